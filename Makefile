@@ -1,0 +1,32 @@
+# The two commands of a fresh machine: `make run` and `make test`. Each installs what is missing,
+# configures and builds first.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@if [ ! -f "$(BUILD_DIR)/CMakeCache.txt" ]; then \
+		cmake -S . -B "$(BUILD_DIR)" -G Ninja $(CMAKE_FLAGS); \
+	fi
+
+build: configure
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+
+test: build
+	scripts/test-session ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+run: build
+	"$(BUILD_DIR)/src/quelvox"
+
+bench: build
+	@cmake --build "$(BUILD_DIR)" --target run_benchmarks
+
+clean:
+	rm -rf "$(BUILD_DIR)"
