@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class PersistentModel;
+
+// What one successful save wrote, for lists that refetch. Removed records stay valid objects (their
+// context keeps them) but no longer belong to any fetch result.
+struct ModelChanges {
+    QStringList entityNames;  // sorted, each once
+    std::vector<PersistentModel*> inserted;
+    std::vector<PersistentModel*> updated;
+    std::vector<PersistentModel*> removed;
+
+    bool touches(const QString& entityName) const { return entityNames.contains(entityName); }
+};
