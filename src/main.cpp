@@ -1,17 +1,5 @@
-#include "platform/Logging.h"
-#include "platform/TerminationSignals.h"
-
-#include <QApplication>
+#include "app/QuelvoxApp.h"
 
 int main(int argc, char* argv[]) {
-    QApplication::setApplicationName(QStringLiteral("Quelvox"));
-    QApplication::setOrganizationDomain(QStringLiteral("quelvox.com"));
-    QApplication::setDesktopFileName(QStringLiteral("com.quelvox.app"));
-    QApplication app(argc, argv);
-    Logging::install();
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QApplication::quit(); });
-
-    return QApplication::exec();
+    return QuelvoxApp::run(argc, argv);
 }

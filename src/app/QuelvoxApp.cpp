@@ -1,0 +1,223 @@
+#include "app/QuelvoxApp.h"
+
+#include "app/CrashRelaunchGuard.h"
+#include "app/Transcription.h"
+#include "app/TranscriptionState.h"
+#include "cleanup/WordReplacement.h"
+#include "hotkeys/HotkeyManager.h"
+#include "indicators/MenuBarIconState.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/Logging.h"
+#include "platform/LoginItem.h"
+#include "platform/ModelStore.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UserDefaults.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MenuBarManager.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/main/WindowManager.h"
+#include "updates/AppUpdaterController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <unistd.h>
+
+QUELVOX_LOGGING_CATEGORY(lcQuelvoxApp, "QuelvoxApp")
+
+namespace {
+constexpr int kCrashedProcessWaitMs = 5000;  // the crashed copy lingers 0.5 s before it exits
+const QString kStoreFileName = QStringLiteral("default.store");
+}  // namespace
+
+int QuelvoxApp::run(int argc, char* argv[]) {
+    // whisper.cpp's GPU back end reads this; set before anything can load the speech engine.
+    qputenv("GGML_METAL_NO_RESIDENCY", "1");
+
+    QApplication::setApplicationName(QStringLiteral("Quelvox"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quelvox"));
+    QApplication::setOrganizationDomain(QStringLiteral("quelvox.com"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quelvox.app"));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // closing the window leaves Quelvox in the tray
+    Logging::install();
+
+    const QByteArray crashedPid = qgetenv(CrashRelaunchGuard::kRelaunchedAfterVariable);
+    if (!crashedPid.isEmpty()) {
+        qunsetenv(CrashRelaunchGuard::kRelaunchedAfterVariable);
+        if (!SingleInstance::waitForProcessExit(crashedPid.toLongLong(), kCrashedProcessWaitMs)) {
+            qCWarning(lcQuelvoxApp) << "the crashed copy" << crashedPid << "is still running";
+        }
+    }
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::secondary) {
+        qCInfo(lcQuelvoxApp) << "another copy is running; asked it to show its window";
+        return 0;
+    }
+
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), false}});
+    registerDefaults(defaults);
+    migrateRecorderType(defaults);
+    LoginItem loginItem;
+    enableLoginItemOnFirstRun(defaults, loginItem);
+
+    DataStoreOpening opening = openDataStore(storeFolder());
+    if (opening.outcome == DataStoreOpening::Outcome::failed) {
+        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quelvox"), QStringLiteral("Unable to Start"));
+        alert.setInformativeText(unableToStartText(opening.error.description));
+        alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+        alert.exec();
+        return 1;  // a start that could not happen is not a success
+    }
+
+    QuelvoxApp shell(defaults, std::move(opening.store));
+    connect(&instance, &SingleInstance::activationRequested, &shell, &QuelvoxApp::activateMainWindow);
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QApplication::quit(); });
+    shell.showMainWindowAtLaunch();
+    return QApplication::exec();
+}
+
+QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store)
+    : m_defaults(defaults), m_modelContainer(std::move(store)) {
+    m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext());
+    m_hotkeyManager = std::make_unique<HotkeyManager>(*m_transcriptionState);
+    m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults);
+    GlobalShortcuts shortcuts(m_defaults);
+    storeDefaultRecorderShortcut(shortcuts);
+    AppUpdaterController::shared();
+
+    m_menuBarIconState = std::make_unique<MenuBarIconState>();
+    m_mainWindow = std::make_unique<MainWindow>(m_defaults, m_modelContainer->mainContext());
+    m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarManager);
+    connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);
+}
+
+QuelvoxApp::~QuelvoxApp() = default;
+
+void QuelvoxApp::registerDefaults(UserDefaults& defaults) {
+    defaults.registerDefaults({
+        {QStringLiteral("RemoveFillerWords"), true},
+        {QStringLiteral("TranscriptionRetentionDays"), 7},
+        {QStringLiteral("IsTextFormattingEnabled"), true},
+        {QStringLiteral("soundTheme"), QStringLiteral("Taps")},
+        {QStringLiteral("FloatingRecorderEnabled"), true},
+        {QStringLiteral("NotchRecorderEnabled"), false},
+        {QStringLiteral("MenuBarRecorderEnabled"), true},
+        {QStringLiteral("isSoundEnabled"), true},
+        {QStringLiteral("soundVolume"), 1.0},
+        {QStringLiteral("TranscriptionPrompt"), QStringLiteral("Proper punctuation and capitalization.")},
+        {QStringLiteral("AppendTrailingSpace"), true},
+        {QStringLiteral("AutoLearnCorrections"), true},
+    });
+}
+
+void QuelvoxApp::migrateRecorderType(UserDefaults& defaults) {
+    const QString key = QStringLiteral("RecorderType");
+    const QVariant legacy = defaults.object(key);
+    if (legacy.typeId() != QMetaType::QString || defaults.boolValue(QStringLiteral("RecorderTypeMigrated"))) {
+        return;
+    }
+    const QString type = legacy.toString();
+    defaults.setBool(QStringLiteral("FloatingRecorderEnabled"), type == QLatin1String("mini"));
+    defaults.setBool(QStringLiteral("NotchRecorderEnabled"), type == QLatin1String("notch"));
+    defaults.setBool(QStringLiteral("MenuBarRecorderEnabled"), type == QLatin1String("menuBar"));
+    defaults.setBool(QStringLiteral("RecorderTypeMigrated"), true);
+    defaults.remove(key);
+}
+
+void QuelvoxApp::enableLoginItemOnFirstRun(UserDefaults& defaults, LoginItem& loginItem) {
+    const QString key = QStringLiteral("hasSetInitialDefaults");
+    if (defaults.boolValue(key)) {
+        return;
+    }
+    if (!loginItem.setEnabled(true)) {
+        qCWarning(lcQuelvoxApp) << "could not turn on launch at login";
+    }
+    defaults.setBool(key, true);
+}
+
+void QuelvoxApp::storeDefaultRecorderShortcut(GlobalShortcuts& shortcuts) {
+    const QString name = QStringLiteral("toggleMiniRecorder");
+    if (!shortcuts.shortcut(name)) {
+        shortcuts.setShortcut(name, QKeySequence(Qt::ALT | Qt::Key_Slash));
+    }
+}
+
+ModelSchema QuelvoxApp::storeSchema() {
+    return ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()});
+}
+
+QString QuelvoxApp::storeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/com.quelvox.app");
+}
+
+QuelvoxApp::DataStoreOpening QuelvoxApp::openDataStore(const QString& folder, const StoreOpener& openInMemory) {
+    using Outcome = DataStoreOpening::Outcome;
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(kStoreFileName);
+
+    if (auto opened = ModelStore::open(path, storeSchema())) {
+        return {Outcome::opened, std::move(opened.value()), {}};
+    } else {
+        qCWarning(lcQuelvoxApp) << "the data store cannot be opened, starting a new one:" << opened.error().description;
+    }
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        QFile::remove(file);
+    }
+    if (auto reopened = ModelStore::open(path, storeSchema())) {
+        return {Outcome::repaired, std::move(reopened.value()), {}};
+    } else {
+        qCWarning(lcQuelvoxApp) << "the new data store cannot be opened either; keeping history in memory:"
+                                << reopened.error().description;
+    }
+    auto inMemory = openInMemory ? openInMemory() : ModelStore::openInMemory(storeSchema());
+    if (inMemory) {
+        return {Outcome::inMemory, std::move(inMemory.value()), {}};
+    }
+    return {Outcome::failed, nullptr, inMemory.error()};
+}
+
+QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
+    return QStringLiteral("Quelvox could not initialize its data store. Please try reinstalling the app.\n\nError: ") +
+           errorDescription;
+}
+
+void QuelvoxApp::showMainWindowAtLaunch() {
+    if (m_menuBarManager->isMenuBarOnly()) {
+        wireLaunch();  // no window to wait for: the tray is the way in
+        return;
+    }
+    m_mainWindow->show();
+}
+
+void QuelvoxApp::wireLaunch() {
+    if (m_launchWired) {
+        return;
+    }
+    m_launchWired = true;
+    m_menuBarManager->configure(m_modelContainer.get(), m_transcriptionState.get());
+    m_menuBarIconState->bind(m_transcriptionState.get());
+    if (!m_menuBarManager->isMenuBarOnly()) {
+        WindowManager::shared().configureWindow(m_mainWindow.get());
+    }
+    Appearance::follow(m_defaults);
+    CrashRelaunchGuard::install();
+    // Every change is already saved when it happens, so quitting need not wait for anything.
+    connect(qApp, &QCoreApplication::aboutToQuit, [] { ::_exit(0); });
+    QTimer::singleShot(0, m_transcriptionState.get(), [state = m_transcriptionState.get()] { state->resetOnLaunch(); });
+}
+
+void QuelvoxApp::activateMainWindow() {
+    qCInfo(lcQuelvoxApp) << "another copy asked for the main window";
+    m_mainWindow->showAndActivate();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/ModelError.h"
+#include "platform/ModelResult.h"
+#include "platform/ModelSchema.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppUpdaterController;
+class GlobalShortcuts;
+class HotkeyManager;
+class LoginItem;
+class MainWindow;
+class MenuBarIconState;
+class MenuBarManager;
+class ModelStore;
+class SingleInstance;
+class TrayIcon;
+class TranscriptionState;
+class UserDefaults;
+
+// The application: start-up in its fixed order (environment, single instance, registered defaults,
+// legacy migration, first-run login item, data store, long-lived objects), the main window and the
+// tray, and the one-time wiring when the window content first appears.
+class QuelvoxApp : public QObject {
+    Q_OBJECT
+
+public:
+    static int run(int argc, char* argv[]);
+
+    ~QuelvoxApp() override;
+
+    // The start-up steps, each on its own so they can be checked one by one.
+    static void registerDefaults(UserDefaults& defaults);
+    static void migrateRecorderType(UserDefaults& defaults);
+    static void enableLoginItemOnFirstRun(UserDefaults& defaults, LoginItem& loginItem);
+    static void storeDefaultRecorderShortcut(GlobalShortcuts& shortcuts);
+
+    static ModelSchema storeSchema();
+    static QString storeFolder();
+
+    struct DataStoreOpening {
+        enum class Outcome { opened, repaired, inMemory, failed };
+        Outcome outcome = Outcome::failed;
+        std::unique_ptr<ModelStore> store;
+        ModelError error;  // of the last attempt when every attempt failed
+    };
+    using StoreOpener = std::function<ModelResult<std::unique_ptr<ModelStore>>()>;
+    // The file store in `folder`; when it cannot be opened, its files are deleted and it is opened
+    // again; then an in-memory store (`openInMemory`, replaceable for tests).
+    static DataStoreOpening openDataStore(const QString& folder, const StoreOpener& openInMemory = {});
+
+    // The informative text of the "Unable to Start" alert.
+    static QString unableToStartText(const QString& errorDescription);
+
+private:
+    explicit QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store);
+    void showMainWindowAtLaunch();
+    void wireLaunch();
+    void activateMainWindow();
+
+    UserDefaults& m_defaults;
+    std::unique_ptr<ModelStore> m_modelContainer;
+    std::unique_ptr<TranscriptionState> m_transcriptionState;
+    std::unique_ptr<HotkeyManager> m_hotkeyManager;
+    std::unique_ptr<MenuBarManager> m_menuBarManager;
+    std::unique_ptr<MenuBarIconState> m_menuBarIconState;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<TrayIcon> m_trayIcon;
+    bool m_launchWired = false;
+};

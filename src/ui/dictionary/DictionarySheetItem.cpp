@@ -1,0 +1,5 @@
+#include "ui/dictionary/DictionarySheetItem.h"
+
+DictionarySheetItem DictionarySheetItem::make(const QString& word) {
+    return DictionarySheetItem{QUuid::createUuid(), word};
+}

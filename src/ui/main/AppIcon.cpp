@@ -1,0 +1,49 @@
+#include "ui/main/AppIcon.h"
+
+#include "indicators/MicrophoneGlyph.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace AppIcon {
+
+namespace {
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const QColor kTopLeft(0x5b, 0x8d, 0xef);
+const QColor kBottomRight(0x2b, 0x4f, 0xc7);
+constexpr qreal kCornerRatio = 0.225;  // the rounded square most desktop icon sets use
+constexpr qreal kInsetRatio = 0.06;    // icon themes leave a margin so icons line up with their neighbours
+constexpr qreal kGlyphRatio = 0.2;
+}  // namespace
+
+QImage render(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const qreal inset = size * kInsetRatio;
+    const QRectF tile = QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset);
+    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+    fill.setColorAt(0, kTopLeft);
+    fill.setColorAt(1, kBottomRight);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, tile.width() * kCornerRatio, tile.width() * kCornerRatio);
+    painter.fillPath(shape, fill);
+
+    const qreal margin = tile.width() * kGlyphRatio;
+    MicrophoneGlyph::paint(painter, tile.adjusted(margin, margin, -margin, -margin), Qt::white);
+    return image;
+}
+
+QIcon icon() {
+    QIcon icon;
+    for (const int size : kSizes) {
+        icon.addPixmap(QPixmap::fromImage(render(size)));
+    }
+    return icon;
+}
+
+}  // namespace AppIcon

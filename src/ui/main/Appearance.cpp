@@ -1,0 +1,161 @@
+#include "ui/main/Appearance.h"
+
+#include "platform/Logging.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+QUELVOX_LOGGING_CATEGORY(lcAppearance, "Appearance")
+
+namespace {
+
+const QString kFusion = QStringLiteral("Fusion");
+const QString kLight = QStringLiteral("light");
+const QString kDark = QStringLiteral("dark");
+
+QPointer<UserDefaults> g_followed;
+QMetaObject::Connection g_observation;
+
+using RoleColours = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
+
+QPalette makePalette(RoleColours active, RoleColours disabled) {
+    QPalette palette;
+    for (const auto& [role, colour] : active) {
+        palette.setColor(QPalette::All, role, colour);
+    }
+    for (const auto& [role, colour] : disabled) {
+        palette.setColor(QPalette::Disabled, role, colour);
+    }
+    return palette;
+}
+
+QStyle* fusionStyle() {
+    QStyle* current = QApplication::style();
+    if (current != nullptr && current->name().compare(kFusion, Qt::CaseInsensitive) == 0) {
+        return current;
+    }
+    // Every other style draws with the desktop's own theme engine, which ignores our palettes in places.
+    QApplication::setStyle(QStyleFactory::create(kFusion));
+    return QApplication::style();
+}
+
+}  // namespace
+
+void Appearance::apply(const QString& mode) {
+    applyMode(mode);
+    if (!g_followed) {
+        observe(UserDefaults::standard());
+    }
+}
+
+void Appearance::follow(UserDefaults& defaults) {
+    observe(defaults);
+    applyMode(defaults.string(modeKey));
+}
+
+void Appearance::observe(UserDefaults& defaults) {
+    if (g_followed == &defaults) {
+        return;
+    }
+    QObject::disconnect(g_observation);
+    g_followed = &defaults;
+    g_observation = defaults.observe(modeKey, &defaults, [&defaults] { applyMode(defaults.string(modeKey)); });
+}
+
+void Appearance::applyMode(const QString& mode) {
+    QStyle* style = fusionStyle();
+    if (mode == kLight) {
+        QApplication::setPalette(lightPalette());
+    } else if (mode == kDark) {
+        QApplication::setPalette(darkPalette());
+    } else {
+        QApplication::setPalette(style->standardPalette());
+    }
+    qCInfo(lcAppearance).noquote() << "appearance:"
+                                   << (mode == kLight || mode == kDark ? mode : QStringLiteral("system"));
+}
+
+QPalette Appearance::lightPalette() {
+    return makePalette(
+        {
+            {QPalette::Window, QColor(0xf2, 0xf2, 0xf5)},
+            {QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f)},
+            {QPalette::Base, QColor(0xff, 0xff, 0xff)},
+            {QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf8)},
+            {QPalette::ToolTipBase, QColor(0xfd, 0xfd, 0xfd)},
+            {QPalette::ToolTipText, QColor(0x1d, 0x1d, 0x1f)},
+            {QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73)},
+            {QPalette::Text, QColor(0x1d, 0x1d, 0x1f)},
+            {QPalette::Button, QColor(0xfa, 0xfa, 0xfc)},
+            {QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f)},
+            {QPalette::BrightText, QColor(0xc4, 0x1e, 0x2a)},
+            {QPalette::Light, QColor(0xff, 0xff, 0xff)},
+            {QPalette::Midlight, QColor(0xe6, 0xe6, 0xeb)},
+            {QPalette::Mid, QColor(0xb8, 0xb8, 0xc0)},
+            {QPalette::Dark, QColor(0x9a, 0x9a, 0xa3)},
+            {QPalette::Shadow, QColor(0x5e, 0x5e, 0x66)},
+            {QPalette::Highlight, QColor(0x25, 0x63, 0xd0)},
+            {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
+            {QPalette::Link, QColor(0x1a, 0x56, 0xc0)},
+            {QPalette::LinkVisited, QColor(0x6b, 0x3f, 0xb8)},
+        },
+        {
+            {QPalette::WindowText, QColor(0x9e, 0x9e, 0xa4)},
+            {QPalette::Text, QColor(0x9e, 0x9e, 0xa4)},
+            {QPalette::ButtonText, QColor(0x9e, 0x9e, 0xa4)},
+            {QPalette::PlaceholderText, QColor(0xb4, 0xb4, 0xba)},
+            {QPalette::Base, QColor(0xf2, 0xf2, 0xf5)},
+            {QPalette::Button, QColor(0xf0, 0xf0, 0xf3)},
+            {QPalette::Highlight, QColor(0xc8, 0xc8, 0xcf)},
+            {QPalette::HighlightedText, QColor(0x6e, 0x6e, 0x73)},
+        });
+}
+
+QPalette Appearance::darkPalette() {
+    return makePalette(
+        {
+            {QPalette::Window, QColor(0x26, 0x28, 0x2c)},
+            {QPalette::WindowText, QColor(0xe8, 0xe8, 0xea)},
+            {QPalette::Base, QColor(0x1c, 0x1d, 0x20)},
+            {QPalette::AlternateBase, QColor(0x2a, 0x2c, 0x31)},
+            {QPalette::ToolTipBase, QColor(0x34, 0x37, 0x3c)},
+            {QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xea)},
+            {QPalette::PlaceholderText, QColor(0x9a, 0x9d, 0xa3)},
+            {QPalette::Text, QColor(0xe8, 0xe8, 0xea)},
+            {QPalette::Button, QColor(0x34, 0x37, 0x3c)},
+            {QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea)},
+            {QPalette::BrightText, QColor(0xff, 0x6b, 0x6b)},
+            {QPalette::Light, QColor(0x4a, 0x4e, 0x55)},
+            {QPalette::Midlight, QColor(0x3c, 0x3f, 0x45)},
+            {QPalette::Mid, QColor(0x2c, 0x2e, 0x33)},
+            {QPalette::Dark, QColor(0x18, 0x19, 0x1c)},
+            {QPalette::Shadow, QColor(0x0c, 0x0d, 0x0f)},
+            {QPalette::Highlight, QColor(0x2f, 0x6c, 0xd6)},
+            {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
+            {QPalette::Link, QColor(0x7a, 0xb0, 0xff)},
+            {QPalette::LinkVisited, QColor(0xb9, 0x9a, 0xff)},
+        },
+        {
+            {QPalette::WindowText, QColor(0x76, 0x79, 0x80)},
+            {QPalette::Text, QColor(0x76, 0x79, 0x80)},
+            {QPalette::ButtonText, QColor(0x76, 0x79, 0x80)},
+            {QPalette::PlaceholderText, QColor(0x5e, 0x61, 0x67)},
+            {QPalette::Base, QColor(0x22, 0x23, 0x27)},
+            {QPalette::Button, QColor(0x2c, 0x2e, 0x33)},
+            {QPalette::Highlight, QColor(0x3a, 0x3d, 0x43)},
+            {QPalette::HighlightedText, QColor(0x9a, 0x9d, 0xa3)},
+        });
+}
+
+QPalette Appearance::systemPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(kFusion));
+    return fusion->standardPalette();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class UserDefaults;
+
+// The app's look: the Fusion style everywhere, with our own light or dark palette, or the style's
+// standard palette when the user leaves the choice to the system. Qt 6.4 cannot tell us the desktop's
+// colour scheme, so "system" means Fusion's own (light) colours.
+class Appearance {
+public:
+    // "system", "light" or "dark"; absent means "system".
+    static inline const QString modeKey = QStringLiteral("AppearanceMode");
+
+    // "light" and "dark" (exactly these) pick our palettes; any other text, the empty one included,
+    // follows the system. From the first call on, later changes of the mode in the user defaults
+    // apply at once too: in the store given to follow(), else in the standard one.
+    static void apply(const QString& mode);
+    // Applies the mode stored in `defaults` now and at every change of it, instead of any store
+    // followed before.
+    static void follow(UserDefaults& defaults);
+
+    static QPalette lightPalette();
+    static QPalette darkPalette();
+    // What "system" shows: the Fusion style's standard palette.
+    static QPalette systemPalette();
+
+private:
+    static void applyMode(const QString& mode);
+    static void observe(UserDefaults& defaults);
+};

@@ -1,0 +1,189 @@
+#include "app/QuelvoxApp.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/LoginItem.h"
+#include "platform/ModelStore.h"
+#include "platform/UserDefaults.h"
+#include "support/SqliteProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Defaults {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+TEST(QuelvoxAppStartup, RegisteredDefaultsApplyOnlyWhileNothingIsStored) {
+    Defaults d;
+    QuelvoxApp::registerDefaults(d.defaults);
+    EXPECT_EQ(d.defaults.integer(QStringLiteral("TranscriptionRetentionDays")), 7);
+    EXPECT_EQ(d.defaults.string(QStringLiteral("soundTheme")), QStringLiteral("Taps"));
+    EXPECT_DOUBLE_EQ(d.defaults.doubleValue(QStringLiteral("soundVolume")), 1.0);
+    EXPECT_FALSE(d.defaults.boolValue(QStringLiteral("NotchRecorderEnabled"), true));
+    EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("RemoveFillerWords")));
+    EXPECT_EQ(d.defaults.string(QStringLiteral("TranscriptionPrompt")),
+              QStringLiteral("Proper punctuation and capitalization."));
+    EXPECT_FALSE(d.defaults.contains(QStringLiteral("soundTheme")));  // nothing written
+
+    d.defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 30);
+    d.defaults.setBool(QStringLiteral("NotchRecorderEnabled"), true);
+    EXPECT_EQ(d.defaults.integer(QStringLiteral("TranscriptionRetentionDays")), 30);
+    EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("NotchRecorderEnabled")));
+}
+
+TEST(QuelvoxAppStartup, LegacyRecorderTypeMigration) {
+    struct Case {
+        QVariant recorderType;  // invalid: absent
+        QVariant migrated;      // invalid: absent
+        bool expectMigration;
+        bool floating, notch, menuBar;
+    };
+    const Case cases[] = {
+        {QStringLiteral("notch"), {}, true, false, true, false},
+        {QStringLiteral("mini"), {}, true, true, false, false},
+        {QStringLiteral("menuBar"), {}, true, false, false, true},
+        {QStringLiteral("Notch"), {}, true, false, false, false},  // exact comparison
+        {QStringLiteral("notch"), true, false, false, false, false},
+        {{}, {}, false, false, false, false},
+        {42, {}, false, false, false, false},  // not a string: left alone
+    };
+    for (const auto& c : cases) {
+        Defaults d;
+        if (c.recorderType.isValid()) {
+            d.defaults.set(QStringLiteral("RecorderType"), c.recorderType);
+        }
+        if (c.migrated.isValid()) {
+            d.defaults.set(QStringLiteral("RecorderTypeMigrated"), c.migrated);
+        }
+        QuelvoxApp::migrateRecorderType(d.defaults);
+        const std::string label = c.recorderType.toString().toStdString();
+        if (c.expectMigration) {
+            EXPECT_EQ(d.defaults.object(QStringLiteral("FloatingRecorderEnabled")), QVariant(c.floating)) << label;
+            EXPECT_EQ(d.defaults.object(QStringLiteral("NotchRecorderEnabled")), QVariant(c.notch)) << label;
+            EXPECT_EQ(d.defaults.object(QStringLiteral("MenuBarRecorderEnabled")), QVariant(c.menuBar)) << label;
+            EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("RecorderTypeMigrated"))) << label;
+            EXPECT_FALSE(d.defaults.contains(QStringLiteral("RecorderType"))) << label;
+        } else {
+            EXPECT_EQ(d.defaults.contains(QStringLiteral("RecorderType")), c.recorderType.isValid()) << label;
+            EXPECT_FALSE(d.defaults.contains(QStringLiteral("FloatingRecorderEnabled"))) << label;
+            EXPECT_FALSE(d.defaults.contains(QStringLiteral("NotchRecorderEnabled"))) << label;
+        }
+    }
+}
+
+TEST(QuelvoxAppStartup, LaunchAtLoginIsSwitchedOnOncePerAccount) {
+    Defaults d;
+    QTemporaryDir config;
+    LoginItem item(config.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox"));
+
+    QuelvoxApp::enableLoginItemOnFirstRun(d.defaults, item);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("hasSetInitialDefaults")));
+
+    // The user turns it off: later launches leave it off.
+    ASSERT_TRUE(item.setEnabled(false));
+    QuelvoxApp::enableLoginItemOnFirstRun(d.defaults, item);
+    EXPECT_FALSE(item.isEnabled());
+
+    d.defaults.remove(QStringLiteral("hasSetInitialDefaults"));
+    QuelvoxApp::enableLoginItemOnFirstRun(d.defaults, item);
+    EXPECT_TRUE(item.isEnabled());
+}
+
+TEST(QuelvoxAppStartup, DefaultRecorderShortcutOnlyWhereNoneIsStored) {
+    struct Case {
+        QString stored;  // empty: nothing stored
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("Alt+/")},
+        {QStringLiteral("Ctrl+Shift+D"), QStringLiteral("Ctrl+Shift+D")},
+        {QStringLiteral("not a shortcut, , ,"), QStringLiteral("Alt+/")},
+    };
+    for (const auto& c : cases) {
+        Defaults d;
+        GlobalShortcuts shortcuts(d.defaults);
+        if (!c.stored.isEmpty()) {
+            d.defaults.setString(GlobalShortcuts::settingsKey(QStringLiteral("toggleMiniRecorder")), c.stored);
+        }
+        QuelvoxApp::storeDefaultRecorderShortcut(shortcuts);
+        EXPECT_EQ(d.defaults.string(GlobalShortcuts::settingsKey(QStringLiteral("toggleMiniRecorder"))), c.expected);
+    }
+}
+
+TEST(QuelvoxAppStartup, AFreshStoreIsCreatedWithTheExactColumns) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data/com.quelvox.app"));
+    auto opening = QuelvoxApp::openDataStore(folder);
+    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::opened);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/default.store")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/default.store-wal")));
+
+    SqliteProbe probe(folder + QStringLiteral("/default.store"));
+    EXPECT_EQ(probe.columnNames(QStringLiteral("Transcription")),
+              (QStringList{QStringLiteral("Z_PK"), QStringLiteral("id"), QStringLiteral("text"),
+                           QStringLiteral("timestamp"), QStringLiteral("duration"), QStringLiteral("audioFileURL"),
+                           QStringLiteral("transcriptionModelName"), QStringLiteral("transcriptionDuration"),
+                           QStringLiteral("transcriptionStatus"), QStringLiteral("qualityRating")}));
+    EXPECT_EQ(probe.columnNames(QStringLiteral("WordReplacement")),
+              (QStringList{QStringLiteral("Z_PK"), QStringLiteral("id"), QStringLiteral("originalText"),
+                           QStringLiteral("replacementText"), QStringLiteral("dateAdded"), QStringLiteral("isEnabled"),
+                           QStringLiteral("sourceRaw")}));
+}
+
+TEST(QuelvoxAppStartup, AnUnreadableStoreIsReplacedByAnEmptyOneWithoutItsSideFiles) {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("default.store"));
+    writeFile(store, QByteArray("this is not a database, just bytes\x00\x01\x02", 38));
+    writeFile(store + QStringLiteral("-wal"), "stale wal");
+    writeFile(store + QStringLiteral("-shm"), "stale shm");
+
+    auto opening = QuelvoxApp::openDataStore(dir.path());
+    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::repaired);
+    ASSERT_TRUE(opening.store);
+    EXPECT_EQ(opening.store->path(), store);
+    SqliteProbe probe(store);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM Transcription")).toInt(), 0);
+    QFile wal(store + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(wal.readAll().startsWith("stale"));
+}
+
+TEST(QuelvoxAppStartup, AStoreThatCannotBeOpenedAtAllFallsBackToMemory) {
+    QTemporaryDir dir;
+    // A folder where the store file should be: it can neither be opened nor deleted.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("default.store/inside"))));
+    auto opening = QuelvoxApp::openDataStore(dir.path());
+    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::inMemory);
+    ASSERT_TRUE(opening.store);
+    EXPECT_TRUE(opening.store->path().isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("default.store/inside"))).isDir());
+}
+
+TEST(QuelvoxAppStartup, WhenEvenMemoryFailsTheAlertNamesTheError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("default.store"))));
+    auto opening = QuelvoxApp::openDataStore(dir.path(), [] {
+        return ModelResult<std::unique_ptr<ModelStore>>(
+            ModelError{ModelError::Kind::openFailed, QStringLiteral("out of memory"), 7});
+    });
+    EXPECT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::failed);
+    EXPECT_FALSE(opening.store);
+    EXPECT_EQ(QuelvoxApp::unableToStartText(opening.error.description),
+              QStringLiteral("Quelvox could not initialize its data store. Please try reinstalling the app.\n\n"
+                             "Error: out of memory"));
+}

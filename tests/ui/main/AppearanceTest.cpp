@@ -1,0 +1,183 @@
+#include "platform/UserDefaults.h"
+#include "ui/main/Appearance.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+const QPalette::ColorRole kRoles[] = {
+    QPalette::Window,
+    QPalette::WindowText,
+    QPalette::Base,
+    QPalette::AlternateBase,
+    QPalette::ToolTipBase,
+    QPalette::ToolTipText,
+    QPalette::PlaceholderText,
+    QPalette::Text,
+    QPalette::Button,
+    QPalette::ButtonText,
+    QPalette::BrightText,
+    QPalette::Light,
+    QPalette::Midlight,
+    QPalette::Mid,
+    QPalette::Dark,
+    QPalette::Shadow,
+    QPalette::Highlight,
+    QPalette::HighlightedText,
+    QPalette::Link,
+    QPalette::LinkVisited,
+};
+
+// The first role whose colour differs, for a readable failure; empty when the palettes agree.
+QString firstDifference(const QPalette& actual, const QPalette& expected) {
+    for (const auto group : kGroups) {
+        for (const auto role : kRoles) {
+            if (actual.color(group, role) != expected.color(group, role)) {
+                return QStringLiteral("group %1 role %2: %3 instead of %4")
+                    .arg(group)
+                    .arg(role)
+                    .arg(actual.color(group, role).name(), expected.color(group, role).name());
+            }
+        }
+    }
+    return {};
+}
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// WCAG contrast ratio, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class AppearanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        Appearance::follow(*m_defaults);
+    }
+
+    static void expectPalette(const QPalette& expected) {
+        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        EXPECT_EQ(firstDifference(QApplication::palette(), expected), QString());
+        // Widgets created afterwards draw with it.
+        const QWidget widget;
+        EXPECT_EQ(firstDifference(widget.palette(), expected), QString());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+};
+
+TEST_F(AppearanceTest, OnlyExactLightAndDarkPickOurPalettes) {
+    struct Case {
+        const char* mode;
+        QPalette expected;
+    };
+    const Case cases[] = {
+        {"light", Appearance::lightPalette()},  {"dark", Appearance::darkPalette()},
+        {"Dark", Appearance::systemPalette()},  {"LIGHT", Appearance::systemPalette()},
+        {"dark ", Appearance::systemPalette()}, {"system", Appearance::systemPalette()},
+        {"", Appearance::systemPalette()},      {"sepia", Appearance::systemPalette()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Appearance::apply(QString::fromLatin1(c.mode));
+        expectPalette(c.expected);
+    }
+}
+
+TEST_F(AppearanceTest, FollowsTheStoredModeAsItChanges) {
+    const QString key = QStringLiteral("AppearanceMode");
+    const std::pair<std::optional<QString>, QPalette> steps[] = {
+        {QStringLiteral("dark"), Appearance::darkPalette()},
+        {std::nullopt, Appearance::systemPalette()},
+        {QStringLiteral("light"), Appearance::lightPalette()},
+        {QStringLiteral("system"), Appearance::systemPalette()},
+    };
+    for (const auto& [stored, expected] : steps) {
+        SCOPED_TRACE(stored.value_or(QStringLiteral("(absent)")).toStdString());
+        if (stored) {
+            m_defaults->setString(key, *stored);
+        } else {
+            m_defaults->remove(key);
+        }
+        expectPalette(expected);
+    }
+}
+
+TEST_F(AppearanceTest, FollowingAnotherStoreStopsFollowingTheFirst) {
+    QTemporaryDir otherDir;
+    UserDefaults other(otherDir.filePath(QStringLiteral("defaults.json")));
+    other.setString(QStringLiteral("AppearanceMode"), QStringLiteral("dark"));
+
+    Appearance::follow(other);
+    expectPalette(Appearance::darkPalette());
+    m_defaults->setString(QStringLiteral("AppearanceMode"), QStringLiteral("light"));
+    expectPalette(Appearance::darkPalette());
+
+    Appearance::follow(*m_defaults);
+    expectPalette(Appearance::lightPalette());
+}
+
+TEST_F(AppearanceTest, OurPalettesAreReadable) {
+    const std::pair<const char*, QPalette> palettes[] = {
+        {"light", Appearance::lightPalette()},
+        {"dark", Appearance::darkPalette()},
+    };
+    // WCAG AA: 4.5 for text, 3 for placeholder-like secondary text.
+    const struct {
+        QPalette::ColorRole foreground;
+        QPalette::ColorRole background;
+        double minimum;
+    } pairs[] = {
+        {QPalette::WindowText, QPalette::Window, 4.5},
+        {QPalette::Text, QPalette::Base, 4.5},
+        {QPalette::Text, QPalette::AlternateBase, 4.5},
+        {QPalette::ButtonText, QPalette::Button, 4.5},
+        {QPalette::HighlightedText, QPalette::Highlight, 4.5},
+        {QPalette::ToolTipText, QPalette::ToolTipBase, 4.5},
+        {QPalette::Link, QPalette::Base, 4.5},
+        {QPalette::PlaceholderText, QPalette::Base, 3.0},
+    };
+    for (const auto& [name, palette] : palettes) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            for (const auto& pair : pairs) {
+                EXPECT_GE(contrast(palette.color(group, pair.foreground), palette.color(group, pair.background)),
+                          pair.minimum)
+                    << name << " group " << group << " roles " << pair.foreground << "/" << pair.background;
+            }
+        }
+        // Disabled text must look disabled, yet stay legible.
+        const double enabled =
+            contrast(palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Active, QPalette::Base));
+        const double disabled = contrast(palette.color(QPalette::Disabled, QPalette::Text),
+                                         palette.color(QPalette::Disabled, QPalette::Base));
+        EXPECT_LT(disabled, enabled / 2) << name;
+        EXPECT_GE(disabled, 2.0) << name;
+    }
+    EXPECT_GT(luminance(Appearance::lightPalette().color(QPalette::Window)),
+              luminance(Appearance::darkPalette().color(QPalette::Window)) + 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "app/AppNotifications.h"
+#include "cleanup/WordReplacement.h"
+#include "platform/ModelContext.h"
+#include "platform/ModelStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/dictionary/AddToDictionarySheet.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/CrossFadeStack.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowManager.h"
+#include "ui/onboarding/OnboardingView.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kCompleted = QStringLiteral("hasCompletedOnboarding");
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
+        ASSERT_TRUE(opened) << opened.error().description.toStdString();
+        m_store = std::move(opened.value());
+    }
+
+    void TearDown() override {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    MainWindow& makeWindow() {
+        m_window = std::make_unique<MainWindow>(*m_defaults, m_store->mainContext());
+        return *m_window;
+    }
+
+    // Shows the window and lets the queued first-show work run.
+    void showWindow() {
+        m_window->show();
+        QCoreApplication::processEvents();
+    }
+
+    bool fadeSettled() const { return !m_window->contentStack()->isFading(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, OpensAtItsDefaultSizeCentredOnThePrimaryScreen) {
+    MainWindow& window = makeWindow();
+    showWindow();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quelvox"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window.size(), QSize(950, 730));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 950) << "the test screen must hold the window";
+    EXPECT_EQ(window.geometry().left() - screen.left(), screen.right() - window.geometry().right());
+    EXPECT_EQ(window.geometry().top() - screen.top(), screen.bottom() - window.geometry().bottom());
+
+    const QPixmap shot = window.grab();
+    EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(950, 730));
+}
+
+TEST_F(MainWindowTest, ShowsTheViewMatchingTheOnboardingFlag) {
+    struct Case {
+        const char* name;
+        std::optional<bool> completed;
+        bool expectContent;
+    };
+    const Case cases[] = {
+        {"first run, flag absent", std::nullopt, false},
+        {"flag false", false, false},
+        {"flag true", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.completed) {
+            m_defaults->setBool(kCompleted, *c.completed);
+        } else {
+            m_defaults->remove(kCompleted);
+        }
+        MainWindow& window = makeWindow();
+        showWindow();
+
+        EXPECT_EQ(window.contentView() != nullptr, c.expectContent);
+        EXPECT_EQ(window.onboardingView() != nullptr, !c.expectContent);
+        EXPECT_FALSE(window.contentStack()->isFading()) << "the first view appears without a fade";
+        const QImage shot = window.grab().toImage();
+        EXPECT_EQ(shot.size(), QSize(950, 730));
+        EXPECT_GT(distinctColours(shot), 20) << "the screenshot looks blank";
+    }
+}
+
+TEST_F(MainWindowTest, FinishingOnboardingFadesToTheContentAndTheFirstRunPageComesBackWhenTheFlagIsCleared) {
+    MainWindow& window = makeWindow();
+    showWindow();
+    QPointer<OnboardingView> wizard = window.onboardingView();
+    ASSERT_TRUE(wizard);
+    const QImage wizardShot = window.centralWidget()->grab().toImage();
+
+    wizard->getStartedButton()->click();
+
+    EXPECT_TRUE(m_defaults->boolValue(kCompleted));
+    ASSERT_NE(window.contentView(), nullptr) << "the content takes over as soon as the flag is set";
+    EXPECT_TRUE(window.contentStack()->isFading());
+    OnboardingView* leaving = wizard.data();
+    ASSERT_NE(leaving, nullptr) << "the first-run page stays on screen while it fades out";
+    EXPECT_TRUE(leaving->isVisible());
+    auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(window.contentView()->graphicsEffect());
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_DOUBLE_EQ(fadeIn->opacity(), 0.0);
+
+    ASSERT_TRUE(waitUntil([&] { return fadeSettled() && wizard.isNull(); }, 3000));
+    EXPECT_NE(window.contentView(), nullptr);
+    EXPECT_EQ(window.contentView()->graphicsEffect(), nullptr) << "no effect is left behind at full opacity";
+    EXPECT_TRUE(window.isVisible()) << "the window switches in place";
+    const QImage contentShot = window.centralWidget()->grab().toImage();
+    EXPECT_GT(distinctColours(contentShot), 20);
+    EXPECT_NE(contentShot, wizardShot);
+
+    QPointer<ContentView> content = window.contentView();
+    m_defaults->setBool(kCompleted, false);
+
+    ASSERT_NE(window.onboardingView(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return fadeSettled() && content.isNull(); }, 3000));
+    EXPECT_NE(window.onboardingView(), nullptr);
+}
+
+TEST_F(MainWindowTest, FadeUsesHalfASecondEaseInOut) {
+    EXPECT_EQ(CrossFadeStack::kFadeMilliseconds, 500);
+    const QEasingCurve curve = CrossFadeStack::fadeCurve();
+    EXPECT_NEAR(curve.valueForProgress(0.5), 0.5, 1e-3);
+    EXPECT_LT(curve.valueForProgress(0.1), 0.05) << "starts slowly";
+    EXPECT_GT(curve.valueForProgress(0.9), 0.95) << "ends slowly";
+}
+
+TEST_F(MainWindowTest, AHiddenWindowSwitchesViewsWithoutAFade) {
+    MainWindow& window = makeWindow();
+    QPointer<OnboardingView> wizard = window.onboardingView();
+
+    m_defaults->setBool(kCompleted, true);
+
+    EXPECT_NE(window.contentView(), nullptr);
+    EXPECT_FALSE(window.contentStack()->isFading());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(wizard.isNull());
+}
+
+TEST_F(MainWindowTest, ContentFirstShownFiresOnceAcrossHidingAndShowing) {
+    MainWindow& window = makeWindow();
+    int fired = 0;
+    QObject::connect(&window, &MainWindow::contentFirstShown, [&] { ++fired; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 0) << "not before the window is shown";
+
+    showWindow();
+    EXPECT_EQ(fired, 1);
+
+    window.hide();
+    showWindow();
+    window.close();
+    window.showAndActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(MainWindowTest, ClosingOnlyHidesTheWindow) {
+    MainWindow& window = makeWindow();
+    showWindow();
+    QPointer<MainWindow> alive(&window);
+    QPointer<QWidget> view = window.contentStack()->currentView();
+
+    window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(window.isVisible());
+    window.showAndActivate();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.contentStack()->currentView(), view.data()) << "the same content comes back";
+}
+
+TEST_F(MainWindowTest, ApplicationMenuHoldsTheUpdateCheckRightAfterAbout) {
+    MainWindow& window = makeWindow();
+    QMenu* menu = window.applicationMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Quelvox"));
+
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("About Quelvox"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Check for Updates…"));
+    EXPECT_FALSE(actions[1]->isEnabled()) << "the updater cannot check yet";
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Quit Quelvox"));
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+TEST_F(MainWindowTest, DictionaryRequestWithATextOpensTheSheetForThatText) {
+    MainWindow& window = makeWindow();
+    const QString text = QStringLiteral(" Kubernetes\n");
+
+    NotificationCenter::defaultCenter().post(AppNotifications::makeShowDictionarySheet(text));
+
+    ASSERT_TRUE(window.dictionaryItem().has_value());
+    EXPECT_EQ(window.dictionaryItem()->word, text) << "the word is kept exactly as sent";
+    EXPECT_FALSE(window.dictionaryItem()->id.isNull());
+    AddToDictionarySheet* shown = window.dictionarySheet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(shown->parentWidget(), &window);
+    EXPECT_EQ(shown->originalField()->text(), text);
+    EXPECT_TRUE(window.isVisible()) << "a sheet needs its window on screen";
+    QPointer<AddToDictionarySheet> sheet(shown);
+
+    shown->cancelButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(window.dictionaryItem().has_value()) << "dismissing clears the request";
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(MainWindowTest, DictionaryRequestWithoutATextOpensNothing) {
+    MainWindow& window = makeWindow();
+    const std::pair<const char*, Notification> requests[] = {
+        {"no object", Notification{AppNotifications::showDictionarySheet, {}, {}}},
+        {"a number", Notification{AppNotifications::showDictionarySheet, QVariant(42), {}}},
+        {"a list of texts",
+         Notification{AppNotifications::showDictionarySheet, QVariant(QStringList{QStringLiteral("word")}), {}}},
+        {"the text in user information",
+         Notification{AppNotifications::showDictionarySheet, {}, {{QStringLiteral("word"), QStringLiteral("w")}}}},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        NotificationCenter::defaultCenter().post(request);
+
+        EXPECT_FALSE(window.dictionaryItem().has_value());
+        EXPECT_EQ(window.dictionarySheet(), nullptr);
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, EachDictionaryRequestIsANewItemAndReplacesAnOpenSheet) {
+    MainWindow& window = makeWindow();
+    const QString word = QStringLiteral("kube");
+
+    NotificationCenter::defaultCenter().post(AppNotifications::makeShowDictionarySheet(word));
+    const DictionarySheetItem first = window.dictionaryItem().value();
+    QPointer<AddToDictionarySheet> firstSheet = window.dictionarySheet();
+    NotificationCenter::defaultCenter().post(AppNotifications::makeShowDictionarySheet(word));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(window.dictionaryItem().has_value()) << "closing the older sheet must not clear the newer request";
+    const DictionarySheetItem second = window.dictionaryItem().value();
+    EXPECT_NE(second.id, first.id);
+    EXPECT_EQ(second.word, word);
+    EXPECT_TRUE(firstSheet.isNull());
+    AddToDictionarySheet* sheet = window.dictionarySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+
+    // The sheet writes into the window's store.
+    sheet->replacementField()->setText(QStringLiteral("Kubernetes"));
+    sheet->addButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(window.dictionaryItem().has_value());
+    EXPECT_EQ(window.dictionarySheet(), nullptr);
+    const auto count = m_store->mainContext().count<WordReplacement>();
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count.value(), 1);
+}
+
+TEST_F(MainWindowTest, RequestsStopReachingAWindowThatIsGone) {
+    makeWindow();
+    m_window.reset();
+
+    NotificationCenter::defaultCenter().post(AppNotifications::makeShowDictionarySheet(QStringLiteral("word")));
+
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<AddToDictionarySheet*>(widget), nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, TheFirstWindowBecomesTheMainWindowUntilItIsGone) {
+    MainWindow& window = makeWindow();
+    EXPECT_EQ(WindowManager::shared().mainWindow(), &window);
+
+    m_window.reset();
+
+    EXPECT_EQ(WindowManager::shared().mainWindow(), nullptr);
+}
+
+}  // namespace
