@@ -26,7 +26,7 @@ run: build
 	"$(BUILD_DIR)/src/quelvox"
 
 bench: build
-	@cmake --build "$(BUILD_DIR)" --target run_benchmarks
+	@scripts/test-session cmake --build "$(BUILD_DIR)" --target run_benchmarks
 
 clean:
 	rm -rf "$(BUILD_DIR)"
