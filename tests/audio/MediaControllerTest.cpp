@@ -1,0 +1,267 @@
+#include "audio/MediaController.h"
+
+#include "platform/OutputMute.h"
+#include "platform/UserDefaults.h"
+#include "support/FakeClock.h"
+
+#include <QCoroTask>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+// The output is the test session's real default sink "spk" in PulseAudio, read back with pactl; time is
+// a fake clock, so every delay is checked to the millisecond without waiting for it.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool speakerMuted() {
+    return pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) == QLatin1String("Mute: yes");
+}
+
+// The user's own mute key.
+void setSpeakerMuted(bool muted) {
+    pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), muted ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+QCoro::Task<> markWhenDone(QCoro::Task<> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+QCoro::Task<> keepResult(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> result) {
+    *result = co_await std::move(task);
+}
+
+// A started unmute; the recorder awaits it, the test watches it.
+class Pending {
+public:
+    explicit Pending(QCoro::Task<> task) { markWhenDone(std::move(task), m_done); }
+    bool finished() const { return *m_done; }
+
+private:
+    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
+};
+
+class MediaControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(pactl({QStringLiteral("get-default-sink")}), QLatin1String("spk"))
+            << "run inside scripts/test-session";
+        ASSERT_TRUE(m_dir.isValid());
+        setSpeakerMuted(false);
+    }
+    void TearDown() override { setSpeakerMuted(false); }
+
+    // Made on first use, so a test can store settings first as a previous run of the app would have.
+    MediaController& controller() {
+        if (!m_controller) {
+            m_controller = std::make_unique<MediaController>(m_output, m_defaults, m_clock);
+        }
+        return *m_controller;
+    }
+
+    // The recording starts.
+    std::optional<bool> mute() {
+        auto result = std::make_shared<std::optional<bool>>();
+        keepResult(controller().muteSystemAudio(), result);
+        FakeClock::flushQueuedWork();
+        return *result;
+    }
+    // The recording stops.
+    Pending unmute() { return Pending(controller().unmuteSystemAudio()); }
+
+    FakeClock m_clock;
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    OutputMute m_output;
+    std::unique_ptr<MediaController> m_controller;
+};
+
+struct DelayCase {
+    const char* name;
+    std::optional<double> stored;  // "audioResumptionDelay" as stored, or absent
+    Clock::Duration wait;
+};
+
+void PrintTo(const DelayCase& delay, std::ostream* out) {
+    *out << delay.name;
+}
+
+class MediaControllerDelayTest : public MediaControllerTest, public ::testing::WithParamInterface<DelayCase> {};
+
+// Muted from the start of the recording until exactly the resumption delay after its stop.
+TEST_P(MediaControllerDelayTest, MutesWhileRecordingAndUnmutesAfterTheDelay) {
+    if (GetParam().stored) {
+        m_defaults.setDouble(QString::fromLatin1(MediaController::kAudioResumptionDelayKey), *GetParam().stored);
+    }
+    EXPECT_EQ(mute(), true);
+    EXPECT_TRUE(speakerMuted());
+
+    const Pending unmuting = unmute();
+    if (GetParam().wait > Clock::Duration::zero()) {
+        m_clock.advance(GetParam().wait - 1ms);
+        EXPECT_FALSE(unmuting.finished());
+        EXPECT_TRUE(speakerMuted());
+        m_clock.advance(1ms);
+    }
+    EXPECT_TRUE(unmuting.finished());
+    EXPECT_FALSE(speakerMuted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, MediaControllerDelayTest,
+                         ::testing::Values(DelayCase{"Default", std::nullopt, 500ms}, DelayCase{"Stored", 1.25, 1250ms},
+                                           DelayCase{"Zero", 0.0, 0ms}, DelayCase{"Negative", -2.0, 0ms}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// The user muted the output before dictating: it stays muted after the recording, through the cue that
+// must be heard too, and the next recording (once the user has unmuted) is handled afresh.
+TEST_F(MediaControllerTest, AnOutputTheUserMutedStaysMuted) {
+    setSpeakerMuted(true);
+    EXPECT_EQ(mute(), true);
+    controller().unmuteForCue();
+    EXPECT_TRUE(speakerMuted());
+    const Pending unmuting = unmute();
+    m_clock.advance(2s);
+    EXPECT_TRUE(unmuting.finished());
+    EXPECT_TRUE(speakerMuted());
+
+    setSpeakerMuted(false);
+    EXPECT_EQ(mute(), true);
+    EXPECT_TRUE(speakerMuted());
+    const Pending next = unmute();
+    m_clock.advance(500ms);
+    EXPECT_FALSE(speakerMuted());
+}
+
+// The stop cue opens an output we muted at once; the delayed unmute that follows finds nothing to do.
+TEST_F(MediaControllerTest, TheCueUnmutesAnOutputWeMuted) {
+    EXPECT_EQ(mute(), true);
+    controller().unmuteForCue();
+    EXPECT_FALSE(speakerMuted());
+    const Pending unmuting = unmute();
+    m_clock.advance(500ms);
+    EXPECT_TRUE(unmuting.finished());
+    EXPECT_FALSE(speakerMuted());
+}
+
+struct SecondRecordingCase {
+    const char* name;
+    bool cuePlayedAtStop;
+};
+
+void PrintTo(const SecondRecordingCase& second, std::ostream* out) {
+    *out << second.name;
+}
+
+class MediaControllerSecondRecordingTest : public MediaControllerTest,
+                                           public ::testing::WithParamInterface<SecondRecordingCase> {};
+
+// A recording that starts 0.2 s after the previous one stopped keeps the output muted: the first stop's
+// unmute never acts, whether or not its cue had opened the output meanwhile, and only the second stop's
+// unmute does.
+TEST_P(MediaControllerSecondRecordingTest, ASecondRecordingInsideTheDelayKeepsItMuted) {
+    EXPECT_EQ(mute(), true);
+    if (GetParam().cuePlayedAtStop) {
+        controller().unmuteForCue();
+    }
+    const Pending first = unmute();
+    m_clock.advance(200ms);
+
+    EXPECT_EQ(mute(), true);
+    EXPECT_TRUE(speakerMuted());
+    EXPECT_TRUE(first.finished());
+    m_clock.advance(5s);
+    EXPECT_TRUE(speakerMuted());
+
+    const Pending second = unmute();
+    m_clock.advance(499ms);
+    EXPECT_TRUE(speakerMuted());
+    m_clock.advance(1ms);
+    EXPECT_TRUE(second.finished());
+    EXPECT_FALSE(speakerMuted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, MediaControllerSecondRecordingTest,
+                         ::testing::Values(SecondRecordingCase{"Silent", false},
+                                           SecondRecordingCase{"WithStopCue", true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// With the feature off a recording touches nothing, and neither does the cue, muted or not.
+TEST_F(MediaControllerTest, SwitchedOffNothingIsTouched) {
+    controller().setSystemMuteEnabled(false);
+    EXPECT_EQ(mute(), false);
+    EXPECT_FALSE(speakerMuted());
+    controller().unmuteForCue();
+    const Pending unmuting = unmute();
+    EXPECT_TRUE(unmuting.finished());
+
+    setSpeakerMuted(true);
+    EXPECT_EQ(mute(), false);
+    controller().unmuteForCue();
+    const Pending again = unmute();
+    m_clock.advance(1s);
+    EXPECT_TRUE(speakerMuted());
+}
+
+// Turning the feature off while the output is muted for a recording must not leave it muted for good.
+TEST_F(MediaControllerTest, SwitchingOffDuringARecordingStillRestoresTheOutput) {
+    EXPECT_EQ(mute(), true);
+    controller().setSystemMuteEnabled(false);
+    const Pending unmuting = unmute();
+    m_clock.advance(500ms);
+    EXPECT_TRUE(unmuting.finished());
+    EXPECT_FALSE(speakerMuted());
+}
+
+// No such output: nothing is muted, the recorder is told so, and no unmute is attempted later.
+TEST_F(MediaControllerTest, AnOutputThatCannotBeMutedIsLeftAlone) {
+    OutputMute missing(QStringLiteral("quelvox_no_such_sink"));
+    MediaController broken(missing, m_defaults, m_clock);
+    auto result = std::make_shared<std::optional<bool>>();
+    keepResult(broken.muteSystemAudio(), result);
+    EXPECT_EQ(*result, false);
+    const Pending unmuting(broken.unmuteSystemAudio());
+    m_clock.advance(500ms);
+    EXPECT_TRUE(unmuting.finished());
+    EXPECT_FALSE(speakerMuted());
+}
+
+// Both settings live in the user defaults: absent they read as on and 0.5 s, every change is stored, and
+// a value written there by anyone (the settings page) takes effect.
+TEST_F(MediaControllerTest, SettingsLiveInTheUserDefaults) {
+    const QString enabledKey = QString::fromLatin1(MediaController::kSystemMuteEnabledKey);
+    const QString delayKey = QString::fromLatin1(MediaController::kAudioResumptionDelayKey);
+    EXPECT_TRUE(controller().isSystemMuteEnabled());
+    EXPECT_EQ(controller().audioResumptionDelay(), 0.5);
+
+    controller().setSystemMuteEnabled(false);
+    controller().setAudioResumptionDelay(1.5);
+    EXPECT_EQ(m_defaults.object(enabledKey), QVariant(false));
+    EXPECT_EQ(m_defaults.doubleValue(delayKey), 1.5);
+    UserDefaults reread(m_defaults.filePath());
+    MediaController restarted(m_output, reread, m_clock);
+    EXPECT_FALSE(restarted.isSystemMuteEnabled());
+    EXPECT_EQ(restarted.audioResumptionDelay(), 1.5);
+
+    m_defaults.setBool(enabledKey, true);
+    m_defaults.setDouble(delayKey, 0.25);
+    EXPECT_TRUE(controller().isSystemMuteEnabled());
+    EXPECT_EQ(controller().audioResumptionDelay(), 0.25);
+}
+
+}  // namespace
