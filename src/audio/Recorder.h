@@ -1,0 +1,165 @@
+#pragma once
+
+#include "app/NotificationType.h"
+#include "audio/AudioMeter.h"
+#include "audio/AudioSetupQueue.h"
+#include "audio/CoreAudioRecorderError.h"
+#include "platform/CancellationToken.h"
+#include "platform/Clock.h"
+#include "platform/Result.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class AudioDeviceManager;
+class AudioHal;
+class CoreAudioRecorder;
+class MediaPauseHook;
+class NotificationCenter;
+class NotificationManager;
+class OutputMuteHook;
+class RecordingFinalizeSignal;
+class ToastPresenter;
+class UserDefaults;
+struct Notification;
+
+// The main thread's face of audio capture: starts a recording into a named WAV file, stops it, and
+// tells when the file is complete; keeps the microphone warm in standby between recordings when the
+// user asks for it ("KeepMicReady"); publishes the input level; warns when a recording hears nothing;
+// pauses media and mutes the output while recording; reacts to microphones that change or vanish.
+//
+// Threads: every member function and every signal belongs to the main thread. The capture engine runs
+// on the serial audio set-up queue, which this object owns; results come back by queued calls.
+class Recorder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(AudioMeter audioMeter READ audioMeter NOTIFY audioMeterChanged)
+    Q_PROPERTY(bool isInStandby READ isInStandby NOTIFY isInStandbyChanged)
+
+public:
+    // Why a start failed; the dictation controller words it.
+    enum class RecorderError {
+        couldNotStartRecording,
+        audioServiceStopped,  // the sound server does not answer
+    };
+
+    static constexpr const char* kKeepMicReadyKey = "KeepMicReady";
+    static constexpr const char* kLastUsedMicrophoneKey = "lastUsedMicrophoneDeviceID";
+    // About one display frame: the indicators' level bars move smoothly without loading the main thread.
+    static constexpr std::chrono::milliseconds kMeterRefreshInterval{17};
+    // Long enough for anyone who meant to speak to have started; the second check catches a microphone
+    // that was muted or dead all along and a user who missed the first note.
+    static constexpr std::chrono::seconds kFirstNoAudioCheck{5};
+    static constexpr std::chrono::seconds kSecondNoAudioCheck{17};
+    // Lets a burst of device news settle before acting on it once.
+    static constexpr std::chrono::milliseconds kDeviceChangeSettle{200};
+    // A teardown slower than this is worth a line in the log: the server or the device was stuck.
+    static constexpr std::chrono::seconds kSlowTeardown{1};
+    static constexpr double kInfoNoteSeconds = 3.0;
+    static constexpr double kErrorNoteSeconds = 3.0;
+    static constexpr double kNoAudioNoteSeconds = 3.0;
+    static constexpr double kErrorToastSeconds = 10.0;
+
+    struct Services {
+        AudioHal& hal;
+        AudioDeviceManager& deviceManager;
+        Clock& clock;
+        UserDefaults& defaults;
+        NotificationCenter& notifications;
+        NotificationManager& notes;
+        ToastPresenter& toasts;
+        MediaPauseHook& mediaPause;
+        OutputMuteHook& outputMute;
+
+        // The process's shared ones; the hooks do nothing until their controllers exist.
+        static Services standard();
+    };
+
+    explicit Recorder(Services services, QObject* parent = nullptr);
+    // Closes any recording (its file complete) and releases the microphone before returning.
+    ~Recorder() override;
+
+    AudioMeter audioMeter() const { return m_audioMeter; }
+    // The engine was put in standby and has not been released since; the controller then dates a
+    // recording's start by the lookback earlier.
+    bool isInStandby() const { return m_isInStandby; }
+
+    // Starts the engine in standby on the current device, in the background. While a recording runs it
+    // only notes the wish: the stop that ends the recording applies the then-current "KeepMicReady".
+    void enterStandby();
+    // Releases the microphone when in standby (or on its way there); deferred like enterStandby().
+    void exitStandby();
+
+    // Returns once the engine records into the file, or with why it could not.
+    QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile);
+    // Returns at once; the file is completed shortly after on the set-up queue.
+    void stopRecording();
+    // Returns when no stop is pending, when the pending stop's file is complete, or after 5 s at most.
+    QCoro::Task<> waitForRecordingFinalized();
+
+    // Returns once everything queued on the set-up queue so far has run (orderly shutdown, tests).
+    QCoro::Task<> drainSetupQueue();
+
+Q_SIGNALS:
+    void audioMeterChanged();
+    void isInStandbyChanged();
+
+private:
+    enum class StandbyWish { none, enter, exit };
+
+    void updateAudioMeter();
+    void setAudioMeter(const AudioMeter& meter);
+    void setInStandby(bool inStandby);
+    void showNote(const QString& title, NotificationType type, double seconds);
+    void handleDeviceSwitchNotification(const Notification& notification);
+    void handleRecordingError(const CoreAudioRecorderError& error);
+    QString availableDeviceName(std::uint32_t id) const;
+
+    static QCoro::Task<> runMeterLoop(Recorder* self, CancellationToken token);
+    static QCoro::Task<> runNoAudioChecks(Recorder* self, CancellationToken token);
+    static QCoro::Task<> runMediaMute(MediaPauseHook& media, OutputMuteHook& output, CancellationToken token);
+    static QCoro::Task<> runAudioRestoration(MediaPauseHook& media, OutputMuteHook& output, CancellationToken token);
+    static QCoro::Task<> handleDeviceChange(Recorder* self);
+    static QCoro::Task<> handleDeviceSwitch(Recorder* self, std::uint32_t deviceId);
+
+    AudioDeviceManager& m_deviceManager;
+    Clock& m_clock;
+    UserDefaults& m_defaults;
+    NotificationCenter& m_notifications;
+    NotificationManager& m_notes;
+    ToastPresenter& m_toasts;
+    MediaPauseHook& m_mediaPause;
+    OutputMuteHook& m_outputMute;
+
+    // Declared before the engine so that it is destroyed after the queue has drained the engine's end.
+    std::shared_ptr<RecordingFinalizeSignal> m_finalizeSignal;
+    // Owned by the set-up thread, where it lives and is deleted; read here only for its meters and flag.
+    CoreAudioRecorder* m_engine;
+    std::unique_ptr<AudioSetupQueue> m_setupQueue;
+
+    // Each cancelled when its task is replaced or ends, and all of them when the recorder goes: a task
+    // looks at its token before it touches the recorder again after a wait.
+    std::optional<CancellationToken> m_audioLevelCheckTask;
+    std::optional<CancellationToken> m_audioMeterUpdateTask;
+    std::optional<CancellationToken> m_audioRestorationTask;
+    std::optional<CancellationToken> m_mediaMuteTask;
+
+    AudioMeter m_audioMeter;
+    bool m_hasDetectedAudioInCurrentSession = false;
+    bool m_isInStandby = false;
+    bool m_isReconfiguring = false;
+
+    // From a start request to its stop: standby changes meanwhile are held back (see enterStandby()).
+    bool m_recordingRequested = false;
+    StandbyWish m_deferredStandby = StandbyWish::none;
+    // A standby start is queued and not yet answered, so an exit right behind it still counts.
+    bool m_standbyRequested = false;
+    // Counts starts and stops, so that a start answered after its own stop does not pause media that
+    // the stop has already restored.
+    std::uint64_t m_session = 0;
+};

@@ -1,0 +1,22 @@
+#include "audio/ToastPresenter.h"
+
+#include "platform/Logging.h"
+
+QUELVOX_LOGGING_CATEGORY(lcToast, "AppToast")
+
+namespace {
+
+class NoToastPresenter final : public ToastPresenter {
+public:
+    void show(const QString& message, NotificationType type, double durationSeconds) override {
+        qCInfo(lcToast).noquote() << "Toast [" + notificationTypeName(type) + "] for" << durationSeconds
+                                  << "s:" << privateText(message);
+    }
+};
+
+}  // namespace
+
+ToastPresenter& ToastPresenter::none() {
+    static NoToastPresenter presenter;
+    return presenter;
+}

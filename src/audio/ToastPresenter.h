@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/NotificationType.h"
+
+#include <QString>
+
+// Shows a toast: the larger, longer-lived message the recording indicators put on screen (a failed
+// device switch, a microphone set too quietly). The indicators provide the real one; until then, and
+// in tests, callers get none() or a fake.
+class ToastPresenter {
+public:
+    virtual ~ToastPresenter() = default;
+
+    virtual void show(const QString& message, NotificationType type, double durationSeconds) = 0;
+
+    // Shows nothing; logs that a toast was due, by kind and length only.
+    static ToastPresenter& none();
+};
