@@ -3,7 +3,7 @@
 #include <QString>
 
 // Launch at login, as an XDG autostart entry ("com.quelvox.app.desktop" in $XDG_CONFIG_HOME/autostart)
-// that starts this program. Desktops that follow the autostart specification honour it.
+// that starts this program. Desktops that follow the XDG autostart convention honour it.
 class LoginItem {
 public:
     // `autostartFolder` and `program` default to the user's autostart folder and this executable.
