@@ -1,9 +1,15 @@
 #pragma once
 
 #include "app/RecordingState.h"
+#include "recognition/TranscriptionModel.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QList>
 #include <QObject>
+#include <QStandardPaths>
+
+#include <optional>
 
 class ModelContext;
 
@@ -12,6 +18,7 @@ class ModelContext;
 class TranscriptionState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isMiniRecorderVisible READ isMiniRecorderVisible NOTIFY isMiniRecorderVisibleChanged)
+    Q_PROPERTY(bool isModelLoaded READ isModelLoaded NOTIFY isModelLoadedChanged)
 
 public:
     explicit TranscriptionState(ModelContext& modelContext, QObject* parent = nullptr);
@@ -24,9 +31,43 @@ public:
     // The launch reset, run once when the main window content first appears.
     QCoro::Task<> resetOnLaunch();
 
+    // Model library (TranscriptionStateModelManager.cpp, in quelvox_recognition): which models exist and
+    // which one dictation uses. Models are matched by name only.
+
+    // $XDG_DATA_HOME/com.quelvox.app/WhisperModels, created with the controller.
+    const QString& modelsDirectory() const { return m_modelsDirectory; }
+    // The model files found in the models folder.
+    const QList<WhisperModel>& availableModels() const { return m_availableModels; }
+    // The catalogue, then one imported model per listed file the catalogue does not name.
+    const QList<TranscriptionModel>& allAvailableModels() const { return m_allAvailableModels; }
+    // What dictation uses; none until a model is chosen.
+    const std::optional<TranscriptionModel>& currentTranscriptionModel() const { return m_currentTranscriptionModel; }
+    bool isModelLoaded() const { return m_isModelLoaded; }
+    // The model file whose whisper.cpp context is loaded.
+    const std::optional<WhisperModel>& loadedLocalModel() const { return m_loadedLocalModel; }
+
+    // Rebuilds availableModels from the models folder; an unreadable folder keeps the old list.
+    void loadAvailableModels();
+    // Rebuilds allAvailableModels, then selects the current model again by name.
+    void refreshAllAvailableModels();
+    // The start-up choice: the stored selection, else the machine's default, else the first model. Stores
+    // and announces nothing.
+    void loadCurrentTranscriptionModel();
+    // Makes `model` current, stores its name under "SelectedTranscriptionModel" and posts didChangeModel.
+    void setDefaultTranscriptionModel(const TranscriptionModel& model);
+
+    static QString defaultModelsDirectory() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/com.quelvox.app/WhisperModels");
+    }
+
 Q_SIGNALS:
     void recordingStateChanged();
     void isMiniRecorderVisibleChanged();
+    void availableModelsChanged();
+    void allAvailableModelsChanged();
+    void currentTranscriptionModelChanged();
+    void isModelLoadedChanged();
 
 protected:
     void setRecordingState(RecordingState state);
@@ -35,4 +76,15 @@ private:
     ModelContext& m_modelContext;
     RecordingState m_recordingState = RecordingState::idle;
     bool m_isMiniRecorderVisible = false;
+
+    const QString m_modelsDirectory = [] {
+        const QString folder = defaultModelsDirectory();
+        QDir().mkpath(folder);
+        return folder;
+    }();
+    QList<WhisperModel> m_availableModels;
+    QList<TranscriptionModel> m_allAvailableModels;
+    std::optional<TranscriptionModel> m_currentTranscriptionModel;
+    bool m_isModelLoaded = false;
+    std::optional<WhisperModel> m_loadedLocalModel;
 };

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "recognition/TranscriptionService.h"
+#include "recognition/WhisperContext.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class Clock;
+class TranscriptionState;
+class UserDefaults;
+
+// The whisper.cpp engine. It keeps at most one model loaded, swapping it when another is asked for, and
+// finds model files through the controller's list of available models. Lives on the main thread.
+class LocalTranscriptionService : public TranscriptionService {
+public:
+    struct Options {
+        WhisperContext::Options context;   // for every context this service makes
+        UserDefaults* defaults = nullptr;  // for "TranscriptionPrompt"; null: the standard store
+        Clock* clock = nullptr;            // for the pause before reopening a recording; null: the system clock
+    };
+
+    // The path of the model file of that name, when there is one.
+    using ModelFileLookup = std::function<std::optional<QString>(const QString& modelName)>;
+
+    // Model files are the controller's available models (the controller is held weakly).
+    LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState);
+    LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState, Options options);
+    // For tools that name their model file directly.
+    LocalTranscriptionService(QString modelsDirectory, ModelFileLookup lookup, Options options);
+    ~LocalTranscriptionService() override;
+
+    // The recording's text; errors: modelLoadFailed (not a local model, no file, load failed), audioTooLarge,
+    // transcriptionFailed (unreadable recording), whisperCoreFailed.
+    QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model) override;
+    // Loads a local model ahead of need; failures are logged, never reported.
+    QCoro::Task<> ensureModelLoaded(TranscriptionModel model);
+    // Loads the model, then runs one warm-up decode on it.
+    QCoro::Task<> warmUp(TranscriptionModel model);
+
+    // The name of the loaded model: tells a cold start from a warm one.
+    const std::optional<QString>& loadedModelName() const { return m_loadedModelName; }
+    const QString& modelsDirectory() const { return m_modelsDirectory; }
+
+    // Cuts the silent tail after the last 50 ms window with speech, keeping 150 ms after it. Recordings up to
+    // 0.55 s, and recordings quiet all through their tail, come back whole.
+    static std::vector<float> trimTrailingSilence(std::vector<float> samples, int sampleRate);
+
+    // 625 s of the 16 kHz 16-bit mono recording format: longer recordings are refused.
+    static constexpr qint64 kMaxAudioFileBytes = 20'000'000;
+
+private:
+    bool isLoaded(const TranscriptionModel& model) const;
+    std::optional<QString> modelFilePath(const TranscriptionModel& model) const;
+    QCoro::Task<Result<void, TranscriptionError>> load(TranscriptionModel model, QString path);
+    QCoro::Task<Result<std::vector<float>, TranscriptionError>> readAudioSamples(QString audioURL);
+
+    const QString m_modelsDirectory;
+    ModelFileLookup m_lookup;
+    Options m_options;
+    std::shared_ptr<WhisperContext> m_whisperContext;
+    std::optional<QString> m_loadedModelName;
+};

@@ -1,0 +1,162 @@
+#include "recognition/NativeAppleTranscriptionService.h"
+
+#include "platform/Logging.h"
+#include "platform/UserDefaults.h"
+#include "recognition/SpeechAnalyzer.h"
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+QUELVOX_LOGGING_CATEGORY(lcNativeAppleTranscriptionService, "NativeAppleTranscriptionService")
+
+namespace {
+
+struct LocaleEntry {
+    const char* language;
+    const char* locale;
+};
+constexpr std::array<LocaleEntry, 11> kLocales{{
+    {"en", "en-US"},
+    {"es", "es-ES"},
+    {"fr", "fr-FR"},
+    {"de", "de-DE"},
+    {"ar", "ar-SA"},
+    {"it", "it-IT"},
+    {"ja", "ja-JP"},
+    {"ko", "ko-KR"},
+    {"pt", "pt-BR"},
+    {"yue", "yue-CN"},
+    {"zh", "zh-CN"},
+}};
+
+const QString kFallbackLocale = QStringLiteral("en-US");
+const QString kDefaultLanguage = QStringLiteral("en");
+
+}  // namespace
+
+const QString NativeAppleTranscriptionService::kSelectedLanguageKey = QStringLiteral("SelectedLanguage");
+
+QString NativeAppleTranscriptionService::serviceErrorDescription(ServiceError error) {
+    switch (error) {
+    case ServiceError::unsupportedOS:
+        return QStringLiteral("SpeechAnalyzer is not available on this system.");
+    case ServiceError::transcriptionFailed:
+        return QStringLiteral("Transcription failed using SpeechAnalyzer.");
+    case ServiceError::localeNotSupported:
+        return QStringLiteral("The selected language is not supported by SpeechAnalyzer.");
+    case ServiceError::invalidModel:
+        return QStringLiteral("Invalid model type provided for System Speech transcription.");
+    case ServiceError::assetAllocationFailed:
+        return QStringLiteral("Failed to allocate assets for the selected locale.");
+    }
+    return {};
+}
+
+QString NativeAppleTranscriptionService::Failure::description() const {
+    return std::visit(
+        [](const auto& error) -> QString {
+            using Error = std::decay_t<decltype(error)>;
+            if constexpr (std::is_same_v<Error, ServiceError>) {
+                return serviceErrorDescription(error);
+            } else if constexpr (std::is_same_v<Error, AudioSampleReader::Failure>) {
+                return error.description;
+            } else {
+                return error.description();
+            }
+        },
+        reason);
+}
+
+TranscriptionError NativeAppleTranscriptionService::Failure::transcriptionError() const {
+    // A missing or broken model is what the shared "model could not be loaded" text is for: it sends the
+    // user to choose another model, which is the way out here too.
+    if (const auto* engine = std::get_if<SpeechAnalyzerError>(&reason)) {
+        if (engine->kind == SpeechAnalyzerError::Kind::modelNotInstalled ||
+            engine->kind == SpeechAnalyzerError::Kind::modelLoadFailed) {
+            return TranscriptionError::modelLoadFailed;
+        }
+    }
+    return TranscriptionError::transcriptionFailed;
+}
+
+NativeAppleTranscriptionService::NativeAppleTranscriptionService(SpeechAnalyzer& analyzer, UserDefaults& defaults)
+    : m_analyzer(analyzer), m_defaults(defaults) {}
+
+NativeAppleTranscriptionService::NativeAppleTranscriptionService()
+    : NativeAppleTranscriptionService(SpeechAnalyzer::shared(), UserDefaults::standard()) {}
+
+QString NativeAppleTranscriptionService::mapToAppleLocale(const QString& language) {
+    for (const LocaleEntry& entry : kLocales) {
+        if (language == QLatin1String(entry.language)) {
+            return QString::fromLatin1(entry.locale);
+        }
+    }
+    return kFallbackLocale;
+}
+
+QCoro::Task<TranscriptionResult> NativeAppleTranscriptionService::transcribe(QString audioURL,
+                                                                             TranscriptionModel model) {
+    Result<QString, Failure> result = co_await transcribeDetailed(std::move(audioURL), std::move(model));
+    if (!result) {
+        qCWarning(lcNativeAppleTranscriptionService).noquote()
+            << "System speech transcription failed:" << result.error().description();
+        co_return result.error().transcriptionError();
+    }
+    co_return std::move(result.value());
+}
+
+QCoro::Task<Result<QString, NativeAppleTranscriptionService::Failure>>
+NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, TranscriptionModel model) {
+    // The type is checked first, so a wrong model is reported as such whatever else is wrong.
+    if (!model.asNativeAppleModel()) {
+        co_return Failure{ServiceError::invalidModel};
+    }
+    // No system version to check: the engine is built into the application.
+    qCInfo(lcNativeAppleTranscriptionService) << "Starting system speech transcription with SpeechAnalyzer.";
+
+    Result<std::vector<float>, AudioSampleReader::Failure> audio = co_await m_analyzer.readAudioFile(audioURL);
+    if (!audio) {
+        co_return Failure{audio.error()};
+    }
+
+    const QString locale = mapToAppleLocale(m_defaults.string(kSelectedLanguageKey, kDefaultLanguage));
+    if (!m_analyzer.supportedLocales().contains(locale)) {
+        qCCritical(lcNativeAppleTranscriptionService).noquote()
+            << QStringLiteral("Locale '%1' is not supported by SpeechAnalyzer.").arg(locale);
+        co_return Failure{ServiceError::localeNotSupported};
+    }
+
+    Result<void, Failure> available = co_await ensureModelIsAvailable(locale);
+    if (!available) {
+        co_return available.error();
+    }
+
+    Result<QStringList, SpeechAnalyzerError> results = co_await m_analyzer.analyze(std::move(audio.value()), locale);
+    if (!results) {
+        co_return Failure{results.error()};
+    }
+    QString text;
+    for (const QString& result : results.value()) {
+        text += result;
+    }
+    text = text.trimmed();
+    qCInfo(lcNativeAppleTranscriptionService).noquote()
+        << QStringLiteral("Native transcription successful. Length: %1 characters.").arg(text.size());
+    co_return text;
+}
+
+QCoro::Task<Result<void, NativeAppleTranscriptionService::Failure>>
+NativeAppleTranscriptionService::ensureModelIsAvailable(QString locale) {
+    if (m_analyzer.installedLocales().contains(locale)) {
+        co_return {};
+    }
+    // The recogniser's model comes with the distribution's package; there is no installation to request
+    // from here. As with a request the system declines to make, the analysis then reports the missing model.
+    qCWarning(lcNativeAppleTranscriptionService).noquote()
+        << QStringLiteral(
+               "Assets for '%1' not installed, and the system offers no download (package "
+               "pocketsphinx-en-us).")
+               .arg(locale);
+    co_return {};
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "recognition/AudioSampleReader.h"
+#include "recognition/SpeechAnalyzerError.h"
+#include "recognition/TranscriptionService.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <variant>
+
+class SpeechAnalyzer;
+class UserDefaults;
+
+// The engine behind the built-in system speech model ("apple-speech", shown as "System Speech"): it
+// maps the user's language to a locale, makes sure the engine has that locale, runs the analyzer over
+// the whole recording and returns the joined, trimmed text. The registry makes one and keeps it.
+// Main thread only; the analyzer does the heavy work on its own thread.
+class NativeAppleTranscriptionService : public TranscriptionService {
+public:
+    enum class ServiceError {
+        unsupportedOS,        // kept for the error's full vocabulary; the engine is always built in here
+        transcriptionFailed,  // not raised by this service
+        localeNotSupported,
+        invalidModel,
+        assetAllocationFailed,  // not raised by this service
+    };
+    static QString serviceErrorDescription(ServiceError error);
+
+    // Why a transcription failed, as precisely as it is known: this service's own error, the
+    // recording's, or the engine's.
+    struct Failure {
+        std::variant<ServiceError, AudioSampleReader::Failure, SpeechAnalyzerError> reason;
+
+        QString description() const;
+        // The nearest of the shared recognition errors, for callers of the common interface.
+        TranscriptionError transcriptionError() const;
+    };
+
+    // The user-defaults key of the dictation language ("en", "auto", …).
+    static const QString kSelectedLanguageKey;
+
+    NativeAppleTranscriptionService(SpeechAnalyzer& analyzer, UserDefaults& defaults);
+    // On the shared analyzer and the standard defaults.
+    NativeAppleTranscriptionService();
+
+    QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model) override;
+    // The same, keeping the failure's own reason and text.
+    QCoro::Task<Result<QString, Failure>> transcribeDetailed(QString audioURL, TranscriptionModel model);
+
+    // Makes sure the engine has the locale's model. Linux cannot fetch it on request (it comes with the
+    // distribution's package), so a missing model is only reported here and the analysis reports the error.
+    QCoro::Task<Result<void, Failure>> ensureModelIsAvailable(QString locale);
+
+    // Language code → BCP 47 locale identifier; anything outside the table, "auto" included, is "en-US".
+    static QString mapToAppleLocale(const QString& language);
+
+private:
+    SpeechAnalyzer& m_analyzer;
+    UserDefaults& m_defaults;
+};

@@ -1,0 +1,200 @@
+#include "recognition/SpeechAnalyzer.h"
+
+#include "platform/Logging.h"
+
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+QUELVOX_LOGGING_CATEGORY(lcSpeechAnalyzer, "SpeechAnalyzer")
+
+#ifndef QUELVOX_POCKETSPHINX_MODELDIR
+#define QUELVOX_POCKETSPHINX_MODELDIR "/usr/share/pocketsphinx/model"
+#endif
+
+namespace {
+
+// Small enough that a pause is noticed within ~130 ms, large enough to keep the per-call cost low.
+constexpr std::size_t kChunkSamples = 2048;
+
+struct ModelFiles {
+    QString acousticModel;
+    QString languageModel;
+    QString dictionary;
+
+    explicit ModelFiles(const QString& directory)
+        : acousticModel(directory + QStringLiteral("/en-us")),
+          languageModel(directory + QStringLiteral("/en-us.lm.bin")),
+          dictionary(directory + QStringLiteral("/cmudict-en-us.dict")) {}
+
+    bool present() const {
+        return QFileInfo(acousticModel).isDir() && QFileInfo(languageModel).isFile() && QFileInfo(dictionary).isFile();
+    }
+};
+
+// Pocketsphinx logs to standard error by default, and some of what it logs are hypotheses: the
+// user's words. Its logging is process-wide, so it is switched off once, for good.
+void silenceRecogniserLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+std::int16_t toPcm16(float sample) {
+    const float scaled = std::round(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
+    return static_cast<std::int16_t>(scaled);
+}
+
+}  // namespace
+
+const QString SpeechAnalyzer::kLocale = QStringLiteral("en-US");
+
+// The loaded recogniser. Touched only by jobs on the analyzer's worker.
+class SpeechAnalyzer::Engine {
+public:
+    static Result<std::unique_ptr<Engine>, SpeechAnalyzerError> load(const QString& modelDirectory) {
+        const ModelFiles files(modelDirectory);
+        if (!files.present()) {
+            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelNotInstalled};
+        }
+        silenceRecogniserLog();
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray hmm = QFile::encodeName(files.acousticModel);
+        const QByteArray lm = QFile::encodeName(files.languageModel);
+        const QByteArray dict = QFile::encodeName(files.dictionary);
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                       "-dict", dict.constData(), nullptr);
+        if (!config) {
+            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelLoadFailed};
+        }
+        ps_decoder_t* decoder = ps_init(config);
+        if (!decoder) {
+            cmd_ln_free_r(config);
+            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelLoadFailed};
+        }
+        qCInfo(lcSpeechAnalyzer) << "Recogniser loaded in" << timer.elapsed() << "ms";
+        return std::unique_ptr<Engine>(new Engine(config, decoder));
+    }
+
+    ~Engine() {
+        ps_free(m_decoder);
+        cmd_ln_free_r(m_config);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One utterance per stretch of speech: the recogniser's own voice detector ends an utterance at
+    // each pause, which keeps the search small on long recordings and lets the channel normalisation
+    // settle on the speaker.
+    Result<QStringList, SpeechAnalyzerError> recognize(const std::vector<float>& samples) {
+        QStringList results;
+        std::vector<std::int16_t> chunk;
+        chunk.reserve(kChunkSamples);
+        if (ps_start_utt(m_decoder) < 0) {
+            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+        }
+        bool wasInSpeech = false;
+        for (std::size_t offset = 0; offset < samples.size(); offset += kChunkSamples) {
+            const std::size_t end = std::min(samples.size(), offset + kChunkSamples);
+            chunk.clear();
+            for (std::size_t i = offset; i < end; ++i) {
+                chunk.push_back(toPcm16(samples[i]));
+            }
+            if (ps_process_raw(m_decoder, chunk.data(), chunk.size(), FALSE, FALSE) < 0) {
+                ps_end_utt(m_decoder);
+                return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+            }
+            const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+            if (wasInSpeech && !inSpeech) {
+                if (!finishUtterance(results) || ps_start_utt(m_decoder) < 0) {
+                    return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+                }
+            }
+            wasInSpeech = inSpeech;
+        }
+        if (!finishUtterance(results)) {
+            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+        }
+        return results;
+    }
+
+private:
+    Engine(cmd_ln_t* config, ps_decoder_t* decoder) : m_config(config), m_decoder(decoder) {}
+
+    bool finishUtterance(QStringList& results) {
+        if (ps_end_utt(m_decoder) < 0) {
+            return false;
+        }
+        int32 score = 0;
+        const char* hypothesis = ps_get_hyp(m_decoder, &score);
+        const QString text = hypothesis ? QString::fromUtf8(hypothesis).simplified() : QString();
+        if (!text.isEmpty()) {
+            results.append(results.isEmpty() ? text : QLatin1Char(' ') + text);
+        }
+        return true;
+    }
+
+    cmd_ln_t* m_config;
+    ps_decoder_t* m_decoder;
+};
+
+SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory)
+    : m_modelDirectory(std::move(modelDirectory)), m_worker(QStringLiteral("SpeechAnalyzer")) {}
+
+SpeechAnalyzer::~SpeechAnalyzer() = default;
+
+SpeechAnalyzer& SpeechAnalyzer::shared() {
+    static auto* analyzer = new SpeechAnalyzer();
+    return *analyzer;
+}
+
+QString SpeechAnalyzer::defaultModelDirectory() {
+    return QStringLiteral(QUELVOX_POCKETSPHINX_MODELDIR "/en-us");
+}
+
+QStringList SpeechAnalyzer::supportedLocales() const {
+    return {kLocale};
+}
+
+QStringList SpeechAnalyzer::installedLocales() const {
+    if (ModelFiles(m_modelDirectory).present()) {
+        return {kLocale};
+    }
+    return {};
+}
+
+QCoro::Task<Result<std::vector<float>, AudioSampleReader::Failure>> SpeechAnalyzer::readAudioFile(QString path) {
+    // The future is a named local on purpose: GCC 12 destroys temporaries of a co_await operand twice.
+    QFuture<Result<std::vector<float>, AudioSampleReader::Failure>> read =
+        m_worker.run([path] { return AudioSampleReader::read(path); });
+    co_return co_await read;
+}
+
+QCoro::Task<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyze(std::vector<float> samples,
+                                                                              QString locale) {
+    if (!supportedLocales().contains(locale)) {
+        co_return SpeechAnalyzerError{SpeechAnalyzerError::Kind::localeNotSupported};
+    }
+    // Named for the same reason as in readAudioFile().
+    QFuture<Result<QStringList, SpeechAnalyzerError>> recognized =
+        m_worker.run([this, input = std::move(samples)]() -> Result<QStringList, SpeechAnalyzerError> {
+            if (!m_engine) {
+                Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
+                if (!loaded) {
+                    return loaded.error();
+                }
+                m_engine = std::move(loaded.value());
+            }
+            return m_engine->recognize(input);
+        });
+    co_return co_await recognized;
+}

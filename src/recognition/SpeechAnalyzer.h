@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "recognition/AudioSampleReader.h"
+#include "recognition/SerialExecutor.h"
+#include "recognition/SpeechAnalyzerError.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The system speech engine: offline recognition with pocketsphinx and its US English model. This is
+// our stand-in for the platform speech framework, so it answers the same questions: which locales it
+// supports, which are installed, and what an audio file says, as a sequence of results.
+//
+// Loading the model takes about half a second, so it happens once, on first use, on the analyzer's
+// own worker thread; reading and decoding the audio run there too. Calls are made on the main thread
+// and their tasks resume on the main thread. One analysis runs at a time, in call order.
+class SpeechAnalyzer {
+public:
+    // BCP 47 identifier of the one locale the engine has a model for.
+    static const QString kLocale;
+
+    // `modelDirectory` holds "en-us/" (acoustic model), "en-us.lm.bin" and "cmudict-en-us.dict".
+    explicit SpeechAnalyzer(QString modelDirectory = defaultModelDirectory());
+    // Finishes the analyses already asked for, then frees the model.
+    ~SpeechAnalyzer();
+    SpeechAnalyzer(const SpeechAnalyzer&) = delete;
+    SpeechAnalyzer& operator=(const SpeechAnalyzer&) = delete;
+
+    // The process's analyzer on the distribution's model; created on first use, never destroyed.
+    static SpeechAnalyzer& shared();
+    // Where the distribution's pocketsphinx-en-us package puts the model, as pkg-config said at build time.
+    static QString defaultModelDirectory();
+
+    // Locales the engine can recognise once their model is present: kLocale only.
+    QStringList supportedLocales() const;
+    // Supported locales whose model files are present now. Linux cannot download them on request:
+    // they come with the distribution's package.
+    QStringList installedLocales() const;
+
+    // The recording as 16 kHz mono samples, read on the worker thread the same way the whisper.cpp
+    // engine reads it (WAV, M4A and whatever FFmpeg opens).
+    QCoro::Task<Result<std::vector<float>, AudioSampleReader::Failure>> readAudioFile(QString path);
+
+    // Recognises 16 kHz mono samples. Each stretch of speech between pauses is one result; every result
+    // after the first begins with the blank that separates it from the one before, so that the results
+    // appended in order form the transcript. No speech gives no results.
+    QCoro::Task<Result<QStringList, SpeechAnalyzerError>> analyze(std::vector<float> samples, QString locale);
+
+private:
+    class Engine;
+
+    const QString m_modelDirectory;
+    std::unique_ptr<Engine> m_engine;  // loaded and used by jobs on the worker only
+    SerialExecutor m_worker;           // last: joined before the engine goes away
+};

@@ -1,0 +1,15 @@
+#include "recognition/SpeechAnalyzerError.h"
+
+QString SpeechAnalyzerError::description() const {
+    switch (kind) {
+    case Kind::localeNotSupported:
+        return QStringLiteral("The speech recogniser does not support this language.");
+    case Kind::modelNotInstalled:
+        return QStringLiteral("The speech recogniser's English model is not installed (package pocketsphinx-en-us).");
+    case Kind::modelLoadFailed:
+        return QStringLiteral("The speech recogniser's model could not be loaded.");
+    case Kind::recognitionFailed:
+        break;
+    }
+    return QStringLiteral("The speech recogniser could not process the recording.");
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "recognition/LocalTranscriptionService.h"
+#include "recognition/TranscriptionService.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TranscriptionState;
+
+// The one door from a recording to text: sends each request to the engine the model's provider names,
+// making each engine on first use and keeping it for the life of the process. Main thread only.
+class TranscriptionServiceRegistry {
+public:
+    // Makes the system speech engine; the registry calls it at most once.
+    using SystemEngineFactory = std::function<std::unique_ptr<TranscriptionService>()>;
+
+    TranscriptionServiceRegistry(TranscriptionState* transcriptionState, QString modelsDirectory,
+                                 SystemEngineFactory makeSystemEngine,
+                                 LocalTranscriptionService::Options localOptions = {});
+    ~TranscriptionServiceRegistry();
+
+    LocalTranscriptionService& localTranscriptionService();
+    // The injected system engine; null when the registry was given no way to make one.
+    TranscriptionService* nativeAppleTranscriptionService();
+    TranscriptionService* service(ModelProvider provider);
+
+    // Whether an engine has been made yet.
+    bool hasLocalTranscriptionService() const { return m_local != nullptr; }
+    bool hasNativeAppleTranscriptionService() const { return m_systemEngine != nullptr; }
+
+    // Pre-loads a local model; does nothing for the system engine and never fails.
+    QCoro::Task<> prepareForTranscription(TranscriptionModel model);
+    // The engine's text or error, passed on unchanged: no retry, no fallback, no mapping.
+    QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model);
+
+    const QString& modelsDirectory() const { return m_modelsDirectory; }
+
+private:
+    TranscriptionState* m_transcriptionState;
+    const QString m_modelsDirectory;
+    SystemEngineFactory m_makeSystemEngine;
+    LocalTranscriptionService::Options m_localOptions;
+    std::unique_ptr<LocalTranscriptionService> m_local;
+    std::unique_ptr<TranscriptionService> m_systemEngine;
+};

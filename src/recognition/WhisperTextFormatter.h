@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Breaks long dictated prose into readable paragraphs: sentences are grouped into paragraphs of about
+// fifty words or four substantial sentences, a very short tail stays with the paragraph before it,
+// and the user's own line breaks are kept. Stateless; safe to call from any thread.
+namespace WhisperTextFormatter {
+
+QString format(const QString& text);
+
+}  // namespace WhisperTextFormatter

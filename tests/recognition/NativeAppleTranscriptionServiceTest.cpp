@@ -1,0 +1,235 @@
+#include "recognition/NativeAppleTranscriptionService.h"
+
+#include "RecognitionTestSupport.h"
+#include "platform/UserDefaults.h"
+#include "recognition/PredefinedModels.h"
+#include "recognition/SpeechAnalyzer.h"
+#include "support/Fixtures.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Everything logged under com.quelvox.app while it lives, as "<category> <level>: <message>".
+class LogCapture {
+public:
+    LogCapture() {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines() const {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    QStringList linesOf(const QString& component) const {
+        return lines().filter(QStringLiteral("com.quelvox.app.") + component + QLatin1Char(' '));
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        LogCapture* self = s_current;
+        if (!self || !QByteArrayView(context.category).startsWith("com.quelvox.app.")) {
+            return;
+        }
+        static const char* const kLevels[] = {"debug", "warning", "critical", "fatal", "info"};
+        QMutexLocker lock(&self->m_mutex);
+        self->m_lines.append(
+            QStringLiteral("%1 %2: %3")
+                .arg(QString::fromLatin1(context.category), QString::fromLatin1(kLevels[type]), message));
+    }
+
+    static inline LogCapture* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+TranscriptionModel systemModel() {
+    for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
+        if (model.name() == QStringLiteral("apple-speech")) {
+            return model;
+        }
+    }
+    ADD_FAILURE() << "the catalogue has no system speech model";
+    return NativeAppleModel{};
+}
+
+using Failure = NativeAppleTranscriptionService::Failure;
+using ServiceError = NativeAppleTranscriptionService::ServiceError;
+
+class NativeAppleTranscriptionServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        m_service = std::make_unique<NativeAppleTranscriptionService>(m_analyzer, *m_defaults);
+    }
+
+    // Half a second of silence as a recording: quick to analyse, and nothing in it to recognise.
+    QString silentRecording() {
+        const QString path = m_dir.filePath(QStringLiteral("silence.wav"));
+        const std::vector<float> silence(8000, 0.0f);
+        RecognitionTest::writeWav(path, silence, 16000, 1);
+        return path;
+    }
+
+    Result<QString, Failure> transcribe(const QString& path, const TranscriptionModel& model = systemModel()) {
+        return RecognitionTest::await(m_service->transcribeDetailed(path, model));
+    }
+
+    QTemporaryDir m_dir;
+    SpeechAnalyzer m_analyzer;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<NativeAppleTranscriptionService> m_service;
+};
+
+struct LocaleCase {
+    const char* language;  // null: "SelectedLanguage" absent
+    const char* locale;
+    bool supported;  // by the engine here, which has US English only
+};
+
+void PrintTo(const LocaleCase& localeCase, std::ostream* out) {
+    *out << (localeCase.language ? localeCase.language : "(absent)");
+}
+
+constexpr LocaleCase kLocaleCases[] = {
+    {nullptr, "en-US", true}, {"auto", "en-US", true}, {"en", "en-US", true},    {"nl", "en-US", true},
+    {"", "en-US", true},      {"EN", "en-US", true},   {"es", "es-ES", false},   {"fr", "fr-FR", false},
+    {"de", "de-DE", false},   {"ar", "ar-SA", false},  {"it", "it-IT", false},   {"ja", "ja-JP", false},
+    {"ko", "ko-KR", false},   {"pt", "pt-BR", false},  {"yue", "yue-CN", false}, {"zh", "zh-CN", false},
+};
+
+class NativeAppleLocales : public NativeAppleTranscriptionServiceTest,
+                           public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(NativeAppleLocales, SelectedLanguageDecidesTheLocale) {
+    const LocaleCase& c = GetParam();
+    const QString language = c.language ? QString::fromLatin1(c.language) : QString();
+    EXPECT_EQ(NativeAppleTranscriptionService::mapToAppleLocale(language), QString::fromLatin1(c.locale));
+
+    if (c.language) {
+        m_defaults->setString(QStringLiteral("SelectedLanguage"), language);
+    }
+    LogCapture log;
+    const Result<QString, Failure> result = transcribe(silentRecording());
+    if (c.supported) {
+        ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+        EXPECT_EQ(result.value(), QString());
+    } else {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().description(),
+                  QStringLiteral("The selected language is not supported by SpeechAnalyzer."));
+        EXPECT_EQ(log.linesOf(QStringLiteral("NativeAppleTranscriptionService")).filter(QStringLiteral(" critical: ")),
+                  QStringList{QStringLiteral("com.quelvox.app.NativeAppleTranscriptionService critical: Locale '%1' is "
+                                             "not supported by SpeechAnalyzer.")
+                                  .arg(QString::fromLatin1(c.locale))});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NativeAppleLocales, ::testing::ValuesIn(kLocaleCases),
+                         [](const ::testing::TestParamInfo<LocaleCase>& param) {
+                             const char* language = param.param.language;
+                             return std::string(!language ? "Absent" : *language ? language : "Empty");
+                         });
+
+// The type check comes first: a wrong model is reported as such even when the file is missing too.
+TEST_F(NativeAppleTranscriptionServiceTest, OnlyTheSystemModelIsAccepted) {
+    const QString missing = m_dir.filePath(QStringLiteral("missing.wav"));
+    for (const TranscriptionModel& model :
+         {TranscriptionModel(PredefinedModels::predefinedModels().at(2)),
+          TranscriptionModel(ImportedLocalModel::forFile(QStringLiteral("apple-speech")))}) {
+        LogCapture log;
+        const Result<QString, Failure> result = transcribe(missing, model);
+        ASSERT_FALSE(result.ok()) << model.name().toStdString();
+        EXPECT_EQ(result.error().description(),
+                  QStringLiteral("Invalid model type provided for System Speech transcription."));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(NativeAppleTranscriptionServiceTest, AnUnreadableRecordingPassesItsErrorThrough) {
+    m_defaults->setString(QStringLiteral("SelectedLanguage"), QStringLiteral("de"));  // the file is opened first
+    const Result<QString, Failure> result = transcribe(m_dir.filePath(QStringLiteral("missing.wav")));
+    ASSERT_FALSE(result.ok());
+    const auto* fileError = std::get_if<AudioSampleReader::Failure>(&result.error().reason);
+    ASSERT_NE(fileError, nullptr) << result.error().description().toStdString();
+    EXPECT_TRUE(fileError->cannotOpen);
+
+    const TranscriptionResult shared =
+        RecognitionTest::await(m_service->transcribe(m_dir.filePath(QStringLiteral("missing.wav")), systemModel()));
+    ASSERT_FALSE(shared.ok());
+    EXPECT_EQ(shared.error(), TranscriptionError::transcriptionFailed);
+}
+
+// Linux has no download to ask for: the missing model is announced once, and the analysis that follows
+// reports it as a model that cannot be loaded.
+TEST_F(NativeAppleTranscriptionServiceTest, AMissingModelIsReportedNotDownloaded) {
+    SpeechAnalyzer withoutModel(m_dir.path());
+    NativeAppleTranscriptionService service(withoutModel, *m_defaults);
+    LogCapture log;
+    const Result<QString, Failure> result =
+        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemModel()));
+    ASSERT_FALSE(result.ok());
+    const auto* engineError = std::get_if<SpeechAnalyzerError>(&result.error().reason);
+    ASSERT_NE(engineError, nullptr);
+    EXPECT_EQ(engineError->kind, SpeechAnalyzerError::Kind::modelNotInstalled);
+    EXPECT_EQ(result.error().transcriptionError(), TranscriptionError::modelLoadFailed);
+    EXPECT_EQ(log.linesOf(QStringLiteral("NativeAppleTranscriptionService"))
+                  .filter(QStringLiteral("Assets for 'en-US' not installed"))
+                  .size(),
+              1);
+
+    const TranscriptionResult shared = RecognitionTest::await(service.transcribe(silentRecording(), systemModel()));
+    ASSERT_FALSE(shared.ok());
+    EXPECT_EQ(shared.error(), TranscriptionError::modelLoadFailed);
+}
+
+TEST_F(NativeAppleTranscriptionServiceTest, NothingRecognisedIsEmptyTextNotAnError) {
+    LogCapture log;
+    const TranscriptionResult result = RecognitionTest::await(m_service->transcribe(silentRecording(), systemModel()));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), QString());
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("com.quelvox.app.NativeAppleTranscriptionService info: Native "
+                                            "transcription successful. Length: 0 characters.")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A real recording end to end: trimmed text that holds its words, whose length, never its words, is logged.
+TEST_F(NativeAppleTranscriptionServiceTest, TranscribesSpeechAndLogsOnlyItsLength) {
+    ASSERT_FIXTURE(speech, "speech/jfk.wav");
+    LogCapture log;
+    const TranscriptionResult result = RecognitionTest::await(m_service->transcribe(speech, systemModel()));
+    ASSERT_TRUE(result.ok());
+    const QString text = result.value();
+    EXPECT_EQ(text, text.trimmed());
+    EXPECT_TRUE(text.split(QLatin1Char(' ')).contains(QStringLiteral("country"))) << text.toStdString();
+
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("com.quelvox.app.NativeAppleTranscriptionService info: Native "
+                                              "transcription successful. Length: %1 characters.")
+                                   .arg(text.size())))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("country"))) << line.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The system speech engine for real: pocketsphinx with the distribution's US English model, on speech
+// made by flite and on the shared jfk.wav recording.
+#include "recognition/SpeechAnalyzer.h"
+
+#include "RecognitionTestSupport.h"
+#include "support/Fixtures.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleRate = 16000;
+
+// Lower-case words without punctuation, as the recogniser writes them.
+QStringList normalizedWords(const QString& text) {
+    QString cleaned = text.toLower();
+    cleaned.remove(QRegularExpression(QStringLiteral(R"([^\w\s'])")));
+    return cleaned.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+}
+
+// Word-level edit distance over the reference length.
+double wordErrorRate(const QString& reference, const QString& hypothesis) {
+    const QStringList ref = normalizedWords(reference);
+    const QStringList hyp = normalizedWords(hypothesis);
+    std::vector<qsizetype> previous(static_cast<std::size_t>(hyp.size() + 1));
+    std::vector<qsizetype> current(previous.size());
+    for (qsizetype j = 0; j <= hyp.size(); ++j) {
+        previous[static_cast<std::size_t>(j)] = j;
+    }
+    for (qsizetype i = 1; i <= ref.size(); ++i) {
+        current[0] = i;
+        for (qsizetype j = 1; j <= hyp.size(); ++j) {
+            const auto at = [](qsizetype k) { return static_cast<std::size_t>(k); };
+            const qsizetype substitution = previous[at(j - 1)] + (ref[i - 1] == hyp[j - 1] ? 0 : 1);
+            current[at(j)] = std::min({previous[at(j)] + 1, current[at(j - 1)] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return static_cast<double>(previous.back()) / static_cast<double>(std::max<qsizetype>(ref.size(), 1));
+}
+
+// Everything the standard error stream receives while it lives, read back by text().
+class StderrCapture {
+public:
+    StderrCapture() {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    QString text() {
+        restore();
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    void restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+class SpeechAnalyzerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    // Speech for `text` in flite's 16 kHz voice.
+    std::vector<float> speak(const QString& text) {
+        const QString path = m_dir.filePath(QStringLiteral("speech-%1.wav").arg(m_spoken++));
+        EXPECT_TRUE(
+            RecognitionTest::runTool(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("kal16"),
+                                                               QStringLiteral("-t"), text, QStringLiteral("-o"), path}))
+            << "flite is needed to make test speech";
+        return read(path);
+    }
+
+    std::vector<float> read(const QString& path) {
+        Result<std::vector<float>, AudioSampleReader::Failure> samples =
+            RecognitionTest::await(m_analyzer.readAudioFile(path));
+        EXPECT_TRUE(samples.ok()) << path.toStdString();
+        return samples.ok() ? samples.value() : std::vector<float>();
+    }
+
+    Result<QStringList, SpeechAnalyzerError> analyze(std::vector<float> samples,
+                                                     const QString& locale = QStringLiteral("en-US")) {
+        return RecognitionTest::await(m_analyzer.analyze(std::move(samples), locale));
+    }
+
+    QTemporaryDir m_dir;
+    SpeechAnalyzer m_analyzer;
+    int m_spoken = 0;
+};
+
+TEST_F(SpeechAnalyzerTest, EverydaySentencesComeBackWithFewWordErrors) {
+    const QString reference = QStringLiteral(
+        "The weather is nice today. Please send me the report by Friday. I would like a cup of coffee with milk. "
+        "We are meeting at the office tomorrow morning. Can you call me when you get home.");
+    Result<QStringList, SpeechAnalyzerError> results = analyze(speak(reference));
+    ASSERT_TRUE(results.ok()) << results.error().description().toStdString();
+    const QString transcript = results.value().join(QString());
+    EXPECT_LT(wordErrorRate(reference, transcript), 0.15) << transcript.toStdString();
+}
+
+TEST_F(SpeechAnalyzerTest, RecognisesWordsOfARealRecording) {
+    ASSERT_FIXTURE(path, "speech/jfk.wav");
+    Result<QStringList, SpeechAnalyzerError> results = analyze(read(path));
+    ASSERT_TRUE(results.ok()) << results.error().description().toStdString();
+    EXPECT_TRUE(normalizedWords(results.value().join(QString())).contains(QStringLiteral("country")))
+        << results.value().join(QString()).toStdString();
+}
+
+// Each pause ends a result; the results carry their separating blanks, so appending them keeps the
+// words apart ("today please", never "todayplease").
+TEST_F(SpeechAnalyzerTest, PausesSeparateResultsThatAppendIntoText) {
+    std::vector<float> samples = speak(QStringLiteral("The weather is nice today."));
+    samples.insert(samples.end(), static_cast<std::size_t>(2 * kSampleRate), 0.0f);
+    const std::vector<float> second = speak(QStringLiteral("Please send me the report by Friday."));
+    samples.insert(samples.end(), second.begin(), second.end());
+
+    Result<QStringList, SpeechAnalyzerError> results = analyze(std::move(samples));
+    ASSERT_TRUE(results.ok());
+    const QStringList& list = results.value();
+    ASSERT_GE(list.size(), 2) << list.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(list.first().startsWith(QLatin1Char(' ')));
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        EXPECT_TRUE(list[i].startsWith(QLatin1Char(' ')) && !list[i].startsWith(QStringLiteral("  "))) << i;
+    }
+    const QStringList words = normalizedWords(list.join(QString()));
+    EXPECT_TRUE(words.contains(QStringLiteral("weather")) && words.contains(QStringLiteral("report")))
+        << list.join(QString()).toStdString();
+}
+
+TEST_F(SpeechAnalyzerTest, SilenceGivesNoResults) {
+    Result<QStringList, SpeechAnalyzerError> results = analyze(std::vector<float>(2 * kSampleRate, 0.0f));
+    ASSERT_TRUE(results.ok());
+    EXPECT_TRUE(results.value().isEmpty()) << results.value().join(QLatin1Char('|')).toStdString();
+
+    Result<QStringList, SpeechAnalyzerError> nothing = analyze({});
+    ASSERT_TRUE(nothing.ok());
+    EXPECT_TRUE(nothing.value().isEmpty());
+}
+
+TEST_F(SpeechAnalyzerTest, OnlyUsEnglishIsSupported) {
+    EXPECT_EQ(m_analyzer.supportedLocales(), QStringList{QStringLiteral("en-US")});
+    EXPECT_EQ(m_analyzer.installedLocales(), QStringList{QStringLiteral("en-US")});
+    for (const char* locale : {"de-DE", "en-GB", "fr-FR", ""}) {
+        Result<QStringList, SpeechAnalyzerError> results =
+            analyze(std::vector<float>(kSampleRate, 0.0f), QString::fromLatin1(locale));
+        ASSERT_FALSE(results.ok()) << locale;
+        EXPECT_EQ(results.error().kind, SpeechAnalyzerError::Kind::localeNotSupported) << locale;
+    }
+}
+
+TEST_F(SpeechAnalyzerTest, AModelFolderWithoutTheModelIsNotInstalled) {
+    SpeechAnalyzer empty(m_dir.path());
+    EXPECT_EQ(empty.supportedLocales(), QStringList{QStringLiteral("en-US")});
+    EXPECT_TRUE(empty.installedLocales().isEmpty());
+    Result<QStringList, SpeechAnalyzerError> results =
+        RecognitionTest::await(empty.analyze(std::vector<float>(kSampleRate, 0.0f), QStringLiteral("en-US")));
+    ASSERT_FALSE(results.ok());
+    EXPECT_EQ(results.error().kind, SpeechAnalyzerError::Kind::modelNotInstalled);
+}
+
+TEST_F(SpeechAnalyzerTest, AMissingRecordingIsAFileError) {
+    Result<std::vector<float>, AudioSampleReader::Failure> samples =
+        RecognitionTest::await(m_analyzer.readAudioFile(m_dir.filePath(QStringLiteral("missing.wav"))));
+    ASSERT_FALSE(samples.ok());
+    EXPECT_TRUE(samples.error().cannotOpen);
+}
+
+// The recogniser's own log would print hypotheses (the user's words) to standard error.
+TEST_F(SpeechAnalyzerTest, RecogniserPrintsNothingOfItsOwn) {
+    ASSERT_FIXTURE(path, "speech/jfk.wav");
+    std::vector<float> samples = read(path);
+    StderrCapture capture;
+    Result<QStringList, SpeechAnalyzerError> results = analyze(std::move(samples));
+    const QString printed = capture.text();
+    ASSERT_TRUE(results.ok());
+    EXPECT_FALSE(printed.contains(QStringLiteral("INFO:"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("country"), Qt::CaseInsensitive)) << printed.toStdString();
+}
+
+}  // namespace
