@@ -1,4 +1,5 @@
 #include "platform/AudioHal.h"
+#include "support/PulseCommands.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -31,45 +32,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString pactl(const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
-    if (exitCode != nullptr) {
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString uniqueName(const char* base) {
-    return QStringLiteral("quelvox_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(base));
-}
-
-// A module of the test session's server, unloaded when the test ends unless the test did it first.
-class LoadedModule {
-public:
-    explicit LoadedModule(const QStringList& arguments) {
-        int exitCode = 0;
-        const QString index = pactl(QStringList{QStringLiteral("load-module")} + arguments, &exitCode);
-        if (exitCode == 0) {
-            m_index = index;
-        }
-    }
-    ~LoadedModule() { unload(); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-
-    bool loaded() const { return !m_index.isEmpty(); }
-    void unload() {
-        if (loaded()) {
-            pactl({QStringLiteral("unload-module"), m_index});
-            m_index.clear();
-        }
-    }
-
-private:
-    QString m_index;
-};
+using PulseCommands::LoadedModule;
+using PulseCommands::pactl;
+using PulseCommands::uniqueName;
 
 // A microphone that repeats (as silence) what the speaker sink plays: paced like a real device.
 std::unique_ptr<LoadedModule> loadSilentMicrophone(const QString& name, const QString& properties = {},

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Driving the PulseAudio server of scripts/test-session from tests: pactl, and modules that unload
+// themselves when the test ends.
+namespace PulseCommands {
+
+inline QString pactl(const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    process.waitForFinished(10000);
+    if (exitCode != nullptr) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Names of sources a test adds, unique to the process so parallel test binaries never meet.
+inline QString uniqueName(const char* base) {
+    return QStringLiteral("quelvox_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(base));
+}
+
+// A module of the session's server, unloaded when the test ends unless the test did it first.
+class LoadedModule {
+public:
+    explicit LoadedModule(const QStringList& arguments) {
+        int exitCode = 0;
+        const QString index = pactl(QStringList{QStringLiteral("load-module")} + arguments, &exitCode);
+        if (exitCode == 0) {
+            m_index = index;
+        }
+    }
+    ~LoadedModule() { unload(); }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    bool loaded() const { return !m_index.isEmpty(); }
+    void unload() {
+        if (loaded()) {
+            pactl({QStringLiteral("unload-module"), m_index});
+            m_index.clear();
+        }
+    }
+
+private:
+    QString m_index;
+};
+
+}  // namespace PulseCommands
