@@ -1,0 +1,149 @@
+#include "cleanup/DictionaryLearningService.h"
+
+#include "cleanup/WordReplacement.h"
+#include "cleanup/WordReplacementService.h"
+#include "platform/Logging.h"
+#include "platform/ModelContext.h"
+
+#include <QTextBoundaryFinder>
+
+#include <vector>
+
+QUELVOX_LOGGING_CATEGORY(lcLearning, "DictionaryLearningService")
+
+namespace {
+
+// Shorter originals ("I", "a") are too ambiguous to become triggers.
+constexpr qsizetype kMinimumOriginalLength = 2;
+
+bool isPunctuation(char32_t scalar) {
+    switch (QChar::category(scalar)) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `word` without punctuation at either end; symbols such as "+" or "$" stay.
+QString trimmedOfPunctuation(const QString& word) {
+    const auto scalarAt = [&word](qsizetype index) -> char32_t {
+        return QChar::surrogateToUcs4(word.at(index), word.at(index + 1));
+    };
+    qsizetype begin = 0;
+    while (begin < word.size()) {
+        const bool pair =
+            word.at(begin).isHighSurrogate() && begin + 1 < word.size() && word.at(begin + 1).isLowSurrogate();
+        const char32_t scalar = pair ? scalarAt(begin) : word.at(begin).unicode();
+        if (!isPunctuation(scalar)) {
+            break;
+        }
+        begin += pair ? 2 : 1;
+    }
+    qsizetype end = word.size();
+    while (end > begin) {
+        const bool pair = word.at(end - 1).isLowSurrogate() && end - 2 >= begin && word.at(end - 2).isHighSurrogate();
+        const char32_t scalar = pair ? scalarAt(end - 2) : word.at(end - 1).unicode();
+        if (!isPunctuation(scalar)) {
+            break;
+        }
+        end -= pair ? 2 : 1;
+    }
+    return word.mid(begin, end - begin);
+}
+
+QString trimmedOfSpacesAndTabs(const QString& text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// Canonically equivalent spellings (a precomposed accent or a combining one) are the same trigger.
+QString composed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+qsizetype characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+QSet<QString> DictionaryLearningService::fetchExistingOriginals(ModelContext& context) {
+    QSet<QString> originals;
+    const auto rules = context.fetch<WordReplacement>();
+    if (!rules) {
+        return originals;
+    }
+    for (const WordReplacement* rule : rules.value()) {
+        for (const QString& piece : rule->originalText().split(u',', Qt::SkipEmptyParts)) {
+            originals.insert(composed(trimmedOfSpacesAndTabs(piece).toLower()));
+        }
+    }
+    return originals;
+}
+
+QList<ReplacementSuggestion> DictionaryLearningService::buildSuggestions(const QList<WordDiff>& diffs,
+                                                                         ModelContext& context) {
+    const QSet<QString> existing = fetchExistingOriginals(context);
+    QList<ReplacementSuggestion> suggestions;
+    for (const WordDiff& diff : diffs) {
+        const QString original = trimmedOfPunctuation(diff.originalWord).toLower();
+        const QString replacement = trimmedOfPunctuation(diff.replacementWord);
+        if (composed(original) == composed(replacement.toLower())) {
+            continue;
+        }
+        if (characterCount(original) < kMinimumOriginalLength) {
+            continue;
+        }
+        const bool alreadyExists = existing.contains(composed(original));
+        suggestions.push_back(
+            ReplacementSuggestion{QUuid::createUuid(), original, replacement, !alreadyExists, alreadyExists});
+    }
+    return suggestions;
+}
+
+ModelResult<int> DictionaryLearningService::commitSuggestions(const QList<ReplacementSuggestion>& suggestions,
+                                                              ModelContext& context) {
+    const QSet<QString> existing = fetchExistingOriginals(context);
+    std::vector<WordReplacement*> added;
+    for (const ReplacementSuggestion& suggestion : suggestions) {
+        if (!suggestion.isAccepted || suggestion.alreadyExists ||
+            existing.contains(composed(suggestion.originalWord.toLower()))) {
+            continue;
+        }
+        added.push_back(context.insert(std::make_unique<WordReplacement>(
+            suggestion.originalWord, suggestion.replacementWord, WordReplacement::Source::autoLearned)));
+    }
+    if (const auto saved = context.save(); !saved) {
+        // Left in the context, these rules would be written by whichever save comes next although the
+        // caller was told they failed, and a second commit of the same proposals would add them twice.
+        for (WordReplacement* rule : added) {
+            context.remove(rule);
+        }
+        qCWarning(lcLearning) << "could not save" << added.size() << "learned rule(s):" << saved.error().description;
+        return saved.error();
+    }
+    if (!added.empty()) {
+        WordReplacementService::shared().invalidateRegexCache();
+    }
+    return static_cast<int>(added.size());
+}

@@ -1,0 +1,112 @@
+#include "cleanup/DictionaryListOrdering.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QList>
+#include <QSet>
+
+#include <numeric>
+
+namespace DictionaryListOrdering {
+
+namespace {
+
+// Scalar values, not UTF-16 units: comparing units would put characters beyond U+FFFF (stored as
+// surrogates, 0xD800...) before U+E000...U+FFFF.
+QList<uint> sortKey(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
+// Stable sort of `items` by the text `textOf` gives for each, each key computed once.
+template <typename T, typename TextOf>
+std::vector<T> sortedByText(std::vector<T> items, TextOf textOf) {
+    std::vector<QList<uint>> keys;
+    keys.reserve(items.size());
+    for (const T& item : items) {
+        keys.push_back(sortKey(textOf(item)));
+    }
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t lhs, std::size_t rhs) {
+        return std::lexicographical_compare(keys[lhs].cbegin(), keys[lhs].cend(), keys[rhs].cbegin(), keys[rhs].cend());
+    });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(items[index]));
+    }
+    return sorted;
+}
+
+std::vector<WordReplacement*> withSource(const std::vector<WordReplacement*>& rules, WordReplacement::Source source) {
+    std::vector<WordReplacement*> matching;
+    std::copy_if(rules.cbegin(), rules.cend(), std::back_inserter(matching),
+                 [source](const WordReplacement* rule) { return rule->source() == source; });
+    return matching;
+}
+
+}  // namespace
+
+bool textOrderLess(const QString& lhs, const QString& rhs) {
+    const QList<uint> left = sortKey(lhs);
+    const QList<uint> right = sortKey(rhs);
+    return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
+}
+
+void sortInTextOrder(QStringList& texts) {
+    std::vector<QString> items(texts.cbegin(), texts.cend());
+    items = sortedByText(std::move(items), [](const QString& text) { return text; });
+    texts = QStringList(items.cbegin(), items.cend());
+}
+
+std::vector<WordReplacement*> newestFirst(std::vector<WordReplacement*> rules) {
+    std::stable_sort(rules.begin(), rules.end(), [](const WordReplacement* lhs, const WordReplacement* rhs) {
+        return lhs->dateAdded() > rhs->dateAdded();
+    });
+    return rules;
+}
+
+std::vector<WordReplacement*> byTriggerText(std::vector<WordReplacement*> rules) {
+    return sortedByText(std::move(rules), [](const WordReplacement* rule) { return rule->originalText(); });
+}
+
+std::vector<WordReplacement*> recentEntries(const std::vector<WordReplacement*>& rules) {
+    std::vector<WordReplacement*> learned = newestFirst(withSource(rules, WordReplacement::Source::autoLearned));
+    if (learned.size() > recentLimit) {
+        learned.resize(recentLimit);
+    }
+    return learned;
+}
+
+std::vector<WordReplacement*> olderAutoLearned(const std::vector<WordReplacement*>& rules) {
+    std::vector<WordReplacement*> learned = newestFirst(withSource(rules, WordReplacement::Source::autoLearned));
+    if (learned.size() <= recentLimit) {
+        return {};
+    }
+    return std::vector<WordReplacement*>(learned.begin() + static_cast<std::ptrdiff_t>(recentLimit), learned.end());
+}
+
+std::vector<WordReplacement*> manualEntries(const std::vector<WordReplacement*>& rules) {
+    return newestFirst(withSource(rules, WordReplacement::Source::manual));
+}
+
+QStringList expandedPackIds(const QString& packsExpanded) {
+    return packsExpanded.split(u',', Qt::SkipEmptyParts);
+}
+
+QString togglePack(const QString& packsExpanded, const QString& packId) {
+    const QStringList pieces = expandedPackIds(packsExpanded);
+    QSet<QString> expanded(pieces.cbegin(), pieces.cend());
+    if (!expanded.remove(packId)) {
+        expanded.insert(packId);
+    }
+    QStringList sorted(expanded.cbegin(), expanded.cend());
+    sortInTextOrder(sorted);
+    return sorted.join(u',');
+}
+
+void togglePack(const QString& packId, UserDefaults& defaults) {
+    defaults.setString(packsExpandedKey, togglePack(defaults.string(packsExpandedKey), packId));
+}
+
+}  // namespace DictionaryListOrdering

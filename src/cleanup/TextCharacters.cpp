@@ -1,0 +1,268 @@
+#include "cleanup/TextCharacters.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace {
+
+// A read-only ICU alias of the view's storage; the view's text must outlive it.
+icu::UnicodeString alias(QStringView text) {
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+char32_t codePointAt(QStringView text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    return c.unicode();
+}
+
+char32_t codePointBefore(QStringView text, qsizetype end) {
+    const QChar c = text.at(end - 1);
+    if (c.isLowSurrogate() && end >= 2 && text.at(end - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(end - 2), c);
+    return c.unicode();
+}
+
+qsizetype unitsOf(char32_t codePoint) {
+    return QChar::requiresSurrogates(codePoint) ? 2 : 1;
+}
+
+template <typename Predicate>
+QString trimmedBy(QStringView text, Predicate drop) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end) {
+        const char32_t c = codePointAt(text, start);
+        if (!drop(c))
+            break;
+        start += unitsOf(c);
+    }
+    while (end > start) {
+        const char32_t c = codePointBefore(text, end);
+        if (!drop(c))
+            break;
+        end -= unitsOf(c);
+    }
+    return text.mid(start, end - start).toString();
+}
+
+// The iterator is not thread-safe, so each thread keeps its own; creating one per call would cost more
+// than most of the texts it is used on.
+icu::BreakIterator* characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(created) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// Points the iterator away from a caller's text that is about to go away.
+void forget(icu::BreakIterator& iterator) {
+    static const icu::UnicodeString nothing;
+    iterator.setText(nothing);
+}
+
+const icu::Normalizer2* normalizer(UNormalization2Mode mode) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance =
+        mode == UNORM2_COMPOSE ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    return U_SUCCESS(status) ? instance : nullptr;
+}
+
+icu::UnicodeString normalized(const icu::UnicodeString& text, UNormalization2Mode mode) {
+    const icu::Normalizer2* n = normalizer(mode);
+    if (n == nullptr)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = n->normalize(text, status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+// Case-folded canonical decomposition: the form in which caseless, canonically equivalent texts are equal.
+QString caselessForm(QStringView text) {
+    icu::UnicodeString folded = normalized(alias(text), UNORM2_DECOMPOSE);
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    return fromIcu(normalized(folded, UNORM2_DECOMPOSE));
+}
+
+}  // namespace
+
+bool TextCharacters::isWhiteSpace(char32_t codePoint) {
+    return u_isUWhiteSpace(static_cast<UChar32>(codePoint));
+}
+
+bool TextCharacters::isPunctuation(char32_t codePoint) {
+    return u_ispunct(static_cast<UChar32>(codePoint));
+}
+
+QString TextCharacters::trimmedWhiteSpace(QStringView text) {
+    return trimmedBy(text, isWhiteSpace);
+}
+
+QString TextCharacters::trimmedPunctuation(QStringView text) {
+    return trimmedBy(text, isPunctuation);
+}
+
+QStringList TextCharacters::splitAtWhiteSpace(QStringView text) {
+    QStringList pieces;
+    qsizetype pieceStart = -1;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char32_t c = codePointAt(text, i);
+        if (isWhiteSpace(c)) {
+            if (pieceStart >= 0)
+                pieces.append(text.mid(pieceStart, i - pieceStart).toString());
+            pieceStart = -1;
+        } else if (pieceStart < 0) {
+            pieceStart = i;
+        }
+        i += unitsOf(c);
+    }
+    if (pieceStart >= 0)
+        pieces.append(text.mid(pieceStart).toString());
+    return pieces;
+}
+
+QString TextCharacters::lowercased(QStringView text) {
+    icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return fromIcu(copy.toLower(icu::Locale::getRoot()));
+}
+
+QString TextCharacters::caseFolded(QStringView text) {
+    icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return fromIcu(copy.foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+QString TextCharacters::uppercased(QStringView text) {
+    icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return fromIcu(copy.toUpper(icu::Locale::getRoot()));
+}
+
+QList<qsizetype> TextCharacters::characterBoundaries(QStringView text) {
+    QList<qsizetype> boundaries;
+    boundaries.append(0);
+    if (text.isEmpty())
+        return boundaries;
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr) {
+        // Without break rules, code points are the closest safe unit.
+        for (qsizetype i = 0; i < text.size();) {
+            i += unitsOf(codePointAt(text, i));
+            boundaries.append(i);
+        }
+        return boundaries;
+    }
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next())
+        boundaries.append(next);
+    forget(*iterator);
+    return boundaries;
+}
+
+QList<qsizetype> TextCharacters::wordBoundaries(QStringView text) {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(created) : nullptr;
+    }();
+    if (!iterator)
+        return characterBoundaries(text);
+    QList<qsizetype> boundaries;
+    boundaries.append(0);
+    if (text.isEmpty())
+        return boundaries;
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next())
+        boundaries.append(next);
+    forget(*iterator);
+    return boundaries;
+}
+
+qsizetype TextCharacters::characterCount(QStringView text) {
+    return characterBoundaries(text).size() - 1;
+}
+
+qsizetype TextCharacters::previousCharacterStart(QStringView text, qsizetype end) {
+    if (end <= 0)
+        return 0;
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr)
+        return end - unitsOf(codePointBefore(text, end));
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    const int32_t start = iterator->preceding(static_cast<int32_t>(end));
+    forget(*iterator);
+    return start == icu::BreakIterator::DONE ? 0 : start;
+}
+
+qsizetype TextCharacters::nextCharacterEnd(QStringView text, qsizetype start) {
+    if (start >= text.size())
+        return text.size();
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr)
+        return start + unitsOf(codePointAt(text, start));
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    const int32_t end = iterator->following(static_cast<int32_t>(start));
+    forget(*iterator);
+    return end == icu::BreakIterator::DONE ? text.size() : end;
+}
+
+bool TextCharacters::isLowercaseCharacter(QStringView character) {
+    if (character.isEmpty())
+        return false;
+    const char32_t first = codePointAt(character, 0);
+    if (unitsOf(first) == character.size())
+        return u_isULowercase(static_cast<UChar32>(first));
+    // A cluster of several code points is lower case when lower-casing keeps it and upper-casing changes it.
+    return lowercased(character) == character && uppercased(character) != character;
+}
+
+bool TextCharacters::isLetterOrNumberCharacter(QStringView character) {
+    if (character.isEmpty())
+        return false;
+    const auto first = static_cast<UChar32>(codePointAt(character, 0));
+    return u_isUAlphabetic(first) || u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool TextCharacters::isWhiteSpaceCharacter(QStringView character) {
+    return !character.isEmpty() && isWhiteSpace(codePointAt(character, 0));
+}
+
+QString TextCharacters::canonical(QStringView text) {
+    return fromIcu(normalized(alias(text), UNORM2_COMPOSE));
+}
+
+bool TextCharacters::caseInsensitiveContains(QStringView haystack, QStringView needle, bool wholeWords) {
+    if (needle.isEmpty())
+        return false;
+    const QString caselessHaystack = caselessForm(haystack);
+    const QString caselessNeedle = caselessForm(needle);
+    if (caselessNeedle.isEmpty() || caselessNeedle.size() > caselessHaystack.size())
+        return false;
+    // "e" is not contained in "é": a match must not cut a character (or, for whole words, a word) in two.
+    const QList<qsizetype> boundaries =
+        wholeWords ? wordBoundaries(caselessHaystack) : characterBoundaries(caselessHaystack);
+    for (qsizetype at = caselessHaystack.indexOf(caselessNeedle); at >= 0;
+         at = caselessHaystack.indexOf(caselessNeedle, at + 1)) {
+        if (boundaries.contains(at) && boundaries.contains(at + caselessNeedle.size()))
+            return true;
+    }
+    return false;
+}
