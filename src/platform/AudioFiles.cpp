@@ -413,6 +413,30 @@ Result<std::vector<float>, AudioFileError> AudioFiles::decodeToMono16k(const QSt
     return samples;
 }
 
+Result<double, AudioFileError> AudioFiles::durationSeconds(const QString& path) {
+    routeFfmpegLog();
+    AVFormatContext* raw = nullptr;
+    if (const int rc = avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
+        return error(AudioFileError::Kind::cannotOpen, rc);
+    }
+    std::unique_ptr<AVFormatContext, InputDeleter> input(raw);
+    if (const int rc = avformat_find_stream_info(input.get(), nullptr); rc < 0) {
+        return error(AudioFileError::Kind::cannotOpen, rc);
+    }
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        return error(AudioFileError::Kind::noAudio);
+    }
+    const AVStream* stream = input->streams[index];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    }
+    if (input->duration != AV_NOPTS_VALUE && input->duration >= 0) {
+        return static_cast<double>(input->duration) / AV_TIME_BASE;
+    }
+    return error(AudioFileError::Kind::decodeFailed);
+}
+
 Result<void, AudioFileError> AudioFiles::exportM4A(const QString& sourcePath, const QString& destinationPath) {
     routeFfmpegLog();
     SourceReader reader;

@@ -24,6 +24,10 @@ public:
     // as floats in -1…1 (a file that holds a stream but no samples gives none).
     static Result<std::vector<float>, AudioFileError> decodeToMono16k(const QString& path);
 
+    // The length of the file's best audio stream in seconds, as its container states it (the stream's
+    // own duration, else the container's). A file that states none is an error, not zero.
+    static Result<double, AudioFileError> durationSeconds(const QString& path);
+
     // Writes the audio of `sourcePath` as AAC at kSampleRate, mono, into an M4A ("ipod") file at
     // `destinationPath`, replacing what is there. A source without a single sample is refused (noAudio).
     // On failure nothing this call wrote is left behind (a partial file is removed); the source is only

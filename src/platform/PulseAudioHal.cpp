@@ -147,30 +147,26 @@ AudioHalResult<std::optional<AudioSource>> PulseAudioHal::defaultInputSource() {
     return std::optional<AudioSource>(std::move(details.value().source));
 }
 
-AudioHalResult<AudioSource> PulseAudioHal::sourceById(std::uint32_t id) {
+template <typename Lookup>
+AudioHalResult<AudioSource> PulseAudioHal::sourceBy(const Lookup& lookup) {
     auto live = connection();
     if (!live) {
         return live.error();
     }
     PulseConnection::Lock lock(*live.value());
-    auto details = live.value()->sourceLocked(id);
+    auto details = live.value()->sourceLocked(lookup);
     if (!details) {
         return details.error();
     }
     return std::move(details.value().source);
 }
 
+AudioHalResult<AudioSource> PulseAudioHal::sourceById(std::uint32_t id) {
+    return sourceBy(id);
+}
+
 AudioHalResult<AudioSource> PulseAudioHal::sourceByUid(const QString& uid) {
-    auto live = connection();
-    if (!live) {
-        return live.error();
-    }
-    PulseConnection::Lock lock(*live.value());
-    auto details = live.value()->sourceLocked(uid);
-    if (!details) {
-        return details.error();
-    }
-    return std::move(details.value().source);
+    return sourceBy(uid);
 }
 
 AudioHalResult<float> PulseAudioHal::sourceVolume(std::uint32_t id) {

@@ -31,6 +31,8 @@ private:
     // The live connection, made anew when there is none or the last one broke.
     AudioHalResult<std::shared_ptr<PulseConnection>> connection();
     template <typename Lookup>
+    AudioHalResult<AudioSource> sourceBy(const Lookup& lookup);
+    template <typename Lookup>
     AudioHalResult<std::unique_ptr<AudioRecordStream>> openStream(const Lookup& lookup,
                                                                   AudioRecordStreamHandlers handlers);
     void postSourcesChanged();

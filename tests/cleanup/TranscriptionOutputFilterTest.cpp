@@ -5,6 +5,7 @@
 #include "cleanup/TranscriptionOutputFilter.h"
 #include "platform/UserDefaults.h"
 #include "support/IsolatedSettings.h"
+#include "support/LogCapture.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -34,39 +35,6 @@ struct Case {
     const char16_t* expected;
 };
 
-// Collects every log line while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        QMutexLocker lock(&mutex());
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::capture);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList captured() const {
-        QMutexLocker lock(&mutex());
-        return lines();
-    }
-
-private:
-    static QMutex& mutex() {
-        static QMutex instance;
-        return instance;
-    }
-    static QStringList& lines() {
-        static QStringList instance;
-        return instance;
-    }
-    static void capture(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        QMutexLocker lock(&mutex());
-        lines().append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
-    }
-
-    QtMessageHandler m_previous = nullptr;
-};
 
 class OutputFilterTest : public ::testing::Test {
 protected:
@@ -472,7 +440,7 @@ TEST_F(OutputFilterTest, LogLinesCarryLengthsNeverTheText) {
     TranscriptionOutputFilter::filter(QStringLiteral("Secretname told me. Hmm"));
     TranscriptionOutputFilter::filter(QStringLiteral("- Secretname"));
     TranscriptionOutputFilter::filter(QStringLiteral("..."));
-    const QStringList lines = log.captured();
+    const QStringList lines = log.lines();
     const QString all = lines.join(QLatin1Char('\n'));
 
     EXPECT_TRUE(all.contains(QStringLiteral("Silence hallucination detected: '<private, 22 chars>'"))) << shown(all);

@@ -164,6 +164,11 @@ TEST_P(AudioFilesFormatTest, DecodesTo16kMonoOfTheSameDuration) {
     EXPECT_NEAR(seconds, format.seconds, format.toleranceSeconds);
     // The tone is there at its level (ffmpeg's sine source is 1/8 of full scale), not silence or noise.
     EXPECT_NEAR(peak(decoded.value()), 0.125F, 0.02F);
+
+    // The stated length agrees with what decoding gives, for the history entry's duration.
+    const auto stated = AudioFiles::durationSeconds(file);
+    ASSERT_TRUE(stated.ok()) << stated.error().description().toStdString();
+    EXPECT_NEAR(stated.value(), format.seconds, format.toleranceSeconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AudioFilesFormatTest,
@@ -237,6 +242,12 @@ TEST_P(AudioFilesBrokenTest, ReadingFailsWithTheReason) {
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().kind, GetParam().kind);
     EXPECT_FALSE(decoded.error().description().isEmpty());
+}
+
+TEST_P(AudioFilesBrokenTest, StatingTheDurationFailsWithTheReason) {
+    const auto stated = AudioFiles::durationSeconds(make(GetParam().name));
+    ASSERT_FALSE(stated.ok());
+    EXPECT_EQ(stated.error().kind, GetParam().kind);
 }
 
 TEST_P(AudioFilesBrokenTest, ExportingFailsAndLeavesNoFile) {

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "support/LogCapture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,50 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Collects what UserDefaults logs, so tests can check that problems are reported and that no stored
-// text ever reaches the log.
-class LogCapture {
-public:
-    LogCapture() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList warnings() const {
-        QMutexLocker lock(&m_mutex);
-        return m_warnings;
-    }
-    QString everything() const {
-        QMutexLocker lock(&m_mutex);
-        return m_all.join(QLatin1Char('\n'));
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        LogCapture* self = s_current;
-        if (!self || QByteArrayView(context.category) != QByteArrayView("com.quelvox.app.UserDefaults")) {
-            return;
-        }
-        QMutexLocker lock(&self->m_mutex);
-        self->m_all.append(message);
-        if (type == QtWarningMsg) {
-            self->m_warnings.append(message);
-        }
-    }
-
-    static inline LogCapture* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_warnings;
-    QStringList m_all;
-};
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -373,7 +331,7 @@ TEST_F(UserDefaultsTest, SetStoresSupportedVariantsAndRefusesTheRestWithoutChang
         defaults.setString(QStringLiteral("k"), QStringLiteral("before"));
         int changes = 0;
         QObject::connect(&defaults, &UserDefaults::valueChanged, [&changes] { ++changes; });
-        LogCapture log;
+        LogCapture log("com.quelvox.app.UserDefaults");
 
         defaults.set(QStringLiteral("k"), c.value);
 
@@ -452,7 +410,7 @@ TEST_F(UserDefaultsTest, ObserveCallsBackForItsKeyOnlyWhileTheContextLives) {
 
 TEST_F(UserDefaultsTest, MissingFileIsAFirstRunAndTheFirstSetCreatesFolderAndFile) {
     const QString nested = m_dir.filePath(QStringLiteral("config/com.quelvox.app/defaults.json"));
-    LogCapture log;
+    LogCapture log("com.quelvox.app.UserDefaults");
     UserDefaults defaults(nested);
     defaults.registerDefaults({{QStringLiteral("n"), qint64{5}}});
     EXPECT_EQ(defaults.integer(QStringLiteral("n")), 5);
@@ -493,7 +451,7 @@ TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideIntactAndTheStoreStartsFromDefaul
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("defaults.json"));
         writeBytes(file, c.bytes);
-        LogCapture log;
+        LogCapture log("com.quelvox.app.UserDefaults");
 
         UserDefaults defaults(file);
         defaults.registerDefaults({{QStringLiteral("vocabulary"), QStringList{QStringLiteral("default")}}});
@@ -565,7 +523,7 @@ TEST_F(UserDefaultsTest, CorruptFileThatCannotBeKeptAsideIsNeverOverwritten) {
     }
     const QByteArray corrupt = QByteArrayLiteral("{\"only copy\": tru");
     writeBytes(file, corrupt);
-    LogCapture log;
+    LogCapture log("com.quelvox.app.UserDefaults");
 
     UserDefaults defaults(file);
     defaults.registerDefaults({{QStringLiteral("language"), QStringLiteral("en")}});

@@ -5,6 +5,7 @@
 #include "recognition/PredefinedModels.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,47 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Everything logged under com.quelvox.app while it lives, as "<category> <level>: <message>".
-class LogCapture {
-public:
-    LogCapture() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines() const {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    QStringList linesOf(const QString& component) const {
-        return lines().filter(QStringLiteral("com.quelvox.app.") + component + QLatin1Char(' '));
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        LogCapture* self = s_current;
-        if (!self || !QByteArrayView(context.category).startsWith("com.quelvox.app.")) {
-            return;
-        }
-        static const char* const kLevels[] = {"debug", "warning", "critical", "fatal", "info"};
-        QMutexLocker lock(&self->m_mutex);
-        self->m_lines.append(
-            QStringLiteral("%1 %2: %3")
-                .arg(QString::fromLatin1(context.category), QString::fromLatin1(kLevels[type]), message));
-    }
-
-    static inline LogCapture* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
 
 TranscriptionModel systemModel() {
     for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {

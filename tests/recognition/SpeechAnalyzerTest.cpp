@@ -4,6 +4,7 @@
 
 #include "RecognitionTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/WordErrorRate.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -25,31 +26,10 @@ namespace {
 constexpr int kSampleRate = 16000;
 
 // Lower-case words without punctuation, as the recogniser writes them.
-QStringList normalizedWords(const QString& text) {
-    QString cleaned = text.toLower();
-    cleaned.remove(QRegularExpression(QStringLiteral(R"([^\w\s'])")));
-    return cleaned.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
-}
+using WordErrorRate::normalizedWords;
 
-// Word-level edit distance over the reference length.
 double wordErrorRate(const QString& reference, const QString& hypothesis) {
-    const QStringList ref = normalizedWords(reference);
-    const QStringList hyp = normalizedWords(hypothesis);
-    std::vector<qsizetype> previous(static_cast<std::size_t>(hyp.size() + 1));
-    std::vector<qsizetype> current(previous.size());
-    for (qsizetype j = 0; j <= hyp.size(); ++j) {
-        previous[static_cast<std::size_t>(j)] = j;
-    }
-    for (qsizetype i = 1; i <= ref.size(); ++i) {
-        current[0] = i;
-        for (qsizetype j = 1; j <= hyp.size(); ++j) {
-            const auto at = [](qsizetype k) { return static_cast<std::size_t>(k); };
-            const qsizetype substitution = previous[at(j - 1)] + (ref[i - 1] == hyp[j - 1] ? 0 : 1);
-            current[at(j)] = std::min({previous[at(j)] + 1, current[at(j - 1)] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return static_cast<double>(previous.back()) / static_cast<double>(std::max<qsizetype>(ref.size(), 1));
+    return WordErrorRate::of(reference, hypothesis);
 }
 
 // Everything the standard error stream receives while it lives, read back by text().
