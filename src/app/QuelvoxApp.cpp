@@ -1,8 +1,12 @@
 #include "app/QuelvoxApp.h"
 
 #include "app/CrashRelaunchGuard.h"
+#include "app/StandardDictationPeers.h"
 #include "app/Transcription.h"
 #include "app/TranscriptionState.h"
+#include "app/TrayToastPresenter.h"
+#include "audio/MediaController.h"
+#include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "hotkeys/HotkeyManager.h"
 #include "indicators/MenuBarIconState.h"
@@ -13,6 +17,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "ui/main/AppIcon.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarManager.h"
@@ -26,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <unistd.h>
@@ -89,7 +96,20 @@ int QuelvoxApp::run(int argc, char* argv[]) {
 
 QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store)
     : m_defaults(defaults), m_modelContainer(std::move(store)) {
-    m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext());
+    m_toasts =
+        std::make_unique<TrayToastPresenter>([this] { return m_trayIcon ? m_trayIcon->systemTrayIcon() : nullptr; });
+    ToastPresenter::install(*m_toasts);
+    // Cues unmute an output that a recording muted, so that they are heard.
+    SoundManager::shared().setCueUnmuteHook(MediaController::shared());
+    connect(&Workspace::shared(), &Workspace::didWake, this, [] { SoundManager::shared().handleSystemWake(); });
+    m_peers = std::make_unique<StandardDictationPeers>(StandardDictationPeers::Shell{
+        .activateApplication = [this] { m_mainWindow->showAndActivate(); },
+        .setApplicationIconImage = [this](const QImage& image) { setApplicationIconImage(image); },
+        .showToast = [](const QString& message, NotificationType type,
+                        double seconds) { ToastPresenter::shared().show(message, type, seconds); },
+    });
+    m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(),
+                                                                TranscriptionState::Services::standard(*m_peers));
     m_hotkeyManager = std::make_unique<HotkeyManager>(*m_transcriptionState);
     m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults);
     GlobalShortcuts shortcuts(m_defaults);
@@ -215,6 +235,29 @@ void QuelvoxApp::wireLaunch() {
     // Every change is already saved when it happens, so quitting need not wait for anything.
     connect(qApp, &QCoreApplication::aboutToQuit, [] { ::_exit(0); });
     QTimer::singleShot(0, m_transcriptionState.get(), [state = m_transcriptionState.get()] { state->resetOnLaunch(); });
+}
+
+void QuelvoxApp::setApplicationIconImage(const QImage& image) {
+    // The recording badge goes on the window icon and on the tray icon; a null image takes it off.
+    if (image.isNull()) {
+        QApplication::setWindowIcon(AppIcon::icon());
+        if (m_mainWindow) {
+            m_mainWindow->setWindowIcon(AppIcon::icon());
+        }
+        if (m_trayIcon && m_menuBarIconState) {
+            m_trayIcon->systemTrayIcon()->setIcon(m_menuBarIconState->icon());
+        }
+        return;
+    }
+    const QIcon badged(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(badged);
+    if (m_mainWindow) {
+        m_mainWindow->setWindowIcon(badged);
+    }
+    if (m_trayIcon) {
+        m_trayIcon->systemTrayIcon()->setIcon(
+            QIcon(QPixmap::fromImage(TranscriptionState::badgedIcon(MenuBarIconState::render(128)))));
+    }
 }
 
 void QuelvoxApp::activateMainWindow() {

@@ -4,6 +4,7 @@
 #include "platform/ModelResult.h"
 #include "platform/ModelSchema.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,8 @@ class MenuBarIconState;
 class MenuBarManager;
 class ModelStore;
 class SingleInstance;
+class StandardDictationPeers;
+class TrayToastPresenter;
 class TrayIcon;
 class TranscriptionState;
 class UserDefaults;
@@ -63,8 +66,12 @@ private:
     void wireLaunch();
     void activateMainWindow();
 
+    void setApplicationIconImage(const QImage& image);
+
     UserDefaults& m_defaults;
     std::unique_ptr<ModelStore> m_modelContainer;
+    std::unique_ptr<TrayToastPresenter> m_toasts;
+    std::unique_ptr<StandardDictationPeers> m_peers;
     std::unique_ptr<TranscriptionState> m_transcriptionState;
     std::unique_ptr<HotkeyManager> m_hotkeyManager;
     std::unique_ptr<MenuBarManager> m_menuBarManager;

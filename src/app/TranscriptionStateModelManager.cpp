@@ -1,5 +1,4 @@
-// The model-library part of the dictation controller. It lives with recognition because it builds on the
-// catalogue; the controller's own library does not need it.
+// The model-library part of the dictation controller: which models exist and which one dictation uses.
 #include "app/AppNotifications.h"
 #include "app/TranscriptionState.h"
 #include "platform/Logging.h"
@@ -83,7 +82,7 @@ void TranscriptionState::loadCurrentTranscriptionModel() {
     };
 
     std::optional<TranscriptionModel> chosen;
-    const QString stored = UserDefaults::standard().string(kSelectedModelKey);
+    const QString stored = m_defaults.string(kSelectedModelKey);
     if (!stored.isEmpty()) {
         chosen = first(stored);
     }
@@ -100,7 +99,7 @@ void TranscriptionState::loadCurrentTranscriptionModel() {
 void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& model) {
     m_currentTranscriptionModel = model;
     Q_EMIT currentTranscriptionModelChanged();
-    UserDefaults::standard().setString(kSelectedModelKey, model.name());
+    m_defaults.setString(kSelectedModelKey, model.name());
     if (model.provider() == ModelProvider::nativeApple) {
         m_loadedLocalModel.reset();
         if (!m_isModelLoaded) {
@@ -109,5 +108,5 @@ void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& 
         }
     }
     qCInfo(lcTranscriptionState).noquote() << "selected model" << model.name();
-    NotificationCenter::defaultCenter().post(AppNotifications::makeDidChangeModel(model.name()));
+    m_notifications.post(AppNotifications::makeDidChangeModel(model.name()));
 }

@@ -4,8 +4,10 @@
 #include "app/NotificationManager.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/CoreAudioRecorder.h"
+#include "audio/MediaController.h"
 #include "audio/MediaPauseHook.h"
 #include "audio/OutputMuteHook.h"
+#include "audio/PlaybackController.h"
 #include "audio/RecordingFinalizeSignal.h"
 #include "audio/ToastPresenter.h"
 #include "platform/Logging.h"
@@ -45,9 +47,9 @@ Recorder::Services Recorder::Services::standard() {
                     UserDefaults::standard(),
                     NotificationCenter::defaultCenter(),
                     NotificationManager::shared(),
-                    ToastPresenter::none(),
-                    MediaPauseHook::none(),
-                    OutputMuteHook::none()};
+                    ToastPresenter::shared(),
+                    PlaybackController::shared(),
+                    MediaController::shared().outputMuteHook()};
 }
 
 Recorder::Recorder(Services services, QObject* parent)

@@ -33,6 +33,7 @@ struct Notification;
 // tells when the file is complete; keeps the microphone warm in standby between recordings when the
 // user asks for it ("KeepMicReady"); publishes the input level; warns when a recording hears nothing;
 // pauses media and mutes the output while recording; reacts to microphones that change or vanish.
+// The dictation controller's calls are virtual so that its tests can script a recorder.
 //
 // Threads: every member function and every signal belongs to the main thread. The capture engine runs
 // on the serial audio set-up queue, which this object owns; results come back by queued calls.
@@ -76,7 +77,7 @@ public:
         MediaPauseHook& mediaPause;
         OutputMuteHook& outputMute;
 
-        // The process's shared ones; the hooks do nothing until their controllers exist.
+        // The process's shared ones: media pause and output mute through their controllers.
         static Services standard();
     };
 
@@ -87,20 +88,20 @@ public:
     AudioMeter audioMeter() const { return m_audioMeter; }
     // The engine was put in standby and has not been released since; the controller then dates a
     // recording's start by the lookback earlier.
-    bool isInStandby() const { return m_isInStandby; }
+    virtual bool isInStandby() const { return m_isInStandby; }
 
     // Starts the engine in standby on the current device, in the background. While a recording runs it
     // only notes the wish: the stop that ends the recording applies the then-current "KeepMicReady".
-    void enterStandby();
+    virtual void enterStandby();
     // Releases the microphone when in standby (or on its way there); deferred like enterStandby().
     void exitStandby();
 
     // Returns once the engine records into the file, or with why it could not.
-    QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile);
+    virtual QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile);
     // Returns at once; the file is completed shortly after on the set-up queue.
-    void stopRecording();
+    virtual void stopRecording();
     // Returns when no stop is pending, when the pending stop's file is complete, or after 5 s at most.
-    QCoro::Task<> waitForRecordingFinalized();
+    virtual QCoro::Task<> waitForRecordingFinalized();
 
     // Returns once everything queued on the set-up queue so far has run (orderly shutdown, tests).
     QCoro::Task<> drainSetupQueue();

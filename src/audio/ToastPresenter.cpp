@@ -20,3 +20,17 @@ ToastPresenter& ToastPresenter::none() {
     static NoToastPresenter presenter;
     return presenter;
 }
+
+namespace {
+
+ToastPresenter* g_installed = nullptr;
+
+}  // namespace
+
+ToastPresenter& ToastPresenter::shared() {
+    return g_installed ? *g_installed : none();
+}
+
+void ToastPresenter::install(ToastPresenter& presenter) {
+    g_installed = &presenter;
+}

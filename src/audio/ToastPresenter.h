@@ -15,4 +15,8 @@ public:
 
     // Shows nothing; logs that a toast was due, by kind and length only.
     static ToastPresenter& none();
+
+    // The process's presenter: the one the app installed at start, else none(). Main thread only.
+    static ToastPresenter& shared();
+    static void install(ToastPresenter& presenter);
 };

@@ -30,6 +30,7 @@ inline const QString testSeconds = QStringLiteral("PerformanceGuardTestSeconds")
 // the user, that nothing faster exists). The switch is remembered in user defaults, which disarms the
 // guard until the user picks a local model again.
 //
+// The dictation controller's three calls are virtual so that its tests can script a verdict.
 // Main thread only: the strike keys and the log file are read, changed and written without locks.
 class TranscriptionPerformanceGuard {
 public:
@@ -60,6 +61,8 @@ public:
                                   std::function<bool()> systemSpeechUsable,
                                   std::function<QString()> phasesSummary = &WhisperContext::lastPhasesSummary);
 
+    virtual ~TranscriptionPerformanceGuard() = default;
+
     // The process's guard, on the standard defaults, the system clock and defaultSlowRunLogPath().
     static TranscriptionPerformanceGuard& shared();
     // $XDG_DATA_HOME/com.quelvox.app/slow-runs.log
@@ -67,11 +70,11 @@ public:
 
     // Judges one finished run: `elapsed` is its processing time and `audioDuration` the recording's
     // length, both in seconds. Writes the slow-run log and the strike keys as a side effect.
-    Decision evaluate(double elapsed, double audioDuration, bool wasColdLoad, bool afterIdle,
-                      const TranscriptionModel& model);
+    virtual Decision evaluate(double elapsed, double audioDuration, bool wasColdLoad, bool afterIdle,
+                              const TranscriptionModel& model);
     // Records a switch away from `from`; call on switchToAppleSpeech before making the system speech
     // model the default.
-    void commitSwitch(const TranscriptionModel& from, double elapsed);
+    virtual void commitSwitch(const TranscriptionModel& from, double elapsed);
     // Judge again; call when the user picks a local model, before it becomes the default.
     void rearm();
     // The user dismissed the switch notice and keeps the system speech engine.
@@ -79,7 +82,7 @@ public:
 
     bool isArmed() const;
     // The catalogue's system speech model while that engine can serve the user, else none.
-    std::optional<TranscriptionModel> appleSpeechModel() const;
+    virtual std::optional<TranscriptionModel> appleSpeechModel() const;
 
 private:
     std::optional<double> testThreshold() const;

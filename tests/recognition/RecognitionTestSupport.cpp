@@ -108,21 +108,17 @@ int LogCapture::count(const QString& fragment) const {
     return found;
 }
 
-void isolateStandardDefaults() {
-    static QTemporaryDir configHome;
-    static const bool once = [] {
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        return true;
-    }();
-    (void)once;
-}
-
 ModelLibrary::ModelLibrary() : m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
     qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
     auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {}));
     EXPECT_TRUE(opened.ok());
     m_store = std::move(opened.value());
     m_context = std::make_unique<ModelContext>(*m_store);
+    m_state = std::make_unique<TranscriptionState>(*m_context);
+}
+
+void ModelLibrary::relaunch() {
+    m_state.reset();
     m_state = std::make_unique<TranscriptionState>(*m_context);
 }
 

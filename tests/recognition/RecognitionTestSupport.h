@@ -4,6 +4,7 @@
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
 #include "platform/UserDefaults.h"
+#include "support/IsolatedSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,9 +49,7 @@ QByteArray wavBytes(std::span<const float> interleaved, int sampleRate, int chan
 // Runs an external tool (sox, ffmpeg); false when it is missing or fails.
 bool runTool(const QString& program, const QStringList& arguments);
 
-// Points the standard settings store at a folder of this process only, before anything creates it, so
-// parallel test processes never read each other's selection. Call before UserDefaults::standard().
-void isolateStandardDefaults();
+using ::isolateStandardDefaults;
 
 // Collects the log lines of categories starting with a prefix while it lives.
 class LogCapture {
@@ -75,6 +74,9 @@ public:
     ~ModelLibrary();
 
     TranscriptionState& state() { return *m_state; }
+    // A new controller on the same folders: what a launch does, since the controller lists and selects
+    // the models when it is made.
+    void relaunch();
     const QString& modelsDirectory() const { return m_state->modelsDirectory(); }
 
     // Copies `source` into the models folder as "<name>.bin" and lists the folder again.

@@ -1,0 +1,24 @@
+#include "app/DictationPeers.h"
+
+#include "app/RecorderPanel.h"
+
+std::unique_ptr<RecorderPanel> NullDictationPeers::makeFloatingRecorder(TranscriptionState&, Recorder&) {
+    return nullptr;
+}
+
+std::unique_ptr<RecorderPanel> NullDictationPeers::makeNotchRecorder(TranscriptionState&, Recorder&) {
+    return nullptr;
+}
+
+QCoro::Task<QString> NullDictationPeers::polish(QString text, double) {
+    co_return text;
+}
+
+QCoro::Task<bool> NullDictationPeers::requestMicrophoneAccess() {
+    co_return false;
+}
+
+DictationPeers& DictationPeers::none() {
+    static NullDictationPeers peers;
+    return peers;
+}

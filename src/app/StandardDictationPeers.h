@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/DictationPeers.h"
+
+#include <functional>
+
+// The app's own answers to what a dictation asks: the shared sound, device, indicator, insertion and
+// polish objects. The window and tray are the shell's, reached through the two callbacks.
+class StandardDictationPeers final : public DictationPeers {
+public:
+    struct Shell {
+        std::function<void()> activateApplication;
+        // A null image restores the plain icons.
+        std::function<void(const QImage&)> setApplicationIconImage;
+        std::function<void(const QString&, NotificationType, double)> showToast;
+    };
+
+    explicit StandardDictationPeers(Shell shell);
+
+    void playStartSound() override;
+    void playStopSound() override;
+    void playEscSound() override;
+    void stopOutputKeepAlive() override;
+    void warnIfInputLevelLow() override;
+    std::unique_ptr<RecorderPanel> makeFloatingRecorder(TranscriptionState& state, Recorder& recorder) override;
+    std::unique_ptr<RecorderPanel> makeNotchRecorder(TranscriptionState& state, Recorder& recorder) override;
+    std::optional<DetectedApp> captureCurrentApp() override;
+    void clearCachedCursorContext() override;
+    bool activateFrontmostApplication() override;
+    void pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID) override;
+    void dismissCorrectionToast() override;
+    void captureFocusedElement() override;
+    void setCorrectionContext(ModelContext& context) override;
+    void checkForCorrections(ModelContext& context) override;
+    QCoro::Task<QString> polish(QString text, double audioSeconds) override;
+    void recordDictation(qint64 words, double seconds) override;
+    void bootstrapStatistics(const QList<Transcription*>& completeEntries) override;
+    void showToast(const QString& message, NotificationType type, double seconds) override;
+    MicrophonePermission microphonePermission() override;
+    QCoro::Task<bool> requestMicrophoneAccess() override;
+    void openMicrophoneSettings() override;
+    void activateApplication() override;
+    void setApplicationIconImage(const QImage& image) override;
+    QImage applicationIcon() override;
+
+private:
+    Shell m_shell;
+};

@@ -1,0 +1,3 @@
+#include "indicators/NotchWindowManager.h"
+
+NotchWindowManager::NotchWindowManager(TranscriptionState&, Recorder&) {}

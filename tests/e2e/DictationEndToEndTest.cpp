@@ -1,0 +1,193 @@
+#include "../app/RecordingDictationPeers.h"
+#include "../audio/PulseSession.h"
+#include "app/AppNotifications.h"
+#include "app/Transcription.h"
+#include "app/TranscriptionState.h"
+#include "audio/Recorder.h"
+#include "cleanup/WordReplacement.h"
+#include "platform/AudioFiles.h"
+#include "platform/ModelContext.h"
+#include "platform/ModelSchema.h"
+#include "platform/ModelStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/Eventually.h"
+#include "support/Fixtures.h"
+#include "support/WordErrorRate.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Whole dictations with the real parts: the recorder on the session's pipe microphone, the real speech
+// engines, the real cleanup chain and store, and M4A conversion. Only insertion and the other later
+// subsystems are the recording fake.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DictationEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PulseSession::available()) << "runs inside scripts/test-session";
+        m_store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0),
+                                                                 {Transcription::schema(), WordReplacement::schema()}))
+                                .value());
+        m_context = std::make_unique<ModelContext>(*m_store);
+        UserDefaults::standard().setBool(QStringLiteral("KeepMicReady"), false);
+        UserDefaults::standard().setBool(QStringLiteral("isPauseMediaEnabled"), false);
+        UserDefaults::standard().setBool(QStringLiteral("isSystemMuteEnabled"), false);
+        NotificationCenter::defaultCenter().addObserver(AppNotifications::transcriptionCompleted, &m_observer,
+                                                        [this](const Notification&) { ++m_completed; });
+    }
+
+    void makeState(const QString& modelName) {
+        UserDefaults::standard().setString(QStringLiteral("SelectedTranscriptionModel"), modelName);
+        TranscriptionState::Services services = TranscriptionState::Services::standard(m_peers);
+        services.workspace = nullptr;
+        services.applicationFolder = m_dir.filePath(QStringLiteral("app"));
+        m_state = std::make_unique<TranscriptionState>(*m_context, services);
+        ASSERT_TRUE(m_state->currentTranscriptionModel());
+        ASSERT_EQ(m_state->currentTranscriptionModel()->name(), modelName);
+    }
+
+    // 16-bit samples of flite's voice saying `text`.
+    std::vector<std::int16_t> speech(const QString& text) {
+        const QString file = m_dir.filePath(QStringLiteral("spoken-%1.wav").arg(++m_spoken));
+        QProcess flite;
+        flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"),
+                                              text, QStringLiteral("-o"), file});
+        EXPECT_TRUE(flite.waitForFinished(30000) && flite.exitCode() == 0) << "flite makes the test speech";
+        const auto decoded = AudioFiles::decodeToMono16k(file);
+        EXPECT_TRUE(decoded.ok());
+        std::vector<std::int16_t> samples;
+        if (decoded.ok()) {
+            for (const float sample : decoded.value()) {
+                samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0F, 1.0F) * 32767.0F)));
+            }
+        }
+        // Half a second of silence after the words, as a speaker pauses before letting go.
+        samples.resize(samples.size() + 8000, 0);
+        return samples;
+    }
+
+    // Starts a dictation, speaks into the microphone and stops; returns once the stop is under way.
+    void speakAndStop(const std::vector<std::int16_t>& samples) {
+        const int startsBefore = m_peers.count(QStringLiteral("warnIfInputLevelLow"));
+        m_state->handleToggleMiniRecorder();
+        // The recorder has started once the controller warns about a low level (which comes after it).
+        ASSERT_TRUE(
+            eventually([&] { return m_peers.count(QStringLiteral("warnIfInputLevelLow")) > startsBefore; }, 10s));
+        ASSERT_EQ(m_state->recordingState(), RecordingState::recording);
+        PulseSession::writeToMicrophone(samples);
+        // The pipe delivers at once; let the last blocks reach the file before the stop.
+        ASSERT_FALSE(eventually([] { return false; }, 400ms));
+        m_state->handleToggleMiniRecorder();
+    }
+
+    bool finished(std::chrono::milliseconds limit = 90s) {
+        return eventually(
+            [&] {
+                return m_state->recordingState() == RecordingState::idle && !m_state->isMiniRecorderVisible() &&
+                       m_lastEntryHasM4A();
+            },
+            limit);
+    }
+
+    std::vector<Transcription*> entries() { return m_context->fetch<Transcription>({}).value(); }
+
+    std::function<bool()> m_lastEntryHasM4A = [this] {
+        const auto all = entries();
+        return !all.empty() && all.back()->audioFileURL().value_or(QString()).endsWith(QStringLiteral(".m4a"));
+    };
+
+    void expectStoredAsM4A(Transcription* entry, const QString& wav) {
+        const QString m4a = QUrl(entry->audioFileURL().value_or(QString())).toLocalFile();
+        EXPECT_TRUE(QFileInfo::exists(m4a));
+        EXPECT_EQ(QFileInfo(m4a).absolutePath(), m_state->recordingsDirectory());
+        EXPECT_FALSE(QFileInfo::exists(wav)) << "the WAV is replaced by its M4A copy";
+    }
+
+    QTemporaryDir m_dir;
+    QObject m_observer;
+    RecordingDictationPeers m_peers;
+    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<TranscriptionState> m_state;
+    int m_completed = 0;
+    int m_spoken = 0;
+};
+
+const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+
+TEST_F(DictationEndToEndTest, SystemSpeechDictationEndsInHistoryAndInsertion) {
+    makeState(QStringLiteral("apple-speech"));
+    const auto samples = speech(kSentence);
+    speakAndStop(samples);
+    const QString wav = m_state->recordedFile().value_or(QString());
+    ASSERT_TRUE(finished());
+
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 1U);
+    Transcription* entry = all[0];
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_LT(WordErrorRate::of(kSentence, entry->text()), 0.15) << entry->text().toStdString();
+    EXPECT_GT(entry->duration(), 3.0);
+    EXPECT_EQ(entry->transcriptionModelName(), QStringLiteral("System Speech"));
+    expectStoredAsM4A(entry, wav);
+    EXPECT_EQ(m_completed, 1);
+    ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); }));
+    EXPECT_EQ(m_peers.pastes[0].text, entry->text());
+}
+
+TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
+    ASSERT_FIXTURE(model, "speech/for-tests-ggml-tiny.en.bin");
+    const QString models = m_dir.filePath(QStringLiteral("app/WhisperModels"));
+    ASSERT_TRUE(QDir().mkpath(models));
+    ASSERT_TRUE(QFile::copy(model, models + QStringLiteral("/for-tests-ggml-tiny.en.bin")));
+    makeState(QStringLiteral("for-tests-ggml-tiny.en"));
+
+    speakAndStop(speech(kSentence));
+    const QString wav = m_state->recordedFile().value_or(QString());
+    ASSERT_TRUE(finished());
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 1U);
+    // A model without weights hears nothing sensible; the road is what counts here.
+    EXPECT_EQ(all[0]->transcriptionStatus(), QStringLiteral("complete"));
+    expectStoredAsM4A(all[0], wav);
+    EXPECT_EQ(m_completed, 1);
+}
+
+TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictationCompletes) {
+    makeState(QStringLiteral("apple-speech"));
+    const QString cancelled = QStringLiteral("This sentence was cancelled and must never appear anywhere.");
+    const QString kept = QStringLiteral("The weather is nice today.");
+    const auto first = speech(cancelled);
+    const auto second = speech(kept);
+
+    speakAndStop(first);
+    ASSERT_TRUE(eventually([&] { return m_state->recordingState() == RecordingState::transcribing; }));
+    [](TranscriptionState& state) -> QCoro::Task<> { co_await state.cancelRecording(); }(*m_state);
+    ASSERT_TRUE(eventually([&] { return m_state->recordingState() == RecordingState::idle; }));
+
+    speakAndStop(second);
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); }));
+    // Whatever the first recognition did meanwhile, only the second dictation reached insertion.
+    ASSERT_FALSE(eventually([&] { return m_peers.pastes.size() > 1; }, 2s));
+    EXPECT_LT(WordErrorRate::of(kept, m_peers.pastes[0].text), 0.15) << m_peers.pastes[0].text.toStdString();
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_EQ(all[0]->text(), m_peers.pastes[0].text);
+}
+
+}  // namespace
