@@ -181,6 +181,8 @@ Q_SIGNALS:
 
 protected:
     void setRecordingState(RecordingState state);
+    // The second half of the dictation now under way, for the given pending entry.
+    QCoro::Task<> transcribeAudio(Transcription* entry) { return transcribeAudio(entry, m_dictation); }
 
 private:
     struct PipelineRun;

@@ -46,6 +46,7 @@ public:
     using TranscriptionState::TranscriptionState;
     QStringList warmUpReasons;
     void warmUpLocalModelInBackground(const QString& reason) override { warmUpReasons << reason; }
+    QCoro::Task<> runPipeline(Transcription* entry) { return transcribeAudio(entry); }
 };
 
 // A controller on a real store, real settings file and real cleanup, with a scripted recorder, a
@@ -76,8 +77,10 @@ public:
         m_hal.defaultSourceId = 1;
         m_devices = std::make_unique<AudioDeviceManager>(
             AudioDeviceManager::Services{m_hal, m_defaults, m_center, ToastPresenter::none()});
-        m_store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0),
-                                                                 {Transcription::schema(), WordReplacement::schema()}))
+        // On disk, so that a test can refuse a save with a trigger planted through a second connection.
+        m_store = std::move(ModelStore::open(m_dir.filePath(QStringLiteral("default.store")),
+                                             ModelSchema(QVersionNumber(1, 0, 0),
+                                                         {Transcription::schema(), WordReplacement::schema()}))
                                 .value());
         m_context = std::make_unique<ModelContext>(*m_store);
         QObject::connect(&m_notes, &NotificationManager::currentTitleChanged, [this] {

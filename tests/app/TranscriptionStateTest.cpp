@@ -3,6 +3,7 @@
 #include "app/AppNotifications.h"
 #include "app/TranscriptionError.h"
 #include "support/Eventually.h"
+#include "support/SqliteProbe.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -418,6 +419,27 @@ TEST_F(TranscriptionStateTest, AFailedRecognitionMarksTheEntryAndShowsTheNote) {
     EXPECT_TRUE(QFileInfo::exists(recorder().startedFiles.last())) << "a failed entry keeps its WAV for a retry";
 }
 
+// An entry whose audio cannot be found fails, and the recorders go too: left shown, they would turn
+// every later trigger into a cancel and no dictation could start again.
+TEST_F(TranscriptionStateTest, AnEntryWithoutUsableAudioFailsAndDismissesTheRecorders) {
+    trigger();
+    recorder().stopRecording();
+    ASSERT_TRUE(state().isMiniRecorderVisible());
+    auto* entry = m_context->insert(std::make_unique<Transcription>(QString(), 1.0, std::nullopt,
+                                                                    TranscriptionStatus::pending, m_clock));
+    ASSERT_TRUE(m_context->save().ok());
+    m_shownNotes.clear();
+    [](ObservedState& s, Transcription* e) -> QCoro::Task<> { co_await s.runPipeline(e); }(state(), entry);
+    settle();
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(entry->text(), QStringLiteral("Transcription Failed: Invalid audio file URL"));
+    EXPECT_TRUE(m_shownNotes.empty());
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording) << "the next trigger starts a dictation";
+}
+
 TEST_F(TranscriptionStateTest, TheGuardsVerdictsShowTheirToasts) {
     struct Case {
         const char* name;
@@ -550,6 +572,24 @@ TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
     EXPECT_FALSE(m_peers.pastes[0].bundleID);
     EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("activateFrontmost")));
     EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
+}
+
+// A retry whose result cannot be stored must not say it succeeded.
+TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
+    Transcription* entry = storedEntry();
+    SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
+    ASSERT_TRUE(probe.execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    m_shownNotes.clear();
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("second text")));
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    settle();
+    EXPECT_FALSE(noteTitles().contains(QStringLiteral("Retry successful")));
+    ASSERT_EQ(noteTitles().size(), 1);
+    EXPECT_TRUE(noteTitles()[0].startsWith(QStringLiteral("Retry failed: "))) << noteTitles()[0].toStdString();
+    EXPECT_EQ(m_shownNotes[0].type, NotificationType::error);
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
 }
 
 TEST_F(RetryTest, AFailedRetryRecordsTheDescriptionOnly) {
