@@ -1,16 +1,22 @@
+#include "app/TranscriptionState.h"
+#include "platform/ModelContext.h"
+#include "platform/ModelSchema.h"
+#include "platform/ModelStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/WindowManager.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QVersionNumber>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MenuBarView, OffersOpenUpdateCheckAndQuitAndOpenShowsTheMainWindow) {
+TEST(MenuBarView, OffersOpenRecorderUpdateCheckAndQuitAndOpenShowsTheMainWindow) {
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
     MenuBarManager manager(defaults);
@@ -20,7 +26,8 @@ TEST(MenuBarView, OffersOpenUpdateCheckAndQuitAndOpenShowsTheMainWindow) {
     for (const QAction* action : menu.actions()) {
         entries.push_back(action->isSeparator() ? QStringLiteral("---") : action->text());
     }
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quelvox"), QStringLiteral("Check for Updates…"),
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quelvox"), QStringLiteral("Toggle Recorder"),
+                                    QStringLiteral("Check for Updates…"),
                                     QStringLiteral("---"), QStringLiteral("Quit Quelvox")}));
     EXPECT_FALSE(menu.checkForUpdatesAction()->isEnabled());
 
@@ -29,6 +36,26 @@ TEST(MenuBarView, OffersOpenUpdateCheckAndQuitAndOpenShowsTheMainWindow) {
     menu.openAction()->trigger();
     EXPECT_TRUE(window.isVisible());
     WindowManager::shared().registerMainWindow(nullptr);
+}
+
+TEST(MenuBarView, ToggleRecorderDrivesTheControllerItIsConfiguredWith) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    MenuBarManager manager(defaults);
+    MenuBarView menu(manager);
+    menu.toggleRecorderAction()->trigger();  // no controller yet: nothing happens
+
+    auto store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {})).value());
+    ModelContext context(*store);
+    TranscriptionState state(context);
+    manager.configure(store.get(), &state);
+    int toggles = 0;
+    // Without a usable model the toggle shows and at once dismisses the recorders: one round trip.
+    QObject::connect(&state, &TranscriptionState::isMiniRecorderVisibleChanged, [&toggles] { ++toggles; });
+    menu.toggleRecorderAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_GE(toggles, 1);
+    EXPECT_FALSE(state.isMiniRecorderVisible());
 }
 
 }  // namespace
