@@ -95,6 +95,14 @@ public:
         });
     }
 
+    // Lets every pending expiry (notes, delayed calls) run while its owner still exists, so no suspended
+    // task outlives the fake clock it waits on.
+    ~DictationFixture() override {
+        m_state.reset();
+        m_clock.advance(Clock::seconds(3600));
+        settle();
+    }
+
     // Made on first use so that a test can change settings and peers first.
     Workspace* m_workspace = nullptr;
 
