@@ -144,7 +144,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
 
     const std::optional<TranscriptionModel> model = m_currentTranscriptionModel;
     TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
-    std::optional<TranscriptionError> failure;
+    std::optional<TranscriptionFailure> failure;
     std::optional<ScheduledCall> warmingUp;
     QString text;
     double elapsed = 0;
@@ -220,8 +220,8 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             warmingUp->cancel();
             setLoadingModel(false);
         }
-        QString message = transcriptionErrorDescription(*failure);
-        if (const QString suggestion = transcriptionErrorRecoverySuggestion(*failure); !suggestion.isEmpty()) {
+        QString message = failure->description();
+        if (const QString suggestion = failure->recoverySuggestion(); !suggestion.isEmpty()) {
             message += u' ' + suggestion;
         }
         if (entry) {
@@ -326,7 +326,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     const TranscriptionResult recognized = co_await recognition;
 
     if (!recognized.ok()) {
-        const QString message = transcriptionErrorDescription(recognized.error());
+        const QString message = recognized.error().description();
         if (entry) {
             entry->setText(kFailedPrefix + message);
             entry->setTranscriptionStatus(TranscriptionStatus::failed);

@@ -90,7 +90,7 @@ QCoro::Task<Result<void, TranscriptionError>> LocalTranscriptionService::load(Tr
 
 QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString audioURL, TranscriptionModel model) {
     if (model.provider() != ModelProvider::local) {
-        co_return TranscriptionError::modelLoadFailed;
+        co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
     qCInfo(lcLocalTranscription).noquote() << "Initiating local transcription for model:" << model.displayName();
 
@@ -100,33 +100,33 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
         const std::optional<QString> path = modelFilePath(model);
         if (!path) {
             qCCritical(lcLocalTranscription).noquote() << "Model file not found for:" << model.name();
-            co_return TranscriptionError::modelLoadFailed;
+            co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
         }
         qCInfo(lcLocalTranscription).noquote() << "Loading model:" << model.name();
         const Result<void, TranscriptionError> loaded = co_await load(model, *path);
         if (!loaded) {
             qCCritical(lcLocalTranscription).noquote().nospace()
                 << "Failed to load model: " << model.name() << " - " << transcriptionErrorDescription(loaded.error());
-            co_return TranscriptionError::modelLoadFailed;
+            co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
         }
     }
     // This pass keeps its own reference: a swap started meanwhile cannot take the model away mid-decode.
     const std::shared_ptr<WhisperContext> context = m_whisperContext;
     if (!context) {
         qCCritical(lcLocalTranscription).noquote() << "Cannot transcribe: Model could not be loaded";
-        co_return TranscriptionError::modelLoadFailed;
+        co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
 
     const QFileInfo audioFile(audioURL);
     if (audioFile.exists() && audioFile.size() > kMaxAudioFileBytes) {
         qCCritical(lcLocalTranscription).noquote()
             << QStringLiteral("Audio file too large (%1 bytes) - refusing to transcribe").arg(audioFile.size());
-        co_return TranscriptionError::audioTooLarge;
+        co_return TranscriptionFailure(TranscriptionError::audioTooLarge);
     }
 
     Result<std::vector<float>, TranscriptionError> read = co_await readAudioSamples(audioURL);
     if (!read) {
-        co_return read.error();
+        co_return TranscriptionFailure(read.error());
     }
     std::vector<float> samples = trimTrailingSilence(std::move(read.value()), AudioSampleReader::kSampleRate);
 
@@ -135,7 +135,7 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
     co_await context->setPrompt(std::move(prompt));
     if (!co_await context->fullTranscribe(std::move(samples))) {
         qCCritical(lcLocalTranscription).noquote() << "Core transcription engine failed (whisper_full)";
-        co_return TranscriptionError::whisperCoreFailed;
+        co_return TranscriptionFailure(TranscriptionError::whisperCoreFailed);
     }
     const QString text = co_await context->getTranscription();
     qCInfo(lcLocalTranscription).noquote() << "Local transcription completed successfully:" << privateText(text);

@@ -101,7 +101,11 @@ QCoro::Task<TranscriptionResult> NativeAppleTranscriptionService::transcribe(QSt
     if (!result) {
         qCWarning(lcNativeAppleTranscriptionService).noquote()
             << "System speech transcription failed:" << result.error().description();
-        co_return result.error().transcriptionError();
+        // A failed run says in its own words what went wrong; model trouble keeps the shared text, whose
+        // suggestion (choose another model) is the way out.
+        const TranscriptionError kind = result.error().transcriptionError();
+        co_return TranscriptionFailure(
+            kind, kind == TranscriptionError::transcriptionFailed ? result.error().description() : QString());
     }
     co_return std::move(result.value());
 }

@@ -7,8 +7,32 @@
 #include <QCoroTask>
 #include <QString>
 
+// Why an engine gave no text: one of the shared cases, with the engine's own words when it has more
+// to say than the case's general text ("the selected language is not supported").
+struct TranscriptionFailure {
+    TranscriptionError error = TranscriptionError::transcriptionFailed;
+    QString engineDescription;
+
+    TranscriptionFailure(TranscriptionError kind = TranscriptionError::transcriptionFailed, QString description = {})
+        : error(kind), engineDescription(std::move(description)) {}
+
+    // The engine's words when given, else the case's description.
+    QString description() const {
+        return engineDescription.isEmpty() ? transcriptionErrorDescription(error) : engineDescription;
+    }
+    // The case's suggestion, which fits only its own description: none with the engine's words.
+    QString recoverySuggestion() const {
+        return engineDescription.isEmpty() ? transcriptionErrorRecoverySuggestion(error) : QString();
+    }
+
+    friend bool operator==(const TranscriptionFailure& failure, TranscriptionError kind) {
+        return failure.error == kind;
+    }
+    friend bool operator==(const TranscriptionFailure&, const TranscriptionFailure&) = default;
+};
+
 // The recognised text (untrimmed; empty when the recording held no speech), or why there is none.
-using TranscriptionResult = Result<QString, TranscriptionError>;
+using TranscriptionResult = Result<QString, TranscriptionFailure>;
 
 // A recognition engine: turns one recording file into text with one model. Engines live on the main
 // thread; the work itself runs wherever the engine likes, and the task resumes on the main thread.

@@ -52,7 +52,7 @@ QCoro::Task<TranscriptionResult> TranscriptionServiceRegistry::transcribe(QStrin
                                                                   : QStringLiteral("LocalTranscriptionService"));
     if (!engine) {
         qCCritical(lcServiceRegistry).noquote() << "No system speech engine was provided";
-        co_return TranscriptionError::modelLoadFailed;
+        co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
     co_return co_await engine->transcribe(audioURL, model);
 }

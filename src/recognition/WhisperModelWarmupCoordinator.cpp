@@ -68,8 +68,8 @@ QCoro::Task<> WhisperModelWarmupCoordinator::performWarmup(LocalModel model, Loc
     const TranscriptionModel warmed = model;
     const TranscriptionResult result = co_await service.transcribe(clipPath, warmed);
     if (!result) {
-        qCCritical(lcModelWarmup).noquote().nospace() << "Warmup transcription failed for " << model.name << ": "
-                                                      << transcriptionErrorDescription(result.error());
+        qCCritical(lcModelWarmup).noquote().nospace()
+            << "Warmup transcription failed for " << model.name << ": " << result.error().description();
         co_return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -425,8 +425,8 @@ TEST_F(TranscriptionStateTest, AnEntryWithoutUsableAudioFailsAndDismissesTheReco
     trigger();
     recorder().stopRecording();
     ASSERT_TRUE(state().isMiniRecorderVisible());
-    auto* entry = m_context->insert(std::make_unique<Transcription>(QString(), 1.0, std::nullopt,
-                                                                    TranscriptionStatus::pending, m_clock));
+    auto* entry = m_context->insert(
+        std::make_unique<Transcription>(QString(), 1.0, std::nullopt, TranscriptionStatus::pending, m_clock));
     ASSERT_TRUE(m_context->save().ok());
     m_shownNotes.clear();
     [](ObservedState& s, Transcription* e) -> QCoro::Task<> { co_await s.runPipeline(e); }(state(), entry);
@@ -438,6 +438,20 @@ TEST_F(TranscriptionStateTest, AnEntryWithoutUsableAudioFailsAndDismissesTheReco
     EXPECT_FALSE(state().isMiniRecorderVisible());
     trigger();
     EXPECT_EQ(state().recordingState(), RecordingState::recording) << "the next trigger starts a dictation";
+}
+
+// An engine that says what went wrong in its own words is quoted; the shared suggestion belongs to the
+// shared description only.
+TEST_F(TranscriptionStateTest, AnEnginesOwnWordsReachTheEntryWithoutTheSharedSuggestion) {
+    const QString words = QStringLiteral("The selected language is not supported.");
+    engine().answers.push_back(
+        TranscriptionResult(TranscriptionFailure(TranscriptionError::transcriptionFailed, words)));
+    trigger();
+    advance(1);
+    trigger();
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->text(), QStringLiteral("Transcription Failed: ") + words);
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
 }
 
 TEST_F(TranscriptionStateTest, TheGuardsVerdictsShowTheirToasts) {
@@ -578,9 +592,9 @@ TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
 TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
     Transcription* entry = storedEntry();
     SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
-    ASSERT_TRUE(probe.execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
-        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    ASSERT_TRUE(probe.execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     m_shownNotes.clear();
     engine().answers.push_back(TranscriptionResult(QStringLiteral("second text")));
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);

@@ -97,7 +97,7 @@ TEST_P(LocalTranscriptionFileForms, ReachWhisperAsElevenSecondsOfMono16k) {
     const TranscriptionResult result =
         RecognitionTest::await(service->transcribe(audio, ModelLibrary::localModel(QStringLiteral("fixture"))));
 
-    ASSERT_TRUE(result.ok()) << transcriptionErrorId(result.error()).toStdString();
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
     const auto calls = m_whisper.fullCalls();
     ASSERT_EQ(calls.size(), 1u);

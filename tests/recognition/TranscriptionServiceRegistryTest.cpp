@@ -87,7 +87,12 @@ TEST_F(RegistryTest, SystemModelGoesToTheSystemEngineAndNeverMakesTheLocalOne) {
 }
 
 TEST_F(RegistryTest, SystemEngineErrorsReachTheCallerUnchanged) {
-    for (TranscriptionError error : {TranscriptionError::transcriptionFailed, TranscriptionError::unknownError}) {
+    const TranscriptionFailure failures[] = {
+        TranscriptionFailure(TranscriptionError::transcriptionFailed),
+        TranscriptionFailure(TranscriptionError::unknownError),
+        TranscriptionFailure(TranscriptionError::transcriptionFailed, QStringLiteral("The engine's own words.")),
+    };
+    for (const TranscriptionFailure& error : failures) {
         m_systemEnginesMade = 0;
         auto registry = makeRegistry(error);
         const TranscriptionResult result =
@@ -100,7 +105,7 @@ TEST_F(RegistryTest, SystemEngineErrorsReachTheCallerUnchanged) {
 TEST_F(RegistryTest, LocalModelsMakeTheLocalEngineOnceAndPreloadThroughIt) {
     ASSERT_FIXTURE(modelPath, "speech/for-tests-ggml-tiny.en.bin");
     m_library.addModelFile(QStringLiteral("fixture"), modelPath);
-    auto registry = makeRegistry(TranscriptionError::unknownError);
+    auto registry = makeRegistry(TranscriptionFailure(TranscriptionError::unknownError));
     const TranscriptionModel model = ModelLibrary::localModel(QStringLiteral("fixture"));
 
     await(registry->prepareForTranscription(model));
@@ -117,7 +122,7 @@ TEST_F(RegistryTest, LocalModelsMakeTheLocalEngineOnceAndPreloadThroughIt) {
 }
 
 TEST_F(RegistryTest, LocalEngineErrorsReachTheCallerUnchanged) {
-    auto registry = makeRegistry(TranscriptionError::unknownError);
+    auto registry = makeRegistry(TranscriptionFailure(TranscriptionError::unknownError));
     const TranscriptionResult result =
         await(registry->transcribe(silentClip(), ModelLibrary::localModel(QStringLiteral("not-downloaded"))));
     ASSERT_FALSE(result.ok());

@@ -31,8 +31,8 @@ QCoro::Task<int> run(LocalTranscriptionService& service, QString audio, Transcri
         const TranscriptionResult result = co_await service.transcribe(audio, model);
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         if (!result) {
-            std::fprintf(stderr, "failed: %s (%s)\n", qPrintable(transcriptionErrorDescription(result.error())),
-                         qPrintable(transcriptionErrorId(result.error())));
+            std::fprintf(stderr, "failed: %s (%s)\n", qPrintable(result.error().description()),
+                         qPrintable(transcriptionErrorId(result.error().error)));
             co_return 1;
         }
         std::printf("%s\n", result.value().toUtf8().constData());
