@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
+#include "support/IsolatedSettings.h"
 #include "support/WordErrorRate.h"
 
 #include <QCoroTask>
@@ -39,6 +40,8 @@ class DictationEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PulseSession::available()) << "runs inside scripts/test-session";
+        // The settings are the process's own: other test processes of the session use the same folders.
+        isolateStandardDefaults();
         m_store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0),
                                                                  {Transcription::schema(), WordReplacement::schema()}))
                                 .value());
