@@ -203,6 +203,8 @@ private:
 
     QCoro::Task<> startRecording();
     QCoro::Task<> stopRecording();
+    // Ends a stop that makes no history entry, deleting the recording when there is one.
+    QCoro::Task<> endWithoutEntry(std::optional<QString> file);
     QCoro::Task<> transcribeAudio(Transcription* entry, quint64 dictation);
     QCoro::Task<> finishPipeline(PipelineRun& run);
     void cleanUpAfterPipeline(quint64 dictation);

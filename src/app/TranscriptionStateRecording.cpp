@@ -201,28 +201,16 @@ QCoro::Task<> TranscriptionState::stopRecording() {
     m_recorder->stopRecording();
     if (!m_recordedFile) {
         qCCritical(lcTranscriptionState) << "No recorded file found after stopping recording";
-        setRecordingState(RecordingState::idle);
-        clearActiveApp();
-        auto dismissal = dismissMiniRecorder();
-        co_await dismissal;
+        auto ending = endWithoutEntry(std::nullopt);
+        co_await ending;
         co_return;
     }
     const QString file = *m_recordedFile;
-    if (m_shouldCancelRecording) {
-        deleteFile(file);
-        setRecordingState(RecordingState::idle);
-        clearActiveApp();
-        auto dismissal = dismissMiniRecorder();
-        co_await dismissal;
-        co_return;
-    }
     const double duration = secondsSince(m_recordingStartDate.value_or(m_clock.wallNow()));
-    if (duration < kMinimumRecordingSeconds) {
-        deleteFile(file);
-        setRecordingState(RecordingState::idle);
-        clearActiveApp();
-        auto dismissal = dismissMiniRecorder();
-        co_await dismissal;
+    // A cancelled recording, and one too short to hold a word, leave nothing behind.
+    if (m_shouldCancelRecording || duration < kMinimumRecordingSeconds) {
+        auto ending = endWithoutEntry(file);
+        co_await ending;
         co_return;
     }
 
@@ -234,6 +222,16 @@ QCoro::Task<> TranscriptionState::stopRecording() {
 
     auto pipeline = transcribeAudio(entry, m_dictation);
     co_await pipeline;
+}
+
+QCoro::Task<> TranscriptionState::endWithoutEntry(std::optional<QString> file) {
+    if (file) {
+        deleteFile(*file);
+    }
+    setRecordingState(RecordingState::idle);
+    clearActiveApp();
+    auto dismissal = dismissMiniRecorder();
+    co_await dismissal;
 }
 
 QCoro::Task<> TranscriptionState::cancelRecording() {

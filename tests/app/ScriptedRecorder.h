@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../audio/SoundTestFiles.h"
 #include "Gate.h"
 #include "audio/Recorder.h"
 
@@ -44,34 +45,10 @@ public:
 
     // 16 kHz mono 16-bit silence.
     static void writeSilentWav(const QString& path, double seconds) {
-        const auto samples = static_cast<quint32>(seconds * 16000);
-        const quint32 dataBytes = samples * 2;
-        QByteArray bytes;
-        const auto u32 = [&bytes](quint32 v) {
-            for (int i = 0; i < 4; ++i) {
-                bytes.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-            }
-        };
-        const auto u16 = [&bytes](quint16 v) {
-            bytes.append(static_cast<char>(v & 0xFF));
-            bytes.append(static_cast<char>(v >> 8));
-        };
-        bytes.append("RIFF");
-        u32(36 + dataBytes);
-        bytes.append("WAVEfmt ");
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(16000);
-        u32(32000);
-        u16(2);
-        u16(16);
-        bytes.append("data");
-        u32(dataBytes);
-        bytes.append(QByteArray(static_cast<qsizetype>(dataBytes), '\0'));
+        const auto dataBytes = static_cast<std::uint32_t>(seconds * 16000) * 2U;
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes);
+            file.write(SoundTestFiles::wavHeader(dataBytes) + QByteArray(static_cast<qsizetype>(dataBytes), '\0'));
         }
     }
 };
