@@ -8,6 +8,7 @@
 //
 // Reported time is per call. The rule patterns are compiled on the first call and cached, as in the app.
 // Settings live in a temporary folder, with the application's defaults.
+#include "CleanupBenchMain.h"
 #include "cleanup/CleanupChain.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/SpokenNumberNormalizer.h"
@@ -15,14 +16,11 @@
 #include "cleanup/WordReplacementService.h"
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
 #include "recognition/WhisperTextFormatter.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -181,22 +179,8 @@ BENCHMARK(BM_CleanupChainNoDictionary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpokenNumbers)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("com.quelvox.app.*.info=false\n"
-                       "com.quelvox.app.*.debug=false\n"
-                       "com.quelvox.app.DictionaryPackService.warning=false"));
-    UserDefaults::standard().registerDefaults({
-        {QStringLiteral("RemoveFillerWords"), true},
-        {QStringLiteral("TranscriptionPrompt"), QStringLiteral("Proper punctuation and capitalization.")},
-    });
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return EXIT_FAILURE;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runCleanupBenchmarks(argc, argv,
+                                QStringLiteral("com.quelvox.app.*.info=false\n"
+                                               "com.quelvox.app.*.debug=false\n"
+                                               "com.quelvox.app.DictionaryPackService.warning=false"));
 }

@@ -7,14 +7,12 @@
 //   BM_NumberedListLongDictation   formatNumberedList() on the same text (it holds no list)
 //
 // Reported time is per call. Settings live in a temporary folder, with the application's defaults.
+#include "CleanupBenchMain.h"
 #include "cleanup/FillerRemovalPolicy.h"
 #include "cleanup/TranscriptionOutputFilter.h"
-#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -102,19 +100,5 @@ BENCHMARK_TEMPLATE(BM_Step, &TranscriptionOutputFilter::applyVoiceCommands)->Uni
 BENCHMARK_TEMPLATE(BM_Step, &TranscriptionOutputFilter::applyEmojiCommands)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.TranscriptionOutputFilter.info=false"));
-    UserDefaults::standard().registerDefaults({
-        {QStringLiteral("RemoveFillerWords"), true},
-        {QStringLiteral("TranscriptionPrompt"), QStringLiteral("Proper punctuation and capitalization.")},
-    });
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return EXIT_FAILURE;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runCleanupBenchmarks(argc, argv, QStringLiteral("com.quelvox.app.TranscriptionOutputFilter.info=false"));
 }

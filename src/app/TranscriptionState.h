@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/RecordingState.h"
-#include "platform/CancellationToken.h"
 #include "recognition/TranscriptionModel.h"
 
 #include <QCoroTask>
@@ -87,7 +86,6 @@ public:
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                QStringLiteral("/com.quelvox.app");
     }
-    static QString defaultModelsDirectory() { return defaultApplicationFolder() + QStringLiteral("/WhisperModels"); }
 
     ModelContext& modelContext() const { return m_modelContext; }
     Recorder& recorder() const { return *m_recorder; }

@@ -98,6 +98,15 @@ QString caselessForm(QStringView text) {
     return fromIcu(normalized(folded, UNORM2_DECOMPOSE));
 }
 
+// Every boundary after the start that `iterator` finds in `text`, appended in order.
+void appendBoundaries(icu::BreakIterator& iterator, QStringView text, QList<qsizetype>& boundaries) {
+    const icu::UnicodeString subject = alias(text);
+    iterator.setText(subject);
+    for (int32_t next = iterator.next(); next != icu::BreakIterator::DONE; next = iterator.next())
+        boundaries.append(next);
+    forget(iterator);
+}
+
 }  // namespace
 
 bool TextCharacters::isWhiteSpace(char32_t codePoint) {
@@ -165,11 +174,7 @@ QList<qsizetype> TextCharacters::characterBoundaries(QStringView text) {
         }
         return boundaries;
     }
-    const icu::UnicodeString subject = alias(text);
-    iterator->setText(subject);
-    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next())
-        boundaries.append(next);
-    forget(*iterator);
+    appendBoundaries(*iterator, text, boundaries);
     return boundaries;
 }
 
@@ -186,11 +191,7 @@ QList<qsizetype> TextCharacters::wordBoundaries(QStringView text) {
     boundaries.append(0);
     if (text.isEmpty())
         return boundaries;
-    const icu::UnicodeString subject = alias(text);
-    iterator->setText(subject);
-    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next())
-        boundaries.append(next);
-    forget(*iterator);
+    appendBoundaries(*iterator, text, boundaries);
     return boundaries;
 }
 

@@ -43,31 +43,8 @@ inline std::unique_ptr<LoadedModule> loadFeedMicrophone(const QString& name) {
                                                       QStringLiteral("source_name=") + name});
 }
 
-// The session's default source is shared by every test; puts it back whatever the test did.
-class DefaultSourceRestorer {
-public:
-    ~DefaultSourceRestorer() { pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}); }
-};
-
-// Points the process's libpulse at another server for the life of the object.
-class PulseServerOverride {
-public:
-    explicit PulseServerOverride(const QByteArray& server) : m_saved(qgetenv("PULSE_SERVER")) {
-        qputenv("PULSE_SERVER", server);
-    }
-    ~PulseServerOverride() {
-        if (m_saved.isEmpty()) {
-            qunsetenv("PULSE_SERVER");
-        } else {
-            qputenv("PULSE_SERVER", m_saved);
-        }
-    }
-    PulseServerOverride(const PulseServerOverride&) = delete;
-    PulseServerOverride& operator=(const PulseServerOverride&) = delete;
-
-private:
-    QByteArray m_saved;
-};
+using PulseCommands::DefaultSourceRestorer;
+using PulseCommands::PulseServerOverride;
 
 template <typename Predicate>
 bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {

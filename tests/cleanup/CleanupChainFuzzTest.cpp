@@ -7,6 +7,7 @@
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
 #include "recognition/WhisperTextFormatter.h"
+#include "support/MemoryStore.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -249,9 +250,8 @@ TEST(CleanupChainFuzz, RandomDictationsNeverCrashHangOrGrowBeyondTheBound) {
     constexpr int kIterations = 1500;
     Random random(kSeed);
 
-    auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-    ASSERT_TRUE(opened) << opened.error().description.toStdString();
-    const std::unique_ptr<ModelStore> store = std::move(opened.value());
+    const std::unique_ptr<ModelStore> store = openMemoryStore({WordReplacement::schema()});
+    ASSERT_TRUE(store);
     const QList<FuzzRule> rules = fuzzDictionary(random);
     for (const FuzzRule& rule : rules)
         store->mainContext().insert(std::make_unique<WordReplacement>(rule.original, rule.replacement));

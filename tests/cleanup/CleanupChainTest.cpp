@@ -7,6 +7,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
+#include "support/MemoryStore.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>
@@ -26,9 +27,8 @@ class CleanupChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         isolateStandardDefaults();
-        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        ASSERT_TRUE(opened) << opened.error().description.toStdString();
-        m_store = std::move(opened.value());
+        m_store = openMemoryStore({WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
     }
     void TearDown() override { FillerRemovalPolicy::setResolver({}); }
 

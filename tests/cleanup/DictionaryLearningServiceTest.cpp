@@ -6,6 +6,7 @@
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
 #include "platform/SqliteDatabase.h"
+#include "support/MemoryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,8 @@ std::vector<Proposal> proposals(const QList<ReplacementSuggestion>& suggestions)
 class DictionaryLearningServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        ASSERT_TRUE(opened) << opened.error().description.toStdString();
-        m_store = std::move(opened.value());
+        m_store = openMemoryStore({WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
     }
 
     ModelContext& context() { return m_store->mainContext(); }

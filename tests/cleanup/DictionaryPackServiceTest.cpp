@@ -4,6 +4,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
+#include "support/MemoryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,9 +55,8 @@ QByteArray packJson(const std::vector<Entry>& entries) {
 class DictionaryPackServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        ASSERT_TRUE(opened) << opened.error().description.toStdString();
-        m_store = std::move(opened.value());
+        m_store = openMemoryStore({WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
         ASSERT_TRUE(m_packs.isValid());
         DictionaryPackService::setPackFolder(m_packs.path());
     }
@@ -223,9 +223,8 @@ TEST_F(DictionaryPackServiceTest, EmptySelectionSavesPendingChangesAndAddsNothin
 
 TEST_F(DictionaryPackServiceTest, FailedSaveInstallsNothingAndReportsNothing) {
     // A store without the rule entity: neither the fetch of existing rules nor the save can succeed.
-    auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {}));
-    ASSERT_TRUE(opened);
-    auto store = std::move(opened.value());
+    auto store = openMemoryStore();
+    ASSERT_TRUE(store);
     writePack("medical", {{"hippa", "HIPAA"}});
     warmRuleCache();
 

@@ -7,13 +7,13 @@
 #include "cleanup/WordReplacement.h"
 #include "platform/AudioFiles.h"
 #include "platform/ModelContext.h"
-#include "platform/ModelSchema.h"
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/IsolatedSettings.h"
+#include "support/MemoryStore.h"
 #include "support/WordErrorRate.h"
 
 #include <QCoroTask>
@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +41,8 @@ protected:
         ASSERT_TRUE(PulseSession::available()) << "runs inside scripts/test-session";
         // The settings are the process's own: other test processes of the session use the same folders.
         isolateStandardDefaults();
-        m_store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0),
-                                                                 {Transcription::schema(), WordReplacement::schema()}))
-                                .value());
+        m_store = openMemoryStore({Transcription::schema(), WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
         m_context = std::make_unique<ModelContext>(*m_store);
         UserDefaults::standard().setBool(QStringLiteral("KeepMicReady"), false);
         UserDefaults::standard().setBool(QStringLiteral("isPauseMediaEnabled"), false);

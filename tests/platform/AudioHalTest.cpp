@@ -32,8 +32,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using PulseCommands::DefaultSourceRestorer;
 using PulseCommands::LoadedModule;
 using PulseCommands::pactl;
+using PulseCommands::PulseServerOverride;
 using PulseCommands::uniqueName;
 
 // A microphone that repeats (as silence) what the speaker sink plays: paced like a real device.
@@ -157,32 +159,6 @@ protected:
     }
 
     std::unique_ptr<AudioHal> m_hal;
-};
-
-// The server's default source is shared by the whole session; put it back whatever the test did.
-class DefaultSourceRestorer {
-public:
-    ~DefaultSourceRestorer() { pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}); }
-};
-
-// Points the process's libpulse at another server for the life of the object.
-class PulseServerOverride {
-public:
-    explicit PulseServerOverride(const QByteArray& server) : m_saved(qgetenv("PULSE_SERVER")) {
-        qputenv("PULSE_SERVER", server);
-    }
-    ~PulseServerOverride() {
-        if (m_saved.isEmpty()) {
-            qunsetenv("PULSE_SERVER");
-        } else {
-            qputenv("PULSE_SERVER", m_saved);
-        }
-    }
-    PulseServerOverride(const PulseServerOverride&) = delete;
-    PulseServerOverride& operator=(const PulseServerOverride&) = delete;
-
-private:
-    QByteArray m_saved;
 };
 
 // A PulseAudio server of the test's own, to be stopped and restarted without disturbing the session's.

@@ -1,6 +1,7 @@
 #include "RecognitionTestSupport.h"
 
 #include "platform/ModelSchema.h"
+#include "support/MemoryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,9 +111,7 @@ int LogCapture::count(const QString& fragment) const {
 
 ModelLibrary::ModelLibrary() : m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
     qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
-    auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {}));
-    EXPECT_TRUE(opened.ok());
-    m_store = std::move(opened.value());
+    m_store = openMemoryStore();
     m_context = std::make_unique<ModelContext>(*m_store);
     m_state = std::make_unique<TranscriptionState>(*m_context);
 }

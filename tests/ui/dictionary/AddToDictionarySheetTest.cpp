@@ -2,6 +2,7 @@
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
 #include "platform/SqliteDatabase.h"
+#include "support/MemoryStore.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 
 #include <QLineEdit>
@@ -16,9 +17,8 @@ namespace {
 class AddToDictionarySheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        ASSERT_TRUE(opened) << opened.error().description.toStdString();
-        m_store = std::move(opened.value());
+        m_store = openMemoryStore({WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
     }
 
     ModelContext& context() { return m_store->mainContext(); }

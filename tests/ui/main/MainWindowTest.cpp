@@ -4,6 +4,7 @@
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/MemoryStore.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/main/ContentView.h"
@@ -36,9 +37,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        auto opened = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        ASSERT_TRUE(opened) << opened.error().description.toStdString();
-        m_store = std::move(opened.value());
+        m_store = openMemoryStore({WordReplacement::schema()});
+        ASSERT_TRUE(m_store);
     }
 
     void TearDown() override {

@@ -2,6 +2,7 @@
 #include "cleanup/WordReplacement.h"
 #include "platform/ModelStore.h"
 #include "platform/UserDefaults.h"
+#include "support/MemoryStore.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MainWindow.h"
 
@@ -19,14 +20,14 @@ TEST(MainWindowX11, TheUsersCloseHidesTheWindowAndTheAppKeepsRunning) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run inside scripts/test-session";
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    auto store = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
+    auto store = openMemoryStore({WordReplacement::schema()});
     ASSERT_TRUE(store);
     // The window alone must keep the app alive, whatever the app's quit-on-last-window setting.
     QGuiApplication::setQuitOnLastWindowClosed(true);
     int lastWindowClosed = 0;
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastWindowClosed; });
 
-    MainWindow window(defaults, store.value()->mainContext());
+    MainWindow window(defaults, store->mainContext());
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
     QPointer<MainWindow> alive(&window);

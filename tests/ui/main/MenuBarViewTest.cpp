@@ -1,15 +1,14 @@
 #include "app/TranscriptionState.h"
 #include "platform/ModelContext.h"
-#include "platform/ModelSchema.h"
 #include "platform/ModelStore.h"
 #include "platform/UserDefaults.h"
+#include "support/MemoryStore.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/WindowManager.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QVersionNumber>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,8 +26,8 @@ TEST(MenuBarView, OffersOpenRecorderUpdateCheckAndQuitAndOpenShowsTheMainWindow)
         entries.push_back(action->isSeparator() ? QStringLiteral("---") : action->text());
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quelvox"), QStringLiteral("Toggle Recorder"),
-                                    QStringLiteral("Check for Updates…"),
-                                    QStringLiteral("---"), QStringLiteral("Quit Quelvox")}));
+                                    QStringLiteral("Check for Updates…"), QStringLiteral("---"),
+                                    QStringLiteral("Quit Quelvox")}));
     EXPECT_FALSE(menu.checkForUpdatesAction()->isEnabled());
 
     QWidget window;
@@ -45,7 +44,8 @@ TEST(MenuBarView, ToggleRecorderDrivesTheControllerItIsConfiguredWith) {
     MenuBarView menu(manager);
     menu.toggleRecorderAction()->trigger();  // no controller yet: nothing happens
 
-    auto store = std::move(ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {})).value());
+    auto store = openMemoryStore();
+    ASSERT_TRUE(store);
     ModelContext context(*store);
     TranscriptionState state(context);
     manager.configure(store.get(), &state);
