@@ -10,6 +10,7 @@
 #include "cleanup/WordReplacement.h"
 #include "hotkeys/HotkeyManager.h"
 #include "indicators/MenuBarIconState.h"
+#include "platform/Clock.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/Logging.h"
 #include "platform/LoginItem.h"
@@ -18,8 +19,8 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
-#include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/TrayIcon.h"
@@ -117,7 +118,14 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
     AppUpdaterController::shared();
 
     m_menuBarIconState = std::make_unique<MenuBarIconState>();
-    m_mainWindow = std::make_unique<MainWindow>(m_defaults, m_modelContainer->mainContext());
+    m_mainWindow = std::make_unique<MainWindow>(ViewEnvironment{
+        .transcriptionState = *m_transcriptionState,
+        .modelContext = m_modelContainer->mainContext(),
+        .defaults = m_defaults,
+        .clock = Clock::system(),
+        .hotkeyManager = m_hotkeyManager.get(),
+        .menuBarManager = m_menuBarManager.get(),
+    });
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarManager);
     connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);
 }

@@ -160,6 +160,9 @@ public:
     void refreshAllAvailableModels();
     void loadCurrentTranscriptionModel();
     void setDefaultTranscriptionModel(const TranscriptionModel& model);
+    // Fetches a catalogue model into the models folder; progress and errors are the controller's to
+    // report. Until model downloads exist it leaves the model not downloaded and says so in the log.
+    virtual QCoro::Task<> downloadModel(LocalModel model);
 
 Q_SIGNALS:
     void recordingStateChanged();

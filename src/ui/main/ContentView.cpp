@@ -1,65 +1,249 @@
 #include "ui/main/ContentView.h"
 
-#include "ui/main/AppIcon.h"
+#include "app/AppNotifications.h"
+#include "app/TranscriptionState.h"
+#include "platform/Logging.h"
+#include "platform/NotificationCenter.h"
+#include "recognition/PredefinedModels.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/Divider.h"
+#include "ui/main/CrossFadeStack.h"
+#include "ui/main/PageFactory.h"
+#include "ui/main/Sidebar.h"
+#include "ui/settings/SettingsTabHost.h"
+#include "updates/UpdateMonitor.h"
+#include "updates/VersionBadge.h"
 
-#include <QFont>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
+#include <QPainter>
+#include <QPointer>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QVBoxLayout>
 
+#include <array>
+#include <initializer_list>
+
+QUELVOX_LOGGING_CATEGORY(lcContentView, "ContentView")
+
 namespace {
-constexpr int kIconSize = 96;
-constexpr qreal kTitleScale = 2.2;
-constexpr int kTextWidth = 460;  // long lines are hard to read in a 950-wide window
+
+constexpr int kToolbarHeight = 38;
+constexpr int kToolbarMargin = 12;
+
+struct Rule {
+    std::initializer_list<const char*> keywords;
+    ViewType view;
+    std::optional<SettingsTab> tab;
+};
+
+// Tested in order; the first rule with a keyword in the text decides.
+const std::array<Rule, 10> kRules = {{
+    {{"history"}, ViewType::history, std::nullopt},
+    {{"model"}, ViewType::models, std::nullopt},
+    {{"settings", "setting"}, ViewType::settings, SettingsTab::soundAndMic},
+    {{"dictionary"}, ViewType::dictionary, std::nullopt},
+    {{"word"}, ViewType::dictionary, std::nullopt},
+    {{"audio", "input"}, ViewType::settings, SettingsTab::soundAndMic},
+    {{"permission"}, ViewType::settings, SettingsTab::permissions},
+    {{"dashboard"}, ViewType::metrics, std::nullopt},
+    {{"metric"}, ViewType::metrics, std::nullopt},
+    {{"about"}, ViewType::settings, SettingsTab::about},
+}};
+
+// The line between the sidebar and the page: a hairline in the separator colour, still draggable.
+class HairlineHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Appearance::separatorColor(palette()));
+    }
+};
+
+class HairlineSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
+};
+
 }  // namespace
 
-ContentView::ContentView(QWidget* parent) : QWidget(parent) {
+ContentView::Navigation ContentView::navigateTo(const QString& destination, Navigation current) {
+    const QString text = destination.toLower();
+    for (const Rule& rule : kRules) {
+        for (const char* keyword : rule.keywords) {
+            if (text.contains(QLatin1String(keyword))) {
+                Navigation next = current;
+                next.selectedView = rule.view;
+                if (rule.tab) {
+                    next.settingsTab = *rule.tab;
+                }
+                return next;
+            }
+        }
+    }
+    return current;
+}
+
+std::optional<LocalModel> ContentView::defaultModelToDownload() {
+    const QString name = PredefinedModels::defaultModelName();
+    for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
+        if (const LocalModel* local = model.asLocalModel(); local != nullptr && local->name == name) {
+            return *local;
+        }
+    }
+    return std::nullopt;
+}
+
+ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
+    : QWidget(parent),
+      m_environment(environment),
+      m_splitter(new HairlineSplitter(Qt::Horizontal, this)),
+      m_sidebar(new Sidebar(environment, m_splitter)),
+      m_detail(new CrossFadeStack(kPageFadeMilliseconds)),
+      m_badge(new VersionBadge(UpdateMonitor::shared())) {
     setObjectName(QStringLiteral("content"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    // A fixed-width column: word-wrapped labels only get their height right when they fill their width.
-    auto* column = new QWidget(this);
-    column->setFixedWidth(kTextWidth);
+    // The toolbar shows the version and nothing more: the badge ignores the pointer here.
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* detailColumn = new QWidget(m_splitter);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(kToolbarMargin, 0, kToolbarMargin, 0);
+    toolbar->addStretch();
+    toolbar->addWidget(m_badge, 0, Qt::AlignVCenter);
+    auto* toolbarStrip = new QWidget(detailColumn);
+    toolbarStrip->setFixedHeight(kToolbarHeight);
+    toolbarStrip->setLayout(toolbar);
+    auto* detailLayout = new QVBoxLayout(detailColumn);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    detailLayout->addWidget(toolbarStrip);
+    detailLayout->addWidget(new Divider(Qt::Horizontal, detailColumn));
+    detailLayout->addWidget(m_detail, 1);
+    m_detail->setParent(detailColumn);
 
-    auto* icon = new QLabel(column);
-    icon->setPixmap(QPixmap::fromImage(AppIcon::render(kIconSize)));
-    icon->setAlignment(Qt::AlignCenter);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(detailColumn);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setHandleWidth(1);
+    m_splitter->setSizes({Sidebar::kIdealWidth, kMinimumWidth - Sidebar::kIdealWidth});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
 
-    auto* title = new QLabel(QStringLiteral("Quelvox"), column);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * kTitleScale);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
+    connect(m_sidebar, &Sidebar::viewChosen, this, &ContentView::setSelectedView);
+    connect(m_sidebar, &Sidebar::feedbackToggled, this, [this] { setShowFeedback(!m_showFeedback); });
+    connect(m_sidebar, &Sidebar::feedbackDismissed, this, [this] {
+        if (m_showFeedback) {
+            m_showFeedback = false;
+            Q_EMIT showFeedbackChanged();
+        }
+    });
 
-    auto* ready = new QLabel(QStringLiteral("Ready when you are."), column);
-    ready->setAlignment(Qt::AlignCenter);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(AppNotifications::navigateToDestination, this, [this](const Notification& notification) {
+        if (const auto destination = AppNotifications::destination(notification)) {
+            navigateTo(*destination);
+        }
+    });
+    center.addObserver(AppNotifications::showFeedbackPopover, this,
+                       [this](const Notification&) { setShowFeedback(true); });
+    center.addObserver(AppNotifications::downloadDefaultModel, this,
+                       [this](const Notification&) { downloadDefaultModel(); });
 
-    auto* soon =
-        new QLabel(QStringLiteral("Your history, dictionary, models and settings pages arrive here soon."), column);
-    soon->setAlignment(Qt::AlignCenter);
-    soon->setWordWrap(true);
-    soon->setForegroundRole(QPalette::PlaceholderText);
+    showPage(false);
+}
 
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->addWidget(icon);
-    columnLayout->addSpacing(12);
-    columnLayout->addWidget(title);
-    columnLayout->addSpacing(6);
-    columnLayout->addWidget(ready);
-    columnLayout->addSpacing(14);
-    columnLayout->addWidget(soon);
+ContentView::~ContentView() {
+    NotificationCenter::defaultCenter().removeObservers(this);
+}
 
-    // Centred by stretches, not by an alignment flag: with a flag the layout would size the column by its
-    // size hint and cut off wrapped lines.
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(column);
-    row->addStretch();
+QWidget* ContentView::currentPage() const {
+    return m_detail->currentView();
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(3);
-    layout->addLayout(row);
-    layout->addStretch(4);
+void ContentView::setSelectedView(ViewType view) {
+    Navigation next = m_navigation;
+    next.selectedView = view;
+    apply(next);
+}
+
+void ContentView::navigateTo(const QString& destination) {
+    const Navigation next = navigateTo(destination, m_navigation);
+    if (next == m_navigation) {
+        qCInfo(lcContentView) << "destination leads nowhere new:" << destination;
+    }
+    apply(next);
+}
+
+void ContentView::apply(Navigation next) {
+    if (next == m_navigation) {
+        return;
+    }
+    const bool pageChanges = next.selectedView != m_navigation.selectedView;
+    m_navigation = next;
+    m_sidebar->setSelectedView(next.selectedView);
+    if (pageChanges) {
+        showPage(isVisible());
+    } else if (auto* settings = dynamic_cast<SettingsTabHost*>(currentPage())) {
+        // The settings page is on screen: the user who asked for a tab sees that tab now.
+        settings->showTab(next.settingsTab);
+    }
+    Q_EMIT navigationChanged();
+}
+
+void ContentView::showPage(bool animated) {
+    PageActions actions;
+    actions.onNavigateToAudio = [this] { apply({ViewType::settings, SettingsTab::soundAndMic}); };
+    actions.onNavigateToPermissions = [this] { apply({ViewType::settings, SettingsTab::permissions}); };
+    actions.onNavigateToHistory = [this] { setSelectedView(ViewType::history); };
+    QWidget* page = PageFactory::makePage(m_navigation.selectedView, m_environment, m_navigation.settingsTab, actions);
+    m_detail->setView(page, animated);
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_showFeedback && !m_sidebar->isFeedbackShown()) {
+        m_sidebar->setFeedbackShown(true);
+    }
+}
+
+void ContentView::setShowFeedback(bool show) {
+    if (show == m_showFeedback) {
+        return;
+    }
+    m_showFeedback = show;
+    // The form opens only where it can be seen; a request while the window is hidden is kept for later.
+    if (isVisible() || !show) {
+        m_sidebar->setFeedbackShown(show);
+    }
+    Q_EMIT showFeedbackChanged();
+}
+
+void ContentView::downloadDefaultModel() {
+    TranscriptionState& state = m_environment.transcriptionState;
+    if (!state.availableModels().isEmpty()) {
+        qCInfo(lcContentView) << "a model is on disk already; no default download";
+        return;
+    }
+    const std::optional<LocalModel> model = defaultModelToDownload();
+    if (!model) {
+        qCInfo(lcContentView) << "the catalogue has no local model of the default name; no download";
+        return;
+    }
+    qCInfo(lcContentView) << "downloading the default model" << model->name;
+    [](QPointer<TranscriptionState> target, LocalModel chosen) -> QCoro::Task<> {
+        if (target) {
+            co_await target->downloadModel(chosen);
+        }
+    }(QPointer<TranscriptionState>(&state), *model);
 }

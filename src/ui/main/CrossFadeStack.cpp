@@ -4,7 +4,7 @@
 #include <QStackedLayout>
 #include <QVariantAnimation>
 
-CrossFadeStack::CrossFadeStack(QWidget* parent)
+CrossFadeStack::CrossFadeStack(int fadeMilliseconds, QWidget* parent)
     : QWidget(parent), m_layout(new QStackedLayout(this)), m_animation(new QVariantAnimation(this)) {
     // Both views must be painted during a fade; the current one is kept on top and alone gets input.
     m_layout->setStackingMode(QStackedLayout::StackAll);
@@ -12,7 +12,7 @@ CrossFadeStack::CrossFadeStack(QWidget* parent)
 
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
-    m_animation->setDuration(kFadeMilliseconds);
+    m_animation->setDuration(fadeMilliseconds);
     m_animation->setEasingCurve(fadeCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { applyProgress(value.toReal()); });
@@ -51,6 +51,10 @@ void CrossFadeStack::setView(QWidget* view, bool animated) {
     view->setGraphicsEffect(m_enterEffect);
     applyProgress(0.0);
     m_animation->start();
+}
+
+int CrossFadeStack::fadeMilliseconds() const {
+    return m_animation->duration();
 }
 
 bool CrossFadeStack::isFading() const {

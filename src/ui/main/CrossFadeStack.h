@@ -16,7 +16,9 @@ class CrossFadeStack : public QWidget {
 public:
     static constexpr int kFadeMilliseconds = 500;
 
-    explicit CrossFadeStack(QWidget* parent = nullptr);
+    explicit CrossFadeStack(int fadeMilliseconds = kFadeMilliseconds, QWidget* parent = nullptr);
+
+    int fadeMilliseconds() const;
 
     // Takes ownership of `view` and makes it the current view at once. With `animated`, the previous
     // view stays on screen, fading out, until the fade ends; it is deleted after that (right away

@@ -22,8 +22,12 @@
 
 QUELVOX_LOGGING_CATEGORY(lcMainWindow, "MainWindow")
 
-MainWindow::MainWindow(UserDefaults& defaults, ModelContext& modelContext, QWidget* parent)
-    : QMainWindow(parent), m_defaults(defaults), m_modelContext(modelContext), m_stack(new CrossFadeStack(this)) {
+MainWindow::MainWindow(ViewEnvironment environment, QWidget* parent)
+    : QMainWindow(parent),
+      m_environment(environment),
+      m_defaults(environment.defaults),
+      m_modelContext(environment.modelContext),
+      m_stack(new CrossFadeStack(CrossFadeStack::kFadeMilliseconds, this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quelvox"));
     setWindowIcon(AppIcon::icon());
@@ -96,7 +100,7 @@ void MainWindow::followOnboardingState() {
         return;
     }
     qCInfo(lcMainWindow) << (completed ? "showing the main content" : "showing the first-run page");
-    QWidget* next = completed ? static_cast<QWidget*>(new ContentView) : new OnboardingView(m_defaults);
+    QWidget* next = completed ? static_cast<QWidget*>(new ContentView(m_environment)) : new OnboardingView(m_defaults);
     // A hidden window has nothing to animate; its next showing starts on the right view.
     m_stack->setView(next, isVisible());
 }

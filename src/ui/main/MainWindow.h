@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/ViewEnvironment.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/DictionarySheetItem.h"
 
@@ -22,7 +23,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(UserDefaults& defaults, ModelContext& modelContext, QWidget* parent = nullptr);
+    explicit MainWindow(ViewEnvironment environment, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // For the tray and a second launch of the app: brings the window back and to the front.
@@ -54,6 +55,7 @@ private:
     void followOnboardingState();
     void presentDictionarySheet(const QString& word);
 
+    ViewEnvironment m_environment;
     UserDefaults& m_defaults;
     ModelContext& m_modelContext;
     CrossFadeStack* m_stack;

@@ -4,7 +4,7 @@
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "support/MemoryStore.h"
+#include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/main/ContentView.h"
@@ -35,10 +35,8 @@ const QString kCompleted = QStringLiteral("hasCompletedOnboarding");
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        m_store = openMemoryStore({WordReplacement::schema()});
-        ASSERT_TRUE(m_store);
+        m_env = std::make_unique<TestViewEnvironment>();
+        m_defaults = &m_env->defaults();
     }
 
     void TearDown() override {
@@ -47,7 +45,7 @@ protected:
     }
 
     MainWindow& makeWindow() {
-        m_window = std::make_unique<MainWindow>(*m_defaults, m_store->mainContext());
+        m_window = std::make_unique<MainWindow>(m_env->view());
         return *m_window;
     }
 
@@ -59,9 +57,8 @@ protected:
 
     bool fadeSettled() const { return !m_window->contentStack()->isFading(); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<TestViewEnvironment> m_env;
+    UserDefaults* m_defaults = nullptr;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -106,7 +103,12 @@ TEST_F(MainWindowTest, ShowsTheViewMatchingTheOnboardingFlag) {
         EXPECT_EQ(window.onboardingView() != nullptr, !c.expectContent);
         EXPECT_FALSE(window.contentStack()->isFading()) << "the first view appears without a fade";
         const QImage shot = window.grab().toImage();
-        EXPECT_EQ(shot.size(), QSize(950, 730));
+        EXPECT_EQ(shot.size(), window.size());
+        EXPECT_EQ(shot.width(), 950);
+        if (c.expectContent) {
+            // The pages keep their minimum; the window grows by its menu bar to hold them.
+            EXPECT_GE(window.centralWidget()->height(), 730);
+        }
         EXPECT_GT(distinctColours(shot), 20) << "the screenshot looks blank";
     }
 }
@@ -287,7 +289,7 @@ TEST_F(MainWindowTest, EachDictionaryRequestIsANewItemAndReplacesAnOpenSheet) {
 
     EXPECT_FALSE(window.dictionaryItem().has_value());
     EXPECT_EQ(window.dictionarySheet(), nullptr);
-    const auto count = m_store->mainContext().count<WordReplacement>();
+    const auto count = m_env->context().count<WordReplacement>();
     ASSERT_TRUE(count);
     EXPECT_EQ(count.value(), 1);
 }

@@ -1,14 +1,10 @@
 #include "X11WindowClose.h"
-#include "cleanup/WordReplacement.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
-#include "support/MemoryStore.h"
+#include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MainWindow.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -18,16 +14,13 @@ namespace {
 
 TEST(MainWindowX11, TheUsersCloseHidesTheWindowAndTheAppKeepsRunning) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run inside scripts/test-session";
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    auto store = openMemoryStore({WordReplacement::schema()});
-    ASSERT_TRUE(store);
+    TestViewEnvironment env;
     // The window alone must keep the app alive, whatever the app's quit-on-last-window setting.
     QGuiApplication::setQuitOnLastWindowClosed(true);
     int lastWindowClosed = 0;
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastWindowClosed; });
 
-    MainWindow window(defaults, store->mainContext());
+    MainWindow window(env.view());
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
     QPointer<MainWindow> alive(&window);

@@ -1,5 +1,5 @@
 #include "platform/UserDefaults.h"
-#include "ui/main/Appearance.h"
+#include "ui/common/Appearance.h"
 
 #include <QApplication>
 #include <QColor>

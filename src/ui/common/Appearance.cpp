@@ -1,4 +1,4 @@
-#include "ui/main/Appearance.h"
+#include "ui/common/Appearance.h"
 
 #include "platform/Logging.h"
 #include "platform/UserDefaults.h"
@@ -158,4 +158,12 @@ QPalette Appearance::darkPalette() {
 QPalette Appearance::systemPalette() {
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(kFusion));
     return fusion->standardPalette();
+}
+
+bool Appearance::isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QColor Appearance::separatorColor(const QPalette& palette) {
+    return isDark(palette) ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 33);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
     static QPalette darkPalette();
     // What "system" shows: the Fusion style's standard palette.
     static QPalette systemPalette();
+
+    // Whether `palette` draws light text on a dark window.
+    static bool isDark(const QPalette& palette);
+    // The hairline between sections and around cards. QPalette has no role for it, so it belongs to the
+    // palette's appearance: a faint black on light windows, a faint white on dark ones.
+    static QColor separatorColor(const QPalette& palette);
 
 private:
     static void applyMode(const QString& mode);

@@ -1,0 +1,313 @@
+#include "ui/common/Card.h"
+
+#include "ui/common/QVColors.h"
+
+#include <QCache>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr Card::Look kRest{Card::kBorderWidth, 0.08, 6.0, 2.0, 0.0, false};
+constexpr Card::Look kHover{Card::kBorderWidth, 0.15, 12.0, 4.0, Card::kLift, false};
+// Long enough for the spring to settle within a fraction of a pixel.
+constexpr int kSpringMilliseconds = 500;
+// How far the deepest shadow reaches past the plate: the blur and the drop.
+constexpr int kShadowReach = 20;
+constexpr int kCachedShadows = 64;
+
+// A damped spring pulled from 0 to 1, sampled over the animation's duration.
+qreal springCurve(qreal progress) {
+    const double seconds = progress * kSpringMilliseconds / 1000.0;
+    const double omega = 2.0 * M_PI / Card::kSpringResponseSeconds;
+    const double zeta = Card::kSpringDamping;
+    const double damped = omega * std::sqrt(1.0 - zeta * zeta);
+    const double decay = std::exp(-zeta * omega * seconds);
+    const double value =
+        1.0 - decay * (std::cos(damped * seconds) + zeta * omega / damped * std::sin(damped * seconds));
+    return progress >= 1.0 ? 1.0 : value;
+}
+
+// One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
+void boxBlur(QImage& image, int radius, bool horizontal) {
+    if (radius <= 0) {
+        return;
+    }
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    const auto sample = [&source](int index) { return source[static_cast<std::size_t>(index)]; };
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
+        for (int i = 0; i < length; ++i) {
+            source[static_cast<std::size_t>(i)] = at(i);
+        }
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += sample(std::clamp(i, 0, length - 1));
+        }
+        for (int i = 0; i < length; ++i) {
+            at(i) = static_cast<uchar>(sum / window);
+            sum += sample(std::min(i + radius + 1, length - 1)) - sample(std::max(i - radius, 0));
+        }
+    }
+}
+
+// The plate's silhouette in black, blurred by `blur` (three box passes come close to a Gaussian), in an
+// image `reach` logical pixels larger than the plate on every side.
+QImage shadowImage(QSize plate, qreal blur, qreal ratio) {
+    static QCache<QString, QImage> cache(kCachedShadows);
+    const QString key = QStringLiteral("%1x%2|%3|%4").arg(plate.width()).arg(plate.height()).arg(blur).arg(ratio);
+    if (const QImage* cached = cache.object(key)) {
+        return *cached;
+    }
+    const int reach = static_cast<int>(std::ceil(kShadowReach * ratio));
+    QImage mask(static_cast<int>(std::ceil(plate.width() * ratio)) + 2 * reach,
+                static_cast<int>(std::ceil(plate.height() * ratio)) + 2 * reach, QImage::Format_Alpha8);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QRectF body(reach, reach, plate.width() * ratio, plate.height() * ratio);
+        painter.drawRoundedRect(body, Card::kCornerRadius * ratio, Card::kCornerRadius * ratio);
+    }
+    const int radius = std::max(1, static_cast<int>(std::lround(blur * ratio / 2.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(mask, radius, true);
+        boxBlur(mask, radius, false);
+    }
+    QImage shadow = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // black, with the alpha
+    shadow.setDevicePixelRatio(ratio);
+    cache.insert(key, new QImage(shadow));
+    return shadow;
+}
+
+QPainterPath plateShape(const QRectF& plate, qreal inset = 0.0) {
+    QPainterPath path;
+    const QRectF rect = plate.adjusted(inset, inset, -inset, -inset);
+    const qreal radius = std::max<qreal>(0.0, Card::kCornerRadius - inset);
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+}  // namespace
+
+Card::Look Card::look(bool isSelected, bool isHovered) {
+    Look result = isHovered ? kHover : kRest;
+    if (isSelected) {
+        result.borderWidth = kSelectedBorderWidth;
+        result.accentBorder = true;
+    }
+    return result;
+}
+
+Card::Card(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
+    setContentsMargins(0, static_cast<int>(kLift), 0, 0);
+    setAttribute(Qt::WA_Hover, false);  // enter and leave are enough; no repaint on every pointer move
+    QEasingCurve spring;
+    spring.setCustomType(springCurve);
+    m_animation->setEasingCurve(spring);
+    m_animation->setDuration(kSpringMilliseconds);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toReal()); });
+    watchParent();
+}
+
+Card::~Card() {
+    if (m_watchedParent) {
+        m_watchedParent->removeEventFilter(this);
+        m_watchedParent->update(
+            plateGeometry().toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
+    }
+}
+
+void Card::setSelected(bool selected) {
+    if (selected == m_selected) {
+        return;
+    }
+    m_selected = selected;
+    updateParent();
+}
+
+void Card::setHovered(bool hovered) {
+    if (hovered == m_hovered) {
+        return;
+    }
+    m_hovered = hovered;
+    m_animation->stop();
+    if (!isVisible()) {
+        setProgress(hovered ? 1.0 : 0.0);  // nothing to watch: jump, and start no timer
+        return;
+    }
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(hovered ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+void Card::setTracksHover(bool tracks) {
+    m_tracksHover = tracks;
+}
+
+void Card::finishAnimation() {
+    if (m_animation->state() == QAbstractAnimation::Running) {
+        m_animation->stop();
+    }
+    setProgress(m_hovered ? 1.0 : 0.0);
+}
+
+qreal Card::currentLift() const {
+    return kLift * m_progress;
+}
+
+QRectF Card::plateGeometry() const {
+    return QRectF(geometry()).translated(0, -currentLift());
+}
+
+void Card::setProgress(qreal progress) {
+    updateParent();  // where the plate and shadow were
+    m_progress = progress;
+    // The children ride along with the plate, in whole pixels; the card's own geometry stays. Qt takes
+    // no negative margins, so at rest the card keeps the lift's room above its content.
+    const int lift = static_cast<int>(std::lround(currentLift()));
+    const int top = static_cast<int>(kLift) - lift;
+    if (contentsMargins().top() != top) {
+        setContentsMargins(0, top, 0, lift);
+    }
+    updateParent();
+}
+
+void Card::updateParent() {
+    if (m_watchedParent && isVisible()) {
+        m_watchedParent->update(
+            plateGeometry().toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
+    }
+}
+
+void Card::watchParent() {
+    QWidget* parent = parentWidget();
+    if (parent == m_watchedParent) {
+        return;
+    }
+    if (m_watchedParent) {
+        m_watchedParent->removeEventFilter(this);
+    }
+    m_watchedParent = parent;
+    if (parent != nullptr) {
+        parent->installEventFilter(this);
+    }
+}
+
+bool Card::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchParent();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_watchedParent) {
+            // The area the shadow covered before the change and the area it covers now.
+            m_watchedParent->update();
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (m_watchedParent) {
+            m_watchedParent->update(geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
+        }
+        if (event->type() == QEvent::Hide) {
+            finishAnimation();  // a hidden card runs no timer
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool Card::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedParent && event->type() == QEvent::Paint && isVisible()) {
+        paintInParent(m_watchedParent, static_cast<QPaintEvent*>(event)->region());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Card::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (m_tracksHover) {
+        setHovered(true);
+    }
+}
+
+void Card::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (m_tracksHover) {
+        setHovered(false);
+    }
+}
+
+void Card::paintInParent(QWidget* parent, const QRegion& region) {
+    const QRectF plate = plateGeometry();
+    const QRect reach = plate.toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
+    if (!region.intersects(reach)) {
+        return;
+    }
+    QPainter painter(parent);
+    painter.setClipRegion(region);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPalette& colours = palette();
+    const qreal ratio = parent->devicePixelRatioF();
+
+    // Shadows: the resting and the hovered one, cross-faded by the hover progress, and only outside the
+    // plate, which is translucent.
+    {
+        painter.save();
+        QPainterPath outside;
+        outside.addRect(QRectF(reach));
+        painter.setClipPath(outside.subtracted(plateShape(plate)), Qt::IntersectClip);
+        const qreal hover = std::clamp<qreal>(m_progress, 0.0, 1.0);
+        const Look rest = look(false, false);
+        const Look hovered = look(false, true);
+        for (const auto& [state, weight] : {std::pair{rest, 1.0 - hover}, std::pair{hovered, hover}}) {
+            if (weight <= 0.0) {
+                continue;
+            }
+            const QImage shadow = shadowImage(size(), state.shadowBlur, ratio);
+            painter.setOpacity(state.shadowOpacity * weight);
+            painter.drawImage(QPointF(plate.left() - kShadowReach, plate.top() - kShadowReach + state.shadowOffset),
+                              shadow);
+        }
+        painter.restore();
+    }
+
+    // The plate and its sheen.
+    const QPainterPath shape = plateShape(plate);
+    painter.fillPath(shape, QVColors::cardFill(colours));
+    QLinearGradient sheen(plate.topLeft(), plate.bottomRight());
+    sheen.setColorAt(0.0, QVColors::cardSheenStart());
+    sheen.setColorAt(1.0, QVColors::cardSheenEnd());
+    painter.fillPath(shape, sheen);
+
+    // The border, stroked inside the plate so that no part of the line falls outside it.
+    const Look current = look(m_selected, m_hovered);
+    QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : QVColors::cardBorder(colours),
+             current.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(plateShape(plate, current.borderWidth / 2.0));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// The plate most panels of the pages sit on: a rounded, translucent plate with a faint sheen, a hairline
+// border that turns accent-coloured when the card is the chosen one, and a soft shadow that deepens
+// while the pointer is over the card, which then lifts by two pixels.
+//
+// Use it as any container: `auto* card = new Card(parent); auto* layout = new QVBoxLayout(card);`. The
+// card's geometry is the plate; its shadow falls outside it, so the card is painted by its parent
+// widget, under every sibling: leave a few pixels around cards and keep them in a plain container
+// (one that paints no opaque background of its own in paintEvent). The lift is a paint offset of the
+// plate and of the card's children; the page's layout never moves. At rest the card keeps the lift's
+// two pixels above its content (the layout's own margins come on top), so the content can rise.
+class Card : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool isSelected READ isSelected WRITE setSelected)
+    Q_PROPERTY(bool isHovered READ isHovered WRITE setHovered)
+
+public:
+    static constexpr qreal kCornerRadius = 12.0;
+    static constexpr qreal kBorderWidth = 1.0;
+    static constexpr qreal kSelectedBorderWidth = 1.5;
+    static constexpr qreal kLift = 2.0;
+    // The spring that carries a hover change: response and damping of the motion.
+    static constexpr double kSpringResponseSeconds = 0.3;
+    static constexpr double kSpringDamping = 0.7;
+
+    // The look of one state, for the painting and for tests.
+    struct Look {
+        qreal borderWidth;
+        qreal shadowOpacity;
+        qreal shadowBlur;
+        qreal shadowOffset;  // downwards
+        qreal lift;          // upwards
+        bool accentBorder;
+    };
+    static Look look(bool isSelected, bool isHovered);
+
+    explicit Card(QWidget* parent = nullptr);
+    ~Card() override;
+
+    bool isSelected() const { return m_selected; }
+    // Switches the border at once, without the spring.
+    void setSelected(bool selected);
+
+    bool isHovered() const { return m_hovered; }
+    // Animates the shadow and the lift with the spring.
+    void setHovered(bool hovered);
+
+    // On by default: the pointer entering and leaving the card sets isHovered. Off, the caller drives it.
+    void setTracksHover(bool tracks);
+    bool tracksHover() const { return m_tracksHover; }
+
+    // How far the hover animation has come: 0 at rest, 1 hovered (a spring passes 1 briefly).
+    qreal hoverProgress() const { return m_progress; }
+    // Ends a running hover animation at its target.
+    void finishAnimation();
+
+    // The plate as drawn now, in the parent's coordinates.
+    QRectF plateGeometry() const;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void watchParent();
+    void paintInParent(QWidget* parent, const QRegion& region);
+    void setProgress(qreal progress);
+    void updateParent();
+    qreal currentLift() const;
+
+    bool m_selected = false;
+    bool m_hovered = false;
+    bool m_tracksHover = true;
+    qreal m_progress = 0.0;
+    qreal m_animationStart = 0.0;
+    QPointer<QWidget> m_watchedParent;
+    QVariantAnimation* m_animation;
+};

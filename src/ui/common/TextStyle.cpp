@@ -1,0 +1,68 @@
+#include "ui/common/TextStyle.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+
+#include <array>
+
+namespace TextStyles {
+
+namespace {
+
+struct Row {
+    int pixels;
+    QFont::Weight weight;
+};
+
+// Indexed by TextStyle.
+constexpr std::array<Row, 11> kStyles = {{
+    {26, QFont::Normal},    // largeTitle
+    {22, QFont::Normal},    // title1
+    {17, QFont::Normal},    // title2
+    {15, QFont::Normal},    // title3
+    {13, QFont::DemiBold},  // headline
+    {13, QFont::Normal},    // body
+    {12, QFont::Normal},    // callout
+    {11, QFont::Normal},    // subheadline
+    {10, QFont::Normal},    // footnote
+    {10, QFont::Normal},    // caption
+    {10, QFont::Medium},    // caption2
+}};
+
+const Row& row(TextStyle style) {
+    return kStyles[static_cast<std::size_t>(style)];
+}
+
+}  // namespace
+
+int pixelSize(TextStyle style) {
+    return row(style).pixels;
+}
+
+QFont::Weight weight(TextStyle style) {
+    return row(style).weight;
+}
+
+QFont font(TextStyle style) {
+    return systemFont(row(style).pixels, row(style).weight);
+}
+
+QFont systemFont(int pixels, QFont::Weight weight, FontDesign design) {
+    QFont font = QApplication::font();
+    if (design == FontDesign::monospaced) {
+        // The desktop's own fixed-width font; a bare "monospace" family can resolve to a proportional one.
+        font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+void apply(QWidget* widget, TextStyle style) {
+    widget->setFont(font(style));
+}
+
+}  // namespace TextStyles

@@ -1,0 +1,37 @@
+#include "ui/main/PageFactory.h"
+
+#include "ui/main/PlaceholderPage.h"
+#include "ui/main/SettingsPlaceholderPage.h"
+
+namespace PageFactory {
+
+namespace {
+
+QWidget* placeholder(ViewType view, const QString& text) {
+    return new PlaceholderPage(ViewTypes::symbolName(view), ViewTypes::title(view), text);
+}
+
+}  // namespace
+
+QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab settingsTab,
+                  const PageActions& actions) {
+    Q_UNUSED(environment);
+    Q_UNUSED(actions);
+    switch (view) {
+    case ViewType::metrics:
+        return placeholder(view, QStringLiteral("Your dictation statistics arrive here with a later update."));
+    case ViewType::history:
+        return placeholder(view, QStringLiteral("Your past dictations arrive here with a later update."));
+    case ViewType::models:
+        return placeholder(view, QStringLiteral("Choosing and downloading speech models arrives here with a "
+                                                "later update."));
+    case ViewType::dictionary:
+        return placeholder(view, QStringLiteral("Your word replacements and voice shortcuts arrive here with a "
+                                                "later update."));
+    case ViewType::settings:
+        return new SettingsPlaceholderPage(settingsTab);
+    }
+    return nullptr;
+}
+
+}  // namespace PageFactory

@@ -1,0 +1,111 @@
+#include "ui/main/SidebarRecordingLED.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/main/PulsingDot.h"
+#include "ui/main/SidebarMiniWaveform.h"
+#include "ui/main/TranscribingPulse.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+constexpr int kSpacing = 5;
+constexpr int kWordPixels = 8;
+constexpr int kRestingDiameter = 8;
+constexpr qreal kRestingOpacity = 0.2;
+constexpr qreal kWordOpacity = 0.7;
+constexpr qreal kFaintWordOpacity = 0.25;
+
+// The grey dot of a recorder at rest.
+class RestingDot : public QWidget {
+public:
+    explicit RestingDot(QWidget* parent) : QWidget(parent) { setFixedSize(kRestingDiameter, kRestingDiameter); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor grey = QVColors::tone(QVColors::Tone::secondary, palette());
+        grey = QVColors::faded(grey, kRestingOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(grey);
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+}  // namespace
+
+SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder& recorder, bool isLoadingModel,
+                                         Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_recordingState(recordingState),
+      m_isLoadingModel(isLoadingModel),
+      m_word(new TextLabel(statusWord(recordingState, isLoadingModel), TextStyle::caption, QVColors::Tone::primary,
+                           this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacing);
+    switch (indicator(recordingState)) {
+    case Indicator::transcribingPulse:
+        layout->addWidget(new TranscribingPulse(this), 0, Qt::AlignVCenter);
+        break;
+    case Indicator::levelMeterAndPulsingDot:
+        layout->addWidget(new SidebarMiniWaveform(recorder, clock, this), 0, Qt::AlignVCenter);
+        layout->addWidget(new PulsingDot(this), 0, Qt::AlignVCenter);
+        break;
+    case Indicator::restingDot:
+        layout->addWidget(new RestingDot(this), 0, Qt::AlignVCenter);
+        break;
+    }
+    m_word->setSystemFont(kWordPixels, QFont::Bold, FontDesign::monospaced);
+    m_word->setColour(colour(wordColour(recordingState, isLoadingModel), palette()));
+    layout->addWidget(m_word, 0, Qt::AlignVCenter);
+}
+
+SidebarRecordingLED::Indicator SidebarRecordingLED::indicator(RecordingState recordingState) {
+    switch (recordingState) {
+    case RecordingState::transcribing:
+        return Indicator::transcribingPulse;
+    case RecordingState::recording:
+        return Indicator::levelMeterAndPulsingDot;
+    case RecordingState::idle:
+    case RecordingState::busy:
+        break;
+    }
+    return Indicator::restingDot;
+}
+
+QString SidebarRecordingLED::statusWord(RecordingState recordingState, bool isLoadingModel) {
+    if (isLoadingModel) {
+        return QStringLiteral("Loading model");
+    }
+    return recordingState == RecordingState::transcribing ? QStringLiteral("AI") : QStringLiteral("REC");
+}
+
+SidebarRecordingLED::WordColour SidebarRecordingLED::wordColour(RecordingState recordingState, bool isLoadingModel) {
+    if (isLoadingModel || recordingState == RecordingState::transcribing) {
+        return WordColour::purple;
+    }
+    return recordingState == RecordingState::recording ? WordColour::red : WordColour::secondaryFaint;
+}
+
+QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
+    QColor result;
+    switch (colour) {
+    case WordColour::purple:
+        result = QVColors::hue(QVColors::Hue::purple, palette);
+        result = QVColors::withAlpha(result, kWordOpacity);
+        break;
+    case WordColour::red:
+        result = QVColors::hue(QVColors::Hue::red, palette);
+        result = QVColors::withAlpha(result, kWordOpacity);
+        break;
+    case WordColour::secondaryFaint:
+        result = QVColors::tone(QVColors::Tone::secondary, palette);
+        result = QVColors::faded(result, kFaintWordOpacity);
+        break;
+    }
+    return result;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "../audio/FakeAudioHal.h"
+#include "app/DictationPeers.h"
+#include "app/NotificationManager.h"
+#include "app/Transcription.h"
+#include "app/TranscriptionState.h"
+#include "audio/AudioDeviceManager.h"
+#include "audio/MediaPauseHook.h"
+#include "audio/OutputMuteHook.h"
+#include "audio/Recorder.h"
+#include "audio/ToastPresenter.h"
+#include "cleanup/WordReplacement.h"
+#include "platform/ModelSchema.h"
+#include "platform/ModelStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
+#include "support/FakeClock.h"
+#include "ui/common/ViewEnvironment.h"
+
+#include <QTemporaryDir>
+#include <QVersionNumber>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A controller whose state a test sets directly, and which writes down the downloads asked of it.
+class ViewTestState final : public TranscriptionState {
+public:
+    using TranscriptionState::setRecordingState;
+    using TranscriptionState::TranscriptionState;
+
+    QStringList downloads;
+    QCoro::Task<> downloadModel(LocalModel model) override {
+        downloads << model.name;
+        co_return;
+    }
+};
+
+// What a page or the main window is built from in tests: private settings, a fake clock, the app's
+// store schema in memory, the default notification centre (the window listens there) and a controller
+// whose recorder sits on a fake sound server.
+class TestViewEnvironment {
+public:
+    TestViewEnvironment()
+        : m_defaults(m_dir.filePath(QStringLiteral("defaults.json"))),
+          m_notes(m_clock),
+          m_guard(
+              m_defaults, m_clock, m_dir.filePath(QStringLiteral("slow-runs.log")), [] { return false; },
+              [] { return QString(); }) {
+        m_hal.addSource(1, QStringLiteral("mic"), QStringLiteral("Microphone"));
+        m_hal.defaultSourceId = 1;
+        m_devices = std::make_unique<AudioDeviceManager>(AudioDeviceManager::Services{
+            m_hal, m_defaults, NotificationCenter::defaultCenter(), ToastPresenter::none()});
+        auto opened = ModelStore::openInMemory(
+            ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}));
+        EXPECT_TRUE(opened);
+        m_store = std::move(opened.value());
+        TranscriptionState::Services services{
+            .clock = m_clock,
+            .defaults = m_defaults,
+            .notifications = NotificationCenter::defaultCenter(),
+            .notes = m_notes,
+            .performanceGuard = m_guard,
+            .peers = DictationPeers::none(),
+            .workspace = nullptr,
+            .applicationFolder = m_dir.filePath(QStringLiteral("app")),
+            .makeRecorder =
+                [this] {
+                    return std::make_unique<Recorder>(Recorder::Services{
+                        m_hal, *m_devices, m_clock, m_defaults, NotificationCenter::defaultCenter(), m_notes,
+                        ToastPresenter::none(), MediaPauseHook::none(), OutputMuteHook::none()});
+                },
+            .makeRegistry = TranscriptionState::Services::standard(DictationPeers::none()).makeRegistry,
+            .paragraphFormatter = [](const QString& text) { return text; },
+        };
+        m_state = std::make_unique<ViewTestState>(m_store->mainContext(), services);
+    }
+
+    ~TestViewEnvironment() {
+        m_state.reset();
+        m_clock.advance(Clock::seconds(3600));
+        FakeClock::flushQueuedWork();
+    }
+
+    ViewEnvironment view() {
+        return ViewEnvironment{
+            .transcriptionState = *m_state,
+            .modelContext = m_store->mainContext(),
+            .defaults = m_defaults,
+            .clock = m_clock,
+        };
+    }
+
+    ViewTestState& state() { return *m_state; }
+    UserDefaults& defaults() { return m_defaults; }
+    FakeClock& clock() { return m_clock; }
+    ModelContext& context() { return m_store->mainContext(); }
+    Recorder& recorder() { return m_state->recorder(); }
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    UserDefaults m_defaults;
+    NotificationManager m_notes;
+    TranscriptionPerformanceGuard m_guard;
+    FakeAudioHal m_hal;
+    std::unique_ptr<AudioDeviceManager> m_devices;
+    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<ViewTestState> m_state;
+};

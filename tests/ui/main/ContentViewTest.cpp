@@ -1,0 +1,219 @@
+#include "app/AppNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "recognition/PredefinedModels.h"
+#include "ui/TestViewEnvironment.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/CrossFadeStack.h"
+#include "ui/main/SettingsPlaceholderPage.h"
+#include "ui/main/Sidebar.h"
+#include "ui/main/SidebarRow.h"
+#include "updates/FeedbackPopover.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Navigation = ContentView::Navigation;
+
+TEST(ContentViewNavigation, TheFirstKeywordInTheTextDecides) {
+    // Starting on the Recording tab shows which rows leave the tab alone.
+    const Navigation start{ViewType::metrics, SettingsTab::recording};
+    struct Case {
+        const char* destination;
+        ViewType view;
+        SettingsTab tab;
+    };
+    const Case cases[] = {
+        {"History", ViewType::history, SettingsTab::recording},
+        {"history", ViewType::history, SettingsTab::recording},
+        {"AI Models", ViewType::models, SettingsTab::recording},
+        {"models", ViewType::models, SettingsTab::recording},
+        {"MODELS", ViewType::models, SettingsTab::recording},
+        {"Settings", ViewType::settings, SettingsTab::soundAndMic},
+        {"setting", ViewType::settings, SettingsTab::soundAndMic},
+        {"Dictionary", ViewType::dictionary, SettingsTab::recording},
+        {"words", ViewType::dictionary, SettingsTab::recording},
+        {"audio", ViewType::settings, SettingsTab::soundAndMic},
+        {"Input devices", ViewType::settings, SettingsTab::soundAndMic},
+        {"permissions", ViewType::settings, SettingsTab::permissions},
+        {"Dashboard", ViewType::metrics, SettingsTab::recording},
+        {"metrics", ViewType::metrics, SettingsTab::recording},
+        {"About", ViewType::settings, SettingsTab::about},
+        // Earlier rows win wherever the keywords stand in the text.
+        {"model history", ViewType::history, SettingsTab::recording},
+        {"history of models", ViewType::history, SettingsTab::recording},
+        {"dictionary settings", ViewType::settings, SettingsTab::soundAndMic},
+        {"about settings", ViewType::settings, SettingsTab::soundAndMic},
+        {"keyword in a password field", ViewType::dictionary, SettingsTab::recording},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        const Navigation next = ContentView::navigateTo(QString::fromUtf8(c.destination), start);
+        EXPECT_EQ(next.selectedView, c.view);
+        EXPECT_EQ(next.settingsTab, c.tab);
+    }
+    for (const char* nowhere : {"", "somewhere else", "hist ory"}) {
+        SCOPED_TRACE(nowhere);
+        EXPECT_EQ(ContentView::navigateTo(QString::fromUtf8(nowhere), start), start);
+    }
+}
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_view = std::make_unique<ContentView>(m_env.view());
+        m_view->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        m_view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle() {
+        m_view->detail()->finishFade();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TestViewEnvironment m_env;
+    std::unique_ptr<ContentView> m_view;
+};
+
+TEST_F(ContentViewTest, OpensOnTheDashboardAtTheMinimumSize) {
+    EXPECT_EQ(m_view->selectedView(), ViewType::metrics);
+    EXPECT_EQ(m_view->settingsTab(), SettingsTab::soundAndMic);
+    EXPECT_FALSE(m_view->showFeedback());
+    EXPECT_TRUE(m_view->sidebar()->row(ViewType::metrics)->isChecked());
+    EXPECT_EQ(m_view->minimumSize(), QSize(950, 730));
+    m_view->resize(600, 400);
+    EXPECT_GE(m_view->width(), 950);
+    EXPECT_GE(m_view->height(), 730);
+}
+
+TEST_F(ContentViewTest, EachPageIsBuiltAnewAndFadesInOverAFifteenthOfASecond) {
+    EXPECT_EQ(m_view->detail()->fadeMilliseconds(), 150);
+    QPointer<QWidget> dashboard = m_view->currentPage();
+    m_view->sidebar()->row(ViewType::history)->click();
+    EXPECT_EQ(m_view->selectedView(), ViewType::history);
+    EXPECT_TRUE(m_view->sidebar()->row(ViewType::history)->isChecked());
+    EXPECT_FALSE(m_view->sidebar()->row(ViewType::metrics)->isChecked());
+    EXPECT_TRUE(m_view->detail()->isFading());
+    ASSERT_TRUE(waitUntil([&] { return dashboard.isNull(); }, 2000)) << "the leaving page is deleted after the fade";
+
+    m_view->sidebar()->row(ViewType::metrics)->click();
+    settle();
+    EXPECT_NE(m_view->currentPage(), nullptr);
+    EXPECT_NE(m_view->currentPage(), dashboard.data());
+}
+
+TEST_F(ContentViewTest, NavigationRequestsArriveByNotification) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    struct Step {
+        Notification notification;
+        ViewType view;
+    };
+    Notification bothPlaces = AppNotifications::makeNavigateToDestination(QStringLiteral("history"));
+    bothPlaces.object = QStringLiteral("models");
+    const Step steps[] = {
+        {AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")), ViewType::models},
+        {AppNotifications::makeNavigateToDestinationObject(QStringLiteral("Dictionary")), ViewType::dictionary},
+        {bothPlaces, ViewType::history},  // the user information wins over the object
+        {Notification{AppNotifications::navigateToDestination, QVariant(42), {}}, ViewType::history},  // no text
+        {Notification{AppNotifications::navigateToDestination, {}, {}}, ViewType::history},
+    };
+    for (const Step& step : steps) {
+        center.post(step.notification);
+        EXPECT_EQ(m_view->selectedView(), step.view);
+    }
+}
+
+TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
+    m_view->navigateTo(QStringLiteral("Settings"));
+    settle();
+    auto* settings = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->selectedTab(), SettingsTab::soundAndMic);
+
+    NotificationCenter::defaultCenter().post(
+        AppNotifications::makeNavigateToDestination(QStringLiteral("permissions")));
+    EXPECT_EQ(m_view->currentPage(), settings) << "the page stays; only its tab changes";
+    EXPECT_EQ(settings->selectedTab(), SettingsTab::permissions);
+    EXPECT_EQ(m_view->settingsTab(), SettingsTab::permissions);
+
+    // A tab picked inside the page is not handed back; coming back to Settings opens the window's tab.
+    settings->showTab(SettingsTab::advanced);
+    m_view->setSelectedView(ViewType::history);
+    m_view->sidebar()->row(ViewType::settings)->click();
+    settle();
+    auto* reopened = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->selectedTab(), SettingsTab::permissions);
+
+    // From another page, a tab request opens the settings page on that tab.
+    m_view->setSelectedView(ViewType::metrics);
+    m_view->navigateTo(QStringLiteral("about"));
+    settle();
+    auto* about = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->selectedTab(), SettingsTab::about);
+}
+
+TEST_F(ContentViewTest, TheDefaultModelDownloadsOnlyWhenNoModelIsOnDisk) {
+    const std::optional<LocalModel> model = ContentView::defaultModelToDownload();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->name, PredefinedModels::defaultModelName());
+
+    // The dashboard's banner: the models page, then the download.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(AppNotifications::makeNavigateToDestination(QStringLiteral("models")));
+    center.post(AppNotifications::downloadDefaultModel);
+    EXPECT_EQ(m_view->selectedView(), ViewType::models);
+    EXPECT_EQ(m_env.state().downloads, QStringList{model->name});
+
+    // With a model file on disk, nothing more is fetched.
+    ASSERT_TRUE(QDir().mkpath(m_env.state().modelsDirectory()));
+    QFile file(QDir(m_env.state().modelsDirectory()).filePath(QStringLiteral("ggml-tiny.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("model");
+    file.close();
+    m_env.state().loadAvailableModels();
+    ASSERT_FALSE(m_env.state().availableModels().isEmpty());
+    center.post(AppNotifications::downloadDefaultModel);
+    EXPECT_EQ(m_env.state().downloads.size(), 1);
+}
+
+TEST_F(ContentViewTest, TheFeedbackFormOpensOnRequestAndTheButtonToggles) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(AppNotifications::showFeedbackPopover);
+    EXPECT_TRUE(m_view->showFeedback());
+    QPointer<FeedbackPopover> form = m_view->sidebar()->feedbackPopover();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    // A second request keeps the same form open.
+    center.post(AppNotifications::showFeedbackPopover);
+    EXPECT_EQ(m_view->sidebar()->feedbackPopover(), form.data());
+    EXPECT_TRUE(form->isVisible());
+
+    // It survives page changes.
+    m_view->setSelectedView(ViewType::dictionary);
+    EXPECT_TRUE(m_view->showFeedback());
+
+    m_view->sidebar()->feedbackButton()->click();
+    EXPECT_FALSE(m_view->showFeedback());
+    EXPECT_TRUE(waitUntil([&] { return form.isNull(); }, 2000));
+
+    m_view->sidebar()->feedbackButton()->click();
+    EXPECT_TRUE(m_view->showFeedback());
+    // The form closing itself (Cancel) tells the window.
+    ASSERT_NE(m_view->sidebar()->feedbackPopover(), nullptr);
+    Q_EMIT m_view->sidebar()->feedbackPopover()->closeRequested();
+    EXPECT_TRUE(waitUntil([&] { return !m_view->showFeedback(); }, 2000));
+}
+
+}  // namespace

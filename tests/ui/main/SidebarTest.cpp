@@ -1,0 +1,198 @@
+#include "audio/Recorder.h"
+#include "ui/TestViewEnvironment.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/main/PulsingDot.h"
+#include "ui/main/Sidebar.h"
+#include "ui/main/SidebarHeaderLink.h"
+#include "ui/main/SidebarMiniWaveform.h"
+#include "ui/main/SidebarRecordingLED.h"
+#include "ui/main/SidebarRow.h"
+#include "ui/main/TranscribingPulse.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Indicator = SidebarRecordingLED::Indicator;
+using WordColour = SidebarRecordingLED::WordColour;
+
+TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
+    struct Case {
+        RecordingState state;
+        bool loading;
+        Indicator indicator;
+        const char* word;
+        WordColour colour;
+    };
+    const Case cases[] = {
+        {RecordingState::idle, false, Indicator::restingDot, "REC", WordColour::secondaryFaint},
+        {RecordingState::busy, false, Indicator::restingDot, "REC", WordColour::secondaryFaint},
+        {RecordingState::idle, true, Indicator::restingDot, "Loading model", WordColour::purple},
+        {RecordingState::busy, true, Indicator::restingDot, "Loading model", WordColour::purple},
+        {RecordingState::recording, false, Indicator::levelMeterAndPulsingDot, "REC", WordColour::red},
+        {RecordingState::recording, true, Indicator::levelMeterAndPulsingDot, "Loading model", WordColour::purple},
+        {RecordingState::transcribing, false, Indicator::transcribingPulse, "AI", WordColour::purple},
+        {RecordingState::transcribing, true, Indicator::transcribingPulse, "Loading model", WordColour::purple},
+    };
+    TestViewEnvironment env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << (c.loading ? " loading" : ""));
+        EXPECT_EQ(SidebarRecordingLED::indicator(c.state), c.indicator);
+        EXPECT_EQ(SidebarRecordingLED::statusWord(c.state, c.loading), QString::fromLatin1(c.word));
+        EXPECT_EQ(SidebarRecordingLED::wordColour(c.state, c.loading), c.colour);
+
+        // What is built shows the same.
+        SidebarRecordingLED led(c.state, env.recorder(), c.loading, env.clock());
+        EXPECT_EQ(led.word()->text(), QString::fromLatin1(c.word));
+        EXPECT_EQ(led.word()->font().pixelSize(), 8);
+        EXPECT_EQ(led.findChild<SidebarMiniWaveform*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
+        EXPECT_EQ(led.findChild<PulsingDot*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
+        EXPECT_EQ(led.findChild<TranscribingPulse*>() != nullptr, c.indicator == Indicator::transcribingPulse);
+    }
+    const QPalette palette;
+    EXPECT_NEAR(SidebarRecordingLED::colour(WordColour::red, palette).alphaF(), 0.7, 0.01);
+    EXPECT_NEAR(SidebarRecordingLED::colour(WordColour::purple, palette).alphaF(), 0.7, 0.01);
+    EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(), 0.2);
+}
+
+TEST(SidebarMiniWaveform, BarsStayWithinTheirRangeAndFollowTheLevel) {
+    const double t = 1'765'000'000.25;
+    const auto silent = SidebarMiniWaveform::barHeights(0.0, t);
+    for (const qreal height : silent) {
+        EXPECT_DOUBLE_EQ(height, 2.0);
+    }
+    struct Case {
+        double level;
+        double sameAs;
+    };
+    // Out-of-range levels draw like the nearest end.
+    const Case clamps[] = {{1.7, 1.0}, {-0.3, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+    for (const Case& c : clamps) {
+        EXPECT_EQ(SidebarMiniWaveform::barHeights(c.level, t), SidebarMiniWaveform::barHeights(c.sameAs, t));
+    }
+    // Full input sweeps the whole range over a cycle; every bar stays between 2 and 10.
+    qreal lowest = 10;
+    qreal highest = 2;
+    for (int step = 0; step < 100; ++step) {
+        for (const qreal height : SidebarMiniWaveform::barHeights(1.0, t + step * 0.01)) {
+            EXPECT_GE(height, 2.0);
+            EXPECT_LE(height, 10.0);
+            lowest = std::min(lowest, height);
+            highest = std::max(highest, height);
+        }
+    }
+    EXPECT_LT(lowest, 2.5);
+    EXPECT_GT(highest, 9.5);
+    // Quiet input is lifted: a quarter of the level gives more than a quarter of the swing.
+    const auto quarter = SidebarMiniWaveform::barHeights(0.25, t);
+    const auto full = SidebarMiniWaveform::barHeights(1.0, t);
+    for (std::size_t i = 0; i < quarter.size(); ++i) {
+        EXPECT_GT(quarter[i] - 2.0, 0.25 * (full[i] - 2.0) - 1e-9);
+    }
+}
+
+TEST(SidebarMiniWaveform, StartsAtRestUntilTheFirstLevelArrives) {
+    TestViewEnvironment env;
+    SidebarMiniWaveform bars(env.recorder(), env.clock());
+    bars.show();
+    for (const qreal height : bars.heights()) {
+        EXPECT_DOUBLE_EQ(height, 2.0);
+    }
+    bars.updateBars(1.0);
+    bars.finishStep();
+    const double now = env.clock().wallNow().toMSecsSinceEpoch() / 1000.0;
+    EXPECT_EQ(bars.heights(), SidebarMiniWaveform::barHeights(1.0, now));
+}
+
+TEST(SidebarIndicators, AnimateOnlyWhileShown) {
+    PulsingDot dot;
+    TranscribingPulse pulse;
+    EXPECT_FALSE(dot.isAnimating());
+    EXPECT_FALSE(pulse.isAnimating());
+    dot.show();
+    pulse.show();
+    EXPECT_TRUE(dot.isAnimating());
+    EXPECT_TRUE(pulse.isAnimating());
+    runEventLoop(300);
+    EXPECT_GT(dot.pulse(), 0.0);
+    EXPECT_GT(pulse.scale(), TranscribingPulse::kSmallest);
+    EXPECT_LE(pulse.scale(), TranscribingPulse::kLargest);
+    dot.hide();
+    pulse.hide();
+    EXPECT_FALSE(dot.isAnimating());
+    EXPECT_FALSE(pulse.isAnimating());
+    // Shown again, each starts from its first value.
+    dot.show();
+    pulse.show();
+    EXPECT_DOUBLE_EQ(dot.pulse(), 0.0);
+    EXPECT_DOUBLE_EQ(pulse.scale(), TranscribingPulse::kSmallest);
+}
+
+TEST(Sidebar, TheLightFollowsTheControllerAndStartsAfresh) {
+    TestViewEnvironment env;
+    Sidebar sidebar(env.view());
+    sidebar.show();
+    ASSERT_NE(sidebar.recordingLED(), nullptr);
+    EXPECT_EQ(sidebar.recordingLED()->recordingState(), RecordingState::idle);
+
+    env.state().setRecordingState(RecordingState::recording);
+    ASSERT_NE(sidebar.recordingLED(), nullptr);
+    EXPECT_EQ(sidebar.recordingLED()->recordingState(), RecordingState::recording);
+    auto* bars = sidebar.recordingLED()->findChild<SidebarMiniWaveform*>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(sidebar.recordingLED()->findChild<PulsingDot*>()->isAnimating());
+
+    env.state().setRecordingState(RecordingState::transcribing);
+    EXPECT_EQ(sidebar.recordingLED()->word()->text(), QStringLiteral("AI"));
+    EXPECT_EQ(sidebar.recordingLED()->findChild<PulsingDot*>(), nullptr);
+
+    // Closing the window stops every animation.
+    auto* pulse = sidebar.recordingLED()->findChild<TranscribingPulse*>();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_TRUE(pulse->isAnimating());
+    sidebar.hide();
+    EXPECT_FALSE(pulse->isAnimating());
+}
+
+TEST(Sidebar, ListsTheDestinationsAndStepsThroughThemWithTheArrowKeys) {
+    TestViewEnvironment env;
+    Sidebar sidebar(env.view());
+    QList<ViewType> chosen;
+    QObject::connect(&sidebar, &Sidebar::viewChosen, [&](ViewType view) { chosen << view; });
+    for (const ViewType view : ViewTypes::allCases()) {
+        ASSERT_NE(sidebar.row(view), nullptr);
+        EXPECT_EQ(sidebar.row(view)->text(), ViewTypes::title(view));
+    }
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(sidebar.row(ViewType::dictionary), &down);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(sidebar.row(ViewType::metrics), &up);  // nothing above the first
+    sidebar.row(ViewType::models)->click();
+    EXPECT_EQ(chosen, (QList<ViewType>{ViewType::settings, ViewType::models}));
+    // The window decides what is shown: a click does not check a row by itself.
+    EXPECT_TRUE(sidebar.row(ViewType::metrics)->isChecked());
+    EXPECT_FALSE(sidebar.row(ViewType::models)->isChecked());
+}
+
+TEST(SidebarHeaderLink, NamesTheWebsiteAndStandsAloneWithoutAnIcon) {
+    const SidebarHeaderLink withIcon(QImage(72, 72, QImage::Format_ARGB32), Sidebar::kWebsite);
+    const SidebarHeaderLink withoutIcon(QImage(), Sidebar::kWebsite);
+    EXPECT_EQ(withIcon.toolTip(), QStringLiteral("Open quelvox.com"));
+    EXPECT_EQ(withIcon.text(), QStringLiteral("Quelvox"));
+    EXPECT_TRUE(withIcon.hasIcon());
+    EXPECT_FALSE(withoutIcon.hasIcon());
+    EXPECT_EQ(withIcon.sizeHint().width() - withoutIcon.sizeHint().width(), 36 + 8);
+    EXPECT_EQ(withIcon.sizeHint().height(), 36 + 20);
+}
+
+}  // namespace

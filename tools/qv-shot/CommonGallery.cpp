@@ -1,0 +1,153 @@
+#include "CommonGallery.h"
+
+#include "ui/common/Card.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// A round swatch of one hue.
+class Swatch : public QWidget {
+public:
+    Swatch(QVColors::Hue hue, QWidget* parent) : QWidget(parent), m_hue(hue) { setFixedSize(12, 12); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QVColors::hue(m_hue, palette()));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QVColors::Hue m_hue;
+};
+
+QWidget* stateCard(const QString& title, bool selected, bool hovered, QWidget* parent) {
+    auto* card = new Card(parent);
+    card->setTracksHover(false);
+    card->setSelected(selected);
+    card->setHovered(hovered);
+    card->finishAnimation();
+    card->setFixedHeight(92);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(4);
+    auto* symbol = new SymbolView(QStringLiteral("waveform"), 18, card);
+    symbol->setColour(QVColors::accent(card->palette()));
+    layout->addWidget(symbol);
+    layout->addWidget(new TextLabel(title, TextStyle::headline, QVColors::Tone::primary, card));
+    const Card::Look look = Card::look(selected, hovered);
+    layout->addWidget(
+        new TextLabel(QStringLiteral("border %1 · shadow %2").arg(look.borderWidth).arg(look.shadowOpacity),
+                      TextStyle::caption, QVColors::Tone::secondary, card));
+    layout->addStretch();
+    return card;
+}
+
+}  // namespace
+
+CommonGallery::CommonGallery(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(10);
+
+    layout->addWidget(new TextLabel(QStringLiteral("Cards"), TextStyle::title2, QVColors::Tone::primary, this));
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    cards->addWidget(stateCard(QStringLiteral("Resting"), false, false, this));
+    cards->addWidget(stateCard(QStringLiteral("Hovered"), false, true, this));
+    cards->addWidget(stateCard(QStringLiteral("Selected"), true, false, this));
+    cards->addWidget(stateCard(QStringLiteral("Selected and hovered"), true, true, this));
+    layout->addLayout(cards);
+    layout->addSpacing(8);
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(32);
+    auto* styles = new QVBoxLayout;
+    styles->setSpacing(2);
+    styles->addWidget(new TextLabel(QStringLiteral("Text styles"), TextStyle::title2, QVColors::Tone::primary, this));
+    const std::array<std::pair<TextStyle, const char*>, 11> styleNames = {{
+        {TextStyle::largeTitle, "Large title 26"},
+        {TextStyle::title1, "Title 1 22"},
+        {TextStyle::title2, "Title 2 17"},
+        {TextStyle::title3, "Title 3 15"},
+        {TextStyle::headline, "Headline 13 semibold"},
+        {TextStyle::body, "Body 13"},
+        {TextStyle::callout, "Callout 12"},
+        {TextStyle::subheadline, "Subheadline 11"},
+        {TextStyle::footnote, "Footnote 10"},
+        {TextStyle::caption, "Caption 10"},
+        {TextStyle::caption2, "Caption 2 10 medium"},
+    }};
+    for (const auto& [style, name] : styleNames) {
+        styles->addWidget(new TextLabel(QString::fromUtf8(name), style, QVColors::Tone::primary, this));
+    }
+    styles->addSpacing(8);
+    styles->addWidget(new TextLabel(QStringLiteral("Tones"), TextStyle::title2, QVColors::Tone::primary, this));
+    const std::array<std::pair<QVColors::Tone, const char*>, 4> tones = {{
+        {QVColors::Tone::primary, "Primary text"},
+        {QVColors::Tone::secondary, "Secondary text"},
+        {QVColors::Tone::tertiary, "Tertiary text"},
+        {QVColors::Tone::quaternary, "Quaternary text"},
+    }};
+    for (const auto& [tone, name] : tones) {
+        styles->addWidget(new TextLabel(QString::fromUtf8(name), TextStyle::body, tone, this));
+    }
+    styles->addSpacing(8);
+    styles->addWidget(new TextLabel(QStringLiteral("Hues"), TextStyle::title2, QVColors::Tone::primary, this));
+    auto* hues = new QHBoxLayout;
+    hues->setSpacing(6);
+    const std::array<std::pair<QVColors::Hue, const char*>, 7> hueNames = {{
+        {QVColors::Hue::red, "red"},
+        {QVColors::Hue::orange, "orange"},
+        {QVColors::Hue::yellow, "yellow"},
+        {QVColors::Hue::green, "green"},
+        {QVColors::Hue::blue, "blue"},
+        {QVColors::Hue::purple, "purple"},
+        {QVColors::Hue::gray, "gray"},
+    }};
+    for (const auto& [hue, name] : hueNames) {
+        hues->addWidget(new Swatch(hue, this));
+        auto* label = new TextLabel(QString::fromUtf8(name), TextStyle::caption, QVColors::Tone::secondary, this);
+        label->setColour(QVColors::hue(hue, palette()));
+        hues->addWidget(label);
+        hues->addSpacing(4);
+    }
+    hues->addStretch();
+    styles->addLayout(hues);
+    styles->addStretch();
+    columns->addLayout(styles);
+
+    auto* symbols = new QVBoxLayout;
+    symbols->addWidget(new TextLabel(QStringLiteral("Symbols"), TextStyle::title2, QVColors::Tone::primary, this));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    const QStringList names = Symbol::names();
+    constexpr int kColumns = 2;
+    for (int i = 0; i < names.size(); ++i) {
+        auto* symbol = new SymbolView(names[i], 18, this);
+        symbol->setTone(QVColors::Tone::primary);
+        grid->addWidget(symbol, i / kColumns, (i % kColumns) * 2);
+        grid->addWidget(new TextLabel(names[i], TextStyle::callout, QVColors::Tone::secondary, this), i / kColumns,
+                        (i % kColumns) * 2 + 1);
+    }
+    symbols->addLayout(grid);
+    symbols->addStretch();
+    columns->addLayout(symbols, 1);
+    layout->addLayout(columns, 1);
+}

@@ -1,0 +1,153 @@
+#include "DemoEntries.h"
+
+#include "app/Transcription.h"
+#include "app/TranscriptionStatus.h"
+#include "audio/WavFileWriter.h"
+#include "platform/ModelContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QUuid>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace DemoEntries {
+
+namespace {
+
+enum class Audio { none, file, missing };
+
+struct Demo {
+    qint64 minutesAgo;
+    const char* text;
+    double seconds;
+    std::optional<TranscriptionStatus> status;
+    int rating;
+    Audio audio;
+    const char* model;
+    double processing;
+};
+
+constexpr const char* kBase = "Whisper Base (English)";
+constexpr const char* kTurbo = "Whisper Large v3 Turbo";
+constexpr const char* kSystem = "System Speech";
+
+// Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older.
+const std::array<Demo, 14> kDemos = {{
+    {3, "Remind me to water the tomatoes before the heat comes back on Saturday.", 4.2, TranscriptionStatus::complete,
+     0, Audio::file, kBase, 0.38},
+    {26,
+     "Hi Priya, thanks for sending the draft over so quickly. I read it on the train this morning and I "
+     "think the second section needs a clearer opening, but the numbers look right to me. Could we go "
+     "through the charts together tomorrow after lunch?",
+     14.6, TranscriptionStatus::complete, 1, Audio::file, kTurbo, 1.42},
+    {41, "", 6.1, TranscriptionStatus::pending, 0, Audio::file, kBase, 0.0},
+    {98, "Add oat milk, lemons, a loaf of rye bread and the good coffee to the shopping list.", 5.3,
+     TranscriptionStatus::complete, 0, Audio::file, kBase, 0.41},
+    {187,
+     "The meeting moved to Friday at half past two in the small room on the third floor. Bring the "
+     "printed agenda.",
+     7.8, TranscriptionStatus::complete, -1, Audio::file, kSystem, 0.92},
+    {214, "Transcription Failed: The audio file could not be read.", 2.9, TranscriptionStatus::failed, 0, Audio::file,
+     kBase, 0.05},
+    {60 * 24 - 6 * 60 + 40,
+     "Notes for the design review.\n\nFirst, the sidebar feels crowded on small screens. Second, the "
+     "export button should say what it exports. Third, we still need a better empty state for the "
+     "search results, something friendlier than a blank list.",
+     21.4, TranscriptionStatus::complete, 1, Audio::missing, kTurbo, 2.18},
+    {60 * 24 + 95, "Call the garage about the noise from the front left wheel.", 3.6, TranscriptionStatus::complete, 0,
+     Audio::file, kBase, 0.33},
+    {60 * 24 * 2 + 310, "Happy birthday, Tomasz! I hope the new year brings you long walks and short queues.", 5.9,
+     TranscriptionStatus::complete, 0, Audio::none, kBase, 0.52},
+    {60 * 24 * 3 + 45,
+     "Let's keep the release on Tuesday, but move the translation freeze one day earlier so the reviewers "
+     "have a full day.",
+     8.4, TranscriptionStatus::complete, 0, Audio::file, kTurbo, 0.87},
+    {60 * 24 * 5 + 600, "Book two seats for the concert on the twenty-first, somewhere near the aisle.", 4.8,
+     TranscriptionStatus::complete, 0, Audio::none, kBase, 0.44},
+    {60 * 24 * 9 + 120, "The invoice number is 40-17-2293 and it is due at the end of the month.", 5.1, std::nullopt, 0,
+     Audio::none, kBase, 0.47},
+    {60 * 24 * 16 + 30, "Quick idea: a weekly summary of what I dictated, grouped by application.", 4.4,
+     TranscriptionStatus::complete, 1, Audio::none, kSystem, 0.71},
+    {60 * 24 * 41 + 200, "Pick up the parcel from the post office, the slip is on the fridge.", 3.9,
+     TranscriptionStatus::complete, 0, Audio::none, kBase, 0.36},
+}};
+
+// A voice-like signal: a low hum with a few harmonics, shaped into syllables and pauses, so the
+// waveform has the peaks and gaps of speech. Deterministic: the same entry gives the same file.
+QByteArray speechLikeSamples(double seconds, int seed) {
+    const int count = static_cast<int>(seconds * WavFileWriter::kSampleRate);
+    QByteArray bytes(count * 2, '\0');
+    auto* samples = reinterpret_cast<std::int16_t*>(bytes.data());
+    const double pitch = 110.0 + 17.0 * (seed % 5);
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / WavFileWriter::kSampleRate;
+        const double syllable = std::pow(std::max(0.0, std::sin(M_PI * t * (3.1 + 0.2 * (seed % 3)))), 2.0);
+        const double phrase = 0.55 + 0.45 * std::sin(2 * M_PI * t * 0.23 + seed);
+        const double pause = std::fmod(t + 0.37 * seed, 2.7) < 0.35 ? 0.05 : 1.0;
+        const double voice = 0.6 * std::sin(2 * M_PI * pitch * t) + 0.25 * std::sin(2 * M_PI * 2 * pitch * t) +
+                             0.15 * std::sin(2 * M_PI * 3.5 * pitch * t);
+        samples[i] = static_cast<std::int16_t>(12000.0 * voice * syllable * phrase * pause);
+    }
+    return bytes;
+}
+
+bool writeWav(const QString& path, double seconds, int seed) {
+    const QByteArray samples = speechLikeSamples(seconds, seed);
+    const auto header = WavFileWriter::header(static_cast<std::uint32_t>(samples.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.write(reinterpret_cast<const char*>(header.data()), static_cast<qint64>(header.size()));
+    file.write(samples);
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+bool seed(ModelContext& context, int count, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    const int fixed = static_cast<int>(kDemos.size());
+    for (int i = 0; i < count; ++i) {
+        const Demo& demo = kDemos[static_cast<std::size_t>(i % fixed)];
+        const int round = i / fixed;
+        // Later rounds go further back, a few hours apart, so that long histories still group by day.
+        const qint64 minutesAgo = demo.minutesAgo + static_cast<qint64>(round) * (60 * 24 * 45 + 137);
+
+        std::optional<QString> url;
+        if (round == 0 && demo.audio != Audio::none) {
+            const QString path =
+                QDir(recordingsFolder)
+                    .filePath(QUuid::createUuidV5(QUuid(), QString::number(i)).toString(QUuid::WithoutBraces) +
+                              QStringLiteral(".wav"));
+            if (demo.audio == Audio::file && !writeWav(path, demo.seconds, i)) {
+                return false;
+            }
+            url = QUrl::fromLocalFile(path).toString();
+        }
+
+        auto entry = std::make_unique<Transcription>(QString::fromUtf8(demo.text), demo.seconds, url,
+                                                     demo.status.value_or(TranscriptionStatus::complete));
+        entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-%1").arg(i)));
+        entry->setTimestamp(now.addSecs(-minutesAgo * 60));
+        if (!demo.status) {
+            entry->setTranscriptionStatus(std::optional<QString>());  // an entry from before statuses existed
+        }
+        entry->setQualityRating(demo.rating);
+        entry->setTranscriptionModelName(QString::fromUtf8(demo.model));
+        if (demo.status != TranscriptionStatus::pending) {
+            entry->setTranscriptionDuration(demo.processing);
+        }
+        context.insert(std::move(entry));
+    }
+    return static_cast<bool>(context.save());
+}
+
+}  // namespace DemoEntries

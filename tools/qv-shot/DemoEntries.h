@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class ModelContext;
+
+// The history a screenshot shows: fixed entries in our own words, newest first, spread over today,
+// yesterday, the last week and older days before `now`. They cover every status (complete, pending,
+// failed), both ratings, entries with playable audio (small generated WAVs in `recordingsFolder`), one
+// whose audio file is gone, and one without audio. More than the fixed set repeats their texts further
+// back in time, without audio.
+namespace DemoEntries {
+
+// Inserts `count` entries into `context` and saves; false when the store refused them.
+bool seed(ModelContext& context, int count, const QDateTime& now, const QString& recordingsFolder);
+
+}  // namespace DemoEntries

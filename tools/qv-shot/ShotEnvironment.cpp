@@ -1,0 +1,109 @@
+#include "ShotEnvironment.h"
+
+#include "DemoEntries.h"
+#include "app/DictationPeers.h"
+#include "app/QuelvoxApp.h"
+#include "app/TranscriptionState.h"
+#include "platform/ModelStore.h"
+#include "platform/UserDefaults.h"
+#include "ui/main/MenuBarManager.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+// Lets a picture show the controller in any state without running a dictation.
+class ShotTranscriptionState final : public TranscriptionState {
+public:
+    using TranscriptionState::setRecordingState;
+    using TranscriptionState::TranscriptionState;
+};
+
+namespace {
+
+QTemporaryDir& temporaryFolder() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/qv-shot-XXXXXX"));
+    return folder;
+}
+
+QString applicationFolder() {
+    return temporaryFolder().filePath(QStringLiteral("data/com.quelvox.app"));
+}
+
+}  // namespace
+
+void ShotEnvironment::prepareProcess(double scale) {
+    QTemporaryDir& folder = temporaryFolder();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")).toUtf8());
+    // A server that does not exist: the recorder and the device list find no sound server, and no
+    // daemon is started on our behalf.
+    qputenv("PULSE_SERVER",
+            folder.filePath(QStringLiteral("no-sound-server")).prepend(QStringLiteral("unix:")).toUtf8());
+    // The pictures are the output; the app's progress lines would only hide real warnings.
+    qputenv("QT_LOGGING_RULES", "com.quelvox.app.*.info=false\ncom.quelvox.app.*.debug=false");
+}
+
+ShotEnvironment::ShotEnvironment(int entries) {
+    QDir().mkpath(applicationFolder());
+    auto opened = ModelStore::open(QDir(applicationFolder()).filePath(QStringLiteral("default.store")),
+                                   QuelvoxApp::storeSchema());
+    if (!opened) {
+        qFatal("qv-shot: cannot open the demo store: %s", qPrintable(opened.error().description));
+    }
+    m_store = std::move(opened.value());
+
+    // The standard parts, but our clock, our folder and no desktop wake-ups. Services holds references,
+    // so it is built anew rather than changed.
+    const TranscriptionState::Services services = TranscriptionState::Services::standard(DictationPeers::none());
+    TranscriptionState::Services shotServices{
+        .clock = m_clock,
+        .defaults = services.defaults,
+        .notifications = services.notifications,
+        .notes = services.notes,
+        .performanceGuard = services.performanceGuard,
+        .peers = services.peers,
+        .workspace = nullptr,
+        .applicationFolder = applicationFolder(),
+        .makeRecorder = services.makeRecorder,
+        .makeRegistry = services.makeRegistry,
+        .paragraphFormatter = services.paragraphFormatter,
+    };
+    m_transcriptionState = std::make_unique<ShotTranscriptionState>(m_store->mainContext(), shotServices);
+    m_menuBarManager = std::make_unique<MenuBarManager>(UserDefaults::standard(), m_clock);
+    m_menuBarManager->configure(m_store.get(), m_transcriptionState.get());
+
+    m_seeded = DemoEntries::seed(m_store->mainContext(), entries, m_clock.wallNow(),
+                                 m_transcriptionState->recordingsDirectory());
+}
+
+ShotEnvironment::~ShotEnvironment() = default;
+
+ViewEnvironment ShotEnvironment::view() {
+    return ViewEnvironment{
+        .transcriptionState = *m_transcriptionState,
+        .modelContext = m_store->mainContext(),
+        .defaults = UserDefaults::standard(),
+        .clock = m_clock,
+        .hotkeyManager = nullptr,
+        .menuBarManager = m_menuBarManager.get(),
+    };
+}
+
+UserDefaults& ShotEnvironment::defaults() {
+    return UserDefaults::standard();
+}
+
+TranscriptionState& ShotEnvironment::transcriptionState() {
+    return *m_transcriptionState;
+}
+
+void ShotEnvironment::setRecordingState(RecordingState state) {
+    m_transcriptionState->setRecordingState(state);
+}
+
+QString ShotEnvironment::folder() const {
+    return temporaryFolder().path();
+}

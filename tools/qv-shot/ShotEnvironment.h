@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ShotClock.h"
+#include "app/RecordingState.h"
+#include "ui/common/ViewEnvironment.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class MenuBarManager;
+class ModelStore;
+class ShotTranscriptionState;
+class TranscriptionState;
+class UserDefaults;
+
+// Everything a page needs to be drawn, with nothing of the user's: settings, store and recordings in a
+// temporary folder, the fixed clock, a store seeded with the demo entries and a dictation controller
+// over them that never touches a microphone.
+class ShotEnvironment {
+public:
+    // Before the QApplication exists: offscreen drawing at `scale`, private settings and data folders,
+    // no sound server.
+    static void prepareProcess(double scale);
+
+    // `entries` demo entries in the store (0 for an empty history).
+    explicit ShotEnvironment(int entries);
+    ~ShotEnvironment();
+
+    ViewEnvironment view();
+
+    UserDefaults& defaults();
+    ShotClock& clock() { return m_clock; }
+    ModelStore& store() { return *m_store; }
+    TranscriptionState& transcriptionState();
+    // The controller's state as a picture needs it ("recording", "transcribing").
+    void setRecordingState(RecordingState state);
+    MenuBarManager& menuBarManager() { return *m_menuBarManager; }
+    QString folder() const;
+    bool seeded() const { return m_seeded; }
+
+private:
+    ShotClock m_clock;
+    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<ShotTranscriptionState> m_transcriptionState;
+    std::unique_ptr<MenuBarManager> m_menuBarManager;
+    bool m_seeded = false;
+};

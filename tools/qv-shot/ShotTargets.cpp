@@ -1,0 +1,65 @@
+#include "ShotTargets.h"
+
+#include "CommonGallery.h"
+#include "ShotEnvironment.h"
+#include "platform/UserDefaults.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/CrossFadeStack.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Sidebar.h"
+#include "ui/onboarding/OnboardingView.h"
+
+#include <QWidget>
+
+namespace {
+
+const QSize kWindow(950, 730);
+const QSize kSidebar(200, 730);
+
+QWidget* contentOn(ShotEnvironment& env, ViewType view) {
+    auto* content = new ContentView(env.view());
+    content->setSelectedView(view);
+    return content;
+}
+
+QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
+    env.setRecordingState(state);
+    return new Sidebar(env.view());
+}
+
+}  // namespace
+
+// The one table of targets. A new page or panel adds its rows here: a name in lower case with dashes
+// (page, then state: "history-empty"), what the picture shows, its size, and a function that builds
+// the widget from the environment (ShotEnvironment: view() for the page's ViewEnvironment, defaults(),
+// store(), setRecordingState()). `entries` fixes the number of demo entries a state needs.
+const std::vector<ShotTarget>& shotTargets() {
+    static const std::vector<ShotTarget> targets = {
+        {QStringLiteral("common"),
+         QStringLiteral("Shared look: card states, text styles, tones, hues and every symbol"), QSize(900, 760),
+         [](ShotEnvironment&) -> QWidget* { return new CommonGallery; }},
+        {QStringLiteral("main-window"), QStringLiteral("The main window after the first run, on the dashboard"),
+         kWindow,
+         [](ShotEnvironment& env) -> QWidget* {
+             env.defaults().setBool(OnboardingView::completedKey, true);
+             return new MainWindow(env.view());
+         }},
+        {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::metrics); }},
+        {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }},
+        {QStringLiteral("models"), QStringLiteral("The window content on the Models page"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::models); }},
+        {QStringLiteral("dictionary"), QStringLiteral("The window content on the Dictionary page"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::dictionary); }},
+        {QStringLiteral("settings"), QStringLiteral("The window content on the Settings page"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::settings); }},
+        {QStringLiteral("sidebar"), QStringLiteral("The sidebar at rest"), kSidebar,
+         [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::idle); }},
+        {QStringLiteral("sidebar-recording"), QStringLiteral("The sidebar while a dictation records"), kSidebar,
+         [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::recording); }},
+        {QStringLiteral("sidebar-transcribing"), QStringLiteral("The sidebar while a dictation is transcribed"),
+         kSidebar, [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::transcribing); }},
+    };
+    return targets;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class ShotEnvironment;
+
+// One picture qv-shot can take: a page, a panel or a state of one.
+struct ShotTarget {
+    QString name;
+    QString description;
+    // The picture's size unless --size says otherwise; the widget is resized to it.
+    QSize size;
+    // Builds the widget (a top-level one, owned by the caller) in the given environment. Called after
+    // the appearance is applied and the store is seeded.
+    std::function<QWidget*(ShotEnvironment&)> make;
+    // The number of demo entries this target needs whatever --entries says (0: an empty history).
+    std::optional<int> entries = std::nullopt;
+};
+
+// Every target, in the order --list shows them.
+const std::vector<ShotTarget>& shotTargets();
