@@ -10,6 +10,7 @@
 #include "cleanup/WordReplacement.h"
 #include "hotkeys/HotkeyManager.h"
 #include "indicators/MenuBarIconState.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/Clock.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/Logging.h"
@@ -22,6 +23,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/WindowManager.h"
@@ -112,21 +114,23 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
     m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(),
                                                                 TranscriptionState::Services::standard(*m_peers));
     m_hotkeyManager = std::make_unique<HotkeyManager>(*m_transcriptionState);
-    m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults);
+    m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults, Clock::system());
     GlobalShortcuts shortcuts(m_defaults);
     storeDefaultRecorderShortcut(shortcuts);
     AppUpdaterController::shared();
 
     m_menuBarIconState = std::make_unique<MenuBarIconState>();
-    m_mainWindow = std::make_unique<MainWindow>(ViewEnvironment{
+    const ViewEnvironment environment{
         .transcriptionState = *m_transcriptionState,
         .modelContext = m_modelContainer->mainContext(),
         .defaults = m_defaults,
         .clock = Clock::system(),
         .hotkeyManager = m_hotkeyManager.get(),
         .menuBarManager = m_menuBarManager.get(),
-    });
-    m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarManager);
+    };
+    m_mainWindow = std::make_unique<MainWindow>(environment);
+    m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
+    m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
     connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);
 }
 
@@ -222,8 +226,13 @@ QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
 
 void QuelvoxApp::showMainWindowAtLaunch() {
     if (m_menuBarManager->isMenuBarOnly()) {
-        wireLaunch();  // no window to wait for: the tray is the way in
-        return;
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            wireLaunch();  // no window to wait for: the tray is the way in
+            return;
+        }
+        // Without a tray, a tray-only start would leave no way in at all.
+        qCWarning(lcQuelvoxApp) << "tray only, but this desktop has no tray: showing the window";
+        ActivationPolicy::set(ActivationPolicy::Policy::regular);
     }
     m_mainWindow->show();
 }
@@ -235,7 +244,7 @@ void QuelvoxApp::wireLaunch() {
     m_launchWired = true;
     m_menuBarManager->configure(m_modelContainer.get(), m_transcriptionState.get());
     m_menuBarIconState->bind(m_transcriptionState.get());
-    if (!m_menuBarManager->isMenuBarOnly()) {
+    if (m_mainWindow->isVisible()) {
         WindowManager::shared().configureWindow(m_mainWindow.get());
     }
     Appearance::follow(m_defaults);
@@ -270,5 +279,7 @@ void QuelvoxApp::setApplicationIconImage(const QImage& image) {
 
 void QuelvoxApp::activateMainWindow() {
     qCInfo(lcQuelvoxApp) << "another copy asked for the main window";
-    m_mainWindow->showAndActivate();
+    if (WindowManager::shared().showMainWindow() == nullptr) {
+        m_mainWindow->showAndActivate();
+    }
 }

@@ -16,6 +16,7 @@ class GlobalShortcuts;
 class HotkeyManager;
 class LoginItem;
 class MainWindow;
+class MenuBarActions;
 class MenuBarIconState;
 class MenuBarManager;
 class ModelStore;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     std::unique_ptr<MenuBarIconState> m_menuBarIconState;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<MenuBarActions> m_menuBarActions;
     std::unique_ptr<TrayIcon> m_trayIcon;
     bool m_launchWired = false;
 };

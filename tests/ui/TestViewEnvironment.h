@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../audio/FakeAudioHal.h"
+#include "../audio/RecordingSoundOutput.h"
 #include "app/DictationPeers.h"
 #include "app/NotificationManager.h"
 #include "app/Transcription.h"
@@ -9,8 +10,10 @@
 #include "audio/MediaPauseHook.h"
 #include "audio/OutputMuteHook.h"
 #include "audio/Recorder.h"
+#include "audio/SoundManager.h"
 #include "audio/ToastPresenter.h"
 #include "cleanup/WordReplacement.h"
+#include "platform/LoginItem.h"
 #include "platform/ModelSchema.h"
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
@@ -18,6 +21,8 @@
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "support/FakeClock.h"
 #include "ui/common/ViewEnvironment.h"
+#include "ui/main/MenuBarActions.h"
+#include "updates/UpdateMonitor.h"
 
 #include <QTemporaryDir>
 #include <QVersionNumber>
@@ -80,6 +85,7 @@ public:
     }
 
     ~TestViewEnvironment() {
+        m_sounds.reset();
         m_state.reset();
         m_clock.advance(Clock::seconds(3600));
         FakeClock::flushQueuedWork();
@@ -100,6 +106,20 @@ public:
     ModelContext& context() { return m_store->mainContext(); }
     Recorder& recorder() { return m_state->recorder(); }
     QString folder() const { return m_dir.path(); }
+    AudioDeviceManager& devices() { return *m_devices; }
+    // Cue sounds on this environment's settings, playing into a journal instead of the sound server.
+    SoundManager& sounds() {
+        if (!m_sounds) {
+            m_sounds = std::make_unique<SoundManager>(m_defaults, m_clock, m_soundOutput, m_notes,
+                                                      m_dir.filePath(QStringLiteral("CustomSounds")));
+        }
+        return *m_sounds;
+    }
+    // Launch at login, as an autostart entry in a private folder.
+    LoginItem& loginItem() { return m_loginItem; }
+    MenuBarActions::Services menuServices() {
+        return MenuBarActions::Services{*m_devices, sounds(), UpdateMonitor::shared(), m_loginItem};
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -111,4 +131,8 @@ private:
     std::unique_ptr<AudioDeviceManager> m_devices;
     std::unique_ptr<ModelStore> m_store;
     std::unique_ptr<ViewTestState> m_state;
+    SoundJournal m_journal;
+    RecordingSoundOutput m_soundOutput{m_journal};
+    std::unique_ptr<SoundManager> m_sounds;
+    LoginItem m_loginItem{m_dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox")};
 };

@@ -6,9 +6,11 @@
 #include "app/TranscriptionState.h"
 #include "platform/ModelStore.h"
 #include "platform/UserDefaults.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 // Lets a picture show the controller in any state without running a dictation.
@@ -42,8 +44,13 @@ void ShotEnvironment::prepareProcess(double scale) {
     // daemon is started on our behalf.
     qputenv("PULSE_SERVER",
             folder.filePath(QStringLiteral("no-sound-server")).prepend(QStringLiteral("unix:")).toUtf8());
-    // The pictures are the output; the app's progress lines would only hide real warnings.
-    qputenv("QT_LOGGING_RULES", "com.quelvox.app.*.info=false\ncom.quelvox.app.*.debug=false");
+    qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("runtime")).toUtf8());
+    QDir().mkpath(folder.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The picture is the output. The app's own lines here are only about the sound server that is
+    // deliberately missing, and the offscreen platform's about window features it lacks.
+    qputenv("QT_LOGGING_RULES", "com.quelvox.app.*=false\nqt.qpa.*=false");
 }
 
 ShotEnvironment::ShotEnvironment(int entries) {
@@ -80,6 +87,13 @@ ShotEnvironment::ShotEnvironment(int entries) {
 }
 
 ShotEnvironment::~ShotEnvironment() = default;
+
+MenuBarActions& ShotEnvironment::menuBarActions() {
+    if (!m_menuBarActions) {
+        m_menuBarActions = std::make_unique<MenuBarActions>(view(), MenuBarActions::Services::standard());
+    }
+    return *m_menuBarActions;
+}
 
 ViewEnvironment ShotEnvironment::view() {
     return ViewEnvironment{

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class MenuBarActions;
 class MenuBarManager;
 class ModelStore;
 class ShotTranscriptionState;
@@ -37,6 +38,8 @@ public:
     // The controller's state as a picture needs it ("recording", "transcribing").
     void setRecordingState(RecordingState state);
     MenuBarManager& menuBarManager() { return *m_menuBarManager; }
+    // The tray's actions over this environment, made on first use.
+    MenuBarActions& menuBarActions();
     QString folder() const;
     bool seeded() const { return m_seeded; }
 
@@ -45,5 +48,6 @@ private:
     std::unique_ptr<ModelStore> m_store;
     std::unique_ptr<ShotTranscriptionState> m_transcriptionState;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
+    std::unique_ptr<MenuBarActions> m_menuBarActions;
     bool m_seeded = false;
 };

@@ -6,8 +6,10 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBarView.h"
 #include "ui/main/Sidebar.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "updates/FeedbackPopover.h"
 
 #include <QWidget>
 
@@ -15,11 +17,20 @@ namespace {
 
 const QSize kWindow(950, 730);
 const QSize kSidebar(200, 730);
+const QSize kNatural;  // the widget's own size
 
 QWidget* contentOn(ShotEnvironment& env, ViewType view) {
     auto* content = new ContentView(env.view());
     content->setSelectedView(view);
     return content;
+}
+
+QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
+    env.setRecordingState(state);
+    // A plain widget: a popup would grab the pointer, and its height follows its content anyway.
+    auto* popup = new MenuBarView(env.menuBarActions());
+    popup->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    return popup;
 }
 
 QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
@@ -60,6 +71,14 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::recording); }},
         {QStringLiteral("sidebar-transcribing"), QStringLiteral("The sidebar while a dictation is transcribed"),
          kSidebar, [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::transcribing); }},
+        {QStringLiteral("tray-popup"), QStringLiteral("The tray popup at rest, with the newest entry"), kNatural,
+         [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }},
+        {QStringLiteral("tray-popup-recording"), QStringLiteral("The tray popup while a dictation records"), kNatural,
+         [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::recording); }},
+        {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
+         [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
+        {QStringLiteral("feedback"), QStringLiteral("The feedback form of the sidebar"), kNatural,
+         [](ShotEnvironment&) -> QWidget* { return new FeedbackPopover; }},
     };
     return targets;
 }

@@ -14,7 +14,8 @@ class ShotEnvironment;
 struct ShotTarget {
     QString name;
     QString description;
-    // The picture's size unless --size says otherwise; the widget is resized to it.
+    // The picture's size unless --size says otherwise; the widget is resized to it. An empty size takes
+    // the widget's own (a popup whose height follows its content).
     QSize size;
     // Builds the widget (a top-level one, owned by the caller) in the given environment. Called after
     // the appearance is applied and the store is seeded.

@@ -154,8 +154,10 @@ int main(int argc, char* argv[]) {
     }
     if (options->list) {
         for (const ShotTarget& target : shotTargets()) {
-            std::printf("%-28s %4dx%-4d %s\n", qPrintable(target.name), target.size.width(), target.size.height(),
-                        qPrintable(target.description));
+            const QString size = target.size.isEmpty()
+                                     ? QStringLiteral("natural")
+                                     : QStringLiteral("%1x%2").arg(target.size.width()).arg(target.size.height());
+            std::printf("%-28s %-9s %s\n", qPrintable(target.name), qPrintable(size), qPrintable(target.description));
         }
         return 0;
     }
@@ -183,7 +185,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "qv-shot: target \"%s\" built nothing\n", qPrintable(target->name));
         return 1;
     }
-    widget->resize(options->size.value_or(target->size));
+    const QSize size = options->size.value_or(target->size);
+    if (size.isEmpty()) {
+        widget->adjustSize();
+    } else {
+        widget->resize(size);
+    }
     widget->show();
     settle();
 

@@ -35,8 +35,8 @@ MainWindow::MainWindow(ViewEnvironment environment, QWidget* parent)
     WindowManager::placeOnPrimaryScreen(this);
     // Until the launch wiring registers it, so that the tray can open it even when the app starts in
     // the tray only and the wiring leaves the window alone.
-    if (WindowManager::shared().mainWindow() == nullptr) {
-        WindowManager::shared().registerMainWindow(this);
+    if (WindowManager::shared().resolveMainWindow() == nullptr) {
+        WindowManager::shared().registerMainWindowIfNeeded(this);
     }
 
     buildMenus();

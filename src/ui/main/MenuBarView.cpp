@@ -1,25 +1,335 @@
 #include "ui/main/MenuBarView.h"
 
 #include "app/TranscriptionState.h"
-#include "ui/main/MenuBarManager.h"
-#include "updates/CheckForUpdatesAction.h"
+#include "audio/SoundManager.h"
+#include "platform/Logging.h"
+#include "ui/common/Divider.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/main/LastTranscriptionPreview.h"
+#include "ui/main/MenuRow.h"
+#include "updates/UpdateMonitor.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-MenuBarView::MenuBarView(MenuBarManager& manager, QWidget* parent)
-    : QMenu(QStringLiteral("Quelvox"), parent),
-      m_open(addAction(QStringLiteral("Open Quelvox"))),
-      m_checkForUpdates(new CheckForUpdatesAction(this)) {
-    connect(m_open, &QAction::triggered, &manager, &MenuBarManager::openMainWindow);
-    // The same entry the hotkeys use: starts, finishes or cancels a dictation by the controller's state.
-    m_toggleRecorder = addAction(QStringLiteral("Toggle Recorder"));
-    connect(m_toggleRecorder, &QAction::triggered, this, [&manager] {
-        if (TranscriptionState* state = manager.transcriptionState()) {
-            state->handleToggleMiniRecorder();
-        }
+#include <cmath>
+
+QUELVOX_LOGGING_CATEGORY(lcMenuBarView, "MenuBarView")
+
+namespace {
+
+constexpr int kMargin = 14;
+constexpr int kDotSize = 8;
+constexpr int kSliderSteps = 1000;
+constexpr int kVolumeTextWidth = 30;
+constexpr int kUpdateLineIndent = 38;  // lines up under the row titles
+constexpr int kSelectorPixels = 11;
+constexpr int kAnchorGap = 4;
+
+// A coloured round status dot.
+class StatusDot : public QWidget {
+public:
+    explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(kDotSize, kDotSize); }
+    void setColour(const QColor& colour) {
+        m_colour = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_colour;
+};
+
+QWidget* spacedDivider(QWidget* parent, int around) {
+    auto* holder = new QWidget(parent);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, around, 0, around);
+    layout->addWidget(new Divider(Qt::Horizontal, holder));
+    return holder;
+}
+
+QToolButton* selector(QMenu* menu, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFont(TextStyles::systemFont(kSelectorPixels));
+    button->setIconSize(QSize(kSelectorPixels, kSelectorPixels));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setText(menu->title());
+    return button;
+}
+
+}  // namespace
+
+MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint),
+      m_actions(actions),
+      m_statusDot(new StatusDot(this)),
+      m_status(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
+      m_preview(new LastTranscriptionPreview(actions.environment().modelContext, actions.environment().clock, this)),
+      m_model(selector(actions.modelMenu(), this)),
+      m_audioInput(selector(actions.audioInputMenu(), this)),
+      m_sound(selector(actions.soundMenu(), this)),
+      m_hotkey(selector(actions.hotkeyMenu(), this)),
+      m_volume(new QSlider(Qt::Horizontal, this)),
+      m_volumeText(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::tertiary, this)),
+      m_updateLine(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary, this)) {
+    setObjectName(QStringLiteral("trayPopup"));
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setFixedWidth(kWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(kMargin, 10, kMargin, 10);
+    header->setSpacing(8);
+    header->addWidget(m_statusDot, 0, Qt::AlignVCenter);
+    m_status->setSystemFont(12);
+    header->addWidget(m_status, 1);
+    column->addLayout(header);
+    column->addWidget(new Divider(Qt::Horizontal, this));
+    column->addWidget(m_preview);
+    column->addWidget(new Divider(Qt::Horizontal, this));
+
+    const auto addRow = [&](QAction* action, const char* symbol) {
+        column->addWidget(new MenuRow(action, QString::fromLatin1(symbol), this));
+    };
+    addRow(actions.toggleRecorder(), "waveform");
+    addRow(actions.resetRecorderPosition(), "arrow.uturn.backward");
+    addRow(actions.pasteLastTranscription(), "doc.on.clipboard");
+    addRow(actions.history(), "clock");
+    column->addWidget(spacedDivider(this, 4));
+
+    auto* selectors = new QVBoxLayout;
+    selectors->setContentsMargins(kMargin - 4, 6, kMargin - 4, 6);
+    selectors->setSpacing(6);
+    auto* firstRow = new QHBoxLayout;
+    firstRow->addWidget(m_model);
+    firstRow->addStretch();
+    firstRow->addWidget(m_audioInput);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->addWidget(m_sound);
+    secondRow->addStretch();
+    secondRow->addWidget(m_hotkey);
+    selectors->addLayout(firstRow);
+    selectors->addLayout(secondRow);
+    column->addLayout(selectors);
+
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->setContentsMargins(kMargin, 6, kMargin, 6);
+    volumeRow->setSpacing(8);
+    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), 10, this);
+    quiet->setTone(QVColors::Tone::secondary);
+    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), 10, this);
+    loud->setTone(QVColors::Tone::secondary);
+    m_volume->setRange(0, kSliderSteps);
+    m_volume->setAccessibleName(QStringLiteral("Volume"));
+    m_volumeText->setSystemFont(10, QFont::Normal, FontDesign::monospaced);
+    m_volumeText->setFixedWidth(kVolumeTextWidth);
+    m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    volumeRow->addWidget(quiet);
+    volumeRow->addWidget(m_volume, 1);
+    volumeRow->addWidget(loud);
+    volumeRow->addWidget(m_volumeText);
+    column->addLayout(volumeRow);
+    column->addWidget(spacedDivider(this, 4));
+
+    addRow(actions.settings(), "gearshape");
+    addRow(actions.taskbarIcon(), "dock.rectangle");
+    auto* loginRow = new QHBoxLayout;
+    loginRow->setContentsMargins(kMargin, 4, kMargin, 4);
+    loginRow->setSpacing(MenuRow::kSpacing);
+    auto* loginSymbol = new SymbolView(QStringLiteral("arrow.clockwise"), MenuRow::kSymbolPixels, this);
+    loginSymbol->setTone(QVColors::Tone::secondary);
+    loginSymbol->setFixedWidth(MenuRow::kSymbolColumn);
+    auto* login = new QCheckBox(actions.launchAtLogin()->text(), this);
+    login->setFont(TextStyles::systemFont(MenuRow::kTitlePixels));
+    login->setChecked(actions.launchAtLogin()->isChecked());
+    connect(login, &QCheckBox::clicked, actions.launchAtLogin(), &QAction::trigger);
+    connect(actions.launchAtLogin(), &QAction::changed, login, [login, &actions] {
+        const QSignalBlocker quietBox(login);
+        login->setChecked(actions.launchAtLogin()->isChecked());
     });
-    addAction(m_checkForUpdates);
-    addSeparator();
-    m_quit = addAction(QStringLiteral("Quit Quelvox"));
-    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    loginRow->addWidget(loginSymbol);
+    loginRow->addWidget(login);
+    loginRow->addStretch();
+    column->addLayout(loginRow);
+    column->addWidget(spacedDivider(this, 4));
+
+    addRow(actions.sendFeedback(), "bubble.left.and.text.bubble.right");
+    addRow(actions.checkForUpdates(), "arrow.triangle.2.circlepath");
+    auto* updateRow = new QHBoxLayout;
+    updateRow->setContentsMargins(kUpdateLineIndent, 0, kMargin, 2);
+    updateRow->addWidget(m_updateLine, 1);
+    column->addLayout(updateRow);
+    addRow(actions.quit(), "power");
+
+    TranscriptionState& state = actions.environment().transcriptionState;
+    connect(&state, &TranscriptionState::recordingStateChanged, this, &MenuBarView::refreshStatus);
+    connect(&state, &TranscriptionState::isLoadingModelChanged, this, &MenuBarView::refreshStatus);
+    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &MenuBarView::refreshStatus);
+    connect(&actions, &MenuBarActions::selectorsChanged, this, &MenuBarView::refreshSelectors);
+    connect(&actions.sounds(), &SoundManager::soundVolumeChanged, this, &MenuBarView::refreshVolume);
+    connect(m_volume, &QSlider::valueChanged, this,
+            [this](int value) { m_actions.sounds().setSoundVolume(static_cast<float>(value) / kSliderSteps); });
+    connect(&actions.updates(), &UpdateMonitor::stateChanged, this, &MenuBarView::refreshUpdateLine);
+    refreshStatus();
+    refreshSelectors();
+    refreshVolume();
+    refreshUpdateLine();
+}
+
+QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const std::optional<QString>& modelName) {
+    QString word;
+    switch (state) {
+    case RecordingState::idle:
+        word = QStringLiteral("Ready");
+        break;
+    case RecordingState::recording:
+        word = QStringLiteral("Recording…");
+        break;
+    case RecordingState::transcribing:
+        word = isLoadingModel ? QStringLiteral("Loading model…") : QStringLiteral("Transcribing…");
+        break;
+    case RecordingState::busy:
+        word = QStringLiteral("Busy");
+        break;
+    }
+    return modelName ? word + QStringLiteral(" — ") + *modelName : word;
+}
+
+QColor MenuBarView::statusDotColour(RecordingState state, const QPalette& palette) {
+    switch (state) {
+    case RecordingState::recording:
+        return QVColors::hue(QVColors::Hue::red, palette);
+    case RecordingState::transcribing:
+        return QVColors::hue(QVColors::Hue::orange, palette);
+    case RecordingState::busy:
+        return QVColors::hue(QVColors::Hue::yellow, palette);
+    case RecordingState::idle:
+        break;
+    }
+    return QVColors::hue(QVColors::Hue::green, palette);
+}
+
+QString MenuBarView::volumeText(float volume) {
+    return QString::number(static_cast<int>(std::trunc(volume * 100.0F))) + QLatin1Char('%');
+}
+
+QString MenuBarView::currentStatusText() const {
+    return m_status->text();
+}
+
+QList<MenuRow*> MenuBarView::rows() const {
+    return findChildren<MenuRow*>();
+}
+
+void MenuBarView::refreshStatus() {
+    const TranscriptionState& state = m_actions.environment().transcriptionState;
+    std::optional<QString> modelName;
+    if (const auto& model = state.currentTranscriptionModel()) {
+        modelName = model->displayName();
+    }
+    m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), modelName));
+    static_cast<StatusDot*>(m_statusDot)->setColour(statusDotColour(state.recordingState(), palette()));
+}
+
+void MenuBarView::refreshSelectors() {
+    const QColor symbol = QVColors::tone(QVColors::Tone::primary, palette());
+    m_model->setIcon(Symbol::icon(QStringLiteral("cpu"), symbol));
+    m_audioInput->setIcon(Symbol::icon(QStringLiteral("mic"), symbol));
+    m_sound->setIcon(Symbol::icon(m_actions.soundSymbol(), symbol));
+    m_hotkey->setIcon(Symbol::icon(QStringLiteral("keyboard"), symbol));
+}
+
+void MenuBarView::refreshVolume() {
+    const float volume = m_actions.sounds().soundVolume();
+    const QSignalBlocker quiet(m_volume);
+    m_volume->setValue(static_cast<int>(std::lround(volume * kSliderSteps)));
+    m_volumeText->setText(volumeText(volume));
+}
+
+void MenuBarView::refreshUpdateLine() {
+    const UpdateMonitor& updates = m_actions.updates();
+    const QString line = updates.statusLine();
+    m_updateLine->setText(line);
+    if (updates.updateAvailable() || updates.hasPendingUpdate()) {
+        m_updateLine->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    } else {
+        m_updateLine->setTone(QVColors::Tone::secondary);
+    }
+    // An empty line takes no room at all.
+    m_updateLine->setVisible(!line.isEmpty());
+}
+
+void MenuBarView::showEvent(QShowEvent* event) {
+    m_actions.refreshLaunchAtLogin();
+    refreshStatus();
+    refreshSelectors();
+    QFrame::showEvent(event);
+}
+
+void MenuBarView::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    Q_EMIT closed();
+}
+
+void MenuBarView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(QVColors::cardBorder(palette()));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    QFrame::paintEvent(event);
+}
+
+QPoint MenuBarView::placement(QSize size, const QRect& anchor, const QRect& screen) {
+    QPoint origin;
+    // Below an icon in the upper half of the screen, above one in the lower half; centred on it.
+    if (anchor.center().y() < screen.center().y()) {
+        origin = QPoint(anchor.center().x() - size.width() / 2, anchor.bottom() + 1 + kAnchorGap);
+    } else {
+        origin = QPoint(anchor.center().x() - size.width() / 2, anchor.top() - kAnchorGap - size.height());
+    }
+    origin.setX(std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
+    origin.setY(std::clamp(origin.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    return origin;
+}
+
+void MenuBarView::popUp(const QRect& anchor) {
+    const QRect target = anchor.isValid() && !anchor.isEmpty() ? anchor : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(target.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    adjustSize();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+    move(placement(size(), target, area));
+    qCInfo(lcMenuBarView) << "tray popup at" << pos() << (anchor.isEmpty() ? "(at the pointer)" : "(at the icon)");
+    show();
+    activateWindow();
 }

@@ -1,25 +1,78 @@
 #pragma once
 
-#include <QMenu>
+#include "app/RecordingState.h"
+#include "ui/main/MenuBarActions.h"
 
-class MenuBarManager;
-class QAction;
+#include <QColor>
+#include <QFrame>
+#include <QString>
 
-// The tray menu: open the window, start or stop a dictation, check for updates, quit.
-class MenuBarView : public QMenu {
+#include <optional>
+
+class LastTranscriptionPreview;
+class MenuRow;
+class QSlider;
+class QToolButton;
+class TextLabel;
+
+// The tray popup: the dictation state and model, the newest entry, the everyday actions, the four
+// selector menus, the cue volume, and the window, login, feedback, update and quit rows. A frameless
+// popup 300 px wide that closes when the user clicks elsewhere; it follows the state while open.
+class MenuBarView : public QFrame {
     Q_OBJECT
 
 public:
-    explicit MenuBarView(MenuBarManager& manager, QWidget* parent = nullptr);
+    static constexpr int kWidth = 300;
 
-    QAction* openAction() const { return m_open; }
-    QAction* toggleRecorderAction() const { return m_toggleRecorder; }
-    QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
-    QAction* quitAction() const { return m_quit; }
+    explicit MenuBarView(MenuBarActions& actions, QWidget* parent = nullptr);
+
+    // "Ready", "Recording…", "Transcribing…", "Loading model…", "Busy", followed by " — " and the model's
+    // display name when a model is current.
+    static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<QString>& modelName);
+    // Green at rest, red recording, orange transcribing, yellow busy.
+    static QColor statusDotColour(RecordingState state, const QPalette& palette);
+    // The volume as shown: the percentage truncated toward zero, then "%".
+    static QString volumeText(float volume);
+
+    // Places the popup at `anchor` (the tray icon's geometry; empty: the pointer), opening away from the
+    // screen edge it is nearest to, kept wholly on the screen.
+    void popUp(const QRect& anchor);
+    static QPoint placement(QSize size, const QRect& anchor, const QRect& screen);
+
+    QString currentStatusText() const;
+    LastTranscriptionPreview* preview() const { return m_preview; }
+    QToolButton* modelButton() const { return m_model; }
+    QToolButton* audioInputButton() const { return m_audioInput; }
+    QToolButton* soundButton() const { return m_sound; }
+    QToolButton* hotkeyButton() const { return m_hotkey; }
+    QSlider* volumeSlider() const { return m_volume; }
+    TextLabel* volumeLabel() const { return m_volumeText; }
+    TextLabel* updateLine() const { return m_updateLine; }
+    QList<MenuRow*> rows() const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QAction* m_open;
-    QAction* m_toggleRecorder;
-    QAction* m_checkForUpdates;
-    QAction* m_quit;
+    void refreshStatus();
+    void refreshSelectors();
+    void refreshVolume();
+    void refreshUpdateLine();
+
+    MenuBarActions& m_actions;
+    QWidget* m_statusDot;
+    TextLabel* m_status;
+    LastTranscriptionPreview* m_preview;
+    QToolButton* m_model;
+    QToolButton* m_audioInput;
+    QToolButton* m_sound;
+    QToolButton* m_hotkey;
+    QSlider* m_volume;
+    TextLabel* m_volumeText;
+    TextLabel* m_updateLine;
 };

@@ -2,14 +2,23 @@
 
 #include "platform/Logging.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcWindowManager, "WindowManager")
+
+namespace {
+
+const char* const kIdentifierProperty = "quelvoxWindowIdentifier";
+
+}  // namespace
 
 WindowManager& WindowManager::shared() {
     static auto* manager = [] {
@@ -22,31 +31,89 @@ WindowManager& WindowManager::shared() {
     return *manager;
 }
 
+QString WindowManager::identifier(const QWidget* window) {
+    return window != nullptr ? window->property(kIdentifierProperty).toString() : QString();
+}
+
 void WindowManager::configureWindow(QWidget* window) {
     if (window == nullptr) {
         qCWarning(lcWindowManager) << "no window to configure";
         return;
     }
-    if (m_mainWindow && m_mainWindow != window) {
-        qCInfo(lcWindowManager) << "closing a second main window";
-        m_mainWindow->close();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && identifier(other) == mainWindowIdentifier) {
+            qCInfo(lcWindowManager) << "a second main window closes; the existing one comes forward";
+            window->close();
+            showAndActivate(other);
+            return;
+        }
     }
+
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);  // a closed window can be shown again
+    window->setWindowTitle(QStringLiteral("Quelvox"));
     placeOnPrimaryScreen(window);
-    registerMainWindow(window);
-    showAndActivate(window);
+    registerMainWindowIfNeeded(window);
+    // In front, without taking the focus from whatever the user is doing.
+    window->show();
+    window->raise();
+    qCInfo(lcWindowManager) << "Main window style: titled, closable, minimizable, resizable at" << window->geometry();
 }
 
-void WindowManager::registerMainWindow(QWidget* window) {
-    m_mainWindow = window;
-}
-
-bool WindowManager::showMainWindow() {
-    if (!m_mainWindow) {
-        qCWarning(lcWindowManager) << "asked to show the main window before there is one";
-        return false;
+void WindowManager::registerMainWindowIfNeeded(QWidget* window) {
+    if (window == nullptr || identifier(window) == mainWindowIdentifier) {
+        return;
     }
-    showAndActivate(m_mainWindow);
-    return true;
+    m_mainWindow = window;
+    window->setProperty(kIdentifierProperty, mainWindowIdentifier);
+    window->installEventFilter(this);
+}
+
+QWidget* WindowManager::resolveMainWindow() {
+    if (m_mainWindow) {
+        return m_mainWindow;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (identifier(window) == mainWindowIdentifier) {
+            m_mainWindow = window;
+            window->removeEventFilter(this);
+            window->installEventFilter(this);
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* WindowManager::showMainWindow() {
+    QWidget* window = resolveMainWindow();
+    if (window == nullptr) {
+        qCWarning(lcWindowManager) << "asked to show the main window before there is one";
+        return nullptr;
+    }
+    showAndActivate(window);
+    return window;
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window == nullptr || identifier(window) != mainWindowIdentifier) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        // The user's close hides the window and forgets it until it is asked for again. A close the app
+        // asks for itself, as when quitting, goes through.
+        event->ignore();
+        window->hide();
+        if (m_mainWindow == window) {
+            m_mainWindow = nullptr;
+        }
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate) {
+        Q_EMIT mainWindowActivated();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowManager::showAndActivate(QWidget* window) {

@@ -2,6 +2,7 @@
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -47,8 +48,9 @@ TEST(MainWindowX11, TheUsersCloseHidesTheWindowAndTheAppKeepsRunning) {
     EXPECT_EQ(lastWindowClosed, 0);
     ASSERT_TRUE(alive);
     EXPECT_FALSE(window.isVisible());
-
-    window.showAndActivate();
+    // Forgotten until asked for, then found again by its identifier.
+    EXPECT_EQ(WindowManager::shared().mainWindow(), nullptr);
+    EXPECT_EQ(WindowManager::shared().showMainWindow(), &window);
     EXPECT_TRUE(window.isVisible());
 }
 

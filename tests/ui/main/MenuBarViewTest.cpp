@@ -1,61 +1,306 @@
-#include "app/TranscriptionState.h"
+#include "app/AppNotifications.h"
+#include "app/Transcription.h"
+#include "audio/SoundManager.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/LoginItem.h"
 #include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
-#include "support/MemoryStore.h"
+#include "platform/NotificationCenter.h"
+#include "ui/TestViewEnvironment.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/common/TextLabel.h"
+#include "ui/main/LastTranscriptionPreview.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/MenuBarView.h"
+#include "ui/main/MenuRow.h"
 #include "ui/main/WindowManager.h"
+#include "updates/UpdateMonitor.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QWidget>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSlider>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
-TEST(MenuBarView, OffersOpenRecorderUpdateCheckAndQuitAndOpenShowsTheMainWindow) {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    MenuBarManager manager(defaults);
-    MenuBarView menu(manager);
-
-    QStringList entries;
-    for (const QAction* action : menu.actions()) {
-        entries.push_back(action->isSeparator() ? QStringLiteral("---") : action->text());
+TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
+    const std::optional<QString> model = QStringLiteral("Whisper Base");
+    struct Case {
+        RecordingState state;
+        bool loading;
+        const char* word;
+        QVColors::Hue dot;
+    };
+    const Case cases[] = {
+        {RecordingState::idle, false, "Ready", QVColors::Hue::green},
+        {RecordingState::idle, true, "Ready", QVColors::Hue::green},
+        {RecordingState::recording, false, "Recording…", QVColors::Hue::red},
+        {RecordingState::transcribing, false, "Transcribing…", QVColors::Hue::orange},
+        {RecordingState::transcribing, true, "Loading model…", QVColors::Hue::orange},
+        {RecordingState::busy, false, "Busy", QVColors::Hue::yellow},
+    };
+    const QPalette palette;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const QString word = QString::fromUtf8(c.word);
+        EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, std::nullopt), word);
+        EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, model), word + QStringLiteral(" — Whisper Base"));
+        EXPECT_EQ(MenuBarView::statusDotColour(c.state, palette), QVColors::hue(c.dot, palette));
     }
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Open Quelvox"), QStringLiteral("Toggle Recorder"),
-                                    QStringLiteral("Check for Updates…"), QStringLiteral("---"),
-                                    QStringLiteral("Quit Quelvox")}));
-    EXPECT_FALSE(menu.checkForUpdatesAction()->isEnabled());
-
-    QWidget window;
-    WindowManager::shared().registerMainWindow(&window);
-    menu.openAction()->trigger();
-    EXPECT_TRUE(window.isVisible());
-    WindowManager::shared().registerMainWindow(nullptr);
+    const std::pair<float, const char*> volumes[] = {{0.5F, "50%"}, {0.333F, "33%"}, {1.0F, "100%"},
+                                                     {0.0F, "0%"},  {0.999F, "99%"}, {0.07F, "7%"}};
+    for (const auto& [volume, text] : volumes) {
+        EXPECT_EQ(MenuBarView::volumeText(volume), QString::fromLatin1(text)) << volume;
+    }
 }
 
-TEST(MenuBarView, ToggleRecorderDrivesTheControllerItIsConfiguredWith) {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    MenuBarManager manager(defaults);
-    MenuBarView menu(manager);
-    menu.toggleRecorderAction()->trigger();  // no controller yet: nothing happens
+TEST(MenuBarViewTexts, ThePopupOpensAtTheIconAndStaysOnScreen) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize popup(300, 600);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"icon in a top panel: below it, centred", QRect(600, 0, 24, 24), QPoint(461, 28)},
+        {"icon at the top right corner: pulled onto the screen", QRect(1256, 0, 24, 24), QPoint(980, 28)},
+        {"icon in a bottom panel: above it", QRect(600, 776, 24, 24), QPoint(461, 172)},
+        {"icon at the bottom left corner", QRect(0, 776, 24, 24), QPoint(0, 172)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuBarView::placement(popup, c.anchor, screen), c.expected) << c.name;
+    }
+    // Taller than the screen: the top stays reachable.
+    EXPECT_EQ(MenuBarView::placement(QSize(300, 900), QRect(600, 0, 24, 24), screen).y(), 0);
+}
 
-    auto store = openMemoryStore();
-    ASSERT_TRUE(store);
-    ModelContext context(*store);
-    TranscriptionState state(context);
-    manager.configure(store.get(), &state);
-    int toggles = 0;
-    // Without a usable model the toggle shows and at once dismisses the recorders: one round trip.
-    QObject::connect(&state, &TranscriptionState::isMiniRecorderVisibleChanged, [&toggles] { ++toggles; });
-    menu.toggleRecorderAction()->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_GE(toggles, 1);
-    EXPECT_FALSE(state.isMiniRecorderVisible());
+class MenuBarViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_manager = std::make_unique<MenuBarManager>(m_env.defaults(), m_env.clock());
+        ViewEnvironment environment = m_env.view();
+        environment.menuBarManager = m_manager.get();
+        m_actions = std::make_unique<MenuBarActions>(environment, m_env.menuServices());
+        m_view = std::make_unique<MenuBarView>(*m_actions);
+        m_view->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_actions.reset();
+        m_manager.reset();
+        ActivationPolicy::set(ActivationPolicy::Policy::regular);
+    }
+
+    Transcription* addEntry(const QString& text, int minutesAgo) {
+        auto entry =
+            std::make_unique<Transcription>(text, 3.0, std::nullopt, TranscriptionStatus::complete, m_env.clock());
+        entry->setTimestamp(m_env.clock().wallNow().addSecs(-60 * minutesAgo));
+        Transcription* raw = m_env.context().insert(std::move(entry));
+        EXPECT_TRUE(m_env.context().save());
+        return raw;
+    }
+
+    QString currentModelName() {
+        const auto& model = m_env.state().currentTranscriptionModel();
+        EXPECT_TRUE(model.has_value());
+        return model ? model->displayName() : QString();
+    }
+
+    MenuRow* row(const QString& text) {
+        for (MenuRow* each : m_view->rows()) {
+            if (each->text() == text) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList entries(QMenu* menu) {
+        menu->aboutToShow();
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text() + (action->isChecked() ? "*" : ""));
+        }
+        return texts;
+    }
+
+    TestViewEnvironment m_env;
+    std::unique_ptr<MenuBarManager> m_manager;
+    std::unique_ptr<MenuBarActions> m_actions;
+    std::unique_ptr<MenuBarView> m_view;
+};
+
+TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
+    QStringList texts;
+    for (MenuRow* each : m_view->rows()) {
+        texts << each->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Toggle Recorder"), QStringLiteral("Reset Recorder Position"),
+                                  QStringLiteral("Paste Last Transcription"), QStringLiteral("History"),
+                                  QStringLiteral("Settings…"), QStringLiteral("Hide Taskbar Icon"),
+                                  QStringLiteral("Send Feedback"), QStringLiteral("Check for Updates..."),
+                                  QStringLiteral("Quit Quelvox")}));
+    EXPECT_EQ(m_view->width(), 300);
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + currentModelName());
+    // Nothing to report about updates: no line at all.
+    EXPECT_FALSE(m_view->updateLine()->isVisible());
+    EXPECT_TRUE(UpdateMonitor::shared().statusLine().isEmpty());
+}
+
+TEST_F(MenuBarViewTest, FollowsTheDictationWhileOpen) {
+    m_env.state().setRecordingState(RecordingState::recording);
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Recording… — ") + currentModelName());
+    m_env.state().setRecordingState(RecordingState::idle);
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + currentModelName());
+}
+
+TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
+    // Every selectable model in the controller's order, the current one marked, then the models page.
+    QStringList models;
+    for (const TranscriptionModel& model : m_env.state().allAvailableModels()) {
+        models << model.displayName() + (model.displayName() == currentModelName() ? QStringLiteral("*") : QString());
+    }
+    models << QStringLiteral("—") << QStringLiteral("Manage Models…");
+    EXPECT_EQ(entries(m_actions->modelMenu()), models);
+    EXPECT_EQ(models.filter(QStringLiteral("*")).size(), 1);
+
+    SoundManager& sounds = m_env.sounds();
+    sounds.setSelectedTheme(SoundTheme::marimba);
+    QStringList sound = entries(m_actions->soundMenu());
+    EXPECT_EQ(sound.size(), 14);
+    EXPECT_TRUE(sound.contains(QStringLiteral("Marimba*")));
+    EXPECT_EQ(sound.filter(QStringLiteral("*")).size(), 1);
+    EXPECT_FALSE(sound.contains(QStringLiteral("Custom")));
+    EXPECT_EQ(sound.last(), QStringLiteral("Mute Sounds"));
+
+    sounds.setSelectedTheme(SoundTheme::custom);
+    EXPECT_TRUE(entries(m_actions->soundMenu()).filter(QStringLiteral("*")).isEmpty());
+
+    // Muting from the menu switches its symbol and its last entry.
+    EXPECT_EQ(m_actions->soundSymbol(), QStringLiteral("speaker.wave.2"));
+    m_actions->soundMenu()->actions().last()->trigger();
+    EXPECT_FALSE(sounds.isSoundEnabled());
+    EXPECT_EQ(m_actions->soundSymbol(), QStringLiteral("speaker.slash"));
+    EXPECT_EQ(entries(m_actions->soundMenu()).last(), QStringLiteral("Unmute Sounds"));
+
+    // The fake sound server has one microphone, the current one.
+    EXPECT_EQ(entries(m_actions->audioInputMenu()), QStringList{QStringLiteral("Microphone*")});
+}
+
+TEST_F(MenuBarViewTest, TheVolumeSliderWritesAndShowsThePercentage) {
+    SoundManager& sounds = m_env.sounds();
+    m_view->volumeSlider()->setValue(333);
+    EXPECT_NEAR(sounds.soundVolume(), 0.333F, 1e-4);
+    EXPECT_EQ(m_view->volumeLabel()->text(), QStringLiteral("33%"));
+    sounds.setSoundVolume(1.0F);
+    EXPECT_EQ(m_view->volumeSlider()->value(), 1000);
+    EXPECT_EQ(m_view->volumeLabel()->text(), QStringLiteral("100%"));
+}
+
+TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
+    LastTranscriptionPreview* preview = m_view->preview();
+    EXPECT_FALSE(preview->isVisible()) << "an empty history shows nothing between the dividers";
+
+    addEntry(QStringLiteral("older"), 10);
+    const QString tenLines = QStringLiteral(
+        "line one\nline two\nline three\nline four\nline five\nline six\n"
+        "line seven\nline eight\nline nine\nline ten");
+    addEntry(tenLines, 1);
+    EXPECT_TRUE(preview->isVisible());
+    ASSERT_NE(preview->entry(), nullptr);
+    EXPECT_EQ(preview->entry()->text(), tenLines);
+    EXPECT_EQ(preview->shownText().count(QLatin1Char('\n')), 2) << "three lines at most";
+
+    preview->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), tenLines);
+    EXPECT_EQ(preview->captionText(), QStringLiteral("Copied!"));
+    m_env.clock().advanceSeconds(1.0);
+    preview->click();
+    m_env.clock().advanceSeconds(0.5);
+    EXPECT_EQ(preview->captionText(), QStringLiteral("Click to Copy")) << "1.5 s after the first click";
+    m_env.clock().advanceSeconds(1.0);
+    EXPECT_EQ(preview->captionText(), QStringLiteral("Click to Copy"));
+
+    // A new, still empty entry takes its place at once; copying it puts an empty text on the clipboard.
+    Transcription* pending = addEntry(QString(), 0);
+    EXPECT_EQ(preview->entry(), pending);
+    preview->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    // An edit shows once saved.
+    pending->setText(QStringLiteral("edited"));
+    ASSERT_TRUE(m_env.context().save());
+    EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("edited")));
+}
+
+TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
+    // Reset Recorder Position forgets the saved place and tells the recorder.
+    m_env.defaults().setString(QStringLiteral("MiniRecorderPanelFrame"), QStringLiteral("{10, 20}"));
+    int resets = 0;
+    const auto observer = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::resetFloatingRecorderPosition, nullptr, [&](const Notification&) { ++resets; });
+    row(QStringLiteral("Reset Recorder Position"))->click();
+    EXPECT_FALSE(m_env.defaults().object(QStringLiteral("MiniRecorderPanelFrame")).isValid());
+    EXPECT_EQ(resets, 1);
+    NotificationCenter::defaultCenter().removeObserver(observer);
+
+    // The taskbar row flips the mode; twice returns title and policy to where they were.
+    MenuRow* taskbar = row(QStringLiteral("Hide Taskbar Icon"));
+    ASSERT_NE(taskbar, nullptr);
+    taskbar->click();
+    EXPECT_TRUE(m_manager->isMenuBarOnly());
+    EXPECT_EQ(taskbar->text(), QStringLiteral("Show Taskbar Icon"));
+    EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::accessory);
+    taskbar->click();
+    EXPECT_FALSE(m_manager->isMenuBarOnly());
+    EXPECT_EQ(taskbar->text(), QStringLiteral("Hide Taskbar Icon"));
+    EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
+}
+
+TEST_F(MenuBarViewTest, SendFeedbackOpensTheDashboardAndThenTheForm) {
+    QWidget window;
+    WindowManager::shared().registerMainWindowIfNeeded(&window);
+    QStringList seen;
+    const auto navigation = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::navigateToDestination, nullptr, [&](const Notification& notification) {
+            seen << QStringLiteral("navigate:") + AppNotifications::destination(notification).value_or(QString());
+        });
+    const auto feedback = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::showFeedbackPopover, nullptr, [&](const Notification&) { seen << QStringLiteral("form"); });
+
+    row(QStringLiteral("Send Feedback"))->click();
+    EXPECT_TRUE(window.isVisible());
+    m_env.clock().advanceSeconds(0.29);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("navigate:Dashboard")});
+    m_env.clock().advanceSeconds(0.01);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("navigate:Dashboard"), QStringLiteral("form")}));
+
+    NotificationCenter::defaultCenter().removeObserver(navigation);
+    NotificationCenter::defaultCenter().removeObserver(feedback);
+}
+
+TEST_F(MenuBarViewTest, LaunchAtLoginWritesTheLoginItemAndReadsItOnOpening) {
+    LoginItem& item = m_env.loginItem();
+    ASSERT_FALSE(item.isEnabled());
+    QAction* login = m_actions->launchAtLogin();
+    EXPECT_FALSE(login->isChecked());
+    login->trigger();
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(login->isChecked());
+
+    // Changed elsewhere: seen the next time the popup opens.
+    item.setEnabled(false);
+    m_view->hide();
+    m_view->show();
+    EXPECT_FALSE(login->isChecked());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(SidebarMiniWaveform, StartsAtRestUntilTheFirstLevelArrives) {
     }
     bars.updateBars(1.0);
     bars.finishStep();
-    const double now = env.clock().wallNow().toMSecsSinceEpoch() / 1000.0;
+    const double now = static_cast<double>(env.clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
     EXPECT_EQ(bars.heights(), SidebarMiniWaveform::barHeights(1.0, now));
 }
 

@@ -1,19 +1,22 @@
 #include "indicators/MenuBarIconState.h"
-#include "platform/UserDefaults.h"
+#include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/TrayIcon.h"
-#include "ui/main/WindowManager.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -23,44 +26,62 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run inside scripts/test-session";
         ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
             << "the test session's tray (trayer) is not running";
-        ASSERT_TRUE(m_dir.isValid());
+        m_manager = std::make_unique<MenuBarManager>(m_env.defaults(), m_env.clock());
+        ViewEnvironment environment = m_env.view();
+        environment.menuBarManager = m_manager.get();
+        m_actions = std::make_unique<MenuBarActions>(environment, m_env.menuServices());
     }
-    void TearDown() override { WindowManager::shared().registerMainWindow(nullptr); }
 
-    QTemporaryDir m_dir;
-    UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    static void clickAt(const QPoint& point) {
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is part of the test session's tools";
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    TestViewEnvironment m_env;
     MenuBarIconState m_iconState;
-    MenuBarManager m_manager{m_defaults};
+    std::unique_ptr<MenuBarManager> m_manager;
+    std::unique_ptr<MenuBarActions> m_actions;
 };
 
-TEST_F(TrayIconTest, TheIconIsDockedInTheTrayWithItsMenu) {
-    TrayIcon tray(m_iconState, m_manager);
+TEST_F(TrayIconTest, TheIconIsDockedWithAContextMenuOfTheSharedActions) {
+    TrayIcon tray(m_iconState, *m_actions);
     QSystemTrayIcon* icon = tray.systemTrayIcon();
 
     ASSERT_TRUE(waitUntil([&] { return icon->geometry().isValid() && !icon->geometry().isEmpty(); }))
         << "the tray never took the icon";
     EXPECT_TRUE(icon->isVisible());
     EXPECT_FALSE(icon->icon().isNull());
-    EXPECT_EQ(icon->contextMenu(), tray.menu());
+    EXPECT_EQ(icon->contextMenu(), tray.contextMenu());
     EXPECT_EQ(icon->toolTip(), QStringLiteral("Quelvox"));
+    const QList<QAction*> menu = tray.contextMenu()->actions();
+    for (QAction* shared : {m_actions->toggleRecorder(), m_actions->history(), m_actions->taskbarIcon(),
+                            m_actions->launchAtLogin(), m_actions->quit()}) {
+        EXPECT_TRUE(menu.contains(shared)) << shared->text().toStdString();
+    }
 }
 
-TEST_F(TrayIconTest, ALeftClickOnTheIconOpensTheMainWindow) {
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is part of the test session's tools";
-    QWidget window;
-    window.resize(300, 200);
-    WindowManager::shared().registerMainWindow(&window);
-    TrayIcon tray(m_iconState, m_manager);
+TEST_F(TrayIconTest, ALeftClickOnTheIconOpensThePopupBesideIt) {
+    TrayIcon tray(m_iconState, *m_actions);
     QSystemTrayIcon* icon = tray.systemTrayIcon();
     ASSERT_TRUE(waitUntil([&] { return !icon->geometry().isEmpty(); }));
     runEventLoop(200);  // let the tray map the docked icon before clicking it
 
-    const QPoint centre = icon->geometry().center();
-    QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                                QStringLiteral("click"), QStringLiteral("1")});
+    const QRect iconArea = icon->geometry();
+    clickAt(iconArea.center());
 
-    EXPECT_TRUE(waitUntil([&] { return window.isVisible(); })) << "clicked at " << centre.x() << "," << centre.y();
+    ASSERT_TRUE(waitUntil([&] { return tray.popup() != nullptr && tray.popup()->isVisible(); }))
+        << "clicked at " << iconArea.center().x() << "," << iconArea.center().y();
+    const QRect popup = tray.popup()->frameGeometry();
+    EXPECT_EQ(popup.width(), 300);
+    // The test session's tray sits at the top right: the popup hangs below the icon, on the screen.
+    EXPECT_GE(popup.top(), iconArea.bottom());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(popup)) << popup.x() << "," << popup.y();
+
+    // A click elsewhere closes it.
+    clickAt(QPoint(20, QGuiApplication::primaryScreen()->geometry().bottom() - 20));
+    EXPECT_TRUE(waitUntil([&] { return !tray.popup()->isVisible(); }));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "indicators/MenuBarIconState.h"
-#include "platform/UserDefaults.h"
-#include "ui/main/MenuBarManager.h"
-#include "ui/main/MenuBarView.h"
+#include "ui/TestViewEnvironment.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/TrayIcon.h"
 
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,19 +18,18 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString&) 
 
 TEST(TrayIconWithoutTray, SaysSoOnceAndKeepsTheIconReadyForATrayToAppear) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    TestViewEnvironment env;
+    MenuBarActions actions(env.view(), env.menuServices());
     MenuBarIconState iconState;
-    MenuBarManager manager(defaults);
 
     const auto previous = qInstallMessageHandler(capture);
-    TrayIcon first(iconState, manager);
-    TrayIcon second(iconState, manager);
+    TrayIcon first(iconState, actions);
+    TrayIcon second(iconState, actions);
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(g_trayWarnings, 1);
     EXPECT_TRUE(first.systemTrayIcon()->isVisible());
-    EXPECT_EQ(first.systemTrayIcon()->contextMenu(), first.menu());
+    EXPECT_EQ(first.systemTrayIcon()->contextMenu(), first.contextMenu());
     EXPECT_FALSE(first.systemTrayIcon()->icon().isNull());
 }
 

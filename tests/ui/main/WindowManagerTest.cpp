@@ -29,44 +29,59 @@ TEST(WindowManager, CentresTheDefaultSizeInTheFreeAreaAndShrinksItToFit) {
     }
 }
 
-TEST(WindowManager, ConfiguringAWindowPlacesRegistersAndShowsItAndClosesAnEarlierOne) {
-    QWidget earlier;
-    WindowManager::shared().registerMainWindow(&earlier);
-    earlier.show();
+TEST(WindowManager, ConfiguringGivesTheWindowItsLookPlaceAndIdentifier) {
     QWidget window;
     window.resize(200, 100);
+    window.setWindowTitle(QStringLiteral("something else"));
 
     WindowManager::shared().configureWindow(&window);
 
-    EXPECT_FALSE(earlier.isVisible());
     EXPECT_EQ(WindowManager::shared().mainWindow(), &window);
+    EXPECT_EQ(WindowManager::identifier(&window), WindowManager::mainWindowIdentifier);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quelvox"));
     EXPECT_TRUE(window.isVisible());
+    const Qt::WindowFlags flags = window.windowFlags();
+    for (const Qt::WindowType hint :
+         {Qt::WindowTitleHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(hint)) << hint;
+    }
     EXPECT_EQ(window.geometry(), WindowManager::centredGeometry(WindowManager::kDefaultSize,
                                                                 QGuiApplication::primaryScreen()->availableGeometry()));
 
-    // Configuring the same window again leaves it in place.
+    // Configuring the main window again applies the size and place again.
+    window.setGeometry(10, 10, 400, 300);
     WindowManager::shared().configureWindow(&window);
+    EXPECT_EQ(window.size(), QSize(950, 730));
     EXPECT_TRUE(window.isVisible());
+
+    // A second window is closed and the main one comes forward; the second gets no identifier.
+    QWidget second;
+    second.show();
+    window.hide();
+    WindowManager::shared().configureWindow(&second);
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_TRUE(WindowManager::identifier(&second).isEmpty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(WindowManager::shared().mainWindow(), &window);
 }
 
-TEST(WindowManager, ShowingTheMainWindowRestoresAndRaisesIt) {
+TEST(WindowManager, AMainWindowIsFoundAgainByItsIdentifier) {
     {
         QWidget gone;
-        WindowManager::shared().registerMainWindow(&gone);
+        WindowManager::shared().registerMainWindowIfNeeded(&gone);
     }
-    EXPECT_FALSE(WindowManager::shared().showMainWindow()) << "a destroyed window is no main window";
+    EXPECT_EQ(WindowManager::shared().showMainWindow(), nullptr) << "a destroyed window is no main window";
+    EXPECT_EQ(WindowManager::shared().resolveMainWindow(), nullptr);
 
     QWidget window;
-    WindowManager::shared().registerMainWindow(&window);
+    WindowManager::shared().registerMainWindowIfNeeded(&window);
     window.show();
     window.setWindowState(Qt::WindowMinimized);
     window.hide();
 
-    EXPECT_TRUE(WindowManager::shared().showMainWindow());
-
+    EXPECT_EQ(WindowManager::shared().showMainWindow(), &window);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
-    WindowManager::shared().registerMainWindow(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+#include "ui/main/LastTranscriptionPreview.h"
+
+#include "app/Transcription.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/ModelContext.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionPreview, "LastTranscriptionPreview")
+
+namespace {
+
+constexpr int kHorizontalMargin = 14;
+constexpr int kVerticalMargin = 8;
+constexpr int kRowSpacing = 4;
+constexpr int kCaptionPixels = 10;
+constexpr int kTextPixels = 11;
+
+QFont captionFont(QFont::Weight weight) {
+    return TextStyles::systemFont(kCaptionPixels, weight);
+}
+
+QFont textFont() {
+    return TextStyles::systemFont(kTextPixels);
+}
+
+}  // namespace
+
+LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock& clock, QWidget* parent)
+    : QAbstractButton(parent), m_context(context), m_clock(clock) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setCursor(Qt::PointingHandCursor);
+    connect(&m_context, &ModelContext::didSave, this, &LastTranscriptionPreview::refresh);
+    connect(this, &QAbstractButton::clicked, this, &LastTranscriptionPreview::copy);
+    refresh();
+}
+
+void LastTranscriptionPreview::refresh() {
+    FetchDescriptor newest;
+    newest.sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}};
+    newest.limit = 1;
+    auto fetched = m_context.fetch<Transcription>(newest);
+    if (!fetched) {
+        qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << fetched.error().description;
+    }
+    m_entry = fetched && !fetched.value().empty() ? fetched.value().front() : nullptr;
+    setVisible(m_entry != nullptr);
+    setAccessibleName(QStringLiteral("Last Transcription"));
+    updateGeometry();
+    update();
+}
+
+void LastTranscriptionPreview::copy() {
+    if (!m_entry) {
+        return;
+    }
+    const QString text = m_entry->text();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    qCInfo(lcLastTranscriptionPreview) << "copied the newest entry," << privateText(text);
+    m_copied = true;
+    update();
+    // Each click runs its own confirmation; an earlier one ending first turns the caption back.
+    m_clock.schedule(Clock::seconds(kCopiedSeconds), this, [this] {
+        m_copied = false;
+        update();
+    });
+}
+
+QString LastTranscriptionPreview::captionText() const {
+    return m_copied ? QStringLiteral("Copied!") : QStringLiteral("Click to Copy");
+}
+
+QString LastTranscriptionPreview::elided(int width) const {
+    if (!m_entry) {
+        return {};
+    }
+    // Line breaks in the text are lines of their own; the layout knows them as line separators.
+    QString text = m_entry->text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const QFontMetrics metrics(textFont());
+    QTextLayout layout(text, textFont());
+    layout.beginLayout();
+    QStringList lines;
+    for (int line = 0; line < kMaximumLines; ++line) {
+        QTextLine textLine = layout.createLine();
+        if (!textLine.isValid()) {
+            break;
+        }
+        textLine.setLineWidth(width);
+        const int start = textLine.textStart();
+        const int end = start + textLine.textLength();
+        if (line == kMaximumLines - 1 && end < text.size()) {
+            // The last line shown ends with the platform's truncation mark.
+            QString rest = text.mid(start);
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+        } else {
+            QString shown = text.mid(start, textLine.textLength());
+            shown.remove(QChar::LineSeparator);
+            lines << shown.trimmed();
+        }
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString LastTranscriptionPreview::shownText() const {
+    return elided(width() - 2 * kHorizontalMargin);
+}
+
+int LastTranscriptionPreview::heightForWidth(int width) const {
+    if (!m_entry) {
+        return 0;
+    }
+    const QFontMetrics caption(captionFont(QFont::DemiBold));
+    const QFontMetrics text(textFont());
+    const QString shown = elided(width - 2 * kHorizontalMargin);
+    const int lines = shown.isEmpty() ? 1 : static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
+    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines * text.lineSpacing();
+}
+
+QSize LastTranscriptionPreview::sizeHint() const {
+    const int width = std::max(this->width(), 300);
+    return {width, heightForWidth(width)};
+}
+
+void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
+    if (!m_entry) {
+        return;
+    }
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    if (m_hovered) {
+        QColor hover = QVColors::tone(QVColors::Tone::primary, colours);
+        hover = QVColors::withAlpha(hover, 0.05);
+        painter.fillRect(rect(), hover);
+    }
+    const QRect area = rect().adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    const QFontMetrics captionMetrics(captionFont(QFont::DemiBold));
+    const QRect captionRow(area.left(), area.top(), area.width(), captionMetrics.height());
+
+    painter.setFont(captionFont(QFont::DemiBold));
+    painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
+    painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Last Transcription"));
+    painter.setFont(captionFont(QFont::Medium));
+    painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accent(colours));
+    painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
+
+    painter.setFont(textFont());
+    painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
+    const QRect textArea(area.left(), captionRow.bottom() + 1 + kRowSpacing, area.width(),
+                         area.bottom() - captionRow.bottom() - kRowSpacing);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignTop, elided(area.width()));
+}
+
+void LastTranscriptionPreview::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void LastTranscriptionPreview::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/Transcription.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+class Clock;
+class ModelContext;
+
+// The tray popup's view of the newest history entry, whatever its status: "Last Transcription", its
+// text in up to three lines, and a click anywhere copies the whole text, confirmed by "Copied!" for
+// 1.5 s. Follows every save of the store; takes no space while the history is empty.
+class LastTranscriptionPreview : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr double kCopiedSeconds = 1.5;
+    static constexpr int kMaximumLines = 3;
+
+    LastTranscriptionPreview(ModelContext& context, Clock& clock, QWidget* parent = nullptr);
+
+    // The entry shown, or null when the history is empty.
+    Transcription* entry() const { return m_entry; }
+    bool isCopied() const { return m_copied; }
+    QString captionText() const;
+    // The text as drawn, cut to three lines.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void copy();
+    QString elided(int width) const;
+
+    ModelContext& m_context;
+    Clock& m_clock;
+    QPointer<Transcription> m_entry;
+    bool m_copied = false;
+    bool m_hovered = false;
+};

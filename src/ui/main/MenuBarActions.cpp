@@ -1,0 +1,197 @@
+#include "ui/main/MenuBarActions.h"
+
+#include "app/AppNotifications.h"
+#include "app/TranscriptionState.h"
+#include "audio/AudioDeviceManager.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundTheme.h"
+#include "insertion/LastTranscriptionService.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/LoginItem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
+#include "ui/main/MenuBarManager.h"
+#include "updates/AppUpdaterController.h"
+#include "updates/UpdateMonitor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMenu>
+
+QUELVOX_LOGGING_CATEGORY(lcMenuBarActions, "MenuBarActions")
+
+namespace {
+
+const QString kRecorderFrameKey = QStringLiteral("MiniRecorderPanelFrame");
+
+// A selector entry: checkable, marked when it is the current choice.
+QAction* addChoice(QMenu* menu, const QString& title, bool current) {
+    QAction* action = menu->addAction(title);
+    action->setCheckable(true);
+    action->setChecked(current);
+    return action;
+}
+
+}  // namespace
+
+MenuBarActions::Services MenuBarActions::Services::standard() {
+    static LoginItem loginItem;
+    return Services{AudioDeviceManager::shared(), SoundManager::shared(), UpdateMonitor::shared(), loginItem};
+}
+
+MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, QObject* parent)
+    : QObject(parent),
+      m_environment(environment),
+      m_services(services),
+      m_toggleRecorder(new QAction(QStringLiteral("Toggle Recorder"), this)),
+      m_resetRecorderPosition(new QAction(QStringLiteral("Reset Recorder Position"), this)),
+      m_pasteLastTranscription(new QAction(QStringLiteral("Paste Last Transcription"), this)),
+      m_history(new QAction(QStringLiteral("History"), this)),
+      m_settings(new QAction(QStringLiteral("Settings…"), this)),
+      m_taskbarIcon(new QAction(this)),
+      m_launchAtLogin(new QAction(QStringLiteral("Launch at Login"), this)),
+      m_sendFeedback(new QAction(QStringLiteral("Send Feedback"), this)),
+      m_checkForUpdates(new QAction(QStringLiteral("Check for Updates..."), this)),
+      m_quit(new QAction(QStringLiteral("Quit Quelvox"), this)),
+      m_modelMenu(new QMenu(QStringLiteral("Model"))),
+      m_audioInputMenu(new QMenu(QStringLiteral("Audio Input"))),
+      m_soundMenu(new QMenu(QStringLiteral("Sound"))),
+      m_hotkeyMenu(new QMenu(QStringLiteral("Hotkey"))) {
+    TranscriptionState& state = m_environment.transcriptionState;
+
+    // The same entry the hotkeys use: starts, finishes or cancels a dictation by the controller's state.
+    connect(m_toggleRecorder, &QAction::triggered, &state, &TranscriptionState::handleToggleMiniRecorder);
+    connect(m_resetRecorderPosition, &QAction::triggered, this, [this] {
+        m_environment.defaults.remove(kRecorderFrameKey);
+        NotificationCenter::defaultCenter().post(AppNotifications::resetFloatingRecorderPosition);
+    });
+    connect(m_pasteLastTranscription, &QAction::triggered, this, [this] {
+        LastTranscriptionService::pasteLastTranscription(m_environment.transcriptionState.modelContext());
+    });
+    connect(m_history, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("History")); });
+    connect(m_settings, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("Settings")); });
+
+    if (MenuBarManager* manager = m_environment.menuBarManager) {
+        connect(m_taskbarIcon, &QAction::triggered, manager,
+                [manager] { manager->setMenuBarOnly(!manager->isMenuBarOnly()); });
+        connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarActions::refreshTaskbarTitle);
+    }
+    refreshTaskbarTitle();
+
+    m_launchAtLogin->setCheckable(true);
+    refreshLaunchAtLogin();
+    connect(m_launchAtLogin, &QAction::triggered, this, [this](bool enabled) {
+        if (!m_services.loginItem.setEnabled(enabled)) {
+            qCWarning(lcMenuBarActions) << "could not" << (enabled ? "turn on" : "turn off") << "launch at login";
+            refreshLaunchAtLogin();  // the box shows what really holds
+        }
+    });
+
+    connect(m_sendFeedback, &QAction::triggered, this, [this] {
+        openWindowOn(QStringLiteral("Dashboard"));
+        // The window must be up and on the dashboard before its feedback form can open.
+        m_environment.clock.schedule(Clock::seconds(kFeedbackDelaySeconds), nullptr, [] {
+            NotificationCenter::defaultCenter().post(AppNotifications::showFeedbackPopover);
+        });
+    });
+
+    AppUpdaterController& updater = AppUpdaterController::shared();
+    m_checkForUpdates->setEnabled(updater.canCheckForUpdates());
+    connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, m_checkForUpdates,
+            [this, &updater] { m_checkForUpdates->setEnabled(updater.canCheckForUpdates()); });
+    connect(m_checkForUpdates, &QAction::triggered, &updater, &AppUpdaterController::checkForUpdates);
+    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+
+    connect(m_modelMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildModelMenu);
+    connect(m_audioInputMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildAudioInputMenu);
+    connect(m_soundMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildSoundMenu);
+    connect(m_hotkeyMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildHotkeyMenu);
+    connect(&m_services.sounds, &SoundManager::isSoundEnabledChanged, this, &MenuBarActions::selectorsChanged);
+    rebuildModelMenu();
+    rebuildAudioInputMenu();
+    rebuildSoundMenu();
+    rebuildHotkeyMenu();
+}
+
+MenuBarActions::~MenuBarActions() {
+    delete m_modelMenu;
+    delete m_audioInputMenu;
+    delete m_soundMenu;
+    delete m_hotkeyMenu;
+}
+
+void MenuBarActions::openWindowOn(const QString& destination) {
+    if (MenuBarManager* manager = m_environment.menuBarManager) {
+        manager->openMainWindowAndNavigate(destination);
+    }
+}
+
+void MenuBarActions::refreshTaskbarTitle() {
+    const bool trayOnly = m_environment.menuBarManager != nullptr && m_environment.menuBarManager->isMenuBarOnly();
+    m_taskbarIcon->setText(trayOnly ? QStringLiteral("Show Taskbar Icon") : QStringLiteral("Hide Taskbar Icon"));
+}
+
+void MenuBarActions::refreshLaunchAtLogin() {
+    const QSignalBlocker quiet(m_launchAtLogin);
+    m_launchAtLogin->setChecked(m_services.loginItem.isEnabled());
+}
+
+QString MenuBarActions::soundSymbol() const {
+    return m_services.sounds.isSoundEnabled() ? QStringLiteral("speaker.wave.2") : QStringLiteral("speaker.slash");
+}
+
+void MenuBarActions::rebuildModelMenu() {
+    m_modelMenu->clear();
+    TranscriptionState& state = m_environment.transcriptionState;
+    const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
+    for (const TranscriptionModel& model : state.allAvailableModels()) {
+        QAction* entry = addChoice(m_modelMenu, model.displayName(), current && current->id() == model.id());
+        connect(entry, &QAction::triggered, this, [this, model] {
+            if (model.provider() == ModelProvider::local) {
+                TranscriptionPerformanceGuard::shared().rearm();
+            }
+            m_environment.transcriptionState.setDefaultTranscriptionModel(model);
+        });
+    }
+    m_modelMenu->addSeparator();
+    connect(m_modelMenu->addAction(QStringLiteral("Manage Models…")), &QAction::triggered, this,
+            [this] { openWindowOn(QStringLiteral("AI Models")); });
+}
+
+void MenuBarActions::rebuildAudioInputMenu() {
+    m_audioInputMenu->clear();
+    AudioDeviceManager& devices = m_services.devices;
+    const std::uint32_t current = devices.getCurrentDevice();
+    for (const AudioInputDevice& device : devices.availableDevices()) {
+        QAction* entry = addChoice(m_audioInputMenu, device.name, device.id == current);
+        const std::uint32_t id = device.id;
+        connect(entry, &QAction::triggered, &devices,
+                [&devices, id] { devices.selectDeviceAndSwitchToCustomMode(id); });
+    }
+}
+
+void MenuBarActions::rebuildSoundMenu() {
+    m_soundMenu->clear();
+    SoundManager& sounds = m_services.sounds;
+    for (const SoundTheme theme : kAllSoundThemes) {
+        if (theme == SoundTheme::custom) {
+            continue;  // picked sound by sound in the settings, never here
+        }
+        QAction* entry = addChoice(m_soundMenu, soundThemeRawValue(theme), sounds.selectedTheme() == theme);
+        connect(entry, &QAction::triggered, &sounds, [&sounds, theme] { sounds.setSelectedTheme(theme); });
+    }
+    m_soundMenu->addSeparator();
+    QAction* mute = m_soundMenu->addAction(sounds.isSoundEnabled() ? QStringLiteral("Mute Sounds")
+                                                                   : QStringLiteral("Unmute Sounds"));
+    connect(mute, &QAction::triggered, &sounds, [&sounds] { sounds.setSoundEnabled(!sounds.isSoundEnabled()); });
+}
+
+void MenuBarActions::rebuildHotkeyMenu() {
+    m_hotkeyMenu->clear();
+    m_hotkeyMenu->addSeparator();
+    connect(m_hotkeyMenu->addAction(QStringLiteral("Custom Shortcut…")), &QAction::triggered, this,
+            [this] { openWindowOn(QStringLiteral("Settings")); });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/common/ViewEnvironment.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AudioDeviceManager;
+class LoginItem;
+class QAction;
+class QMenu;
+class SoundManager;
+class UpdateMonitor;
+
+// The everyday actions of the tray, shared by its popup and its context menu so that both always say
+// and do the same: start or stop a dictation, reset the recorder's place, paste the newest entry, open
+// the window on a page, the taskbar icon, launch at login, feedback, updates and quit; and the four
+// selector menus (model, microphone, cue sounds, recording key), whose marks are worked out afresh each
+// time one opens.
+class MenuBarActions : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        AudioDeviceManager& devices;
+        SoundManager& sounds;
+        UpdateMonitor& updates;
+        LoginItem& loginItem;
+
+        // The process's shared ones.
+        static Services standard();
+    };
+
+    static constexpr double kFeedbackDelaySeconds = 0.3;
+
+    MenuBarActions(ViewEnvironment environment, Services services, QObject* parent = nullptr);
+    ~MenuBarActions() override;
+
+    QAction* toggleRecorder() const { return m_toggleRecorder; }
+    QAction* resetRecorderPosition() const { return m_resetRecorderPosition; }
+    QAction* pasteLastTranscription() const { return m_pasteLastTranscription; }
+    QAction* history() const { return m_history; }
+    QAction* settings() const { return m_settings; }
+    QAction* taskbarIcon() const { return m_taskbarIcon; }
+    QAction* launchAtLogin() const { return m_launchAtLogin; }
+    QAction* sendFeedback() const { return m_sendFeedback; }
+    QAction* checkForUpdates() const { return m_checkForUpdates; }
+    QAction* quit() const { return m_quit; }
+
+    QMenu* modelMenu() const { return m_modelMenu; }
+    QMenu* audioInputMenu() const { return m_audioInputMenu; }
+    QMenu* soundMenu() const { return m_soundMenu; }
+    QMenu* hotkeyMenu() const { return m_hotkeyMenu; }
+
+    // The selector menus' current contents, as they are built when a menu opens.
+    void rebuildModelMenu();
+    void rebuildAudioInputMenu();
+    void rebuildSoundMenu();
+    void rebuildHotkeyMenu();
+
+    // The sound menu's symbol: "speaker.wave.2", or "speaker.slash" while cues are muted.
+    QString soundSymbol() const;
+
+    // Reads the login item again (each time the popup or menu opens).
+    void refreshLaunchAtLogin();
+
+    ViewEnvironment environment() const { return m_environment; }
+    SoundManager& sounds() const { return m_services.sounds; }
+    UpdateMonitor& updates() const { return m_services.updates; }
+
+Q_SIGNALS:
+    // Something a selector label shows changed (sound on or off).
+    void selectorsChanged();
+
+private:
+    void openWindowOn(const QString& destination);
+    void refreshTaskbarTitle();
+
+    ViewEnvironment m_environment;
+    Services m_services;
+    QAction* m_toggleRecorder;
+    QAction* m_resetRecorderPosition;
+    QAction* m_pasteLastTranscription;
+    QAction* m_history;
+    QAction* m_settings;
+    QAction* m_taskbarIcon;
+    QAction* m_launchAtLogin;
+    QAction* m_sendFeedback;
+    QAction* m_checkForUpdates;
+    QAction* m_quit;
+    // Top-level menus: nothing owns them but us.
+    QMenu* m_modelMenu;
+    QMenu* m_audioInputMenu;
+    QMenu* m_soundMenu;
+    QMenu* m_hotkeyMenu;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+
+class QAction;
+
+// One row of the tray popup, bound to a shared action: the action's symbol (11 px, secondary, in a
+// 16 px column) and its text (13 px), triggering the action on a click. The row follows the action's
+// text and enabled state, so the popup and the tray's context menu always say the same.
+class MenuRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int kSymbolPixels = 11;
+    static constexpr int kSymbolColumn = 16;
+    static constexpr int kSpacing = 8;
+    static constexpr int kHorizontalMargin = 14;
+    static constexpr int kVerticalMargin = 4;
+    static constexpr int kTitlePixels = 13;
+
+    MenuRow(QAction* action, const QString& symbol, QWidget* parent = nullptr);
+
+    QAction* action() const { return m_action; }
+    QString symbol() const { return m_symbol; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void follow();
+
+    QPointer<QAction> m_action;
+    QString m_symbol;
+    bool m_hovered = false;
+};
