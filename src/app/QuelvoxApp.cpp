@@ -4,11 +4,12 @@
 #include "app/StandardDictationPeers.h"
 #include "app/Transcription.h"
 #include "app/TranscriptionState.h"
-#include "app/TrayToastPresenter.h"
 #include "audio/MediaController.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "hotkeys/HotkeyManager.h"
+#include "indicators/AppToastPresenter.h"
+#include "indicators/CorrectionToastPresenter.h"
 #include "indicators/MenuBarIconState.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Clock.h"
@@ -99,9 +100,10 @@ int QuelvoxApp::run(int argc, char* argv[]) {
 
 QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store)
     : m_defaults(defaults), m_modelContainer(std::move(store)) {
-    m_toasts =
-        std::make_unique<TrayToastPresenter>([this] { return m_trayIcon ? m_trayIcon->systemTrayIcon() : nullptr; });
+    m_toasts = std::make_unique<AppToastPresenter>();
     ToastPresenter::install(*m_toasts);
+    m_correctionQuestions = std::make_unique<CorrectionToastPresenter>();
+    CorrectionApprovalPresenter::install(*m_correctionQuestions);
     // Cues unmute an output that a recording muted, so that they are heard.
     SoundManager::shared().setCueUnmuteHook(MediaController::shared());
     connect(&Workspace::shared(), &Workspace::didWake, this, [] { SoundManager::shared().handleSystemWake(); });
@@ -255,25 +257,12 @@ void QuelvoxApp::wireLaunch() {
 }
 
 void QuelvoxApp::setApplicationIconImage(const QImage& image) {
-    // The recording badge goes on the window icon and on the tray icon; a null image takes it off.
-    if (image.isNull()) {
-        QApplication::setWindowIcon(AppIcon::icon());
-        if (m_mainWindow) {
-            m_mainWindow->setWindowIcon(AppIcon::icon());
-        }
-        if (m_trayIcon && m_menuBarIconState) {
-            m_trayIcon->systemTrayIcon()->setIcon(m_menuBarIconState->icon());
-        }
-        return;
-    }
-    const QIcon badged(QPixmap::fromImage(image));
-    QApplication::setWindowIcon(badged);
+    // The recording badge goes on the window (taskbar) icon only: the tray image shows the recording
+    // itself. A null image takes the badge off.
+    const QIcon icon = image.isNull() ? AppIcon::icon() : QIcon(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(icon);
     if (m_mainWindow) {
-        m_mainWindow->setWindowIcon(badged);
-    }
-    if (m_trayIcon) {
-        m_trayIcon->systemTrayIcon()->setIcon(
-            QIcon(QPixmap::fromImage(TranscriptionState::badgedIcon(MenuBarIconState::render(128)))));
+        m_mainWindow->setWindowIcon(icon);
     }
 }
 

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+class AppToastPresenter;
 class AppUpdaterController;
+class CorrectionToastPresenter;
 class GlobalShortcuts;
 class HotkeyManager;
 class LoginItem;
@@ -22,7 +24,6 @@ class MenuBarManager;
 class ModelStore;
 class SingleInstance;
 class StandardDictationPeers;
-class TrayToastPresenter;
 class TrayIcon;
 class TranscriptionState;
 class UserDefaults;
@@ -71,7 +72,8 @@ private:
 
     UserDefaults& m_defaults;
     std::unique_ptr<ModelStore> m_modelContainer;
-    std::unique_ptr<TrayToastPresenter> m_toasts;
+    std::unique_ptr<AppToastPresenter> m_toasts;
+    std::unique_ptr<CorrectionToastPresenter> m_correctionQuestions;
     std::unique_ptr<StandardDictationPeers> m_peers;
     std::unique_ptr<TranscriptionState> m_transcriptionState;
     std::unique_ptr<HotkeyManager> m_hotkeyManager;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioDeviceManager.h"
 #include "audio/SoundManager.h"
+#include "indicators/CorrectionToast.h"
 #include "indicators/MiniWindowManager.h"
 #include "indicators/NotchWindowManager.h"
 #include "insertion/CursorPaster.h"
@@ -64,8 +65,11 @@ void StandardDictationPeers::pasteAtCursor(const QString& text, const std::optio
     CursorPaster::pasteAtCursor(text, appBundleID);
 }
 
+void StandardDictationPeers::dismissCorrectionToast() {
+    CorrectionToast::dismiss();
+}
+
 // Learning from corrections needs the focused field, which comes with insertion.
-void StandardDictationPeers::dismissCorrectionToast() {}
 void StandardDictationPeers::captureFocusedElement() {}
 void StandardDictationPeers::setCorrectionContext(ModelContext&) {}
 void StandardDictationPeers::checkForCorrections(ModelContext&) {}

@@ -1,46 +1,118 @@
 #pragma once
 
-#include "app/TranscriptionState.h"
+#include "app/RecordingState.h"
+#include "platform/Clock.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 
+#include <array>
+#include <optional>
 #include <vector>
 
-// The tray image. One instance lives as long as the process; the tray icon shows image() and follows
-// imageChanged(). The image is static for now: a white microphone on a blue badge, which reads on light
-// and dark panels alike, since no panel tells us its colour.
+class ColorSchemePortal;
+class TranscriptionState;
+class Workspace;
+
+// The tray image: eight short bars in a gentle hump while nothing happens, in the panel's text colour;
+// a live, coloured level meter with a pulsing red dot while recording; purple rippling bars while
+// transcribing; cross-fades between them. It redraws 15 times a second only while it animates. At rest
+// it redraws only when the desktop's colour scheme changes and, to catch a panel that repaints itself
+// late, after screen changes, wakes, returns to the session, desktop switches and activation of the app.
 class MenuBarIconState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QImage image READ image NOTIFY imageChanged)
+    Q_PROPERTY(QImage iconImage READ iconImage NOTIFY iconImageChanged)
 
 public:
-    // Large enough for the biggest tray slots; smaller slots get their own rendering through icon().
-    static constexpr int kImageSize = 64;
+    static constexpr int kBarCount = 8;
+    static constexpr double kBarWidth = 2.5;
+    static constexpr double kBarSpacing = 1.5;
+    static constexpr double kMaxHeight = 16;
+    static constexpr double kMinHeight = 3;
+    static constexpr QSize kImageSize{46, 18};
+    static constexpr int kTraySide = 46;
+    static constexpr double kTransitionSpeed = 0.14;
+    static constexpr double kFadeOutFactor = 0.7;
+    static constexpr double kDotRadius = 3;
+    static constexpr double kDotPadding = 3;
+    static constexpr std::chrono::nanoseconds kFrameInterval{1'000'000'000 / 15};
+    static constexpr std::array<double, 3> kSettleRenders{0.3, 1.0, 2.5};
+    static constexpr std::array<double, 3> kForcedRenders{0.5, 1.5, 3.0};
 
-    explicit MenuBarIconState(QObject* parent = nullptr);
+    struct Services {
+        Clock& clock;
+        ColorSchemePortal& colorScheme;
+        // Wakes, returns to the session and desktop switches; may be null.
+        Workspace* workspace = nullptr;
+        static Services standard();
+    };
 
-    QImage image() const { return m_image; }
-    // The image drawn at each common tray size, so small panels get a sharp glyph, not a scaled one.
+    explicit MenuBarIconState(Services services = Services::standard(), QObject* parent = nullptr);
+
+    // The newest published image (46 × 18 at the device-pixel ratio); null before the first render.
+    QImage iconImage() const { return m_iconImage; }
+    // What the tray shows: the image centred on a clear 46 × 46 square (an empty square before any).
     QIcon icon() const;
 
-    // The idle image at size × size pixels.
-    static QImage render(int size);
-
-    // Makes the image follow this controller, dropping any earlier binding. Called by the launch wiring
-    // and again whenever the tray is set up, so a repeated call must leave exactly one binding.
+    // Follows this controller from now on, replacing any earlier binding, and renders once.
     void bind(TranscriptionState* transcriptionState);
-    TranscriptionState* boundState() const { return m_boundState; }
+
+    double transitionProgress() const { return m_transitionProgress; }
+    double targetTransition() const { return m_targetTransition; }
+    bool isAnimating() const { return m_displayTimer.isPending(); }
+    // Images drawn so far, published or not (several renders within one turn publish once).
+    int renderCount() const { return m_renderCount; }
+
+    // --- The drawing, as pure functions.
+    struct Frame {
+        double progress = 0;  // 0 = resting look, 1 = full active look
+        double time = 0;      // seconds on a monotonic clock
+        double level = 0;     // the input level, 0…1
+        bool transcribing = false;
+        bool dark = true;  // the panel is dark
+    };
+    static QImage draw(const Frame& frame, double devicePixelRatio);
+    static QImage trayImage(const QImage& image);
+    // A bar's active height in points.
+    static double barHeight(int index, double time, double audioLevel, bool transcribing);
+    static double idleHeight(int index);
+    // The colour of a bar of height h: blue when quiet through green and orange to red.
+    static QColor levelColor(double height);
+    static QColor blendColor(const QColor& from, const QColor& to, double t);
+    // The panel's text colour: light grey on a dark panel, dark grey on a light one.
+    static QColor idleColor(bool dark);
+    // Where the bar group starts at progress p: centred in the width the dot area leaves free.
+    static double barsOrigin(double progress);
 
 Q_SIGNALS:
-    void imageChanged();
+    void iconImageChanged();
 
 private:
-    void refresh();
+    void handleStateChange(RecordingState state);
+    void startTimer();
+    void tick();
+    void scheduleTick();
+    void forceRender();
+    void renderFrame();
+    void publish();
+    bool menuBarIsDark() const;
+    void unbind();
 
-    QImage m_image;
-    QPointer<TranscriptionState> m_boundState;
+    Services m_services;
+    QImage m_iconImage;
     std::vector<QMetaObject::Connection> m_bindings;
+    ScheduledCall m_displayTimer;
+    QPointer<TranscriptionState> m_transcriptionState;
+    std::optional<RecordingState> m_lastState;
+    QImage m_pendingImage;
+    bool m_flushScheduled = false;
+    double m_transitionProgress = 0;
+    double m_targetTransition = 0;
+    bool m_isRecording = false;
+    bool m_isTranscribing = false;
+    std::optional<bool> m_lastIdleAppearanceIsDark;
+    int m_renderCount = 0;
 };

@@ -2,59 +2,34 @@
 
 #include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
+#include "indicators/MiniRecorderPanel.h"
+#include "indicators/MiniRecorderView.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QScreen>
-#include <QWidget>
 
-namespace {
+MiniWindowManager::Services MiniWindowManager::Services::standard() {
+    return {Clock::system(), UserDefaults::standard(), NotificationCenter::defaultCenter()};
+}
 
-constexpr int kWidth = 220;
-constexpr int kHeight = 40;
-constexpr int kBottomMargin = 80;
-constexpr int kLevelBars = 10;
+MiniWindowManager::MiniWindowManager(TranscriptionState& transcriptionState, Recorder& recorder, Services services)
+    : m_transcriptionState(transcriptionState), m_recorder(recorder), m_services(services) {}
 
-}  // namespace
-
-MiniWindowManager::MiniWindowManager(TranscriptionState& transcriptionState, Recorder& recorder)
-    : m_transcriptionState(transcriptionState), m_recorder(recorder) {}
-
-MiniWindowManager::~MiniWindowManager() = default;
+MiniWindowManager::~MiniWindowManager() {
+    deinitializeWindow();
+}
 
 void MiniWindowManager::show() {
-    if (m_isVisible) {
+    if (m_isVisible || QGuiApplication::screens().isEmpty()) {
         return;
     }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                     Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
-    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_panel->setObjectName(QStringLiteral("floatingRecorder"));
-    m_panel->setStyleSheet(
-        QStringLiteral("#floatingRecorder { background: rgba(20, 20, 20, 230); border-radius: 12px; }"
-                       "QLabel { color: white; }"));
-    auto* layout = new QHBoxLayout(m_panel.get());
-    m_label = new QLabel(m_panel.get());
-    m_level = new QLabel(m_panel.get());
-    layout->addWidget(m_label);
-    layout->addStretch();
-    layout->addWidget(m_level);
-    const QRect area = screen->availableGeometry();
-    m_panel->setGeometry(area.center().x() - kWidth / 2, area.bottom() - kBottomMargin - kHeight, kWidth, kHeight);
-
-    QObject::connect(&m_transcriptionState, &TranscriptionState::recordingStateChanged, m_panel.get(),
-                     [this] { refresh(); });
-    QObject::connect(&m_transcriptionState, &TranscriptionState::isLoadingModelChanged, m_panel.get(),
-                     [this] { refresh(); });
-    QObject::connect(&m_recorder, &Recorder::audioMeterChanged, m_panel.get(), [this] { refresh(); });
-    refresh();
-    m_isVisible = true;
+    initializeWindow();
     m_panel->show();
+    m_isVisible = true;
+    m_view->setContentVisible(true);
+    Q_EMIT isVisibleChanged();
 }
 
 void MiniWindowManager::hide() {
@@ -62,29 +37,48 @@ void MiniWindowManager::hide() {
         return;
     }
     m_isVisible = false;
-    m_panel.reset();
+    deinitializeWindow();
+    Q_EMIT isVisibleChanged();
 }
 
-void MiniWindowManager::refresh() {
-    if (!m_label || !m_level) {
-        return;
+void MiniWindowManager::initializeWindow() {
+    deinitializeWindow();
+    m_panel = std::make_unique<MiniRecorderPanel>(MiniRecorderPanel::calculateWindowMetrics(), m_services.defaults,
+                                                  m_services.notifications);
+    m_view = new MiniRecorderView(m_services.clock, m_panel.get());
+    m_view->setGeometry(m_panel->rect());
+    bindView();
+}
+
+void MiniWindowManager::deinitializeWindow() {
+    m_view = nullptr;
+    if (m_panel) {
+        m_panel->hide();
+        m_panel.reset();
     }
-    QString status;
-    switch (m_transcriptionState.recordingState()) {
-    case RecordingState::recording:
-        status = QStringLiteral("● Recording");
-        break;
-    case RecordingState::transcribing:
-        status = m_transcriptionState.isLoadingModel() ? QStringLiteral("Warming up") : QStringLiteral("Transcribing");
-        break;
-    case RecordingState::idle:
-    case RecordingState::busy:
-        status = QString();
-        break;
-    }
-    m_label->setText(status);
-    const int lit = m_transcriptionState.recordingState() == RecordingState::recording
-                        ? static_cast<int>(m_recorder.audioMeter().averagePower * kLevelBars + 0.5)
-                        : 0;
-    m_level->setText(QString(lit, QChar(0x2588)) + QString(kLevelBars - lit, QChar(0x2581)));
+}
+
+void MiniWindowManager::bindView() {
+    MiniRecorderView* view = m_view;
+    TranscriptionState& state = m_transcriptionState;
+    Recorder& recorder = m_recorder;
+    const auto feedDates = [view, &state] {
+        view->setLoadingModel(state.isLoadingModel());
+        view->setTranscribeStartDate(state.transcribeStartDate());
+    };
+    feedDates();
+    view->setActiveAppIcon(state.activeAppIcon());
+    view->setRecordingState(state.recordingState());
+    view->setAudioMeter(recorder.audioMeter());
+
+    // The panel is the context: every connection ends with the window.
+    QObject* context = m_panel.get();
+    connect(&state, &TranscriptionState::recordingStateChanged, context,
+            [view, &state] { view->setRecordingState(state.recordingState()); });
+    connect(&state, &TranscriptionState::isLoadingModelChanged, context, feedDates);
+    connect(&state, &TranscriptionState::transcribeStartDateChanged, context, feedDates);
+    connect(&state, &TranscriptionState::activeAppChanged, context,
+            [view, &state] { view->setActiveAppIcon(state.activeAppIcon()); });
+    connect(&recorder, &Recorder::audioMeterChanged, context,
+            [view, &recorder] { view->setAudioMeter(recorder.audioMeter()); });
 }

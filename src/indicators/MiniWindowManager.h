@@ -2,37 +2,56 @@
 
 #include "app/RecorderPanel.h"
 
-#include <QPointer>
+#include <QObject>
 
 #include <memory>
 
-class QLabel;
-class QWidget;
+class Clock;
+class MiniRecorderPanel;
+class MiniRecorderView;
+class NotificationCenter;
 class Recorder;
 class TranscriptionState;
+class UserDefaults;
 
-// The floating recorder: a small always-on-top strip near the bottom of the screen that never takes
-// the focus (the text goes to the application the user is in). It says whether the dictation records
-// or is being transcribed and shows the input level.
-class MiniWindowManager final : public RecorderPanel {
+// Owns the floating recorder: builds a fresh panel and capsule for every dictation, feeds the capsule
+// from the controller and the recorder, and tears both down when the dictation is dismissed.
+class MiniWindowManager final : public QObject, public RecorderPanel {
+    Q_OBJECT
+    Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
+
 public:
-    MiniWindowManager(TranscriptionState& transcriptionState, Recorder& recorder);
+    struct Services {
+        Clock& clock;
+        UserDefaults& defaults;
+        NotificationCenter& notifications;
+        static Services standard();
+    };
+
+    MiniWindowManager(TranscriptionState& transcriptionState, Recorder& recorder,
+                      Services services = Services::standard());
     ~MiniWindowManager() override;
 
     void show() override;
     void hide() override;
     bool isVisible() const override { return m_isVisible; }
 
-    // The panel while shown (tests).
-    QWidget* panel() const { return m_panel.get(); }
+    // While shown (tests).
+    MiniRecorderPanel* panel() const { return m_panel.get(); }
+    MiniRecorderView* view() const { return m_view; }
+
+Q_SIGNALS:
+    void isVisibleChanged();
 
 private:
-    void refresh();
+    void initializeWindow();
+    void deinitializeWindow();
+    void bindView();
 
     TranscriptionState& m_transcriptionState;
     Recorder& m_recorder;
-    std::unique_ptr<QWidget> m_panel;
-    QPointer<QLabel> m_label;
-    QPointer<QLabel> m_level;
+    Services m_services;
+    std::unique_ptr<MiniRecorderPanel> m_panel;
+    MiniRecorderView* m_view = nullptr;
     bool m_isVisible = false;
 };

@@ -1,6 +1,13 @@
 #include "platform/Workspace.h"
 
+#include "platform/DesktopSwitchWatcher.h"
 #include "platform/Logging.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <unistd.h>
 
 QUELVOX_LOGGING_CATEGORY(lcWorkspace, "Workspace")
 
@@ -9,10 +16,13 @@ namespace {
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
 
 }  // namespace
 
 Workspace::Workspace(QDBusConnection bus, QObject* parent) : QObject(parent) {
+    auto* desktops = new DesktopSwitchWatcher(this);
+    connect(desktops, &DesktopSwitchWatcher::desktopSwitched, this, &Workspace::activeSpaceDidChange);
     if (!bus.isConnected()) {
         qCInfo(lcWorkspace) << "no system bus: wakes from sleep go unnoticed";
         return;
@@ -22,11 +32,37 @@ Workspace::Workspace(QDBusConnection bus, QObject* parent) : QObject(parent) {
     if (!m_watching) {
         qCInfo(lcWorkspace) << "cannot watch logind: wakes from sleep go unnoticed";
     }
+    watchSession(bus);
+}
+
+void Workspace::watchSession(QDBusConnection bus) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
+    call << static_cast<uint>(::getpid());
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+        if (reply.isError()) {
+            qCInfo(lcWorkspace) << "not in a logind session: returns to this session go unnoticed";
+            return;
+        }
+        QDBusConnection(bus).connect(kLogindService, reply.value().path(),
+                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("PropertiesChanged"), this,
+                                     SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    });
 }
 
 Workspace& Workspace::shared() {
     static Workspace* instance = new Workspace();
     return *instance;
+}
+
+void Workspace::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+    if (interface == kLogindSession && changed.value(QStringLiteral("Active")).toBool()) {
+        Q_EMIT sessionDidBecomeActive();
+    }
 }
 
 void Workspace::onPrepareForSleep(bool goingToSleep) {

@@ -1,0 +1,149 @@
+#include "indicators/AppToastView.h"
+
+#include "indicators/TabularText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The standard colours as they look on a dark background: the toast is always dark.
+const QColor kCyan(100, 210, 255);
+const QColor kGreen(48, 209, 88);
+const QColor kYellow(255, 214, 10);
+const QColor kRed(255, 69, 58);
+
+constexpr double kBackgroundOpacity = 0.82;
+constexpr double kShadowOpacity = 0.35;
+constexpr double kShadowRadius = 10;
+constexpr double kShadowOffset = 3;
+
+QFont messageFont() {
+    return TabularText::systemFont(AppToastView::kMessagePixels, QFont::Medium);
+}
+
+// A soft shadow from a few widening, fainter copies of the shape: cheap, and enough for a panel that
+// lives a few seconds.
+void paintShadow(QPainter& painter, const QRectF& rect, double cornerRadius, double opacity, double radius,
+                 double offset) {
+    constexpr int kLayers = 6;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int i = kLayers; i >= 1; --i) {
+        const double spread = radius * i / kLayers;
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(static_cast<float>(opacity / kLayers * (1.0 - (i - 1.0) / kLayers)));
+        painter.setBrush(shade);
+        const QRectF layer = rect.translated(0, offset).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
+        painter.drawRoundedRect(layer, cornerRadius + spread / 2, cornerRadius + spread / 2);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+AppToastView::AppToastView(const QString& message, NotificationType type, QWidget* parent)
+    : QWidget(parent), m_message(message), m_type(type) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(kSize);
+    m_lines = wrap(m_message, messageFont(), textWidth(), kMaxLines);
+}
+
+AppToastView::Look AppToastView::look(NotificationType type) {
+    switch (type) {
+    case NotificationType::info:
+        return {StatusSymbols::Symbol::infoCircleFill, kCyan};
+    case NotificationType::success:
+        return {StatusSymbols::Symbol::checkmarkCircleFill, kGreen};
+    case NotificationType::warning:
+        return {StatusSymbols::Symbol::exclamationTriangleFill, kYellow};
+    case NotificationType::error:
+        return {StatusSymbols::Symbol::xmarkOctagonFill, kRed};
+    }
+    return {StatusSymbols::Symbol::infoCircleFill, kCyan};
+}
+
+QStringList AppToastView::wrap(const QString& text, const QFont& font, double width, int maxLines) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line allowed takes everything left, cut with an ellipsis when it does not fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+double AppToastView::symbolSide() const {
+    return kSymbolPixels + 1;  // a 14-point symbol is about 15 wide
+}
+
+double AppToastView::textWidth() const {
+    return kSize.width() - 2 * kPaddingX - symbolSide() - kSpacing;
+}
+
+QRectF AppToastView::backgroundRect() const {
+    const QFontMetricsF metrics(messageFont());
+    const double textHeight = std::max<double>(1, static_cast<double>(m_lines.size())) * metrics.lineSpacing();
+    const double rowHeight = std::max(textHeight, symbolSide()) + 2 * kPaddingY;
+    return {0, (height() - rowHeight) / 2.0, static_cast<double>(width()), rowHeight};
+}
+
+QRectF AppToastView::symbolRect() const {
+    const QRectF row = backgroundRect();
+    return {kPaddingX, row.center().y() - symbolSide() / 2, symbolSide(), symbolSide()};
+}
+
+void AppToastView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_lines = wrap(m_message, messageFont(), textWidth(), kMaxLines);
+}
+
+void AppToastView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF row = backgroundRect();
+    paintShadow(painter, row, kCornerRadius, kShadowOpacity, kShadowRadius, kShadowOffset);
+    QPainterPath background;
+    background.addRoundedRect(row, kCornerRadius, kCornerRadius);
+    painter.fillPath(background, QColor::fromRgbF(0, 0, 0, static_cast<float>(kBackgroundOpacity)));
+
+    const Look kind = look(m_type);
+    StatusSymbols::paint(painter, symbolRect(), kind.symbol, kind.color);
+
+    const QFont font = messageFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const double textLeft = kPaddingX + symbolSide() + kSpacing;
+    double top = row.center().y() - static_cast<double>(m_lines.size()) * metrics.lineSpacing() / 2.0;
+    for (const QString& line : m_lines) {
+        painter.drawText(QPointF(textLeft, top + metrics.ascent()), line);
+        top += metrics.lineSpacing();
+    }
+}
+
+QImage AppToastView::renderPreview(const QString& message, NotificationType type, double scale) {
+    AppToastView view(message, type);
+    QImage image(kSize * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    view.QWidget::render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}

@@ -1,0 +1,136 @@
+#include "indicators/CorrectionToast.h"
+
+#include "indicators/CorrectionToastView.h"
+#include "indicators/MiniRecorderPanel.h"
+#include "indicators/PanelWindow.h"
+#include "indicators/ToastFade.h"
+#include "indicators/ToastPlacement.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPointer>
+
+QUELVOX_LOGGING_CATEGORY(lcCorrectionToast, "CorrectionToast")
+
+namespace {
+
+struct State {
+    QPointer<PanelWindow> panel;
+    QPointer<CorrectionToastView> view;
+    std::function<void()> onAccept;
+    std::function<void()> onDismiss;
+    ScheduledCall dismissTask;
+    Clock* clock = nullptr;
+    UserDefaults* defaults = nullptr;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+Clock& timerClock() {
+    return state().clock ? *state().clock : Clock::system();
+}
+
+UserDefaults& settings() {
+    return state().defaults ? *state().defaults : UserDefaults::standard();
+}
+
+}  // namespace
+
+void CorrectionToast::showApproval(const QString& message, std::function<void()> onAccept,
+                                   std::function<void()> onDismiss) {
+    dismiss();
+    state().onAccept = std::move(onAccept);
+    state().onDismiss = std::move(onDismiss);
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        // Nowhere to ask: the question stays registered and is declined by the next dismiss(), at the
+        // latest when the next dictation starts.
+        qCInfo(lcCorrectionToast) << "no screen to ask on; the question waits to be declined";
+        return;
+    }
+    qCInfo(lcCorrectionToast) << "asking about learned corrections:" << privateText(message);
+
+    auto* panel = new PanelWindow(PanelWindow::Role::question);
+    panel->setObjectName(QStringLiteral("correctionToast"));
+    panel->setWindowTitle(QStringLiteral("Quelvox"));
+    panel->setGeometry(panelFrame(settings()));
+    auto* view = new CorrectionToastView(message, panel);
+    view->setGeometry(panel->rect());
+    QPainterPath outline;
+    const QRectF row = view->backgroundRect();
+    outline.addRoundedRect(row, row.height() / 2, row.height() / 2);
+    panel->setOutline(outline);
+    QObject::connect(view, &CorrectionToastView::yesClicked, view, [] { accept(); });
+    QObject::connect(view, &CorrectionToastView::noClicked, view, [] { dismiss(); });
+    ToastFade::fadeIn(*panel, kFadeInMs);
+    state().panel = panel;
+    state().view = view;
+    state().dismissTask = timerClock().schedule(Clock::seconds(kTimeoutSeconds), nullptr, [] { dismiss(); });
+}
+
+void CorrectionToast::accept() {
+    state().dismissTask.cancel();
+    state().dismissTask = {};
+    std::function<void()> onAccept = std::move(state().onAccept);
+    state().onAccept = nullptr;
+    state().onDismiss = nullptr;
+    // The panel leaves the state before the callback runs: a callback that asks a new question must not
+    // see its panel faded out with this one.
+    PanelWindow* panel = takePanel();
+    if (onAccept) {
+        onAccept();
+    }
+    fadeOut(panel);
+}
+
+void CorrectionToast::dismiss() {
+    state().dismissTask.cancel();
+    state().dismissTask = {};
+    // Both callbacks are cleared before either runs, so a callback that asks again starts clean.
+    std::function<void()> onDismiss = std::move(state().onDismiss);
+    state().onDismiss = nullptr;
+    state().onAccept = nullptr;
+    PanelWindow* panel = takePanel();
+    if (onDismiss) {
+        onDismiss();
+    }
+    fadeOut(panel);
+}
+
+PanelWindow* CorrectionToast::takePanel() {
+    PanelWindow* panel = state().panel.data();
+    state().panel = nullptr;
+    state().view = nullptr;
+    return panel;
+}
+
+void CorrectionToast::fadeOut(PanelWindow* panel) {
+    if (panel != nullptr) {
+        ToastFade::fadeOutAndClose(panel, kFadeOutMs);
+    }
+}
+
+PanelWindow* CorrectionToast::panel() {
+    return state().panel.data();
+}
+
+CorrectionToastView* CorrectionToast::view() {
+    return state().view.data();
+}
+
+QRect CorrectionToast::panelFrame(const UserDefaults& settings, const ScreenLayout& layout) {
+    return ToastPlacement::frame(kSize, MiniRecorderPanel::recorderRect(settings, layout), layout);
+}
+
+void CorrectionToast::useClock(Clock* clock) {
+    state().clock = clock;
+}
+
+void CorrectionToast::useDefaults(UserDefaults* defaults) {
+    state().defaults = defaults;
+}

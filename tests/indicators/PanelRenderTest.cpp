@@ -1,0 +1,167 @@
+#include "indicators/AppToastView.h"
+#include "indicators/CorrectionToastView.h"
+#include "indicators/MiniRecorderView.h"
+#include "indicators/NotchRecorderView.h"
+#include "support/FakeClock.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor at(const QImage& image, double x, double y) {
+    return image.pixelColor(static_cast<int>(x * image.devicePixelRatio()),
+                            static_cast<int>(y * image.devicePixelRatio()));
+}
+
+bool isRed(const QColor& c) {
+    return c.alpha() > 150 && c.red() > 180 && c.green() < 110 && c.blue() < 110;
+}
+
+bool isBright(const QColor& c) {
+    return c.alpha() > 150 && c.red() > 150 && c.green() > 150 && c.blue() > 150;
+}
+
+bool isDark(const QColor& c) {
+    return c.alpha() > 200 && c.red() < 60 && c.green() < 60 && c.blue() < 60;
+}
+
+int brightPixels(const QImage& image, const QRectF& area) {
+    int count = 0;
+    const double step = 1.0 / image.devicePixelRatio();
+    for (double y = area.top(); y < area.bottom(); y += step) {
+        for (double x = area.left(); x < area.right(); x += step) {
+            count += isBright(at(image, x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many columns of a row hold bright pixels: the bars' and the texts' footprint.
+int brightColumns(const QImage& image, double y, double fromX, double toX) {
+    int count = 0;
+    for (double x = fromX; x < toX; x += 1.0 / image.devicePixelRatio()) {
+        count += isBright(at(image, x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+QIcon blueIcon() {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor(20, 90, 255));
+    return QIcon(QPixmap::fromImage(image));
+}
+
+TEST(PanelRender, TheCapsuleShowsWhatTheDictationDoes) {
+    FakeClock clock;
+    struct Case {
+        const char* name;
+        MiniRecorderView::Preview preview;
+        double scale;
+    };
+    const Case cases[] = {
+        {"recording, loud", {RecordingState::recording, {0.9, 1.0}, false, std::nullopt, {}}, 1},
+        {"recording with the app's icon", {RecordingState::recording, {0.9, 1.0}, false, std::nullopt, blueIcon()}, 2},
+        {"transcribing", {RecordingState::transcribing, {}, false, clock.wallNow().addSecs(-4), {}}, 1},
+        {"idle", {RecordingState::idle, {}, false, std::nullopt, {}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = MiniRecorderView::renderPreview(c.preview, c.scale, clock);
+        ASSERT_EQ(image.size(), QSize(148, 22) * c.scale);
+        EXPECT_EQ(at(image, 0, 0).alpha(), 0) << "rounded ends leave the corners clear";
+        EXPECT_TRUE(isDark(at(image, 140, 11))) << "the dark capsule";
+        const bool recording = c.preview.state == RecordingState::recording;
+        const bool withIcon = !c.preview.appIcon.isNull();
+        // The dot stands after the icon when there is one, else where the icon would be.
+        const double dotX = withIcon ? 6 + 16 + 4 + 2 : 6 + 2;
+        EXPECT_EQ(isRed(at(image, dotX, 11)), recording);
+        if (withIcon) {
+            const QColor icon = at(image, 14, 11);
+            EXPECT_GT(icon.blue(), 200);
+            EXPECT_LT(icon.red(), 60);
+        }
+        const double scale = c.scale * c.scale;
+        const int lit = brightPixels(image, QRectF(30, 0, 106, 22));
+        if (recording) {
+            EXPECT_GT(lit, 150 * scale) << "level bars across the middle";
+        } else if (c.preview.state == RecordingState::transcribing) {
+            EXPECT_GT(brightColumns(image, 11, 16, 136), 10) << "the status text";
+            EXPECT_FALSE(isBright(at(image, 74, 3)));
+        } else {
+            EXPECT_EQ(lit, 0) << "the resting bars stay low and faint";
+        }
+    }
+}
+
+TEST(PanelRender, TheToastShowsItsKindsSymbolInItsColour) {
+    struct Case {
+        NotificationType type;
+        QColor colour;
+    };
+    for (const Case c :
+         {Case{NotificationType::info, QColor(100, 210, 255)}, Case{NotificationType::success, QColor(48, 209, 88)},
+          Case{NotificationType::warning, QColor(255, 214, 10)}, Case{NotificationType::error, QColor(255, 69, 58)}}) {
+        SCOPED_TRACE(notificationTypeName(c.type).toStdString());
+        AppToastView view(QStringLiteral("Something happened"), c.type);
+        const QImage image = AppToastView::renderPreview(QStringLiteral("Something happened"), c.type, 1);
+        const QRectF symbol = view.symbolRect();
+        // Left of the centre every symbol is filled (the marks are cut out in the middle).
+        const QColor probe =
+            at(image, symbol.left() + symbol.width() * 0.22, symbol.center().y() + symbol.height() * 0.2);
+        EXPECT_NEAR(probe.red(), c.colour.red(), 40);
+        EXPECT_NEAR(probe.green(), c.colour.green(), 40);
+        EXPECT_NEAR(probe.blue(), c.colour.blue(), 40);
+        EXPECT_GT(brightColumns(image, view.backgroundRect().center().y(), 40, 200), 10) << "the message";
+    }
+}
+
+TEST(PanelRender, ALongToastIsCutAfterTwoLinesAndALongQuestionKeepsItsButtons) {
+    const QString longText = QStringLiteral("word ").repeated(80);
+    AppToastView toast(longText, NotificationType::info);
+    ASSERT_EQ(toast.lines().size(), 2);
+    EXPECT_TRUE(toast.lines().last().endsWith(QChar(0x2026)));
+    EXPECT_LE(toast.backgroundRect().height(), 48.0 + 0.5);
+
+    CorrectionToastView shortQuestion(QStringLiteral("Add it?"));
+    CorrectionToastView longQuestion(longText);
+    EXPECT_EQ(longQuestion.yesRect(), shortQuestion.yesRect());
+    EXPECT_EQ(longQuestion.noRect(), shortQuestion.noRect());
+    EXPECT_TRUE(longQuestion.shownMessage().endsWith(QChar(0x2026)));
+    EXPECT_EQ(shortQuestion.shownMessage(), QStringLiteral("Add it?"));
+
+    const QImage image = CorrectionToastView::renderPreview(QStringLiteral("Add it?"), 1);
+    const QColor yes = at(image, shortQuestion.yesRect().left() + 3, shortQuestion.yesRect().center().y());
+    const QColor no = at(image, shortQuestion.noRect().left() + 3, shortQuestion.noRect().center().y());
+    EXPECT_GT(yes.green(), yes.red()) << "Yes on green";
+    EXPECT_GT(no.red(), no.green()) << "No on red";
+}
+
+TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
+    FakeClock clock;
+    NotchRecorderView::Preview preview;
+    preview.state = RecordingState::recording;
+    preview.meter = {0.9, 1.0};
+    preview.recordingStartDate = clock.wallNow().addSecs(-75);
+    preview.modelDisplayName = QStringLiteral("Whisper Large");
+    const QImage image = NotchRecorderView::renderPreview(preview, 1, clock);
+    ASSERT_EQ(image.width(), 360);
+    EXPECT_TRUE(isDark(at(image, 180, 12))) << "a black strip";
+    EXPECT_EQ(at(image, 2, 20).alpha(), 0) << "the flare leaves the lower corners clear";
+    EXPECT_TRUE(isRed(at(image, 16 + 3, 12))) << "the red dot without an icon";
+    int orange = 0;
+    for (int x = 27; x < 80; ++x) {
+        const QColor c = at(image, x, 12);
+        orange += (c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 80) ? 1 : 0;
+    }
+    EXPECT_GT(orange, 0) << "1:15 in orange";
+    EXPECT_GT(brightColumns(image, 12, 236, 336), 20) << "level bars on the right wing";
+
+    preview.hovering = true;
+    const QImage hovered = NotchRecorderView::renderPreview(preview, 1, clock);
+    EXPECT_GT(hovered.height(), image.height() + 4) << "grows by 4 and shows the model line";
+    EXPECT_TRUE(isDark(at(hovered, 180, 24 + 2))) << "the strip is 4 taller";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "../app/DictationFixture.h"
+#include "indicators/MenuBarIconState.h"
+#include "platform/ColorSchemePortal.h"
+#include "platform/Workspace.h"
+#include "support/Eventually.h"
+#include "ui/main/MenuBarManager.h"
+#include "ui/main/TrayIcon.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool isRed(const QColor& c) {
+    return c.alpha() > 60 && c.red() > 200 && c.green() < 110 && c.blue() < 110;
+}
+
+// The tray's own picture of the icon: the image centred on its 46 × 46 square, read back at full size.
+QImage shown(QSystemTrayIcon* tray) {
+    return tray->icon().pixmap(QSize(46, 46), 1.0).toImage();
+}
+
+class TrayImageSessionTest : public DictationFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run inside scripts/test-session";
+        ASSERT_TRUE(eventually([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << "no tray (trayer)";
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            advance(std::chrono::duration<double>(MenuBarIconState::kFrameInterval).count());
+        }
+    }
+};
+
+TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
+    ColorSchemePortal portal{QDBusConnection(QStringLiteral("no bus"))};
+    Workspace workspace{QDBusConnection(QStringLiteral("no bus"))};
+    MenuBarIconState icon({m_clock, portal, &workspace});
+    MenuBarManager manager(m_defaults);
+    TrayIcon tray(icon, manager);
+    icon.bind(&state());
+    settle();
+    QSystemTrayIcon* systemTray = tray.systemTrayIcon();
+    ASSERT_TRUE(eventually([&] { return !systemTray->geometry().isEmpty(); })) << "the tray never took the icon";
+    EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "no record dot at rest";
+
+    trigger();
+    frames(8);
+    EXPECT_TRUE(isRed(shown(systemTray).pixelColor(4, 14 + 9))) << "recording: the red dot";
+
+    trigger();  // stop: transcribed and done
+    settle();
+    ASSERT_EQ(state().recordingState(), RecordingState::idle);
+    frames(12);
+    EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "back at rest";
+    EXPECT_GT(shown(systemTray).pixelColor(static_cast<int>(MenuBarIconState::barsOrigin(0) + 1.25), 14 + 9).alpha(),
+              200)
+        << "the resting bars";
+}
+
+// The freedesktop settings portal as far as the colour scheme goes, on a connection of its own.
+class FakeSettingsPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    uint scheme = 2;  // prefers light
+
+    void change(uint value) {
+        scheme = value;
+        Q_EMIT SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                              QDBusVariant(QVariant::fromValue(value)));
+    }
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString& group, const QString& key) {
+        if (group == QStringLiteral("org.freedesktop.appearance") && key == QStringLiteral("color-scheme")) {
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme))));
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(0U))));
+    }
+
+Q_SIGNALS:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+};
+
+TEST(TrayImageColourScheme, AFlipOfTheDesktopsSchemeRedrawsTheRestingImageOnce) {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(bus.isConnected()) << "run inside scripts/test-session";
+    FakeSettingsPortal portal;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+    FakeClock clock;
+    Workspace workspace{QDBusConnection(QStringLiteral("no bus"))};
+    ColorSchemePortal scheme;
+    ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::preferLight; }));
+    MenuBarIconState icon({clock, scheme, &workspace});
+    QSignalSpy published(&icon, &MenuBarIconState::iconImageChanged);
+    icon.bind(nullptr);
+    ASSERT_TRUE(eventually([&] { return published.count() == 1; }));
+    const int barX = static_cast<int>(MenuBarIconState::barsOrigin(0) + 1.25);
+    EXPECT_NEAR(icon.iconImage().pixelColor(barX, 9).red(), 38, 2) << "dark bars for a light panel";
+
+    portal.change(1);  // prefers dark
+    ASSERT_TRUE(eventually([&] { return published.count() == 2; }));
+    EXPECT_NEAR(icon.iconImage().pixelColor(barX, 9).red(), 229, 2) << "light bars for a dark panel";
+
+    portal.change(0);  // no preference: still dark, nothing to redraw
+    ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::noPreference; }));
+    eventually([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(published.count(), 2) << "redrawn once per real change";
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+}
+
+}  // namespace
+
+#include "TrayImageSessionTest.moc"
