@@ -1,6 +1,7 @@
 #include "indicators/AppToastView.h"
 
-#include "indicators/TabularText.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,7 +25,7 @@ constexpr double kShadowRadius = 10;
 constexpr double kShadowOffset = 3;
 
 QFont messageFont() {
-    return TabularText::systemFont(AppToastView::kMessagePixels, QFont::Medium);
+    return TextStyles::systemFont(AppToastView::kMessagePixels, QFont::Medium);
 }
 
 // A soft shadow from a few widening, fainter copies of the shape: cheap, and enough for a panel that
@@ -58,15 +59,15 @@ AppToastView::AppToastView(const QString& message, NotificationType type, QWidge
 AppToastView::Look AppToastView::look(NotificationType type) {
     switch (type) {
     case NotificationType::info:
-        return {StatusSymbols::Symbol::infoCircleFill, kCyan};
+        return {QStringLiteral("info.circle.fill"), kCyan};
     case NotificationType::success:
-        return {StatusSymbols::Symbol::checkmarkCircleFill, kGreen};
+        return {QStringLiteral("checkmark.circle.fill"), kGreen};
     case NotificationType::warning:
-        return {StatusSymbols::Symbol::exclamationTriangleFill, kYellow};
+        return {QStringLiteral("exclamationmark.triangle.fill"), kYellow};
     case NotificationType::error:
-        return {StatusSymbols::Symbol::xmarkOctagonFill, kRed};
+        return {QStringLiteral("xmark.octagon.fill"), kRed};
     }
-    return {StatusSymbols::Symbol::infoCircleFill, kCyan};
+    return {QStringLiteral("info.circle.fill"), kCyan};
 }
 
 QStringList AppToastView::wrap(const QString& text, const QFont& font, double width, int maxLines) {
@@ -125,7 +126,7 @@ void AppToastView::paintEvent(QPaintEvent*) {
     painter.fillPath(background, QColor::fromRgbF(0, 0, 0, static_cast<float>(kBackgroundOpacity)));
 
     const Look kind = look(m_type);
-    StatusSymbols::paint(painter, symbolRect(), kind.symbol, kind.color);
+    Symbol::paint(painter, kind.symbol, symbolRect(), kind.color);
 
     const QFont font = messageFont();
     const QFontMetricsF metrics(font);

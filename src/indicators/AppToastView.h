@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/NotificationType.h"
-#include "indicators/StatusSymbols.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,7 +25,7 @@ public:
     AppToastView(const QString& message, NotificationType type, QWidget* parent = nullptr);
 
     struct Look {
-        StatusSymbols::Symbol symbol;
+        QString symbol;
         QColor color;
     };
     static Look look(NotificationType type);

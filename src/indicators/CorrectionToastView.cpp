@@ -1,7 +1,7 @@
 #include "indicators/CorrectionToastView.h"
 
-#include "indicators/StatusSymbols.h"
-#include "indicators/TabularText.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -24,11 +24,11 @@ const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 
 QFont messageFont() {
-    return TabularText::systemFont(CorrectionToastView::kMessagePixels, QFont::Medium);
+    return TextStyles::systemFont(CorrectionToastView::kMessagePixels, QFont::Medium);
 }
 
 QFont buttonFont() {
-    return TabularText::systemFont(CorrectionToastView::kButtonPixels, QFont::DemiBold);
+    return TextStyles::systemFont(CorrectionToastView::kButtonPixels, QFont::DemiBold);
 }
 
 double symbolSide() {
@@ -128,7 +128,7 @@ void CorrectionToastView::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule(row), QColor::fromRgbF(0, 0, 0, static_cast<float>(kBackgroundOpacity)));
 
     const QRectF symbol(kPaddingX, row.center().y() - symbolSide() / 2, symbolSide(), symbolSide());
-    StatusSymbols::paint(painter, symbol, StatusSymbols::Symbol::textBadgeCheckmark, QColor::fromRgbF(1, 1, 1, 0.8F));
+    Symbol::paint(painter, QStringLiteral("text.badge.checkmark"), symbol, QColor::fromRgbF(1, 1, 1, 0.8F));
 
     const QFontMetricsF messageMetrics(messageFont());
     painter.setFont(messageFont());

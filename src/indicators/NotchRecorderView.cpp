@@ -4,6 +4,7 @@
 #include "indicators/NotchShape.h"
 #include "indicators/RecorderStatusDisplay.h"
 #include "indicators/TabularText.h"
+#include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -183,7 +184,7 @@ double NotchRecorderView::stripHeight() const {
 }
 
 double NotchRecorderView::modelLineHeight() const {
-    return kModelLineGap + QFontMetricsF(TabularText::systemFont(kModelPixels, QFont::Medium)).height();
+    return kModelLineGap + QFontMetricsF(TextStyles::systemFont(kModelPixels, QFont::Medium)).height();
 }
 
 int NotchRecorderView::contentHeight() const {
@@ -263,7 +264,7 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
             painter.drawEllipse(QRectF(x, centreY - kDotSize / 2, kDotSize, kDotSize));
             x += kDotSize + kWingSpacing;
         }
-        const QFont font = TabularText::systemFont(kElapsedPixels, QFont::Medium);
+        const QFont font = TextStyles::systemFont(kElapsedPixels, QFont::Medium, FontDesign::monospaced);
         const QFontMetricsF metrics(font);
         painter.setFont(font);
         painter.setPen(elapsedColor());
@@ -275,7 +276,7 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
     }
 
     if (m_hoverProgress > 0 && !m_modelAbbreviation.isEmpty()) {
-        const QFont font = TabularText::systemFont(kModelPixels, QFont::Medium);
+        const QFont font = TextStyles::systemFont(kModelPixels, QFont::Medium);
         const QFontMetricsF metrics(font);
         painter.setOpacity(m_hoverProgress);
         painter.setFont(font);

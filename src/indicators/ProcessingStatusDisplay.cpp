@@ -2,6 +2,7 @@
 
 #include "indicators/ProgressAnimation.h"
 #include "indicators/TabularText.h"
+#include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -82,10 +83,10 @@ void ProcessingStatusDisplay::hideEvent(QHideEvent* event) {
 }
 
 double ProcessingStatusDisplay::contentWidth() const {
-    const QFontMetricsF labelMetrics(TabularText::systemFont(kFontPixels, QFont::Medium));
+    const QFontMetricsF labelMetrics(TextStyles::systemFont(kFontPixels, QFont::Medium));
     double width = labelMetrics.horizontalAdvance(label()) + kSpacing;
     if (!m_elapsed.isEmpty()) {
-        width += TabularText::width(TabularText::systemFont(kFontPixels, QFont::DemiBold), m_elapsed) + kSpacing;
+        width += TabularText::width(TextStyles::systemFont(kFontPixels, QFont::DemiBold), m_elapsed) + kSpacing;
     }
     return width + m_dots->sizeHint().width();
 }
@@ -108,7 +109,7 @@ void ProcessingStatusDisplay::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     double x = (width() - contentWidth()) / 2.0;
 
-    const QFont labelFont = TabularText::systemFont(kFontPixels, QFont::Medium);
+    const QFont labelFont = TextStyles::systemFont(kFontPixels, QFont::Medium);
     const QFontMetricsF labelMetrics(labelFont);
     // Centre the line box vertically, as a one-line label is.
     const double baseline = (height() - labelMetrics.height()) / 2.0 + labelMetrics.ascent();
@@ -118,7 +119,7 @@ void ProcessingStatusDisplay::paintEvent(QPaintEvent*) {
     x += labelMetrics.horizontalAdvance(label()) + kSpacing;
 
     if (!m_elapsed.isEmpty()) {
-        painter.setFont(TabularText::systemFont(kFontPixels, QFont::DemiBold));
+        painter.setFont(TextStyles::systemFont(kFontPixels, QFont::DemiBold));
         QColor counter = m_color;
         counter.setAlphaF(static_cast<float>(static_cast<double>(m_color.alphaF()) * kCounterOpacity));
         painter.setPen(counter);

@@ -1,6 +1,5 @@
 #include "indicators/TabularText.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -44,13 +43,6 @@ void draw(QPainter& painter, const QPointF& origin, const QString& text) {
             x += advance;
         }
     }
-}
-
-QFont systemFont(int pixelSize, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
 }
 
 }  // namespace TabularText

@@ -14,7 +14,4 @@ double width(const QFont& font, const QString& text);
 // Draws `text` with its left edge at `origin.x()` and its baseline at `origin.y()`.
 void draw(QPainter& painter, const QPointF& origin, const QString& text);
 
-// The system font at a pixel size and weight.
-QFont systemFont(int pixelSize, QFont::Weight weight);
-
 }  // namespace TabularText
