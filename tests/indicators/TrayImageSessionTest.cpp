@@ -1,8 +1,9 @@
-#include "../app/DictationFixture.h"
+#include "../ui/TestViewEnvironment.h"
 #include "indicators/MenuBarIconState.h"
 #include "platform/ColorSchemePortal.h"
 #include "platform/Workspace.h"
 #include "support/Eventually.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarManager.h"
 #include "ui/main/TrayIcon.h"
 
@@ -27,7 +28,7 @@ QImage shown(QSystemTrayIcon* tray) {
     return tray->icon().pixmap(QSize(46, 46), 1.0).toImage();
 }
 
-class TrayImageSessionTest : public DictationFixture {
+class TrayImageSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run inside scripts/test-session";
@@ -35,30 +36,39 @@ protected:
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
-            advance(std::chrono::duration<double>(MenuBarIconState::kFrameInterval).count());
+            m_env.clock().advance(MenuBarIconState::kFrameInterval);
+            FakeClock::flushQueuedWork();
         }
     }
+
+    TestViewEnvironment m_env;
 };
 
 TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
     ColorSchemePortal portal{QDBusConnection(QStringLiteral("no bus"))};
     Workspace workspace{QDBusConnection(QStringLiteral("no bus"))};
-    MenuBarIconState icon({m_clock, portal, &workspace});
-    MenuBarManager manager(m_defaults);
-    TrayIcon tray(icon, manager);
-    icon.bind(&state());
-    settle();
+    MenuBarIconState icon({m_env.clock(), portal, &workspace});
+    MenuBarManager manager(m_env.defaults(), m_env.clock());
+    ViewEnvironment environment = m_env.view();
+    environment.menuBarManager = &manager;
+    MenuBarActions actions(environment, m_env.menuServices());
+    TrayIcon tray(icon, actions);
+    icon.bind(&m_env.state());
+    FakeClock::flushQueuedWork();
     QSystemTrayIcon* systemTray = tray.systemTrayIcon();
     ASSERT_TRUE(eventually([&] { return !systemTray->geometry().isEmpty(); })) << "the tray never took the icon";
     EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "no record dot at rest";
 
-    trigger();
+    m_env.state().setRecordingState(RecordingState::recording);
     frames(8);
     EXPECT_TRUE(isRed(shown(systemTray).pixelColor(4, 14 + 9))) << "recording: the red dot";
 
-    trigger();  // stop: transcribed and done
-    settle();
-    ASSERT_EQ(state().recordingState(), RecordingState::idle);
+    m_env.state().setRecordingState(RecordingState::transcribing);
+    frames(1);
+    const QColor transcribing = shown(systemTray).pixelColor(4, 14 + 9);
+    EXPECT_GT(transcribing.blue(), 200) << "transcribing: the purple dot";
+
+    m_env.state().setRecordingState(RecordingState::idle);
     frames(12);
     EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "back at rest";
     EXPECT_GT(shown(systemTray).pixelColor(static_cast<int>(MenuBarIconState::barsOrigin(0) + 1.25), 14 + 9).alpha(),
