@@ -11,28 +11,42 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace IndicatorShots {
 
 namespace {
 
-// A backdrop that keeps its one panel centred.
+// A backdrop with panels one above the other, each centred, 16 apart.
 class Stage : public QWidget {
 public:
-    explicit Stage(QWidget* panel, const QSize& panelSize) : m_panel(panel), m_panelSize(panelSize) {
+    void add(QWidget* panel, const QSize& size) {
         panel->setParent(this);
+        m_panels.push_back({panel, size});
+    }
+
+    Stage() {
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Window);
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        m_panel->setGeometry(
-            QRect(QPoint((width() - m_panelSize.width()) / 2, (height() - m_panelSize.height()) / 2), m_panelSize));
+        int total = 0;
+        for (const auto& [panel, size] : m_panels) {
+            total += size.height() + kGap;
+        }
+        int y = (height() - total + kGap) / 2;
+        for (const auto& [panel, size] : m_panels) {
+            panel->setGeometry(QRect(QPoint((width() - size.width()) / 2, y), size));
+            y += size.height() + kGap;
+        }
     }
 
 private:
-    QWidget* m_panel;
-    QSize m_panelSize;
+    static constexpr int kGap = 16;
+    std::vector<std::pair<QWidget*, QSize>> m_panels;
 };
 
 // The dictation as the panels see it midway: a voice at a good level, transcription 4 s along.
@@ -41,36 +55,71 @@ constexpr int kTranscribingSeconds = 4;
 
 }  // namespace
 
-QWidget* floatingRecorder(ShotEnvironment& env, RecordingState state, bool isLoadingModel) {
-    auto* view = new MiniRecorderView(env.clock());
-    view->setContentVisible(true);
-    view->setActiveAppIcon(AppIcon::icon());
-    view->setLoadingModel(isLoadingModel);
-    view->setTranscribeStartDate(env.clock().wallNow().addSecs(-kTranscribingSeconds));
-    view->setRecordingState(state);
-    view->setAudioMeter(kSpeech);
-    return new Stage(view, MiniRecorderView::kSize);
+QWidget* floatingRecorder(ShotEnvironment& env) {
+    struct State {
+        RecordingState state;
+        bool isLoadingModel;
+    };
+    auto* stage = new Stage;
+    for (const State& shown : {State{RecordingState::recording, false}, State{RecordingState::transcribing, true},
+                               State{RecordingState::transcribing, false}, State{RecordingState::idle, false}}) {
+        auto* view = new MiniRecorderView(env.clock());
+        view->setContentVisible(true);
+        view->setActiveAppIcon(AppIcon::icon());
+        view->setLoadingModel(shown.isLoadingModel);
+        view->setTranscribeStartDate(env.clock().wallNow().addSecs(-kTranscribingSeconds));
+        view->setRecordingState(shown.state);
+        view->setAudioMeter(kSpeech);
+        stage->add(view, MiniRecorderView::kSize);
+    }
+    return stage;
 }
 
-QWidget* notchStrip(ShotEnvironment& env, RecordingState state, bool hovering) {
-    auto* view = new NotchRecorderView(200, 24, env.clock());
-    view->setContentVisible(true);
-    view->setModelDisplayName(QStringLiteral("Whisper Large"));
-    view->setTranscribeStartDate(env.clock().wallNow().addSecs(-kTranscribingSeconds));
-    view->setRecordingState(RecordingState::idle);
-    view->setRecordingState(state);
-    view->setAudioMeter(kSpeech);
-    view->setHovering(hovering);
-    view->settle();
-    return new Stage(view, QSize(360, view->contentHeight()));
+QWidget* notchStrip(ShotEnvironment& env) {
+    struct State {
+        RecordingState state;
+        bool hovering;
+    };
+    auto* stage = new Stage;
+    for (const State& shown : {State{RecordingState::recording, false}, State{RecordingState::recording, true},
+                               State{RecordingState::transcribing, false}}) {
+        auto* view = new NotchRecorderView(200, 24, env.clock());
+        view->setContentVisible(true);
+        view->setModelDisplayName(QStringLiteral("Whisper Large"));
+        view->setTranscribeStartDate(env.clock().wallNow().addSecs(-kTranscribingSeconds));
+        view->setRecordingState(RecordingState::idle);
+        view->setRecordingState(shown.state);
+        view->setAudioMeter(kSpeech);
+        view->setHovering(shown.hovering);
+        view->settle();
+        stage->add(view, QSize(360, view->contentHeight()));
+    }
+    return stage;
 }
 
-QWidget* toast(NotificationType type, const QString& message) {
-    return new Stage(new AppToastView(message, type), AppToastView::kSize);
+QWidget* toasts() {
+    struct Toast {
+        NotificationType type;
+        const char* message;
+    };
+    auto* stage = new Stage;
+    for (const Toast& toast : {Toast{NotificationType::info, "Switched to the system speech engine"},
+                               Toast{NotificationType::success, "Model ready"},
+                               Toast{NotificationType::warning,
+                                     "Microphone level is very low. Check the input volume in the sound settings "
+                                     "or move closer to the microphone."},
+                               Toast{NotificationType::error, "Recording failed to start"}}) {
+        stage->add(new AppToastView(QString::fromUtf8(toast.message), toast.type), AppToastView::kSize);
+    }
+    return stage;
 }
 
-QWidget* correctionQuestion(const QString& message) {
-    return new Stage(new CorrectionToastView(message), CorrectionToastView::kSize);
+QWidget* correctionQuestion() {
+    auto* stage = new Stage;
+    stage->add(new CorrectionToastView(QStringLiteral("Learn 2 corrections?")), CorrectionToastView::kSize);
+    stage->add(new CorrectionToastView(QStringLiteral("Learn “kubernetes” → “Kubernetes”, “teh” → “the”?")),
+               CorrectionToastView::kSize);
+    return stage;
 }
 
 QWidget* trayImage() {

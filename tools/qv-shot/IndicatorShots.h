@@ -8,14 +8,19 @@
 class QWidget;
 class ShotEnvironment;
 
-// The recording indicators and toasts as pictures: each panel on a plain backdrop in the window colour
-// of the chosen appearance, where a desktop would be.
+// The recording indicators and toasts as pictures: one picture per panel with every state of it, one
+// above the other, on a plain backdrop in the window colour of the chosen appearance, where a desktop
+// would be.
 namespace IndicatorShots {
 
-QWidget* floatingRecorder(ShotEnvironment& env, RecordingState state, bool isLoadingModel = false);
-QWidget* notchStrip(ShotEnvironment& env, RecordingState state, bool hovering = false);
-QWidget* toast(NotificationType type, const QString& message);
-QWidget* correctionQuestion(const QString& message);
+// Recording into an app, warming up, transcribing, and at rest before the recording starts.
+QWidget* floatingRecorder(ShotEnvironment& env);
+// Recording, hovered (with the model line) and transcribing.
+QWidget* notchStrip(ShotEnvironment& env);
+// Information, success, a warning over two lines, and an error.
+QWidget* toasts();
+// A short question and one cut to its line.
+QWidget* correctionQuestion();
 // The tray image's frames side by side on a dark and a light panel: at rest, halfway, recording and
 // transcribing.
 QWidget* trayImage();

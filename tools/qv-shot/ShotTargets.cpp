@@ -80,52 +80,17 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
         {QStringLiteral("feedback"), QStringLiteral("The feedback form of the sidebar"), kNatural,
          [](ShotEnvironment&) -> QWidget* { return new FeedbackPopover; }},
-        // The recording indicators and toasts, each on a backdrop.
-        {QStringLiteral("floating-recorder"), QStringLiteral("The floating recorder recording into an app"),
-         QSize(200, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::floatingRecorder(env, RecordingState::recording); }},
-        {QStringLiteral("floating-recorder-warming-up"), QStringLiteral("The floating recorder while the model loads"),
-         QSize(200, 60),
-         [](ShotEnvironment& env) {
-             return IndicatorShots::floatingRecorder(env, RecordingState::transcribing, true);
-         }},
-        {QStringLiteral("floating-recorder-transcribing"), QStringLiteral("The floating recorder while transcribing"),
-         QSize(200, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::floatingRecorder(env, RecordingState::transcribing); }},
-        {QStringLiteral("floating-recorder-idle"), QStringLiteral("The floating recorder before the recording starts"),
-         QSize(200, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::floatingRecorder(env, RecordingState::idle); }},
-        {QStringLiteral("notch-recording"), QStringLiteral("The notch strip recording"), QSize(420, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env, RecordingState::recording); }},
-        {QStringLiteral("notch-hovered"), QStringLiteral("The notch strip under the pointer, with the model line"),
-         QSize(420, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env, RecordingState::recording, true); }},
-        {QStringLiteral("notch-transcribing"), QStringLiteral("The notch strip while transcribing"), QSize(420, 60),
-         [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env, RecordingState::transcribing); }},
-        {QStringLiteral("toast-info"), QStringLiteral("An information toast"), QSize(460, 80),
-         [](ShotEnvironment&) {
-             return IndicatorShots::toast(NotificationType::info,
-                                          QStringLiteral("Switched to the system speech engine"));
-         }},
-        {QStringLiteral("toast-success"), QStringLiteral("A success toast"), QSize(460, 80),
-         [](ShotEnvironment&) {
-             return IndicatorShots::toast(NotificationType::success, QStringLiteral("Model ready"));
-         }},
-        {QStringLiteral("toast-warning"), QStringLiteral("A warning toast over two lines"), QSize(460, 80),
-         [](ShotEnvironment&) {
-             return IndicatorShots::toast(NotificationType::warning,
-                                          QStringLiteral("Microphone level is very low. Check the input volume in "
-                                                         "the sound settings or move closer to the microphone."));
-         }},
-        {QStringLiteral("toast-error"), QStringLiteral("An error toast"), QSize(460, 80),
-         [](ShotEnvironment&) {
-             return IndicatorShots::toast(NotificationType::error, QStringLiteral("Recording failed to start"));
-         }},
-        {QStringLiteral("correction-question"), QStringLiteral("The yes/no question about learned corrections"),
-         QSize(360, 70),
-         [](ShotEnvironment&) {
-             return IndicatorShots::correctionQuestion(QStringLiteral("Learn “kubernetes” → “Kubernetes”?"));
-         }},
+        // The recording indicators and toasts, every state of each in one picture.
+        {QStringLiteral("floating-recorder"),
+         QStringLiteral("The floating recorder: recording into an app, warming up, transcribing, at rest"),
+         QSize(200, 200), [](ShotEnvironment& env) { return IndicatorShots::floatingRecorder(env); }},
+        {QStringLiteral("notch-strip"), QStringLiteral("The notch strip: recording, hovered, transcribing"),
+         QSize(420, 160), [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env); }},
+        {QStringLiteral("toasts"), QStringLiteral("The toasts: information, success, warning over two lines, error"),
+         QSize(460, 280), [](ShotEnvironment&) { return IndicatorShots::toasts(); }},
+        {QStringLiteral("correction-question"),
+         QStringLiteral("The yes/no question about learned corrections, short and cut to its line"), QSize(360, 120),
+         [](ShotEnvironment&) { return IndicatorShots::correctionQuestion(); }},
         {QStringLiteral("tray-image"),
          QStringLiteral("The tray image on a dark and a light panel: rest, halfway, recording, transcribing"),
          QSize(320, 110), [](ShotEnvironment&) { return IndicatorShots::trayImage(); }},
