@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "recognition/ModelDownloader.h"
 #include "recognition/NativeAppleTranscriptionService.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
@@ -82,6 +83,7 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
             [this] { updateDockIcon(m_recordingState == RecordingState::recording); });
 
     m_serviceRegistry = services.makeRegistry(this, m_modelsDirectory);
+    m_modelDownloader = std::make_unique<ModelDownloader>(m_clock);
 
     m_notifications.addObserver(AppNotifications::toggleMiniRecorder, this,
                                 [this](const Notification&) { handleToggleMiniRecorder(); });

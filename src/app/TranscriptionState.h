@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RecordingState.h"
+#include "recognition/ModelDownloadResult.h"
 #include "recognition/TranscriptionModel.h"
 
 #include <QCoroTask>
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <functional>
@@ -19,6 +21,7 @@
 
 class Clock;
 class DictationPeers;
+class ModelDownloader;
 class ModelContext;
 class NotificationCenter;
 class NotificationManager;
@@ -160,9 +163,29 @@ public:
     void refreshAllAvailableModels();
     void loadCurrentTranscriptionModel();
     void setDefaultTranscriptionModel(const TranscriptionModel& model);
-    // Fetches a catalogue model into the models folder; progress and errors are the controller's to
-    // report. Until model downloads exist it leaves the model not downloaded and says so in the log.
+
+    // --- Model files (TranscriptionStateModelFiles.cpp): downloads, imports and deletions. Each reports
+    // its outcome in the log and the status notes; none throws.
+
+    // Downloads a catalogue model into the models folder, lists it and, when none is current, selects
+    // it. One download per model: a second call while one runs does nothing.
     virtual QCoro::Task<> downloadModel(LocalModel model);
+    // Ends a running download of the model; no note, and its partial files are deleted.
+    void cancelDownload(const QString& name);
+    // Copies a model file the user picked into the models folder, after checking it.
+    QCoro::Task<> importLocalModel(QString path);
+    // Deletes a model file (or link) of the models folder and its encoder folder. False when nothing
+    // was deleted: the file is gone or outside the folder, or it is the model of a running dictation.
+    QCoro::Task<bool> deleteModel(WhisperModel model);
+
+    // Models whose download runs, from the click on: a download is under way before its first progress.
+    const QSet<QString>& runningDownloads() const { return m_runningDownloads; }
+    // Encoder archives exist for the macOS build only; the path is kept behind this switch (off).
+    bool encoderDownloadsEnabled() const { return m_encoderDownloadsEnabled; }
+    void setEncoderDownloadsEnabled(bool enabled) { m_encoderDownloadsEnabled = enabled; }
+    // Whether a download of that model fetches an encoder archive after its model file.
+    bool hasEncoderDownload(const QString& name) const;
+    ModelDownloader& modelDownloader() { return *m_modelDownloader; }
 
 Q_SIGNALS:
     void recordingStateChanged();
@@ -179,6 +202,8 @@ Q_SIGNALS:
     void allAvailableModelsChanged();
     void currentTranscriptionModelChanged();
     void isModelLoadedChanged();
+    void downloadProgressChanged();
+    void runningDownloadsChanged();
 
 protected:
     void setRecordingState(RecordingState state);
@@ -225,6 +250,11 @@ private:
     std::optional<QString> runCleanupChain(const QString& raw, const std::optional<QString>& bundleID, bool isRetry,
                                            const std::function<bool()>& isCancelled);
     void saveContext(const char* what);
+
+    void setDownloadProgress(const QString& key, std::optional<double> value);
+    // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
+    QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
+    void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
 
     void stageOrphanedFiles();
     void stageStalePending();
@@ -278,4 +308,8 @@ private:
     std::optional<TranscriptionModel> m_currentTranscriptionModel;
     bool m_isModelLoaded = false;
     std::optional<WhisperModel> m_loadedLocalModel;
+
+    std::unique_ptr<ModelDownloader> m_modelDownloader;
+    QSet<QString> m_runningDownloads;
+    bool m_encoderDownloadsEnabled = false;
 };

@@ -110,9 +110,3 @@ void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& 
     qCInfo(lcTranscriptionState).noquote() << "selected model" << model.name();
     m_notifications.post(AppNotifications::makeDidChangeModel(model.name()));
 }
-
-QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
-    // Model downloads are not built yet: the model stays absent, and the models page offers no download.
-    qCWarning(lcTranscriptionState).noquote() << "cannot download" << model.name << "yet; it stays not downloaded";
-    co_return;
-}

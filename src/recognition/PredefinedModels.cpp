@@ -129,7 +129,7 @@ const QStringList& systemEngineLanguageCodes() {
 }
 
 LocalModel makeLocalModel(const char* name, const char* displayName, const char* size, const char* description,
-                          double speed, double accuracy, double ramUsage) {
+                          double speed, double accuracy, double ramUsage, const char* sha1) {
     LocalModel model;
     model.name = QString::fromLatin1(name);
     model.displayName = QString::fromLatin1(displayName);
@@ -139,6 +139,7 @@ LocalModel makeLocalModel(const char* name, const char* displayName, const char*
     model.speed = speed;
     model.accuracy = accuracy;
     model.ramUsage = ramUsage;
+    model.sha1 = QString::fromLatin1(sha1);
     model.provider = ModelProvider::local;
     model.isMultilingualModel = model.supportedLanguages.size() > 1;
     return model;
@@ -155,20 +156,21 @@ QList<TranscriptionModel> buildCatalogue() {
     systemEngine.isMultilingualModel = true;
     systemEngine.supportedLanguages = getLanguageDictionary(true, ModelProvider::nativeApple);
 
+    // The SHA-1 digests are the ones whisper.cpp publishes with its model list; a download must match.
     return {
         systemEngine,
         makeLocalModel("ggml-large-v3", "Whisper Large", "2.9 GB",
                        "Best accuracy and cleanest text output. Slower to process but handles punctuation, pauses, "
                        "and noisy audio gracefully. Requires 16 GB RAM.",
-                       0.3, 0.98, 3.9),
+                       0.3, 0.98, 3.9, "ad82bf6a9043ceed055076d0fd39f5f186ff8062"),
         makeLocalModel("ggml-large-v3-turbo", "Whisper Fast", "1.5 GB",
                        "Clean punctuation and natural text formatting with fast processing. Great all-rounder for "
                        "computers with 16 GB RAM.",
-                       0.75, 0.97, 1.8),
+                       0.75, 0.97, 1.8, "4af2b29d7ec73d781377bfd1758ca957a807e941"),
         makeLocalModel("ggml-large-v3-turbo-q5_0", "Whisper Lite", "547 MB",
                        "Smallest download, runs well on any computer. Same clean text formatting as Whisper Fast in a "
                        "lighter package.",
-                       0.75, 0.95, 1.0),
+                       0.75, 0.95, 1.0, "e050f7970618a659205450ad97eb95a18d69c9ee"),
     };
 }
 

@@ -41,6 +41,7 @@ struct LocalModel {
     double speed = 0;     // 0…1, higher is faster
     double accuracy = 0;  // 0…1
     double ramUsage = 0;  // gigabytes the model needs
+    QString sha1;         // of the model file as published, lower-case hex; empty: not checked
     ModelProvider provider = ModelProvider::local;
     bool isMultilingualModel = false;
 

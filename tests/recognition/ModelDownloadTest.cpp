@@ -1,0 +1,503 @@
+// Model downloads through the controller against a loopback server that serves the real test models
+// under catalogue names: what gets listed, what stays on disk, which note the user gets.
+#include "ModelDownloadHarness.h"
+#include "RecognitionTestSupport.h"
+#include "recognition/ModelDownloader.h"
+#include "recognition/WhisperModelWarmupCoordinator.h"
+#include "support/Eventually.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <minizip/zip.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFast = QStringLiteral("ggml-large-v3-turbo");
+const QString kLite = QStringLiteral("ggml-large-v3-turbo-q5_0");
+const QString kFastFile = kFast + QStringLiteral(".bin");
+const QString kFastPath = QStringLiteral("/models/") + kFastFile;
+const QString kConnectionNote = QStringLiteral("Download failed - check your internet connection");
+const QString kTimeoutNote = QStringLiteral("Download timed out - try again");
+const QString kFailedFast = QStringLiteral("Download failed for Whisper Fast");
+// Most cases fetch the quantised model, which is not warmed up after its download.
+const QString kLiteFile = kLite + QStringLiteral(".bin");
+const QString kLitePath = QStringLiteral("/models/") + kLiteFile;
+const QString kFailedLite = QStringLiteral("Download failed for Whisper Lite");
+
+QByteArray fixtureBytes(const char* name) {
+    const QString path = Fixtures::path(QStringLiteral("speech/") + QString::fromLatin1(name));
+    EXPECT_FALSE(path.isEmpty()) << "missing fixture " << name;
+    return path.isEmpty() ? QByteArray() : ModelDownloadHarness::fileBytes(path);
+}
+
+struct Progress {
+    QList<double> values;  // every "_main" value the controller published, in order
+};
+
+void recordProgress(TranscriptionState& state, const QString& key, Progress& progress) {
+    QObject::connect(&state, &TranscriptionState::downloadProgressChanged, &state, [&state, key, &progress] {
+        if (state.downloadProgress().contains(key)) {
+            const double value = state.downloadProgress().value(key);
+            if (progress.values.isEmpty() || progress.values.back() != value) {
+                progress.values.append(value);
+            }
+        }
+    });
+}
+
+struct ZipEntry {
+    QByteArray name;
+    QByteArray data;
+    bool isLink = false;  // a symbolic link whose target is `data`
+};
+
+// A zip archive as a Unix zip tool writes it, modes and all.
+QByteArray makeZip(const QString& folder, const QList<ZipEntry>& entries) {
+    const QString path = folder + QStringLiteral("/made.zip");
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const ZipEntry& entry : entries) {
+        zip_fileinfo info{};
+        const unsigned long mode = entry.isLink               ? (S_IFLNK | 0777)
+                                   : entry.name.endsWith('/') ? (S_IFDIR | 0755)
+                                                              : (S_IFREG | 0644);
+        info.external_fa = mode << 16;
+        constexpr unsigned long kMadeByUnix = 3ul << 8 | 20;
+        EXPECT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                          Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, 0, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, entry.data.constData(), static_cast<unsigned>(entry.data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return ModelDownloadHarness::fileBytes(path);
+}
+
+class ModelDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tiny = fixtureBytes("for-tests-ggml-tiny.bin");
+        ASSERT_FALSE(m_tiny.isEmpty());
+    }
+
+    ModelDownloadHarness m_harness;
+    QByteArray m_tiny;
+};
+
+TEST_F(ModelDownloadTest, WholeDownloadIsListedSelectedAndWarmedWithStepwiseProgress) {
+    auto& server = m_harness.server();
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = m_tiny.size() / 3;
+    server.serveBytes(kFastPath, m_tiny, stalling);
+    // Only deleting the current model leaves the controller without one; the first download then becomes it.
+    QFile(QDir(m_harness.modelsDirectory()).filePath(QStringLiteral("x.bin"))).open(QIODevice::WriteOnly);
+    m_harness.state().loadAvailableModels();
+    m_harness.state().setDefaultTranscriptionModel(ImportedLocalModel::forFile(QStringLiteral("x")));
+    ASSERT_TRUE(RecognitionTest::await(m_harness.state().deleteModel(m_harness.state().availableModels().front())));
+    ASSERT_FALSE(m_harness.state().currentTranscriptionModel());
+    Progress progress;
+    recordProgress(m_harness.state(), kFast + QStringLiteral("_main"), progress);
+
+    QCoro::Task<> download = m_harness.state().downloadModel(
+        ModelDownloadHarness::catalogueModel(kFast, ModelDownloadHarness::sha1(m_tiny)));
+    EXPECT_TRUE(m_harness.state().runningDownloads().contains(kFast)) << "running from the click on";
+    ASSERT_TRUE(eventually([&] { return server.pausedCount() == 1 && !progress.values.isEmpty(); }));
+    m_harness.clock().advanceSeconds(1);  // the throttle lets the next value through
+    server.release();
+    RecognitionTest::await(std::move(download));
+
+    EXPECT_EQ(m_harness.listedNames(), QStringList{kFast});
+    EXPECT_EQ(m_harness.folderEntries(), QStringList{kFastFile}) << "no partial or resume file is left";
+    EXPECT_EQ(ModelDownloadHarness::fileBytes(QDir(m_harness.modelsDirectory()).filePath(kFastFile)), m_tiny);
+    ASSERT_TRUE(m_harness.state().currentTranscriptionModel());
+    EXPECT_EQ(m_harness.state().currentTranscriptionModel()->name(), kFast);
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("SelectedTranscriptionModel")), kFast);
+    EXPECT_TRUE(m_harness.state().downloadProgress().isEmpty());
+    EXPECT_TRUE(m_harness.state().runningDownloads().isEmpty());
+    EXPECT_EQ(m_harness.lastNote(), QString()) << "the library shows no note on success";
+    ASSERT_GE(progress.values.size(), 2);
+    for (double value : progress.values) {
+        EXPECT_GE(value, 0.01);
+        EXPECT_NEAR(value * 100, std::round(value * 100), 1e-9) << value;
+    }
+    EXPECT_TRUE(WhisperModelWarmupCoordinator::shared().warmingModels().contains(kFast))
+        << "a fresh download is warmed up";
+    EXPECT_TRUE(eventually([] { return WhisperModelWarmupCoordinator::shared().warmingModels().isEmpty(); },
+                           std::chrono::seconds(60)));
+}
+
+// Each case serves something for "Whisper Lite" and downloads it once.
+TEST_F(ModelDownloadTest, FailuresListNothingAndNameTheirCause) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelDownloadHarness&, const QByteArray& tiny)> serve;
+        QByteArray sha1;  // "tiny": the served model's own digest
+        QString note;
+        QStringList leftInFolder;
+        // Runs while the download is under way, for cases that act mid-transfer.
+        std::function<void(ModelDownloadHarness&)> meanwhile = {};
+    };
+    const QString partial = kLiteFile + QStringLiteral(".part");
+    const QString resume = kLiteFile + QStringLiteral(".part.resume");
+    auto stallHalfWay = [](ModelDownloadHarness& h, const QByteArray& tiny) {
+        LoopbackHttpServer::FileOptions options;
+        options.stallAfter = tiny.size() / 2;
+        h.server().serveBytes(kLitePath, tiny, options);
+    };
+    const Case cases[] = {
+        {"not found", [](ModelDownloadHarness&, const QByteArray&) {}, "tiny", kFailedLite, {}},
+        {"refused port",
+         [](ModelDownloadHarness& h, const QByteArray&) {
+             h.setBaseAddress(QStringLiteral("http://127.0.0.1:%1/models/").arg(LoopbackHttpServer::refusedPort()));
+         },
+         "tiny",
+         kFailedLite,
+         {}},
+        {"cut off half-way keeps the partial",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) {
+             LoopbackHttpServer::FileOptions options;
+             options.closeAfter = tiny.size() / 2;
+             h.server().serveBytes(kLitePath, tiny, options);
+         },
+         "tiny",
+         kConnectionNote,
+         {partial, resume}},
+        {"cut off without a validator keeps nothing",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) {
+             LoopbackHttpServer::FileOptions options;
+             options.closeAfter = tiny.size() / 2;
+             options.sendEtag = false;
+             options.sendLastModified = false;
+             h.server().serveBytes(kLitePath, tiny, options);
+         },
+         "tiny",
+         kConnectionNote,
+         {}},
+        {"wrong digest",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) { h.server().serveBytes(kLitePath, tiny); },
+         "0123456789abcdef0123456789abcdef01234567",
+         kFailedLite,
+         {}},
+        {"broken structure",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) {
+             h.server().serveBytes(kLitePath, tiny.left(tiny.size() - 4096));
+         },
+         {},
+         kFailedLite,
+         {}},
+        {"not a model at all",
+         [](ModelDownloadHarness& h, const QByteArray&) {
+             h.server().serveBytes(kLitePath, "<html>Rate limited</html>");
+         },
+         {},
+         kFailedLite,
+         {}},
+        {"redirect",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) {
+             h.server().redirect(kLitePath, "/cdn/blob");
+             h.server().serveBytes(QStringLiteral("/cdn/blob"), tiny);
+         },
+         "tiny",
+         QString(),
+         {kLiteFile}},
+        {"redirect loop",
+         [](ModelDownloadHarness& h, const QByteArray&) {
+             h.server().redirect(kLitePath, "/b");
+             h.server().redirect(QStringLiteral("/b"), kLitePath.toLatin1());
+         },
+         "tiny",
+         kFailedLite,
+         {}},
+        {"redirect to plain http elsewhere",
+         [](ModelDownloadHarness& h, const QByteArray&) {
+             h.server().redirect(kLitePath, "http://models.example.com/x.bin");
+         },
+         "tiny",
+         kFailedLite,
+         {}},
+        {"no room on the disk",
+         [](ModelDownloadHarness& h, const QByteArray& tiny) {
+             h.server().serveBytes(kLitePath, tiny);
+             h.state().modelDownloader().setFreeSpaceProbe([](const QString&) { return qint64(10) * 1024 * 1024; });
+         },
+         "tiny",
+         kFailedLite,
+         {}},
+        {"slow, then cancelled",
+         stallHalfWay,
+         "tiny",
+         QString(),
+         {},
+         [](ModelDownloadHarness& h) { h.state().cancelDownload(kLite); }},
+        {"slow, then timed out",
+         stallHalfWay,
+         "tiny",
+         kTimeoutNote,
+         {partial, resume},
+         [](ModelDownloadHarness& h) {
+             h.clock().advanceSeconds(ModelDownloader::kTransferTimeoutSeconds - 1);
+             FakeClock::flushQueuedWork();
+             EXPECT_FALSE(h.state().runningDownloads().isEmpty()) << "not before the time-out";
+             h.clock().advanceSeconds(1);
+         }},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDownloadHarness harness;
+        c.serve(harness, m_tiny);
+        const QByteArray sha1 = c.sha1 == "tiny" ? ModelDownloadHarness::sha1(m_tiny) : c.sha1;
+
+        QCoro::Task<> download = harness.state().downloadModel(ModelDownloadHarness::catalogueModel(kLite, sha1));
+        if (c.meanwhile) {
+            ASSERT_TRUE(eventually([&] {
+                return harness.server().pausedCount() == 1 &&
+                       harness.state().downloadProgress().contains(kLite + QStringLiteral("_main"));
+            }));
+            c.meanwhile(harness);
+        }
+        RecognitionTest::await(std::move(download));
+
+        EXPECT_EQ(harness.lastNote(), c.note);
+        EXPECT_EQ(harness.folderEntries(), c.leftInFolder);
+        EXPECT_EQ(harness.listedNames(),
+                  c.note.isEmpty() && !c.leftInFolder.isEmpty() ? QStringList{kLite} : QStringList{});
+        EXPECT_TRUE(harness.state().downloadProgress().isEmpty());
+        EXPECT_TRUE(harness.state().runningDownloads().isEmpty());
+        harness.relaunch();
+        EXPECT_EQ(harness.listedNames(),
+                  c.note.isEmpty() && !c.leftInFolder.isEmpty() ? QStringList{kLite} : QStringList{})
+            << "the next launch lists the same";
+    }
+}
+
+TEST_F(ModelDownloadTest, AddressesOtherThanHttpsOrThisMachineAreRefusedSilently) {
+    const struct {
+        const char* base;
+        bool allowed;
+    } cases[] = {
+        {"http://models.example.com/", false},
+        {"ftp://127.0.0.1/", false},
+        {"file:///tmp/", false},
+        {"not an address", false},
+        {"https://huggingface.co/ggerganov/whisper.cpp/resolve/main/", true},
+        {"http://127.0.0.1:1/", true},
+        {"http://[::1]:1/", true},
+        {"http://localhost:1/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        EXPECT_EQ(ModelDownloader::isAllowedAddress(QUrl(QString::fromLatin1(c.base) + kLiteFile)), c.allowed);
+    }
+
+    RecognitionTest::LogCapture log;
+    m_harness.setBaseAddress(QStringLiteral("http://127.0.0.2.example.com/models/"));
+    RecognitionTest::await(m_harness.state().downloadModel(ModelDownloadHarness::catalogueModel(kLite)));
+    EXPECT_EQ(m_harness.lastNote(), QString());
+    EXPECT_TRUE(m_harness.state().runningDownloads().isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("Not downloading")), 1);
+}
+
+TEST_F(ModelDownloadTest, SecondClickWhileRunningStartsNothing) {
+    auto& server = m_harness.server();
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = 1000;
+    server.serveBytes(kLitePath, m_tiny, stalling);
+    const LocalModel model = ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny));
+
+    QCoro::Task<> first = m_harness.state().downloadModel(model);
+    QCoro::Task<> second = m_harness.state().downloadModel(model);
+    RecognitionTest::await(std::move(second));
+    EXPECT_TRUE(m_harness.state().runningDownloads().contains(kLite)) << "the second call ends at once";
+    ASSERT_TRUE(eventually([&] { return server.pausedCount() == 1; }));
+    server.release();
+    RecognitionTest::await(std::move(first));
+
+    EXPECT_EQ(server.requestsTo(kLitePath).size(), 1);
+    EXPECT_EQ(m_harness.listedNames(), QStringList{kLite});
+}
+
+// A transfer cut off half-way is continued by the next download as far as the server allows.
+TEST_F(ModelDownloadTest, CutOffTransferIsContinuedWhereTheServerAgrees) {
+    using RH = LoopbackHttpServer::RangeHandling;
+    struct Case {
+        const char* name;
+        RH ranges;
+        bool fileChanged;  // the server's validator differs on the second try
+        bool appended;     // the second request asked for a range and its 206 was appended
+    };
+    const Case cases[] = {
+        {"same file, ranges honoured", RH::Honour, false, true},
+        {"file changed on the server", RH::Honour, true, false},
+        {"server ignores ranges", RH::Ignore, false, false},
+        {"server sends the wrong range", RH::WrongStart, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDownloadHarness harness;
+        const LocalModel model = ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny));
+        LoopbackHttpServer::FileOptions cut;
+        cut.etag = "\"v1\"";
+        cut.closeAfter = m_tiny.size() / 2;
+        harness.server().serveBytes(kLitePath, m_tiny, cut);
+        RecognitionTest::await(harness.state().downloadModel(model));
+        ASSERT_EQ(harness.lastNote(), kConnectionNote);
+        const QString partialPath = ModelDownloader::partialPath(QDir(harness.modelsDirectory()).filePath(kLiteFile));
+        ASSERT_EQ(QFileInfo(partialPath).size(), m_tiny.size() / 2);
+
+        LoopbackHttpServer::FileOptions whole;
+        whole.etag = c.fileChanged ? "\"v2\"" : "\"v1\"";
+        whole.ranges = c.ranges;
+        harness.server().serveBytes(kLitePath, m_tiny, whole);
+        harness.server().clearRequests();
+        RecognitionTest::await(harness.state().downloadModel(model));
+
+        EXPECT_EQ(harness.listedNames(), QStringList{kLite});
+        EXPECT_EQ(harness.folderEntries(), QStringList{kLiteFile});
+        EXPECT_EQ(ModelDownloadHarness::fileBytes(QDir(harness.modelsDirectory()).filePath(kLiteFile)), m_tiny);
+        const QList<LoopbackHttpServer::Request> requests = harness.server().requestsTo(kLitePath);
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.front().header("Range"), "bytes=" + QByteArray::number(m_tiny.size() / 2) + '-');
+        EXPECT_EQ(requests.front().header("If-Range"), "\"v1\"");
+        const qint64 sent = harness.server().bodyBytesSent();
+        EXPECT_EQ(sent < m_tiny.size() + m_tiny.size() / 2, c.appended) << "bytes served in all: " << sent;
+    }
+}
+
+TEST_F(ModelDownloadTest, InconsistentPartialAnswerIsRefusedAndForgotten) {
+    // A 206 that declares a larger file than it then delivers.
+    const QString target = QDir(m_harness.modelsDirectory()).filePath(kLiteFile);
+    QFile partial(ModelDownloader::partialPath(target));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(m_tiny.left(100));
+    partial.close();
+    QFile info(ModelDownloader::resumeInfoPath(target));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(R"({"url":")" + (m_harness.baseAddress() + kLiteFile).toUtf8() + R"(","validator":"\"v1\""})");
+    info.close();
+    m_harness.server().answer(kLitePath,
+                              LoopbackHttpServer::Answer::text(m_tiny.mid(100, 100), 206, "application/octet-stream")
+                                  .header("Content-Range", "bytes 100-199/5000")
+                                  .header("ETag", "\"v1\""));
+
+    RecognitionTest::await(m_harness.state().downloadModel(
+        ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny))));
+
+    EXPECT_EQ(m_harness.lastNote(), kFailedLite);
+    EXPECT_EQ(m_harness.folderEntries(), QStringList{});
+    EXPECT_EQ(m_harness.server().requests().front().header("Range"), "bytes=100-");
+}
+
+// The encoder archive path is off on Linux; switched on it fetches and unpacks "<name>-encoder.mlmodelc".
+TEST_F(ModelDownloadTest, EncoderArchivesAreUnpackedOnlyWhenEveryEntryStaysInside) {
+    const QByteArray folder = (kFast + QStringLiteral("-encoder.mlmodelc/")).toLatin1();
+    struct Case {
+        const char* name;
+        QList<ZipEntry> entries;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        {"good", {{folder, {}}, {folder + "model.mil", "weights"}, {folder + "weights/weight.bin", "w"}}, true},
+        {"no folder", {{"other-encoder.mlmodelc/model.mil", "weights"}}, false},
+        {"dot-dot", {{folder + "model.mil", "weights"}, {folder + "../../escaped.txt", "x"}}, false},
+        {"absolute", {{folder + "model.mil", "weights"}, {"/tmp/quelvox-escaped.txt", "x"}}, false},
+        {"link", {{folder + "model.mil", "weights"}, {folder + "outside", "/etc", true}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDownloadHarness harness;
+        harness.state().setEncoderDownloadsEnabled(true);
+        ASSERT_TRUE(harness.state().hasEncoderDownload(kFast));
+        EXPECT_FALSE(harness.state().hasEncoderDownload(kLite)) << "quantised models publish no encoder";
+        harness.server().serveBytes(kFastPath, m_tiny);
+        QTemporaryDir scratch;
+        harness.server().serveBytes(QStringLiteral("/models/") + kFast + QStringLiteral("-encoder.mlmodelc.zip"),
+                                    makeZip(scratch.path(), c.entries));
+        QSet<QString> keysSeen;
+        QObject::connect(&harness.state(), &TranscriptionState::downloadProgressChanged, &harness.state(), [&] {
+            for (auto it = harness.state().downloadProgress().cbegin(); it != harness.state().downloadProgress().cend();
+                 ++it) {
+                keysSeen.insert(it.key());
+            }
+        });
+
+        RecognitionTest::await(harness.state().downloadModel(
+            ModelDownloadHarness::catalogueModel(kFast, ModelDownloadHarness::sha1(m_tiny))));
+
+        const QString encoder = QDir(harness.modelsDirectory()).filePath(QString::fromLatin1(folder.chopped(1)));
+        EXPECT_TRUE(keysSeen.contains(kFast + QStringLiteral("_coreml")));
+        EXPECT_TRUE(harness.state().downloadProgress().isEmpty());
+        EXPECT_FALSE(
+            QFileInfo::exists(QDir(harness.modelsDirectory()).absoluteFilePath(QStringLiteral("../escaped.txt"))));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/quelvox-escaped.txt")));
+        if (c.unpacked) {
+            EXPECT_EQ(harness.lastNote(), QString());
+            ASSERT_EQ(harness.listedNames(), QStringList{kFast});
+            EXPECT_EQ(harness.state().availableModels().front().coreMLEncoderURL, encoder);
+            EXPECT_EQ(harness.folderEntries(), (QStringList{QString::fromLatin1(folder.chopped(1)), kFastFile}))
+                << "the archive is removed";
+            EXPECT_EQ(ModelDownloadHarness::fileBytes(encoder + QStringLiteral("/weights/weight.bin")), "w");
+        } else {
+            EXPECT_EQ(harness.lastNote(), kFailedFast);
+            EXPECT_EQ(harness.listedNames(), QStringList{}) << "the model file stays on disk, unlisted";
+            EXPECT_TRUE(harness.folderEntries().contains(kFastFile));
+            EXPECT_FALSE(QFileInfo(encoder + QStringLiteral("/outside")).isSymLink());
+        }
+    }
+
+    ModelDownloadHarness switchedOff;
+    switchedOff.server().serveBytes(kFastPath, m_tiny);
+    QSet<QString> keys;
+    QObject::connect(&switchedOff.state(), &TranscriptionState::downloadProgressChanged, &switchedOff.state(), [&] {
+        for (const QString& key : switchedOff.state().downloadProgress().keys()) {
+            keys.insert(key);
+        }
+    });
+    RecognitionTest::await(switchedOff.state().downloadModel(
+        ModelDownloadHarness::catalogueModel(kFast, ModelDownloadHarness::sha1(m_tiny))));
+    EXPECT_EQ(keys, QSet<QString>{kFast + QStringLiteral("_main")}) << "off, no encoder key appears";
+    EXPECT_EQ(switchedOff.server().requests().size(), 1);
+}
+
+// A process killed mid-transfer (power loss, kill -9) leaves only the partial file, which is never
+// listed, and the next download continues it.
+TEST_F(ModelDownloadTest, KilledProcessLeavesNothingListedAndTheNextRunContinues) {
+    auto& server = m_harness.server();
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = m_tiny.size() / 2;
+    server.serveBytes(kLitePath, m_tiny, stalling);
+    const QString target = QDir(m_harness.modelsDirectory()).filePath(kLiteFile);
+    const QString partialPath = ModelDownloader::partialPath(target);
+
+    QProcess child;
+    child.start(QStringLiteral(QUELVOX_DOWNLOAD_CHILD), {m_harness.baseAddress() + kLiteFile, target});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(eventually([&] { return QFileInfo(partialPath).size() == m_tiny.size() / 2; }))
+        << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    m_harness.relaunch();
+    EXPECT_EQ(m_harness.listedNames(), QStringList{});
+    EXPECT_TRUE(m_harness.folderEntries().contains(kLiteFile + QStringLiteral(".part")));
+
+    server.release();
+    LoopbackHttpServer::FileOptions whole;
+    server.serveBytes(kLitePath, m_tiny, whole);
+    RecognitionTest::await(m_harness.state().downloadModel(
+        ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny))));
+    EXPECT_EQ(m_harness.listedNames(), QStringList{kLite});
+    EXPECT_EQ(ModelDownloadHarness::fileBytes(target), m_tiny);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Importing and deleting model files through the controller: what is copied or removed, what is
+// listed afterwards and which note the user gets.
+#include "ModelDownloadHarness.h"
+#include "RecognitionTestSupport.h"
+#include "platform/UserDefaults.h"
+#include "recognition/ModelDownloader.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFast = QStringLiteral("ggml-large-v3-turbo");
+
+QStringList names(const QList<TranscriptionModel>& models) {
+    QStringList result;
+    for (const TranscriptionModel& model : models) {
+        result << model.name();
+    }
+    return result;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+class ModelFilesTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_FIXTURE(tiny, "speech/for-tests-ggml-tiny.bin");
+        m_tiny = ModelDownloadHarness::fileBytes(tiny);
+    }
+
+    QString modelPath(const QString& fileName) const { return QDir(m_harness.modelsDirectory()).filePath(fileName); }
+
+    ModelDownloadHarness m_harness;
+    QTemporaryDir m_picked;  // where the user's files are
+    QByteArray m_tiny;
+};
+
+TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
+    struct Case {
+        const char* name;
+        QString picked;  // file name in the user's folder
+        std::function<void(ModelFilesTest&, const QString& pickedPath)> prepare;
+        QString note;  // "Failed…" cases are matched by prefix
+        QStringList folderAfter;
+        bool listedAsImported;
+    };
+    auto tinyFile = [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny); };
+    const Case cases[] = {
+        {"upper-case extension",
+         QStringLiteral("Dutch Tuned.BIN"),
+         tinyFile,
+         QStringLiteral("Imported Dutch Tuned.bin"),
+         {QStringLiteral("Dutch Tuned.bin")},
+         true},
+        {"other extension", QStringLiteral("model.gguf"), tinyFile, QString(), {}, false},
+        {"catalogue name",
+         kFast + QStringLiteral(".bin"),
+         tinyFile,
+         QStringLiteral("Imported ggml-large-v3-turbo.bin"),
+         {kFast + QStringLiteral(".bin")},
+         false},
+        {"name taken",
+         QStringLiteral("mine.bin"),
+         [](ModelFilesTest& t, const QString& path) {
+             writeFile(path, t.m_tiny);
+             writeFile(t.modelPath(QStringLiteral("mine.bin")), "already here");
+         },
+         QStringLiteral("A model named mine.bin already exists"),
+         {QStringLiteral("mine.bin")},
+         false},
+        {"cut-off file",
+         QStringLiteral("half.bin"),
+         [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny.left(t.m_tiny.size() / 2)); },
+         QStringLiteral("Failed to import model: "),
+         {},
+         false},
+        {"not a model",
+         QStringLiteral("notes.bin"),
+         [](ModelFilesTest&, const QString& path) { writeFile(path, "just some text"); },
+         QStringLiteral("Failed to import model: "),
+         {},
+         false},
+        {"file gone",
+         QStringLiteral("gone.bin"),
+         [](ModelFilesTest&, const QString&) {},
+         QStringLiteral("Failed to import model: The file cannot be read"),
+         {},
+         false},
+        {"link to a model elsewhere",
+         QStringLiteral("linked.bin"),
+         [](ModelFilesTest& t, const QString& path) {
+             writeFile(t.m_picked.filePath(QStringLiteral("real-model")), t.m_tiny);
+             QFile::link(t.m_picked.filePath(QStringLiteral("real-model")), path);
+         },
+         QStringLiteral("Imported linked.bin"),
+         {QStringLiteral("linked.bin")},
+         true},
+        {"no room on the disk",
+         QStringLiteral("big.bin"),
+         [](ModelFilesTest& t, const QString& path) {
+             writeFile(path, t.m_tiny);
+             t.m_harness.state().modelDownloader().setFreeSpaceProbe([](const QString&) { return qint64(1024); });
+         },
+         QStringLiteral("Failed to import model: Not enough free disk space"),
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_harness.relaunch();
+        for (const QString& entry : m_harness.folderEntries()) {
+            QFile::remove(modelPath(entry));
+        }
+        m_harness.state().loadAvailableModels();
+        m_harness.state().refreshAllAvailableModels();
+        m_harness.notes().dismiss();
+        const QString pickedPath = m_picked.filePath(c.picked);
+        QFile::remove(pickedPath);
+        c.prepare(*this, pickedPath);
+        const QStringList modelsBefore = names(m_harness.state().allAvailableModels());
+
+        RecognitionTest::await(m_harness.state().importLocalModel(pickedPath));
+
+        const QString note = m_harness.lastNote();
+        if (c.note.endsWith(QStringLiteral(": "))) {
+            EXPECT_TRUE(note.startsWith(c.note) && note.size() > c.note.size()) << note.toStdString();
+        } else {
+            EXPECT_EQ(note, c.note);
+        }
+        EXPECT_EQ(m_harness.folderEntries(), c.folderAfter) << "no partial copy is left";
+        EXPECT_TRUE(c.picked == QStringLiteral("gone.bin") || QFileInfo::exists(pickedPath)) << "the pick stays";
+        const QStringList modelsAfter = names(m_harness.state().allAvailableModels());
+        EXPECT_EQ(modelsAfter.size() - modelsBefore.size(), c.listedAsImported ? 1 : 0);
+        if (c.note.startsWith(QStringLiteral("Imported"))) {
+            const QString name = QFileInfo(c.folderAfter.front()).completeBaseName();
+            EXPECT_TRUE(m_harness.listedNames().contains(name));
+            EXPECT_EQ(ModelDownloadHarness::fileBytes(modelPath(c.folderAfter.front())), m_tiny);
+            EXPECT_FALSE(QFileInfo(modelPath(c.folderAfter.front())).isSymLink()) << "a copy, not a link";
+        }
+    }
+}
+
+TEST_F(ModelFilesTest, DeleteRemovesOnlyFilesOfTheModelsFolderAndReportsWhatHappened) {
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath(QStringLiteral("precious.bin"));
+    struct Case {
+        const char* name;
+        // Makes the record to delete; the harness's current model is "ggml-large-v3-turbo" unless a case changes it.
+        std::function<WhisperModel(ModelFilesTest&)> prepare;
+        bool deleted;
+        bool currentCleared;
+    };
+    auto listed = [](ModelFilesTest& t, const QString& name) {
+        t.m_harness.state().loadAvailableModels();
+        t.m_harness.state().refreshAllAvailableModels();
+        for (const WhisperModel& model : t.m_harness.state().availableModels()) {
+            if (model.name == name) {
+                return model;
+            }
+        }
+        ADD_FAILURE() << "not listed";
+        return WhisperModel{};
+    };
+    auto listedFile = [&](ModelFilesTest& t, const QString& name) {
+        writeFile(t.modelPath(name + QStringLiteral(".bin")), t.m_tiny);
+        return listed(t, name);
+    };
+    const Case cases[] = {
+        {"another model", [&](ModelFilesTest& t) { return listedFile(t, QStringLiteral("other")); }, true, false},
+        {"the current model", [&](ModelFilesTest& t) { return listedFile(t, kFast); }, true, true},
+        {"its file is gone",
+         [&](ModelFilesTest& t) {
+             WhisperModel model = listedFile(t, QStringLiteral("gone"));
+             QFile::remove(model.url);
+             return model;
+         },
+         false, false},
+        {"the current model mid-dictation",
+         [&](ModelFilesTest& t) {
+             WhisperModel model = listedFile(t, kFast);
+             t.m_harness.state().setRecordingState(RecordingState::transcribing);
+             return model;
+         },
+         false, false},
+        {"a link to a file outside",
+         [&](ModelFilesTest& t) {
+             writeFile(outsideFile, "keep me");
+             QFile::link(outsideFile, t.modelPath(QStringLiteral("linked.bin")));
+             return listed(t, QStringLiteral("linked"));
+         },
+         true, false},
+        {"a record naming a file outside",
+         [&](ModelFilesTest&) {
+             writeFile(outsideFile, "keep me");
+             WhisperModel model;
+             model.name = QStringLiteral("precious");
+             model.url = outsideFile;
+             return model;
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_harness.relaunch();
+        m_harness.state().setDefaultTranscriptionModel(ModelDownloadHarness::catalogueModel(kFast));
+        QFile::remove(outsideFile);
+        RecognitionTest::LogCapture log;
+        WhisperModel record = c.prepare(*this);
+        const bool existedBefore = QFileInfo(record.url).exists() || QFileInfo(record.url).isSymLink();
+
+        const bool deleted = RecognitionTest::await(m_harness.state().deleteModel(record));
+
+        EXPECT_EQ(deleted, c.deleted);
+        EXPECT_EQ(QFileInfo(record.url).exists() || QFileInfo(record.url).isSymLink(), existedBefore && !c.deleted);
+        EXPECT_EQ(m_harness.listedNames().contains(record.name),
+                  !c.deleted && record.url.startsWith(m_harness.modelsDirectory()))
+            << "a refused deletion keeps the record listed";
+        EXPECT_EQ(!m_harness.state().currentTranscriptionModel(), c.currentCleared);
+        EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("SelectedTranscriptionModel")).isEmpty(),
+                  c.currentCleared);
+        EXPECT_EQ(log.count(QStringLiteral("Error deleting model")), c.deleted ? 0 : 1);
+        if (QFileInfo::exists(outsideFile)) {
+            EXPECT_EQ(ModelDownloadHarness::fileBytes(outsideFile), "keep me") << "never a link's target";
+        }
+        m_harness.state().setRecordingState(RecordingState::idle);
+    }
+}
+
+TEST_F(ModelFilesTest, DeleteRemovesTheEncoderFolderButNeverWhatALinkPointsTo) {
+    struct Case {
+        const char* name;
+        bool encoderIsLink;
+    };
+    for (const Case c : {Case{"encoder folder", false}, Case{"encoder link to a folder outside", true}}) {
+        SCOPED_TRACE(c.name);
+        m_harness.relaunch();
+        QTemporaryDir outside;
+        writeFile(outside.filePath(QStringLiteral("weights.bin")), "keep me");
+        const QString encoder = modelPath(QStringLiteral("other-encoder.mlmodelc"));
+        if (c.encoderIsLink) {
+            ASSERT_TRUE(QFile::link(outside.path(), encoder));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(encoder + QStringLiteral("/weights")));
+            writeFile(encoder + QStringLiteral("/weights/w.bin"), "w");
+        }
+        writeFile(modelPath(QStringLiteral("other.bin")), m_tiny);
+        m_harness.state().loadAvailableModels();
+
+        EXPECT_TRUE(RecognitionTest::await(m_harness.state().deleteModel(m_harness.state().availableModels().front())));
+
+        EXPECT_EQ(m_harness.folderEntries(), QStringList{});
+        EXPECT_EQ(ModelDownloadHarness::fileBytes(outside.filePath(QStringLiteral("weights.bin"))), "keep me");
+    }
+}
+
+}  // namespace
