@@ -346,14 +346,26 @@ TEST_F(ModelDownloadTest, CutOffTransferIsContinuedWhereTheServerAgrees) {
         SCOPED_TRACE(c.name);
         ModelDownloadHarness harness;
         const LocalModel model = ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny));
-        LoopbackHttpServer::FileOptions cut;
-        cut.etag = "\"v1\"";
-        cut.closeAfter = m_tiny.size() / 2;
-        harness.server().serveBytes(kLitePath, m_tiny, cut);
-        RecognitionTest::await(harness.state().downloadModel(model));
-        ASSERT_EQ(harness.lastNote(), kConnectionNote);
+        // Interrupted by the time-out: a connection the server closes mid-body can make the network layer
+        // send the request again behind our back, which would blur what the second run asked for.
+        LoopbackHttpServer::FileOptions stalling;
+        stalling.etag = "\"v1\"";
+        stalling.stallAfter = m_tiny.size() / 2;
+        harness.server().serveBytes(kLitePath, m_tiny, stalling);
+        QCoro::Task<> first = harness.state().downloadModel(model);
+        ASSERT_TRUE(eventually([&] {
+            return harness.server().pausedCount() == 1 &&
+                   harness.state().downloadProgress().contains(kLite + QStringLiteral("_main"));
+        }));
+        harness.clock().advanceSeconds(ModelDownloader::kTransferTimeoutSeconds);
+        RecognitionTest::await(std::move(first));
+        ASSERT_EQ(harness.lastNote(), kTimeoutNote);
         const QString partialPath = ModelDownloader::partialPath(QDir(harness.modelsDirectory()).filePath(kLiteFile));
-        ASSERT_EQ(QFileInfo(partialPath).size(), m_tiny.size() / 2);
+        // Whatever had arrived when time ran out is kept.
+        const qint64 kept = QFileInfo(partialPath).size();
+        ASSERT_GT(kept, 0);
+        ASSERT_TRUE(eventually([&] { return harness.server().openConnections() == 0; }));
+        const qint64 sentBefore = harness.server().bodyBytesSent();
 
         LoopbackHttpServer::FileOptions whole;
         whole.etag = c.fileChanged ? "\"v2\"" : "\"v1\"";
@@ -367,10 +379,11 @@ TEST_F(ModelDownloadTest, CutOffTransferIsContinuedWhereTheServerAgrees) {
         EXPECT_EQ(ModelDownloadHarness::fileBytes(QDir(harness.modelsDirectory()).filePath(kLiteFile)), m_tiny);
         const QList<LoopbackHttpServer::Request> requests = harness.server().requestsTo(kLitePath);
         ASSERT_FALSE(requests.isEmpty());
-        EXPECT_EQ(requests.front().header("Range"), "bytes=" + QByteArray::number(m_tiny.size() / 2) + '-');
+        EXPECT_EQ(requests.front().header("Range"), "bytes=" + QByteArray::number(kept) + '-');
         EXPECT_EQ(requests.front().header("If-Range"), "\"v1\"");
-        const qint64 sent = harness.server().bodyBytesSent();
-        EXPECT_EQ(sent < m_tiny.size() + m_tiny.size() / 2, c.appended) << "bytes served in all: " << sent;
+        const qint64 sent = harness.server().bodyBytesSent() - sentBefore;
+        EXPECT_EQ(sent == m_tiny.size() - kept, c.appended) << "bytes served: " << sent;
+        EXPECT_GE(sent, m_tiny.size() - kept);
     }
 }
 
@@ -482,7 +495,7 @@ TEST_F(ModelDownloadTest, KilledProcessLeavesNothingListedAndTheNextRunContinues
     QProcess child;
     child.start(QStringLiteral(QUELVOX_DOWNLOAD_CHILD), {m_harness.baseAddress() + kLiteFile, target});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(eventually([&] { return QFileInfo(partialPath).size() == m_tiny.size() / 2; }))
+    ASSERT_TRUE(eventually([&] { return server.pausedCount() == 1 && QFileInfo(partialPath).size() > 0; }))
         << child.readAllStandardError().toStdString();
     child.kill();
     ASSERT_TRUE(child.waitForFinished());

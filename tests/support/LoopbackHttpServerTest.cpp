@@ -175,7 +175,9 @@ TEST(LoopbackHttpServer, FollowsRedirectsToTheFile) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "model bytes");
     EXPECT_EQ(reply.finalUrl.path(), QStringLiteral("/files/model.bin"));
-    EXPECT_EQ(server.requests().size(), 3);
+    for (const char* path : {"/model.bin", "/hop", "/files/model.bin"}) {
+        EXPECT_FALSE(server.requestsTo(QString::fromLatin1(path)).isEmpty()) << path;
+    }
 }
 
 TEST(LoopbackHttpServer, HeldAndStalledAnswersWaitForRelease) {
