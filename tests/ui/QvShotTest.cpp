@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Shot {
     int exitCode = -1;
-    QString output;
     QString errors;
 };
 
@@ -19,56 +24,94 @@ Shot runShot(const QStringList& arguments) {
     process.start(QStringLiteral(QV_SHOT_PATH), arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
-QStringList targets() {
-    const Shot listed = runShot({QStringLiteral("--list")});
-    EXPECT_EQ(listed.exitCode, 0) << listed.errors.toStdString();
-    QStringList names;
-    for (const QString& line : listed.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        names << line.section(QLatin1Char(' '), 0, 0);
+// The tool's own target table, read when the cases are registered (before any Qt object exists), so
+// every target becomes a case of its own in each appearance and the cases run side by side.
+std::vector<std::string> listedTargets() {
+    std::vector<std::string> names;
+    FILE* list = ::popen(QV_SHOT_PATH " --list", "r");
+    if (list == nullptr) {
+        return names;
     }
+    char line[512];
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+        std::string name(line);
+        name = name.substr(0, name.find_first_of(" \t\n"));
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    ::pclose(list);
     return names;
+}
+
+struct Target {
+    std::string name;
+    std::string appearance;
+};
+
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name << " (" << target.appearance << ")";
+}
+
+std::vector<Target> targetsInBothAppearances() {
+    std::vector<Target> targets;
+    for (const std::string& name : listedTargets()) {
+        targets.push_back({name, "light"});
+        targets.push_back({name, "dark"});
+    }
+    return targets;
 }
 
 // The mean lightness of an image, 0 to 255.
 int meanLightness(const QImage& image) {
     qint64 sum = 0;
+    qint64 samples = 0;
     for (int y = 0; y < image.height(); y += 4) {
         for (int x = 0; x < image.width(); x += 4) {
             sum += image.pixelColor(x, y).lightness();
+            ++samples;
         }
     }
-    const qint64 samples = ((image.height() + 3) / 4) * ((image.width() + 3) / 4);
     return static_cast<int>(sum / std::max<qint64>(samples, 1));
 }
 
-TEST(QvShot, RendersEveryTargetInBothAppearances) {
-    const QStringList names = targets();
-    ASSERT_FALSE(names.isEmpty());
+class QvShotTarget : public ::testing::TestWithParam<Target> {};
+
+TEST_P(QvShotTarget, RendersARealPictureInItsAppearance) {
+    const Target& target = GetParam();
     QTemporaryDir dir;
-    for (const QString& name : names) {
-        int lightness[2] = {0, 0};
-        int index = 0;
-        for (const char* appearance : {"light", "dark"}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(name, QLatin1String(appearance)).toStdString());
-            const QString out = dir.filePath(QStringLiteral("%1-%2.png").arg(name, QLatin1String(appearance)));
-            const Shot shot = runShot(
-                {name, QStringLiteral("--appearance"), QLatin1String(appearance), QStringLiteral("--out"), out});
-            ASSERT_EQ(shot.exitCode, 0) << shot.errors.toStdString();
-            const QImage image(out);
-            ASSERT_FALSE(image.isNull());
-            // A real picture: many colours, not a blank or single-colour surface.
-            EXPECT_GT(distinctColours(image), 20);
-            lightness[index++] = meanLightness(image);
-        }
-        // The dark picture is darker as a whole.
-        EXPECT_LT(lightness[1] + 40, lightness[0]) << name.toStdString();
+    const QString out = dir.filePath(QStringLiteral("shot.png"));
+    const Shot shot = runShot({QString::fromStdString(target.name), QStringLiteral("--appearance"),
+                               QString::fromStdString(target.appearance), QStringLiteral("--out"), out});
+    ASSERT_EQ(shot.exitCode, 0) << shot.errors.toStdString();
+    const QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    // A real picture: many colours, not a blank or single-colour surface.
+    EXPECT_GT(distinctColours(image), 20);
+    // Drawn in the appearance asked for: mostly light, or mostly dark.
+    if (target.appearance == "dark") {
+        EXPECT_LT(meanLightness(image), 128);
+    } else {
+        EXPECT_GT(meanLightness(image), 128);
     }
 }
 
-TEST(QvShot, TakesSizeScaleAndEntriesAndRefusesWhatItCannotDo) {
+INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotTarget, ::testing::ValuesIn(targetsInBothAppearances()),
+                         [](const ::testing::TestParamInfo<Target>& param) {
+                             std::string name = param.param.name + "_" + param.param.appearance;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST(QvShot, ListsTargetsAndTakesSizeScaleAndEntries) {
+    ASSERT_FALSE(listedTargets().empty());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("sized.png"));
     const Shot sized =
@@ -77,19 +120,21 @@ TEST(QvShot, TakesSizeScaleAndEntriesAndRefusesWhatItCannotDo) {
                  QStringLiteral("--appearance"), QStringLiteral("dark"), QStringLiteral("--out"), out});
     ASSERT_EQ(sized.exitCode, 0) << sized.errors.toStdString();
     EXPECT_EQ(QImage(out).size(), QSize(440, 1000));
+}
 
+TEST(QvShot, RefusesWhatItCannotDo) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("x.png"));
     const struct {
         QStringList arguments;
         const char* why;
     } refusals[] = {
-        {{QStringLiteral("no-such-page"), QStringLiteral("--out"), dir.filePath(QStringLiteral("x.png"))},
-         "unknown target"},
+        {{QStringLiteral("no-such-page"), QStringLiteral("--out"), out}, "unknown target"},
         {{QStringLiteral("sidebar")}, "no output file"},
-        {{QStringLiteral("sidebar"), QStringLiteral("--size"), QStringLiteral("wide"), QStringLiteral("--out"),
-          dir.filePath(QStringLiteral("x.png"))},
+        {{QStringLiteral("sidebar"), QStringLiteral("--size"), QStringLiteral("wide"), QStringLiteral("--out"), out},
          "size without WxH"},
         {{QStringLiteral("sidebar"), QStringLiteral("--appearance"), QStringLiteral("sepia"), QStringLiteral("--out"),
-          dir.filePath(QStringLiteral("x.png"))},
+          out},
          "unknown appearance"},
         {{QStringLiteral("sidebar"), QStringLiteral("--out"), QStringLiteral("/proc/no/such/dir/x.png")},
          "unwritable output"},
