@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -115,7 +116,9 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
     });
     m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(),
                                                                 TranscriptionState::Services::standard(*m_peers));
-    m_hotkeyManager = std::make_unique<HotkeyManager>(*m_transcriptionState);
+    m_hotkeyManager = std::make_unique<HotkeyManager>(
+        *m_transcriptionState, HotkeyManager::Services::standard(
+                                   *m_transcriptionState, [] { return WindowManager::shared().showMainWindow(); }));
     m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults, Clock::system());
     GlobalShortcuts shortcuts(m_defaults);
     storeDefaultRecorderShortcut(shortcuts);
@@ -133,6 +136,9 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
     m_mainWindow = std::make_unique<MainWindow>(environment);
     m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
+    // The shortcuts let go of their keys while the tray menu is open, so that it can take them.
+    connect(m_trayIcon->contextMenu(), &QMenu::aboutToShow, this, [this] { m_hotkeyManager->setMenuOpen(true); });
+    connect(m_trayIcon->contextMenu(), &QMenu::aboutToHide, this, [this] { m_hotkeyManager->setMenuOpen(false); });
     connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);
 }
 

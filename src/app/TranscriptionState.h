@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecordingController.h"
 #include "app/RecordingState.h"
 #include "recognition/ModelDownloadResult.h"
 #include "recognition/TranscriptionModel.h"
@@ -40,7 +41,7 @@ class Workspace;
 // Every dictation carries its own serial number. Work that outlives its dictation (a slow recognition
 // whose dictation was cancelled and replaced) finds the serial changed and touches nothing shared: it
 // neither pastes, nor dismisses the new dictation's recorders, nor resets its state.
-class TranscriptionState : public QObject {
+class TranscriptionState : public QObject, public RecordingController {
     Q_OBJECT
     Q_PROPERTY(RecordingState recordingState READ recordingState NOTIFY recordingStateChanged)
     Q_PROPERTY(bool isMiniRecorderVisible READ isMiniRecorderVisible NOTIFY isMiniRecorderVisibleChanged)
@@ -96,8 +97,8 @@ public:
     const QString& recordingsDirectory() const { return m_recordingsDirectory; }
 
     // --- Published state.
-    RecordingState recordingState() const { return m_recordingState; }
-    bool isMiniRecorderVisible() const { return m_isMiniRecorderVisible; }
+    RecordingState recordingState() const override { return m_recordingState; }
+    bool isMiniRecorderVisible() const override { return m_isMiniRecorderVisible; }
     bool shouldCancelRecording() const { return m_shouldCancelRecording; }
     bool isLoadingModel() const { return m_isLoadingModel; }
     bool isModelLoading() const { return false; }
@@ -121,7 +122,7 @@ public:
     bool hasNotchRecorder() const { return m_notchWindowManager != nullptr; }
 
     // --- Triggers. Each starts the operation on the main thread and returns at once.
-    void handleToggleMiniRecorder();
+    void handleToggleMiniRecorder() override;
     void handleDismissMiniRecorder();
 
     // Shows and starts, stops and transcribes, or cancels, by the state (see the class comment).
@@ -129,7 +130,7 @@ public:
     // Starts a recording when none runs, otherwise stops it; a stop returns after the pipeline.
     QCoro::Task<> toggleRecord();
     // Abandons the dictation in progress, recording or transcribing.
-    virtual QCoro::Task<> cancelRecording();
+    QCoro::Task<> cancelRecording() override;
     // Stops any capture, hides the recorders and returns to idle.
     QCoro::Task<> dismissMiniRecorder();
     void showRecorderPanel();

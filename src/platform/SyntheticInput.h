@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // Keys and buttons this process synthesises (a paste's Ctrl+V, typed text) reach the X server through
 // XTest like any other input, so our own key monitor would see them as the user's. The synthesizer
 // holds a Sending scope while its events are on the way; the monitor drops XTest-device events while
@@ -7,6 +9,11 @@
 namespace SyntheticInput {
 
 bool isSending();
+
+// Whether a scope was open at `moment` (steady clock): now, or during the last span in which any scope
+// was open. The monitor reads events after the server has queued them, often after the synthesizer has
+// closed its scope, so it asks about the event's own time rather than only about now.
+bool wasSendingAt(std::chrono::steady_clock::time_point moment);
 
 class Sending {
 public:

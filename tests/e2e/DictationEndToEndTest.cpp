@@ -5,13 +5,13 @@
 #include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/AudioFiles.h"
 #include "platform/ModelContext.h"
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
+#include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"
 #include "support/MemoryStore.h"
 #include "support/WordErrorRate.h"
@@ -19,13 +19,10 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 // Whole dictations with the real parts: the recorder on the session's pipe microphone, the real speech
 // engines, the real cleanup chain and store, and M4A conversion. Only insertion and the other later
@@ -61,25 +58,7 @@ protected:
         ASSERT_EQ(m_state->currentTranscriptionModel()->name(), modelName);
     }
 
-    // 16-bit samples of flite's voice saying `text`.
-    std::vector<std::int16_t> speech(const QString& text) {
-        const QString file = m_dir.filePath(QStringLiteral("spoken-%1.wav").arg(++m_spoken));
-        QProcess flite;
-        flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"),
-                                              text, QStringLiteral("-o"), file});
-        EXPECT_TRUE(flite.waitForFinished(30000) && flite.exitCode() == 0) << "flite makes the test speech";
-        const auto decoded = AudioFiles::decodeToMono16k(file);
-        EXPECT_TRUE(decoded.ok());
-        std::vector<std::int16_t> samples;
-        if (decoded.ok()) {
-            for (const float sample : decoded.value()) {
-                samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0F, 1.0F) * 32767.0F)));
-            }
-        }
-        // Half a second of silence after the words, as a speaker pauses before letting go.
-        samples.resize(samples.size() + 8000, 0);
-        return samples;
-    }
+    std::vector<std::int16_t> speech(const QString& text) { return fliteSpeech(text, m_dir.path()); }
 
     // Starts a dictation, speaks into the microphone and stops; returns once the stop is under way.
     void speakAndStop(const std::vector<std::int16_t>& samples) {
@@ -125,7 +104,6 @@ protected:
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<TranscriptionState> m_state;
     int m_completed = 0;
-    int m_spoken = 0;
 };
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");

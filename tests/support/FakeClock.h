@@ -24,6 +24,10 @@ public:
 
     void advance(Duration duration);
     void advanceSeconds(double seconds) { advance(Clock::seconds(seconds)); }
+    // The wall clock jumps (set back or forward by hand, by time sync); monotonic time does not move.
+    void setWallNow(const QDateTime& wall) {
+        m_wallStart = wall.addMSecs(-std::chrono::duration_cast<std::chrono::milliseconds>(m_now).count());
+    }
     // Lets queued work (cancelled sleeps, cross-thread posts) run without moving time.
     static void flushQueuedWork();
 

@@ -1,0 +1,457 @@
+#include "FakeRecordingController.h"
+#include "app/AppNotifications.h"
+#include "app/NotificationManager.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PrimarySelection.h"
+#include "platform/SyntheticInput.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/X11GlobalInput.h"
+#include "support/Eventually.h"
+#include "support/LogCapture.h"
+#include "support/XTestInput.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+// Real keys on the test session's X server: the test types through its own XTest connection, as a
+// user would, while a focused window of ours records what reaches it. The manager runs on the real
+// global input (the monitor thread, its grabs) with the real clock; only the dictation controller is
+// a recording fake.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A focused window that notes every key that reaches it.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder() {
+        setWindowTitle(QStringLiteral("key recorder"));
+        setGeometry(0, 0, 240, 120);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    std::vector<int> keys;  // Qt keys of the presses, auto-repeats included
+    int countOf(int key) const { return static_cast<int>(std::count(keys.begin(), keys.end(), key)); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+const QKeyCombination kAltSlash(Qt::AltModifier, Qt::Key_Slash);
+const QKeyCombination kCtrlAltD(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D);
+
+class HotkeysOnX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the session's X display";
+        ASSERT_TRUE(xtest.isOpen());
+        QString error;
+        input = X11GlobalInput::start(&error);
+        ASSERT_TRUE(input) << error.toStdString();
+        shortcuts = std::make_unique<GlobalShortcuts>(defaults, input.get());
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        xtest.focus(window.winId());
+        ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == &window; }));
+    }
+
+    void TearDown() override {
+        manager.reset();
+        shortcuts.reset();
+        input.reset();
+    }
+
+    // The manager with the stored settings, once its triggers are live.
+    void start() {
+        LogCapture log("com.quelvox.app.HotkeyManager");
+        manager = std::make_unique<HotkeyManager>(controller, HotkeyManager::Services{
+                                                                  .clock = Clock::system(),
+                                                                  .defaults = defaults,
+                                                                  .notifications = center,
+                                                                  .notes = notes,
+                                                                  .shortcuts = *shortcuts,
+                                                                  .input = *input,
+                                                                  .sessionLock = nullptr,
+                                                                  .workspace = nullptr,
+                                                                  .pasteLastTranscription = {},
+                                                                  .retryLastTranscription = {},
+                                                                  .showMainWindow =
+                                                                      [this] {
+                                                                          ++windowShows;
+                                                                          return true;
+                                                                      },
+                                                                  .readSelection = PrimarySelection::readText,
+                                                              });
+        ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Triggers ready")); }));
+    }
+
+    void useCustomShortcut() {
+        defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("custom"));
+        shortcuts->setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(kAltSlash));
+        start();
+        ASSERT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")),
+                  GlobalShortcuts::Registration::registered);
+    }
+
+    // Lets the events of `span` arrive while time passes, as it does between a user's key presses.
+    static void pass(std::chrono::milliseconds span) {
+        eventually([] { return false; }, span);
+    }
+    bool toggled(int times) {
+        return eventually([&] { return controller.toggles >= times; });
+    }
+    // Nothing more happens while `span` passes.
+    bool staysAt(int toggles, std::chrono::milliseconds span = 400ms) {
+        return !eventually([&] { return controller.toggles > toggles; }, span) && controller.toggles == toggles;
+    }
+    void tapAltSlash() {
+        xtest.press(XK_Alt_L);
+        xtest.tap(XK_slash);
+        xtest.release(XK_Alt_L);
+    }
+
+    XTestInput xtest;
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    NotificationCenter center;
+    NotificationManager notes{Clock::system()};
+    FakeRecordingController controller;
+    KeyRecorder window;
+    std::unique_ptr<X11GlobalInput> input;
+    std::unique_ptr<GlobalShortcuts> shortcuts;
+    std::unique_ptr<HotkeyManager> manager;
+    int windowShows = 0;
+};
+
+// --- The recording key.
+
+TEST_F(HotkeysOnX11Test, HoldingRightControlRecordsUntilItIsReleased) {
+    start();
+    xtest.press(XK_Control_R);
+    ASSERT_TRUE(toggled(1));
+    pass(800ms);
+    EXPECT_EQ(controller.toggles, 1) << "a held key never toggles again";
+    xtest.release(XK_Control_R);
+    ASSERT_TRUE(toggled(2));
+    EXPECT_FALSE(controller.visible);
+}
+
+TEST_F(HotkeysOnX11Test, AQuickTapGoesHandsFreeAndTheNextPressStops) {
+    start();
+    xtest.press(XK_Control_R);
+    pass(100ms);
+    xtest.release(XK_Control_R);
+    ASSERT_TRUE(toggled(1));
+    EXPECT_TRUE(staysAt(1)) << "the recording goes on after the tap";
+    xtest.press(XK_Control_R);
+    ASSERT_TRUE(toggled(2));
+    xtest.release(XK_Control_R);
+    EXPECT_FALSE(controller.visible);
+}
+
+TEST_F(HotkeysOnX11Test, LeftControlIsNotRightControl) {
+    start();
+    xtest.tap(XK_Control_L);
+    // Events arrive in order: had Left Control acted, this press would be the second toggle.
+    xtest.press(XK_Control_R);
+    ASSERT_TRUE(toggled(1));
+    EXPECT_TRUE(staysAt(1));
+    xtest.release(XK_Control_R);
+}
+
+TEST_F(HotkeysOnX11Test, RightAltWithRightShiftActsOnlyTogether) {
+    defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("rightOptionRightShift"));
+    start();
+    xtest.press(XK_Alt_R);
+    xtest.press(XK_Shift_R);
+    ASSERT_TRUE(toggled(1));
+    // Had Right Alt alone acted, the pair would have made a second toggle by now.
+    EXPECT_TRUE(staysAt(1, 600ms));
+    xtest.release(XK_Shift_R);
+    ASSERT_TRUE(toggled(2)) << "either key's release ends the hold";
+    xtest.release(XK_Alt_R);
+    EXPECT_TRUE(staysAt(2));
+}
+
+TEST_F(HotkeysOnX11Test, WithBothAltKeysHeldOnlyTheLastReleaseIsARelease) {
+    defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("rightOption"));
+    start();
+    xtest.press(XK_Alt_R);
+    ASSERT_TRUE(toggled(1));
+    xtest.press(XK_Alt_L);
+    pass(600ms);
+    xtest.release(XK_Alt_R);
+    EXPECT_TRUE(staysAt(1)) << "Alt is still held by the left key";
+    xtest.release(XK_Alt_L);
+    ASSERT_TRUE(toggled(2));
+}
+
+TEST_F(HotkeysOnX11Test, EscapeCancelsAndStillReachesTheFocusedWindow) {
+    start();
+    xtest.press(XK_Control_R);
+    ASSERT_TRUE(toggled(1));
+    xtest.tap(XK_Escape);
+    ASSERT_TRUE(eventually([&] { return controller.cancels == 1; }));
+    ASSERT_TRUE(eventually([&] { return window.countOf(Qt::Key_Escape) == 1; }));
+    xtest.release(XK_Control_R);
+}
+
+TEST_F(HotkeysOnX11Test, OurOwnSyntheticKeysNeverStartADictation) {
+    start();
+    {
+        SyntheticInput::Sending sending;
+        xtest.tap(XK_Control_R);
+    }
+    // Later than the span of our own keys, the same XTest device counts again.
+    pass(100ms);
+    xtest.press(XK_Control_R);
+    ASSERT_TRUE(toggled(1));
+    EXPECT_TRUE(staysAt(1));
+    xtest.release(XK_Control_R);
+}
+
+// --- Custom shortcuts.
+
+TEST_F(HotkeysOnX11Test, TheCustomShortcutIsSwallowedEvenWhileItRepeats) {
+    useCustomShortcut();
+    xtest.press(XK_Alt_L);
+    xtest.press(XK_slash);
+    ASSERT_TRUE(toggled(1));
+    pass(900ms);  // long enough for the server's auto-repeat
+    EXPECT_EQ(controller.toggles, 1);
+    xtest.release(XK_slash);
+    xtest.release(XK_Alt_L);
+    ASSERT_TRUE(toggled(2));
+    // Nothing of it reached the window; a key typed afterwards does.
+    xtest.tap(XK_a);
+    ASSERT_TRUE(eventually([&] { return window.countOf(Qt::Key_A) == 1; }));
+    EXPECT_EQ(window.countOf(Qt::Key_Slash), 0);
+}
+
+TEST_F(HotkeysOnX11Test, TheCustomShortcutMatchesWithCapsLockOrNumLockButNotWithSuperAdded) {
+    useCustomShortcut();
+    struct Case {
+        const char* name;
+        std::uint32_t lock;  // toggled on for the press; 0 for none
+        bool withSuper;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Caps Lock on", XK_Caps_Lock, false, true},
+        {"Num Lock on", XK_Num_Lock, false, true},
+        {"Super added", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        const int before = controller.toggles;
+        const int slashesBefore = window.countOf(Qt::Key_Slash);
+        if (c.lock) {
+            xtest.tap(c.lock);
+        }
+        if (c.withSuper) {
+            xtest.press(XK_Super_L);
+        }
+        pass(600ms);  // out of the cooldown of the case before
+        tapAltSlash();
+        if (c.withSuper) {
+            xtest.release(XK_Super_L);
+        }
+        if (c.lock) {
+            xtest.tap(c.lock);
+        }
+        if (c.matches) {
+            EXPECT_TRUE(toggled(before + 1)) << c.name;
+            EXPECT_EQ(window.countOf(Qt::Key_Slash), slashesBefore) << c.name;
+        } else {
+            EXPECT_TRUE(eventually([&] { return window.countOf(Qt::Key_Slash) == slashesBefore + 1; })) << c.name;
+            EXPECT_EQ(controller.toggles, before) << c.name;
+        }
+    }
+}
+
+TEST_F(HotkeysOnX11Test, ASecondTapWithinHalfASecondIsIgnored) {
+    useCustomShortcut();
+    tapAltSlash();
+    ASSERT_TRUE(toggled(1));
+    tapAltSlash();  // within the cooldown: neither its press nor its release acts
+    EXPECT_TRUE(staysAt(1));
+    pass(300ms);
+    tapAltSlash();
+    ASSERT_TRUE(toggled(2)) << "out of the cooldown the tap stops the hands-free recording";
+    EXPECT_FALSE(controller.visible);
+}
+
+TEST_F(HotkeysOnX11Test, TheShortcutFollowsItsKeyToWhereANewLayoutPutsIt) {
+    useCustomShortcut();
+    const int slash = xtest.keyCodeOf(XK_slash);
+    const int backslash = xtest.keyCodeOf(XK_backslash);
+    struct Restore {
+        XTestInput& xtest;
+        int first;
+        int second;
+        ~Restore() { xtest.swapKeyCodes(first, second); }
+    };
+    LogCapture log("com.quelvox.app.GlobalInput");
+    xtest.swapKeyCodes(slash, backslash);
+    Restore restore{xtest, slash, backslash};
+    ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("keyboard layout changed")); }));
+
+    xtest.press(XK_Alt_L);
+    xtest.tapKeyCode(slash);  // gives a backslash now: the focused window's
+    xtest.tapKeyCode(backslash);
+    xtest.release(XK_Alt_L);
+    ASSERT_TRUE(toggled(1));
+    ASSERT_TRUE(eventually([&] { return window.countOf(Qt::Key_Backslash) == 1; }));
+    EXPECT_EQ(window.countOf(Qt::Key_Slash), 0);
+}
+
+TEST_F(HotkeysOnX11Test, ACombinationAnotherApplicationHoldsIsReportedInUse) {
+    ASSERT_TRUE(xtest.grabAsAnotherApplication(XK_slash, XTestInput::kAltMask));
+    defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("custom"));
+    shortcuts->setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(kAltSlash));
+    start();
+    EXPECT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")), GlobalShortcuts::Registration::inUse);
+    // Still here, and the keys still work.
+    xtest.press(XK_Control_R);
+    xtest.release(XK_Control_R);
+    xtest.ungrabAsAnotherApplication(XK_slash, XTestInput::kAltMask);
+    shortcuts->recheckRegistrations();
+    EXPECT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")), GlobalShortcuts::Registration::registered);
+}
+
+TEST_F(HotkeysOnX11Test, WhileTheShortcutRecorderIsActiveTheKeysPassToIt) {
+    useCustomShortcut();
+    shortcuts->setRecorderActive(true);
+    tapAltSlash();
+    ASSERT_TRUE(eventually([&] { return window.countOf(Qt::Key_Slash) == 1; }));
+    shortcuts->setRecorderActive(false);
+    tapAltSlash();
+    ASSERT_TRUE(toggled(1));
+    EXPECT_EQ(window.countOf(Qt::Key_Slash), 1);
+    EXPECT_EQ(controller.toggles, 1);
+}
+
+TEST_F(HotkeysOnX11Test, TeardownFreesTheGrab) {
+    useCustomShortcut();
+    EXPECT_FALSE(xtest.grabAsAnotherApplication(XK_slash, XTestInput::kAltMask)) << "ours while we live";
+    manager.reset();
+    shortcuts.reset();
+    input.reset();
+    EXPECT_TRUE(xtest.grabAsAnotherApplication(XK_slash, XTestInput::kAltMask));
+    xtest.ungrabAsAnotherApplication(XK_slash, XTestInput::kAltMask);
+}
+
+// --- Middle button.
+
+TEST_F(HotkeysOnX11Test, AMiddleButtonHoldTogglesOnceItLastsTheDelay) {
+    defaults.setBool(QStringLiteral("isMiddleClickToggleEnabled"), true);
+    defaults.setInteger(QStringLiteral("middleClickActivationDelay"), 300);
+    start();
+    xtest.movePointer(1000, 600);  // over no window of ours
+
+    xtest.pressButton(2);
+    pass(100ms);
+    xtest.releaseButton(2);
+    EXPECT_TRUE(staysAt(0, 600ms)) << "released before the delay";
+
+    xtest.pressButton(8);
+    pass(600ms);
+    xtest.releaseButton(8);
+    EXPECT_EQ(controller.toggles, 0) << "a side button";
+
+    xtest.pressButton(2);
+    ASSERT_TRUE(toggled(1));
+    pass(200ms);
+    xtest.releaseButton(2);
+    EXPECT_TRUE(staysAt(1)) << "once per hold";
+
+    xtest.movePointer(100, 50);  // over our own window
+    xtest.pressButton(2);
+    pass(600ms);
+    xtest.releaseButton(2);
+    EXPECT_EQ(controller.toggles, 1);
+}
+
+// --- Adding the selection to the dictionary.
+
+class SelectionTest : public HotkeysOnX11Test {
+protected:
+    void SetUp() override {
+        HotkeysOnX11Test::SetUp();
+        shortcuts->setShortcut(QStringLiteral("addToDictionary"), QKeySequence(kCtrlAltD));
+        center.addObserver(AppNotifications::showDictionarySheet, nullptr, [this](const Notification& n) {
+            sheets.push_back(AppNotifications::dictionarySheetText(n).value_or(QString()));
+        });
+        start();
+    }
+    void TearDown() override {
+        for (QProcess* owner : {&primaryOwner, &clipboardOwner}) {
+            owner->kill();
+            owner->waitForFinished();
+        }
+        HotkeysOnX11Test::TearDown();
+    }
+
+    // xclip keeps the selection until another owner takes it or it is killed.
+    static void own(QProcess& process, const char* selection, const QByteArray& text) {
+        process.start(QStringLiteral("xclip"),
+                      {QStringLiteral("-quiet"), QStringLiteral("-selection"), QString::fromLatin1(selection)});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write(text);
+        process.closeWriteChannel();
+    }
+    static QByteArray read(const char* selection) {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-o"), QStringLiteral("-selection"), QString::fromLatin1(selection)});
+        xclip.waitForFinished();
+        return xclip.readAllStandardOutput();
+    }
+    void pressAddToDictionary() {
+        xtest.press(XK_Control_L);
+        xtest.press(XK_Alt_L);
+        xtest.tap(XK_d);
+        xtest.release(XK_Alt_L);
+        xtest.release(XK_Control_L);
+    }
+
+    QProcess primaryOwner;
+    QProcess clipboardOwner;
+    std::vector<QString> sheets;
+};
+
+TEST_F(SelectionTest, TheSheetGetsTheTrimmedSelectionAndTheClipboardStaysAsItWas) {
+    own(clipboardOwner, "clipboard", "the user's clipboard");
+    own(primaryOwner, "primary", "  Kubernetes \n");
+    ASSERT_TRUE(eventually([] { return read("primary") == "  Kubernetes \n"; }));
+    pressAddToDictionary();
+    ASSERT_TRUE(eventually([&] { return !sheets.empty(); }));
+    EXPECT_EQ(sheets, std::vector<QString>{QStringLiteral("Kubernetes")});
+    EXPECT_EQ(windowShows, 1);
+    EXPECT_EQ(read("clipboard"), "the user's clipboard");
+    EXPECT_EQ(window.countOf(Qt::Key_C), 0) << "no copy was typed into the application";
+}
+
+TEST_F(SelectionTest, WithNothingSelectedANoteSaysSo) {
+    own(primaryOwner, "primary", "gone soon");
+    ASSERT_TRUE(eventually([] { return read("primary") == "gone soon"; }));
+    primaryOwner.kill();  // a selection dies with its owner
+    primaryOwner.waitForFinished();
+    pressAddToDictionary();
+    ASSERT_TRUE(eventually([&] { return notes.isVisible(); }));
+    EXPECT_EQ(notes.currentTitle(), QStringLiteral("No text selected"));
+    EXPECT_EQ(notes.currentType(), NotificationType::warning);
+    EXPECT_TRUE(sheets.empty());
+    EXPECT_EQ(windowShows, 0);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/GlobalInput.h"
+
+#include <map>
+#include <optional>
+
+// Global input that tests drive by hand: the reports are emitted when the test says so, and grabs are
+// kept in a table the test reads (a combination can be marked as held by another application).
+class FakeGlobalInput final : public GlobalInput {
+public:
+    bool isActive() const override { return m_active; }
+    void setActive(bool active) { m_active = active; }
+
+    GrabOutcome grab(int grabId, QKeyCombination combination) override {
+        ++grabCalls;
+        m_grabs.erase(grabId);
+        if (m_takenByOthers.count(combination.toCombined()) > 0) {
+            return GrabOutcome::inUse;
+        }
+        m_grabs[grabId] = combination;
+        return GrabOutcome::grabbed;
+    }
+    void ungrab(int grabId) override { m_grabs.erase(grabId); }
+    void setButtonsWatched(bool watched) override { buttonsWatched = watched; }
+
+    void takeByAnotherApplication(QKeyCombination combination) { m_takenByOthers[combination.toCombined()] = true; }
+
+    // The id under which `combination` is grabbed now, if it is.
+    std::optional<int> grabIdOf(QKeyCombination combination) const {
+        for (const auto& [id, grabbed] : m_grabs) {
+            if (grabbed == combination) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+    std::size_t grabCount() const { return m_grabs.size(); }
+
+    void key(GlobalKey key, bool active, double time) { Q_EMIT keyChanged(key, active, time); }
+    void button(int number, bool pressed, bool overOwnWindow = false) {
+        Q_EMIT buttonChanged(number, pressed, 0.0, overOwnWindow);
+    }
+    // Presses or releases a grabbed combination; false when nothing grabs it.
+    bool shortcut(QKeyCombination combination, bool pressed, double time) {
+        const auto id = grabIdOf(combination);
+        if (!id) {
+            return false;
+        }
+        Q_EMIT grabbedKeyChanged(*id, pressed, time);
+        return true;
+    }
+
+    int grabCalls = 0;
+    bool buttonsWatched = false;
+
+private:
+    bool m_active = true;
+    std::map<int, QKeyCombination> m_grabs;
+    std::map<int, bool> m_takenByOthers;
+};
