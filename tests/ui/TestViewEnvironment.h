@@ -107,6 +107,7 @@ public:
     Recorder& recorder() { return m_state->recorder(); }
     QString folder() const { return m_dir.path(); }
     AudioDeviceManager& devices() { return *m_devices; }
+    FakeAudioHal& hal() { return m_hal; }
     // Cue sounds on this environment's settings, playing into a journal instead of the sound server.
     SoundManager& sounds() {
         if (!m_sounds) {

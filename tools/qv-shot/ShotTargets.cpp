@@ -9,6 +9,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/Sidebar.h"
+#include "ui/main/SidebarMiniWaveform.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "updates/FeedbackPopover.h"
 
@@ -36,7 +37,13 @@ QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
 
 QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
     env.setRecordingState(state);
-    return new Sidebar(env.view());
+    auto* sidebar = new Sidebar(env.view());
+    // A voice at a good level, so the meter shows its bars rather than their resting line.
+    for (SidebarMiniWaveform* meter : sidebar->findChildren<SidebarMiniWaveform*>()) {
+        meter->updateBars(0.55);
+        meter->finishStep();
+    }
+    return sidebar;
 }
 
 }  // namespace

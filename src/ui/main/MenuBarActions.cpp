@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
+#include "ui/common/ActionText.h"
 #include "ui/main/MenuBarManager.h"
 #include "updates/AppUpdaterController.h"
 #include "updates/UpdateMonitor.h"
@@ -27,9 +28,10 @@ namespace {
 
 const QString kRecorderFrameKey = QStringLiteral("MiniRecorderPanelFrame");
 
-// A selector entry: checkable, marked when it is the current choice.
+// A selector entry: checkable, marked when it is the current choice. Its title is a device or model name
+// and shows as written.
 QAction* addChoice(QMenu* menu, const QString& title, bool current) {
-    QAction* action = menu->addAction(title);
+    QAction* action = menu->addAction(ActionText::literal(title));
     action->setCheckable(true);
     action->setChecked(current);
     return action;

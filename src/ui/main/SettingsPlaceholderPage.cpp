@@ -1,5 +1,6 @@
 #include "ui/main/SettingsPlaceholderPage.h"
 
+#include "ui/common/ActionText.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
@@ -13,13 +14,13 @@
 SettingsPlaceholderPage::SettingsPlaceholderPage(SettingsTab tab, QWidget* parent)
     : QWidget(parent), m_tab(tab), m_title(new TextLabel(QString(), TextStyle::title1, QVColors::Tone::primary, this)) {
     auto* picker = new QHBoxLayout;
-    picker->setSpacing(0);
+    picker->setSpacing(6);
     picker->addStretch();
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (const SettingsTab each : SettingsTabs::allCases()) {
         auto* button = new QToolButton(this);
-        button->setText(SettingsTabs::title(each));
+        button->setText(ActionText::literal(SettingsTabs::title(each)));
         button->setIcon(Symbol::icon(SettingsTabs::symbolName(each), QVColors::tone(QVColors::Tone::primary)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);

@@ -194,6 +194,17 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
 
     // The fake sound server has one microphone, the current one.
     EXPECT_EQ(entries(m_actions->audioInputMenu()), QStringList{QStringLiteral("Microphone*")});
+
+    // A name with an ampersand shows as written, not as a keyboard shortcut mark.
+    const QString headset = QStringLiteral("Speakers & Headset Mic");
+    m_env.hal().addSource(2, QStringLiteral("usb-headset"), headset);
+    m_env.devices().loadAvailableDevices();
+    QMenu* inputs = m_actions->audioInputMenu();
+    inputs->aboutToShow();
+    ASSERT_EQ(inputs->actions().size(), 2);
+    EXPECT_EQ(inputs->actions().at(1)->iconText().toStdString(), headset.toStdString());
+    inputs->actions().at(1)->trigger();
+    EXPECT_EQ(m_env.devices().getCurrentDevice(), 2U);
 }
 
 TEST_F(MenuBarViewTest, TheVolumeSliderWritesAndShowsThePercentage) {
