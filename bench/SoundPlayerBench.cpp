@@ -2,6 +2,9 @@
 //
 //   BM_PlayCall             what play() costs its caller (the main thread) on a prepared player
 //   BM_PreparedPlayToSound  from play() on a prepared player to the cue's first loud block at the speaker
+//   BM_PreparedPlayToSoundWithKeepAlive
+//                           the same while a relaxed player loops silence on the speaker, as the app's
+//                           keep-alive does whenever a start cue plays
 //   BM_ColdPlayToSound      the same for a player made and played at once (decode, stream set-up, play):
 //                           what every cue would cost without preloading
 //
@@ -24,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -127,7 +131,7 @@ bool report(benchmark::State& state, std::chrono::duration<double> elapsed) {
 void BM_PlayCall(benchmark::State& state) {
     QTemporaryDir dir;
     const auto output = SoundOutput::create();
-    auto created = output->createPlayer(writeCue(dir));
+    auto created = output->createPlayer(writeCue(dir), SoundOutput::Latency::prompt);
     if (!created.ok() || !created.value()->prepareToPlay().ok()) {
         state.SkipWithError("no sound server: run inside scripts/test-session");
         return;
@@ -145,14 +149,27 @@ void BM_PlayCall(benchmark::State& state) {
     }
 }
 
-void BM_PreparedPlayToSound(benchmark::State& state) {
+void BM_PreparedPlayToSound(benchmark::State& state, bool withKeepAlive) {
     QTemporaryDir dir;
     OnsetDetector detector;
     const auto output = SoundOutput::create();
-    auto created = output->createPlayer(writeCue(dir));
+    auto created = output->createPlayer(writeCue(dir), SoundOutput::Latency::prompt);
     if (!detector.listening() || !created.ok() || !created.value()->prepareToPlay().ok()) {
         state.SkipWithError("no speaker monitor: run inside scripts/test-session");
         return;
+    }
+    std::unique_ptr<SoundPlayer> keepAlive;
+    if (withKeepAlive) {
+        auto silent = output->createPlayer(writeCue(dir), SoundOutput::Latency::relaxed);
+        if (!silent.ok()) {
+            state.SkipWithError("cannot make the keep-alive player");
+            return;
+        }
+        keepAlive = std::move(silent.value());
+        keepAlive->setVolume(0.0F);
+        keepAlive->setNumberOfLoops(SoundPlayer::kLoopForever);
+        (void)keepAlive->play();
+        settle();
     }
     SoundPlayer& player = *created.value();
     for (auto _ : state) {
@@ -182,7 +199,7 @@ void BM_ColdPlayToSound(benchmark::State& state) {
     for (auto _ : state) {
         detector.arm();
         const auto start = SteadyClock::now();
-        auto created = output->createPlayer(cue);
+        auto created = output->createPlayer(cue, SoundOutput::Latency::prompt);
         if (!created.ok()) {
             state.SkipWithError("cannot decode the cue");
             return;
@@ -199,7 +216,11 @@ void BM_ColdPlayToSound(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlayCall)->Iterations(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PreparedPlayToSound)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedPlayToSound, alone, false)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedPlayToSound, WithKeepAlive, true)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdPlayToSound)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

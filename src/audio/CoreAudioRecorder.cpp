@@ -153,6 +153,15 @@ void CoreAudioRecorder::logDeviceDetails(const AudioSource& source) const {
 }
 
 CoreAudioRecorderResult CoreAudioRecorder::enterStandby(std::uint32_t deviceId) {
+    auto entered = bringUp(deviceId);
+    if (entered) {
+        // Nobody looks at standby audio as it comes; it only has to be in the ring when a recording starts.
+        m_stream->setDelivery(AudioRecordStream::Delivery::relaxed);
+    }
+    return entered;
+}
+
+CoreAudioRecorderResult CoreAudioRecorder::bringUp(std::uint32_t deviceId) {
     if (isRunning()) {
         {
             std::lock_guard handover(m_handoverLock);
@@ -294,16 +303,18 @@ std::size_t CoreAudioRecorder::handOverToFile(bool withLookback) {
 
 CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputFile, std::uint32_t deviceId) {
     if (!isRunning()) {
-        if (auto entered = enterStandby(deviceId); !entered) {
+        if (auto entered = bringUp(deviceId); !entered) {
             return entered;
         }
     }
     if (deviceId != 0 && deviceId != m_currentDeviceId) {
         stopFully();
-        if (auto entered = enterStandby(deviceId); !entered) {
+        if (auto entered = bringUp(deviceId); !entered) {
             return entered;
         }
     }
+    // The level of a recording is shown as it comes.
+    m_stream->setDelivery(AudioRecordStream::Delivery::prompt);
     // A second start without a stop would otherwise abandon the first file with its header unfinished.
     if (m_isRecording) {
         finishFile();
@@ -328,7 +339,7 @@ CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputF
 
     // One full restart before giving up; what the fresh stream caught meanwhile is not flushed.
     stopFully();
-    if (auto entered = enterStandby(device); !entered) {
+    if (auto entered = bringUp(device); !entered) {
         return entered;
     }
     m_recordingPath = outputFile;
@@ -363,6 +374,9 @@ void CoreAudioRecorder::stopRecording() {
     finishFile();
     if (m_ring) {
         m_ring->reset();
+    }
+    if (m_stream) {
+        m_stream->setDelivery(AudioRecordStream::Delivery::relaxed);
     }
     resetMeters();
     qCInfo(lcCoreAudioRecorder, "Stopped recording, returned to standby");
@@ -414,6 +428,7 @@ CoreAudioRecorderResult CoreAudioRecorder::switchDevice(std::uint32_t deviceId) 
     }
     m_stream = std::move(next);
     m_streamEnded = false;
+    m_stream->setDelivery(isRecording() ? AudioRecordStream::Delivery::prompt : AudioRecordStream::Delivery::relaxed);
     {
         std::lock_guard handover(m_handoverLock);
         m_converter.reconfigure(m_stream->sampleRate(), m_stream->channels());

@@ -25,6 +25,8 @@ struct AudioSource;
 //
 // States: stopped (no stream), standby (stream running, ring filling), recording (stream running, file
 // open). Standby is a started stream; a stopped engine has none at all, so the microphone is released.
+// In standby the stream delivers in relaxed steps (a microphone kept ready all day should not wake the
+// process a hundred times a second); a recording asks for prompt blocks, for its level meters.
 //
 // Threads: every operation runs on the thread the object lives on (the recorder's audio set-up thread)
 // and never two at once; the block handler runs on the sound server's thread at the same time. The
@@ -81,6 +83,8 @@ private:
     void onBlock(const AudioBlock& block) noexcept;
     void onStreamEvent(AudioStreamEvent event);
 
+    // enterStandby() without relaxing the delivery, for a recording's own start.
+    [[nodiscard]] CoreAudioRecorderResult bringUp(std::uint32_t deviceId);
     [[nodiscard]] CoreAudioRecorderResult startStream();
     [[nodiscard]] CoreAudioRecorderResult configureFormats();
     [[nodiscard]] CoreAudioRecorderResult createOutputFile(const QString& path);

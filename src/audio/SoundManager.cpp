@@ -193,7 +193,8 @@ void SoundManager::playPreview(const QString& key) {
 
 void SoundManager::startOutputKeepAlive() {
     if (m_keepAlivePlayer == nullptr) {
-        auto created = m_output.createPlayer(kKeepAliveResource);
+        // Silence needs no promptness: a relaxed player keeps the output awake without waking us all the time.
+        auto created = m_output.createPlayer(kKeepAliveResource, SoundOutput::Latency::relaxed);
         if (!created) {
             qCWarning(lcSoundManager) << "No keep-alive sound:" << created.error().description();
             return;
@@ -367,7 +368,7 @@ SoundPlayer* SoundManager::loadedPlayer(const QString& key) {
     if (!file) {
         return nullptr;
     }
-    auto created = m_output.createPlayer(*file);
+    auto created = m_output.createPlayer(*file, SoundOutput::Latency::prompt);
     if (!created) {
         qCWarning(lcSoundManager).noquote()
             << "Cannot load sound" << QFileInfo(*file).fileName() << ":" << created.error().description();
@@ -425,7 +426,7 @@ SoundPlayer* SoundManager::systemSound(const QString& name) {
     if (!QFileInfo(path).isFile()) {
         return nullptr;
     }
-    auto created = m_output.createPlayer(path);
+    auto created = m_output.createPlayer(path, SoundOutput::Latency::prompt);
     if (!created) {
         qCWarning(lcSoundManager).noquote()
             << "Cannot load the desktop sound" << name << ":" << created.error().description();

@@ -45,7 +45,8 @@ struct AudioRecordStreamHandlers {
 };
 
 // A record stream bound to one source, in float32 at the source's native rate and channel count, with
-// fragments of about 10 ms (sources with a fixed latency impose theirs).
+// fragments of about 10 ms (sources with a fixed latency impose theirs), or of about 250 ms while its
+// delivery is relaxed.
 //
 // A stream is opened stopped. stop() pauses it in the server (a cork) instead of closing it, so start()
 // resumes within one fragment where opening a stream anew costs a round of set-up with the server and
@@ -68,4 +69,12 @@ public:
     // Stopping a stream that has ended succeeds.
     virtual AudioHalResult<void> stop() = 0;
     virtual bool isStarted() const = 0;
+
+    // How soon captured audio reaches onBlock. Prompt, as opened: every 10 ms or so, for a recording
+    // whose level is shown as it comes. Relaxed: a few times a second, for audio nobody looks at yet (a
+    // microphone kept ready), so that a stream running all day barely wakes the process. A change only
+    // asks the server and returns; the audio stays continuous across it, none lost and none repeated.
+    enum class Delivery { prompt, relaxed };
+    virtual void setDelivery(Delivery delivery) = 0;
+    virtual Delivery delivery() const = 0;
 };

@@ -20,6 +20,9 @@ namespace {
 // Short fragments keep the first block close to start() and the level meters lively; at 48 kHz this
 // is 480 frames, about the block size of a laptop's sound card.
 constexpr pa_usec_t kFragmentMicros = 10 * PA_USEC_PER_MSEC;
+// Relaxed delivery: four wake-ups a second instead of a hundred. Well under the lookback a standby keeps,
+// and what the server still holds when a recording starts follows the lookback into the file.
+constexpr pa_usec_t kRelaxedFragmentMicros = 250 * PA_USEC_PER_MSEC;
 
 constexpr std::uint32_t kServerDefault = std::numeric_limits<std::uint32_t>::max();
 
@@ -183,6 +186,33 @@ AudioHalResult<void> PulseRecordStream::cork(bool paused) {
         return m_connection->lastError();
     }
     return {};
+}
+
+void PulseRecordStream::setDelivery(Delivery delivery) {
+    if (isInBlockHandler()) {
+        (void)refusedInBlockHandler();
+        return;
+    }
+    PulseConnection::Lock lock(*m_connection);
+    if (m_delivery.exchange(delivery, std::memory_order_acq_rel) == delivery || m_ended || !m_ready) {
+        return;
+    }
+    const pa_sample_spec* format = pa_stream_get_sample_spec(m_stream);
+    if (format == nullptr) {
+        return;
+    }
+    pa_buffer_attr attributes{};
+    attributes.maxlength = kServerDefault;
+    attributes.tlength = kServerDefault;
+    attributes.prebuf = kServerDefault;
+    attributes.minreq = kServerDefault;
+    attributes.fragsize = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(delivery == Delivery::prompt ? kFragmentMicros : kRelaxedFragmentMicros, format));
+    // Not waited for: the server applies it in order with the rest, and a recording that starts meanwhile
+    // already has its first samples from the lookback.
+    if (pa_operation* operation = pa_stream_set_buffer_attr(m_stream, &attributes, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+    }
 }
 
 bool PulseRecordStream::isInBlockHandler() {

@@ -30,6 +30,8 @@ public:
     AudioHalResult<void> start() override;
     AudioHalResult<void> stop() override;
     bool isStarted() const override { return m_started.load(std::memory_order_acquire); }
+    void setDelivery(Delivery delivery) override;
+    Delivery delivery() const override { return m_delivery.load(std::memory_order_acquire); }
 
     // Whether the calling thread is inside a block handler of any stream.
     static bool isInBlockHandler();
@@ -66,6 +68,7 @@ private:
     std::vector<float> m_silence;
     // Written under the connection's lock; read without it only by isStarted().
     std::atomic<bool> m_started{false};
+    std::atomic<Delivery> m_delivery{Delivery::prompt};
     // Loop thread state, under the lock.
     bool m_ready = false;
     bool m_ended = false;

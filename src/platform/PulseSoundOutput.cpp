@@ -31,10 +31,10 @@ AudioHalResult<std::shared_ptr<PulseConnection>> PulseSoundOutput::Link::connect
 
 PulseSoundOutput::PulseSoundOutput() : m_link(std::make_shared<Link>()) {}
 
-SoundOutput::PlayerResult PulseSoundOutput::createPlayer(const QString& path) {
+SoundOutput::PlayerResult PulseSoundOutput::createPlayer(const QString& path, Latency latency) {
     auto clip = SoundClip::decode(path);
     if (!clip) {
         return clip.error();
     }
-    return std::unique_ptr<SoundPlayer>(std::make_unique<PulseSoundPlayer>(m_link, std::move(clip.value())));
+    return std::unique_ptr<SoundPlayer>(std::make_unique<PulseSoundPlayer>(m_link, std::move(clip.value()), latency));
 }

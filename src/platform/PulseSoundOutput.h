@@ -33,7 +33,7 @@ public:
 
     PulseSoundOutput();
 
-    PlayerResult createPlayer(const QString& path) override;
+    PlayerResult createPlayer(const QString& path, Latency latency) override;
 
 private:
     std::shared_ptr<Link> m_link;

@@ -30,8 +30,9 @@ void release(pa_operation* operation) {
 
 }  // namespace
 
-PulseSoundPlayer::PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip)
-    : m_link(std::move(link)), m_clip(std::move(clip)) {}
+PulseSoundPlayer::PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
+                                   SoundOutput::Latency latency)
+    : m_link(std::move(link)), m_clip(std::move(clip)), m_latency(latency) {}
 
 PulseSoundPlayer::~PulseSoundPlayer() {
     if (m_connection != nullptr && m_stream != nullptr) {
@@ -133,15 +134,27 @@ AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
     pa_stream_set_write_callback(m_stream, &onWritable, this);
     pa_stream_set_underflow_callback(m_stream, &onUnderflow, this);
 
-    const auto targetMicros = static_cast<pa_usec_t>(std::chrono::microseconds(kTargetLatency).count());
+    const auto bytesOf = [&format](std::chrono::milliseconds duration) {
+        const auto micros = static_cast<pa_usec_t>(std::chrono::microseconds(duration).count());
+        return static_cast<std::uint32_t>(pa_usec_to_bytes(micros, &format));
+    };
     pa_buffer_attr attributes{};
     attributes.maxlength = kServerDefault;
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetMicros, &format));
     attributes.prebuf = kServerDefault;
-    attributes.minreq = kServerDefault;
     attributes.fragsize = kServerDefault;
     // Corked until the first play: ready in the server, silent, and costing the output nothing.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
+    if (m_latency == SoundOutput::Latency::prompt) {
+        attributes.tlength = bytesOf(kTargetLatency);
+        attributes.minreq = kServerDefault;
+        // The sink runs at our latency, so a cue is mixed in on its next short period.
+        flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_ADJUST_LATENCY);
+    } else {
+        // A long buffer refilled in large steps wakes the loop thread about once a second; the stream asks
+        // nothing of the sink's own latency, which stays whatever the cues and other programs need.
+        attributes.tlength = bytesOf(kRelaxedBuffer);
+        attributes.minreq = bytesOf(kRelaxedRequest);
+    }
     if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         const AudioHalError error = m_connection->lastError();
         closeStreamLocked();
@@ -223,6 +236,55 @@ std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
     const float gain = m_volume.load(std::memory_order_relaxed);
     std::size_t wanted = bytes / frameBytes;
     std::size_t written = 0;
+    if (gain == 0.0F) {
+        // Silence does not follow the sound's passes: it goes in blocks as large as the server takes, since
+        // the server reports back on every block it is done with (a short looping sound written pass by
+        // pass would wake us ten times a second for nothing).
+        while (wanted > 0 && clipFrames > 0) {
+            std::size_t available = wanted;
+            if (m_loopsLeft >= 0) {
+                const std::size_t passesLeft = static_cast<std::size_t>(m_loopsLeft);
+                available =
+                    std::min(available, (clipFrames - std::min(m_position, clipFrames)) + passesLeft * clipFrames);
+            }
+            if (available == 0) {
+                break;
+            }
+            void* buffer = nullptr;
+            std::size_t size = available * frameBytes;
+            if (pa_stream_begin_write(m_stream, &buffer, &size) < 0 || buffer == nullptr) {
+                break;
+            }
+            const std::size_t frames = std::min(size / frameBytes, available);
+            if (frames == 0) {
+                pa_stream_cancel_write(m_stream);
+                break;
+            }
+            std::memset(buffer, 0, frames * frameBytes);
+            if (pa_stream_write(m_stream, buffer, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                break;
+            }
+            // Where the passes would have left off: every end of the sound crossed and gone beyond is one
+            // pass fewer, and the position stays within (0, length] as when written pass by pass.
+            std::size_t position = std::min(m_position, clipFrames) + frames;
+            if (m_position >= clipFrames && m_loopsLeft != 0) {
+                position -= clipFrames;
+                if (m_loopsLeft > 0) {
+                    --m_loopsLeft;
+                }
+            }
+            while (position > clipFrames) {
+                position -= clipFrames;
+                if (m_loopsLeft > 0) {
+                    --m_loopsLeft;
+                }
+            }
+            m_position = position;
+            wanted -= frames;
+            written += frames * frameBytes;
+        }
+        return written;
+    }
     while (wanted > 0) {
         if (m_position >= clipFrames) {
             if (m_loopsLeft == 0) {

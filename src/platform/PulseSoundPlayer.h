@@ -24,8 +24,13 @@ public:
     // How much audio the server holds ahead: what is left of a cue's first sound after a restart, and the
     // most a volume change lags behind.
     static constexpr std::chrono::milliseconds kTargetLatency{20};
+    // A relaxed player's buffer in the server, and how far it may run down before the server asks for
+    // more: one request a second instead of one every few milliseconds.
+    static constexpr std::chrono::milliseconds kRelaxedBuffer{2000};
+    static constexpr std::chrono::milliseconds kRelaxedRequest{1000};
 
-    PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip);
+    PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
+                     SoundOutput::Latency latency = SoundOutput::Latency::prompt);
     ~PulseSoundPlayer() override;
     PulseSoundPlayer(const PulseSoundPlayer&) = delete;
     PulseSoundPlayer& operator=(const PulseSoundPlayer&) = delete;
@@ -68,6 +73,7 @@ private:
 
     const std::shared_ptr<PulseSoundOutput::Link> m_link;
     const SoundClip m_clip;
+    const SoundOutput::Latency m_latency;
     std::atomic<float> m_volume{1.0F};
     std::atomic<bool> m_playing{false};
     int m_loops = 0;  // the owner's thread only

@@ -27,7 +27,8 @@ public:
     virtual bool isPlaying() const = 0;
 
     // Linear gain from 0 (silent, the stream still runs) to 1 (the file as it is); out-of-range values are
-    // clamped and a NaN is silence. Applies to a playing sound within a few milliseconds.
+    // clamped and a NaN is silence. Applies to a playing sound within its output latency: a few
+    // milliseconds for a prompt player, up to a couple of seconds for a relaxed one.
     virtual void setVolume(float volume) = 0;
     virtual float volume() const = 0;
     // 0 plays once, n plays n + 1 times, kLoopForever (any negative) repeats until stop(). Applies from the

@@ -475,6 +475,39 @@ TEST(CoreAudioRecorderOnAFakeServer, AStartTheServerRefusesIsTheStartErrorAndOpe
     }
 }
 
+// A microphone kept ready runs all day: its stream delivers in relaxed steps except while a recording
+// shows its level, whichever way the engine got into each state.
+TEST(CoreAudioRecorderOnAFakeServer, StandbyDeliversRelaxedAndRecordingPrompt) {
+    using Delivery = AudioRecordStream::Delivery;
+    QTemporaryDir dir;
+    FakeAudioHal hal;
+    hal.addSource(5, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
+    hal.addSource(6, QStringLiteral("headset"), QStringLiteral("Headset"));
+    CoreAudioRecorder engine(hal);
+    const QString path = dir.filePath(QStringLiteral("take.wav"));
+    using Deliveries = std::vector<Delivery>;
+
+    ASSERT_TRUE(engine.enterStandby(5).ok());
+    EXPECT_EQ(hal.deliveries(5), Deliveries{Delivery::relaxed});
+    ASSERT_TRUE(engine.startRecording(path, 0).ok());
+    EXPECT_EQ(hal.deliveries(5), Deliveries{Delivery::prompt});
+    ASSERT_TRUE(engine.switchDevice(6).ok());  // mid-recording: the new stream is prompt too
+    EXPECT_EQ(hal.deliveries(6), Deliveries{Delivery::prompt});
+    engine.stopRecording();
+    EXPECT_EQ(hal.deliveries(6), Deliveries{Delivery::relaxed});
+    ASSERT_TRUE(engine.switchDevice(5).ok());  // in standby: stays relaxed
+    EXPECT_EQ(hal.deliveries(5), Deliveries{Delivery::relaxed});
+    ASSERT_TRUE(engine.startRecording(path, 6).ok());  // another source: a fresh stream, prompt
+    EXPECT_EQ(hal.deliveries(6), Deliveries{Delivery::prompt});
+    ASSERT_TRUE(engine.enterStandby(6).ok());  // back to the ring mid-recording
+    EXPECT_EQ(hal.deliveries(6), Deliveries{Delivery::relaxed});
+    engine.stopFully();
+
+    // A cold start straight into a recording.
+    ASSERT_TRUE(engine.startRecording(path, 5).ok());
+    EXPECT_EQ(hal.deliveries(5), Deliveries{Delivery::prompt});
+}
+
 TEST(CoreAudioRecorderOnAFakeServer, ConvertsEachBlockOfAStereo48kHzSource) {
     QTemporaryDir dir;
     FakeAudioHal hal;

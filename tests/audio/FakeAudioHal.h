@@ -76,6 +76,17 @@ public:
         return taken;
     }
 
+    // The delivery of the open streams on the source, oldest first.
+    std::vector<AudioRecordStream::Delivery> deliveries(std::uint32_t sourceId) const {
+        std::lock_guard lock(m_registry->mutex);
+        std::vector<AudioRecordStream::Delivery> found;
+        for (const Stream* stream : m_registry->streams) {
+            if (stream->m_sourceId == sourceId) {
+                found.push_back(stream->m_delivery);
+            }
+        }
+        return found;
+    }
     int openStreamCount(std::uint32_t sourceId) const {
         std::lock_guard lock(m_registry->mutex);
         return static_cast<int>(std::count_if(m_registry->streams.begin(), m_registry->streams.end(),
@@ -239,6 +250,14 @@ private:
             std::lock_guard lock(m_registry->mutex);
             return m_started;
         }
+        void setDelivery(Delivery delivery) override {
+            std::lock_guard lock(m_registry->mutex);
+            m_delivery = delivery;
+        }
+        Delivery delivery() const override {
+            std::lock_guard lock(m_registry->mutex);
+            return m_delivery;
+        }
 
     private:
         friend class FakeAudioHal;
@@ -281,6 +300,7 @@ private:
         std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
         bool m_started = false;
         bool m_ended = false;
+        Delivery m_delivery = Delivery::prompt;
     };
 
     static AudioHalError noSuchSource() { return AudioHalError{AudioHalError::Kind::noSuchSource, 0}; }

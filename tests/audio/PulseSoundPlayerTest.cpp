@@ -1,5 +1,6 @@
 #include "platform/AudioHal.h"
 #include "platform/SoundOutput.h"
+#include "support/PulseCommands.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Real playback through the test session's PulseAudio: the default sink is the null sink "spk", and what it
@@ -107,6 +109,61 @@ private:
     std::vector<Block> m_blocks;
 };
 
+// Our process's streams on the server as pactl lists them: whether each is corked and how much audio the
+// server holds of it.
+struct ServerStream {
+    bool corked = true;
+    qint64 bufferMicros = -1;
+};
+
+std::vector<ServerStream> ourSinkInputs() {
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    std::vector<ServerStream> found;
+    ServerStream current;
+    bool ours = false;
+    const auto flush = [&] {
+        if (ours) {
+            found.push_back(current);
+        }
+        current = {};
+        ours = false;
+    };
+    for (const QString& raw :
+         PulseCommands::pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QStringLiteral("Sink Input #"))) {
+            flush();
+        } else if (line.startsWith(QStringLiteral("Corked:"))) {
+            current.corked = line.endsWith(QStringLiteral("yes"));
+        } else if (line.startsWith(QStringLiteral("Buffer Latency:"))) {
+            current.bufferMicros = line.section(u' ', 2, 2).toLongLong();
+        } else if (line == QStringLiteral("application.process.id = \"%1\"").arg(pid)) {
+            ours = true;
+        }
+    }
+    flush();
+    return found;
+}
+
+// The one stream of ours that plays, once the server holds at least `micros` of it (or the last seen).
+std::optional<ServerStream> playingStreamHolding(qint64 micros) {
+    std::optional<ServerStream> playing;
+    const QDeadlineTimer patience(kPatienceMs);
+    while (!patience.hasExpired()) {
+        playing.reset();
+        for (const ServerStream& stream : ourSinkInputs()) {
+            if (!stream.corked) {
+                playing = stream;
+            }
+        }
+        if (playing && playing->bufferMicros >= micros) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    return playing;
+}
+
 class PulseSoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,8 +173,9 @@ protected:
         ASSERT_LT(monitor.loudestOver(0.1), kSilent);
     }
 
-    std::unique_ptr<SoundPlayer> player(const QString& path) {
-        auto created = output->createPlayer(path);
+    std::unique_ptr<SoundPlayer> player(const QString& path,
+                                        SoundOutput::Latency latency = SoundOutput::Latency::prompt) {
+        auto created = output->createPlayer(path, latency);
         EXPECT_TRUE(created.ok()) << created.error().description().toStdString();
         return created ? std::move(created.value()) : nullptr;
     }
@@ -170,6 +228,42 @@ TEST_F(PulseSoundPlayerTest, SilentLoopRunsUntilStoppedAndTakesVolumeWhilePlayin
     // What was already queued in the server may still come through right after the stop, never later.
     monitor.loudestOver(0.1);
     EXPECT_LT(monitor.loudestOver(0.2), kSilent);
+}
+
+// The keep-alive's kind of player: it keeps the speaker running with a buffer of seconds in the server,
+// where a cue's holds milliseconds, and a stop really pauses it (a stream left running keeps the output
+// awake and wakes us for more audio).
+TEST_F(PulseSoundPlayerTest, RelaxedLoopHoldsSecondsInTheServerAndCorksWhenStopped) {
+    auto cue = player(QStringLiteral(":/sounds/kalimba-start.wav"), SoundOutput::Latency::prompt);
+    ASSERT_TRUE(cue && cue->play().ok());
+    const std::optional<ServerStream> prompt = playingStreamHolding(0);
+    ASSERT_TRUE(prompt);
+    EXPECT_LT(prompt->bufferMicros, 100000);
+    cue->stop();
+
+    auto loop = player(QStringLiteral(":/sounds/tap-hi.wav"), SoundOutput::Latency::relaxed);
+    ASSERT_TRUE(loop);
+    loop->setNumberOfLoops(SoundPlayer::kLoopForever);
+    loop->setVolume(0.0F);
+    ASSERT_TRUE(loop->prepareToPlay().ok());
+    ASSERT_TRUE(loop->play().ok());
+    const std::optional<ServerStream> relaxed = playingStreamHolding(1000000);
+    ASSERT_TRUE(relaxed);
+    EXPECT_GE(relaxed->bufferMicros, 1000000);
+    EXPECT_LT(monitor.loudestOver(4 * loop->duration()), kSilent);
+    EXPECT_TRUE(loop->isPlaying());
+
+    loop->stop();
+    EXPECT_FALSE(loop->isPlaying());
+    const QDeadlineTimer patience(kPatienceMs);
+    auto anyPlaying = [] {
+        const auto streams = ourSinkInputs();
+        return std::any_of(streams.begin(), streams.end(), [](const ServerStream& s) { return !s.corked; });
+    };
+    while (anyPlaying() && !patience.hasExpired()) {
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(anyPlaying());
 }
 
 }  // namespace

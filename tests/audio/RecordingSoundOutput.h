@@ -21,6 +21,7 @@ struct SoundJournal {
         QString path;  // empty for unmuted
         float volume = 0.0F;
         int loops = 0;
+        SoundOutput::Latency latency = SoundOutput::Latency::prompt;  // as created
     };
 
     std::vector<Event> events;
@@ -105,14 +106,14 @@ class RecordingSoundOutput final : public SoundOutput {
 public:
     explicit RecordingSoundOutput(SoundJournal& journal) : m_journal(journal) {}
 
-    PlayerResult createPlayer(const QString& path) override {
+    PlayerResult createPlayer(const QString& path, Latency latency) override {
         if (!QFileInfo(path).isFile()) {
             return SoundFileError{SoundFileError::Kind::unreadable, QStringLiteral("no such file")};
         }
         if (m_undecodable.contains(path)) {
             return SoundFileError{SoundFileError::Kind::notAudio, QStringLiteral("marked undecodable")};
         }
-        m_journal.events.push_back({SoundJournal::Event::Kind::created, path, 1.0F, 0});
+        m_journal.events.push_back({SoundJournal::Event::Kind::created, path, 1.0F, 0, latency});
         return std::unique_ptr<SoundPlayer>(std::make_unique<RecordingSoundPlayer>(m_journal, path, m_players));
     }
 

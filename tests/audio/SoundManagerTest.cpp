@@ -1,6 +1,8 @@
 #include "SoundManagerFixture.h"
 #include "SoundTestFiles.h"
 
+#include <gmock/gmock.h>
+
 namespace {
 
 const QString kTapHi = QStringLiteral(":/sounds/tap-hi.wav");
@@ -46,6 +48,19 @@ TEST_F(SoundManagerTest, StartUpPreparesCuesPrimesSilentlyAndStartsTheKeepAlive)
     EXPECT_EQ(started[2].path, kTapHi);  // the keep-alive
     EXPECT_EQ(started[2].volume, 0.0F);
     EXPECT_EQ(started[2].loops, SoundPlayer::kLoopForever);
+
+    // Cues must sound at once; the keep-alive only plays silence, and a prompt stream of it would wake the
+    // process hundreds of times a second all day.
+    std::vector<SoundOutput::Latency> tapHiLatencies;
+    for (const auto& created : journal.of(Kind::created)) {
+        if (created.path == kTapHi) {
+            tapHiLatencies.push_back(created.latency);
+        } else {
+            EXPECT_EQ(created.latency, SoundOutput::Latency::prompt) << created.path.toStdString();
+        }
+    }
+    EXPECT_THAT(tapHiLatencies,
+                ::testing::UnorderedElementsAre(SoundOutput::Latency::prompt, SoundOutput::Latency::relaxed));
 }
 
 TEST_F(SoundManagerTest, WithCuesOffNothingPlaysButPreviews) {
