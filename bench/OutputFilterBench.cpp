@@ -2,6 +2,7 @@
 // spoken numbers, a dictated address, spelled letters, voice commands and one emoji command, so every
 // step of the pass has work to do (the emoji step only runs when the text says "emoji").
 //
+//   BM_FilterDictation             filter() on the first 300 words of it, the length of a long dictation
 //   BM_FilterLongDictation         filter() with filler removal on, as a dictation runs it
 //   BM_FilterLongDictationNoFiller the same with filler removal off
 //   BM_NumberedListLongDictation   formatNumberedList() on the same text (it holds no list)
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr qsizetype kTargetWords = 10000;
+constexpr qsizetype kDictationWords = 300;
 
 const QStringList& sentences() {
     static const QStringList lines = {
@@ -42,10 +44,10 @@ const QStringList& sentences() {
     return lines;
 }
 
-QString longDictation() {
+QString longDictation(qsizetype targetWords = kTargetWords) {
     QString text;
     qsizetype words = 0;
-    for (qsizetype i = 0; words < kTargetWords; ++i) {
+    for (qsizetype i = 0; words < targetWords; ++i) {
         const QString& sentence = sentences().at(i % sentences().size());
         words += sentence.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
         if (!text.isEmpty())
@@ -53,6 +55,14 @@ QString longDictation() {
         text.append(sentence);
     }
     return text;
+}
+
+void BM_FilterDictation(benchmark::State& state) {
+    FillerRemovalPolicy::setResolver({});
+    const QString text = longDictation(kDictationWords);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranscriptionOutputFilter::filter(text, QStringLiteral("org.kde.kate")));
+    state.counters["chars"] = static_cast<double>(text.size());
 }
 
 void BM_FilterLongDictation(benchmark::State& state) {
@@ -88,6 +98,7 @@ void BM_Step(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_FilterDictation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterLongDictation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLongDictationNoFiller)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberedListLongDictation)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "cleanup/FillerWordManager.h"
 
+#include "cleanup/TextCharacters.h"
 #include "platform/UserDefaults.h"
 
 const QString FillerWordManager::fillerWordsKey = QStringLiteral("FillerWords");
@@ -38,6 +39,12 @@ bool atSentenceStart(const QString& text) {
     return true;
 }
 
+// What a filler pattern may take in before its word: white space of any kind (QChar's notion of it
+// includes every character the pattern's `\s` matches) and a comma.
+bool isLeadIn(QChar c) {
+    return c.isSpace() || c == u',';
+}
+
 bool opensSomething(QChar c) {
     return c.category() == QChar::Punctuation_Open || c.category() == QChar::Punctuation_InitialQuote;
 }
@@ -70,6 +77,7 @@ void FillerWordManager::setFillerWords(const QStringList& words) {
 
 void FillerWordManager::rebuildRegexCache() {
     QList<std::shared_ptr<const Regex>> regexes;
+    QStringList words;
     regexes.reserve(m_fillerWords.size());
     for (const QString& word : m_fillerWords) {
         // A blank entry would compile to a pattern that matches at every word boundary and spaces the
@@ -78,17 +86,30 @@ void FillerWordManager::rebuildRegexCache() {
             continue;
         const QString pattern =
             QStringLiteral("(?i)\\s*,?\\s*\\b") + Regex::escapedPattern(word) + QStringLiteral("\\b\\s*,?\\s*");
-        if (auto regex = Regex::cached(pattern))
+        if (auto regex = Regex::cached(pattern)) {
             regexes.append(std::move(regex));
+            words.append(word);
+        }
     }
     m_fillerWordRegexes = std::move(regexes);
+    m_patternWords = std::move(words);
 }
 
 QString FillerWordManager::removeFillers(const QString& text) const {
     QString result = text;
-    for (const auto& regex : m_fillerWordRegexes) {
+    // Every match holds its word, so a word missing from the folded text needs no pattern run; where it is
+    // there, only the spots where it stands (and the spaces and commas before them) are tried.
+    QString folded = TextCharacters::caseFolded(result);
+    for (qsizetype i = 0; i < m_fillerWordRegexes.size(); ++i) {
+        const auto& regex = m_fillerWordRegexes.at(i);
+        const QString& word = m_patternWords.at(i);
+        if (!folded.contains(TextCharacters::caseFolded(word)))
+            continue;
         const QString subject = result;
-        const QList<Regex::Match> matches = regex->allMatches(subject);
+        const QList<Regex::Match> matches =
+            isLeadIn(word.at(0))
+                ? regex->allMatches(subject)
+                : regex->allMatchesAnchored(subject, TextCharacters::caselessMatchStarts(subject, word), isLeadIn);
         if (matches.isEmpty())
             continue;
         QString out;
@@ -115,6 +136,7 @@ QString FillerWordManager::removeFillers(const QString& text) const {
         }
         out.append(QStringView(subject).mid(cursor));
         result = out;
+        folded = TextCharacters::caseFolded(result);
     }
     return result;
 }

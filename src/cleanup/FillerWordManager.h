@@ -67,4 +67,6 @@ private:
     UserDefaults& m_defaults;
     QStringList m_fillerWords;
     QList<std::shared_ptr<const Regex>> m_fillerWordRegexes;
+    // The word of each pattern, in the same order, as removeFillers() looks for it first.
+    QStringList m_patternWords;
 };

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -160,6 +161,47 @@ QString TextCharacters::uppercased(QStringView text) {
     return fromIcu(copy.toUpper(icu::Locale::getRoot()));
 }
 
+std::vector<qsizetype> TextCharacters::caselessMatchStarts(QStringView text, QStringView word) {
+    std::vector<qsizetype> starts;
+    const QString folded = caseFolded(word);
+    if (folded.isEmpty())
+        return starts;
+    const auto asciiFolded = [](char16_t u) -> char16_t { return u >= u'A' && u <= u'Z' ? u - u'A' + u'a' : u; };
+    const bool asciiWord = std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const char16_t first = folded.at(0).unicode();
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = codePointAt(text, i);
+        if (c < 0x80) {
+            if (asciiFolded(static_cast<char16_t>(c)) == first) {
+                // An ASCII word against ASCII text compares unit by unit; where the text leaves ASCII the
+                // folding of what follows decides, so the position stays a candidate.
+                bool candidate = true;
+                if (asciiWord) {
+                    for (qsizetype k = 1; k < folded.size(); ++k) {
+                        if (i + k >= text.size()) {
+                            candidate = false;
+                            break;
+                        }
+                        const char16_t u = text.at(i + k).unicode();
+                        if (u >= 0x80)
+                            break;
+                        if (asciiFolded(u) != folded.at(k).unicode()) {
+                            candidate = false;
+                            break;
+                        }
+                    }
+                }
+                if (candidate)
+                    starts.push_back(i);
+            }
+        } else if (caseFolded(text.mid(i, unitsOf(c))).startsWith(QChar(first))) {
+            starts.push_back(i);
+        }
+        i += unitsOf(c);
+    }
+    return starts;
+}
+
 QList<qsizetype> TextCharacters::characterBoundaries(QStringView text) {
     QList<qsizetype> boundaries;
     boundaries.append(0);
@@ -199,6 +241,28 @@ qsizetype TextCharacters::characterCount(QStringView text) {
     return characterBoundaries(text).size() - 1;
 }
 
+bool TextCharacters::hasAtLeastCharacters(QStringView text, qsizetype count) {
+    if (count <= 0)
+        return true;
+    // Every character takes at least one unit.
+    if (text.size() < count)
+        return false;
+    qsizetype seen = 0;
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr) {
+        for (qsizetype i = 0; i < text.size() && seen < count; ++seen)
+            i += unitsOf(codePointAt(text, i));
+        return seen >= count;
+    }
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    iterator->first();
+    while (seen < count && iterator->next() != icu::BreakIterator::DONE)
+        ++seen;
+    forget(*iterator);
+    return seen >= count;
+}
+
 qsizetype TextCharacters::previousCharacterStart(QStringView text, qsizetype end) {
     if (end <= 0)
         return 0;
@@ -210,6 +274,23 @@ qsizetype TextCharacters::previousCharacterStart(QStringView text, qsizetype end
     const int32_t start = iterator->preceding(static_cast<int32_t>(end));
     forget(*iterator);
     return start == icu::BreakIterator::DONE ? 0 : start;
+}
+
+qsizetype TextCharacters::previousCharacterStart(QStringView text, qsizetype end, qsizetype count) {
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr) {
+        for (qsizetype i = 0; i < count && end > 0; ++i)
+            end = previousCharacterStart(text, end);
+        return end;
+    }
+    const icu::UnicodeString subject = alias(text);
+    iterator->setText(subject);
+    for (qsizetype i = 0; i < count && end > 0; ++i) {
+        const int32_t start = iterator->preceding(static_cast<int32_t>(end));
+        end = start == icu::BreakIterator::DONE ? 0 : start;
+    }
+    forget(*iterator);
+    return end;
 }
 
 qsizetype TextCharacters::nextCharacterEnd(QStringView text, qsizetype start) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 // The character model the cleanup rules are written against. A "character" is a user-perceived
 // character (an extended grapheme cluster), so "é" typed as e + U+0301 or a flag emoji counts as one;
 // case mappings are the full, locale-independent Unicode ones ("ß" upper-cases to "SS"); texts compare
@@ -30,15 +32,23 @@ public:
     // matching compares.
     static QString caseFolded(QStringView text);
     static QString uppercased(QStringView text);
+    // Every position of `text` where a case-insensitive match of `word` (full case folding, as a "(?i)"
+    // pattern compares) may start, ascending; possibly a few more, never fewer. Exact for the common case
+    // of an ASCII word in ASCII text. Nothing for an empty word.
+    static std::vector<qsizetype> caselessMatchStarts(QStringView text, QStringView word);
 
     // Every character boundary of `text`, from 0 to text.size() inclusive.
     static QList<qsizetype> characterBoundaries(QStringView text);
     static qsizetype characterCount(QStringView text);
+    // characterCount(text) >= count, found without counting past `count`.
+    static bool hasAtLeastCharacters(QStringView text, qsizetype count);
     // Every word boundary of `text` (Unicode word rules, dictionary-based for scripts written without
     // spaces), from 0 to text.size() inclusive.
     static QList<qsizetype> wordBoundaries(QStringView text);
     // Start of the character that ends at `end` (0 when `end` is 0).
     static qsizetype previousCharacterStart(QStringView text, qsizetype end);
+    // previousCharacterStart() applied `count` times, stopping at 0.
+    static qsizetype previousCharacterStart(QStringView text, qsizetype end, qsizetype count);
     // End of the character that starts at `start`.
     static qsizetype nextCharacterEnd(QStringView text, qsizetype start);
 

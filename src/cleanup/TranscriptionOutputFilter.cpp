@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <vector>
 
 QUELVOX_LOGGING_CATEGORY(lcOutputFilter, "TranscriptionOutputFilter")
 
@@ -479,23 +481,76 @@ QString spokenWordsPattern(const QString& phrase) {
     return escaped.join(QStringLiteral("[,\\s]+"));
 }
 
-// A case-insensitive match of a spoken phrase holds the phrase's first word, so its case-folded form is
-// part of the case-folded text. Testing that first lets the command steps skip the full regular-expression
+// A case-insensitive match of a spoken phrase holds each of the phrase's words, so their case-folded forms
+// are part of the case-folded text. Testing that first lets the command steps skip the regular-expression
 // pass of every phrase that cannot occur, which is most of them; the result is the same.
 class CaselessWordCheck {
 public:
     explicit CaselessWordCheck(const QString& text) : m_folded(TextCharacters::caseFolded(text)) {}
 
     bool mayMatch(const QString& phrase) const {
-        const qsizetype space = phrase.indexOf(QLatin1Char(' '));
-        return m_folded.contains(
-            TextCharacters::caseFolded(space < 0 ? QStringView(phrase) : QStringView(phrase).first(space)));
+        for (const QStringView word : QStringView(phrase).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!m_folded.contains(TextCharacters::caseFolded(word)))
+                return false;
+        }
+        return true;
     }
     void update(const QString& text) { m_folded = TextCharacters::caseFolded(text); }
 
 private:
     QString m_folded;
 };
+
+// What a command pattern may take in before its first word: white space (QChar's notion of it includes
+// every character `\s` matches), commas and semicolons.
+bool isCommandLeadIn(QChar c) {
+    return c.isSpace() || c == u',' || c == u';';
+}
+
+// Every match of a command pattern ("lead-in, then the phrase's first word, ...") in `text`, found by
+// trying only where that first word stands.
+QList<Regex::Match> commandMatches(const Regex& regex, const QString& text, const QString& phrase) {
+    const qsizetype space = phrase.indexOf(QLatin1Char(' '));
+    const QStringView firstWord = space < 0 ? QStringView(phrase) : QStringView(phrase).first(space);
+    return regex.allMatchesAnchored(text, TextCharacters::caselessMatchStarts(text, firstWord), isCommandLeadIn);
+}
+
+// Whether `text` may hold a case-insensitive match of `asciiWord` (a lower-case ASCII word).
+bool mayContainCaseless(const QString& text, QStringView asciiWord) {
+    return !TextCharacters::caselessMatchStarts(text, asciiWord).empty();
+}
+
+// Where "at" stands between white space in `text`, as in every spoken address ("jane at example dot com"):
+// the positions of its "a". Only ASCII letters fold to "a" and "t", and QChar's white space includes all of
+// `\s`, so no address is missed.
+std::vector<qsizetype> spacedAts(const QString& text) {
+    std::vector<qsizetype> found;
+    for (qsizetype i = 1; i + 2 < text.size(); ++i) {
+        const char16_t a = text.at(i).unicode();
+        const char16_t t = text.at(i + 1).unicode();
+        if ((a == u'a' || a == u'A') && (t == u't' || t == u'T') && text.at(i - 1).isSpace() &&
+            text.at(i + 2).isSpace())
+            found.push_back(i);
+    }
+    return found;
+}
+
+// What the local part of a spoken address and the spaces before its "at" are made of.
+bool isAddressLeadIn(QChar c) {
+    const char16_t u = c.unicode();
+    const bool asciiAlnum = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+    return c.isSpace() || asciiAlnum || u == u'_' || u == u'.' || u == u'+' || u == u'-';
+}
+
+// Whether two white-space characters other than line feeds stand side by side somewhere in `text`.
+bool hasHorizontalSpaceRun(const QString& text) {
+    const auto horizontal = [](QChar c) { return c.isSpace() && c != u'\n'; };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (horizontal(text.at(i)) && horizontal(text.at(i + 1)))
+            return true;
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Numbered lists.
@@ -628,7 +683,7 @@ QString TranscriptionOutputFilter::filter(const QString& input, const std::optio
     text.replace(idiomPlaceholder(), QStringLiteral("quote-unquote"));
     text = applyEmojiCommands(text);
 
-    if (const RegexPtr& regex = horizontalSpaceRunRegex())
+    if (const RegexPtr& regex = horizontalSpaceRunRegex(); regex && hasHorizontalSpaceRun(text))
         text = regex->replaceAllLiteral(text, QStringLiteral(" "));
     text = TextCharacters::trimmedWhiteSpace(text);
 
@@ -655,7 +710,7 @@ QString TranscriptionOutputFilter::removeTrailingRepeat(const QString& text) {
 
 QString TranscriptionOutputFilter::removeTrailingPhantom(const QString& text) {
     const QString trimmed = TextCharacters::trimmedWhiteSpace(text);
-    if (TextCharacters::characterCount(trimmed) < kMinPhantomTextCharacters)
+    if (!TextCharacters::hasAtLeastCharacters(trimmed, kMinPhantomTextCharacters))
         return text;
     const QStringList words = TextCharacters::splitAtWhiteSpace(trimmed);
     if (words.size() < kMinPhantomWords)
@@ -694,17 +749,19 @@ QString TranscriptionOutputFilter::capitalizeAfterSentenceEnd(const QString& tex
 
 QString TranscriptionOutputFilter::formatDictatedEmails(const QString& text) {
     const RegexPtr& regex = emailRegex();
-    if (!regex)
+    const std::vector<qsizetype> ats = spacedAts(text);
+    if (!regex || ats.empty())
         return text;
-    const QList<Regex::Match> matches = regex->allMatches(text);
+    // An address runs from its local part through "at" on: only the stretch of address characters before
+    // each spaced "at" can hold the start of one.
+    const QList<Regex::Match> matches = regex->allMatchesAnchored(text, ats, isAddressLeadIn);
     QString result = text;
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
         const QString local = match->captured(result, 1);
         const QString domain = match->captured(result, 2);
 
-        qsizetype windowStart = match->start;
-        for (qsizetype i = 0; i < kEmailCueWindowCharacters && windowStart > 0; ++i)
-            windowStart = TextCharacters::previousCharacterStart(result, windowStart);
+        const qsizetype windowStart =
+            TextCharacters::previousCharacterStart(result, match->start, kEmailCueWindowCharacters);
         const QString window = result.mid(windowStart, match->start - windowStart);
 
         const bool cued = emailCueRegex() && emailCueRegex()->contains(window);
@@ -740,13 +797,16 @@ QString TranscriptionOutputFilter::normalizeEmailPart(const QString& part) {
 
 QString TranscriptionOutputFilter::joinSpelledLetters(const QString& text) {
     const RegexPtr& regex = spelledRunRegex();
-    if (!regex)
+    if (!regex || !text.contains(QLatin1Char('-')))
         return text;
     return regex->replaceAll(
         text, [&text](const Regex::Match& match) { return match.captured(text).remove(QLatin1Char('-')); });
 }
 
 QString TranscriptionOutputFilter::pairBareQuotes(const QString& text) {
+    // Both patterns hold the word "quote".
+    if (!mayContainCaseless(text, u"quote"))
+        return text;
     QString result = text;
     if (const RegexPtr& regex = quoteIdiomRegex())
         result = regex->replaceAllLiteral(result, idiomPlaceholder());
@@ -785,8 +845,11 @@ QString TranscriptionOutputFilter::applyVoiceCommands(const QString& text) {
                 continue;
             const RegexPtr regex = Regex::cached(QStringLiteral("(?i)[,;]?\\s*\\b") + spokenWordsPattern(phrase) +
                                                  QStringLiteral("\\b[,;]?\\s*"));
-            if (regex && regex->contains(result)) {
-                result = regex->replaceAllLiteral(result, command.replacement);
+            if (!regex)
+                continue;
+            if (const QList<Regex::Match> matches = commandMatches(*regex, result, phrase); !matches.isEmpty()) {
+                result =
+                    Regex::replaced(result, matches, [&command](const Regex::Match&) { return command.replacement; });
                 check.update(result);
             }
         }
@@ -812,7 +875,7 @@ QString TranscriptionOutputFilter::applyVoiceCommands(const QString& text) {
         result = upperCasedAt(result, bounds, toUpper);
     }
 
-    if (const RegexPtr& regex = quotePunctuationRegex()) {
+    if (const RegexPtr& regex = quotePunctuationRegex(); regex && result.contains(QLatin1Char('"'))) {
         const QString subject = result;
         result = regex->replaceAll(
             subject, [&subject](const Regex::Match& match) { return match.captured(subject, 1) + QLatin1Char('"'); });
@@ -830,8 +893,11 @@ QString TranscriptionOutputFilter::applyEmojiCommands(const QString& text) {
             continue;
         const RegexPtr regex = Regex::cached(QStringLiteral("(?i)\\s*\\b") + spokenWordsPattern(command.phrase) +
                                              QStringLiteral("[,\\s]+emoji\\b"));
-        if (regex && regex->contains(result)) {
-            result = regex->replaceAllLiteral(result, QLatin1Char(' ') + command.emoji);
+        if (!regex)
+            continue;
+        if (const QList<Regex::Match> matches = commandMatches(*regex, result, command.phrase); !matches.isEmpty()) {
+            const QString emoji = QLatin1Char(' ') + command.emoji;
+            result = Regex::replaced(result, matches, [&emoji](const Regex::Match&) { return emoji; });
             check.update(result);
         }
     }

@@ -4,37 +4,16 @@
 #include "cleanup/WordReplacement.h"
 #include "platform/Logging.h"
 #include "platform/ModelContext.h"
+#include "platform/ModelStore.h"
 
-#include <array>
+#include <algorithm>
 #include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcWordReplacement, "WordReplacementService")
 
 namespace {
 
-// Scripts written without spaces between words: a `\b` there would only match at the edges of a whole
-// run of text, so their variants are replaced wherever they occur.
-constexpr std::array<std::pair<char32_t, char32_t>, 5> kNoSpaceScriptRanges{{
-    {0x3040, 0x309F},  // Hiragana
-    {0x30A0, 0x30FF},  // Katakana
-    {0x4E00, 0x9FFF},  // CJK Unified Ideographs
-    {0xAC00, 0xD7AF},  // Hangul Syllables
-    {0x0E00, 0x0E7F},  // Thai
-}};
-
 const QString kShortcutPrefix = QStringLiteral("insert ");
-
-// A rule's variants: the comma-separated pieces, trimmed, empty ones dropped, in written order.
-QStringList variantsOf(const QString& originalText) {
-    QStringList variants;
-    for (const QString& piece : originalText.split(u',', Qt::SkipEmptyParts)) {
-        const QString variant = piece.trimmed();
-        if (!variant.isEmpty()) {
-            variants.push_back(variant);
-        }
-    }
-    return variants;
-}
 
 // Whether the variant's first / last character is one that ICU's `\b` counts as part of a word. A
 // boundary is asserted only on such a side: "C++", "e.g." or ".NET" have no word character at one end,
@@ -58,17 +37,25 @@ WordReplacementService& WordReplacementService::shared() {
 
 void WordReplacementService::invalidateRegexCache() {
     m_regexCache = RegexCache();
+    m_fetched = FetchedRules();
+    m_index.reset();
 }
 
-bool WordReplacementService::usesWordBoundaries(const QString& variant) {
-    for (const uint scalar : variant.toUcs4()) {
-        for (const auto& [first, last] : kNoSpaceScriptRanges) {
-            if (scalar >= first && scalar <= last) {
-                return false;
-            }
-        }
+std::optional<std::vector<WordReplacement*>> WordReplacementService::enabledRules(ModelContext& context, bool& reused) {
+    // The same saved data gives the same records in the same order: the context keeps one object per
+    // row, and unsaved edits are read from those objects.
+    const SqliteDatabase::Revision revision = context.store().database().revision();
+    reused = m_fetched.context == &context && revision.isKnown() && m_fetched.revision == revision;
+    if (reused) {
+        return m_fetched.rules;
     }
-    return true;
+    auto rules = context.fetch<WordReplacement>({.predicate = Predicate::equal(QStringLiteral("isEnabled"), true)});
+    if (!rules) {
+        m_fetched = FetchedRules();
+        return std::nullopt;
+    }
+    m_fetched = FetchedRules{&context, revision, std::move(rules.value())};
+    return m_fetched.rules;
 }
 
 std::shared_ptr<const Regex> WordReplacementService::wholeWordRegex(const QString& variant) {
@@ -91,43 +78,58 @@ std::shared_ptr<const Regex> WordReplacementService::wholeWordRegex(const QStrin
 }
 
 QString WordReplacementService::applyReplacements(const QString& text, ModelContext& context) {
-    auto rules = context.fetch<WordReplacement>({.predicate = Predicate::equal(QStringLiteral("isEnabled"), true)});
+    bool reused = false;
+    const auto rules = enabledRules(context, reused);
     if (!rules) {
         return text;
     }
+    const bool unsavedEdits = context.hasChanges();
+    if (!m_index || !reused || unsavedEdits || !m_fetched.indexMatchesSaved) {
+        QStringList triggers;
+        triggers.reserve(static_cast<qsizetype>(rules->size()));
+        for (const WordReplacement* rule : *rules) {
+            triggers.append(rule->originalText());
+        }
+        if (!m_index || !m_index->isFor(triggers)) {
+            m_index = std::make_unique<const WordReplacementIndex>(triggers);
+        }
+        m_fetched.indexMatchesSaved = !unsavedEdits;
+    }
+    const std::vector<WordReplacementIndex::Variant>& variants = m_index->variants();
+
     // Matching is done on the composed form, so a rule typed as "café" also fires on text that spells the
     // accent as a combining mark, and the other way round. A text that no rule changed is handed back
     // exactly as it came, whatever its normalization.
     const QString composed = text.normalized(QString::NormalizationForm_C);
     QString result = composed;
-    // A dictionary holds thousands of rules and a dictation mentions a handful: a rule whose folded
-    // variant is not in the folded text cannot match under case-insensitive matching, so its pattern is
-    // never run. The folded copy is renewed whenever a rule changed the text.
-    QString folded = TextCharacters::caseFolded(result);
-    for (const WordReplacement* rule : rules.value()) {
-        const QString replacement = rule->replacementText();
-        for (const QString& written : variantsOf(rule->originalText())) {
-            const QString variant = written.normalized(QString::NormalizationForm_C);
-            if (usesWordBoundaries(variant)) {
-                if (!folded.contains(TextCharacters::caseFolded(variant))) {
-                    continue;
-                }
-                const auto regex = wholeWordRegex(variant);
-                if (regex) {
-                    // Inserted as it stands: "$5" and backslashes in a replacement are the user's text.
-                    QString replaced = regex->replaceAllLiteral(result, replacement);
-                    if (replaced != result) {
-                        result = std::move(replaced);
-                        folded = TextCharacters::caseFolded(result);
-                    }
-                }
-            } else {
-                const QString before = result;
-                result.replace(variant, replacement, Qt::CaseInsensitive);
-                if (result != before) {
-                    folded = TextCharacters::caseFolded(result);
+    // A dictionary holds thousands of rules and a dictation mentions a handful: a whole-word variant whose
+    // folded form is not in the folded text cannot match under case-insensitive matching, so its pattern
+    // is never run. The candidates come from one pass over the folded text, in rule order, and are found
+    // again from the new text whenever a rule changed it, for the rules after that one.
+    std::vector<qsizetype> candidates = m_index->candidates(TextCharacters::caseFolded(result));
+    for (std::size_t next = 0; next < candidates.size();) {
+        const qsizetype id = candidates[next++];
+        const WordReplacementIndex::Variant& variant = variants[static_cast<std::size_t>(id)];
+        const QString replacement = (*rules)[static_cast<std::size_t>(variant.rule)]->replacementText();
+        bool changed = false;
+        if (variant.wholeWords) {
+            if (const auto regex = wholeWordRegex(variant.text)) {
+                // Inserted as it stands: "$5" and backslashes in a replacement are the user's text.
+                QString replaced = regex->replaceAllLiteral(result, replacement);
+                if (replaced != result) {
+                    result = std::move(replaced);
+                    changed = true;
                 }
             }
+        } else {
+            const QString before = result;
+            result.replace(variant.text, replacement, Qt::CaseInsensitive);
+            changed = result != before;
+        }
+        if (changed) {
+            candidates = m_index->candidates(TextCharacters::caseFolded(result));
+            next = static_cast<std::size_t>(std::upper_bound(candidates.begin(), candidates.end(), id) -
+                                            candidates.begin());
         }
     }
     return result == composed ? text : result;

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "cleanup/WordReplacementIndex.h"
 #include "platform/Regex.h"
+#include "platform/SqliteDatabase.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ModelContext;
+class WordReplacement;
 
 // Applies the personal dictionary (the enabled WordReplacement rules) to the text of every dictation,
 // rewrites old voice-shortcut triggers at launch, and warns about triggers that start with a common word.
 //
-// Rules are fetched afresh on every call; only compiled patterns are kept, keyed by pattern text. Every
-// writer of rules saves its context and then calls invalidateRegexCache(), which keeps the cache to the
-// patterns the current rules need.
+// Every call applies the rules as the context holds them at that moment. What it derives from them is
+// kept between calls: the fetched rules while the store's saved data is unchanged, the prepared
+// triggers (WordReplacementIndex) while the trigger texts are the same, and compiled patterns keyed by
+// pattern text. Every writer of rules saves its context and then calls invalidateRegexCache(), which
+// keeps the cache to the patterns the current rules need.
 //
 // Main thread only, like the context it is handed, so the cache needs no lock.
 class WordReplacementService {
@@ -47,12 +54,23 @@ public:
     const RegexCache& regexCache() const { return m_regexCache; }
 
 private:
-    // False for variants written in scripts without spaces between words (Japanese kana, CJK
-    // ideographs, Hangul syllables, Thai): those are replaced wherever they occur.
-    static bool usesWordBoundaries(const QString& variant);
+    // The enabled rules in store order, as a fetch returns them, reusing the last fetch from the same
+    // context while its store's saved data has not changed (`reused` tells); nothing when the fetch fails.
+    std::optional<std::vector<WordReplacement*>> enabledRules(ModelContext& context, bool& reused);
     // The compiled case-insensitive whole-word pattern for `variant`, from the cache when it is there;
     // nullptr when it does not compile (nothing is cached then).
     std::shared_ptr<const Regex> wholeWordRegex(const QString& variant);
 
     RegexCache m_regexCache;
+
+    struct FetchedRules {
+        QPointer<ModelContext> context;
+        SqliteDatabase::Revision revision;
+        std::vector<WordReplacement*> rules;
+        // The index was checked against these rules' trigger texts while the context held no unsaved
+        // edits: as long as it still holds none, the texts are the saved ones and need no new check.
+        bool indexMatchesSaved = false;
+    };
+    FetchedRules m_fetched;
+    std::unique_ptr<const WordReplacementIndex> m_index;
 };

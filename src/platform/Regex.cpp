@@ -24,7 +24,8 @@ Cache& cache() {
 
 // Read-only ICU view of the QString's UTF-16 storage; the QString must outlive it.
 icu::UnicodeString view(const QString& text) {
-    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 Regex::Match matchFrom(icu::RegexMatcher& matcher, UErrorCode& status) {
@@ -123,9 +124,9 @@ QString Regex::escapedPattern(const QString& text) {
     out.reserve(text.size() * 2);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool asciiPunctuation = u >= 0x21 && u <= 0x7E && !((u >= u'a' && u <= u'z') ||
-                                                                  (u >= u'A' && u <= u'Z') ||
-                                                                  (u >= u'0' && u <= u'9') || u == u'_');
+        const bool asciiPunctuation =
+            u >= 0x21 && u <= 0x7E &&
+            !((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_');
         if (asciiPunctuation)
             out.append(u'\\');
         out.append(c);
@@ -170,8 +171,48 @@ QList<Regex::Match> Regex::allMatches(const QString& subject) const {
     return matches;
 }
 
-QString Regex::replaceAll(const QString& subject, const std::function<QString(const Match&)>& make) const {
-    const QList<Match> matches = allMatches(subject);
+QList<Regex::Match> Regex::allMatchesAnchored(const QString& subject, const std::vector<qsizetype>& anchors,
+                                              const std::function<bool(QChar)>& isLeadIn) const {
+    QList<Match> matches;
+    if (anchors.empty())
+        return matches;
+    const icu::UnicodeString input = view(subject);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->matcher(input, status));
+    if (U_FAILURE(status))
+        return matches;
+    // No match starts before `tried`: from the end of the last match on (where find() would go on), every
+    // position up to there has been tried or cannot start one.
+    qsizetype tried = 0;
+    for (const qsizetype anchor : anchors) {
+        if (anchor < tried || anchor > subject.size())
+            continue;
+        // A match that leads to this anchor, or to a later one across it, starts in the run of lead-in
+        // characters before it; anchors come in order, so positions are tried in the order find() tries them.
+        qsizetype first = anchor;
+        while (first > tried && isLeadIn(subject.at(first - 1)))
+            --first;
+        bool found = false;
+        for (qsizetype start = first; start <= anchor && !found; ++start) {
+            if (!matcher->lookingAt(static_cast<int64_t>(start), status) || U_FAILURE(status)) {
+                status = U_ZERO_ERROR;
+                continue;
+            }
+            Match match = matchFrom(*matcher, status);
+            if (U_FAILURE(status) || match.length == 0)
+                return allMatches(subject);  // outside what this search is for: the plain way
+            tried = match.end();
+            matches.append(std::move(match));
+            found = true;
+        }
+        if (!found)
+            tried = anchor + 1;
+    }
+    return matches;
+}
+
+QString Regex::replaced(const QString& subject, const QList<Match>& matches,
+                        const std::function<QString(const Match&)>& make) {
     if (matches.isEmpty())
         return subject;
     QString out;
@@ -184,6 +225,10 @@ QString Regex::replaceAll(const QString& subject, const std::function<QString(co
     }
     out.append(QStringView(subject).mid(cursor));
     return out;
+}
+
+QString Regex::replaceAll(const QString& subject, const std::function<QString(const Match&)>& make) const {
+    return replaced(subject, allMatches(subject), make);
 }
 
 QString Regex::replaceAllLiteral(const QString& subject, const QString& replacement) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <unicode/uversion.h>
 
@@ -47,6 +48,14 @@ public:
     bool contains(const QString& subject) const;
     std::optional<Match> firstMatch(const QString& subject, qsizetype from = 0) const;
     QList<Match> allMatches(const QString& subject) const;
+    // allMatches() for a pattern whose every match is a (possibly empty) run of characters for which
+    // `isLeadIn` holds, followed by text that starts at one of `anchors` (ascending positions in
+    // `subject`), such as "optional spaces and commas, then a word". Only the positions from the start of
+    // such a run to its anchor are tried, so a long text costs a search for the anchors instead of a
+    // match attempt at every position. The result is that of allMatches() provided the anchors include
+    // every position where the part after a match's lead-in can start and no match is empty.
+    QList<Match> allMatchesAnchored(const QString& subject, const std::vector<qsizetype>& anchors,
+                                    const std::function<bool(QChar)>& isLeadIn) const;
 
     // Every match replaced by `replacement` inserted as it stands: no "$1", no backslash escapes.
     QString replaceAllLiteral(const QString& subject, const QString& replacement) const;
@@ -55,6 +64,9 @@ public:
     QString replaceAllTemplate(const QString& subject, const QString& replacementTemplate) const;
     // Every match replaced by what `make` returns for it.
     QString replaceAll(const QString& subject, const std::function<QString(const Match&)>& make) const;
+    // `matches` (ascending and apart, as allMatches() gives them) replaced by what `make` returns.
+    static QString replaced(const QString& subject, const QList<Match>& matches,
+                            const std::function<QString(const Match&)>& make);
 
     ~Regex();
     Regex(const Regex&) = delete;

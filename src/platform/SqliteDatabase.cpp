@@ -106,6 +106,14 @@ qint64 SqliteDatabase::changes() const {
     return sqlite3_changes64(m_handle);
 }
 
+SqliteDatabase::Revision SqliteDatabase::revision() {
+    auto statement = prepare(QStringLiteral("PRAGMA data_version"));
+    if (!statement || statement.value().step() != SqliteStatement::StepResult::row) {
+        return {};
+    }
+    return {sqlite3_total_changes64(m_handle), statement.value().integer(0)};
+}
+
 bool SqliteDatabase::inTransaction() const {
     return sqlite3_get_autocommit(m_handle) == 0;
 }

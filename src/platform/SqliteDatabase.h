@@ -31,6 +31,18 @@ public:
     qint64 changes() const;
     bool inTransaction() const;
 
+    // Moves on whenever the saved data may have changed, through this connection (its running count of
+    // written rows) or any other (SQLite's data version), so that a reader may keep what it derived from
+    // the data for as long as the revision stays the same. A write that was rolled back moves it too.
+    struct Revision {
+        qint64 ownChanges = -1;
+        qint64 dataVersion = -1;
+        // False when it could not be read: such a revision says nothing, not even about itself.
+        bool isKnown() const { return dataVersion >= 0; }
+        bool operator==(const Revision&) const = default;
+    };
+    Revision revision();
+
 private:
     explicit SqliteDatabase(sqlite3* handle);
     void registerFunctions();

@@ -192,6 +192,18 @@ private:
     std::unique_ptr<icu::BreakIterator> m_words;
 };
 
+// Building a sentence iterator with its abbreviation filter costs more than reflowing a whole dictation,
+// so each thread keeps the tokenizers of the languages it has met (a handful at most); setText() makes
+// each use independent of the last.
+Tokenizers& tokenizersFor(const QString& language) {
+    thread_local std::map<QString, std::unique_ptr<Tokenizers>> made;
+    std::unique_ptr<Tokenizers>& tokenizers = made[language];
+    if (!tokenizers) {
+        tokenizers = std::make_unique<Tokenizers>(language);
+    }
+    return *tokenizers;
+}
+
 QString reflowProse(const QString& line, Tokenizers& tokenizers) {
     const QStringList sentences = tokenizers.sentences(line);
     if (sentences.isEmpty()) {
@@ -252,7 +264,7 @@ QString reflowProse(const QString& line, Tokenizers& tokenizers) {
 }  // namespace
 
 QString WhisperTextFormatter::format(const QString& text) {
-    Tokenizers tokenizers(dominantLanguage(text));
+    Tokenizers& tokenizers = tokenizersFor(dominantLanguage(text));
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         line = trimBlanksAndTabs(line);

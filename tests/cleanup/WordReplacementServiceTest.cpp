@@ -218,6 +218,36 @@ TEST_F(WordReplacementServiceTest, RuleChangesApplyAtTheNextCallEvenBeforeTheCac
     EXPECT_EQ(apply(QStringLiteral("cat")), QStringLiteral("cat"));
 }
 
+// The service keeps what it derives from the rules between calls; each call must still apply the rules as
+// the context holds them then: unsaved edits, a rollback, and rules another connection saved.
+TEST_F(WordReplacementServiceTest, EachCallAppliesTheRulesAsTheyAreAtThatMoment) {
+    auto rules = store({{"cat", "dog"}, {"dog", "wolf"}});
+    EXPECT_EQ(apply(QStringLiteral("cat")), QStringLiteral("wolf")) << "a later rule sees an earlier one's output";
+
+    rules[0]->setOriginalText(QStringLiteral("bird"));  // not saved: the context's object says "bird"
+    EXPECT_EQ(apply(QStringLiteral("cat bird")), QStringLiteral("cat wolf"));
+    context().rollback();
+    EXPECT_EQ(apply(QStringLiteral("cat bird")), QStringLiteral("wolf bird"));
+    rules[1]->setReplacementText(QStringLiteral("fox"));
+    EXPECT_EQ(apply(QStringLiteral("cat")), QStringLiteral("fox"));
+    context().rollback();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.store"));
+    auto mine = ModelStore::open(path, storeSchema());
+    auto theirs = ModelStore::open(path, storeSchema());
+    ASSERT_TRUE(mine && theirs);
+    mine.value()->mainContext().insert(std::make_unique<WordReplacement>(QStringLiteral("cat"), QStringLiteral("dog")));
+    ASSERT_TRUE(mine.value()->mainContext().save());
+    EXPECT_EQ(m_service.applyReplacements(QStringLiteral("cat owl"), mine.value()->mainContext()),
+              QStringLiteral("dog owl"));
+    theirs.value()->mainContext().insert(
+        std::make_unique<WordReplacement>(QStringLiteral("owl"), QStringLiteral("hawk")));
+    ASSERT_TRUE(theirs.value()->mainContext().save());
+    EXPECT_EQ(m_service.applyReplacements(QStringLiteral("cat owl"), mine.value()->mainContext()),
+              QStringLiteral("dog hawk"));
+}
+
 TEST(WordReplacementService, SharedIsOneInstance) {
     EXPECT_EQ(&WordReplacementService::shared(), &WordReplacementService::shared());
 }
