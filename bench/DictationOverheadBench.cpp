@@ -112,7 +112,7 @@ void BM_StopToHandOver(benchmark::State& state) {
     services.workspace = nullptr;
     services.applicationFolder = dir.filePath(QStringLiteral("app"));
     services.makeRegistry = [](TranscriptionState* owner, const QString& models) {
-        return std::make_unique<TranscriptionServiceRegistry>(owner, models,
+        return std::make_unique<TranscriptionServiceRegistry>(owner->modelFileLookup(), models,
                                                               [] { return std::make_unique<InstantEngine>(); });
     };
     TranscriptionState controller(context, services);

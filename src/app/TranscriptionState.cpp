@@ -51,8 +51,9 @@ TranscriptionState::Services TranscriptionState::Services::standard(DictationPee
         .makeRecorder = [] { return std::make_unique<Recorder>(Recorder::Services::standard()); },
         .makeRegistry =
             [](TranscriptionState* state, const QString& modelsDirectory) {
-                return std::make_unique<TranscriptionServiceRegistry>(
-                    state, modelsDirectory, [] { return std::make_unique<NativeAppleTranscriptionService>(); });
+                return std::make_unique<TranscriptionServiceRegistry>(state->modelFileLookup(), modelsDirectory, [] {
+                    return std::make_unique<NativeAppleTranscriptionService>();
+                });
             },
         .paragraphFormatter = [](const QString& text) { return WhisperTextFormatter::format(text); },
     };

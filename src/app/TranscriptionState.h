@@ -155,6 +155,9 @@ public:
 
     const QString& modelsDirectory() const { return m_modelsDirectory; }
     const QList<WhisperModel>& availableModels() const { return m_availableModels; }
+    // Finds a model file among availableModels() by model name, for the whisper.cpp engine; holds the
+    // controller weakly (after it is gone, nothing is found).
+    std::function<std::optional<QString>(const QString& modelName)> modelFileLookup();
     const QList<TranscriptionModel>& allAvailableModels() const { return m_allAvailableModels; }
     const std::optional<TranscriptionModel>& currentTranscriptionModel() const { return m_currentTranscriptionModel; }
     bool isModelLoaded() const { return m_isModelLoaded; }

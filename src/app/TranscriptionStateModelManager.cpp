@@ -20,6 +20,21 @@ const QString kModelFileExtension = QStringLiteral("bin");
 
 }  // namespace
 
+std::function<std::optional<QString>(const QString&)> TranscriptionState::modelFileLookup() {
+    return [state = QPointer<TranscriptionState>(this)](const QString& name) -> std::optional<QString> {
+        const TranscriptionState* controller = state.data();
+        if (!controller) {
+            return std::nullopt;
+        }
+        for (const WhisperModel& file : controller->availableModels()) {
+            if (file.name == name) {
+                return file.url;
+            }
+        }
+        return std::nullopt;
+    };
+}
+
 void TranscriptionState::loadAvailableModels() {
     const QDir folder(m_modelsDirectory);
     if (!folder.exists() || !QFileInfo(m_modelsDirectory).isReadable()) {

@@ -1,13 +1,11 @@
 #include "recognition/LocalTranscriptionService.h"
 
-#include "app/TranscriptionState.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/UserDefaults.h"
 #include "recognition/AudioSampleReader.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <cmath>
 
@@ -22,27 +20,6 @@ constexpr double kReopenDelaySeconds = 0.05;
 constexpr float kSpeechRms = 0.005f;
 
 }  // namespace
-
-LocalTranscriptionService::LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState)
-    : LocalTranscriptionService(std::move(modelsDirectory), transcriptionState, Options{}) {}
-
-LocalTranscriptionService::LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState,
-                                                     Options options)
-    : LocalTranscriptionService(
-          std::move(modelsDirectory),
-          [state = QPointer<TranscriptionState>(transcriptionState)](const QString& name) -> std::optional<QString> {
-              const TranscriptionState* controller = state.data();
-              if (!controller) {
-                  return std::nullopt;
-              }
-              for (const WhisperModel& file : controller->availableModels()) {
-                  if (file.name == name) {
-                      return file.url;
-                  }
-              }
-              return std::nullopt;
-          },
-          std::move(options)) {}
 
 LocalTranscriptionService::LocalTranscriptionService(QString modelsDirectory, ModelFileLookup lookup, Options options)
     : m_modelsDirectory(std::move(modelsDirectory)), m_lookup(std::move(lookup)), m_options(std::move(options)) {

@@ -12,11 +12,11 @@
 #include <vector>
 
 class Clock;
-class TranscriptionState;
 class UserDefaults;
 
 // The whisper.cpp engine. It keeps at most one model loaded, swapping it when another is asked for, and
-// finds model files through the controller's list of available models. Lives on the main thread.
+// finds model files through the lookup it is given (in the app, the controller's list of available
+// models). Lives on the main thread.
 class LocalTranscriptionService : public TranscriptionService {
 public:
     struct Options {
@@ -28,10 +28,6 @@ public:
     // The path of the model file of that name, when there is one.
     using ModelFileLookup = std::function<std::optional<QString>(const QString& modelName)>;
 
-    // Model files are the controller's available models (the controller is held weakly).
-    LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState);
-    LocalTranscriptionService(QString modelsDirectory, TranscriptionState* transcriptionState, Options options);
-    // For tools that name their model file directly.
     LocalTranscriptionService(QString modelsDirectory, ModelFileLookup lookup, Options options);
     ~LocalTranscriptionService() override;
 

@@ -4,11 +4,11 @@
 
 QUELVOX_LOGGING_CATEGORY(lcServiceRegistry, "TranscriptionServiceRegistry")
 
-TranscriptionServiceRegistry::TranscriptionServiceRegistry(TranscriptionState* transcriptionState,
+TranscriptionServiceRegistry::TranscriptionServiceRegistry(LocalTranscriptionService::ModelFileLookup modelFiles,
                                                            QString modelsDirectory,
                                                            SystemEngineFactory makeSystemEngine,
                                                            LocalTranscriptionService::Options localOptions)
-    : m_transcriptionState(transcriptionState),
+    : m_modelFiles(std::move(modelFiles)),
       m_modelsDirectory(std::move(modelsDirectory)),
       m_makeSystemEngine(std::move(makeSystemEngine)),
       m_localOptions(std::move(localOptions)) {}
@@ -17,7 +17,7 @@ TranscriptionServiceRegistry::~TranscriptionServiceRegistry() = default;
 
 LocalTranscriptionService& TranscriptionServiceRegistry::localTranscriptionService() {
     if (!m_local) {
-        m_local = std::make_unique<LocalTranscriptionService>(m_modelsDirectory, m_transcriptionState, m_localOptions);
+        m_local = std::make_unique<LocalTranscriptionService>(m_modelsDirectory, m_modelFiles, m_localOptions);
     }
     return *m_local;
 }

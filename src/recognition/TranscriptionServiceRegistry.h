@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class TranscriptionState;
-
 // The one door from a recording to text: sends each request to the engine the model's provider names,
 // making each engine on first use and keeping it for the life of the process. Main thread only.
 class TranscriptionServiceRegistry {
@@ -17,7 +15,8 @@ public:
     // Makes the system speech engine; the registry calls it at most once.
     using SystemEngineFactory = std::function<std::unique_ptr<TranscriptionService>()>;
 
-    TranscriptionServiceRegistry(TranscriptionState* transcriptionState, QString modelsDirectory,
+    // `modelFiles` finds the file of a local model by name (in the app, among the controller's models).
+    TranscriptionServiceRegistry(LocalTranscriptionService::ModelFileLookup modelFiles, QString modelsDirectory,
                                  SystemEngineFactory makeSystemEngine,
                                  LocalTranscriptionService::Options localOptions = {});
     ~TranscriptionServiceRegistry();
@@ -39,7 +38,7 @@ public:
     const QString& modelsDirectory() const { return m_modelsDirectory; }
 
 private:
-    TranscriptionState* m_transcriptionState;
+    LocalTranscriptionService::ModelFileLookup m_modelFiles;
     const QString m_modelsDirectory;
     SystemEngineFactory m_makeSystemEngine;
     LocalTranscriptionService::Options m_localOptions;

@@ -78,10 +78,10 @@ public:
         m_devices = std::make_unique<AudioDeviceManager>(
             AudioDeviceManager::Services{m_hal, m_defaults, m_center, ToastPresenter::none()});
         // On disk, so that a test can refuse a save with a trigger planted through a second connection.
-        m_store = std::move(ModelStore::open(m_dir.filePath(QStringLiteral("default.store")),
-                                             ModelSchema(QVersionNumber(1, 0, 0),
-                                                         {Transcription::schema(), WordReplacement::schema()}))
-                                .value());
+        m_store = std::move(
+            ModelStore::open(m_dir.filePath(QStringLiteral("default.store")),
+                             ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}))
+                .value());
         m_context = std::make_unique<ModelContext>(*m_store);
         QObject::connect(&m_notes, &NotificationManager::currentTitleChanged, [this] {
             if (m_notes.currentTitle()) {
@@ -133,7 +133,7 @@ public:
                 },
             .makeRegistry =
                 [this](TranscriptionState* state, const QString& models) {
-                    return std::make_unique<TranscriptionServiceRegistry>(state, models, [this] {
+                    return std::make_unique<TranscriptionServiceRegistry>(state->modelFileLookup(), models, [this] {
                         auto engine = std::make_unique<ScriptedEngine>();
                         m_engine = engine.get();
                         return engine;

@@ -34,7 +34,8 @@ protected:
         options.context.api = m_whisper.api();
         options.context.resources = silenceGate ? BundleResources::application() : BundleResources({});
         options.defaults = m_defaults.get();
-        return std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(), &m_library.state(), options);
+        return std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(),
+                                                           m_library.state().modelFileLookup(), options);
     }
 
     QString workFile(const QString& name) const { return m_work.filePath(name); }

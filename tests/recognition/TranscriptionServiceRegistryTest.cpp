@@ -43,7 +43,7 @@ protected:
         local.context.resources = BundleResources::application();  // the silence gate keeps silent clips cheap
         local.context.processorCount = 3;
         return std::make_unique<TranscriptionServiceRegistry>(
-            &m_library.state(), m_library.modelsDirectory(),
+            m_library.state().modelFileLookup(), m_library.modelsDirectory(),
             [this, systemAnswer] {
                 ++m_systemEnginesMade;
                 auto engine = std::make_unique<CannedSystemEngine>(systemAnswer);

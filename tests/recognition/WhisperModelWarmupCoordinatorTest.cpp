@@ -31,8 +31,8 @@ protected:
         options.defaults = m_defaults.get();
         options.context.resources = BundleResources::application();
         options.context.processorCount = 3;
-        m_service =
-            std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(), &m_library.state(), options);
+        m_service = std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(),
+                                                                m_library.state().modelFileLookup(), options);
     }
 
     // Runs the event loop until no warm-up is left.
