@@ -33,7 +33,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -136,9 +135,7 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
     m_mainWindow = std::make_unique<MainWindow>(environment);
     m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
-    // The shortcuts let go of their keys while the tray menu is open, so that it can take them.
-    connect(m_trayIcon->contextMenu(), &QMenu::aboutToShow, this, [this] { m_hotkeyManager->setMenuOpen(true); });
-    connect(m_trayIcon->contextMenu(), &QMenu::aboutToHide, this, [this] { m_hotkeyManager->setMenuOpen(false); });
+    connect(m_trayIcon.get(), &TrayIcon::menuOpenChanged, m_hotkeyManager.get(), &HotkeyManager::setMenuOpen);
     connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);
 }
 

@@ -13,6 +13,8 @@
 #include "audio/SoundManager.h"
 #include "audio/ToastPresenter.h"
 #include "cleanup/WordReplacement.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/GlobalShortcuts.h"
 #include "platform/LoginItem.h"
 #include "platform/ModelSchema.h"
 #include "platform/ModelStore.h"
@@ -20,6 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "support/FakeClock.h"
+#include "support/FakeGlobalInput.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/main/MenuBarActions.h"
 #include "updates/UpdateMonitor.h"
@@ -85,6 +88,8 @@ public:
     }
 
     ~TestViewEnvironment() {
+        m_hotkeys.reset();
+        m_shortcuts.reset();
         m_sounds.reset();
         m_state.reset();
         m_clock.advance(Clock::seconds(3600));
@@ -97,6 +102,7 @@ public:
             .modelContext = m_store->mainContext(),
             .defaults = m_defaults,
             .clock = m_clock,
+            .hotkeyManager = m_hotkeys.get(),
         };
     }
 
@@ -115,6 +121,29 @@ public:
                                                       m_dir.filePath(QStringLiteral("CustomSounds")));
         }
         return *m_sounds;
+    }
+    // The recording-key settings on this environment's store, over global input that grabs nothing.
+    // Built on first use; view() hands it out from then on.
+    HotkeyManager& hotkeys() {
+        if (!m_hotkeys) {
+            m_shortcuts = std::make_unique<GlobalShortcuts>(m_defaults, &m_input);
+            m_hotkeys = std::make_unique<HotkeyManager>(
+                *m_state, HotkeyManager::Services{
+                              .clock = m_clock,
+                              .defaults = m_defaults,
+                              .notifications = NotificationCenter::defaultCenter(),
+                              .notes = m_notes,
+                              .shortcuts = *m_shortcuts,
+                              .input = m_input,
+                              .pasteLastTranscription = [] {},
+                              .retryLastTranscription = [] {},
+                              .showMainWindow = [] { return false; },
+                              .readSelection = [](std::chrono::milliseconds) -> QCoro::Task<std::optional<QString>> {
+                                  co_return std::nullopt;
+                              },
+                          });
+        }
+        return *m_hotkeys;
     }
     // Launch at login, as an autostart entry in a private folder.
     LoginItem& loginItem() { return m_loginItem; }
@@ -135,5 +164,8 @@ private:
     SoundJournal m_journal;
     RecordingSoundOutput m_soundOutput{m_journal};
     std::unique_ptr<SoundManager> m_sounds;
+    FakeGlobalInput m_input;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<HotkeyManager> m_hotkeys;
     LoginItem m_loginItem{m_dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox")};
 };

@@ -5,6 +5,8 @@
 #include "audio/AudioDeviceManager.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundTheme.h"
+#include "hotkeys/HotkeyManager.h"
+#include "hotkeys/HotkeyOption.h"
 #include "insertion/LastTranscriptionService.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
@@ -193,6 +195,16 @@ void MenuBarActions::rebuildSoundMenu() {
 
 void MenuBarActions::rebuildHotkeyMenu() {
     m_hotkeyMenu->clear();
+    if (HotkeyManager* hotkeys = m_environment.hotkeyManager) {
+        const HotkeyOption current = hotkeys->selectedHotkey1();
+        for (const HotkeyOption option : HotkeyOptions::offeredCases()) {
+            if (option == HotkeyOption::custom) {
+                continue;  // recorded in the settings, never picked here
+            }
+            QAction* entry = addChoice(m_hotkeyMenu, HotkeyOptions::displayName(option), option == current);
+            connect(entry, &QAction::triggered, hotkeys, [hotkeys, option] { hotkeys->setSelectedHotkey1(option); });
+        }
+    }
     m_hotkeyMenu->addSeparator();
     connect(m_hotkeyMenu->addAction(QStringLiteral("Custom Shortcut…")), &QAction::triggered, this,
             [this] { openWindowOn(QStringLiteral("Settings")); });

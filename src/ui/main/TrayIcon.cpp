@@ -33,6 +33,8 @@ TrayIcon::TrayIcon(MenuBarIconState& iconState, MenuBarActions& actions, QObject
     m_menu->addAction(actions.checkForUpdates());
     m_menu->addAction(actions.quit());
     connect(m_menu.get(), &QMenu::aboutToShow, &actions, &MenuBarActions::refreshLaunchAtLogin);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { Q_EMIT menuOpenChanged(true); });
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { Q_EMIT menuOpenChanged(false); });
 
     m_trayIcon->setToolTip(QStringLiteral("Quelvox"));
     m_trayIcon->setContextMenu(m_menu.get());
@@ -71,7 +73,11 @@ void TrayIcon::togglePopup() {
     }
     if (!m_popup) {
         m_popup = new MenuBarView(m_actions);
-        connect(m_popup, &MenuBarView::closed, this, [this] { m_sinceClosed.start(); });
+        connect(m_popup, &MenuBarView::closed, this, [this] {
+            m_sinceClosed.start();
+            Q_EMIT menuOpenChanged(false);
+        });
     }
     m_popup->popUp(m_trayIcon->geometry());
+    Q_EMIT menuOpenChanged(true);
 }

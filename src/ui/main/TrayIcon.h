@@ -33,6 +33,11 @@ public:
     // Opens the popup at the icon (at the pointer when the tray gives no place), or closes it when open.
     void togglePopup();
 
+Q_SIGNALS:
+    // The popup or the context menu opened or closed: while one is open, the global shortcuts let go of
+    // their keys so that it can take them.
+    void menuOpenChanged(bool open);
+
 private:
     MenuBarActions& m_actions;
     std::unique_ptr<QMenu> m_menu;  // a top-level menu: QSystemTrayIcon does not own it

@@ -1,6 +1,7 @@
 #include "app/AppNotifications.h"
 #include "app/Transcription.h"
 #include "audio/SoundManager.h"
+#include "hotkeys/HotkeyOption.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"
 #include "platform/ModelContext.h"
@@ -85,6 +86,7 @@ TEST(MenuBarViewTexts, ThePopupOpensAtTheIconAndStaysOnScreen) {
 class MenuBarViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_env.hotkeys();
         m_manager = std::make_unique<MenuBarManager>(m_env.defaults(), m_env.clock());
         ViewEnvironment environment = m_env.view();
         environment.menuBarManager = m_manager.get();
@@ -194,6 +196,30 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
 
     // The fake sound server has one microphone, the current one.
     EXPECT_EQ(entries(m_actions->audioInputMenu()), QStringList{QStringLiteral("Microphone*")});
+
+    // The recording keys offered here, in their order, the current one marked; a recorded shortcut is
+    // made in the settings, so it is neither offered nor marked.
+    HotkeyManager& hotkeys = m_env.hotkeys();
+    QStringList keys;
+    for (const HotkeyOption option : HotkeyOptions::offeredCases()) {
+        if (option != HotkeyOption::custom) {
+            keys << HotkeyOptions::displayName(option) + (option == hotkeys.selectedHotkey1() ? "*" : "");
+        }
+    }
+    keys << QStringLiteral("—") << QStringLiteral("Custom Shortcut…");
+    EXPECT_EQ(entries(m_actions->hotkeyMenu()), keys);
+    EXPECT_EQ(keys.filter(QStringLiteral("*")).size(), 1);
+    const QString leftControl = HotkeyOptions::displayName(HotkeyOption::leftControl);
+    for (QAction* action : m_actions->hotkeyMenu()->actions()) {
+        if (action->text() == leftControl) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(hotkeys.selectedHotkey1(), HotkeyOption::leftControl);
+    EXPECT_EQ(m_env.defaults().string(QStringLiteral("selectedHotkey1")), QStringLiteral("leftControl"));
+    EXPECT_EQ(entries(m_actions->hotkeyMenu()).filter(QStringLiteral("*")), QStringList{leftControl + "*"});
+    hotkeys.setSelectedHotkey1(HotkeyOption::custom);
+    EXPECT_TRUE(entries(m_actions->hotkeyMenu()).filter(QStringLiteral("*")).isEmpty());
 
     // A name with an ampersand shows as written, not as a keyboard shortcut mark.
     const QString headset = QStringLiteral("Speakers & Headset Mic");

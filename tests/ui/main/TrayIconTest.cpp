@@ -64,6 +64,8 @@ TEST_F(TrayIconTest, TheIconIsDockedWithAContextMenuOfTheSharedActions) {
 
 TEST_F(TrayIconTest, ALeftClickOnTheIconOpensThePopupBesideIt) {
     TrayIcon tray(m_iconState, *m_actions);
+    QList<bool> menuOpen;
+    QObject::connect(&tray, &TrayIcon::menuOpenChanged, [&](bool open) { menuOpen << open; });
     QSystemTrayIcon* icon = tray.systemTrayIcon();
     ASSERT_TRUE(waitUntil([&] { return !icon->geometry().isEmpty(); }));
     runEventLoop(200);  // let the tray map the docked icon before clicking it
@@ -78,10 +80,13 @@ TEST_F(TrayIconTest, ALeftClickOnTheIconOpensThePopupBesideIt) {
     // The test session's tray sits at the top right: the popup hangs below the icon, on the screen.
     EXPECT_GE(popup.top(), iconArea.bottom());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(popup)) << popup.x() << "," << popup.y();
+    // The shortcuts are told, so that the popup gets its keys.
+    EXPECT_EQ(menuOpen, QList<bool>{true});
 
     // A click elsewhere closes it.
     clickAt(QPoint(20, QGuiApplication::primaryScreen()->geometry().bottom() - 20));
     EXPECT_TRUE(waitUntil([&] { return !tray.popup()->isVisible(); }));
+    EXPECT_EQ(menuOpen, (QList<bool>{true, false}));
 }
 
 }  // namespace
