@@ -117,9 +117,9 @@ TEST_F(CardTest, HoverChangesRunTheSpringAndSelectionChangesDoNot) {
     QEnterEvent enter(QPointF(5, 5), QPointF(45, 45), QPointF(45, 45));
     QApplication::sendEvent(scene.card, &enter);
     EXPECT_TRUE(scene.card->isHovered());
-    runEventLoop(60);
-    const qreal midway = scene.card->hoverProgress();
-    EXPECT_GT(midway, 0.0);
+    // A shown card does not jump: the lift starts from rest and moves there over the next frames.
+    EXPECT_DOUBLE_EQ(scene.card->hoverProgress(), 0.0);
+    EXPECT_TRUE(waitUntil([&] { return scene.card->hoverProgress() > 0.0; }, 2000));
     EXPECT_TRUE(waitUntil([&] { return std::abs(scene.card->hoverProgress() - 1.0) < 1e-9; }, 2000));
 
     QEvent leave(QEvent::Leave);
