@@ -232,9 +232,15 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
     saveContext("finished entry");
 
+    // The history may have deleted the pending entry meanwhile. The dictation still pastes its text, but
+    // it has no entry to announce or to convert, and its recording now belongs to nobody.
+    const bool entryDeleted = entry && entry->isDeleted();
     const bool complete =
         entry && entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::complete);
-    if (complete) {
+    if (entryDeleted) {
+        deleteFile(*audioPath);
+    }
+    if (complete && !entryDeleted) {
         m_notifications.post(AppNotifications::transcriptionCompleted,
                              QVariant::fromValue(static_cast<QObject*>(entry.data())));
     }
@@ -252,7 +258,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     if (complete && !text.isEmpty()) {
         startPasteTask(text, m_activeAppBundleID, true, kPasteDelaySeconds);
     }
-    if (complete && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
+    if (complete && !entryDeleted && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
         startConversionTask(*audioPath, entry.data());
     }
     setShouldCancelRecording(false);

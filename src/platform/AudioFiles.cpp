@@ -91,9 +91,21 @@ struct OutputDeleter {
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
-// Decodes the best audio stream of a file and converts it to 16 kHz mono floats.
+// Decodes the best audio stream of a file and converts it to mono floats, at 16 kHz or at the
+// stream's own rate.
 class SourceReader {
 public:
+    // 0 keeps the rate of the stream.
+    explicit SourceReader(int outputRate = AudioFiles::kSampleRate) : m_outputRate(outputRate) {}
+
+    // The rate of the samples handed to the sink: the stream's own is known for sure once a frame is decoded.
+    int outputRate() const {
+        if (m_outputRate > 0) {
+            return m_outputRate;
+        }
+        return m_streamRate > 0 ? m_streamRate : (m_decoder ? m_decoder->sample_rate : 0);
+    }
+
     MaybeError open(const QString& path) {
         AVFormatContext* raw = nullptr;
         if (const int rc = avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
@@ -225,7 +237,9 @@ private:
         AVChannelLayout mono{};
         av_channel_layout_default(&mono, 1);
         SwrContext* raw = nullptr;
-        int rc = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, AudioFiles::kSampleRate, &input,
+        m_streamRate = frame.sample_rate;
+        const int rate = m_outputRate > 0 ? m_outputRate : frame.sample_rate;
+        int rc = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate, &input,
                                      static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
         av_channel_layout_uninit(&mono);
@@ -244,6 +258,8 @@ private:
     std::unique_ptr<AVFormatContext, InputDeleter> m_input;
     std::unique_ptr<AVCodecContext, CodecDeleter> m_decoder;
     std::unique_ptr<SwrContext, ResamplerDeleter> m_resampler;
+    int m_outputRate = AudioFiles::kSampleRate;
+    int m_streamRate = 0;
     int m_streamIndex = -1;
     std::vector<float> m_buffer;
 };
@@ -411,6 +427,27 @@ Result<std::vector<float>, AudioFileError> AudioFiles::decodeToMono16k(const QSt
         return *failed;
     }
     return samples;
+}
+
+Result<AudioFiles::MonoAudio, AudioFileError> AudioFiles::decodeToMono(const QString& path) {
+    routeFfmpegLog();
+    SourceReader reader(0);
+    if (auto failed = reader.open(path)) {
+        return *failed;
+    }
+    MonoAudio audio;
+    const MaybeError failed = reader.readAll([&audio](const float* chunk, int count) -> MaybeError {
+        audio.samples.insert(audio.samples.end(), chunk, chunk + count);
+        return std::nullopt;
+    });
+    if (failed) {
+        return *failed;
+    }
+    audio.sampleRate = reader.outputRate();
+    if (audio.sampleRate <= 0) {
+        return AudioFileError{AudioFileError::Kind::decodeFailed, 0};
+    }
+    return audio;
 }
 
 Result<double, AudioFileError> AudioFiles::durationSeconds(const QString& path) {

@@ -50,6 +50,7 @@ const char* comparisonOperator(Predicate::Comparison comparison) {
     case Predicate::Comparison::containsCaseInsensitive:
     case Predicate::Comparison::isNull:
     case Predicate::Comparison::isNotNull:
+    case Predicate::Comparison::isIn:
         break;
     }
     return "";
@@ -358,6 +359,25 @@ ModelResult<void> ModelContext::translate(const EntitySchema& entity, const Pred
         out.sql += QStringLiteral("quelvox_contains(%1, ?)").arg(column);
         out.parameters.emplace_back(FieldType::text, predicate.value());
         return {};
+    case Predicate::Comparison::isIn: {
+        const QVariantList values = predicate.value().toList();
+        if (values.isEmpty()) {
+            out.sql += QStringLiteral("0");
+            return {};
+        }
+        QStringList placeholders;
+        for (const QVariant& candidate : values) {
+            const auto value = canonicalFieldValue(field.type, candidate);
+            if (!value || !value->isValid()) {
+                return invalidRequest(QStringLiteral("A value of type %1 cannot be compared with field \"%2\"")
+                                          .arg(QString::fromLatin1(candidate.metaType().name()), field.name));
+            }
+            placeholders.push_back(QStringLiteral("?"));
+            out.parameters.emplace_back(field.type, *value);
+        }
+        out.sql += column + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return {};
+    }
     default:
         break;
     }
@@ -409,36 +429,26 @@ PersistentModel* ModelContext::materialize(const EntitySchema& entity, const Sql
     return raw;
 }
 
-ModelResult<std::vector<PersistentModel*>> ModelContext::fetchRecords(const EntitySchema& entity,
-                                                                      const FetchDescriptor& descriptor) {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (auto stored = storedEntity(entity); !stored) {
-        return stored.error();
-    }
-    // The record type's own description, since it is the one that makes blank records of that type.
-    const EntitySchema& schema = entity;
-    auto condition = whereClause(schema, descriptor.predicate);
+ModelResult<SqliteStatement> ModelContext::selectStatement(const EntitySchema& entity,
+                                                           const FetchDescriptor& descriptor,
+                                                           const QStringList& columns) {
+    auto condition = whereClause(entity, descriptor.predicate);
     if (!condition) {
         return condition.error();
     }
-    QStringList columns{QStringLiteral("\"Z_PK\"")};
-    for (const FieldDescription& field : schema.fields()) {
-        columns.push_back(quoted(field.name));
-    }
     QStringList order;
     for (const SortDescriptor& sort : descriptor.sortBy) {
-        if (schema.fieldIndex(sort.field) < 0) {
+        if (entity.fieldIndex(sort.field) < 0) {
             return invalidRequest(
-                QStringLiteral("A sort key names a field that \"%1\" does not have").arg(schema.name()));
+                QStringLiteral("A sort key names a field that \"%1\" does not have").arg(entity.name()));
         }
         order.push_back(quoted(sort.field) +
                         (sort.order == SortDescriptor::Order::descending ? QStringLiteral(" DESC") : QString()));
     }
     order.push_back(QStringLiteral("\"Z_PK\""));
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-                      .arg(columns.join(QStringLiteral(", ")), quoted(schema.name()), condition.value().sql,
-                           order.join(QStringLiteral(", ")));
-
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
+                            .arg(columns.join(QStringLiteral(", ")), quoted(entity.name()), condition.value().sql,
+                                 order.join(QStringLiteral(", ")));
     auto statement = m_store.database().prepare(sql);
     if (!statement) {
         return statement.error();
@@ -449,7 +459,25 @@ ModelResult<std::vector<PersistentModel*>> ModelContext::fetchRecords(const Enti
     }
     statement.value().bindInteger(parameter++, descriptor.limit ? std::max<qint64>(*descriptor.limit, 0) : -1);
     statement.value().bindInteger(parameter, std::max<qint64>(descriptor.offset, 0));
+    return statement;
+}
 
+ModelResult<std::vector<PersistentModel*>> ModelContext::fetchRecords(const EntitySchema& entity,
+                                                                      const FetchDescriptor& descriptor) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (auto stored = storedEntity(entity); !stored) {
+        return stored.error();
+    }
+    // The record type's own description, since it is the one that makes blank records of that type.
+    const EntitySchema& schema = entity;
+    QStringList columns{QStringLiteral("\"Z_PK\"")};
+    for (const FieldDescription& field : schema.fields()) {
+        columns.push_back(quoted(field.name));
+    }
+    auto statement = selectStatement(schema, descriptor, columns);
+    if (!statement) {
+        return statement.error();
+    }
     std::vector<PersistentModel*> records;
     while (true) {
         const auto step = statement.value().step();
@@ -466,6 +494,136 @@ ModelResult<std::vector<PersistentModel*>> ModelContext::fetchRecords(const Enti
         }
     }
     return records;
+}
+
+ModelResult<std::vector<QVariantList>> ModelContext::fetchFieldValues(const EntitySchema& entity,
+                                                                      const FetchDescriptor& descriptor,
+                                                                      const QStringList& fields) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (auto stored = storedEntity(entity); !stored) {
+        return stored.error();
+    }
+    QStringList columns;
+    std::vector<int> indexes;
+    for (const QString& name : fields) {
+        const int index = entity.fieldIndex(name);
+        if (index < 0) {
+            return invalidRequest(QStringLiteral("A requested field is not a field of \"%1\"").arg(entity.name()));
+        }
+        columns.push_back(quoted(name));
+        indexes.push_back(index);
+    }
+    if (columns.isEmpty()) {
+        return invalidRequest(QStringLiteral("A fetch of values names no field"));
+    }
+    auto statement = selectStatement(entity, descriptor, columns);
+    if (!statement) {
+        return statement.error();
+    }
+    std::vector<QVariantList> rows;
+    while (true) {
+        const auto step = statement.value().step();
+        if (step == SqliteStatement::StepResult::done) {
+            break;
+        }
+        if (step == SqliteStatement::StepResult::failed) {
+            qCWarning(lcModelContext) << "Fetch of values of" << entity.name() << "failed, SQLite code"
+                                      << statement.value().errorCode();
+            return m_store.database().errorFor(statement.value(), ModelError::Kind::storeFailure);
+        }
+        QVariantList values;
+        values.reserve(static_cast<qsizetype>(indexes.size()));
+        for (std::size_t column = 0; column < indexes.size(); ++column) {
+            values.push_back(statement.value().field(static_cast<int>(column), entity.field(indexes[column])));
+        }
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+ModelResult<qint64> ModelContext::deleteRecords(const EntitySchema& entity, const Predicate& predicate) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (auto stored = storedEntity(entity); !stored) {
+        return stored.error();
+    }
+    auto condition = whereClause(entity, predicate);
+    if (!condition) {
+        return condition.error();
+    }
+    const auto bindAll = [&condition](SqliteStatement& statement) {
+        int parameter = 1;
+        for (const auto& [type, value] : condition.value().parameters) {
+            statement.bindField(parameter++, type, value);
+        }
+    };
+
+    SqliteDatabase& db = m_store.database();
+    if (auto begin = db.execute(QStringLiteral("BEGIN IMMEDIATE")); !begin) {
+        return begin.error();
+    }
+    // The keys are read inside the same transaction as the deletion, so they are exactly the rows it removes.
+    std::vector<qint64> rowIds;
+    qint64 deleted = 0;
+    auto written = [&]() -> ModelResult<void> {
+        auto keys = db.prepare(
+            QStringLiteral("SELECT \"Z_PK\" FROM %1 WHERE %2").arg(quoted(entity.name()), condition.value().sql));
+        if (!keys) {
+            return keys.error();
+        }
+        bindAll(keys.value());
+        while (true) {
+            const auto step = keys.value().step();
+            if (step == SqliteStatement::StepResult::done) {
+                break;
+            }
+            if (step == SqliteStatement::StepResult::failed) {
+                return db.errorFor(keys.value(), ModelError::Kind::storeFailure);
+            }
+            rowIds.push_back(keys.value().integer(0));
+        }
+        auto removal =
+            db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(entity.name()), condition.value().sql));
+        if (!removal) {
+            return removal.error();
+        }
+        bindAll(removal.value());
+        if (removal.value().step() == SqliteStatement::StepResult::failed) {
+            return db.errorFor(removal.value(), ModelError::Kind::storeFailure);
+        }
+        deleted = db.changes();
+        return db.execute(QStringLiteral("COMMIT"));
+    }();
+    if (!written) {
+        if (db.inTransaction()) {
+            db.execute(QStringLiteral("ROLLBACK"));
+        }
+        qCWarning(lcModelContext) << "Deletion of matching" << entity.name()
+                                  << "rows failed and was rolled back, SQLite code" << written.error().sqliteCode;
+        return written.error();
+    }
+    if (deleted == 0) {
+        return qint64{0};
+    }
+
+    ModelChanges changes;
+    changes.entityNames = QStringList{entity.name()};
+    auto& rows = m_rows[entity.name()];
+    changes.unlistedRemovals =
+        std::any_of(rowIds.begin(), rowIds.end(), [&rows](qint64 id) { return !rows.contains(id); });
+    for (const qint64 rowId : rowIds) {
+        PersistentModel* record = rows.take(rowId);
+        if (record == nullptr) {
+            continue;
+        }
+        erase(m_changed, record);
+        erase(m_removed, record);
+        record->m_trackedAsChanged = false;
+        record->m_lifecycle = PersistentModel::Lifecycle::removed;
+        changes.removed.push_back(record);
+    }
+    qCDebug(lcModelContext) << "Deleted" << deleted << "matching rows of" << entity.name();
+    Q_EMIT didSave(changes);
+    return deleted;
 }
 
 ModelResult<qint64> ModelContext::countRecords(const EntitySchema& entity, const Predicate& predicate) {

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <type_traits>
@@ -74,9 +76,31 @@ public:
         return countRecords(Record::schema(), predicate);
     }
 
+    // The chosen fields of each matching saved row, as plain values in the fields' in-memory forms (an
+    // absent optional field is an invalid QVariant), one list per row in `fields` order. Nothing is
+    // materialised or kept: long lists can be read without the context holding a record per row.
+    // Like fetch(), it reads the saved store, so unsaved edits are not seen.
+    template <typename Record>
+    ModelResult<std::vector<QVariantList>> fetchValues(const FetchDescriptor& descriptor, const QStringList& fields) {
+        return fetchFieldValues(Record::schema(), descriptor, fields);
+    }
+
+    // Deletes every saved row that `predicate` matches, in one transaction of its own and without
+    // materialising them. Records of those rows that the context holds end up deleted, as after
+    // remove() and save(), unsaved edits and all; every other pending change stays pending. didSave
+    // reports the entity with those held records as removed. Answers how many rows went.
+    template <typename Record>
+    ModelResult<qint64> deleteMatching(const Predicate& predicate) {
+        return deleteRecords(Record::schema(), predicate);
+    }
+
     ModelResult<std::vector<PersistentModel*>> fetchRecords(const EntitySchema& entity,
                                                             const FetchDescriptor& descriptor);
     ModelResult<qint64> countRecords(const EntitySchema& entity, const Predicate& predicate);
+    ModelResult<std::vector<QVariantList>> fetchFieldValues(const EntitySchema& entity,
+                                                            const FetchDescriptor& descriptor,
+                                                            const QStringList& fields);
+    ModelResult<qint64> deleteRecords(const EntitySchema& entity, const Predicate& predicate);
 
 Q_SIGNALS:
     // After each save that wrote something; never after a failed one.
@@ -94,6 +118,9 @@ private:
     // The store's description of the entity, or an error when the store does not hold it.
     ModelResult<const EntitySchema*> storedEntity(const EntitySchema& entity) const;
     ModelResult<SqlCondition> whereClause(const EntitySchema& entity, const Predicate& predicate) const;
+    // "SELECT <columns> FROM <entity> WHERE … ORDER BY … LIMIT ? OFFSET ?" with every parameter bound.
+    ModelResult<SqliteStatement> selectStatement(const EntitySchema& entity, const FetchDescriptor& descriptor,
+                                                 const QStringList& columns);
     ModelResult<void> translate(const EntitySchema& entity, const Predicate& predicate, SqlCondition& out) const;
 
     ModelResult<void> writeInsert(PersistentModel* record, qint64& rowId);

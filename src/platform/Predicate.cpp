@@ -29,6 +29,14 @@ Predicate Predicate::isNotNull(const QString& field) {
     return compare(field, Comparison::isNotNull);
 }
 
+Predicate Predicate::isIn(const QString& field, const QVariantList& values) {
+    return compare(field, Comparison::isIn, values);
+}
+
+bool Predicate::textContains(const QString& text, const QString& needle) {
+    return text.contains(needle, Qt::CaseInsensitive);
+}
+
 Predicate operator&&(const Predicate& lhs, const Predicate& rhs) {
     auto node = std::make_shared<Predicate::Node>();
     node->kind = Predicate::Kind::conjunction;

@@ -16,7 +16,9 @@
 // Equality is null-safe: `equal(field, {})` matches absent values and `notEqual(field, "x")` also
 // matches rows where the field is absent. Ordering comparisons never match an absent value, and
 // neither do their negations. `contains` ignores case (Unicode case folding, not only ASCII) and takes
-// the text literally: '%', '_' and quotes are ordinary characters.
+// the text literally: '%', '_' and quotes are ordinary characters. `isIn` matches a present value
+// equal to one of the list's (an empty list matches nothing); it keeps a condition on many ids one
+// flat test instead of a deep chain of `||`.
 class Predicate {
 public:
     enum class Comparison {
@@ -29,6 +31,7 @@ public:
         containsCaseInsensitive,
         isNull,
         isNotNull,
+        isIn,
     };
     enum class Kind { all, comparison, conjunction, disjunction, negation };
 
@@ -40,6 +43,10 @@ public:
     static Predicate contains(const QString& field, const QString& text);
     static Predicate isNull(const QString& field);
     static Predicate isNotNull(const QString& field);
+    static Predicate isIn(const QString& field, const QVariantList& values);
+
+    // The test `contains` makes, for callers that match values in memory exactly as a fetch would.
+    static bool textContains(const QString& text, const QString& needle);
 
     friend Predicate operator&&(const Predicate& lhs, const Predicate& rhs);
     friend Predicate operator||(const Predicate& lhs, const Predicate& rhs);

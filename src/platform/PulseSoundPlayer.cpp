@@ -31,8 +31,8 @@ void release(pa_operation* operation) {
 }  // namespace
 
 PulseSoundPlayer::PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
-                                   SoundOutput::Latency latency)
-    : m_link(std::move(link)), m_clip(std::move(clip)), m_latency(latency) {}
+                                   SoundOutput::Latency latency, const Stream& stream)
+    : m_link(std::move(link)), m_clip(std::move(clip)), m_latency(latency), m_streamKind(stream) {}
 
 PulseSoundPlayer::~PulseSoundPlayer() {
     if (m_connection != nullptr && m_stream != nullptr) {
@@ -108,6 +108,58 @@ void PulseSoundPlayer::rewind() {
     }
 }
 
+void PulseSoundPlayer::pause() {
+    if (m_connection == nullptr || !isPlaying()) {
+        return;
+    }
+    PulseConnection::Lock lock(*m_connection);
+    if (!isPlaying()) {
+        return;
+    }
+    const std::size_t heard = heardFrameLocked();
+    ++m_generation;
+    m_playing.store(false, std::memory_order_release);
+    m_position = heard;
+    if (isReadyLocked()) {
+        release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
+        release(pa_stream_flush(m_stream, nullptr, nullptr));
+    }
+}
+
+double PulseSoundPlayer::currentTime() const {
+    std::size_t frame = m_position;
+    if (m_connection != nullptr) {
+        PulseConnection::Lock lock(*m_connection);
+        frame = heardFrameLocked();
+    }
+    return static_cast<double>(frame) / static_cast<double>(m_clip.sampleRate());
+}
+
+void PulseSoundPlayer::setCurrentTime(double seconds) {
+    const double frames = std::isfinite(seconds) ? seconds * static_cast<double>(m_clip.sampleRate()) : 0.0;
+    const auto frame = static_cast<std::size_t>(std::clamp(frames, 0.0, static_cast<double>(m_clip.frames())));
+    if (m_connection == nullptr) {
+        m_position = frame;
+        return;
+    }
+    PulseConnection::Lock lock(*m_connection);
+    m_position = frame;
+    m_writtenSinceStart = 0;
+    if (isPlaying() && isReadyLocked()) {
+        startLocked();
+    }
+}
+
+std::size_t PulseSoundPlayer::heardFrameLocked() const {
+    if (!isPlaying()) {
+        return m_position;
+    }
+    const std::size_t frameBytes = sizeof(float) * m_clip.channels();
+    const std::size_t held = std::min(m_writtenSinceStart, m_prefillBytes / frameBytes);
+    // A looping sound wraps; the pass being heard may still be the previous one's tail.
+    return m_position >= held ? m_position - held : 0;
+}
+
 void PulseSoundPlayer::setVolume(float volume) {
     m_volume.store(std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F), std::memory_order_relaxed);
 }
@@ -123,9 +175,9 @@ AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
     }
     pa_proplist* properties = pa_proplist_new();
     // Desktops treat event sounds apart from media: their own volume slider, no ducking of music for them.
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Dictation cue");
-    m_stream = pa_stream_new_with_proplist(m_connection->context(), "Dictation cue", &format, nullptr, properties);
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, m_streamKind.role);
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, m_streamKind.name);
+    m_stream = pa_stream_new_with_proplist(m_connection->context(), m_streamKind.name, &format, nullptr, properties);
     pa_proplist_free(properties);
     if (m_stream == nullptr) {
         return m_connection->lastError();
@@ -145,7 +197,7 @@ AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
     // Corked until the first play: ready in the server, silent, and costing the output nothing.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
     if (m_latency == SoundOutput::Latency::prompt) {
-        attributes.tlength = bytesOf(kTargetLatency);
+        attributes.tlength = bytesOf(m_streamKind.targetLatency);
         attributes.minreq = kServerDefault;
         // The sink runs at our latency, so a cue is mixed in on its next short period.
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_ADJUST_LATENCY);
@@ -202,6 +254,11 @@ void PulseSoundPlayer::closeStreamLocked() {
 void PulseSoundPlayer::startLocked() {
     ++m_generation;
     m_loopsLeft = m_loops;
+    m_writtenSinceStart = 0;
+    if (m_position >= m_clip.frames()) {
+        // A sound that played out starts again from the beginning.
+        m_position = 0;
+    }
     m_playing.store(true, std::memory_order_release);
     // Drops what is still queued of an earlier run and starts a fresh prebuffer; the server handles the
     // requests in order, so the audio written next is the first it plays.
@@ -217,7 +274,8 @@ void PulseSoundPlayer::startLocked() {
 void PulseSoundPlayer::finishLocked() {
     ++m_generation;
     m_playing.store(false, std::memory_order_release);
-    m_position = 0;
+    // Stays at the end, where it was heard last; the next play() starts from the beginning.
+    m_position = m_clip.frames();
     // An uncorked stream, even an empty one, keeps the output device from suspending.
     release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
 }
@@ -280,6 +338,7 @@ std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
                 }
             }
             m_position = position;
+            m_writtenSinceStart += frames;
             wanted -= frames;
             written += frames * frameBytes;
         }
@@ -318,6 +377,7 @@ std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
             break;
         }
         m_position += frames;
+        m_writtenSinceStart += frames;
         wanted -= frames;
         written += frames * frameBytes;
     }

@@ -21,16 +21,28 @@ struct pa_stream;
 // The owner's calls take the connection's lock; libpulse's callbacks run on its loop thread with the lock held.
 class PulseSoundPlayer final : public SoundPlayer {
 public:
-    // How much audio the server holds ahead: what is left of a cue's first sound after a restart, and the
-    // most a volume change lags behind.
-    static constexpr std::chrono::milliseconds kTargetLatency{20};
+    // How the stream presents itself to the sound server and how much audio the server holds ahead of the
+    // sound heard: what is left of a first sound after a restart, and the most a volume change, a pause or
+    // the reported position lags behind.
+    struct Stream {
+        const char* role;  // PulseAudio's media role, which desktops give their own volume slider
+        const char* name;
+        std::chrono::milliseconds targetLatency;
+    };
+    // Cues: event sounds, started at once.
+    static constexpr Stream kCueStream{"event", "Dictation cue", std::chrono::milliseconds{20}};
+    // A recording played back in the history: a longer buffer costs fewer wake-ups and nobody hears the
+    // difference in a pause or a seek.
+    static constexpr Stream kRecordingStream{"production", "Recording", std::chrono::milliseconds{60}};
+    static constexpr std::chrono::milliseconds kTargetLatency = kCueStream.targetLatency;
+
     // A relaxed player's buffer in the server, and how far it may run down before the server asks for
     // more: one request a second instead of one every few milliseconds.
     static constexpr std::chrono::milliseconds kRelaxedBuffer{2000};
     static constexpr std::chrono::milliseconds kRelaxedRequest{1000};
 
     PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
-                     SoundOutput::Latency latency = SoundOutput::Latency::prompt);
+                     SoundOutput::Latency latency = SoundOutput::Latency::prompt, const Stream& stream = kCueStream);
     ~PulseSoundPlayer() override;
     PulseSoundPlayer(const PulseSoundPlayer&) = delete;
     PulseSoundPlayer& operator=(const PulseSoundPlayer&) = delete;
@@ -40,6 +52,9 @@ public:
     void stop() override;
     void rewind() override;
     bool isPlaying() const override { return m_playing.load(std::memory_order_acquire); }
+    void pause() override;
+    double currentTime() const override;
+    void setCurrentTime(double seconds) override;
 
     void setVolume(float volume) override;
     float volume() const override { return m_volume.load(std::memory_order_relaxed); }
@@ -71,9 +86,13 @@ private:
     static void onState(pa_stream* stream, void* userdata);
     static void onTimingInfo(pa_stream* stream, int success, void* userdata);
 
+    // The frame being heard: what was written less what the server still holds.
+    std::size_t heardFrameLocked() const;
+
     const std::shared_ptr<PulseSoundOutput::Link> m_link;
     const SoundClip m_clip;
     const SoundOutput::Latency m_latency;
+    const Stream m_streamKind;
     std::atomic<float> m_volume{1.0F};
     std::atomic<bool> m_playing{false};
     int m_loops = 0;  // the owner's thread only
@@ -84,7 +103,8 @@ private:
     pa_stream* m_stream = nullptr;
     std::size_t m_prefillBytes = 0;
     std::size_t m_prebufBytes = 0;
-    std::size_t m_position = 0;  // next frame to write
+    std::size_t m_position = 0;           // next frame to write
+    std::size_t m_writtenSinceStart = 0;  // frames, since the last start or seek
     int m_loopsLeft = 0;
     // Changes with every start, stop and end, so that late news about an earlier run is recognised as such.
     std::uint64_t m_generation = 0;

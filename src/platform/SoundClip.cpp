@@ -95,6 +95,18 @@ SoundClip::SoundClip(std::vector<float> samples, std::uint32_t sampleRate, std::
       m_sampleRate(sampleRate),
       m_channels(channels) {}
 
+std::optional<SoundClip> SoundClip::fromSamples(std::vector<float> samples, std::uint32_t sampleRate,
+                                                std::uint32_t channels) {
+    if (sampleRate == 0 || channels == 0) {
+        return std::nullopt;
+    }
+    samples.resize(samples.size() - samples.size() % channels);
+    for (float& sample : samples) {
+        sample = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
+    }
+    return SoundClip(std::move(samples), sampleRate, channels);
+}
+
 Result<SoundClip::Format, SoundFileError> SoundClip::probe(const QString& path) {
     auto opened = OpenSoundFile::open(path);
     if (!opened) {

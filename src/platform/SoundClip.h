@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A sound decoded into memory as interleaved 32-bit float samples (−1…1) at the file's own rate and channel
@@ -29,6 +30,10 @@ public:
     // Decodes the whole file; refuses files that end before their header says, empty ones and ones longer
     // than kMaxSeconds.
     static Result<SoundClip, SoundFileError> decode(const QString& path);
+    // A clip of samples decoded elsewhere (any length), interleaved when there are several channels. Samples
+    // are limited to −1…1 and anything not finite becomes silence. Nothing without a rate or a channel.
+    static std::optional<SoundClip> fromSamples(std::vector<float> samples, std::uint32_t sampleRate,
+                                                std::uint32_t channels);
 
     std::uint32_t sampleRate() const { return m_sampleRate; }
     std::uint32_t channels() const { return m_channels; }

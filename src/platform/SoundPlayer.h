@@ -23,8 +23,16 @@ public:
     virtual void stop() = 0;
     // Back to the beginning; a playing sound restarts from there at once.
     virtual void rewind() = 0;
-    // True from play() until the sound has played out or stop(); a looping sound plays until stop().
+    // True from play() until the sound has played out, pause() or stop(); a looping sound plays until stop().
     virtual bool isPlaying() const = 0;
+    // Stops where the sound is; the next play() goes on from there. Does nothing unless playing.
+    virtual void pause() = 0;
+    // Seconds from the start of the pass being played, to within the output's buffering (a few tens of
+    // milliseconds). A sound that played out stays at its end, until play() starts it again from the beginning.
+    virtual double currentTime() const = 0;
+    // Moves to `seconds`, limited to 0…duration(). A playing sound goes on from there at once, a paused one
+    // when played again.
+    virtual void setCurrentTime(double seconds) = 0;
 
     // Linear gain from 0 (silent, the stream still runs) to 1 (the file as it is); out-of-range values are
     // clamped and a NaN is silence. Applies to a playing sound within its output latency: a few

@@ -1,5 +1,7 @@
 #include "platform/SqliteDatabase.h"
 
+#include "platform/Predicate.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -20,7 +22,7 @@ void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return QString::fromUtf8(data, sqlite3_value_bytes(value));
     };
-    sqlite3_result_int(context, text(arguments[0]).contains(text(arguments[1]), Qt::CaseInsensitive) ? 1 : 0);
+    sqlite3_result_int(context, Predicate::textContains(text(arguments[0]), text(arguments[1])) ? 1 : 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-#include "platform/AudioHal.h"
+#include "platform/PulseSoundOutput.h"
+#include "platform/PulseSoundPlayer.h"
+#include "platform/SoundClip.h"
 #include "platform/SoundOutput.h"
 #include "support/PulseCommands.h"
+#include "support/SpeakerMonitor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,97 +20,13 @@
 #include <optional>
 #include <vector>
 
-// Real playback through the test session's PulseAudio: the default sink is the null sink "spk", and what it
-// plays comes back on its monitor "spk.monitor", recorded here in 10 ms blocks. Tests that play take the
-// default-sink lock, so nothing else sounds on it meanwhile.
+// Real playback through the test session's PulseAudio, heard on the speaker sink's monitor.
 
 namespace {
 
-// Well under the bundled cues' −6 dBFS peak, well over anything but silence.
-constexpr float kAudible = 0.05F;
-constexpr float kSilent = 1e-4F;
-// Only a bound for a wait that normally ends in milliseconds; nothing is timed against it.
-constexpr int kPatienceMs = 10000;
-
-// The speaker's output as the monitor delivers it: the loudness of each block, in order.
-class SpeakerMonitor {
-public:
-    SpeakerMonitor() {
-        m_hal = AudioHal::create();
-        AudioRecordStreamHandlers handlers;
-        handlers.onBlock = [this](const AudioBlock& block) {
-            float peak = 0.0F;
-            for (std::uint32_t i = 0; i < block.frames * block.channels; ++i) {
-                peak = std::max(peak, std::abs(block.samples[i]));
-            }
-            std::lock_guard lock(m_mutex);
-            m_blocks.push_back({peak, block.frames});
-        };
-        auto opened = m_hal->openRecordStream(QStringLiteral("spk.monitor"), std::move(handlers));
-        if (opened) {
-            m_stream = std::move(opened.value());
-            m_started = m_stream->start().ok();
-            m_rate = m_stream->sampleRate();
-        }
-    }
-
-    bool isRecording() const { return m_started; }
-
-    // Marks the present: later questions are about what arrives after it.
-    std::size_t mark() {
-        std::lock_guard lock(m_mutex);
-        return m_blocks.size();
-    }
-    // Waits until the blocks since `from` satisfy `done`; false if that took unreasonably long.
-    bool waitFor(std::size_t from, const std::function<bool(const std::vector<float>& peaks, double seconds)>& done) {
-        const QDeadlineTimer patience(kPatienceMs);
-        while (!patience.hasExpired()) {
-            {
-                std::lock_guard lock(m_mutex);
-                std::vector<float> peaks;
-                std::uint64_t frames = 0;
-                for (std::size_t i = from; i < m_blocks.size(); ++i) {
-                    peaks.push_back(m_blocks[i].peak);
-                    frames += m_blocks[i].frames;
-                }
-                if (done(peaks, static_cast<double>(frames) / m_rate)) {
-                    return true;
-                }
-            }
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return false;
-    }
-    bool waitForAudible(std::size_t from) {
-        return waitFor(from, [](const std::vector<float>& peaks, double) {
-            return std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > kAudible; });
-        });
-    }
-    // The loudest block among those that arrive over the next `seconds` of monitor time.
-    float loudestOver(double seconds) {
-        float loudest = 0.0F;
-        const std::size_t from = mark();
-        waitFor(from, [&](const std::vector<float>& peaks, double recorded) {
-            loudest = peaks.empty() ? 0.0F : *std::max_element(peaks.begin(), peaks.end());
-            return recorded >= seconds;
-        });
-        return loudest;
-    }
-
-private:
-    struct Block {
-        float peak;
-        std::uint32_t frames;
-    };
-
-    std::unique_ptr<AudioHal> m_hal;
-    std::unique_ptr<AudioRecordStream> m_stream;
-    bool m_started = false;
-    double m_rate = 44100.0;
-    std::mutex m_mutex;
-    std::vector<Block> m_blocks;
-};
+constexpr float kAudible = SpeakerMonitor::kAudible;
+constexpr float kSilent = SpeakerMonitor::kSilent;
+constexpr int kPatienceMs = SpeakerMonitor::kPatienceMs;
 
 // Our process's streams on the server as pactl lists them: whether each is corked and how much audio the
 // server holds of it.
@@ -264,6 +183,91 @@ TEST_F(PulseSoundPlayerTest, RelaxedLoopHoldsSecondsInTheServerAndCorksWhenStopp
         QThread::msleep(20);
     }
     EXPECT_FALSE(anyPlaying());
+}
+
+// A recording played from memory: one second of silence, then one second of tone, so what is heard tells
+// where playback is.
+class RecordingPlaybackTest : public PulseSoundPlayerTest {
+protected:
+    static constexpr std::uint32_t kRate = 16000;
+
+    static SoundClip silenceThenTone() {
+        std::vector<float> samples(2 * kRate, 0.0F);
+        for (std::size_t i = kRate; i < samples.size(); ++i) {
+            samples[i] = 0.5F * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate));
+        }
+        return *SoundClip::fromSamples(std::move(samples), kRate, 1);
+    }
+
+    // Waits, on the real clock, until the player is past `seconds` or has stopped.
+    static void waitUntilPast(const SoundPlayer& player, double seconds) {
+        const QDeadlineTimer patience(kPatienceMs);
+        while (player.isPlaying() && player.currentTime() < seconds && !patience.hasExpired()) {
+            QThread::msleep(5);
+        }
+    }
+
+    PulseSoundPlayer recording{std::make_shared<PulseSoundOutput::Link>(), silenceThenTone(),
+                               SoundOutput::Latency::prompt, PulseSoundPlayer::kRecordingStream};
+};
+
+TEST_F(RecordingPlaybackTest, PausesWhereItIsAndResumesFromThere) {
+    ASSERT_TRUE(recording.prepareToPlay().ok());
+    EXPECT_EQ(recording.duration(), 2.0);
+    ASSERT_TRUE(recording.play().ok());
+    waitUntilPast(recording, 0.3);
+    EXPECT_LT(monitor.loudestOver(0.2), kSilent) << "the first second is silence";
+
+    recording.pause();
+    EXPECT_FALSE(recording.isPlaying());
+    const double pausedAt = recording.currentTime();
+    EXPECT_GT(pausedAt, 0.2);
+    EXPECT_LT(pausedAt, 1.0);
+    monitor.loudestOver(0.1);
+    EXPECT_EQ(recording.currentTime(), pausedAt) << "a paused player stays put";
+
+    // Resumed, it goes on from the pause: the tone comes once the rest of the silent second has passed.
+    const std::size_t resumed = monitor.mark();
+    ASSERT_TRUE(recording.play().ok());
+    EXPECT_GE(recording.currentTime(), pausedAt - 0.1);
+    EXPECT_TRUE(monitor.waitForAudible(resumed));
+    EXPECT_GT(recording.currentTime(), 0.9);
+
+    // Played out, it stays at its end until played again, which starts over.
+    waitUntilPast(recording, 10.0);
+    EXPECT_FALSE(recording.isPlaying());
+    EXPECT_EQ(recording.currentTime(), 2.0);
+    ASSERT_TRUE(recording.play().ok());
+    EXPECT_LT(recording.currentTime(), 0.5);
+    EXPECT_LT(monitor.loudestOver(0.3), kSilent);
+    recording.stop();
+}
+
+TEST_F(RecordingPlaybackTest, SeeksWhilePausedAndWhilePlaying) {
+    // Paused: only the position moves, limited to the recording.
+    const std::pair<double, double> positions[] = {{1.5, 1.5}, {-3.0, 0.0}, {9.0, 2.0}, {0.25, 0.25}};
+    for (const auto& [asked, expected] : positions) {
+        recording.setCurrentTime(asked);
+        EXPECT_DOUBLE_EQ(recording.currentTime(), expected) << asked;
+        EXPECT_FALSE(recording.isPlaying());
+    }
+
+    // Playing in the silent second, a seek into the tone is heard at once and playback goes on.
+    ASSERT_TRUE(recording.play().ok());
+    EXPECT_LT(monitor.loudestOver(0.2), kSilent);
+    const std::size_t seeked = monitor.mark();
+    recording.setCurrentTime(1.2);
+    EXPECT_TRUE(recording.isPlaying());
+    EXPECT_TRUE(monitor.waitForAudible(seeked));
+    EXPECT_GE(recording.currentTime(), 1.1);
+
+    // And back into the silence: quiet again once the queued tone has drained.
+    recording.setCurrentTime(0.0);
+    monitor.loudestOver(0.15);
+    EXPECT_LT(monitor.loudestOver(0.3), kSilent);
+    EXPECT_TRUE(recording.isPlaying());
+    EXPECT_LT(recording.currentTime(), 1.0);
+    recording.stop();
 }
 
 }  // namespace

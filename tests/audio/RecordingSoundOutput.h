@@ -82,6 +82,9 @@ public:
         }
     }
     bool isPlaying() const override { return m_playing; }
+    void pause() override { m_playing = false; }
+    double currentTime() const override { return 0.0; }
+    void setCurrentTime(double /*seconds*/) override {}
     void setVolume(float volume) override { m_volume = volume; }
     float volume() const override { return m_volume; }
     void setNumberOfLoops(int loops) override { m_loops = loops; }

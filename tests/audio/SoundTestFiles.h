@@ -35,6 +35,23 @@ inline bool writeTone(const QString& path, int sampleRate, std::int64_t frames, 
     return written == frames;
 }
 
+// Interleaved float samples as a 16-bit PCM WAV (or another libsndfile `format`).
+inline bool writeSamples(const QString& path, int sampleRate, int channels, const std::vector<float>& samples,
+                         int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const sf_count_t written = sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return written == frames;
+}
+
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -323,6 +324,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                  qs("id"), QVariant::fromValue(ModelContextFetch::s_underscoreId))};
                   },
                   {qs("a_b literal")}},
+        FetchCase{"IsInMatchesListedValuesOnly",
+                  [] {
+                      return FetchDescriptor{
+                          .predicate = Predicate::isIn(qs("rank"), {qint64{5}, qint64{0}, qint64{9}}),
+                          .sortBy = {kByRank}};
+                  },
+                  {qs("axb no underscore"), qs("it's quoted")}},
+        FetchCase{"IsInNeverMatchesAbsent",
+                  [] {
+                      return FetchDescriptor{.predicate = Predicate::isIn(qs("comment"), {qs("y"), qs("z")})};
+                  },
+                  {qs("a_b literal")}},
+        FetchCase{"IsInEmptyListMatchesNothing",
+                  [] { return FetchDescriptor{.predicate = Predicate::isIn(qs("title"), {})}; },
+                  {}},
         FetchCase{"SortThenLimitAndOffset",
                   [] { return FetchDescriptor{.sortBy = {kByRankDescending}, .limit = 2, .offset = 1}; },
                   {qs("ÄPFEL und Birnen"), qs("Growth of 5% this year")}},
@@ -349,6 +365,8 @@ TEST_F(ModelContextTest, MalformedRequestsFailWithoutReachingSqlite) {
              Predicate::compare(QStringLiteral("created"), Predicate::Comparison::less, QStringLiteral("today"))},
         {.predicate = Predicate::equal(QStringLiteral("rank"), 1.5)},
         {.predicate = Predicate::equal(QStringLiteral("id"), QStringLiteral("not-a-uuid"))},
+        {.predicate = Predicate::isIn(QStringLiteral("id"), {QStringLiteral("not-a-uuid")})},
+        {.predicate = Predicate::isIn(QStringLiteral("rank"), {qint64{1}, QVariant()})},
     };
     for (const FetchDescriptor& descriptor : bad) {
         auto fetched = context().fetch<NoteRecord>(descriptor);
@@ -492,4 +510,106 @@ TEST_F(ModelContextTest, RollbackRestoresTheSavedState) {
     EXPECT_FALSE(context().hasChanges());
     ASSERT_TRUE(context().save());
     EXPECT_EQ(titles(fetchAll()), (QStringList{QStringLiteral("removal cancelled"), QStringLiteral("saved title")}));
+}
+
+TEST_F(ModelContextTest, FetchValuesReadsChosenSavedFieldsWithoutRecords) {
+    auto* first = addNote(QStringLiteral("first"), 2);
+    first->setCreated(at(2'000));
+    first->setWeight(0.5);
+    auto* second = addNote(QStringLiteral("second"), 1);
+    second->setCreated(at(1'000));
+    ASSERT_TRUE(context().save());
+    // An unsaved edit is not part of the saved store, so the values do not show it.
+    first->setTitle(QStringLiteral("first, unsaved"));
+
+    auto values = context().fetchValues<NoteRecord>(
+        {.predicate = Predicate::compare(QStringLiteral("rank"), Predicate::Comparison::greater, 0),
+         .sortBy = {{QStringLiteral("created"), SortDescriptor::Order::descending}}},
+        {QStringLiteral("title"), QStringLiteral("weight"), QStringLiteral("created"), QStringLiteral("id")});
+    ASSERT_TRUE(values) << values.error().description.toStdString();
+    ASSERT_EQ(values.value().size(), 2u);
+    EXPECT_EQ(values.value()[0],
+              (QVariantList{QStringLiteral("first"), 0.5, at(2'000), QVariant::fromValue(first->id())}));
+    EXPECT_EQ(values.value()[1][0], QStringLiteral("second"));
+    EXPECT_FALSE(values.value()[1][1].isValid()) << "an absent optional field is an invalid value";
+
+    auto paged = context().fetchValues<NoteRecord>({.sortBy = {{QStringLiteral("rank")}}, .limit = 1, .offset = 1},
+                                                   {QStringLiteral("title")});
+    ASSERT_TRUE(paged);
+    EXPECT_EQ(paged.value(), (std::vector<QVariantList>{{QStringLiteral("first")}}));
+
+    for (const QStringList& fields : {QStringList{QStringLiteral("title"), QStringLiteral("nope")}, QStringList{}}) {
+        auto refused = context().fetchValues<NoteRecord>({}, fields);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, ModelError::Kind::invalidRequest);
+    }
+}
+
+TEST_F(ModelContextTest, DeleteMatchingRemovesRowsAndTheRecordsHeldForThem) {
+    auto* doomedHeld = addNote(QStringLiteral("doomed, held and edited"), 1);
+    auto* doomedRemoved = addNote(QStringLiteral("doomed, already being removed"), 1);
+    auto* kept = addNote(QStringLiteral("kept, edited"), 2);
+    ASSERT_TRUE(context().save());
+    {
+        // A row this context has never seen, written by another connection.
+        SqliteProbe probe(path());
+        ASSERT_TRUE(probe.execute(
+            QStringLiteral("INSERT INTO Note (id, title, created, score, rank, pinned) "
+                           "VALUES ('8d0c7e7a-5b7e-4d43-9c1e-0a3b1f0c2d11', 'doomed, never seen', 0, 0, 1, 0)")))
+            << probe.error().toStdString();
+    }
+    doomedHeld->setTitle(QStringLiteral("an edit that goes with its row"));
+    context().remove(doomedRemoved);
+    kept->setTitle(QStringLiteral("kept, edit still pending"));
+    auto* unsaved = addNote(QStringLiteral("unsaved insertion"), 1);
+
+    std::vector<ModelChanges> reports;
+    QObject::connect(&context(), &ModelContext::didSave,
+                     [&](const ModelChanges& changes) { reports.push_back(changes); });
+    auto deleted = context().deleteMatching<NoteRecord>(Predicate::equal(QStringLiteral("rank"), 1));
+    ASSERT_TRUE(deleted) << deleted.error().description.toStdString();
+    EXPECT_EQ(deleted.value(), 3);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].entityNames, QStringList{QStringLiteral("Note")});
+    std::vector<PersistentModel*> removed = reports[0].removed;
+    std::sort(removed.begin(), removed.end());
+    std::vector<PersistentModel*> expected{doomedHeld, doomedRemoved};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected) << "only the records the context holds can be reported";
+    EXPECT_TRUE(doomedHeld->isDeleted());
+    EXPECT_TRUE(doomedRemoved->isDeleted());
+    EXPECT_FALSE(kept->isDeleted());
+
+    // The other pending changes are still there for the next save, and the deleted rows stay deleted.
+    EXPECT_TRUE(context().hasChanges());
+    ASSERT_TRUE(context().save());
+    const QString unsavedTitle = unsaved->title();
+    reopen();
+    EXPECT_EQ(titles(fetchAll()), (QStringList{QStringLiteral("kept, edit still pending"), unsavedTitle}));
+
+    auto none = context().deleteMatching<NoteRecord>(Predicate::equal(QStringLiteral("rank"), 99));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none.value(), 0);
+}
+
+TEST_F(ModelContextTest, AFailedDeleteMatchingChangesNothing) {
+    auto* note = addNote(QStringLiteral("stays"));
+    ASSERT_TRUE(context().save());
+    SqliteProbe probe(path());
+    ASSERT_TRUE(probe.execute(QStringLiteral("BEGIN IMMEDIATE")));
+    int reports = 0;
+    QObject::connect(&context(), &ModelContext::didSave, [&reports] { ++reports; });
+
+    auto deleted = context().deleteMatching<NoteRecord>({});
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().sqliteCode & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(note->isDeleted());
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(fetchAll().size(), 1u);
+    auto refused = context().deleteMatching<NoteRecord>(Predicate::equal(QStringLiteral("nope"), 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ModelError::Kind::invalidRequest);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ModelResult.h"
+#include "platform/Predicate.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+class ModelContext;
+
+// Deletes history entries with their recordings. The entries go first, in a transaction of their own,
+// so that a failed save never leaves an entry whose audio is gone; then the recordings of the deleted
+// entries are removed (only regular files inside the recordings folder; anything else an entry names
+// stays). A pending entry's recording is left to its dictation, which is still reading it: deleting the
+// entry mid-dictation only means the dictation writes no entry back.
+class HistoryDeletion {
+public:
+    // Ids per statement, well below SQLite's limit on bound parameters.
+    static constexpr int kIdsPerStatement = 500;
+
+    HistoryDeletion(ModelContext& context, QString recordingsDirectory);
+
+    // The entries with these ids; ids without a stored entry are passed over. Answers how many went.
+    ModelResult<qint64> deleteEntries(const QList<QUuid>& ids);
+    // Every entry.
+    ModelResult<qint64> deleteAll();
+
+private:
+    // Deletes what `predicate` matches, then the recordings the deleted entries named.
+    ModelResult<qint64> deleteMatching(const Predicate& predicate);
+
+    ModelContext& m_context;
+    QString m_recordingsDirectory;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ui/history/HistoryGrouping.h"
+#include "ui/history/TranscriptionSummary.h"
+
+#include <QAbstractListModel>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class Clock;
+class ModelContext;
+struct ModelChanges;
+
+// The history list: every stored entry whose text contains the search (all of them for an empty
+// search), newest first, with a header row before each group of "Today", "Yesterday", "This Week"
+// and "Older". Header rows cannot be selected.
+//
+// Entries are read as plain values a page at a time, as the view scrolls (canFetchMore/fetchMore),
+// each page continuing after the last entry loaded and as large as everything loaded so far, so that a
+// long history is read in a few steps. Every save to the store updates the loaded rows in place: rows
+// come and go with their own insert and remove notifications and changed rows report dataChanged, so
+// the view keeps its selection and scroll position through a live dictation.
+class TranscriptionListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        SummaryRole = Qt::UserRole + 1,  // TranscriptionSummary, entries only
+        IsHeaderRole,                    // bool
+        IdRole,                          // QUuid, entries only
+    };
+
+    // The first page: enough rows to fill a tall window several times, small enough to read at once.
+    static constexpr int kPageSize = 200;
+
+    TranscriptionListModel(ModelContext& context, Clock& clock, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                           QObject* parent = nullptr);
+
+    const QString& searchText() const { return m_searchText; }
+    // Used exactly as typed (not trimmed); loads the first page of the new result.
+    void setSearchText(const QString& text);
+    // Groups against the clock's present moment and loads the first page again.
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    bool isHeader(int row) const;
+    // The entry on `row`, or null for a header or a row out of range.
+    const TranscriptionSummary* summaryAt(int row) const;
+    // The row of a loaded entry, or -1.
+    int rowOf(const QUuid& id) const;
+    int loadedEntryCount() const { return m_entryCount; }
+    // No entry matches the search (known once the first page is read).
+    bool isEmpty() const { return m_rows.empty() && !m_hasMore; }
+    // True while the model itself moves rows; selection changes seen then are not the user's.
+    bool isUpdating() const { return m_updating; }
+
+Q_SIGNALS:
+    // After every reload and refresh, for the parts of the page that follow the result as a whole.
+    void contentChanged();
+
+private:
+    struct Row {
+        std::optional<HistoryGrouping::Group> header;
+        TranscriptionSummary entry;
+    };
+
+    void handleSave(const ModelChanges& changes);
+    // Reads up to `count` entries, from the top or after the last one loaded.
+    std::optional<std::vector<TranscriptionSummary>> readEntries(qint64 count, bool continueAfterLoaded) const;
+    std::vector<Row> groupedRows(const std::vector<TranscriptionSummary>& entries,
+                                 std::optional<HistoryGrouping::Group> current) const;
+    HistoryGrouping grouping() const;
+    bool matchesSearch(const TranscriptionSummary& entry) const;
+    // The last loaded entry, or null.
+    const TranscriptionSummary* lastEntry() const;
+    // Puts an entry where it belongs among the loaded rows, with a header when it opens a group;
+    // an entry past the loaded part is left for a later page.
+    void insertEntry(const TranscriptionSummary& entry);
+    // Takes out an entry, and its group's header when it was the group's last.
+    void removeEntryAt(int row);
+    // Takes out the loaded entries that are no longer stored.
+    void removeVanishedEntries();
+    void resetTo(std::vector<Row> rows);
+
+    ModelContext& m_context;
+    Clock& m_clock;
+    QTimeZone m_zone;
+    QString m_searchText;
+    std::vector<Row> m_rows;
+    int m_entryCount = 0;
+    bool m_hasMore = false;
+    bool m_updating = false;
+    // The day the headers were worked out for; a new day regroups everything.
+    QDateTime m_groupedDay;
+};

@@ -1,0 +1,38 @@
+#include "ui/history/TranscriptionStatusStyle.h"
+
+#include "app/TranscriptionStatus.h"
+
+TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional<QString>& statusText) {
+    if (!statusText) {
+        return {QStringLiteral("circle"), Tone::secondary, QStringLiteral("Unknown")};
+    }
+    const std::optional<TranscriptionStatus> status = transcriptionStatusFromText(*statusText);
+    if (!status) {
+        return {QStringLiteral("circle"), Tone::secondary, capitalized(*statusText)};
+    }
+    switch (*status) {
+    case TranscriptionStatus::complete:
+        return {QStringLiteral("checkmark.circle.fill"), Tone::green, QStringLiteral("Complete")};
+    case TranscriptionStatus::failed:
+        return {QStringLiteral("exclamationmark.circle.fill"), Tone::red, QStringLiteral("Failed")};
+    case TranscriptionStatus::pending:
+        return {QStringLiteral("clock.fill"), Tone::orange, QStringLiteral("Pending")};
+    }
+    return {QStringLiteral("circle"), Tone::secondary, capitalized(*statusText)};
+}
+
+QString TranscriptionStatusStyle::capitalized(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    bool wordStart = true;
+    for (const QChar character : text) {
+        if (character.isSpace()) {
+            result += character;
+            wordStart = true;
+            continue;
+        }
+        result += wordStart ? character.toUpper() : character.toLower();
+        wordStart = false;
+    }
+    return result;
+}

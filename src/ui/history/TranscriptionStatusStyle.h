@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// How an entry's processing status is shown: the symbol, its colour and the detail pane's label.
+// The stored text is compared exactly, as the controller writes it ("pending", "complete", "failed");
+// any other text, or none, gets a plain circle in the secondary colour.
+struct TranscriptionStatusStyle {
+    enum class Tone { green, red, orange, secondary };
+
+    QString symbol;
+    Tone tone = Tone::secondary;
+    // "Complete", "Failed", "Pending"; another text capitalised word by word; "Unknown" for none.
+    QString label;
+
+    static TranscriptionStatusStyle forStatus(const std::optional<QString>& statusText);
+    // Each word (a run between spaces, tabs or line breaks) with its first letter in upper case and
+    // the rest in lower case.
+    static QString capitalized(const QString& text);
+};

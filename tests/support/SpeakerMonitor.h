@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/AudioHal.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Real playback through the test session's PulseAudio: the default sink is the null sink "spk", and what it
+// plays comes back on its monitor "spk.monitor", recorded here in 10 ms blocks. Tests that play take the
+// default-sink lock, so nothing else sounds on it meanwhile.
+// The speaker's output as the monitor delivers it: the loudness of each block, in order.
+class SpeakerMonitor {
+public:
+    // Well under the bundled cues' −6 dBFS peak, well over anything but silence.
+    static constexpr float kAudible = 0.05F;
+    static constexpr float kSilent = 1e-4F;
+    // Only a bound for a wait that normally ends in milliseconds; nothing is timed against it.
+    static constexpr int kPatienceMs = 10000;
+
+    SpeakerMonitor() {
+        m_hal = AudioHal::create();
+        AudioRecordStreamHandlers handlers;
+        handlers.onBlock = [this](const AudioBlock& block) {
+            float peak = 0.0F;
+            for (std::uint32_t i = 0; i < block.frames * block.channels; ++i) {
+                peak = std::max(peak, std::abs(block.samples[i]));
+            }
+            std::lock_guard lock(m_mutex);
+            m_blocks.push_back({peak, block.frames});
+        };
+        auto opened = m_hal->openRecordStream(QStringLiteral("spk.monitor"), std::move(handlers));
+        if (opened) {
+            m_stream = std::move(opened.value());
+            m_started = m_stream->start().ok();
+            m_rate = m_stream->sampleRate();
+        }
+    }
+
+    bool isRecording() const { return m_started; }
+
+    // Marks the present: later questions are about what arrives after it.
+    std::size_t mark() {
+        std::lock_guard lock(m_mutex);
+        return m_blocks.size();
+    }
+    // Waits until the blocks since `from` satisfy `done`; false if that took unreasonably long.
+    bool waitFor(std::size_t from, const std::function<bool(const std::vector<float>& peaks, double seconds)>& done) {
+        const QDeadlineTimer patience(kPatienceMs);
+        while (!patience.hasExpired()) {
+            {
+                std::lock_guard lock(m_mutex);
+                std::vector<float> peaks;
+                std::uint64_t frames = 0;
+                for (std::size_t i = from; i < m_blocks.size(); ++i) {
+                    peaks.push_back(m_blocks[i].peak);
+                    frames += m_blocks[i].frames;
+                }
+                if (done(peaks, static_cast<double>(frames) / m_rate)) {
+                    return true;
+                }
+            }
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    bool waitForAudible(std::size_t from) {
+        return waitFor(from, [](const std::vector<float>& peaks, double) {
+            return std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > kAudible; });
+        });
+    }
+    // The loudest block among those that arrive over the next `seconds` of monitor time.
+    float loudestOver(double seconds) {
+        float loudest = 0.0F;
+        const std::size_t from = mark();
+        waitFor(from, [&](const std::vector<float>& peaks, double recorded) {
+            loudest = peaks.empty() ? 0.0F : *std::max_element(peaks.begin(), peaks.end());
+            return recorded >= seconds;
+        });
+        return loudest;
+    }
+
+private:
+    struct Block {
+        float peak;
+        std::uint32_t frames;
+    };
+
+    std::unique_ptr<AudioHal> m_hal;
+    std::unique_ptr<AudioRecordStream> m_stream;
+    bool m_started = false;
+    double m_rate = 44100.0;
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+};

@@ -1,0 +1,184 @@
+#include "HistoryStoreFixture.h"
+#include "ui/history/HistoryDeletion.h"
+#include "ui/history/TranscriptionListModel.h"
+
+#include <QItemSelectionModel>
+
+#include <set>
+
+namespace {
+
+class TranscriptionListModelTest : public HistoryStoreFixture {
+protected:
+    // What the list shows, one text per row: a header's label in brackets, else the entry's text.
+    static QStringList shown(const TranscriptionListModel& model) {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString text = model.index(row).data().toString();
+            rows << (model.isHeader(row) ? u'[' + text + u']' : text);
+        }
+        return rows;
+    }
+
+    static void loadAll(TranscriptionListModel& model) {
+        while (model.canFetchMore({})) {
+            model.fetchMore({});
+        }
+    }
+
+    QDateTime hoursAgo(double hours) const { return now().addMSecs(static_cast<qint64>(-hours * 3'600'000)); }
+};
+
+TEST_F(TranscriptionListModelTest, ListsNewestFirstUnderHeadersThatCannotBeSelected) {
+    add(QStringLiteral("older"), hoursAgo(24 * 30));
+    add(QStringLiteral("this morning"), hoursAgo(1));
+    add(QStringLiteral("yesterday evening"), hoursAgo(12));
+    add(QStringLiteral("in the future"), hoursAgo(-5));
+    add(QStringLiteral("four days ago"), hoursAgo(24 * 4));
+    save();
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", "in the future", "this morning", "[Yesterday]", "yesterday evening",
+                                         "[This Week]", "four days ago", "[Older]", "older"}));
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.loadedEntryCount(), 5);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.flags(model.index(row)).testFlag(Qt::ItemIsSelectable), !model.isHeader(row)) << row;
+    }
+    const TranscriptionSummary* summary = model.summaryAt(2);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->transcriptionStatus, QStringLiteral("complete"));
+    EXPECT_EQ(summary->timestamp, hoursAgo(1));
+    EXPECT_EQ(model.rowOf(summary->id), 2);
+    EXPECT_EQ(model.summaryAt(0), nullptr);
+}
+
+// Pages continue after the last loaded entry; entries sharing its timestamp across a page boundary
+// are neither skipped nor loaded twice.
+TEST_F(TranscriptionListModelTest, PagesLoadOnRequestWithoutGapsOrRepeats) {
+    const int total = TranscriptionListModel::kPageSize * 2 + 57;
+    for (int i = 0; i < total; ++i) {
+        // Runs of ten entries share one moment, so page boundaries fall inside runs.
+        add(QStringLiteral("entry %1").arg(i), hoursAgo(150 + i / 10));
+    }
+    save();
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    EXPECT_EQ(model.loadedEntryCount(), TranscriptionListModel::kPageSize);
+    ASSERT_TRUE(model.canFetchMore({}));
+    loadAll(model);
+    EXPECT_EQ(model.loadedEntryCount(), total);
+
+    // Newest first; within one moment, in the order they were saved.
+    QStringList expected{"[This Week]"};
+    for (int i = 0; i < total; ++i) {
+        // The week began 177 hours before now; entries 270 to 279 stand exactly at that start.
+        if (i == 280) {
+            expected << QStringLiteral("[Older]");
+        }
+        expected << QStringLiteral("entry %1").arg(i);
+    }
+    const QStringList rows = shown(model);
+    std::set<QString> unique(rows.begin(), rows.end());
+    EXPECT_EQ(unique.size(), static_cast<std::size_t>(rows.size()));
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(TranscriptionListModelTest, SearchFindsTextOnlyIgnoringCase) {
+    auto* modelNamed = add(QStringLiteral("nothing here"), hoursAgo(3));
+    modelNamed->setTranscriptionModelName(QStringLiteral("Hello Model"));
+    add(QStringLiteral("say hello"), hoursAgo(2));
+    add(QStringLiteral("single"), hoursAgo(1));
+    add(QStringLiteral("ÜBER alles"), hoursAgo(4));
+    save();
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("HELLO"), {"[Today]", "say hello"}},
+        {QStringLiteral(" "), {"[Today]", "say hello", "nothing here", "ÜBER alles"}},
+        {QStringLiteral("über"), {"[Today]", "ÜBER alles"}},
+        {QStringLiteral("hello "), {}},
+        {QString(), {"[Today]", "single", "say hello", "nothing here", "ÜBER alles"}},
+    };
+    for (const auto& [search, rows] : cases) {
+        model.setSearchText(search);
+        EXPECT_EQ(shown(model), rows) << '"' << search.toStdString() << '"';
+        EXPECT_EQ(model.isEmpty(), rows.isEmpty());
+    }
+}
+
+// A dictation saves its entry while the user has another one selected: rows move with their own
+// notifications, never a reset, so the selection stays on the same entry.
+TEST_F(TranscriptionListModelTest, SavesUpdateRowsInPlaceAndKeepTheSelection) {
+    auto* selected = add(QStringLiteral("selected"), hoursAgo(2));
+    auto* lastOfYesterday = add(QStringLiteral("last of yesterday"), hoursAgo(20));
+    add(QStringLiteral("older"), hoursAgo(24 * 40));
+    save();
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(model.rowOf(selected->id())), QItemSelectionModel::ClearAndSelect);
+    int resets = 0;
+    int changed = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
+    const auto selectedId = [&] {
+        const QModelIndexList rows = selection.selectedIndexes();
+        return rows.size() == 1 ? rows[0].data(TranscriptionListModel::IdRole).toUuid() : QUuid();
+    };
+
+    m_clock.advanceSeconds(60);
+    auto* pending = add(QString(), m_clock.wallNow(), TranscriptionStatus::pending);
+    save();
+    EXPECT_EQ(shown(model),
+              (QStringList{"[Today]", "", "selected", "[Yesterday]", "last of yesterday", "[Older]", "older"}));
+    EXPECT_EQ(selectedId(), selected->id());
+
+    pending->setText(QStringLiteral("finished"));
+    pending->setTranscriptionStatus(TranscriptionStatus::complete);
+    save();
+    EXPECT_EQ(model.summaryAt(1)->text, QStringLiteral("finished"));
+    EXPECT_EQ(model.summaryAt(1)->transcriptionStatus, QStringLiteral("complete"));
+    EXPECT_GE(changed, 1);
+
+    context().remove(lastOfYesterday);
+    save();
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", "finished", "selected", "[Older]", "older"}))
+        << "a group's header goes with its last entry";
+    EXPECT_EQ(selectedId(), selected->id());
+    EXPECT_EQ(resets, 0);
+
+    // With a search, an edit that stops matching takes the row out, and one that starts matching brings it in.
+    model.setSearchText(QStringLiteral("fin"));
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", "finished"}));
+    pending->setText(QStringLiteral("done"));
+    selected->setText(QStringLiteral("final words"));
+    save();
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", "final words"}));
+}
+
+// The list reads plain values, so the context holds no record of most rows; a deletion by condition
+// still takes them out of the list, headers included.
+TEST_F(TranscriptionListModelTest, DeletionsOfRowsWithoutRecordsLeaveTheList) {
+    ModelContext writer(*m_store);
+    QList<QUuid> doomed;
+    for (int i = 0; i < 6; ++i) {
+        auto* entry = writer.insert(std::make_unique<Transcription>(
+            QStringLiteral("entry %1").arg(i), 1.0, std::nullopt, TranscriptionStatus::complete, m_clock));
+        entry->setTimestamp(hoursAgo(i < 3 ? 1 + i : 30 + i));
+        if (i == 1 || i >= 3) {
+            doomed.push_back(entry->id());
+        }
+    }
+    ASSERT_TRUE(writer.save());
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    ASSERT_EQ(shown(model), (QStringList{"[Today]", "entry 0", "entry 1", "entry 2", "[Yesterday]", "entry 3",
+                                         "[This Week]", "entry 4", "entry 5"}));
+    HistoryDeletion deletion(context(), QString());
+    ASSERT_TRUE(deletion.deleteEntries(doomed));
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", "entry 0", "entry 2"}));
+    EXPECT_EQ(model.loadedEntryCount(), 2);
+}
+
+}  // namespace
