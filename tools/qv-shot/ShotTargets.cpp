@@ -4,6 +4,9 @@
 #include "IndicatorShots.h"
 #include "ShotEnvironment.h"
 #include "platform/UserDefaults.h"
+#include "ui/history/TranscriptionDetailView.h"
+#include "ui/history/TranscriptionHistoryView.h"
+#include "ui/history/TranscriptionListModel.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/MainWindow.h"
@@ -13,6 +16,8 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QPlainTextEdit>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -46,6 +51,32 @@ QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
     return sidebar;
 }
 
+// The window content on the History page, with the page handed to `arrange` to put it in a state.
+QWidget* historyIn(ShotEnvironment& env, const std::function<void(TranscriptionHistoryView&)>& arrange) {
+    auto* content = new ContentView(env.view());
+    content->setSelectedView(ViewType::history);
+    if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
+        arrange(*page);
+    }
+    return content;
+}
+
+// The ids of the listed entries whose text starts with one of `starts`.
+QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStringList& starts) {
+    QSet<QUuid> ids;
+    const TranscriptionListModel* model = page.listModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (const TranscriptionSummary* entry = model->summaryAt(row)) {
+            for (const QString& start : starts) {
+                if (entry->text.startsWith(start)) {
+                    ids.insert(entry->id);
+                }
+            }
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 // The one table of targets. A new page or panel adds its rows here: a name in lower case with dashes
@@ -67,6 +98,39 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return contentOn(env, ViewType::metrics); }},
         {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }},
+        {QStringLiteral("history-empty"), QStringLiteral("The History page without a single entry"), kWindow,
+         [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }, 0},
+        {QStringLiteral("history-detail"),
+         QStringLiteral("The History page with one entry selected: its detail, metrics and player"), kWindow,
+         [](ShotEnvironment& env) {
+             return historyIn(env, [](TranscriptionHistoryView& page) {
+                 page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Hi Priya")}));
+             });
+         }},
+        {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
+         [](ShotEnvironment& env) {
+             return historyIn(env, [](TranscriptionHistoryView& page) {
+                 page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Add oat milk")}));
+                 if (TranscriptionDetailView* detail = page.detailView()) {
+                     detail->enterEditMode();
+                     detail->editor()->setPlainText(QStringLiteral(
+                         "Add oat milk, lemons, a loaf of rye bread and the good coffee beans to the shopping list."));
+                 }
+             });
+         }},
+        {QStringLiteral("history-multiple"), QStringLiteral("The History page with three entries selected"), kWindow,
+         [](ShotEnvironment& env) {
+             return historyIn(env, [](TranscriptionHistoryView& page) {
+                 page.setSelectedIds(entriesStartingWith(
+                     page, {QStringLiteral("Remind me"), QStringLiteral("Hi Priya"), QStringLiteral("Add oat milk")}));
+             });
+         }},
+        {QStringLiteral("history-no-results"), QStringLiteral("The History page searching for what no entry holds"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return historyIn(
+                 env, [](TranscriptionHistoryView& page) { page.setSearchText(QStringLiteral("zebra crossing")); });
+         }},
         {QStringLiteral("models"), QStringLiteral("The window content on the Models page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::models); }},
         {QStringLiteral("dictionary"), QStringLiteral("The window content on the Dictionary page"), kWindow,

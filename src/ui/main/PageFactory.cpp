@@ -1,5 +1,6 @@
 #include "ui/main/PageFactory.h"
 
+#include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/PlaceholderPage.h"
 #include "ui/main/SettingsPlaceholderPage.h"
 
@@ -21,7 +22,7 @@ QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab
     case ViewType::metrics:
         return placeholder(view, QStringLiteral("Your dictation statistics arrive here with a later update."));
     case ViewType::history:
-        return placeholder(view, QStringLiteral("Your past dictations arrive here with a later update."));
+        return new TranscriptionHistoryView(environment);
     case ViewType::models:
         return placeholder(view, QStringLiteral("Choosing and downloading speech models arrives here with a "
                                                 "later update."));

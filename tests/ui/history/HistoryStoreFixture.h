@@ -1,28 +1,35 @@
 #pragma once
 
 #include "app/Transcription.h"
+#include "cleanup/WordReplacement.h"
 #include "platform/ModelContext.h"
+#include "platform/ModelSchema.h"
 #include "platform/ModelStore.h"
 #include "support/FakeClock.h"
-#include "support/MemoryStore.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// A store of history entries in memory and a clock standing at a fixed "now" (in UTC).
+// A store of history entries and dictionary rules in a temporary folder (so that a second connection
+// can hold its write lock), and a clock standing at a fixed "now" (in UTC).
 class HistoryStoreFixture : public ::testing::Test {
 protected:
     static QDateTime now() { return QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC); }
 
     void SetUp() override {
-        m_store = openMemoryStore({Transcription::schema()});
-        ASSERT_TRUE(m_store);
+        auto opened = ModelStore::open(
+            storePath(), ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}));
+        ASSERT_TRUE(opened) << opened.error().description.toStdString();
+        m_store = std::move(opened.value());
     }
 
+    QString storePath() const { return m_folder.filePath(QStringLiteral("default.store")); }
     ModelContext& context() { return m_store->mainContext(); }
 
     // An unsaved entry; the caller saves.
@@ -36,6 +43,14 @@ protected:
 
     void save() { ASSERT_TRUE(context().save()); }
 
+    // What the store holds for an entry, read past the context.
+    QVariant stored(const QUuid& id, const QString& field) {
+        auto rows = context().fetchValues<Transcription>(
+            {.predicate = Predicate::equal(QStringLiteral("id"), QVariant::fromValue(id))}, {field});
+        return rows && rows.value().size() == 1 ? rows.value()[0][0] : QVariant();
+    }
+
+    QTemporaryDir m_folder;
     FakeClock m_clock{now()};
     std::unique_ptr<ModelStore> m_store;
 };

@@ -1,0 +1,72 @@
+#include "ui/history/ButtonStyle.h"
+
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+
+#include <QAbstractButton>
+
+namespace ButtonStyle {
+
+namespace {
+
+QString rgba(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
+}
+
+QString padding(Size size) {
+    return size == Size::small ? QStringLiteral("padding: 2px 7px;") : QStringLiteral("padding: 5px 14px;");
+}
+
+int fontPixels(Size size) {
+    return TextStyles::pixelSize(size == Size::small ? TextStyle::callout : TextStyle::body);
+}
+
+QColor mixed(const QColor& colour, const QColor& with, qreal share) {
+    const auto mix = [share](float from, float to) {
+        return static_cast<float>(static_cast<qreal>(from) * (1 - share) + static_cast<qreal>(to) * share);
+    };
+    return QColor::fromRgbF(mix(colour.redF(), with.redF()), mix(colour.greenF(), with.greenF()),
+                            mix(colour.blueF(), with.blueF()), colour.alphaF());
+}
+
+}  // namespace
+
+void bordered(QAbstractButton* button, Size size, bool destructive) {
+    const QPalette palette = button->palette();
+    const QColor fill = palette.color(QPalette::Button);
+    const QColor text = destructive ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::ButtonText);
+    const QColor disabled = QVColors::withAlpha(palette.color(QPalette::ButtonText), 0.35);
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 5px; font-size: %4px; %5 }"
+                       "QAbstractButton:hover { background: %6; }"
+                       "QAbstractButton:pressed { background: %7; }"
+                       "QAbstractButton:disabled { color: %8; }")
+            .arg(rgba(fill), rgba(text), rgba(Appearance::separatorColor(palette)))
+            .arg(fontPixels(size))
+            .arg(padding(size), rgba(mixed(fill, text, 0.06)), rgba(mixed(fill, text, 0.14)), rgba(disabled)));
+}
+
+void prominent(QAbstractButton* button, const QColor& tint, Size size) {
+    const QColor disabled = QVColors::withAlpha(tint, 0.4);
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: white; border: none; "
+                       "border-radius: 5px; font-size: %2px; %3 }"
+                       "QAbstractButton:hover { background: %4; }"
+                       "QAbstractButton:pressed { background: %5; }"
+                       "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 0.7); }")
+            .arg(rgba(tint))
+            .arg(fontPixels(size))
+            .arg(padding(size), rgba(tint.lighter(110)), rgba(tint.darker(115)), rgba(disabled)));
+}
+
+void plain(QAbstractButton* button) {
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: transparent; border: none; padding: 0; }"));
+}
+
+}  // namespace ButtonStyle

@@ -1,0 +1,118 @@
+#include "ui/history/HistorySearchField.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextStyle.h"
+#include "ui/history/ButtonStyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+HistorySearchField::HistorySearchField(QWidget* parent)
+    : QWidget(parent),
+      m_symbol(new SymbolView(QStringLiteral("magnifyingglass"), TextStyles::pixelSize(TextStyle::body), this)),
+      m_field(new QLineEdit(this)),
+      m_clear(new QToolButton(this)),
+      m_focusAnimation(new QVariantAnimation(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    row->addWidget(m_symbol);
+    m_field->setPlaceholderText(QStringLiteral("Search transcriptions..."));
+    m_field->setFrame(false);
+    m_field->setFont(TextStyles::font(TextStyle::body));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    m_field->installEventFilter(this);
+    row->addWidget(m_field, 1);
+    m_clear->setAccessibleName(QStringLiteral("Clear search"));
+    m_clear->setCursor(Qt::ArrowCursor);
+    m_clear->setIconSize(QSize(14, 14));
+    ButtonStyle::plain(m_clear);
+    m_clear->hide();
+    row->addWidget(m_clear);
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_field->clear(); });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        Q_EMIT textChanged(text);
+    });
+    m_focusAnimation->setDuration(kFocusAnimationMilliseconds);
+    m_focusAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_focusAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_borderStrength = value.toReal();
+        update();
+    });
+    restyle();
+}
+
+QString HistorySearchField::text() const {
+    return m_field->text();
+}
+
+void HistorySearchField::setText(const QString& text) {
+    m_field->setText(text);
+}
+
+bool HistorySearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field) {
+        if (event->type() == QEvent::FocusIn) {
+            setFocused(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            setFocused(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistorySearchField::setFocused(bool focused) {
+    if (m_focused == focused) {
+        return;
+    }
+    m_focused = focused;
+    restyle();
+    m_focusAnimation->stop();
+    m_focusAnimation->setStartValue(m_borderStrength);
+    m_focusAnimation->setEndValue(focused ? 1.0 : 0.0);
+    if (isVisible()) {
+        m_focusAnimation->start();
+    } else {
+        m_borderStrength = focused ? 1.0 : 0.0;
+    }
+}
+
+void HistorySearchField::restyle() {
+    if (m_focused) {
+        m_symbol->setColour(QVColors::accent(palette()));
+    } else {
+        m_symbol->setTone(QVColors::Tone::secondary);
+    }
+    m_clear->setIcon(
+        Symbol::icon(QStringLiteral("xmark.circle.fill"), QVColors::tone(QVColors::Tone::secondary, palette())));
+}
+
+void HistorySearchField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+    }
+}
+
+void HistorySearchField::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(plate, palette().color(QPalette::Base));
+    if (m_borderStrength > 0) {
+        const QColor border = QVColors::faded(QVColors::accent(palette()), m_borderStrength);
+        QPainterPath edge;
+        const qreal inset = kBorderWidth / 2;
+        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius - inset, kRadius - inset);
+        painter.setPen(QPen(border, kBorderWidth));
+        painter.drawPath(edge);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+class QVariantAnimation;
+class SymbolView;
+
+// The history's search field: a magnifying glass, a borderless text field and, while there is text, a
+// button that clears it, on a rounded plate whose border turns to the accent while the field has focus.
+class HistorySearchField : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPadding = 8;
+    static constexpr qreal kRadius = 8;
+    static constexpr qreal kBorderWidth = 1.5;
+    static constexpr int kFocusAnimationMilliseconds = 150;
+
+    explicit HistorySearchField(QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    QToolButton* clearButton() const { return m_clear; }
+    bool isSearchFocused() const { return m_focused; }
+    QString text() const;
+    void setText(const QString& text);
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setFocused(bool focused);
+    void restyle();
+
+    SymbolView* m_symbol;
+    QLineEdit* m_field;
+    QToolButton* m_clear;
+    bool m_focused = false;
+    qreal m_borderStrength = 0;
+    QVariantAnimation* m_focusAnimation;
+};

@@ -1,0 +1,66 @@
+#include "ui/history/StatusBadge.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kPaddingHorizontal = 8;
+constexpr int kPaddingVertical = 4;
+constexpr int kSpacing = 4;
+constexpr qreal kRadius = 6;
+constexpr qreal kFillOpacity = 0.1;
+
+}  // namespace
+
+StatusBadge::StatusBadge(QWidget* parent) : QWidget(parent) {
+    setFont(TextStyles::font(TextStyle::subheadline));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StatusBadge::setStatus(const TranscriptionStatusStyle& style) {
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+QColor StatusBadge::colour() const {
+    switch (m_style.tone) {
+    case TranscriptionStatusStyle::Tone::green:
+        return QVColors::hue(QVColors::Hue::green, palette());
+    case TranscriptionStatusStyle::Tone::red:
+        return QVColors::hue(QVColors::Hue::red, palette());
+    case TranscriptionStatusStyle::Tone::orange:
+        return QVColors::hue(QVColors::Hue::orange, palette());
+    case TranscriptionStatusStyle::Tone::secondary:
+        break;
+    }
+    return QVColors::tone(QVColors::Tone::secondary, palette());
+}
+
+QSize StatusBadge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int symbol = metrics.ascent();
+    return {2 * kPaddingHorizontal + symbol + kSpacing + metrics.horizontalAdvance(m_style.label),
+            2 * kPaddingVertical + metrics.height()};
+}
+
+void StatusBadge::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = colour();
+    const QColor fill = QVColors::withAlpha(tint, kFillOpacity);
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(plate, fill);
+    const QFontMetrics metrics(font());
+    const int symbol = metrics.ascent();
+    Symbol::paint(painter, m_style.symbol, QRectF(kPaddingHorizontal, (height() - symbol) / 2.0, symbol, symbol), tint);
+    painter.setPen(tint);
+    painter.drawText(QRect(kPaddingHorizontal + symbol + kSpacing, 0, width(), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_style.label);
+}

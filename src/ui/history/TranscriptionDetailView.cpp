@@ -1,0 +1,515 @@
+#include "ui/history/TranscriptionDetailView.h"
+
+#include "app/NotificationManager.h"
+#include "app/RecordingFiles.h"
+#include "app/Transcription.h"
+#include "cleanup/DictionaryLearningService.h"
+#include "cleanup/TextDiffEngine.h"
+#include "platform/Clock.h"
+#include "platform/DateFormatter.h"
+#include "platform/Logging.h"
+#include "platform/ModelContext.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/common/ViewEnvironment.h"
+#include "ui/dictionary/AddToDictionarySheet.h"
+#include "ui/dictionary/ReplacementSuggestionSheet.h"
+#include "ui/history/ButtonStyle.h"
+#include "ui/history/MetadataCard.h"
+#include "ui/history/RoundedPanel.h"
+#include "ui/history/SelectableTextView.h"
+#include "ui/history/StatusBadge.h"
+#include "ui/history/TranscriptionMetrics.h"
+#include "ui/history/TranscriptionStatusStyle.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcHistoryDetail, "HistoryDetail")
+
+namespace {
+
+constexpr int kSectionSpacing = 20;
+constexpr int kPanePadding = 16;
+constexpr int kHeaderPadding = 16;
+constexpr int kHeaderSpacing = 10;
+constexpr qreal kHeaderRadius = 12;
+constexpr int kGridSpacing = 10;
+constexpr int kTranscriptSpacing = 8;
+constexpr int kTranscriptPadding = 12;
+constexpr qreal kTranscriptRadius = 8;
+constexpr int kEditorPadding = 8;
+constexpr qreal kEditorOutline = 1.5;
+constexpr int kRatingSymbolPixels = 12;
+constexpr int kButtonSymbolPixels = 12;
+
+// The date asks for one line and wraps only when the pane is too narrow for it beside the actions.
+class DateLabel : public TextLabel {
+public:
+    DateLabel() : TextLabel(QString(), TextStyle::title3) {
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        setFont(bold);
+        setWordWrap(true);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 1, TextLabel::sizeHint().height()};
+    }
+};
+
+QColor separatorColour(const QPalette& palette) {
+    return Appearance::separatorColor(palette);
+}
+
+}  // namespace
+
+TranscriptionDetailView::Services TranscriptionDetailView::Services::standard(const ViewEnvironment& environment) {
+    ModelContext& context = environment.modelContext;
+    return Services{
+        .context = context,
+        .clock = environment.clock,
+        .notes = NotificationManager::shared(),
+        .presentSuggestions =
+            [&context](QWidget* parent, const QList<ReplacementSuggestion>& suggestions,
+                       std::function<void(int)> onCommit) {
+                auto* sheet = new ReplacementSuggestionSheet(suggestions, context, std::move(onCommit), parent);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                sheet->open();
+            },
+        .presentAddToDictionary =
+            [&context](QWidget* parent, const QString& word) {
+                auto* sheet = new AddToDictionarySheet(word, context, parent);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                sheet->open();
+            },
+        .audioLoader = {},
+    };
+}
+
+TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services services,
+                                                 std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_record(record), m_services(std::move(services)), m_onDelete(std::move(onDelete)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPanePadding, kPanePadding, kPanePadding, kPanePadding);
+    column->setSpacing(kSectionSpacing);
+    buildHeader(column);
+
+    auto* grid = new QWidget;
+    m_metrics = new QGridLayout(grid);
+    m_metrics->setContentsMargins(0, 0, 0, 0);
+    m_metrics->setHorizontalSpacing(kGridSpacing);
+    m_metrics->setVerticalSpacing(kGridSpacing);
+    m_metrics->setColumnStretch(0, 1);
+    m_metrics->setColumnStretch(1, 1);
+    column->addWidget(grid);
+
+    buildTranscript(column);
+
+    m_audioSection = new QWidget;
+    auto* audio = new QVBoxLayout(m_audioSection);
+    audio->setContentsMargins(0, 0, 0, 0);
+    audio->setSpacing(kTranscriptSpacing);
+    audio->addWidget(new TextLabel(QStringLiteral("Audio Playback"), TextStyle::headline, QVColors::Tone::secondary));
+    column->addWidget(m_audioSection);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(m_record, &PersistentModel::changed, this, &TranscriptionDetailView::refresh);
+    restyle();
+    refresh();
+}
+
+TranscriptionDetailView::~TranscriptionDetailView() = default;
+
+void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
+    auto* header = new RoundedPanel(kHeaderRadius, RoundedPanel::halfControlBackground());
+    auto* rows = new QVBoxLayout(header);
+    rows->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
+    rows->setSpacing(kHeaderSpacing);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    // In a narrow pane the date wraps rather than pushing the actions out of sight.
+    m_date = new DateLabel;
+    top->addWidget(m_date);
+    top->addStretch(1);
+
+    m_edit = new QPushButton(QStringLiteral("Edit"));
+    m_copy = new QPushButton(QStringLiteral("Copy"));
+    m_share = new QPushButton(QStringLiteral("Share"));
+    m_delete = new QPushButton;
+    m_delete->setToolTip(QStringLiteral("Delete"));
+    m_delete->setAccessibleName(QStringLiteral("Delete"));
+    for (QPushButton* button : {m_edit, m_copy, m_share, m_delete}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(kButtonSymbolPixels, kButtonSymbolPixels));
+        top->addWidget(button);
+    }
+    connect(m_edit, &QPushButton::clicked, this, &TranscriptionDetailView::enterEditMode);
+    connect(m_copy, &QPushButton::clicked, this, &TranscriptionDetailView::copyText);
+    connect(m_share, &QPushButton::clicked, this, &TranscriptionDetailView::share);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (m_onDelete) {
+            m_onDelete();
+        }
+    });
+    top->addStretch(1);
+
+    auto* rating = new QHBoxLayout;
+    rating->setSpacing(4);
+    m_thumbsUp = new QToolButton;
+    m_thumbsDown = new QToolButton;
+    m_thumbsUp->setAccessibleName(QStringLiteral("Good transcription"));
+    m_thumbsDown->setAccessibleName(QStringLiteral("Poor transcription"));
+    for (QToolButton* button : {m_thumbsUp, m_thumbsDown}) {
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(kRatingSymbolPixels + 4, kRatingSymbolPixels + 4));
+        ButtonStyle::plain(button);
+        rating->addWidget(button);
+    }
+    connect(m_thumbsUp, &QToolButton::clicked, this, &TranscriptionDetailView::rateUp);
+    connect(m_thumbsDown, &QToolButton::clicked, this, &TranscriptionDetailView::rateDown);
+    top->addLayout(rating);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_save = new QPushButton(QStringLiteral("Save"));
+    for (QPushButton* button : {m_cancel, m_save}) {
+        button->setCursor(Qt::PointingHandCursor);
+        top->addWidget(button);
+    }
+    connect(m_cancel, &QPushButton::clicked, this, &TranscriptionDetailView::cancelEdit);
+    connect(m_save, &QPushButton::clicked, this, &TranscriptionDetailView::saveEdit);
+    rows->addLayout(top);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(8);
+    m_badge = new StatusBadge;
+    second->addWidget(m_badge);
+    m_model = new TextLabel(QString(), TextStyle::subheadline, QVColors::Tone::secondary);
+    second->addWidget(m_model);
+    second->addStretch(1);
+    rows->addLayout(second);
+    column->addWidget(header);
+}
+
+void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
+    auto* section = new QVBoxLayout;
+    section->setSpacing(kTranscriptSpacing);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary));
+    heading->addStretch(1);
+    m_counter = new TextLabel(QString(), TextStyle::caption2, QVColors::Tone::tertiary);
+    heading->addWidget(m_counter);
+    section->addLayout(heading);
+
+    auto* transcriptPanel = new RoundedPanel(kTranscriptRadius, RoundedPanel::textBackground());
+    transcriptPanel->setOutline(separatorColour, 1);
+    m_transcriptPanel = transcriptPanel;
+    auto* transcriptLayout = new QVBoxLayout(m_transcriptPanel);
+    transcriptLayout->setContentsMargins(kTranscriptPadding, kTranscriptPadding, kTranscriptPadding,
+                                         kTranscriptPadding);
+    m_transcript = new SelectableTextView(m_record->text(), [this](const QString& word) {
+        if (m_services.presentAddToDictionary) {
+            m_services.presentAddToDictionary(this, word);
+        }
+    });
+    transcriptLayout->addWidget(m_transcript);
+    section->addWidget(m_transcriptPanel);
+
+    auto* editorPanel = new RoundedPanel(kTranscriptRadius, RoundedPanel::textBackground());
+    editorPanel->setOutline([](const QPalette& palette) { return QVColors::accent(palette); }, kEditorOutline);
+    m_editorPanel = editorPanel;
+    auto* editorLayout = new QVBoxLayout(m_editorPanel);
+    editorLayout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
+    m_editor = new QPlainTextEdit;
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(TextStyles::font(TextStyle::body));
+    m_editor->setMinimumHeight(kEditorMinimumHeight - 2 * kEditorPadding);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    editorLayout->addWidget(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &TranscriptionDetailView::refreshEditing);
+    section->addWidget(m_editorPanel);
+    column->addLayout(section);
+}
+
+QString TranscriptionDetailView::formattedDate(const QDateTime& timestamp) {
+    static const DateFormatter formatter(DateFormatter::Style::longStyle, DateFormatter::Style::shortStyle);
+    return formatter.string(timestamp);
+}
+
+QList<MetadataCard*> TranscriptionDetailView::metricCards() const {
+    QList<MetadataCard*> cards;
+    for (int i = 0; i < m_metrics->count(); ++i) {
+        if (auto* card = qobject_cast<MetadataCard*>(m_metrics->itemAt(i)->widget())) {
+            cards.push_back(card);
+        }
+    }
+    return cards;
+}
+
+void TranscriptionDetailView::refresh() {
+    m_date->setText(formattedDate(m_record->timestamp()));
+    m_badge->setStatus(TranscriptionStatusStyle::forStatus(m_record->transcriptionStatus()));
+    const std::optional<QString> model = m_record->transcriptionModelName();
+    m_model->setVisible(model.has_value());
+    m_model->setText(model ? QStringLiteral("· ") + *model : QString());
+    m_transcript->setText(m_record->text());
+    refreshMetrics();
+    refreshRating();
+    refreshEditing();
+    refreshCopyButton();
+    refreshAudio();
+}
+
+void TranscriptionDetailView::refreshMetrics() {
+    struct Metric {
+        QString title;
+        QString value;
+        QString icon;
+    };
+    const qint64 words = TranscriptionMetrics::wordCount(m_record->text());
+    const qint64 perMinute = TranscriptionMetrics::wordsPerMinute(words, m_record->duration());
+    std::vector<Metric> metrics{{QStringLiteral("Duration"), TranscriptionMetrics::formatDuration(m_record->duration()),
+                                 QStringLiteral("clock")}};
+    if (const auto processing = m_record->transcriptionDuration(); processing && *processing > 0) {
+        metrics.push_back({QStringLiteral("Processing"), TranscriptionMetrics::formatProcessingTime(*processing),
+                           QStringLiteral("waveform")});
+    }
+    metrics.push_back({QStringLiteral("Words"), QString::number(words), QStringLiteral("textformat")});
+    if (perMinute >= 1) {
+        metrics.push_back({QStringLiteral("WPM"), QString::number(perMinute), QStringLiteral("speedometer")});
+    }
+
+    const QList<MetadataCard*> current = metricCards();
+    bool same = current.size() == static_cast<qsizetype>(metrics.size());
+    for (std::size_t i = 0; same && i < metrics.size(); ++i) {
+        same = current[static_cast<qsizetype>(i)]->title() == metrics[i].title &&
+               current[static_cast<qsizetype>(i)]->value() == metrics[i].value;
+    }
+    if (same) {
+        return;
+    }
+    for (MetadataCard* card : current) {
+        m_metrics->removeWidget(card);
+        delete card;
+    }
+    for (std::size_t i = 0; i < metrics.size(); ++i) {
+        m_metrics->addWidget(new MetadataCard(metrics[i].title, metrics[i].value, metrics[i].icon),
+                             static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+}
+
+void TranscriptionDetailView::refreshAudio() {
+    // The recording's existence is looked at afresh each time: a file removed meanwhile takes the player with it.
+    const std::optional<QString> path = RecordingFiles::localPath(m_record->audioFileURL());
+    const bool exists = path && QFileInfo(*path).isFile();
+    if (exists && m_player != nullptr && m_playerPath == *path) {
+        return;
+    }
+    delete m_player;
+    m_player = nullptr;
+    m_playerPath.clear();
+    m_audioSection->setVisible(exists);
+    if (exists) {
+        m_playerPath = *path;
+        m_player = new AudioPlayerView(*path, m_services.clock, m_services.audioLoader);
+        m_audioSection->layout()->addWidget(m_player);
+    }
+}
+
+void TranscriptionDetailView::refreshEditing() {
+    m_transcriptPanel->setVisible(!m_isEditing);
+    m_editorPanel->setVisible(m_isEditing);
+    m_counter->setVisible(m_isEditing);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_edit, m_copy, m_share, m_delete, m_thumbsUp, m_thumbsDown}) {
+        widget->setVisible(!m_isEditing);
+    }
+    m_cancel->setVisible(m_isEditing);
+    m_save->setVisible(m_isEditing);
+    if (m_isEditing) {
+        m_counter->setText(QString::number(TranscriptionMetrics::characterCount(m_editor->toPlainText())) +
+                           QStringLiteral(" characters"));
+        m_save->setEnabled(trimmedEditedText() != m_record->text());
+    }
+}
+
+void TranscriptionDetailView::refreshCopyButton() {
+    const QColor tint =
+        m_showCopiedIndicator ? QVColors::hue(QVColors::Hue::green, palette()) : QVColors::accent(palette());
+    m_copy->setText(m_showCopiedIndicator ? QStringLiteral("Copied!") : QStringLiteral("Copy"));
+    m_copy->setIcon(
+        Symbol::icon(m_showCopiedIndicator ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), Qt::white));
+    ButtonStyle::prominent(m_copy, tint);
+}
+
+void TranscriptionDetailView::refreshRating() {
+    const qint64 rating = m_record->qualityRating();
+    const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
+    m_thumbsUp->setIcon(
+        Symbol::icon(rating == 1 ? QStringLiteral("hand.thumbsup.fill") : QStringLiteral("hand.thumbsup"),
+                     rating == 1 ? QVColors::hue(QVColors::Hue::green, palette()) : secondary));
+    m_thumbsDown->setIcon(
+        Symbol::icon(rating == -1 ? QStringLiteral("hand.thumbsdown.fill") : QStringLiteral("hand.thumbsdown"),
+                     rating == -1 ? QVColors::hue(QVColors::Hue::red, palette()) : secondary));
+    m_thumbsUp->setProperty("isSet", rating == 1);
+    m_thumbsDown->setProperty("isSet", rating == -1);
+}
+
+void TranscriptionDetailView::restyle() {
+    const QColor text = palette().color(QPalette::ButtonText);
+    ButtonStyle::bordered(m_edit);
+    m_edit->setIcon(Symbol::icon(QStringLiteral("pencil"), text));
+    ButtonStyle::bordered(m_share);
+    m_share->setIcon(Symbol::icon(QStringLiteral("square.and.arrow.up"), text));
+    ButtonStyle::bordered(m_delete, ButtonStyle::Size::small, true);
+    m_delete->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red, palette())));
+    ButtonStyle::bordered(m_cancel);
+    ButtonStyle::prominent(m_save, QVColors::accent(palette()));
+    refreshCopyButton();
+    refreshRating();
+}
+
+void TranscriptionDetailView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_edit != nullptr) {
+        restyle();
+    }
+}
+
+void TranscriptionDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshAudio();
+}
+
+void TranscriptionDetailView::enterEditMode() {
+    m_editor->setPlainText(m_record->text());
+    m_isEditing = true;
+    refreshEditing();
+    m_editor->setFocus();
+}
+
+void TranscriptionDetailView::cancelEdit() {
+    m_isEditing = false;
+    m_editor->clear();
+    refreshEditing();
+}
+
+QString TranscriptionDetailView::trimmedEditedText() const {
+    return m_editor->toPlainText().trimmed();
+}
+
+void TranscriptionDetailView::saveEdit() {
+    if (!m_isEditing) {
+        return;
+    }
+    const QString current = trimmedEditedText();
+    const QString previous = m_record->text();
+    m_record->setText(current);
+    if (auto saved = m_services.context.save(); !saved) {
+        // Nothing half-done stays behind: the entry keeps its stored text and the editor keeps the user's.
+        m_record->setText(previous);
+        qCWarning(lcHistoryDetail) << "Saving an edited transcription failed:" << saved.error().description;
+        m_services.notes.showNotification(QStringLiteral("Couldn't save the edit: ") + saved.error().description,
+                                          NotificationType::error, 4.0);
+        return;
+    }
+    m_isEditing = false;
+    m_editor->clear();
+    refreshEditing();
+    learnFrom(previous, current);
+}
+
+void TranscriptionDetailView::learnFrom(const QString& previous, const QString& current) {
+    const DiffResult diff = TextDiffEngine::diff(previous, current);
+    if (diff.kind != DiffResult::Kind::substitutions) {
+        return;
+    }
+    const QList<ReplacementSuggestion> suggestions =
+        DictionaryLearningService::buildSuggestions(diff.substitutions, m_services.context);
+    if (suggestions.isEmpty() || !m_services.presentSuggestions) {
+        return;
+    }
+    NotificationManager* notes = &m_services.notes;
+    m_services.presentSuggestions(this, suggestions, [notes](int added) {
+        if (added < 1) {
+            return;
+        }
+        notes->showNotification(QStringLiteral("Added %1 word%2 to dictionary")
+                                    .arg(added)
+                                    .arg(added == 1 ? QString() : QStringLiteral("s")),
+                                NotificationType::success, 3.0);
+    });
+}
+
+void TranscriptionDetailView::copyText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_record->text());
+    setCopiedIndicator(true);
+    // Each press ends its own indicator, so two presses a second apart end it 1.5 s after the first.
+    m_services.clock.schedule(Clock::seconds(kCopiedSeconds), this, [this] { setCopiedIndicator(false); });
+}
+
+void TranscriptionDetailView::setCopiedIndicator(bool shown) {
+    if (m_showCopiedIndicator == shown) {
+        return;
+    }
+    m_showCopiedIndicator = shown;
+    refreshCopyButton();
+}
+
+QUrl TranscriptionDetailView::shareUrl(const QString& text) {
+    // The desktop's counterpart of a share sheet for a text.
+    return QUrl::fromEncoded(QByteArrayLiteral("mailto:?body=") + QUrl::toPercentEncoding(text), QUrl::StrictMode);
+}
+
+void TranscriptionDetailView::share() {
+    QDesktopServices::openUrl(shareUrl(m_record->text()));
+}
+
+void TranscriptionDetailView::rateUp() {
+    rate(1);
+}
+
+void TranscriptionDetailView::rateDown() {
+    rate(-1);
+}
+
+void TranscriptionDetailView::rate(qint64 pressed) {
+    const qint64 previous = m_record->qualityRating();
+    m_record->setQualityRating(previous == pressed ? 0 : pressed);
+    if (auto saved = m_services.context.save(); !saved) {
+        m_record->setQualityRating(previous);
+        qCWarning(lcHistoryDetail) << "Saving a rating failed:" << saved.error().description;
+        m_services.notes.showNotification(QStringLiteral("Couldn't save the rating: ") + saved.error().description,
+                                          NotificationType::error, 4.0);
+    }
+}

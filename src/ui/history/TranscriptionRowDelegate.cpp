@@ -1,0 +1,273 @@
+#include "ui/history/TranscriptionRowDelegate.h"
+
+#include "platform/DateFormatter.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+#include "ui/history/TranscriptionListModel.h"
+#include "ui/history/TranscriptionMetrics.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+// The selection plate sits a little inside the row, with rounded corners, as in a sidebar list.
+constexpr int kPlateInset = 6;
+constexpr qreal kPlateRadius = 6;
+constexpr int kBadgePaddingHorizontal = 6;
+constexpr int kBadgePaddingVertical = 2;
+constexpr qreal kBadgeRadius = 4;
+constexpr int kItemSpacing = 6;
+// A row's separator: the separator colour at half strength.
+constexpr qreal kSeparatorOpacity = 0.5;
+
+QColor toneColour(TranscriptionStatusStyle::Tone tone, const QPalette& palette) {
+    switch (tone) {
+    case TranscriptionStatusStyle::Tone::green:
+        return QVColors::hue(QVColors::Hue::green, palette);
+    case TranscriptionStatusStyle::Tone::red:
+        return QVColors::hue(QVColors::Hue::red, palette);
+    case TranscriptionStatusStyle::Tone::orange:
+        return QVColors::hue(QVColors::Hue::orange, palette);
+    case TranscriptionStatusStyle::Tone::secondary:
+        break;
+    }
+    return QVColors::tone(QVColors::Tone::secondary, palette);
+}
+
+int lineHeight(TextStyle style) {
+    return QFontMetrics(TextStyles::font(style)).height();
+}
+
+}  // namespace
+
+TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry) {
+    Content content;
+    content.status = TranscriptionStatusStyle::forStatus(entry.transcriptionStatus);
+    content.date = formattedDate(entry.timestamp);
+    if (entry.duration > 0) {
+        content.lengthBadge = TranscriptionMetrics::formatDuration(entry.duration);
+    }
+    content.text = entry.text;
+    content.modelName = entry.transcriptionModelName;
+    if (entry.transcriptionDuration && *entry.transcriptionDuration > 0) {
+        content.processingTime =
+            QStringLiteral("· ") + TranscriptionMetrics::formatProcessingTime(*entry.transcriptionDuration);
+    }
+    return content;
+}
+
+QString TranscriptionRowDelegate::formattedDate(const QDateTime& timestamp) {
+    static const DateFormatter formatter(DateFormatter::Style::medium, DateFormatter::Style::shortStyle);
+    return formatter.string(timestamp);
+}
+
+int TranscriptionRowDelegate::textLines(const QString& text, int width) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const QFontMetrics metrics(TextStyles::font(TextStyle::body));
+    // Only the start matters: anything past two lines is cut off anyway.
+    const QString start = text.left(400);
+    if (start.contains(u'\n') || metrics.horizontalAdvance(start) > width) {
+        return kTextLines;
+    }
+    return 1;
+}
+
+QSize TranscriptionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view != nullptr ? view->viewport()->width() : option.rect.width();
+    const auto* model = qobject_cast<const TranscriptionListModel*>(index.model());
+    const TranscriptionSummary* entry = model != nullptr ? model->summaryAt(index.row()) : nullptr;
+    if (entry == nullptr) {
+        return {width, kHeaderHeight};
+    }
+    const int lines = cachedTextLines(*entry, width - 2 * kRowInsetHorizontal);
+    int height = 2 * (kRowInsetVertical + kPaddingVertical) + lineHeight(TextStyle::caption) + kLineSpacing +
+                 lineHeight(TextStyle::caption2);
+    if (lines > 0) {
+        height += lines * lineHeight(TextStyle::body) + kLineSpacing;
+    }
+    return {width, height};
+}
+
+int TranscriptionRowDelegate::cachedTextLines(const TranscriptionSummary& entry, int width) const {
+    // The list asks for every row's height whenever it lays itself out again (a dictation arriving at the
+    // top of a long list): measuring text is far too slow for that, looking it up is not.
+    const std::size_t textHash = qHash(entry.text);
+    const auto found = m_lineCache.constFind(entry.id);
+    if (found != m_lineCache.constEnd() && found->width == width && found->textHash == textHash) {
+        return found->lines;
+    }
+    const int lines = textLines(entry.text, width);
+    m_lineCache.insert(entry.id, LineCount{width, textHash, lines});
+    return lines;
+}
+
+void TranscriptionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    if (index.data(TranscriptionListModel::IsHeaderRole).toBool()) {
+        paintHeader(painter, option, index.data().toString());
+        return;
+    }
+    const auto* model = qobject_cast<const TranscriptionListModel*>(index.model());
+    if (const TranscriptionSummary* entry = model != nullptr ? model->summaryAt(index.row()) : nullptr) {
+        paintEntry(painter, option, index, *entry);
+    }
+}
+
+void TranscriptionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                           const QString& label) const {
+    painter->save();
+    QFont font = TextStyles::font(TextStyle::subheadline);
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(QVColors::tone(QVColors::Tone::secondary,
+                                   option.widget != nullptr ? option.widget->window()->palette() : option.palette));
+    const QRect area = option.rect.adjusted(kRowInsetHorizontal + kPlateInset / 2, 0, -kRowInsetHorizontal, -4);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom, label);
+    painter->restore();
+}
+
+void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index, const TranscriptionSummary& entry) const {
+    const Content row = content(entry);
+    // The window's palette: the list's own is bent by its style sheet.
+    const QPalette palette = option.widget != nullptr ? option.widget->window()->palette() : option.palette;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // Separators above the first row of a group and below every row.
+    const QColor separator = QVColors::faded(Appearance::separatorColor(palette), kSeparatorOpacity);
+    const int left = option.rect.left() + kRowInsetHorizontal;
+    const int right = option.rect.right() - kRowInsetHorizontal;
+    painter->setPen(QPen(separator, 1));
+    painter->drawLine(QPointF(left, option.rect.bottom() + 0.5), QPointF(right, option.rect.bottom() + 0.5));
+    const QModelIndex above = index.sibling(index.row() - 1, 0);
+    if (above.isValid() && above.data(TranscriptionListModel::IsHeaderRole).toBool()) {
+        painter->drawLine(QPointF(left, option.rect.top() + 0.5), QPointF(right, option.rect.top() + 0.5));
+    }
+
+    if (selected) {
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(option.rect.adjusted(kPlateInset, 2, -kPlateInset, -2)), kPlateRadius,
+                             kPlateRadius);
+        painter->fillPath(plate, palette.color(QPalette::Highlight));
+    }
+    const QColor primary = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::WindowText);
+    const auto secondaryOf = [&](QVColors::Tone tone) {
+        if (!selected) {
+            return QVColors::tone(tone, palette);
+        }
+        return QVColors::withAlpha(palette.color(QPalette::HighlightedText),
+                                   tone == QVColors::Tone::secondary ? 0.8 : 0.65);
+    };
+
+    const QRect inner = option.rect.adjusted(kRowInsetHorizontal, kRowInsetVertical + kPaddingVertical,
+                                             -kRowInsetHorizontal, -(kRowInsetVertical + kPaddingVertical));
+    int y = inner.top();
+
+    // First line: status, date, length badge at the far end.
+    const QFont caption = TextStyles::font(TextStyle::caption);
+    const QFont caption2 = TextStyles::font(TextStyle::caption2);
+    const int firstHeight = lineHeight(TextStyle::caption);
+    int x = inner.left();
+    const QColor statusColour =
+        selected ? palette.color(QPalette::HighlightedText) : toneColour(row.status.tone, palette);
+    const int symbolSize = QFontMetrics(caption).ascent();
+    Symbol::paint(*painter, row.status.symbol, QRectF(x, y + (firstHeight - symbolSize) / 2.0, symbolSize, symbolSize),
+                  statusColour);
+    x += symbolSize + kItemSpacing;
+    int badgeLeft = inner.right() + 1;
+    if (row.lengthBadge) {
+        const QFontMetrics metrics(caption2);
+        const int badgeWidth = metrics.horizontalAdvance(*row.lengthBadge) + 2 * kBadgePaddingHorizontal;
+        const int badgeHeight = metrics.height() + 2 * kBadgePaddingVertical;
+        const QRectF badge(inner.right() + 1 - badgeWidth, y + (firstHeight - badgeHeight) / 2.0, badgeWidth,
+                           badgeHeight);
+        QPainterPath path;
+        path.addRoundedRect(badge, kBadgeRadius, kBadgeRadius);
+        QColor plate = palette.color(QPalette::Base);
+        if (selected) {
+            plate = QVColors::withAlpha(palette.color(QPalette::HighlightedText), 0.2);
+        }
+        painter->fillPath(path, plate);
+        painter->setFont(caption2);
+        painter->setPen(secondaryOf(QVColors::Tone::secondary));
+        painter->drawText(badge, Qt::AlignCenter, *row.lengthBadge);
+        badgeLeft = static_cast<int>(badge.left());
+    }
+    painter->setFont(caption);
+    painter->setPen(secondaryOf(QVColors::Tone::secondary));
+    const QRect dateArea(x, y, std::max(badgeLeft - kItemSpacing - x, 0), firstHeight);
+    painter->drawText(dateArea, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(caption).elidedText(row.date, Qt::ElideRight, dateArea.width()));
+    y += firstHeight + kLineSpacing;
+
+    // Second line: up to two lines of the text, the rest cut off.
+    const int lines = cachedTextLines(entry, inner.width());
+    if (lines > 0) {
+        const QFont body = TextStyles::font(TextStyle::body);
+        const QFontMetrics metrics(body);
+        painter->setFont(body);
+        painter->setPen(primary);
+        // A line feed is no break to QTextLayout; the line separator is, and keeps every index in place.
+        QString laidOut = row.text.left(2000);
+        laidOut.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(laidOut, body);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        int drawn = 0;
+        while (drawn < lines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(inner.width());
+            line.setPosition(QPointF(0, drawn * metrics.height()));
+            ++drawn;
+        }
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const bool last = i == layout.lineCount() - 1;
+            QString shown = row.text.mid(line.textStart(), line.textLength());
+            if (last && line.textStart() + line.textLength() < row.text.size()) {
+                // The last line shown carries on into what is cut off, ending in an ellipsis.
+                shown = row.text.mid(line.textStart(), 500);
+                shown.replace(u'\n', u' ');
+                shown = metrics.elidedText(shown, Qt::ElideRight, inner.width());
+            }
+            painter->drawText(QPoint(inner.left(), y + i * metrics.height() + metrics.ascent()), shown.trimmed());
+        }
+        y += lines * metrics.height() + kLineSpacing;
+    }
+
+    // Third line: model and processing time.
+    QStringList footer;
+    if (row.modelName) {
+        footer << *row.modelName;
+    }
+    if (row.processingTime) {
+        footer << *row.processingTime;
+    }
+    if (!footer.isEmpty()) {
+        painter->setFont(caption2);
+        painter->setPen(secondaryOf(QVColors::Tone::tertiary));
+        const QString text = footer.join(QStringLiteral("  "));
+        painter->drawText(QRect(inner.left(), y, inner.width(), lineHeight(TextStyle::caption2)),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(caption2).elidedText(text, Qt::ElideRight, inner.width()));
+    }
+    painter->restore();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/history/TranscriptionStatusStyle.h"
+#include "ui/history/TranscriptionSummary.h"
+
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <QUuid>
+
+#include <optional>
+
+// Draws the rows of the history list. An entry row shows its status symbol and date with the recording
+// length at the far end, up to two lines of its text, and the model and processing time in small print;
+// a header row shows its group's name. It is a pure view of the row's values: it keeps no state and
+// takes no input.
+class TranscriptionRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // Around each entry row, inside the list.
+    static constexpr int kRowInsetVertical = 4;
+    static constexpr int kRowInsetHorizontal = 12;
+    // Inside the row, above and below its lines, and between them.
+    static constexpr int kPaddingVertical = 8;
+    static constexpr int kLineSpacing = 6;
+    static constexpr int kTextLines = 2;
+    static constexpr int kHeaderHeight = 30;
+
+    // What one entry row shows, as text.
+    struct Content {
+        TranscriptionStatusStyle status;
+        QString date;
+        // "m:ss", only for a recording longer than 0 s.
+        std::optional<QString> lengthBadge;
+        // Empty: no text line.
+        QString text;
+        // The model name, when there is one.
+        std::optional<QString> modelName;
+        // "· 2.3s", when the processing time is above 0.
+        std::optional<QString> processingTime;
+    };
+
+    explicit TranscriptionRowDelegate(QObject* parent = nullptr);
+
+    static Content content(const TranscriptionSummary& entry);
+    // Medium date and short time in the user's locale and zone, by one formatter made on first use.
+    static QString formattedDate(const QDateTime& timestamp);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QString& label) const;
+    void paintEntry(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const TranscriptionSummary& entry) const;
+    // How many lines the text takes at `width`: 0, 1 or 2.
+    static int textLines(const QString& text, int width);
+    int cachedTextLines(const TranscriptionSummary& entry, int width) const;
+
+    struct LineCount {
+        int width;
+        std::size_t textHash;
+        int lines;
+    };
+    mutable QHash<QUuid, LineCount> m_lineCache;
+};

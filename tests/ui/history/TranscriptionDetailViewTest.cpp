@@ -1,0 +1,438 @@
+#include "HistoryStoreFixture.h"
+#include "app/NotificationManager.h"
+#include "support/SqliteProbe.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/ViewEnvironment.h"
+#include "ui/dictionary/AddToDictionarySheet.h"
+#include "ui/dictionary/DictionaryTextView.h"
+#include "ui/dictionary/ReplacementSuggestionSheet.h"
+#include "ui/history/MetadataCard.h"
+#include "ui/history/SelectableTextView.h"
+#include "ui/history/StatusBadge.h"
+#include "ui/history/TranscriptionDetailView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+
+namespace {
+
+// Catches what the desktop would open for a "mailto:" link.
+class MailCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TranscriptionDetailViewTest : public HistoryStoreFixture {
+protected:
+    void SetUp() override {
+        HistoryStoreFixture::SetUp();
+        QObject::connect(&m_notes, &NotificationManager::currentTitleChanged, [this] {
+            if (m_notes.currentTitle()) {
+                m_noteTitles << *m_notes.currentTitle();
+            }
+        });
+    }
+
+    TranscriptionDetailView::Services services() {
+        return TranscriptionDetailView::Services{
+            .context = context(),
+            .clock = m_clock,
+            .notes = m_notes,
+            .presentSuggestions =
+                [this](QWidget* parent, const QList<ReplacementSuggestion>& suggestions,
+                       std::function<void(int)> onCommit) {
+                    auto* sheet = new ReplacementSuggestionSheet(suggestions, context(), std::move(onCommit), parent);
+                    sheet->setAttribute(Qt::WA_DeleteOnClose);
+                    sheet->open();
+                },
+            .presentAddToDictionary =
+                [this](QWidget* parent, const QString& word) {
+                    auto* sheet = new AddToDictionarySheet(word, context(), parent);
+                    sheet->setAttribute(Qt::WA_DeleteOnClose);
+                    sheet->open();
+                },
+            // Nothing is played here: a player that never opens.
+            .audioLoader = [](const QString&) { return LoadedRecording{}; },
+        };
+    }
+
+    std::unique_ptr<TranscriptionDetailView> detailOf(Transcription* entry) {
+        auto detail = std::make_unique<TranscriptionDetailView>(entry, services(), [this] { ++m_deleteRequests; });
+        detail->resize(700, 900);
+        detail->show();
+        return detail;
+    }
+
+    static QStringList cards(const TranscriptionDetailView& detail) {
+        QStringList shown;
+        for (const MetadataCard* card : detail.metricCards()) {
+            shown << card->title() + u' ' + card->value();
+        }
+        return shown;
+    }
+
+    NotificationManager m_notes{m_clock};
+    QStringList m_noteTitles;
+    int m_deleteRequests = 0;
+};
+
+TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
+    struct Case {
+        std::optional<QString> status;
+        std::optional<QString> model;
+        double duration;
+        std::optional<double> processing;
+        QString text;
+        const char* badge;
+        const char* symbol;
+        const char* modelLabel;  // null: no model text
+        QStringList metrics;
+    };
+    QString hundredWords;
+    for (int i = 0; i < 100; ++i) {
+        hundredWords += QStringLiteral("word ");
+    }
+    const Case cases[] = {
+        {QStringLiteral("complete"),
+         QStringLiteral("Whisper Tiny"),
+         75.9,
+         2.34,
+         QStringLiteral(" one  two\nthree "),
+         "Complete",
+         "checkmark.circle.fill",
+         "· Whisper Tiny",
+         {"Duration 1:15", "Processing 2.3s", "Words 3", "WPM 2"}},
+        {std::nullopt,
+         std::nullopt,
+         0,
+         std::nullopt,
+         QString(),
+         "Unknown",
+         "circle",
+         nullptr,
+         {"Duration 0:00", "Words 0"}},
+        {QStringLiteral("failed"),
+         std::nullopt,
+         30,
+         0.0,
+         hundredWords,
+         "Failed",
+         "exclamationmark.circle.fill",
+         nullptr,
+         {"Duration 0:30", "Words 100", "WPM 200"}},
+        {QStringLiteral("pending"),
+         QStringLiteral("System Speech"),
+         3725,
+         0.04,
+         QStringLiteral("one"),
+         "Pending",
+         "clock.fill",
+         "· System Speech",
+         {"Duration 62:05", "Processing 0.0s", "Words 1"}},
+        {QStringLiteral("completed"),
+         std::nullopt,
+         59.9,
+         std::nullopt,
+         QStringLiteral("a b"),
+         "Completed",
+         "circle",
+         nullptr,
+         {"Duration 0:59", "Words 2", "WPM 2"}},
+    };
+    for (const Case& c : cases) {
+        Transcription* entry = add(c.text, now());
+        entry->setTranscriptionStatus(c.status);
+        entry->setTranscriptionModelName(c.model);
+        entry->setDuration(c.duration);
+        entry->setTranscriptionDuration(c.processing);
+        save();
+        auto detail = detailOf(entry);
+        const std::string name = c.badge;
+        EXPECT_EQ(detail->statusBadge()->style().label, QString::fromUtf8(c.badge)) << name;
+        EXPECT_EQ(detail->statusBadge()->style().symbol, QString::fromUtf8(c.symbol)) << name;
+        EXPECT_EQ(detail->modelLabel()->isVisible(), c.modelLabel != nullptr) << name;
+        if (c.modelLabel != nullptr) {
+            EXPECT_EQ(detail->modelLabel()->text(), QString::fromUtf8(c.modelLabel)) << name;
+        }
+        EXPECT_EQ(cards(*detail), c.metrics) << name;
+        EXPECT_EQ(detail->transcript()->text(), c.text) << name;
+        EXPECT_FALSE(detail->dateLabel()->text().isEmpty());
+    }
+}
+
+// The pane follows its record: a pending entry that the dictation completes shows its text and metrics.
+TEST_F(TranscriptionDetailViewTest, FollowsTheRecordWhileShown) {
+    Transcription* entry = add(QString(), now(), TranscriptionStatus::pending);
+    save();
+    auto detail = detailOf(entry);
+    EXPECT_EQ(detail->statusBadge()->style().label, QStringLiteral("Pending"));
+    entry->setText(QStringLiteral("finished words"));
+    entry->setTranscriptionStatus(TranscriptionStatus::complete);
+    entry->setDuration(6);
+    save();
+    EXPECT_EQ(detail->statusBadge()->style().label, QStringLiteral("Complete"));
+    EXPECT_EQ(detail->transcript()->text(), QStringLiteral("finished words"));
+    EXPECT_EQ(cards(*detail), (QStringList{"Duration 0:06", "Words 2", "WPM 20"}));
+}
+
+TEST_F(TranscriptionDetailViewTest, CopyPutsTheTextOnTheClipboardAndSaysSoForASecondAndAHalf) {
+    Transcription* entry = add(QStringLiteral("copy me"), now());
+    save();
+    auto detail = detailOf(entry);
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+
+    detail->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
+    EXPECT_EQ(detail->copyButton()->text(), QStringLiteral("Copied!"));
+    m_clock.advanceSeconds(1.0);
+    detail->copyButton()->click();
+    EXPECT_EQ(detail->copyButton()->text(), QStringLiteral("Copied!"));
+    m_clock.advanceSeconds(0.5);
+    EXPECT_EQ(detail->copyButton()->text(), QStringLiteral("Copy")) << "the first press ends it";
+    EXPECT_FALSE(detail->showsCopiedIndicator());
+}
+
+TEST_F(TranscriptionDetailViewTest, ShareOpensTheMailComposerWithTheText) {
+    Transcription* entry = add(QStringLiteral("a & b = c?\nnext line"), now());
+    save();
+    MailCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    auto detail = detailOf(entry);
+    detail->shareButton()->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(QUrlQuery(catcher.opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("a & b = c?\nnext line"));
+}
+
+TEST_F(TranscriptionDetailViewTest, DeleteOnlyAsksTheHost) {
+    Transcription* entry = add(QStringLiteral("kept"), now());
+    save();
+    auto detail = detailOf(entry);
+    detail->deleteButton()->click();
+    EXPECT_EQ(m_deleteRequests, 1);
+    EXPECT_FALSE(entry->isDeleted());
+}
+
+// Save is offered only for a text that differs from the stored one once trimmed; the counter counts
+// what the user sees.
+TEST_F(TranscriptionDetailViewTest, SaveIsEnabledForARealChangeOnly) {
+    Transcription* entry = add(QStringLiteral("stored text"), now());
+    save();
+    auto detail = detailOf(entry);
+    detail->editButton()->click();
+    ASSERT_TRUE(detail->isEditing());
+    EXPECT_EQ(detail->editor()->toPlainText(), QStringLiteral("stored text"));
+    EXPECT_FALSE(detail->editButton()->isVisible());
+    EXPECT_FALSE(detail->thumbsUpButton()->isVisible());
+    EXPECT_TRUE(detail->saveButton()->isVisible());
+
+    const struct {
+        const char* edited;
+        bool enabled;
+        const char* counter;
+    } cases[] = {
+        {"stored text", false, "11 characters"},
+        {"  stored text \n\n", false, "16 characters"},
+        {"stored text!", true, "12 characters"},
+        {"   ", true, "3 characters"},
+        {"", true, "0 characters"},
+        {"e\u0301te\u0301 😀", true, "5 characters"},
+    };
+    for (const auto& c : cases) {
+        detail->editor()->setPlainText(QString::fromUtf8(c.edited));
+        EXPECT_EQ(detail->saveButton()->isEnabled(), c.enabled) << c.edited;
+        EXPECT_EQ(detail->characterCounter()->text(), QString::fromUtf8(c.counter)) << c.edited;
+    }
+
+    // Cancel leaves the record alone.
+    detail->cancelButton()->click();
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(entry->text(), QStringLiteral("stored text"));
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(TranscriptionDetailViewTest, SaveStoresTheTrimmedTextAtOnce) {
+    Transcription* entry = add(QStringLiteral("one two three"), now());
+    save();
+    auto detail = detailOf(entry);
+    detail->enterEditMode();
+    detail->editor()->setPlainText(QStringLiteral("  a wholly new text \n"));
+    detail->saveButton()->click();
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(stored(entry->id(), QStringLiteral("text")), QStringLiteral("a wholly new text"));
+    EXPECT_EQ(detail->transcript()->text(), QStringLiteral("a wholly new text"));
+    EXPECT_EQ(detail->findChild<ReplacementSuggestionSheet*>(), nullptr) << "words were added: nothing to learn";
+    // Spaces only store an empty text.
+    detail->enterEditMode();
+    detail->editor()->setPlainText(QStringLiteral(" \n "));
+    detail->saveEdit();
+    EXPECT_EQ(stored(entry->id(), QStringLiteral("text")), QString());
+}
+
+// Word substitutions in an edit are offered as dictionary rules; the rules the user keeps are stored and
+// a note says how many.
+TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCountsThem) {
+    struct Case {
+        const char* before;
+        const char* after;
+        bool commit;
+        int sheetRows;     // 0: no sheet at all
+        const char* note;  // null: no note
+    };
+    const Case cases[] = {
+        {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word to dictionary"},
+        {"please deploy the cubernetes clustr to the stagng server today",
+         "please deploy the kubernetes cluster to the staging server today", true, 3, "Added 2 words to dictionary"},
+        {"send it to Jon now", "send it to John now", false, 1, nullptr},
+        {"Please Call Now", "please call now", true, 0, nullptr},  // letter case only
+    };
+    qint64 rules = 0;
+    for (const Case& c : cases) {
+        m_noteTitles.clear();
+        Transcription* entry = add(QString::fromUtf8(c.before), now());
+        save();
+        auto detail = detailOf(entry);
+        detail->enterEditMode();
+        detail->editor()->setPlainText(QString::fromUtf8(c.after));
+        detail->saveEdit();
+        EXPECT_EQ(stored(entry->id(), QStringLiteral("text")), QString::fromUtf8(c.after)) << c.before;
+        auto* sheet = detail->findChild<ReplacementSuggestionSheet*>();
+        if (c.sheetRows == 0) {
+            EXPECT_EQ(sheet, nullptr) << c.before;
+            continue;
+        }
+        ASSERT_NE(sheet, nullptr) << c.before;
+        EXPECT_EQ(sheet->suggestions().size(), c.sheetRows) << c.before;
+        if (c.commit) {
+            // What is already a rule is listed but not added again.
+            rules += sheet->acceptedCount();
+            EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add %1 to Dictionary").arg(sheet->acceptedCount()));
+            sheet->addButton()->click();
+        } else {
+            sheet->skipButton()->click();
+        }
+        EXPECT_EQ(context().count<WordReplacement>().value(), rules) << c.before;
+        if (c.note != nullptr) {
+            ASSERT_EQ(m_noteTitles.size(), 1) << c.before;
+            EXPECT_EQ(m_noteTitles[0], QString::fromUtf8(c.note));
+            EXPECT_EQ(m_notes.currentType(), NotificationType::success);
+        } else {
+            EXPECT_TRUE(m_noteTitles.isEmpty()) << c.before;
+        }
+    }
+}
+
+TEST_F(TranscriptionDetailViewTest, RatingsToggleAndAreStoredAtOnce) {
+    Transcription* entry = add(QStringLiteral("rate me"), now());
+    save();
+    auto detail = detailOf(entry);
+    const struct {
+        bool up;
+        qint64 expected;
+    } presses[] = {{true, 1}, {true, 0}, {false, -1}, {true, 1}, {false, -1}, {false, 0}};
+    for (const auto& press : presses) {
+        (press.up ? detail->thumbsUpButton() : detail->thumbsDownButton())->click();
+        EXPECT_EQ(entry->qualityRating(), press.expected);
+        EXPECT_EQ(stored(entry->id(), QStringLiteral("qualityRating")).toLongLong(), press.expected);
+        EXPECT_EQ(detail->thumbsUpButton()->property("isSet").toBool(), press.expected == 1);
+        EXPECT_EQ(detail->thumbsDownButton()->property("isSet").toBool(), press.expected == -1);
+    }
+    EXPECT_FALSE(context().hasChanges());
+}
+
+// When the store refuses a save, nothing pretends it worked: the rating returns to what it was, the edit
+// stays open with the user's words, and a note says so.
+TEST_F(TranscriptionDetailViewTest, FailedSavesRevertTheRatingAndKeepTheEditorOpen) {
+    Transcription* entry = add(QStringLiteral("before"), now());
+    save();
+    auto detail = detailOf(entry);
+    SqliteProbe probe(storePath());
+    ASSERT_TRUE(probe.execute(QStringLiteral("BEGIN IMMEDIATE")));
+
+    detail->thumbsUpButton()->click();
+    EXPECT_EQ(entry->qualityRating(), 0);
+    EXPECT_FALSE(detail->thumbsUpButton()->property("isSet").toBool());
+    ASSERT_EQ(m_noteTitles.size(), 1);
+    EXPECT_TRUE(m_noteTitles[0].startsWith(QStringLiteral("Couldn't save the rating")));
+    EXPECT_EQ(m_notes.currentType(), NotificationType::error);
+
+    detail->enterEditMode();
+    detail->editor()->setPlainText(QStringLiteral("after"));
+    detail->saveEdit();
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(detail->editor()->toPlainText(), QStringLiteral("after"));
+    EXPECT_EQ(entry->text(), QStringLiteral("before"));
+    EXPECT_EQ(m_noteTitles.size(), 2);
+    EXPECT_FALSE(context().hasChanges()) << "nothing is left waiting for a later save";
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ROLLBACK")));
+    detail->saveEdit();
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(stored(entry->id(), QStringLiteral("text")), QStringLiteral("after"));
+}
+
+TEST_F(TranscriptionDetailViewTest, TheAudioSectionNeedsTheFileOnDisk) {
+    const QString wav = m_folder.filePath(QStringLiteral("take.wav"));
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    const struct {
+        const char* name;
+        std::optional<QString> url;
+        bool shown;
+    } cases[] = {
+        {"existing file", QUrl::fromLocalFile(wav).toString(), true},
+        {"no audio", std::nullopt, false},
+        {"not a URL", QStringLiteral("::not a url"), false},
+        {"missing file", QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("gone.wav"))).toString(), false},
+    };
+    for (const auto& c : cases) {
+        Transcription* entry = add(QStringLiteral("x"), now(), TranscriptionStatus::complete, c.url);
+        save();
+        auto detail = detailOf(entry);
+        EXPECT_EQ(detail->audioPlayer() != nullptr, c.shown) << c.name;
+    }
+
+    // A recording removed while the pane is open goes with the pane's next refresh.
+    Transcription* entry =
+        add(QStringLiteral("x"), now(), TranscriptionStatus::complete, QUrl::fromLocalFile(wav).toString());
+    save();
+    auto detail = detailOf(entry);
+    ASSERT_NE(detail->audioPlayer(), nullptr);
+    ASSERT_TRUE(QFile::remove(wav));
+    detail->thumbsUpButton()->click();
+    EXPECT_EQ(detail->audioPlayer(), nullptr);
+}
+
+TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTheWord) {
+    Transcription* entry = add(QStringLiteral("ask kube ctl"), now());
+    save();
+    auto detail = detailOf(entry);
+    DictionaryTextView* text = detail->transcript()->textView();
+    ASSERT_TRUE(text->onAddToDictionary);
+    text->onAddToDictionary(QStringLiteral("kube ctl"));
+    auto* sheet = detail->findChild<AddToDictionarySheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->originalField()->text(), QStringLiteral("kube ctl"));
+}
+
+}  // namespace
+
+#include "TranscriptionDetailViewTest.moc"

@@ -1,0 +1,341 @@
+#include "HistoryStoreFixture.h"
+#include "app/AppNotifications.h"
+#include "app/NotificationManager.h"
+#include "platform/NotificationCenter.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/history/HistorySearchField.h"
+#include "ui/history/TranscriptionHistoryView.h"
+#include "ui/history/TranscriptionListModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+using Confirmation = TranscriptionHistoryView::Confirmation;
+using RightPane = TranscriptionHistoryView::RightPane;
+
+class TranscriptionHistoryViewTest : public HistoryStoreFixture {
+protected:
+    void SetUp() override {
+        HistoryStoreFixture::SetUp();
+        ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("Recordings")));
+    }
+
+    QString recordings() const { return m_folder.filePath(QStringLiteral("Recordings")); }
+
+    TranscriptionHistoryView::Services services() {
+        return TranscriptionHistoryView::Services{
+            .context = context(),
+            .clock = m_clock,
+            .notifications = m_center,
+            .recordingsDirectory = recordings(),
+            .zone = QTimeZone::utc(),
+            .confirm =
+                [this](QWidget*, const Confirmation& confirmation) {
+                    m_asked.push_back(confirmation);
+                    return m_answer;
+                },
+            .chooseExportFile = [this](QWidget*, ExportFormat) { return m_exportPath; },
+            .showFailure = [this](QWidget*, const QString& title,
+                                  const QString& message) { m_failures << title + QStringLiteral(": ") + message; },
+            .detail =
+                TranscriptionDetailView::Services{
+                    .context = context(),
+                    .clock = m_clock,
+                    .notes = m_notes,
+                    .presentSuggestions = {},
+                    .presentAddToDictionary = {},
+                    .audioLoader = [](const QString&) { return LoadedRecording{}; },
+                },
+        };
+    }
+
+    std::unique_ptr<TranscriptionHistoryView> page() {
+        auto view = std::make_unique<TranscriptionHistoryView>(services());
+        view->resize(950, 700);
+        view->show();
+        return view;
+    }
+
+    // Three entries with recordings in the folder, newest first: "alpha one", "beta two", "gamma three".
+    std::vector<Transcription*> seedThree() {
+        std::vector<Transcription*> entries;
+        const char* texts[] = {"alpha one", "beta two", "gamma three"};
+        for (int i = 0; i < 3; ++i) {
+            const QString file = QDir(recordings()).filePath(QStringLiteral("%1.wav").arg(i));
+            QFile audio(file);
+            EXPECT_TRUE(audio.open(QIODevice::WriteOnly));
+            audio.write("RIFF");
+            entries.push_back(add(QString::fromLatin1(texts[i]), now().addSecs(-3600 * (i + 1)),
+                                  TranscriptionStatus::complete, QUrl::fromLocalFile(file).toString()));
+        }
+        save();
+        return entries;
+    }
+
+    static QStringList menuTexts(QMenu* menu, bool enabledOnly = false) {
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                texts << QStringLiteral("-");
+            } else if (!enabledOnly || action->isEnabled()) {
+                texts << action->text();
+            }
+        }
+        return texts;
+    }
+
+    static QStringList openActions(TranscriptionHistoryView& view, bool enabledOnly) {
+        Q_EMIT view.actionsMenu()->aboutToShow();
+        return menuTexts(view.actionsMenu(), enabledOnly);
+    }
+
+    static QSet<QUuid> ids(std::initializer_list<const Transcription*> entries) {
+        QSet<QUuid> set;
+        for (const Transcription* entry : entries) {
+            set.insert(entry->id());
+        }
+        return set;
+    }
+
+    static void pressDelete(TranscriptionHistoryView& view) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.list(), &press);
+    }
+
+    NotificationCenter m_center;
+    NotificationManager m_notes{m_clock};
+    std::vector<Confirmation> m_asked;
+    bool m_answer = true;
+    std::optional<QString> m_exportPath;
+    QStringList m_failures;
+};
+
+TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExport) {
+    auto view = page();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyStateSymbol(), QStringLiteral("waveform.badge.mic"));
+    EXPECT_EQ(view->emptyStateTitle(), QStringLiteral("No Transcriptions Yet"));
+    EXPECT_EQ(view->emptyStateSubtitle(), QStringLiteral("Your transcriptions will appear here"));
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_EQ(openActions(*view, false), (QStringList{"Export as TXT", "Export as CSV", "-", "Clear All History"}));
+    EXPECT_TRUE(openActions(*view, true).filter(QStringLiteral("Export")).isEmpty());
+    EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
+}
+
+// A search that finds nothing changes the empty state but never what an export holds.
+TEST_F(TranscriptionHistoryViewTest, ASearchWithoutMatchesStillExportsEverything) {
+    seedThree();
+    auto view = page();
+    view->searchField()->field()->setText(QStringLiteral("zebra"));
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyStateSymbol(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(view->emptyStateTitle(), QStringLiteral("No Results Found"));
+    EXPECT_EQ(view->emptyStateSubtitle(), QStringLiteral("Try searching for different keywords"));
+    EXPECT_TRUE(openActions(*view, true).contains(QStringLiteral("Export as CSV")));
+
+    m_exportPath = m_folder.filePath(QStringLiteral("history.csv"));
+    view->exportHistory(ExportFormat::csv);
+    QFile written(*m_exportPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(written.readAll());
+    EXPECT_EQ(csv.count(u'\n'), 3);
+    EXPECT_TRUE(csv.endsWith(QStringLiteral(",1.0,2,\"gamma three\""))) << csv.toStdString();
+    EXPECT_TRUE(m_failures.isEmpty());
+
+    view->searchField()->clearButton()->click();
+    EXPECT_FALSE(view->showsEmptyState());
+}
+
+TEST_F(TranscriptionHistoryViewTest, AFailedExportSaysWhy) {
+    seedThree();
+    auto view = page();
+    m_exportPath = m_folder.filePath(QStringLiteral("no such folder/history.txt"));
+    view->exportHistory(ExportFormat::txt);
+    ASSERT_EQ(m_failures.size(), 1);
+    EXPECT_TRUE(
+        m_failures[0].startsWith(QStringLiteral("Export Failed: The history could not be saved to "
+                                                "\"history.txt\": ")))
+        << m_failures[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(*m_exportPath));
+
+    // Cancelling the file dialog writes nothing and says nothing.
+    m_failures.clear();
+    m_exportPath.reset();
+    view->exportHistory(ExportFormat::txt);
+    EXPECT_TRUE(m_failures.isEmpty());
+}
+
+TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {
+    auto entries = seedThree();
+    auto view = page();
+    view->setSelectedIds(ids({entries[1]}));
+    ASSERT_EQ(view->rightPane(), RightPane::detail);
+    EXPECT_EQ(view->detailView()->record(), entries[1]);
+    EXPECT_FALSE(view->selectionBar()->isVisible());
+
+    view->setSelectedIds(ids({entries[0], entries[2]}));
+    EXPECT_EQ(view->rightPane(), RightPane::multipleSelection);
+    EXPECT_EQ(view->multipleSelectionText(), QStringLiteral("2 transcriptions selected"));
+    EXPECT_EQ(view->multipleSelectionDeleteButton()->text(), QStringLiteral("Delete 2 Items"));
+    EXPECT_TRUE(view->selectionBar()->isVisible());
+    EXPECT_EQ(view->selectionCount()->text(), QStringLiteral("2 selected"));
+    EXPECT_EQ(view->selectionBarDeleteButton()->text(), QStringLiteral("Delete 2 Items"));
+    EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
+
+    // The user's clicks in the list set the same selection.
+    view->list()->selectionModel()->select(view->listModel()->index(view->listModel()->rowOf(entries[2]->id())),
+                                           QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(view->selectedIds(), ids({entries[2]}));
+    EXPECT_EQ(view->detailView()->record(), entries[2]);
+
+    // One entry hidden by the search: the placeholder, and the Delete key does nothing.
+    view->setSearchText(QStringLiteral("alpha"));
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    pressDelete(*view);
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// Ids stay selected while the search hides their rows; confirming deletes them all the same.
+TEST_F(TranscriptionHistoryViewTest, HiddenSelectedEntriesAreStillDeletedOnConfirmation) {
+    auto entries = seedThree();
+    auto view = page();
+    view->setSelectedIds(ids({entries[1], entries[2]}));
+    view->setSearchText(QStringLiteral("alpha"));
+    EXPECT_TRUE(view->selectionBar()->isVisible());
+    EXPECT_EQ(view->rightPane(), RightPane::multipleSelection);
+    EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
+
+    view->selectionBarDeleteButton()->click();
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].title, QStringLiteral("Delete 2 Transcriptions"));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 2 Items"));
+    EXPECT_EQ(m_asked[0].message,
+              QStringLiteral("Are you sure you want to delete 2 transcriptions? This action cannot be undone."));
+    EXPECT_TRUE(entries[1]->isDeleted());
+    EXPECT_TRUE(entries[2]->isDeleted());
+    EXPECT_FALSE(entries[0]->isDeleted());
+    EXPECT_TRUE(view->selectedIds().isEmpty());
+    EXPECT_EQ(QDir(recordings()).entryList(QDir::Files), QStringList{QStringLiteral("0.wav")});
+}
+
+TEST_F(TranscriptionHistoryViewTest, TheDeleteKeyAsksForTheSelectionItHolds) {
+    auto entries = seedThree();
+    auto view = page();
+    m_answer = false;
+    view->setSelectedIds(ids({entries[0], entries[1], entries[2]}));
+    pressDelete(*view);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].title, QStringLiteral("Delete 3 Transcriptions"));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 3 Items"));
+    EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("delete 3 transcriptions")));
+    EXPECT_EQ(context().count<Transcription>().value(), 3) << "cancelled";
+
+    view->setSelectedIds(ids({entries[1]}));
+    pressDelete(*view);
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(m_asked[1].title, QStringLiteral("Delete Transcription"));
+    EXPECT_EQ(m_asked[1].message,
+              QStringLiteral("Are you sure you want to delete this transcription? This action cannot be undone."));
+}
+
+// The row menu copies, shares and deletes; deleting one of three selected leaves the other two selected.
+TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
+    auto entries = seedThree();
+    auto view = page();
+    std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
+    EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta two"));
+
+    view->setSelectedIds(ids({entries[0], entries[1], entries[2]}));
+    m_answer = false;
+    menu->actions()[3]->trigger();
+    EXPECT_FALSE(entries[1]->isDeleted());
+    m_answer = true;
+    menu->actions()[3]->trigger();
+    EXPECT_TRUE(entries[1]->isDeleted());
+    EXPECT_EQ(view->selectedIds(), ids({entries[0], entries[2]}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(recordings()).filePath(QStringLiteral("1.wav"))));
+    EXPECT_EQ(view->listModel()->rowOf(entries[1]->id()), -1);
+}
+
+TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelection) {
+    auto entries = seedThree();
+    auto view = page();
+    view->setSelectedIds(ids({entries[0]}));
+    view->setSearchText(QStringLiteral("beta"));
+    Q_EMIT view->actionsMenu()->aboutToShow();
+    QAction* clear = view->actionsMenu()->actions().last();
+    ASSERT_EQ(clear->text(), QStringLiteral("Clear All History"));
+    clear->trigger();
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].title, QStringLiteral("Clear All History"));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Clear All"));
+    EXPECT_EQ(m_asked[0].message,
+              QStringLiteral("Are you sure you want to delete all 3 transcriptions? This action cannot be undone."));
+    EXPECT_EQ(context().count<Transcription>().value(), 0);
+    EXPECT_TRUE(view->selectedIds().isEmpty());
+    EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+}
+
+// Another part of the application asks for an entry: it becomes the selection, whatever was selected.
+TEST_F(TranscriptionHistoryViewTest, ASelectionRequestSelectsThatEntryOnly) {
+    auto entries = seedThree();
+    auto view = page();
+    view->setSelectedIds(ids({entries[0], entries[1]}));
+    m_center.post(AppNotifications::makeSelectTranscriptionInHistory(entries[2]->id()));
+    EXPECT_EQ(view->selectedIds(), ids({entries[2]}));
+    EXPECT_EQ(view->detailView()->record(), entries[2]);
+    EXPECT_EQ(view->list()->selectionModel()->selectedRows().size(), 1);
+
+    // An id no longer stored is selected too, with nothing to show for it.
+    const QUuid gone = QUuid::createUuid();
+    m_center.post(AppNotifications::makeSelectTranscriptionInHistory(gone));
+    EXPECT_EQ(view->selectedIds(), QSet<QUuid>{gone});
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_TRUE(view->list()->selectionModel()->selectedRows().isEmpty());
+
+    // Anything but an id is ignored.
+    m_center.post(AppNotifications::selectTranscriptionInHistory, QStringLiteral("not an id"));
+    EXPECT_EQ(view->selectedIds(), QSet<QUuid>{gone});
+}
+
+// A dictation saves new entries while the user reads another: the selection and its pane stay put.
+TEST_F(TranscriptionHistoryViewTest, LiveEntriesKeepTheSelectionAndItsPane) {
+    auto entries = seedThree();
+    auto view = page();
+    view->setSelectedIds(ids({entries[1]}));
+    TranscriptionDetailView* pane = view->detailView();
+    pane->enterEditMode();
+
+    m_clock.advanceSeconds(5);
+    Transcription* live = add(QString(), m_clock.wallNow(), TranscriptionStatus::pending);
+    save();
+    live->setText(QStringLiteral("fresh dictation"));
+    live->setTranscriptionStatus(TranscriptionStatus::complete);
+    save();
+
+    EXPECT_EQ(view->listModel()->rowOf(live->id()), 1);
+    EXPECT_EQ(view->detailView(), pane);
+    EXPECT_TRUE(pane->isEditing());
+    const QModelIndexList rows = view->list()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].data(TranscriptionListModel::IdRole).toUuid(), entries[1]->id());
+}
+
+}  // namespace
