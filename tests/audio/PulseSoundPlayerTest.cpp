@@ -237,6 +237,7 @@ TEST_F(RecordingPlaybackTest, PausesWhereItIsAndResumesFromThere) {
     waitUntilPast(recording, 10.0);
     EXPECT_FALSE(recording.isPlaying());
     EXPECT_EQ(recording.currentTime(), 2.0);
+    ASSERT_TRUE(monitor.waitForQuiet(0.2)) << "the tone's tail drains from the sink";
     ASSERT_TRUE(recording.play().ok());
     EXPECT_LT(recording.currentTime(), 0.5);
     EXPECT_LT(monitor.loudestOver(0.3), kSilent);

@@ -77,6 +77,17 @@ public:
             return std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > kAudible; });
         });
     }
+    // Waits until the speaker has been quiet for `seconds` of monitor time in a row: a sound that has
+    // been sent to the server in full may still be on its way through the sink and its monitor.
+    bool waitForQuiet(double seconds) {
+        return waitFor(mark(), [&](const std::vector<float>& peaks, double recorded) {
+            std::size_t quietBlocks = 0;
+            for (auto peak = peaks.rbegin(); peak != peaks.rend() && *peak < kSilent; ++peak) {
+                ++quietBlocks;
+            }
+            return !peaks.empty() && recorded * static_cast<double>(quietBlocks) / peaks.size() >= seconds;
+        });
+    }
     // The loudest block among those that arrive over the next `seconds` of monitor time.
     float loudestOver(double seconds) {
         float loudest = 0.0F;
