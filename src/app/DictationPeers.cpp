@@ -10,7 +10,7 @@ std::unique_ptr<RecorderPanel> NullDictationPeers::makeNotchRecorder(Transcripti
     return nullptr;
 }
 
-QCoro::Task<QString> NullDictationPeers::polish(QString text, double) {
+QCoro::Task<QString> NullDictationPeers::polish(QString text, LocalPolishMode, double, CancellationToken) {
     co_return text;
 }
 

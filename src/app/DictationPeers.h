@@ -3,6 +3,8 @@
 #include "app/DetectedApp.h"
 #include "app/MicrophonePermission.h"
 #include "app/NotificationType.h"
+#include "platform/CancellationToken.h"
+#include "polish/LocalPolishMode.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -49,8 +51,9 @@ public:
     virtual void setCorrectionContext(ModelContext& context) = 0;
     virtual void checkForCorrections(ModelContext& context) = 0;
 
-    // The optional rewrite; returns the text unchanged when it declines or fails.
-    virtual QCoro::Task<QString> polish(QString text, double audioSeconds) = 0;
+    // The optional rewrite in `mode`; returns the text unchanged when it declines, fails or is cancelled.
+    virtual QCoro::Task<QString> polish(QString text, LocalPolishMode mode, double audioSeconds,
+                                        CancellationToken cancel) = 0;
 
     // Lifetime statistics.
     virtual void recordDictation(qint64 words, double seconds) = 0;
@@ -90,7 +93,8 @@ public:
     void captureFocusedElement() override {}
     void setCorrectionContext(ModelContext&) override {}
     void checkForCorrections(ModelContext&) override {}
-    QCoro::Task<QString> polish(QString text, double audioSeconds) override;
+    QCoro::Task<QString> polish(QString text, LocalPolishMode mode, double audioSeconds,
+                                CancellationToken cancel) override;
     void recordDictation(qint64, double) override {}
     void bootstrapStatistics(const QList<Transcription*>&) override {}
     void showToast(const QString&, NotificationType, double) override {}

@@ -155,6 +155,8 @@ void QuelvoxApp::registerDefaults(UserDefaults& defaults) {
         {QStringLiteral("TranscriptionPrompt"), QStringLiteral("Proper punctuation and capitalization.")},
         {QStringLiteral("AppendTrailingSpace"), true},
         {QStringLiteral("AutoLearnCorrections"), true},
+        // Linux has no built-in language model, so polish goes to the user's own LM Studio or Ollama.
+        {QStringLiteral("LocalPolishBackend"), QStringLiteral("server")},
     });
 }
 

@@ -74,9 +74,11 @@ void StandardDictationPeers::captureFocusedElement() {}
 void StandardDictationPeers::setCorrectionContext(ModelContext&) {}
 void StandardDictationPeers::checkForCorrections(ModelContext&) {}
 
-QCoro::Task<QString> StandardDictationPeers::polish(QString text, double audioSeconds) {
-    auto polishing = LocalPolishService::shared().polish(std::move(text), audioSeconds);
-    co_return co_await polishing;
+QCoro::Task<QString> StandardDictationPeers::polish(QString text, LocalPolishMode mode, double audioSeconds,
+                                                    CancellationToken cancel) {
+    auto polishing = LocalPolishService::shared().polish(std::move(text), mode, audioSeconds, std::move(cancel));
+    QString polished = co_await polishing;
+    co_return polished;
 }
 
 // The lifetime statistics arrive with the dashboard.

@@ -32,7 +32,8 @@ public:
     void captureFocusedElement() override;
     void setCorrectionContext(ModelContext& context) override;
     void checkForCorrections(ModelContext& context) override;
-    QCoro::Task<QString> polish(QString text, double audioSeconds) override;
+    QCoro::Task<QString> polish(QString text, LocalPolishMode mode, double audioSeconds,
+                                CancellationToken cancel) override;
     void recordDictation(qint64 words, double seconds) override;
     void bootstrapStatistics(const QList<Transcription*>& completeEntries) override;
     void showToast(const QString& message, NotificationType type, double seconds) override;

@@ -2,6 +2,7 @@
 
 #include "app/RecordingController.h"
 #include "app/RecordingState.h"
+#include "platform/CancellationToken.h"
 #include "recognition/ModelDownloadResult.h"
 #include "recognition/TranscriptionModel.h"
 
@@ -298,6 +299,8 @@ private:
     bool m_dockIconShowingRecording = false;
     // Counts dictations; see the class comment.
     quint64 m_dictation = 0;
+    // The rewrite under way, if any; dismissing the recorders cancels it.
+    CancellationToken m_polishCancel;
 
     const QString m_applicationFolder;
     const QString m_modelsDirectory;

@@ -15,6 +15,7 @@
 #include "platform/ModelContext.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "polish/LocalPolishMode.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 
 #include <QFileInfo>
@@ -149,6 +150,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     QString text;
     double elapsed = 0;
     double audioSeconds = 0;
+    bool polishDismissed = false;
 
     if (!model || !registry) {
         failure = TranscriptionError::transcriptionFailed;
@@ -206,8 +208,12 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
 
             audioSeconds = audioLengthSeconds(*audioPath);
             if (m_defaults.boolValue(kPolishKey, false) && !text.isEmpty()) {
-                auto polishing = m_peers.polish(text, audioSeconds);
+                // Escape or a dismissal while the rewrite runs aborts it; the text it had is kept, unpasted.
+                m_polishCancel = CancellationToken();
+                const CancellationToken polishCancel = m_polishCancel;
+                auto polishing = m_peers.polish(text, currentLocalPolishMode(m_defaults), audioSeconds, polishCancel);
                 text = co_await polishing;
+                polishDismissed = polishCancel.isCancelled();
             }
 
             applyPerformanceGuard(elapsed, audioSeconds, wasColdLoad, afterIdle, *model);
@@ -245,7 +251,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
                              QVariant::fromValue(static_cast<QObject*>(entry.data())));
     }
 
-    if (isCancelled()) {
+    if (isCancelled() || polishDismissed) {
         qCInfo(lcTranscriptionState) << "Cancelled after transcription - dismissing recorder";
         auto ending = endCancelled();
         co_await ending;

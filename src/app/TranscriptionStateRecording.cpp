@@ -259,6 +259,7 @@ QCoro::Task<> TranscriptionState::cancelRecording() {
 }
 
 QCoro::Task<> TranscriptionState::dismissMiniRecorder() {
+    m_polishCancel.cancel();
     m_peers.stopOutputKeepAlive();
     if (m_recordingState == RecordingState::busy) {
         co_return;

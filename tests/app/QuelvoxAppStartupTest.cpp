@@ -37,6 +37,7 @@ TEST(QuelvoxAppStartup, RegisteredDefaultsApplyOnlyWhileNothingIsStored) {
     EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("RemoveFillerWords")));
     EXPECT_EQ(d.defaults.string(QStringLiteral("TranscriptionPrompt")),
               QStringLiteral("Proper punctuation and capitalization."));
+    EXPECT_EQ(d.defaults.string(QStringLiteral("LocalPolishBackend")), QStringLiteral("server"));
     EXPECT_FALSE(d.defaults.contains(QStringLiteral("soundTheme")));  // nothing written
 
     d.defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 30);

@@ -2,9 +2,13 @@
 
 #include "app/DictationPeers.h"
 #include "app/RecorderPanel.h"
+#include "platform/FirstResult.h"
+
+#include <QCoroTask>
 
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +59,10 @@ public:
     }();
     // Polish appends this when set.
     QString polishSuffix;
+    // Polish waits for its cancellation and then gives the text back unchanged.
+    bool holdPolishUntilCancelled = false;
+    // When set, polish is this instead (the real service, for whole dictations).
+    std::function<QCoro::Task<QString>(QString, LocalPolishMode, double, CancellationToken)> polishWith;
 
     // --- What happened.
     QStringList calls;
@@ -98,12 +106,28 @@ public:
     void captureFocusedElement() override { calls << QStringLiteral("captureFocusedElement"); }
     void setCorrectionContext(ModelContext&) override { calls << QStringLiteral("setCorrectionContext"); }
     void checkForCorrections(ModelContext&) override { calls << QStringLiteral("checkForCorrections"); }
-    QCoro::Task<QString> polish(QString text, double audioSeconds) override {
+    QCoro::Task<QString> polish(QString text, LocalPolishMode mode, double audioSeconds,
+                                CancellationToken cancel) override {
         calls << QStringLiteral("polish");
         polishedSeconds = audioSeconds;
+        polishedMode = mode;
+        polishCancel = cancel;
+        if (polishWith) {
+            auto polishing = polishWith(std::move(text), mode, audioSeconds, std::move(cancel));
+            QString polished = co_await polishing;
+            co_return polished;
+        }
+        if (holdPolishUntilCancelled) {
+            auto cancelled = FirstResult<bool>::make();
+            cancel.onCancel([cancelled] { cancelled->resume(true); });
+            co_await FirstResult<bool>::wait(cancelled);
+            co_return text;
+        }
         co_return text + polishSuffix;
     }
     double polishedSeconds = -1;
+    std::optional<LocalPolishMode> polishedMode;
+    std::optional<CancellationToken> polishCancel;
     void recordDictation(qint64 words, double seconds) override { dictations.emplace_back(words, seconds); }
     void bootstrapStatistics(const QList<Transcription*>&) override { ++bootstraps; }
     void showToast(const QString& message, NotificationType type, double seconds) override {

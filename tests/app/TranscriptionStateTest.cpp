@@ -391,6 +391,49 @@ TEST_F(TranscriptionStateTest, PolishRunsOnlyWhenEnabled) {
     }
     EXPECT_TRUE(polished);
     EXPECT_NEAR(m_peers.polishedSeconds, 1.0, 0.01);
+    EXPECT_EQ(m_peers.polishedMode, LocalPolishMode::cleanup);
+
+    m_defaults.setString(QStringLiteral("LocalPolishMode"), QStringLiteral("Email"));
+    dictate(QStringLiteral("plain words"));
+    advance(1);
+    EXPECT_EQ(m_peers.polishedMode, LocalPolishMode::email);
+}
+
+// Escape or a dismissal while the rewrite runs: the request is cancelled, the entry keeps the text as it
+// was before polish, and nothing is pasted.
+TEST_F(TranscriptionStateTest, EscapeOrDismissalDuringPolishKeepsTheTextUnpasted) {
+    const std::vector<std::pair<const char*, std::function<void(TranscriptionState&)>>> endings = {
+        {"escape",
+         [](TranscriptionState& s) {
+             [](TranscriptionState& t) -> QCoro::Task<> { co_await t.cancelRecording(); }(s);
+         }},
+        {"dismissal", [](TranscriptionState& s) { s.handleDismissMiniRecorder(); }},
+    };
+    m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    m_peers.holdPolishUntilCancelled = true;
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        m_peers.pastes.clear();
+        dictate(QStringLiteral("words to be polished"));
+        advance(1);
+        ASSERT_TRUE(m_peers.polishCancel);
+        EXPECT_FALSE(m_peers.polishCancel->isCancelled());
+        EXPECT_EQ(state().recordingState(), RecordingState::transcribing);
+
+        end(state());
+        settle();
+        advance(1);
+        EXPECT_TRUE(m_peers.polishCancel->isCancelled());
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+        EXPECT_TRUE(m_peers.pastes.empty());
+        EXPECT_FALSE(state().shouldCancelRecording());
+        Transcription* newest = entries().back();
+        for (Transcription* entry : entries()) {
+            newest = entry->timestamp() > newest->timestamp() ? entry : newest;
+        }
+        EXPECT_EQ(newest->text(), QStringLiteral("words to be polished"));
+        EXPECT_EQ(newest->transcriptionStatus(), QStringLiteral("complete"));
+    }
 }
 
 TEST_F(TranscriptionStateTest, AFailedRecognitionMarksTheEntryAndShowsTheNote) {

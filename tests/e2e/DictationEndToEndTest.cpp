@@ -9,10 +9,12 @@
 #include "platform/ModelStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "polish/LocalPolishService.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MemoryStore.h"
 #include "support/WordErrorRate.h"
 
@@ -167,6 +169,58 @@ TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictat
     const auto all = entries();
     ASSERT_EQ(all.size(), 1U);
     EXPECT_EQ(all[0]->text(), m_peers.pastes[0].text);
+}
+
+// Polish on, through a chat server on loopback: an accepted rewrite is what the entry holds and what is
+// pasted; a server error leaves the dictation as recognized.
+TEST_F(DictationEndToEndTest, PolishedDictationHoldsTheRewriteAndAFailedOneTheOriginal) {
+    const QString rewrite = QStringLiteral("Send me the report by Friday. Call me when you get home.");
+    LoopbackHttpServer server;
+    server.answer(QStringLiteral("/v1/models"), LoopbackHttpServer::Answer::json(R"({"data":[{"id":"llama3.2:3b"}]})"));
+    LocalPolishService::Options options;
+    options.candidates = {{server.url(QStringLiteral("/v1")), QStringLiteral("Ollama"), true}};
+    options.lmsCandidatePaths = {};
+    LocalPolishService polish(Clock::system(), UserDefaults::standard(), options);
+    m_peers.polishWith = [&polish](QString text, LocalPolishMode mode, double seconds, CancellationToken cancel) {
+        return polish.polish(std::move(text), mode, seconds, std::move(cancel));
+    };
+    UserDefaults::standard().setBool(QStringLiteral("LocalPolishEnabled"), true);
+    UserDefaults::standard().setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+    UserDefaults::standard().setString(QStringLiteral("LocalPolishMode"), QStringLiteral("Notes"));
+    makeState(QStringLiteral("apple-speech"));
+    const auto samples = speech(kSentence);
+
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Answer answer;
+        bool polished;
+    };
+    const Case cases[] = {
+        {"accepted",
+         LoopbackHttpServer::Answer::json(
+             R"({"id":"chatcmpl-1","object":"chat.completion","model":"llama3.2:3b","choices":[{"index":0,)"
+             R"("message":{"role":"assistant","content":")" +
+             rewrite.toUtf8() + R"("},"finish_reason":"stop"}]})"),
+         true},
+        {"server error", LoopbackHttpServer::Answer::json(R"({"error":"model not loaded"})", 500), false},
+    };
+    for (const Case& c : cases) {
+        server.answer(QStringLiteral("/v1/chat/completions"), c.answer);
+        m_peers.pastes.clear();
+        speakAndStop(samples);
+        ASSERT_TRUE(finished()) << c.name;
+        ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); })) << c.name;
+        Transcription* entry = entries().back();
+        EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete")) << c.name;
+        EXPECT_EQ(m_peers.pastes[0].text, entry->text()) << c.name;
+        if (c.polished) {
+            EXPECT_EQ(entry->text(), rewrite) << c.name;
+        } else {
+            EXPECT_NE(entry->text(), rewrite) << c.name;
+            EXPECT_LT(WordErrorRate::of(kSentence, entry->text()), 0.15) << entry->text().toStdString();
+        }
+    }
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).size(), 2);
 }
 
 }  // namespace
