@@ -2,8 +2,11 @@
 
 #include "CommonGallery.h"
 #include "IndicatorShots.h"
+#include "ShotChatServer.h"
 #include "ShotEnvironment.h"
+#include "platform/SystemLanguageModel.h"
 #include "platform/UserDefaults.h"
+#include "polish/LocalPolishService.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
@@ -14,10 +17,12 @@
 #include "ui/main/Sidebar.h"
 #include "ui/main/SidebarMiniWaveform.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/settings/LocalPolishSection.h"
 #include "updates/FeedbackPopover.h"
 
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -75,6 +80,54 @@ QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStr
         }
     }
     return ids;
+}
+
+enum class PolishShot { off, serverWithModels, noServer };
+
+// The polish section on a plain page, with a stand-in LM Studio serving three chat models (one too large
+// for a small machine) and Ollama's sizes, or with nothing listening at all.
+QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 20, 24, 20);
+
+    auto* chat = new ShotChatServer;
+    chat->serve(QStringLiteral("/v1/models"),
+                R"({"data":[{"id":"llama-3.2-3b-instruct"},{"id":"qwen2.5-vl-7b-instruct"},)"
+                R"({"id":"qwen2.5-32b-instruct"},{"id":"text-embedding-nomic-embed-text-v1.5"}]})");
+    chat->serve(QStringLiteral("/api/tags"), R"({"models":[{"name":"llama-3.2-3b-instruct","size":2019377696},)"
+                                             R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})");
+    const bool serving = shot == PolishShot::serverWithModels;
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:1/v1"));
+    LocalPolishService::Options options;
+    options.candidates = {{serving ? chat->url(QStringLiteral("/v1")) : nowhere, QStringLiteral("LM Studio"), false}};
+    options.ollamaTagsUrl = serving ? chat->url(QStringLiteral("/api/tags")) : nowhere;
+    options.lmsCandidatePaths = {};
+    auto* service = new LocalPolishService(env.clock(), env.defaults(), options);
+    const QString absent = env.folder() + QStringLiteral("/not-installed");
+    PolishBackendDetector::Locations places{
+        {absent}, {absent}, serving ? chat->url(QStringLiteral("/v1/models")) : nowhere, nowhere};
+
+    if (shot != PolishShot::off) {
+        env.defaults().setBool(QStringLiteral("LocalPolishEnabled"), true);
+        env.defaults().setBool(QStringLiteral("LocalPolishAckRisk"), true);
+        env.defaults().setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+    }
+    auto* section = new LocalPolishSection(
+        PolishSettingsState::Sources{env.defaults(), env.clock(), *service, SystemLanguageModel::system(), places});
+    layout->addWidget(section);
+    layout->addStretch(1);
+    // Children go in the order they came, so the service and the server outlive the section.
+    service->setParent(page);
+    chat->setParent(page);
+    return page;
+}
+
+// The polish section's queries are answered and shown.
+bool polishSectionReady(QWidget* page) {
+    auto* section = page->findChild<LocalPolishSection*>();
+    return section != nullptr && !section->state().isSettingUp() && !section->state().isLoadingModels();
 }
 
 }  // namespace
@@ -165,6 +218,16 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("tray-image"),
          QStringLiteral("The tray image on a dark and a light panel: rest, halfway, recording, transcribing"),
          QSize(320, 110), [](ShotEnvironment&) { return IndicatorShots::trayImage(); }},
+        {QStringLiteral("settings-polish-off"), QStringLiteral("The polish settings of a fresh installation"),
+         QSize(640, 200), [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::off); }},
+        {QStringLiteral("settings-polish-server"),
+         QStringLiteral("The polish settings with LM Studio serving chat models"), QSize(640, 880),
+         [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::serverWithModels); }, std::nullopt,
+         polishSectionReady},
+        {QStringLiteral("settings-polish-no-server"),
+         QStringLiteral("The polish settings with polish on and no local server found"), QSize(640, 800),
+         [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::noServer); }, std::nullopt,
+         polishSectionReady},
     };
     return targets;
 }

@@ -22,6 +22,9 @@ struct ShotTarget {
     std::function<QWidget*(ShotEnvironment&)> make;
     // The number of demo entries this target needs whatever --entries says (0: an empty history).
     std::optional<int> entries = std::nullopt;
+    // For widgets that finish loading on their own (a server queried on show): true once the picture
+    // shows the finished state. qv-shot waits for it, a few seconds at most, after the usual settling.
+    std::function<bool(QWidget*)> ready = nullptr;
 };
 
 // Every target, in the order --list shows them.

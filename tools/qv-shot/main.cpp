@@ -23,6 +23,8 @@ namespace {
 constexpr int kDefaultEntries = 14;
 // Long enough for page fades and first layouts to finish before the picture is taken.
 constexpr int kSettleMilliseconds = 400;
+// The most a target that loads on its own may take to be ready.
+constexpr int kReadyMilliseconds = 5000;
 
 struct Options {
     QString target;
@@ -193,6 +195,13 @@ int main(int argc, char* argv[]) {
     }
     widget->show();
     settle();
+    if (target->ready) {
+        const QDeadlineTimer limit(kReadyMilliseconds);
+        while (!target->ready(widget.get()) && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        settle();
+    }
 
     const QPixmap picture = widget->grab();
     if (!picture.save(options->out, "PNG")) {

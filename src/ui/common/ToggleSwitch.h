@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/common/TextStyle.h"
+
+#include <QAbstractButton>
+
+// An on/off switch with its label: the label on the leading side, the switch at the trailing end of the
+// row. A checkable button, so `toggled` reports the user's change, Space flips it when it has the focus,
+// and a disabled switch is drawn faded and ignores clicks. The track takes the accent colour while on.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ToggleSwitch(const QString& text, TextStyle style = TextStyle::body, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The switch itself, in the widget's coordinates.
+    QRect trackRect() const;
+
+    static constexpr int kTrackWidth = 30;
+    static constexpr int kTrackHeight = 17;
+    static constexpr int kLabelGap = 10;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The focus ring shows only for focus that came from the keyboard, not from a click or a window opening.
+    bool m_keyboardFocus = false;
+};

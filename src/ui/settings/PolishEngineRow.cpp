@@ -1,0 +1,118 @@
+#include "ui/settings/PolishEngineRow.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRadioSize = 14;
+constexpr qreal kDisabledOpacity = 0.45;
+
+// Clicks anywhere on the row reach the row, not the labels inside it.
+void passClicksThrough(QWidget* widget) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+}  // namespace
+
+PolishEngineRow::PolishEngineRow(const QString& title, const QString& description, QWidget* parent)
+    : QAbstractButton(parent),
+      m_radio(new SymbolView(QStringLiteral("circle"), kRadioSize)),
+      m_note(new TextLabel(QString(), TextStyle::caption)),
+      m_row(new QHBoxLayout(this)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    m_row->setContentsMargins(0, 2, 0, 2);
+    m_row->setSpacing(8);
+    m_row->addWidget(m_radio, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* titleLabel = new TextLabel(title, TextStyle::body);
+    auto* descriptionLabel = new TextLabel(description, TextStyle::caption, QVColors::Tone::secondary);
+    descriptionLabel->setWordWrap(true);
+    m_note->setWordWrap(true);
+    m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    m_note->hide();
+    column->addWidget(titleLabel);
+    column->addWidget(descriptionLabel);
+    column->addWidget(m_note);
+    m_row->addLayout(column, 1);
+    passClicksThrough(this);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_radio->setTone(QVColors::Tone::primary);
+}
+
+QString PolishEngineRow::radioSymbol() const {
+    return m_radio->name();
+}
+
+void PolishEngineRow::setChosen(bool chosen) {
+    m_chosen = chosen;
+    m_radio->setName(chosen ? QStringLiteral("circle.inset.filled") : QStringLiteral("circle"));
+    if (chosen) {
+        m_radio->setColour(QVColors::accent(palette()));
+    } else {
+        m_radio->setTone(QVColors::Tone::secondary);
+    }
+}
+
+void PolishEngineRow::setNote(const QString& note) {
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+QString PolishEngineRow::note() const {
+    return m_note->isVisibleTo(this) ? m_note->text() : QString();
+}
+
+void PolishEngineRow::setTrailing(QWidget* status) {
+    if (m_trailing) {
+        m_row->removeWidget(m_trailing);
+        m_trailing->deleteLater();
+    }
+    m_trailing = status;
+    m_row->addWidget(status, 0, Qt::AlignVCenter);
+    passClicksThrough(status);
+}
+
+void PolishEngineRow::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.5), 1.5));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+}
+
+void PolishEngineRow::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        applyEnabledLook();
+    } else if (event->type() == QEvent::PaletteChange) {
+        m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+        setChosen(m_chosen);
+    }
+}
+
+void PolishEngineRow::applyEnabledLook() {
+    if (isEnabled()) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* faded = new QGraphicsOpacityEffect(this);
+    faded->setOpacity(kDisabledOpacity);
+    setGraphicsEffect(faded);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QHBoxLayout;
+class SymbolView;
+class TextLabel;
+
+// One choice of the polish engine: a radio mark, the engine's name with a line about it and an
+// optional warning note, and its status at the trailing end. The whole row is the button; a disabled
+// row recedes and ignores clicks.
+class PolishEngineRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    PolishEngineRow(const QString& title, const QString& description, QWidget* parent = nullptr);
+
+    // The radio mark: filled for the chosen engine.
+    void setChosen(bool chosen);
+    bool isChosen() const { return m_chosen; }
+    QString radioSymbol() const;
+
+    // The orange note under the description; none when empty.
+    void setNote(const QString& note);
+    QString note() const;
+
+    // The status shown at the trailing end; the row takes it over.
+    void setTrailing(QWidget* status);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyEnabledLook();
+
+    bool m_chosen = false;
+    SymbolView* m_radio;
+    TextLabel* m_note;
+    QHBoxLayout* m_row;
+    QWidget* m_trailing = nullptr;
+};

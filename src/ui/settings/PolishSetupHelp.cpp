@@ -1,0 +1,233 @@
+#include "ui/settings/PolishSetupHelp.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kLineSpacing = 6;
+constexpr int kSpaceAboveContent = 4;
+constexpr int kSymbolSize = 14;
+constexpr int kChevronWidth = 12;
+
+// One run of a line: its text and whether it is bold.
+using Run = std::pair<QString, bool>;
+
+struct Line {
+    std::vector<Run> runs;
+    std::optional<QVColors::Hue> hue;  // orange warnings
+    bool secondary = false;
+};
+
+Line plain(std::vector<Run> runs) {
+    return {std::move(runs), std::nullopt, false};
+}
+
+Line warning(std::vector<Run> runs) {
+    return {std::move(runs), QVColors::Hue::orange, false};
+}
+
+Line tip(std::vector<Run> runs) {
+    return {std::move(runs), std::nullopt, true};
+}
+
+const QString kQuote = QStringLiteral("\"");
+
+std::vector<Line> helpLines() {
+    return {
+        plain({{QStringLiteral("This section is only needed if you want to use your own LM Studio or Ollama server "
+                               "instead of a built-in system model."),
+                false}}),
+        plain({{QStringLiteral("1.  Install "), false},
+               {QStringLiteral("LM Studio"), true},
+               {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
+        plain({{QStringLiteral("2.  Download "), false},
+               {QStringLiteral("Llama 3.2 3B Instruct"), true},
+               {QStringLiteral(" (~1.8 GB) - the recommended model. In LM Studio, search ") + kQuote +
+                    QStringLiteral("llama 3.2 3b") + kQuote + QStringLiteral(" and grab the Instruct build."),
+                false}}),
+        warning({{QStringLiteral("\u26A0\uFE0F Load it with a small context: "), true},
+                 {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. The default (131k) "
+                                 "reserves ~9 GB and LM Studio refuses to load it on a 16 GB computer - polish then "
+                                 "silently does nothing."),
+                  false}}),
+        plain({{QStringLiteral("3.  In LM Studio, start the local server (127.0.0.1:1234)."), false}}),
+        plain({{QStringLiteral("4.  Press the refresh button above - your model appears in the list."), false}}),
+        warning({{QStringLiteral("\u26A0\uFE0F Keep the model loaded: "), true},
+                 {QStringLiteral("load your model manually in LM Studio (rather than letting it load on demand). "
+                                 "Manually loaded models are not auto-evicted, so polish never waits on a cold "
+                                 "reload."),
+                  false}}),
+        plain({{QStringLiteral("Using Ollama instead? Run "), false},
+               {QStringLiteral("ollama pull llama3.2:3b"), true},
+               {QStringLiteral(" - keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
+                    QStringLiteral(" on (the default). Serves automatically on 127.0.0.1:11434."),
+                false}}),
+        tip({{QStringLiteral("Tip: LM Studio's model idle-timeout keeps the model warm for instant polish. Longer = "
+                             "snappier; shorter = frees RAM between dictations."),
+              false}}),
+    };
+}
+
+// The group's label: a disclosure chevron, the book symbol and the title, all in the accent colour.
+class DisclosureHeader : public QAbstractButton {
+public:
+    explicit DisclosureHeader(QWidget* parent) : QAbstractButton(parent) {
+        setText(QStringLiteral("How to set up local polish"));
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        QFont face = TextStyles::font(TextStyle::subheadline);
+        face.setWeight(QFont::DemiBold);
+        setFont(face);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {kChevronWidth + 4 + kSymbolSize + 6 + metrics.horizontalAdvance(text()) + 2,
+                std::max(metrics.height(), kSymbolSize) + 2};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = QVColors::accentForeground(palette());
+        const qreal middle = height() / 2.0;
+
+        // The chevron points right when closed and down when open.
+        QPainterPath chevron;
+        const qreal half = 3.0;
+        const qreal centreX = kChevronWidth / 2.0;
+        if (isChecked()) {
+            chevron.moveTo(centreX - half, middle - half / 2);
+            chevron.lineTo(centreX, middle + half / 2);
+            chevron.lineTo(centreX + half, middle - half / 2);
+        } else {
+            chevron.moveTo(centreX - half / 2, middle - half);
+            chevron.lineTo(centreX + half / 2, middle);
+            chevron.lineTo(centreX - half / 2, middle + half);
+        }
+        painter.setPen(QPen(QVColors::tone(QVColors::Tone::secondary, palette()), 1.6, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.drawPath(chevron);
+
+        const QRectF symbol(kChevronWidth + 4, middle - kSymbolSize / 2.0, kSymbolSize, kSymbolSize);
+        Symbol::paint(painter, QStringLiteral("book.circle.fill"), symbol, accent);
+        painter.setPen(accent);
+        painter.setFont(font());
+        painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(QVColors::withAlpha(accent, 0.5), 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    }
+};
+
+QString html(const Line& line) {
+    QString out;
+    for (const auto& [text, bold] : line.runs) {
+        // Rich text folds runs of spaces into one; the steps are numbered with two.
+        const QString escaped = text.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
+        out += bold ? QStringLiteral("<b>") + escaped + QStringLiteral("</b>") : escaped;
+    }
+    return out;
+}
+
+}  // namespace
+
+PolishSetupHelp::PolishSetupHelp(QWidget* parent)
+    : QWidget(parent), m_header(new DisclosureHeader(this)), m_content(new QWidget(this)) {
+    setObjectName(QStringLiteral("polishSetupHelp"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(kSpaceAboveContent);
+    layout->addWidget(m_header, 0, Qt::AlignLeft);
+    layout->addWidget(m_content);
+
+    auto* lines = new QVBoxLayout(m_content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(kLineSpacing);
+    for (const Line& line : helpLines()) {
+        auto* label = new QLabel(html(line), m_content);
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        TextStyles::apply(label, TextStyle::caption);
+        label->setProperty("hue", line.hue ? static_cast<int>(*line.hue) : -1);
+        label->setProperty("secondary", line.secondary);
+        lines->addWidget(label);
+    }
+
+    m_header->setChecked(true);
+    connect(m_header, &QAbstractButton::toggled, this, [this](bool open) {
+        if (open != m_expanded) {
+            m_expanded = open;
+            m_content->setVisible(open);
+            Q_EMIT expandedChanged(open);
+        }
+    });
+    applyColours();
+}
+
+void PolishSetupHelp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyColours();
+    }
+}
+
+// The lines' colours follow the palette, so a switch between light and dark reaches them too.
+void PolishSetupHelp::applyColours() {
+    for (QLabel* label : m_content->findChildren<QLabel*>()) {
+        const int hue = label->property("hue").toInt();
+        QColor colour = QVColors::tone(QVColors::Tone::primary, palette());
+        if (hue >= 0) {
+            colour = QVColors::hue(static_cast<QVColors::Hue>(hue), palette());
+        } else if (label->property("secondary").toBool()) {
+            colour = QVColors::tone(QVColors::Tone::secondary, palette());
+        }
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, colour);
+        label->setPalette(own);
+    }
+}
+
+void PolishSetupHelp::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    m_header->setChecked(expanded);
+    m_content->setVisible(expanded);
+}
+
+QStringList PolishSetupHelp::lines() const {
+    QStringList texts;
+    for (const QLabel* label : m_content->findChildren<QLabel*>()) {
+        texts << QTextDocumentFragment::fromHtml(label->text()).toPlainText().replace(QChar::Nbsp, u' ');
+    }
+    return texts;
+}
+
+void PolishSetupHelp::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = QVColors::accent(palette());
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    painter.fillPath(plate, QVColors::withAlpha(accent, 0.08));
+    painter.setPen(QPen(QVColors::withAlpha(accent, 0.25), 1));
+    painter.drawPath(plate);
+}

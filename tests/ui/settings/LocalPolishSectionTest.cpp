@@ -1,0 +1,471 @@
+#include "platform/SystemLanguageModel.h"
+#include "platform/UserDefaults.h"
+#include "polish/LocalPolishService.h"
+#include "support/Eventually.h"
+#include "support/FakeClock.h"
+#include "support/FakeSystemLanguageModel.h"
+#include "support/LoopbackHttpServer.h"
+#include "ui/common/ToggleSwitch.h"
+#include "ui/settings/LocalPolishSection.h"
+#include "ui/settings/PolishEngineRow.h"
+#include "ui/settings/PolishSetupHelp.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+// The polish section on the test session's display, driven with clicks: what it shows for each state of
+// the settings, the built-in model and the local servers (loopback servers this test starts), and what
+// its controls store.
+
+namespace {
+
+using Answer = LoopbackHttpServer::Answer;
+using Availability = SystemLanguageModel::Availability;
+
+const QString kModels = QStringLiteral("/v1/models");
+const QString kChat = QStringLiteral("/v1/chat/completions");
+
+// Catches the addresses the section asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+std::string str(const QString& text) {
+    return text.toStdString();
+}
+
+class LocalPolishSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"qwen2.5-vl-7b-instruct"},)"
+                                                R"({"id":"llama-3.2-3b-instruct"},{"id":"qwen2.5-14b-instruct"}]})"));
+        m_lmStudio.answer(kChat, Answer::json(R"({"choices":[{"message":{"content":"Hi"}}]})"));
+        m_ollama.answer(kModels, Answer::json("{}", 404));
+        m_ollama.answer(QStringLiteral("/api/tags"),
+                        Answer::json(R"({"models":[{"name":"llama-3.2-3b-instruct","size":2020000000}]})"));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
+    }
+    void TearDown() override {
+        m_section.reset();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    // The section over this test's servers; `lmStudioRuns` and `ollamaRuns` say whether the detector's
+    // probes reach them, `installed` which installation folders exist.
+    void makeSection(bool lmStudioRuns = true, bool ollamaRuns = false, const QStringList& installed = {}) {
+        for (const QString& folder : installed) {
+            QDir().mkpath(m_home.filePath(folder));
+        }
+        LocalPolishService::Options options;
+        const QUrl refused(QStringLiteral("http://127.0.0.1:%1/v1").arg(LoopbackHttpServer::refusedPort()));
+        options.candidates = {
+            {lmStudioRuns ? m_lmStudio.url(QStringLiteral("/v1")) : refused, QStringLiteral("LM Studio"), false},
+            {ollamaRuns ? m_ollama.url(QStringLiteral("/v1")) : refused, QStringLiteral("Ollama"), true}};
+        options.ollamaTagsUrl = m_ollama.url(QStringLiteral("/api/tags"));
+        options.lmsCandidatePaths = {};
+        m_service = std::make_unique<LocalPolishService>(m_clock, m_defaults, options);
+        PolishBackendDetector::Locations locations{
+            {m_home.filePath(QStringLiteral(".lmstudio"))},
+            {m_home.filePath(QStringLiteral(".ollama"))},
+            QUrl(options.candidates[0].base.toString() + QStringLiteral("/models")),
+            QUrl(options.candidates[1].base.toString() + QStringLiteral("/models")),
+        };
+        m_section = std::make_unique<LocalPolishSection>(
+            PolishSettingsState::Sources{m_defaults, m_clock, *m_service, *m_systemModel, locations});
+        m_section->resize(620, 900);
+    }
+
+    // Shows the section and lets its setup run to the end.
+    void show() {
+        m_section->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_section.get()));
+        settle();
+    }
+
+    // Until no setup run or status query of the section is under way.
+    void settle() {
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::processEvents();
+            return !m_section->state().isSettingUp() && !m_section->state().isLoadingModels();
+        }));
+        QTest::qWait(50);
+    }
+
+    void turnOnWithServer() {
+        m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+        m_defaults.setBool(QStringLiteral("LocalPolishAckRisk"), true);
+        m_defaults.setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        auto* found = m_section->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(m_section.get()); }
+    QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+    UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    FakeClock m_clock;
+    FakeSystemLanguageModel m_fakeModel{m_clock};
+    SystemLanguageModel* m_systemModel = &SystemLanguageModel::system();
+    LoopbackHttpServer m_lmStudio;
+    LoopbackHttpServer m_ollama;
+    OpenedUrls m_urls;
+    std::unique_ptr<LocalPolishService> m_service;
+    std::unique_ptr<LocalPolishSection> m_section;
+};
+
+}  // namespace
+
+TEST_F(LocalPolishSectionTest, PolishCanBeTurnedOnOnlyAfterTheAcknowledgement) {
+    makeSection();
+    show();
+    EXPECT_EQ(m_section->objectName(), QStringLiteral("localPolish"));
+    auto* enable = find<ToggleSwitch>("enablePolish");
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_FALSE(shown("polishOptions"));
+    click(enable);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
+
+    click(find<QCheckBox>("acknowledgeRisk"));
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishAckRisk")));
+    ASSERT_TRUE(enable->isEnabled());
+    click(enable);
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
+    EXPECT_TRUE(shown("polishOptions"));
+
+    // On, but without the acknowledgement: it can still be turned off, and the options stay hidden.
+    click(find<QCheckBox>("acknowledgeRisk"));
+    EXPECT_TRUE(enable->isEnabled());
+    EXPECT_FALSE(shown("polishOptions"));
+    click(enable);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
+    EXPECT_FALSE(enable->isEnabled());
+}
+
+TEST_F(LocalPolishSectionTest, TheBuiltInModelsRowSaysWhyItCannotBeUsed) {
+    struct Case {
+        std::optional<Availability> fake;  // none: the system's own (Linux: none at all)
+        const char* word;
+        const char* note;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Not available on Linux",
+         "Linux has no built-in system model yet. Use LM Studio or Ollama below."},
+        {Availability::deviceNotEligible, "Not supported on this computer",
+         "This computer's hardware can't run a built-in system model. Use LM Studio or Ollama below."},
+        {Availability::notEnabled, "Turn on the system model",
+         "Turn on the built-in system model in your system settings, then reopen this window."},
+        {Availability::modelNotReady, "Still preparing",
+         "The system is still downloading its built-in model. This finishes on its own; try again shortly."},
+        {Availability::otherReason, "Still preparing",
+         "The system is still downloading its built-in model. This finishes on its own; try again shortly."},
+        {Availability::available, "Ready", ""},
+    };
+    turnOnWithServer();
+    for (const Case& c : cases) {
+        m_systemModel = c.fake ? static_cast<SystemLanguageModel*>(&m_fakeModel) : &SystemLanguageModel::system();
+        m_fakeModel.state = c.fake.value_or(Availability::available);
+        m_defaults.setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+        makeSection();
+        show();
+        auto* row = find<PolishEngineRow>("systemModelRow");
+        EXPECT_EQ(str(text("systemModelStatus")), c.word);
+        EXPECT_EQ(str(row->note()), c.note) << c.word;
+        EXPECT_EQ(row->isEnabled(), c.fake == Availability::available) << c.word;
+        EXPECT_EQ(row->radioSymbol(), QStringLiteral("circle"));
+        click(row);
+        const bool chosen = m_defaults.string(QStringLiteral("LocalPolishBackend")) == QStringLiteral("apple");
+        EXPECT_EQ(chosen, c.fake == Availability::available) << c.word;
+        if (chosen) {
+            EXPECT_EQ(row->radioSymbol(), QStringLiteral("circle.inset.filled"));
+            EXPECT_FALSE(shown("serverGroup"));
+        }
+    }
+}
+
+TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstallLinks) {
+    turnOnWithServer();
+    makeSection(false, false);
+    show();
+    auto* row = find<PolishEngineRow>("serverRow");
+    EXPECT_FALSE(row->isEnabled());
+    EXPECT_EQ(text("serverBackendStatus"), QStringLiteral("Not detected"));
+    ASSERT_TRUE(shown("installLinks"));
+    EXPECT_EQ(text("serverStatusText"),
+              QStringLiteral("No local LLM detected - polish falls back to your raw transcript"));
+    // The built-in model cannot be used here, so the engine stays the server.
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishBackend")), QStringLiteral("server"));
+
+    click(find<QAbstractButton>("installLMStudio"));
+    click(find<QAbstractButton>("installOllama"));
+    EXPECT_EQ(m_urls.opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://lmstudio.ai")), QUrl(QStringLiteral("https://ollama.com"))}));
+}
+
+TEST_F(LocalPolishSectionTest, TheServerRowNamesWhatRunsOrIsInstalled) {
+    struct Case {
+        bool lmStudioRuns;
+        bool ollamaRuns;
+        QStringList installed;
+        const char* status;
+    };
+    m_ollama.answer(kModels, Answer::json(R"({"data":[{"id":"llama3.2:3b"}]})"));
+    const Case cases[] = {
+        {true, false, {}, "LM Studio running"},
+        {false, true, {}, "Ollama running"},
+        {true, true, {}, "LM Studio + Ollama running"},
+        {false, false, {QStringLiteral(".lmstudio")}, "LM Studio installed \u2014 start its local server"},
+        {false, false, {QStringLiteral(".ollama")}, "Ollama installed \u2014 start its local server"},
+    };
+    turnOnWithServer();
+    for (const Case& c : cases) {
+        QDir(m_home.path()).removeRecursively();
+        QDir().mkpath(m_home.path());
+        makeSection(c.lmStudioRuns, c.ollamaRuns, c.installed);
+        show();
+        EXPECT_EQ(str(text("serverBackendStatus")), c.status);
+        EXPECT_TRUE(find<PolishEngineRow>("serverRow")->isEnabled()) << c.status;
+        EXPECT_FALSE(shown("installLinks")) << c.status;
+    }
+}
+
+TEST_F(LocalPolishSectionTest, TurningPolishOnChoosesTheRecommendedModelAndWarmsItUp) {
+    m_defaults.setBool(QStringLiteral("LocalPolishAckRisk"), true);
+    m_defaults.setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+    makeSection();
+    show();
+    EXPECT_TRUE(m_lmStudio.requestsTo(kChat).isEmpty());
+
+    click(find<ToggleSwitch>("enablePolish"));
+    settle();
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishModel")), QStringLiteral("llama-3.2-3b-instruct"));
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.requestsTo(kChat).size() == 1; }));
+    EXPECT_TRUE(m_lmStudio.requestsTo(kChat)[0].body.contains(R"("content":"Hi")"));
+    EXPECT_EQ(text("serverStatusText"), QStringLiteral("LM Studio detected"));
+
+    auto* picker = find<QComboBox>("polishModel");
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("llama-3.2-3b-instruct"));
+    const QString dot = QStringLiteral("  \u00B7  ");
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("qwen2.5-vl-7b-instruct") + dot + QStringLiteral("7B") +
+                                       QStringLiteral(" \u00B7 may reword"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("llama-3.2-3b-instruct") + dot + QStringLiteral("2.02 GB") + dot +
+                                       QStringLiteral("Recommended"));
+    // A 14B model counts as large below 18 GiB; what this machine has decides the label and the grey.
+    const bool large = LocalPolishService::isLikelyTooLargeForPolish(QStringLiteral("qwen2.5-14b-instruct"), {});
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("qwen2.5-14b-instruct") + dot + QStringLiteral("14B") +
+                                       (large ? dot + QStringLiteral("large") : QString()));
+    EXPECT_EQ(picker->itemData(2, Qt::ForegroundRole).isValid(), large);
+
+    // Choosing another model stores it and warms that one up.
+    picker->setCurrentIndex(2);
+    Q_EMIT picker->activated(2);
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishModel")), QStringLiteral("qwen2.5-14b-instruct"));
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.requestsTo(kChat).size() == 2; }));
+    EXPECT_TRUE(m_lmStudio.requestsTo(kChat)[1].body.startsWith(R"({"model":"qwen2.5-14b-instruct")"));
+}
+
+TEST_F(LocalPolishSectionTest, AStoredModelTheServerNoLongerListsStaysFirst) {
+    turnOnWithServer();
+    m_defaults.setString(QStringLiteral("LocalPolishModel"), QStringLiteral("mistral-7b-gone"));
+    makeSection();
+    show();
+    auto* picker = find<QComboBox>("polishModel");
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("mistral-7b-gone  \u00B7  7B  \u00B7  (not available)"));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishModel")), QStringLiteral("mistral-7b-gone"));
+    // A stored model is warmed up as it is.
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.requestsTo(kChat).size() == 1; }));
+    EXPECT_TRUE(m_lmStudio.requestsTo(kChat)[0].body.startsWith(R"({"model":"mistral-7b-gone")"));
+}
+
+TEST_F(LocalPolishSectionTest, AServerWithoutAChatModelIsReportedAndTheModelRowHidden) {
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"text-embedding-nomic-embed-text-v1.5"}]})"));
+    turnOnWithServer();
+    makeSection();
+    show();
+    EXPECT_EQ(text("serverStatusText"),
+              QStringLiteral("LM Studio detected, but no chat model is loaded - load one, then refresh"));
+    EXPECT_FALSE(shown("modelRow"));
+    EXPECT_FALSE(shown("disableThinking"));
+    EXPECT_TRUE(shown("polishSetupHelp"));
+    EXPECT_TRUE(m_defaults.string(QStringLiteral("LocalPolishModel")).isEmpty());
+
+    // The user loads a model and presses refresh.
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"gemma-3-3b-it"}]})"));
+    click(find<QToolButton>("rescan"));
+    EXPECT_EQ(find<QToolButton>("rescan")->toolTip(), QStringLiteral("Re-scan for a local server"));
+    settle();
+    EXPECT_TRUE(shown("modelRow"));
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishModel")), QStringLiteral("gemma-3-3b-it"));
+}
+
+TEST_F(LocalPolishSectionTest, AServerChosenButGoneFallsBackToAUsableBuiltInModel) {
+    struct Case {
+        bool builtInAvailable;
+        const char* engineAfter;
+    };
+    turnOnWithServer();
+    for (const Case& c : {Case{true, "apple"}, Case{false, "server"}}) {
+        m_fakeModel.state = c.builtInAvailable ? Availability::available : Availability::modelNotReady;
+        m_systemModel = &m_fakeModel;
+        m_defaults.setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("server"));
+        makeSection(false, false);
+        show();
+        ASSERT_TRUE(eventually([&] {
+            return m_defaults.string(QStringLiteral("LocalPolishBackend")) == QString::fromLatin1(c.engineAfter);
+        }));
+        QTest::qWait(100);
+        EXPECT_EQ(str(m_defaults.string(QStringLiteral("LocalPolishBackend"))), c.engineAfter);
+    }
+}
+
+TEST_F(LocalPolishSectionTest, ARescanDuringAStatusQueryOnlyProbesTheApplications) {
+    turnOnWithServer();
+    makeSection();
+    // The detector's probe is answered; the status query's own probe waits.
+    m_lmStudio.answerOnce(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})").hold());
+    m_section->show();
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.pausedCount() == 1; }));
+    EXPECT_TRUE(m_section->state().isLoadingModels());
+    EXPECT_EQ(text("serverStatusText"), QStringLiteral("Checking for a local LLM\u2026"));
+    const qsizetype before = m_lmStudio.requestsTo(kModels).size();
+
+    click(find<QToolButton>("rescan"));
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.pausedCount() == 2; })) << "the detector probes again";
+    EXPECT_EQ(m_lmStudio.requestsTo(kModels).size(), before + 1);
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
+    m_lmStudio.release();
+    settle();
+    EXPECT_EQ(text("serverStatusText"), QStringLiteral("LM Studio detected"));
+}
+
+TEST_F(LocalPolishSectionTest, ACancelledSetupDropsTheAnswerOfItsStatusQuery) {
+    turnOnWithServer();
+    makeSection();
+    m_lmStudio.answerOnce(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})").hold());
+    m_section->show();
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.pausedCount() == 1; }));
+
+    // Polish switched off while the query runs: a new setup starts and the old one's answer is dropped.
+    click(find<ToggleSwitch>("enablePolish"));
+    EXPECT_TRUE(m_section->state().isLoadingModels());
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
+    m_lmStudio.release();
+    ASSERT_TRUE(eventually([&] { return !m_section->state().isLoadingModels(); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(m_section->state().isStatusChecked());
+    EXPECT_TRUE(m_section->state().models().isEmpty());
+    EXPECT_TRUE(m_defaults.string(QStringLiteral("LocalPolishModel")).isEmpty());
+}
+
+TEST_F(LocalPolishSectionTest, BecomingActiveRefreshesOnlyWhilePolishIsOnAndTheSectionShown) {
+    makeSection();
+    show();
+    const qsizetype quiet = m_lmStudio.requests().size();
+    EXPECT_GT(quiet, 0) << "the setup probed the applications";
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(200);
+    EXPECT_EQ(m_lmStudio.requests().size(), quiet) << "polish is off";
+
+    turnOnWithServer();
+    settle();
+    const qsizetype on = m_lmStudio.requests().size();
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(eventually([&] { return m_lmStudio.requests().size() > on; }));
+    settle();
+
+    m_section->hide();
+    // The warm-up that followed the model list may still be on its way.
+    qsizetype hidden = -1;
+    while (hidden != m_lmStudio.requests().size()) {
+        hidden = m_lmStudio.requests().size();
+        QTest::qWait(300);
+    }
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    m_defaults.setString(QStringLiteral("LocalPolishModel"), QStringLiteral("gemma-3-3b-it"));
+    QTest::qWait(200);
+    EXPECT_EQ(m_lmStudio.requests().size(), hidden) << "a hidden section starts nothing";
+}
+
+TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
+    turnOnWithServer();
+    makeSection();
+    show();
+    EXPECT_FALSE(shown("customGroup"));
+    click(find<QAbstractButton>("mode-Email"));
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishMode")), QStringLiteral("Email"));
+    EXPECT_FALSE(shown("customGroup"));
+    click(find<QAbstractButton>("mode-Custom"));
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishMode")), QStringLiteral("Custom"));
+    ASSERT_TRUE(shown("customGroup"));
+
+    // Pasting 2500 characters keeps the first 2000, counted as the user sees them.
+    auto* editor = find<QPlainTextEdit>("customInstructions");
+    editor->setFocus();
+    const QString flags = QString::fromUtf8("\U0001F1E9\U0001F1EA").repeated(2500);
+    editor->insertPlainText(flags);
+    const QString stored = m_defaults.string(QStringLiteral("LocalPolishCustomInstructions"));
+    EXPECT_EQ(stored, QString::fromUtf8("\U0001F1E9\U0001F1EA").repeated(2000));
+    EXPECT_EQ(editor->toPlainText(), stored);
+
+    // Another mode hides the editor and keeps the instructions.
+    click(find<QAbstractButton>("mode-Clean up"));
+    EXPECT_FALSE(shown("customGroup"));
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishCustomInstructions")), stored);
+
+    // Thinking off shows on while unset; the switches store what the user sets.
+    auto* thinking = find<ToggleSwitch>("disableThinking");
+    EXPECT_TRUE(thinking->isChecked());
+    EXPECT_FALSE(m_defaults.contains(QStringLiteral("LocalPolishDisableThinking")));
+    click(thinking);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishDisableThinking"), true));
+    click(find<ToggleSwitch>("noTimeLimit"));
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishNoTimeLimit")));
+}
+
+TEST_F(LocalPolishSectionTest, TheSetupHelpIsOpenedAgainByEverySetup) {
+    turnOnWithServer();
+    makeSection();
+    show();
+    auto* help = find<PolishSetupHelp>("polishSetupHelp");
+    ASSERT_TRUE(help->isExpanded());
+    EXPECT_EQ(help->lines().size(), 9);
+    EXPECT_EQ(str(help->lines().value(1)), "1.  Install LM Studio (https://lmstudio.ai), or Ollama.");
+    click(help->header());
+    EXPECT_FALSE(help->isExpanded());
+    EXPECT_FALSE(m_section->state().isSetupExpanded());
+
+    // Shown again, the setup runs again and opens it once the applications are probed.
+    m_section->hide();
+    m_section->show();
+    EXPECT_TRUE(eventually([&] { return help->isExpanded(); }));
+}
+
+#include "LocalPolishSectionTest.moc"
