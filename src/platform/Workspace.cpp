@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -17,6 +19,8 @@ const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
+const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
 }  // namespace
 
@@ -69,4 +73,35 @@ void Workspace::onPrepareForSleep(bool goingToSleep) {
     if (!goingToSleep) {
         Q_EMIT didWake();
     }
+}
+
+void Workspace::revealFile(const QString& path, QDBusConnection sessionBus) {
+    const QUrl file = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!sessionBus.isConnected()) {
+        openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService,
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
+    // Asynchronous: a file manager started by D-Bus activation may take a while to answer, and the
+    // caller is the user interface.
+    auto* watcher = new QDBusPendingCallWatcher(sessionBus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (done->isError()) {
+            qCInfo(lcWorkspace).noquote().nospace()
+                << "no file manager on the session bus (" << done->error().name() << "): opening the folder";
+            openUrl(folder);
+        }
+    });
+}
+
+bool Workspace::openUrl(const QUrl& url) {
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        qCWarning(lcWorkspace) << "not opening an invalid address";
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
 }

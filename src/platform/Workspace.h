@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 // The desktop session around the app: when the machine wakes from sleep (logind's PrepareForSleep(false)
@@ -16,6 +17,13 @@ public:
     explicit Workspace(QDBusConnection bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
 
     static Workspace& shared();
+
+    // Shows the file selected in the user's file manager (org.freedesktop.FileManager1.ShowItems on the
+    // session bus); when no file manager answers there, opens the file's folder instead. Returns at once.
+    static void revealFile(const QString& path, QDBusConnection sessionBus = QDBusConnection::sessionBus());
+    // Opens the address with the desktop's handler for its scheme (the default browser for https).
+    // False when the address is invalid or nothing could open it.
+    static bool openUrl(const QUrl& url);
 
     // Whether the bus connection and the subscription are in place.
     bool isWatchingSleep() const { return m_watching; }
