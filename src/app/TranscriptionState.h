@@ -191,6 +191,10 @@ public:
     // Whether a download of that model fetches an encoder archive after its model file.
     bool hasEncoderDownload(const QString& name) const;
     ModelDownloader& modelDownloader() { return *m_modelDownloader; }
+    // The status notes and the performance guard the controller was built with, for the pages that act on
+    // the model library.
+    NotificationManager& notes() const { return m_notes; }
+    TranscriptionPerformanceGuard& performanceGuard() const { return m_performanceGuard; }
 
 Q_SIGNALS:
     void recordingStateChanged();
@@ -212,6 +216,8 @@ Q_SIGNALS:
 
 protected:
     void setRecordingState(RecordingState state);
+    // Publishes a download's progress under its key (none removes the key); signals only a change.
+    void setDownloadProgress(const QString& key, std::optional<double> value);
     // The second half of the dictation now under way, for the given pending entry.
     QCoro::Task<> transcribeAudio(Transcription* entry) { return transcribeAudio(entry, m_dictation); }
 
@@ -256,7 +262,6 @@ private:
                                            const std::function<bool()>& isCancelled);
     void saveContext(const char* what);
 
-    void setDownloadProgress(const QString& key, std::optional<double> value);
     // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
     QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
     void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);

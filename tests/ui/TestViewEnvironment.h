@@ -32,18 +32,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A controller whose state a test sets directly, and which writes down the downloads asked of it.
 class ViewTestState final : public TranscriptionState {
 public:
+    using TranscriptionState::setDownloadProgress;
     using TranscriptionState::setRecordingState;
     using TranscriptionState::TranscriptionState;
 
     QStringList downloads;
+    // When set, a download runs for real, of the model this makes of the catalogue's (a test's digest).
+    std::function<LocalModel(LocalModel)> realDownload;
     QCoro::Task<> downloadModel(LocalModel model) override {
         downloads << model.name;
-        co_return;
+        if (realDownload) {
+            QCoro::Task<> transfer = TranscriptionState::downloadModel(realDownload(model));
+            co_await transfer;
+        }
     }
 };
 

@@ -16,6 +16,7 @@
 // Lets a picture show the controller in any state without running a dictation.
 class ShotTranscriptionState final : public TranscriptionState {
 public:
+    using TranscriptionState::setDownloadProgress;
     using TranscriptionState::setRecordingState;
     using TranscriptionState::TranscriptionState;
 };
@@ -116,6 +117,10 @@ TranscriptionState& ShotEnvironment::transcriptionState() {
 
 void ShotEnvironment::setRecordingState(RecordingState state) {
     m_transcriptionState->setRecordingState(state);
+}
+
+void ShotEnvironment::publishDownloadProgress(const QString& key, double value) {
+    m_transcriptionState->setDownloadProgress(key, value);
 }
 
 QString ShotEnvironment::folder() const {

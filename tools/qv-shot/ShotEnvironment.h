@@ -37,6 +37,8 @@ public:
     TranscriptionState& transcriptionState();
     // The controller's state as a picture needs it ("recording", "transcribing").
     void setRecordingState(RecordingState state);
+    // A model download's progress as the controller publishes it ("<name>_main" → 0…1).
+    void publishDownloadProgress(const QString& key, double value);
     MenuBarManager& menuBarManager() { return *m_menuBarManager; }
     // The tray's actions over this environment, made on first use.
     MenuBarActions& menuBarActions();

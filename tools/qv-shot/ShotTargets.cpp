@@ -2,6 +2,7 @@
 
 #include "CommonGallery.h"
 #include "IndicatorShots.h"
+#include "ModelShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
 #include "platform/SystemLanguageModel.h"
@@ -186,6 +187,12 @@ const std::vector<ShotTarget>& shotTargets() {
          }},
         {QStringLiteral("models"), QStringLiteral("The window content on the Models page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::models); }},
+        {QStringLiteral("models-busy"),
+         QStringLiteral("The Models page after an automatic switch, with the current model and a download under way"),
+         QSize(950, 1180), [](ShotEnvironment& env) { return ModelShots::busyPage(env); }},
+        {QStringLiteral("models-no-system-speech"),
+         QStringLiteral("The Models page where the system speech engine is not installed"), kWindow,
+         [](ShotEnvironment& env) { return ModelShots::withoutSystemSpeech(env); }},
         {QStringLiteral("dictionary"), QStringLiteral("The window content on the Dictionary page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::dictionary); }},
         {QStringLiteral("settings"), QStringLiteral("The window content on the Settings page"), kWindow,

@@ -3,6 +3,7 @@
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/PlaceholderPage.h"
 #include "ui/main/SettingsPlaceholderPage.h"
+#include "ui/models/ModelManagementView.h"
 
 namespace PageFactory {
 
@@ -24,8 +25,7 @@ QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab
     case ViewType::history:
         return new TranscriptionHistoryView(environment);
     case ViewType::models:
-        return placeholder(view, QStringLiteral("Choosing and downloading speech models arrives here with a "
-                                                "later update."));
+        return new ModelManagementView(environment);
     case ViewType::dictionary:
         return placeholder(view, QStringLiteral("Your word replacements and voice shortcuts arrive here with a "
                                                 "later update."));

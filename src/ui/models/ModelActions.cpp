@@ -1,0 +1,115 @@
+#include "ui/models/ModelActions.h"
+
+#include "app/NotificationManager.h"
+#include "app/TranscriptionState.h"
+#include "platform/Logging.h"
+#include "platform/Workspace.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+QUELVOX_LOGGING_CATEGORY(lcModelManagementView, "ModelManagementView")
+
+namespace {
+
+constexpr double kSuccessSeconds = 3;
+constexpr double kErrorSeconds = 5;
+
+std::optional<WhisperModel> listedFile(const TranscriptionState& state, const QString& name) {
+    const QList<WhisperModel>& files = state.availableModels();
+    const auto found =
+        std::find_if(files.cbegin(), files.cend(), [&](const WhisperModel& file) { return file.name == name; });
+    if (found == files.cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+QCoro::Task<> downloadTask(QPointer<TranscriptionState> state, LocalModel model) {
+    QCoro::Task<> transfer = state->downloadModel(model);
+    co_await transfer;
+    if (state && listedFile(*state, model.name)) {
+        state->notes().showNotification(QStringLiteral("Downloaded ") + model.displayName, NotificationType::success,
+                                        kSuccessSeconds);
+    }
+}
+
+QCoro::Task<> deleteTask(QPointer<TranscriptionState> state, WhisperModel file, QString displayName) {
+    QCoro::Task<bool> deletion = state->deleteModel(file);
+    const bool deleted = co_await deletion;
+    if (!state) {
+        co_return;
+    }
+    // The library refuses or fails some deletions (a running dictation, a file that cannot go): the
+    // note says what really happened.
+    if (deleted) {
+        state->notes().showNotification(QStringLiteral("Deleted ") + displayName, NotificationType::success,
+                                        kSuccessSeconds);
+    } else {
+        state->notes().showNotification(QStringLiteral("Failed to delete ") + displayName, NotificationType::error,
+                                        kErrorSeconds);
+    }
+}
+
+QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path) {
+    QCoro::Task<> copy = state->importLocalModel(path);
+    co_await copy;
+}
+
+}  // namespace
+
+namespace ModelActions {
+
+void select(TranscriptionState& state, const TranscriptionModel& model) {
+    if (model.provider() == ModelProvider::local) {
+        state.performanceGuard().rearm();
+    }
+    state.setDefaultTranscriptionModel(model);
+    state.notes().showNotification(QStringLiteral("Selected ") + model.displayName(), NotificationType::success,
+                                   kSuccessSeconds);
+}
+
+void download(TranscriptionState& state, const LocalModel& model) {
+    downloadTask(QPointer<TranscriptionState>(&state), model);
+}
+
+void cancelDownload(TranscriptionState& state, const LocalModel& model) {
+    state.cancelDownload(model.name);
+}
+
+void remove(TranscriptionState& state, const LocalModel& model) {
+    const std::optional<WhisperModel> file = listedFile(state, model.name);
+    if (!file) {
+        return;
+    }
+    deleteTask(QPointer<TranscriptionState>(&state), *file, model.displayName);
+}
+
+void reveal(TranscriptionState& state, const LocalModel& model) {
+    const std::optional<WhisperModel> file = listedFile(state, model.name);
+    if (!file) {
+        return;
+    }
+    Workspace::revealFile(file->url);
+}
+
+void keepSystemSpeech(TranscriptionState& state) {
+    state.performanceGuard().acknowledgeSwitch();
+}
+
+void import(TranscriptionState& state, const ImportResult& result) {
+    if (result.error) {
+        qCCritical(lcModelManagementView).noquote() << "File import failed:" << *result.error;
+        state.notes().showNotification(QStringLiteral("Import failed: ") + *result.error, NotificationType::error,
+                                       kSuccessSeconds);
+        return;
+    }
+    if (result.files.isEmpty()) {
+        return;
+    }
+    importTask(QPointer<TranscriptionState>(&state), result.files.first());
+}
+
+}  // namespace ModelActions

@@ -1,0 +1,100 @@
+#include "ui/models/ModelButton.h"
+
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/models/ModelPageColors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kHorizontalPadding = 8;
+constexpr int kHeight = 22;
+constexpr int kSymbolSpacing = 4;
+constexpr qreal kRadius = 6;
+
+}  // namespace
+
+ModelButton::ModelButton(const QString& text, const QString& symbol, QFont font, Style style,
+                         std::optional<ModelPageColor> tint, QWidget* parent)
+    : QPushButton(text, parent), m_symbol(symbol), m_font(std::move(font)), m_style(style), m_tint(tint) {
+    setFont(m_font);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+QColor ModelButton::tintColour() const {
+    return m_tint ? ModelPageColors::color(*m_tint, palette()) : QVColors::accent(palette());
+}
+
+QSize ModelButton::sizeHint() const {
+    const QFontMetrics metrics(m_font);
+    int width = metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding;
+    if (!m_symbol.isEmpty()) {
+        width += m_font.pixelSize() + kSymbolSpacing;
+    }
+    return {width, kHeight};
+}
+
+void ModelButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void ModelButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void ModelButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath plate;
+    plate.addRoundedRect(box, kRadius, kRadius);
+    const bool dark = Appearance::isDark(palette());
+
+    QColor ink;
+    if (m_style == Style::prominent) {
+        QColor fill = tintColour();
+        if (isDown()) {
+            fill = fill.darker(115);
+        } else if (m_hovered) {
+            fill = fill.lighter(108);
+        }
+        painter.fillPath(plate, isEnabled() ? fill : QVColors::withAlpha(fill, 0.4));
+        ink = Qt::white;
+    } else {
+        const QColor base = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        const qreal plateAlpha = isDown() ? 0.16 : (m_hovered ? 0.10 : 0.06);
+        painter.fillPath(plate, QVColors::withAlpha(base, plateAlpha));
+        painter.setPen(QPen(QVColors::withAlpha(base, dark ? 0.18 : 0.14), 1.0));
+        painter.drawPath(plate);
+        ink = m_tint ? tintColour() : QVColors::tone(QVColors::Tone::primary, palette());
+    }
+    if (!isEnabled()) {
+        ink = QVColors::faded(ink, 0.5);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.6), 2.0));
+        painter.drawPath(plate);
+    }
+
+    const QFontMetrics metrics(m_font);
+    const int symbolSize = m_font.pixelSize();
+    const int contentWidth = metrics.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : symbolSize + kSymbolSpacing);
+    qreal x = (width() - contentWidth) / 2.0;
+    if (!m_symbol.isEmpty()) {
+        Symbol::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2.0, symbolSize, symbolSize), ink);
+        x += symbolSize + kSymbolSpacing;
+    }
+    painter.setFont(m_font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}

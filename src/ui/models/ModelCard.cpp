@@ -1,0 +1,310 @@
+#include "ui/models/ModelCard.h"
+
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/models/BusySpinner.h"
+#include "ui/models/CurrentModelStrip.h"
+#include "ui/models/DownloadProgressView.h"
+#include "ui/models/ModelBadge.h"
+#include "ui/models/ModelButton.h"
+#include "ui/models/ModelPageColors.h"
+#include "ui/models/StatisticBar.h"
+#include "ui/models/TintedPanel.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kSpinnerDiameter = 13;  // the small spinner at four fifths
+
+// A row of a symbol and a text, 10 pixels each, in one colour: a warning or the first-load notice.
+QWidget* noticeRow(const QString& symbol, const QString& text, SymbolView** symbolOut, TextLabel** textOut,
+                   QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* symbolView = new SymbolView(symbol, 10, row);
+    auto* label = new TextLabel(text, TextStyle::footnote, QVColors::Tone::primary, row);
+    label->setSystemFont(10);
+    label->setWordWrap(true);
+    layout->addWidget(symbolView, 0, Qt::AlignVCenter);
+    layout->addWidget(label, 1);
+    if (symbolOut) {
+        *symbolOut = symbolView;
+    }
+    if (textOut) {
+        *textOut = label;
+    }
+    return row;
+}
+
+void setRowColour(SymbolView* symbol, TextLabel* text, const QColor& colour) {
+    symbol->setColour(colour);
+    text->setColour(colour);
+}
+
+}  // namespace
+
+ModelCard::ModelCard(ModelCardContent::Inputs inputs, Actions actions, bool hasEncoderPart, QWidget* parent)
+    : Card(parent), m_inputs(std::move(inputs)), m_actions(std::move(actions)), m_hasEncoderPart(hasEncoderPart) {
+    setTracksHover(false);
+    setObjectName(QStringLiteral("modelCard:") + m_inputs.model.name());
+    setAccessibleName(m_inputs.model.displayName());
+    build({});
+}
+
+QWidget* ModelCard::statisticColumn(const QString& caption, StatisticBar* bar, TextLabel* percent) {
+    auto* column = new QWidget(m_statistics);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    auto* title = new TextLabel(caption, TextStyle::caption2, QVColors::Tone::tertiary, column);
+    title->setSystemFont(10, QFont::Medium);
+    layout->addWidget(title);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    bar->setParent(column);
+    row->addWidget(bar, 0, Qt::AlignVCenter);
+    percent->setParent(column);
+    percent->setSystemFont(10, QFont::DemiBold);
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    percent->setFixedWidth(30);
+    row->addWidget(percent, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+    return column;
+}
+
+void ModelCard::build(const QMap<QString, double>& downloadProgress) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding + static_cast<int>(Card::kLift), kPadding, kPadding);
+    column->setSpacing(12);
+
+    // Header: name row and description on the left, the actions on the right.
+    auto* header = new QHBoxLayout();
+    header->setSpacing(12);
+    auto* left = new QVBoxLayout();
+    left->setSpacing(4);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setSpacing(8);
+    m_name = new TextLabel(m_inputs.model.displayName(), TextStyle::headline, QVColors::Tone::primary, this);
+    m_name->setSystemFont(14, QFont::DemiBold);
+    nameRow->addWidget(m_name);
+    m_activePill = new ModelBadge(QStringLiteral("Active"), ModelPageColor::green, ModelBadge::Kind::filled, this);
+    m_activePill->setSymbol(QStringLiteral("checkmark.circle.fill"));
+    nameRow->addWidget(m_activePill, 0, Qt::AlignVCenter);
+    m_badge = new ModelBadge(QString(), ModelPageColor::green, ModelBadge::Kind::tinted, this);
+    nameRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
+    left->addLayout(nameRow);
+    m_description = new TextLabel(m_inputs.model.description(), TextStyle::callout, QVColors::Tone::secondary, this);
+    m_description->setSystemFont(12);
+    m_description->setWordWrap(true);
+    // At most two lines.
+    m_description->setMaximumHeight(2 * QFontMetrics(m_description->font()).lineSpacing());
+    left->addWidget(m_description);
+    header->addLayout(left, 1);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(6);
+    m_fileManager =
+        new ModelButton(QStringLiteral("File Manager"), QStringLiteral("folder"),
+                        TextStyles::systemFont(11, QFont::Medium), ModelButton::Style::bordered, std::nullopt, this);
+    m_fileManager->setToolTip(QStringLiteral("Show in file manager"));
+    actions->addWidget(m_fileManager, 0, Qt::AlignTop);
+    m_spinner = new BusySpinner(kSpinnerDiameter, this);
+    actions->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_select = new ModelButton(QStringLiteral("Select"), QStringLiteral("checkmark.circle"),
+                               TextStyles::systemFont(12, QFont::Medium), ModelButton::Style::prominent,
+                               ModelPageColor::blue, this);
+    actions->addWidget(m_select, 0, Qt::AlignTop);
+    m_delete =
+        new ModelButton(QStringLiteral("Delete"), QStringLiteral("trash"), TextStyles::systemFont(11, QFont::Medium),
+                        ModelButton::Style::bordered, ModelPageColor::red, this);
+    m_delete->setToolTip(QStringLiteral("Delete model"));
+    actions->addWidget(m_delete, 0, Qt::AlignTop);
+    m_download =
+        new ModelButton(QStringLiteral("Download"), QStringLiteral("arrow.down.circle"),
+                        TextStyles::systemFont(12, QFont::Medium), ModelButton::Style::prominent, std::nullopt, this);
+    actions->addWidget(m_download, 0, Qt::AlignTop);
+    header->addLayout(actions);
+    header->setAlignment(actions, Qt::AlignTop);
+    column->addLayout(header);
+
+    connect(m_fileManager, &QPushButton::clicked, this, [this] {
+        if (m_actions.onShowInFileManager) {
+            m_actions.onShowInFileManager();
+        }
+    });
+    connect(m_select, &QPushButton::clicked, this, [this] {
+        if (m_actions.onSelect) {
+            m_actions.onSelect();
+        }
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (m_actions.onDelete) {
+            m_actions.onDelete();
+        }
+    });
+    connect(m_download, &QPushButton::clicked, this, [this] {
+        if (m_actions.onDownload) {
+            m_actions.onDownload();
+        }
+    });
+
+    // Statistics: size chip, speed and accuracy.
+    m_statistics = new QWidget(this);
+    auto* stats = new QHBoxLayout(m_statistics);
+    stats->setContentsMargins(0, 0, 0, 0);
+    stats->setSpacing(20);
+    auto* chip = new TintedPanel(
+        5, [](const QPalette& palette) { return QVColors::withAlpha(palette.color(QPalette::Button), 0.6); },
+        [](const QPalette&) { return QColor(Qt::transparent); }, m_statistics);
+    auto* chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(8, 4, 8, 4);
+    chipLayout->setSpacing(5);
+    auto* drive = new SymbolView(QStringLiteral("externaldrive"), 11, chip);
+    drive->setTone(QVColors::Tone::secondary);
+    chipLayout->addWidget(drive);
+    m_size = new TextLabel(QString(), TextStyle::subheadline, QVColors::Tone::secondary, chip);
+    m_size->setSystemFont(11, QFont::DemiBold);
+    chipLayout->addWidget(m_size);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stats->addWidget(chip, 0, Qt::AlignVCenter);
+    m_speedBar = new StatisticBar(ModelPageColor::green);
+    m_speedPercent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary);
+    stats->addWidget(statisticColumn(QStringLiteral("Speed"), m_speedBar, m_speedPercent));
+    m_accuracyBar = new StatisticBar(ModelPageColor::blue);
+    m_accuracyPercent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary);
+    stats->addWidget(statisticColumn(QStringLiteral("Accuracy"), m_accuracyBar, m_accuracyPercent));
+    stats->addStretch(1);
+    column->addWidget(m_statistics);
+
+    m_warning = noticeRow(QString(), QString(), &m_warningSymbol, &m_warningText, this);
+    column->addWidget(m_warning);
+    SymbolView* clock = nullptr;
+    TextLabel* clockText = nullptr;
+    m_firstLoadNotice =
+        noticeRow(QStringLiteral("clock.badge.exclamationmark"),
+                  QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"), &clock,
+                  &clockText, this);
+    setRowColour(clock, clockText, ModelPageColors::color(ModelPageColor::orange, palette()));
+    column->addWidget(m_firstLoadNotice);
+
+    m_progress = new DownloadProgressView(m_inputs.model.name(), m_hasEncoderPart, m_actions.onCancelDownload, this);
+    column->addWidget(m_progress);
+
+    m_strip = new CurrentModelStrip(this);
+    apply(downloadProgress);
+}
+
+void ModelCard::setInputs(ModelCardContent::Inputs inputs, const QMap<QString, double>& downloadProgress) {
+    m_inputs = std::move(inputs);
+    apply(downloadProgress);
+}
+
+void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
+    m_content = ModelCardContent::compute(m_inputs);
+    const ModelCardContent& content = m_content;
+    setSelected(m_inputs.isCurrentModel);
+    setHovered(m_inputs.isHovered);
+
+    m_activePill->setVisible(content.activePill);
+    m_badge->setVisible(content.badge.has_value());
+    if (content.badge) {
+        m_badge->setBadge(content.badge->text, content.badge->color);
+    }
+    m_fileManager->setVisible(content.fileManagerButton);
+    m_spinner->setVisible(content.mainControl == ModelCardContent::MainControl::spinner);
+    m_select->setVisible(content.selectButton);
+    m_delete->setVisible(content.deleteButton);
+    m_download->setVisible(content.mainControl == ModelCardContent::MainControl::download);
+
+    m_statistics->setVisible(content.statistics);
+    if (const LocalModel* local = m_inputs.model.asLocalModel()) {
+        m_size->setText(local->size);
+        m_speedBar->setStatistic(content.speed.value, content.speed.gradientEnd);
+        m_speedPercent->setText(QString::number(content.speed.percent) + QLatin1Char('%'));
+        m_accuracyBar->setStatistic(content.accuracy.value, content.accuracy.gradientEnd);
+        m_accuracyPercent->setText(QString::number(content.accuracy.percent) + QLatin1Char('%'));
+    }
+    m_warning->setVisible(content.warning.has_value());
+    if (content.warning) {
+        m_warningSymbol->setName(content.warning->symbol);
+        m_warningText->setText(content.warning->text);
+        setRowColour(m_warningSymbol, m_warningText, ModelPageColors::color(content.warning->color, palette()));
+    }
+    m_firstLoadNotice->setVisible(content.firstLoadNotice);
+    m_progress->setVisible(content.progressView);
+    if (content.progressView) {
+        m_progress->setDownloadProgress(downloadProgress);
+    }
+    m_strip->setVisible(content.currentStrip);
+    m_strip->raise();
+}
+
+void ModelCard::enterEvent(QEnterEvent* event) {
+    Card::enterEvent(event);
+    if (m_actions.onHover) {
+        m_actions.onHover(true);
+    }
+}
+
+void ModelCard::leaveEvent(QEvent* event) {
+    Card::leaveEvent(event);
+    if (m_actions.onHover) {
+        m_actions.onHover(false);
+    }
+}
+
+void ModelCard::resizeEvent(QResizeEvent* event) {
+    Card::resizeEvent(event);
+    m_strip->setGeometry(0, 0, CurrentModelStrip::kWidth, height());
+}
+
+ModelButton* ModelCard::downloadButton() const {
+    return m_download->isVisibleTo(this) ? m_download : nullptr;
+}
+ModelButton* ModelCard::selectButton() const {
+    return m_select->isVisibleTo(this) ? m_select : nullptr;
+}
+ModelButton* ModelCard::deleteButton() const {
+    return m_delete->isVisibleTo(this) ? m_delete : nullptr;
+}
+ModelButton* ModelCard::fileManagerButton() const {
+    return m_fileManager->isVisibleTo(this) ? m_fileManager : nullptr;
+}
+BusySpinner* ModelCard::spinner() const {
+    return m_spinner->isVisibleTo(this) ? m_spinner : nullptr;
+}
+DownloadProgressView* ModelCard::progressView() const {
+    return m_progress->isVisibleTo(this) ? m_progress : nullptr;
+}
+ModelBadge* ModelCard::badge() const {
+    return m_badge->isVisibleTo(this) ? m_badge : nullptr;
+}
+ModelBadge* ModelCard::activePill() const {
+    return m_activePill->isVisibleTo(this) ? m_activePill : nullptr;
+}
+QString ModelCard::warningText() const {
+    return m_warning->isVisibleTo(this) ? m_warningText->text() : QString();
+}
+bool ModelCard::showsFirstLoadNotice() const {
+    return m_firstLoadNotice->isVisibleTo(this);
+}
+bool ModelCard::showsStatistics() const {
+    return m_statistics->isVisibleTo(this);
+}
+bool ModelCard::showsCurrentStrip() const {
+    return m_strip->isVisibleTo(this);
+}
+QString ModelCard::speedPercentText() const {
+    return m_speedPercent->text();
+}
+QString ModelCard::accuracyPercentText() const {
+    return m_accuracyPercent->text();
+}

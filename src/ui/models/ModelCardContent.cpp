@@ -1,0 +1,80 @@
+#include "ui/models/ModelCardContent.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::optional<ModelCardContent::Badge> recommendationBadge(const std::optional<ModelRanking>& ranking) {
+    if (!ranking) {
+        return std::nullopt;
+    }
+    switch (ranking->recommendation) {
+    case ModelRecommendation::bestMatch:
+        return ModelCardContent::Badge{QStringLiteral("Best Match"), ModelPageColor::green};
+    case ModelRecommendation::greatChoice:
+        return ModelCardContent::Badge{QStringLiteral("Great Choice"), ModelPageColor::blue};
+    case ModelRecommendation::goodChoice:
+        return std::nullopt;
+    case ModelRecommendation::maySlow:
+        return ModelCardContent::Badge{QStringLiteral("Slow"), ModelPageColor::orange};
+    case ModelRecommendation::requiresMoreRAM:
+        return ModelCardContent::Badge{QStringLiteral("Low RAM"), ModelPageColor::red};
+    }
+    return std::nullopt;
+}
+
+int wholePercent(double value) {
+    return static_cast<int>(std::floor(value * 100 + 1e-9));
+}
+
+}  // namespace
+
+ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
+    ModelCardContent content;
+    content.activePill = inputs.isCurrentModel;
+    content.currentStrip = inputs.isCurrentModel;
+    if (!inputs.isCurrentModel) {
+        content.badge = recommendationBadge(inputs.ranking);
+    }
+    content.fileManagerButton = inputs.isDownloaded && inputs.canShowInFileManager;
+
+    const bool needsMoreRAM = inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::requiresMoreRAM;
+    if (inputs.isDownloading) {
+        content.mainControl = MainControl::spinner;
+    } else if (inputs.isDownloaded) {
+        content.mainControl = MainControl::selectAndDelete;
+        content.selectButton = !inputs.isCurrentModel;
+        content.deleteButton = inputs.canDelete;
+    } else if (needsMoreRAM) {
+        content.mainControl = MainControl::none;
+    } else if (inputs.canDownload) {
+        content.mainControl = MainControl::download;
+    } else {
+        content.mainControl = MainControl::select;
+        content.selectButton = true;
+    }
+
+    if (const LocalModel* local = inputs.model.asLocalModel()) {
+        content.statistics = true;
+        content.speed = {local->speed, wholePercent(local->speed),
+                         local->speed > 0.6 ? ModelPageColor::green : ModelPageColor::yellow};
+        content.accuracy = {local->accuracy, wholePercent(local->accuracy),
+                            local->accuracy > 0.9 ? ModelPageColor::cyan : ModelPageColor::blue};
+        if (needsMoreRAM) {
+            content.warning = Warning{QStringLiteral("exclamationmark.triangle.fill"),
+                                      QStringLiteral("This model needs %1 GB RAM - your computer has %2 GB")
+                                          .arg(QString::asprintf("%.1f", local->ramUsage))
+                                          .arg(static_cast<qlonglong>(inputs.totalRAMGB)),
+                                      ModelPageColor::red};
+        } else if (inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::maySlow) {
+            content.warning = Warning{
+                QStringLiteral("tortoise.fill"),
+                QStringLiteral("May run slowly on your computer - consider a smaller model for best performance"),
+                ModelPageColor::orange};
+        }
+        content.firstLoadNotice = true;
+    }
+    content.progressView = inputs.isDownloading;
+    return content;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "recognition/ModelRanking.h"
+#include "recognition/TranscriptionModel.h"
+
+#include <QString>
+
+#include <optional>
+
+// The named colours of the models page; the widgets map them to the palette.
+enum class ModelPageColor { green, blue, orange, red, yellow, cyan };
+
+// What one model card shows, decided from its inputs alone; the card widget only draws it.
+struct ModelCardContent {
+    struct Inputs {
+        TranscriptionModel model;
+        bool isCurrentModel = false;
+        bool isDownloaded = false;
+        bool isDownloading = false;
+        bool isHovered = false;
+        std::optional<ModelRanking> ranking;
+        bool canDownload = false;  // an onDownload action is given
+        bool canDelete = false;
+        bool canShowInFileManager = false;
+        double totalRAMGB = 0;  // this machine's, for the RAM warning
+    };
+
+    struct Badge {
+        QString text;
+        ModelPageColor color;
+        bool operator==(const Badge&) const = default;
+    };
+
+    struct Warning {
+        QString symbol;
+        QString text;
+        ModelPageColor color;
+        bool operator==(const Warning&) const = default;
+    };
+
+    struct Statistic {
+        double value = 0;  // 0…1: the bar's fill
+        int percent = 0;   // whole part of value × 100
+        ModelPageColor gradientEnd;
+    };
+
+    enum class MainControl {
+        none,
+        spinner,
+        selectAndDelete,  // Select unless current, then Delete when allowed
+        download,
+        select,
+    };
+
+    bool activePill = false;
+    std::optional<Badge> badge;
+    bool fileManagerButton = false;
+    MainControl mainControl = MainControl::none;
+    bool selectButton = false;
+    bool deleteButton = false;
+    bool statistics = false;  // a local model's size, speed and accuracy
+    Statistic speed;
+    Statistic accuracy;
+    std::optional<Warning> warning;
+    bool firstLoadNotice = false;
+    bool progressView = false;
+    bool currentStrip = false;
+
+    static ModelCardContent compute(const Inputs& inputs);
+};

@@ -1,0 +1,141 @@
+#include "ui/models/ModelInfoBar.h"
+
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// A thin, nearly see-through plate over the window, as a material under a bar would look.
+QColor materialFill(const QPalette& palette) {
+    return Appearance::isDark(palette) ? QColor(255, 255, 255, 14) : QColor(255, 255, 255, 150);
+}
+
+QColor halfSeparator(const QPalette& palette) {
+    return QVColors::faded(Appearance::separatorColor(palette), 0.5);
+}
+
+class BarSeparator : public QWidget {
+public:
+    explicit BarSeparator(QWidget* parent) : QWidget(parent) { setFixedSize(1, 28); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Appearance::separatorColor(palette()));
+    }
+};
+
+}  // namespace
+
+ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
+    : TintedPanel(10, materialFill, halfSeparator, parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(0);
+
+    m_currentModel = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, this);
+    m_currentModel->setSystemFont(13, QFont::DemiBold);
+    m_currentModel->setTextFormat(Qt::PlainText);
+    m_currentModel->setMinimumWidth(40);
+    m_currentModel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_chip = new TextLabel(ModelPageFigures::chipName(system.chipName), TextStyle::body, QVColors::Tone::primary, this);
+    m_chip->setSystemFont(13, QFont::DemiBold);
+    m_chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_chip->setToolTip(m_chip->text());
+    m_machine = new TextLabel(ModelPageFigures::machineLine(system.totalRAMGB, system.cpuCoreCount),
+                              TextStyle::footnote, QVColors::Tone::secondary, this);
+    m_machine->setSystemFont(10);
+
+    m_picker = new QComboBox(this);
+    m_picker->setMaximumWidth(kPickerMaximumWidth);
+    m_picker->setAccessibleName(QStringLiteral("Language"));
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_languages.size()) {
+            Q_EMIT languagePicked(m_languages.at(index).code);
+        }
+    });
+
+    row->addWidget(group(QStringLiteral("checkmark.seal.fill"), 16, true, caption(QStringLiteral("Currently Using")),
+                         m_currentModel),
+                   1);
+    auto* first = new BarSeparator(this);
+    row->addSpacing(12);
+    row->addWidget(first);
+    row->addSpacing(12);
+    row->addWidget(group(QStringLiteral("cpu"), 14, false, m_chip, m_machine), 1);
+    row->addSpacing(12);
+    row->addWidget(new BarSeparator(this));
+    row->addSpacing(12);
+    row->addWidget(group(QStringLiteral("globe"), 14, false, caption(QStringLiteral("Language")), m_picker), 1);
+}
+
+TextLabel* ModelInfoBar::caption(const QString& text) {
+    auto* label = new TextLabel(text.toUpper(), TextStyle::caption2, QVColors::Tone::secondary, this);
+    QFont font = TextStyles::systemFont(9, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* ModelInfoBar::group(const QString& symbol, int symbolSize, bool green, QWidget* first, QWidget* second) {
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* icon = new SymbolView(symbol, symbolSize, box);
+    if (green) {
+        icon->setColour(QVColors::hue(QVColors::Hue::green, palette()));
+    } else {
+        icon->setTone(QVColors::Tone::secondary);
+    }
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout();
+    lines->setSpacing(1);
+    first->setParent(box);
+    second->setParent(box);
+    lines->addWidget(first, 0, Qt::AlignLeft);
+    lines->addWidget(second, 0, Qt::AlignLeft);
+    row->addLayout(lines, 1);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    box->setMinimumWidth(0);
+    return box;
+}
+
+void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, const QString& selectedLanguage) {
+    if (current) {
+        m_currentModel->setText(current->displayName());
+        m_currentModel->setTone(QVColors::Tone::primary);
+    } else {
+        m_currentModel->setText(QStringLiteral("None"));
+        m_currentModel->setTone(QVColors::Tone::secondary);
+    }
+    m_currentModel->setToolTip(m_currentModel->text());
+
+    const QList<ModelPageFigures::Language> languages = ModelPageFigures::availableLanguages(current);
+    const QSignalBlocker blocker(m_picker);
+    if (languages != m_languages) {
+        m_languages = languages;
+        m_picker->clear();
+        for (const ModelPageFigures::Language& language : m_languages) {
+            m_picker->addItem(language.name, language.code);
+        }
+    }
+    m_picker->setCurrentIndex(m_picker->findData(selectedLanguage));
+}
+
+QString ModelInfoBar::chipText() const {
+    return m_chip->text();
+}
+
+QString ModelInfoBar::machineText() const {
+    return m_machine->text();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "recognition/SystemCapabilities.h"
+#include "recognition/TranscriptionModel.h"
+#include "ui/models/ModelPageFigures.h"
+#include "ui/models/TintedPanel.h"
+
+#include <optional>
+
+class QComboBox;
+class TextLabel;
+
+// The compact bar at the top of the models page: the model in use, this machine's processor, memory
+// and cores, and the transcription language picker. The picker reports a pick only when the user
+// makes one; filling or refilling it reports nothing.
+class ModelInfoBar : public TintedPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kPickerMaximumWidth = 150;
+
+    ModelInfoBar(const SystemCapabilities& system, QWidget* parent = nullptr);
+
+    // The model group and the picker's list, with `selectedLanguage` chosen when the list has it
+    // (else no entry is chosen).
+    void showState(const std::optional<TranscriptionModel>& current, const QString& selectedLanguage);
+
+    QComboBox* languagePicker() const { return m_picker; }
+    TextLabel* currentModelLabel() const { return m_currentModel; }
+    QString chipText() const;
+    QString machineText() const;
+
+Q_SIGNALS:
+    void languagePicked(const QString& code);
+
+private:
+    QWidget* group(const QString& symbol, int symbolSize, bool green, QWidget* first, QWidget* second);
+    TextLabel* caption(const QString& text);
+
+    TextLabel* m_currentModel;
+    TextLabel* m_chip;
+    TextLabel* m_machine;
+    QComboBox* m_picker;
+    QList<ModelPageFigures::Language> m_languages;
+};

@@ -1,0 +1,344 @@
+#include "ui/models/ModelManagementView.h"
+
+#include "app/TranscriptionState.h"
+#include "platform/UserDefaults.h"
+#include "recognition/SpeechAnalyzer.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
+#include "ui/common/Divider.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/models/AutoSwitchNotice.h"
+#include "ui/models/ModelButton.h"
+#include "ui/models/ModelCard.h"
+#include "ui/models/ModelInfoBar.h"
+#include "ui/models/ModelPageFigures.h"
+#include "ui/models/SectionHeader.h"
+#include "ui/models/SystemSpeechBanner.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMargin = 20;
+
+bool engineInstalled() {
+    return !SpeechAnalyzer::shared().installedLocales().isEmpty();
+}
+
+ModelActions::ImportResult chooseWithDialog(QWidget* parent) {
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"));
+    if (path.isEmpty()) {
+        return {};
+    }
+    return {{path}, std::nullopt};
+}
+
+// A plain column inside the scroll area: cards paint their plates and shadows on it.
+QWidget* plainColumn(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(false);
+    return widget;
+}
+
+// Takes a widget off the page. Deleted later, not now: the click that led here may be one of its own.
+void discard(QWidget* widget) {
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+}  // namespace
+
+ModelManagementView::ModelManagementView(const ViewEnvironment& environment, QWidget* parent)
+    : ModelManagementView(environment, Options(), parent) {}
+
+ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Options options, QWidget* parent)
+    : QWidget(parent),
+      m_environment(environment),
+      m_options(std::move(options)),
+      m_system(m_options.system ? *m_options.system : SystemCapabilities::current()),
+      m_selectedLanguage(environment.defaults.string(selectedLanguageKey, QStringLiteral("en"))) {
+    if (!m_options.systemSpeechInstalled) {
+        m_options.systemSpeechInstalled = engineInstalled;
+    }
+    if (!m_options.chooseImportFile) {
+        m_options.chooseImportFile = chooseWithDialog;
+    }
+    setObjectName(QStringLiteral("ModelManagementView"));
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildHeader());
+
+    m_infoBar = new ModelInfoBar(m_system, this);
+    auto* barRow = new QHBoxLayout();
+    barRow->setContentsMargins(kMargin, 0, kMargin, 12);
+    barRow->addWidget(m_infoBar);
+    page->addLayout(barRow);
+    connect(m_infoBar, &ModelInfoBar::languagePicked, this, &ModelManagementView::pickLanguage);
+
+    page->addWidget(new Divider(Qt::Horizontal, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("modelsScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = plainColumn(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(24);
+    m_noticeSlot = new QVBoxLayout();
+    m_noticeSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_noticeSlot);
+    auto* systemBox = plainColumn(content);
+    m_systemSection = new QVBoxLayout(systemBox);
+    m_systemSection->setContentsMargins(0, 0, 0, 0);
+    m_systemSection->setSpacing(12);
+    column->addWidget(systemBox);
+    auto* localBox = plainColumn(content);
+    m_localSection = new QVBoxLayout(localBox);
+    m_localSection->setContentsMargins(0, 0, 0, 0);
+    m_localSection->setSpacing(12);
+    column->addWidget(localBox);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    page->addWidget(scroll, 1);
+
+    page->addWidget(new Divider(Qt::Horizontal, this));
+    page->addWidget(buildBottomBar());
+
+    TranscriptionState& state = m_environment.transcriptionState;
+    connect(&state, &TranscriptionState::allAvailableModelsChanged, this, [this] {
+        rebuildSections();
+        refreshNotice();
+    });
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::downloadProgressChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::runningDownloadsChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, [this] {
+        refreshInfoBar();
+        refreshCards();
+    });
+    connect(&m_environment.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key == PerformanceGuardKeys::previousModelName || key == PerformanceGuardKeys::switchElapsedSeconds ||
+            key == PerformanceGuardKeys::switchDate) {
+            refreshNotice();
+        }
+    });
+
+    refreshInfoBar();
+    rebuildSections();
+    refreshNotice();
+}
+
+QWidget* ModelManagementView::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(kMargin, kMargin, kMargin, 10);
+    row->setSpacing(6);
+    auto* symbol = new SymbolView(QStringLiteral("cpu.fill"), 15, header);
+    row->addWidget(symbol);
+    auto* title = new TextLabel(QStringLiteral("AI Models"), TextStyle::title3, QVColors::Tone::primary, header);
+    title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    row->addWidget(title);
+    row->addStretch(1);
+    return header;
+}
+
+QWidget* ModelManagementView::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->addStretch(1);
+    m_importButton = new ModelButton(QStringLiteral("Import Model"), QStringLiteral("square.and.arrow.down"),
+                                     TextStyles::systemFont(13), ModelButton::Style::bordered, std::nullopt, bar);
+    m_importButton->setToolTip(QStringLiteral("Import a local .bin whisper model file"));
+    connect(m_importButton, &QPushButton::clicked, this, &ModelManagementView::importModel);
+    row->addWidget(m_importButton);
+    row->addStretch(1);
+    return bar;
+}
+
+void ModelManagementView::refreshInfoBar() {
+    m_infoBar->showState(m_environment.transcriptionState.currentTranscriptionModel(), m_selectedLanguage);
+}
+
+void ModelManagementView::pickLanguage(const QString& code) {
+    m_selectedLanguage = code;
+    m_environment.defaults.setString(selectedLanguageKey, code);
+}
+
+void ModelManagementView::importModel() {
+    const ModelActions::ImportResult result = m_options.chooseImportFile(this);
+    ModelActions::import(m_environment.transcriptionState, result);
+}
+
+void ModelManagementView::rebuildSections() {
+    rebuildSystemSection();
+    rebuildLocalSection();
+    refreshCards();
+}
+
+void ModelManagementView::rebuildSystemSection() {
+    TranscriptionState& state = m_environment.transcriptionState;
+    const bool installed = m_options.systemSpeechInstalled();
+    if (!m_systemHeader) {
+        m_systemHeader = new SectionHeader(QString(), QString(), QString(), ModelPageColor::green);
+        m_systemSection->addWidget(m_systemHeader);
+    }
+    if (installed) {
+        m_systemHeader->setHeader(QStringLiteral("System Speech"),
+                                  QStringLiteral("Native Linux transcription - fast, accurate, no download"),
+                                  QStringLiteral("Available"), ModelPageColor::green);
+    } else {
+        m_systemHeader->setHeader(QStringLiteral("System Speech"),
+                                  QStringLiteral("Requires the pocketsphinx-en-us package"),
+                                  QStringLiteral("Not installed"), ModelPageColor::orange);
+    }
+    discard(m_systemCard);
+    discard(m_banner);
+    m_systemCard = nullptr;
+    m_banner = nullptr;
+    if (!installed) {
+        m_banner = new SystemSpeechBanner();
+        m_systemSection->addWidget(m_banner);
+        m_banner->show();
+        return;
+    }
+    for (const TranscriptionModel& model : state.allAvailableModels()) {
+        if (!model.asNativeAppleModel()) {
+            continue;
+        }
+        const QString name = model.name();
+        ModelCard::Actions actions;
+        actions.onSelect = [this, model] { ModelActions::select(m_environment.transcriptionState, model); };
+        actions.onHover = [this, name](bool hovered) { setHoveredModel(name, hovered); };
+        ModelCardContent::Inputs inputs{.model = model, .isDownloaded = true};
+        m_systemCard = new ModelCard(inputs, std::move(actions), false);
+        m_systemSection->addWidget(m_systemCard);
+        m_systemCard->show();
+        break;  // the catalogue has one system engine
+    }
+}
+
+void ModelManagementView::rebuildLocalSection() {
+    TranscriptionState& state = m_environment.transcriptionState;
+    if (!m_localHeader) {
+        m_localHeader = new SectionHeader(QStringLiteral("Local Whisper Models"),
+                                          QStringLiteral("Offline whisper.cpp models for transcription"),
+                                          QStringLiteral("Whisper"), ModelPageColor::blue);
+        m_localSection->addWidget(m_localHeader);
+    }
+    for (ModelCard* card : std::as_const(m_localCards)) {
+        discard(card);
+    }
+    m_localCards.clear();
+    for (const LocalModel& model : ModelPageFigures::localModels(state.allAvailableModels())) {
+        ModelCard::Actions actions;
+        actions.onDownload = [this, model] { ModelActions::download(m_environment.transcriptionState, model); };
+        actions.onDelete = [this, model] { ModelActions::remove(m_environment.transcriptionState, model); };
+        actions.onSelect = [this, model] { ModelActions::select(m_environment.transcriptionState, model); };
+        actions.onShowInFileManager = [this, model] { ModelActions::reveal(m_environment.transcriptionState, model); };
+        actions.onCancelDownload = [this, model] {
+            ModelActions::cancelDownload(m_environment.transcriptionState, model);
+        };
+        const QString name = model.name;
+        actions.onHover = [this, name](bool hovered) { setHoveredModel(name, hovered); };
+        auto* card = new ModelCard(ModelCardContent::Inputs{.model = model}, std::move(actions),
+                                   state.hasEncoderDownload(model.name));
+        m_localSection->addWidget(card);
+        card->show();
+        m_localCards.append(card);
+    }
+}
+
+void ModelManagementView::refreshCards() {
+    TranscriptionState& state = m_environment.transcriptionState;
+    const QMap<QString, double>& progress = state.downloadProgress();
+    const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
+    const QHash<QString, ModelRanking> rankings = m_system.rankings(state.allAvailableModels());
+
+    if (m_systemCard) {
+        ModelCardContent::Inputs inputs = m_systemCard->inputs();
+        inputs.isCurrentModel = ModelPageFigures::isCurrentModel(inputs.model.name(), current);
+        inputs.isHovered = m_hoveredModel == inputs.model.name();
+        m_systemCard->setInputs(inputs, progress);
+    }
+    // The cards keep their models (a change of the list rebuilds them); only the states change here.
+    for (ModelCard* card : m_localCards) {
+        const QString name = card->modelName();
+        ModelCardContent::Inputs inputs = card->inputs();
+        inputs.isCurrentModel = ModelPageFigures::isCurrentModel(name, current);
+        inputs.isDownloaded = ModelPageFigures::isDownloaded(name, state.availableModels());
+        inputs.isDownloading = ModelPageFigures::isDownloading(name, progress, state.runningDownloads());
+        inputs.isHovered = m_hoveredModel == name;
+        inputs.ranking = rankings.contains(name) ? std::optional<ModelRanking>(rankings.value(name)) : std::nullopt;
+        inputs.canDownload = true;
+        inputs.canDelete = true;
+        inputs.canShowInFileManager = true;
+        inputs.totalRAMGB = m_system.totalRAMGB;
+        card->setInputs(inputs, progress);
+    }
+}
+
+void ModelManagementView::setHoveredModel(const QString& name, bool hovered) {
+    if (hovered) {
+        m_hoveredModel = name;
+    } else {
+        m_hoveredModel.reset();
+    }
+    refreshCards();
+}
+
+void ModelManagementView::refreshNotice() {
+    TranscriptionState& state = m_environment.transcriptionState;
+    UserDefaults& defaults = m_environment.defaults;
+    const std::optional<QString> storedName =
+        defaults.contains(PerformanceGuardKeys::previousModelName)
+            ? std::optional<QString>(defaults.string(PerformanceGuardKeys::previousModelName))
+            : std::nullopt;
+    const std::optional<TranscriptionModel> previous =
+        ModelPageFigures::autoSwitchedFromModel(storedName, state.allAvailableModels());
+    QString message;
+    if (previous) {
+        message = ModelPageFigures::autoSwitchMessage(
+            previous->displayName(), defaults.doubleValue(PerformanceGuardKeys::switchElapsedSeconds, 0),
+            defaults.date(PerformanceGuardKeys::switchDate));
+    }
+    const QString signature = previous ? previous->name() + QLatin1Char('\n') + message : QString();
+    if (signature == m_noticeSignature && (m_notice != nullptr) == previous.has_value()) {
+        return;
+    }
+    m_noticeSignature = signature;
+    discard(m_notice);
+    m_notice = nullptr;
+    if (!previous) {
+        return;
+    }
+    const TranscriptionModel model = *previous;
+    m_notice = new AutoSwitchNotice(
+        model.displayName(), message, [this, model] { ModelActions::select(m_environment.transcriptionState, model); },
+        [this] { ModelActions::keepSystemSpeech(m_environment.transcriptionState); });
+    m_noticeSlot->addWidget(m_notice);
+    m_notice->show();
+}
+
+ModelCard* ModelManagementView::cardFor(const QString& name) const {
+    if (m_systemCard && m_systemCard->modelName() == name) {
+        return m_systemCard;
+    }
+    for (ModelCard* card : m_localCards) {
+        if (card->modelName() == name) {
+            return card;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "recognition/SystemCapabilities.h"
+#include "ui/common/ViewEnvironment.h"
+#include "ui/models/ModelActions.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AutoSwitchNotice;
+class ModelButton;
+class ModelCard;
+class ModelInfoBar;
+class QVBoxLayout;
+class SectionHeader;
+class SystemSpeechBanner;
+
+// The models page of the main window, made anew at each visit: the model in use, this machine and the
+// language choice; the notice after an automatic switch to the system speech engine; that engine's
+// card (or how to get it); the catalogue's whisper models with their downloads; and the import of a
+// model file. It shows the controller's published model state and redraws when it changes.
+class ModelManagementView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Whether the system speech engine's model is installed; asked at every rebuild of its section.
+        std::function<bool()> systemSpeechInstalled;
+        // The file picker of the import (a file dialog unless a test or a picture stands in).
+        std::function<ModelActions::ImportResult(QWidget* parent)> chooseImportFile;
+        // This machine's figures; measured when absent.
+        std::optional<SystemCapabilities> system;
+    };
+
+    static inline const QString selectedLanguageKey = QStringLiteral("SelectedLanguage");
+
+    explicit ModelManagementView(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    ModelManagementView(const ViewEnvironment& environment, Options options, QWidget* parent = nullptr);
+
+    // What a user sees, for tests.
+    ModelInfoBar* infoBar() const { return m_infoBar; }
+    QString selectedLanguage() const { return m_selectedLanguage; }
+    // Null while no notice is shown.
+    AutoSwitchNotice* notice() const { return m_notice; }
+    SectionHeader* systemSpeechHeader() const { return m_systemHeader; }
+    // Null unless the engine is installed.
+    ModelCard* systemSpeechCard() const { return m_systemCard; }
+    // Null while the engine is installed.
+    SystemSpeechBanner* systemSpeechBanner() const { return m_banner; }
+    SectionHeader* localModelsHeader() const { return m_localHeader; }
+    const QList<ModelCard*>& localModelCards() const { return m_localCards; }
+    ModelCard* cardFor(const QString& name) const;
+    ModelButton* importButton() const { return m_importButton; }
+    std::optional<QString> hoveredModel() const { return m_hoveredModel; }
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildBottomBar();
+    void rebuildSections();
+    void rebuildSystemSection();
+    void rebuildLocalSection();
+    void refreshCards();
+    void refreshNotice();
+    void refreshInfoBar();
+    void setHoveredModel(const QString& name, bool hovered);
+    void pickLanguage(const QString& code);
+    void importModel();
+
+    const ViewEnvironment m_environment;
+    Options m_options;
+    SystemCapabilities m_system;
+    QString m_selectedLanguage;
+    std::optional<QString> m_hoveredModel;
+
+    ModelInfoBar* m_infoBar = nullptr;
+    QVBoxLayout* m_noticeSlot = nullptr;
+    AutoSwitchNotice* m_notice = nullptr;
+    QString m_noticeSignature;
+    QVBoxLayout* m_systemSection = nullptr;
+    SectionHeader* m_systemHeader = nullptr;
+    ModelCard* m_systemCard = nullptr;
+    SystemSpeechBanner* m_banner = nullptr;
+    QVBoxLayout* m_localSection = nullptr;
+    SectionHeader* m_localHeader = nullptr;
+    QList<ModelCard*> m_localCards;
+    ModelButton* m_importButton = nullptr;
+};

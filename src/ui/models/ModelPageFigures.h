@@ -1,0 +1,51 @@
+#pragma once
+
+#include "recognition/TranscriptionModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What the models page computes from the controller's published state and the stored settings; the
+// page widgets only draw the results. Models are matched by exact, case-sensitive name everywhere.
+namespace ModelPageFigures {
+
+struct Language {
+    QString code;
+    QString name;
+    bool operator==(const Language&) const = default;
+};
+
+// The picker's entries: the current model's languages, or all of them without a current model,
+// sorted by English name ("Auto-detect" has no special place).
+QList<Language> availableLanguages(const std::optional<TranscriptionModel>& current);
+
+// The chip name without "Apple ".
+QString chipName(const QString& measured);
+// "<whole GiB> GB · <cores> cores".
+QString machineLine(double totalRAMGB, int cpuCoreCount);
+
+// The model the guard switched away from, when the stored name names one of `models`.
+std::optional<TranscriptionModel> autoSwitchedFromModel(const std::optional<QString>& storedName,
+                                                        const QList<TranscriptionModel>& models);
+// The notice's message: the switch, the reason (elapsed above 0), the date (when stored) and the advice.
+QString autoSwitchMessage(const QString& previousDisplayName, double elapsedSeconds,
+                          const std::optional<QDateTime>& date, const QLocale& locale = QLocale());
+// The date as the notice shows it: abbreviated date and short time of the locale.
+QString noticeDate(const QDateTime& date, const QLocale& locale);
+
+// The catalogue's whisper models, by memory need (stable).
+QList<LocalModel> localModels(const QList<TranscriptionModel>& models);
+bool isDownloaded(const QString& name, const QList<WhisperModel>& files);
+// Running from the click on (`running`), and while its model-file progress is published.
+bool isDownloading(const QString& name, const QMap<QString, double>& progress, const QSet<QString>& running);
+// Half model file, half encoder once the encoder's value is above 0; else the model file alone.
+double downloadProgress(const QString& name, const QMap<QString, double>& progress);
+bool isCurrentModel(const QString& name, const std::optional<TranscriptionModel>& current);
+
+}  // namespace ModelPageFigures

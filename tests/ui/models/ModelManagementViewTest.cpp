@@ -1,0 +1,469 @@
+// The models page on the test session's X server over a real controller, settings store and notes:
+// what a user sees, and what each click stores or starts.
+#include "../TestViewEnvironment.h"
+#include "../UiTestHelpers.h"
+#include "platform/UserDefaults.h"
+#include "recognition/PredefinedModels.h"
+#include "support/Eventually.h"
+#include "support/FakeFileManager.h"
+#include "support/Fixtures.h"
+#include "support/LoopbackHttpServer.h"
+#include "ui/common/TextLabel.h"
+#include "ui/models/AutoSwitchNotice.h"
+#include "ui/models/BusySpinner.h"
+#include "ui/models/DownloadProgressView.h"
+#include "ui/models/ModelBadge.h"
+#include "ui/models/ModelButton.h"
+#include "ui/models/ModelCard.h"
+#include "ui/models/ModelInfoBar.h"
+#include "ui/models/ModelManagementView.h"
+#include "ui/models/SectionHeader.h"
+#include "ui/models/SystemSpeechBanner.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kLite = QStringLiteral("ggml-large-v3-turbo-q5_0");
+const QString kFast = QStringLiteral("ggml-large-v3-turbo");
+const QString kLarge = QStringLiteral("ggml-large-v3");
+const QString kSystem = QStringLiteral("apple-speech");
+const QStringList kGuardKeys = {PerformanceGuardKeys::autoSwitched,         PerformanceGuardKeys::previousModelName,
+                                PerformanceGuardKeys::switchElapsedSeconds, PerformanceGuardKeys::switchDate,
+                                PerformanceGuardKeys::strikeCount,          PerformanceGuardKeys::lastStrikeDate};
+
+TranscriptionModel catalogue(const QString& name) {
+    for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
+        if (model.name() == name) {
+            return model;
+        }
+    }
+    ADD_FAILURE() << "no catalogue model " << name.toStdString();
+    return PredefinedModels::predefinedModels().first();
+}
+
+QByteArray tinyModel() {
+    QFile file(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.bin")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UrlRecorder(const QString& scheme) : m_scheme(scheme) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+
+private:
+    QString m_scheme;
+};
+
+class ModelManagementViewTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        m_page.reset();
+        FakeClock::flushQueuedWork();
+    }
+
+    ModelManagementView& open(bool systemSpeechInstalled = true) {
+        m_page.reset();
+        ModelManagementView::Options options;
+        options.systemSpeechInstalled = [systemSpeechInstalled] { return systemSpeechInstalled; };
+        options.chooseImportFile = [this](QWidget*) { return m_importResult; };
+        SystemCapabilities machine;
+        machine.chipName = QStringLiteral("Apple M2 Pro");
+        machine.totalRAMGB = 17.9;
+        machine.cpuCoreCount = 8;
+        options.system = machine;
+        m_page = std::make_unique<ModelManagementView>(m_env.view(), options);
+        m_page->resize(950, 1100);
+        m_page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        return *m_page;
+    }
+
+    // A model file in the models folder, found as at a start.
+    QString placeModelFile(const QString& name) {
+        const QString path = QDir(state().modelsDirectory()).filePath(name + QStringLiteral(".bin"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tinyModel());
+        file.close();
+        state().loadAvailableModels();
+        state().refreshAllAvailableModels();
+        return path;
+    }
+
+    void storeSwitch(const QString& previous, double elapsed) {
+        UserDefaults& defaults = m_env.defaults();
+        defaults.setBool(PerformanceGuardKeys::autoSwitched, true);
+        defaults.setString(PerformanceGuardKeys::previousModelName, previous);
+        defaults.setDouble(PerformanceGuardKeys::switchElapsedSeconds, elapsed);
+        defaults.setDate(PerformanceGuardKeys::switchDate, m_env.clock().wallNow());
+        defaults.setInteger(PerformanceGuardKeys::strikeCount, 1);
+        defaults.setDate(PerformanceGuardKeys::lastStrikeDate, m_env.clock().wallNow());
+    }
+
+    QStringList storedGuardKeys() {
+        QStringList stored;
+        for (const QString& key : kGuardKeys) {
+            if (m_env.defaults().contains(key)) {
+                stored << key;
+            }
+        }
+        return stored;
+    }
+
+    QString note() {
+        return state().notes().isVisible() ? state().notes().currentTitle().value_or(QString()) : QString();
+    }
+
+    QStringList cardNames() {
+        QStringList names;
+        for (ModelCard* card : m_page->localModelCards()) {
+            names << card->inputs().model.displayName();
+        }
+        return names;
+    }
+
+    static void click(QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ViewTestState& state() { return m_env.state(); }
+
+    TestViewEnvironment m_env;
+    std::unique_ptr<ModelManagementView> m_page;
+    ModelActions::ImportResult m_importResult;
+};
+
+TEST_F(ModelManagementViewTest, InfoBarShowsTheModelInUseAndThisMachine) {
+    ModelManagementView& page = open();
+    TextLabel* model = page.infoBar()->currentModelLabel();
+    EXPECT_EQ(model->text(), state().currentTranscriptionModel()->displayName());
+    EXPECT_EQ(page.infoBar()->chipText(), QStringLiteral("M2 Pro"));
+    EXPECT_EQ(page.infoBar()->machineText(), QStringLiteral("17 GB · 8 cores"));
+
+    state().setDefaultTranscriptionModel(catalogue(kFast));
+    EXPECT_EQ(model->text(), QStringLiteral("Whisper Fast"));
+    EXPECT_EQ(model->textColour(), QVColors::tone(QVColors::Tone::primary, page.palette()));
+
+    // Deleting the model in use leaves none.
+    placeModelFile(kFast);
+    ASSERT_TRUE(eventually([&] { return page.cardFor(kFast)->deleteButton() != nullptr; }));
+    click(page.cardFor(kFast)->deleteButton());
+    ASSERT_TRUE(eventually([&] { return !state().currentTranscriptionModel().has_value(); }));
+    EXPECT_EQ(model->text(), QStringLiteral("None"));
+    EXPECT_EQ(model->textColour(), QVColors::tone(QVColors::Tone::secondary, page.palette()));
+    EXPECT_EQ(page.infoBar()->languagePicker()->count(), 101);
+}
+
+TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
+    ModelManagementView& page = open();
+    QComboBox* picker = page.infoBar()->languagePicker();
+    EXPECT_EQ(picker->count(), 101);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("English"));
+    EXPECT_LE(picker->maximumWidth(), 150);
+    EXPECT_FALSE(m_env.defaults().contains(ModelManagementView::selectedLanguageKey)) << "opening stores nothing";
+
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), picker->currentData().toString());
+    EXPECT_NE(picker->currentData().toString(), QStringLiteral("en"));
+
+    // A code the current model does not speak: nothing chosen and nothing rewritten, across a model change.
+    m_env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("auto"));
+    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    ModelManagementView& again = open();
+    picker = again.infoBar()->languagePicker();
+    EXPECT_EQ(picker->count(), 11);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Arabic"));
+    EXPECT_EQ(picker->currentIndex(), -1);
+    state().setDefaultTranscriptionModel(catalogue(kLarge));
+    EXPECT_EQ(picker->count(), 101);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Auto-detect"));
+    EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), QStringLiteral("auto"));
+}
+
+TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
+    ModelManagementView& page = open();
+    EXPECT_EQ(page.notice(), nullptr);
+
+    const struct {
+        QString stored;
+        bool shown;
+    } cases[] = {
+        {kLarge, true},
+        {QStringLiteral("GGML-large-v3"), false},
+        {QStringLiteral("imported-model-whose-file-is-gone"), false},
+    };
+    for (const auto& c : cases) {
+        storeSwitch(c.stored, 7.5);
+        EXPECT_EQ(page.notice() != nullptr, c.shown) << c.stored.toStdString();
+        EXPECT_TRUE(m_env.defaults().contains(PerformanceGuardKeys::previousModelName)) << "the page keeps the keys";
+    }
+
+    storeSwitch(kLarge, 7.5);
+    ASSERT_NE(page.notice(), nullptr);
+    EXPECT_TRUE(page.notice()->message().contains(QStringLiteral("because transcription took 8 seconds")));
+    EXPECT_EQ(page.notice()->switchBackButton()->text(), QStringLiteral("Switch back to Whisper Large"));
+    m_env.defaults().setDouble(PerformanceGuardKeys::switchElapsedSeconds, 0);
+    EXPECT_FALSE(page.notice()->message().contains(QStringLiteral("because")));
+    m_env.defaults().setString(PerformanceGuardKeys::switchDate, QStringLiteral("not a date"));
+    EXPECT_FALSE(page.notice()->message().contains(QStringLiteral("(")));
+
+    // Anyone else re-arming the guard takes the notice away.
+    state().performanceGuard().rearm();
+    EXPECT_EQ(page.notice(), nullptr);
+}
+
+TEST_F(ModelManagementViewTest, SwitchNoticeAnswers) {
+    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    storeSwitch(kLarge, 12);
+    ModelManagementView& page = open();
+    ASSERT_NE(page.notice(), nullptr);
+    click(page.notice()->keepButton());
+    EXPECT_EQ(page.notice(), nullptr);
+    EXPECT_EQ(storedGuardKeys(), (QStringList{PerformanceGuardKeys::autoSwitched, PerformanceGuardKeys::strikeCount,
+                                              PerformanceGuardKeys::lastStrikeDate}));
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), kSystem);
+    EXPECT_EQ(note(), QString());
+
+    storeSwitch(kLarge, 12);
+    ASSERT_NE(page.notice(), nullptr);
+    click(page.notice()->switchBackButton());
+    EXPECT_EQ(page.notice(), nullptr);
+    EXPECT_EQ(storedGuardKeys(), QStringList());
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), kLarge);
+    EXPECT_EQ(note(), QStringLiteral("Selected Whisper Large"));
+    EXPECT_EQ(m_env.defaults().string(QStringLiteral("SelectedTranscriptionModel")), kLarge);
+}
+
+TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
+    storeSwitch(kLarge, 9);
+    ModelManagementView& page = open(true);
+    EXPECT_EQ(page.systemSpeechHeader()->title(), QStringLiteral("System Speech"));
+    EXPECT_EQ(page.systemSpeechHeader()->badge()->text(), QStringLiteral("Available"));
+    EXPECT_EQ(page.systemSpeechHeader()->badge()->color(), ModelPageColor::green);
+    EXPECT_EQ(page.systemSpeechHeader()->subtitle(),
+              QStringLiteral("Native Linux transcription - fast, accurate, no download"));
+    EXPECT_EQ(page.systemSpeechBanner(), nullptr);
+    ModelCard* card = page.systemSpeechCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->downloadButton(), nullptr);
+    EXPECT_EQ(card->deleteButton(), nullptr);
+    EXPECT_EQ(card->fileManagerButton(), nullptr);
+    EXPECT_EQ(card->badge(), nullptr);
+    EXPECT_FALSE(card->showsStatistics());
+    EXPECT_FALSE(card->showsFirstLoadNotice());
+
+    // Choosing the system engine leaves the guard's keys, and the notice, where they are.
+    click(card->selectButton());
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), kSystem);
+    EXPECT_EQ(note(), QStringLiteral("Selected System Speech"));
+    EXPECT_EQ(storedGuardKeys(), kGuardKeys);
+    EXPECT_NE(page.notice(), nullptr);
+    EXPECT_NE(card->activePill(), nullptr);
+    EXPECT_EQ(card->selectButton(), nullptr);
+    EXPECT_TRUE(card->showsCurrentStrip());
+
+    ModelManagementView& without = open(false);
+    EXPECT_EQ(without.systemSpeechHeader()->badge()->text(), QStringLiteral("Not installed"));
+    EXPECT_EQ(without.systemSpeechHeader()->badge()->color(), ModelPageColor::orange);
+    EXPECT_EQ(without.systemSpeechHeader()->subtitle(), QStringLiteral("Requires the pocketsphinx-en-us package"));
+    EXPECT_EQ(without.systemSpeechCard(), nullptr);
+    ASSERT_NE(without.systemSpeechBanner(), nullptr);
+    UrlRecorder browser(QStringLiteral("https"));
+    click(without.systemSpeechBanner()->learnButton());
+    EXPECT_EQ(browser.opened,
+              QList<QUrl>{QUrl(QStringLiteral("https://packages.debian.org/bookworm/pocketsphinx-en-us"))});
+}
+
+TEST_F(ModelManagementViewTest, LocalCardsSelectRevealAndDeleteTheirModels) {
+    ModelManagementView& page = open();
+    EXPECT_EQ(cardNames(), (QStringList{"Whisper Lite", "Whisper Fast", "Whisper Large"}));
+    EXPECT_EQ(page.localModelsHeader()->badge()->text(), QStringLiteral("Whisper"));
+    ModelCard* fast = page.cardFor(kFast);
+    ASSERT_NE(fast, nullptr);
+    EXPECT_NE(fast->downloadButton(), nullptr);
+    EXPECT_EQ(fast->fileManagerButton(), nullptr);
+
+    const QString path = placeModelFile(kFast);
+    fast = page.cardFor(kFast);
+    EXPECT_EQ(fast->downloadButton(), nullptr);
+    EXPECT_NE(fast->deleteButton(), nullptr);
+
+    storeSwitch(kLarge, 9);
+    click(fast->selectButton());
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), kFast);
+    EXPECT_EQ(note(), QStringLiteral("Selected Whisper Fast"));
+    EXPECT_EQ(storedGuardKeys(), QStringList()) << "a local model re-arms the guard";
+    EXPECT_NE(fast->activePill(), nullptr);
+    EXPECT_EQ(fast->selectButton(), nullptr);
+    EXPECT_NE(fast->deleteButton(), nullptr) << "the current model can still be deleted";
+
+    {
+        FakeFileManager fileManager;
+        ASSERT_TRUE(fileManager.registered());
+        click(fast->fileManagerButton());
+        ASSERT_TRUE(eventually([&] { return !fileManager.shown().isEmpty(); }));
+        EXPECT_EQ(fileManager.shown().first(), QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+    }
+
+    // Refused while a dictation runs: the note says so and the file stays.
+    state().setRecordingState(RecordingState::transcribing);
+    click(fast->deleteButton());
+    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Failed to delete Whisper Fast"); }));
+    EXPECT_TRUE(QFile::exists(path));
+    state().setRecordingState(RecordingState::idle);
+
+    click(page.cardFor(kFast)->deleteButton());
+    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Deleted Whisper Fast"); }));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(state().currentTranscriptionModel().has_value());
+    EXPECT_EQ(page.infoBar()->currentModelLabel()->text(), QStringLiteral("None"));
+    fast = page.cardFor(kFast);
+    EXPECT_EQ(fast->activePill(), nullptr);
+    EXPECT_NE(fast->downloadButton(), nullptr);
+}
+
+TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) {
+    ModelManagementView& page = open();
+    EXPECT_EQ(page.importButton()->toolTip(), QStringLiteral("Import a local .bin whisper model file"));
+
+    m_importResult = {};
+    click(page.importButton());
+    EXPECT_EQ(note(), QString());
+
+    m_importResult = {{}, QStringLiteral("The folder cannot be read")};
+    click(page.importButton());
+    EXPECT_EQ(note(), QStringLiteral("Import failed: The folder cannot be read"));
+
+    // A file under a catalogue name marks that card downloaded; only the first chosen file counts.
+    QTemporaryDir source;
+    const QString fast = source.filePath(kFast + QStringLiteral(".bin"));
+    QFile file(fast);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tinyModel());
+    file.close();
+    m_importResult = {{fast, source.filePath(QStringLiteral("second.bin"))}, std::nullopt};
+    click(page.importButton());
+    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Imported ") + kFast + QStringLiteral(".bin"); }));
+    EXPECT_NE(page.cardFor(kFast)->fileManagerButton(), nullptr);
+    EXPECT_EQ(state().availableModels().size(), 1);
+}
+
+TEST_F(ModelManagementViewTest, DownloadFromTheCardShowsItsProgressAndCanBeCancelled) {
+    LoopbackHttpServer server;
+    const QByteArray model = tinyModel();
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               server.url(QStringLiteral("/models/")).toString());
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
+    state().realDownload = [digest](LocalModel catalogued) {
+        catalogued.sha1 = digest;
+        return catalogued;
+    };
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = model.size() / 2;
+    server.serveBytes(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"), model, stalling);
+
+    ModelManagementView& page = open();
+    click(page.cardFor(kLite)->downloadButton());
+    ModelCard* lite = page.cardFor(kLite);
+    ASSERT_NE(lite->spinner(), nullptr) << "busy from the click on";
+    EXPECT_TRUE(lite->spinner()->isSpinning());
+    EXPECT_EQ(lite->downloadButton(), nullptr);
+    ASSERT_TRUE(eventually([&] { return lite->progressView() && lite->progressView()->figures().percent > 0; }));
+    EXPECT_EQ(lite->progressView()->phaseText(), QStringLiteral("Downloading ") + kLite + QStringLiteral(" Model"));
+    EXPECT_TRUE(lite->progressView()->percentText().endsWith(QLatin1Char('%')));
+    EXPECT_EQ(lite->progressView()->cancelButton()->toolTip(), QStringLiteral("Cancel download"));
+
+    click(lite->progressView()->cancelButton());
+    ASSERT_TRUE(eventually([&] { return lite->downloadButton() != nullptr; }));
+    EXPECT_EQ(lite->progressView(), nullptr);
+    EXPECT_EQ(lite->spinner(), nullptr);
+    EXPECT_EQ(note(), QString()) << "a cancel is no failure";
+    EXPECT_TRUE(state().availableModels().isEmpty());
+    server.release();
+
+    server.serveBytes(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"), model);
+    click(lite->downloadButton());
+    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Downloaded Whisper Lite"); }));
+    EXPECT_EQ(lite->progressView(), nullptr);
+    EXPECT_NE(lite->activePill(), nullptr) << "the first model downloaded becomes the current one";
+    EXPECT_NE(lite->fileManagerButton(), nullptr);
+}
+
+TEST_F(ModelManagementViewTest, OneCardAtATimeIsMarkedUnderThePointer) {
+    ModelManagementView& page = open();
+    const auto enter = [](QWidget* card) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(card, &event);
+    };
+    const auto leave = [](QWidget* card) {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(card, &event);
+    };
+    enter(page.systemSpeechCard());
+    EXPECT_EQ(page.hoveredModel(), kSystem);
+    EXPECT_TRUE(page.systemSpeechCard()->isHovered());
+    enter(page.cardFor(kFast));
+    EXPECT_EQ(page.hoveredModel(), kFast);
+    EXPECT_FALSE(page.systemSpeechCard()->isHovered());
+    EXPECT_TRUE(page.cardFor(kFast)->isHovered());
+    leave(page.cardFor(kFast));
+    EXPECT_EQ(page.hoveredModel(), std::nullopt);
+    EXPECT_FALSE(page.cardFor(kFast)->isHovered());
+}
+
+TEST_F(ModelManagementViewTest, ProgressOfADownloadIsDrawnFromThePublishedTable) {
+    ModelManagementView& page = open();
+    const struct {
+        QMap<QString, double> progress;
+        int percent;
+        double fill;
+    } cases[] = {
+        {{{kLite + "_main", 0.4}}, 40, 0.4},
+        {{{kLite + "_main", 0.999}}, 99, 0.999},
+        {{{kLite + "_main", 1.7}}, 170, 1.0},
+    };
+    for (const auto& c : cases) {
+        for (auto it = c.progress.cbegin(); it != c.progress.cend(); ++it) {
+            state().setDownloadProgress(it.key(), it.value());
+        }
+        DownloadProgressView* view = page.cardFor(kLite)->progressView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->percentText(), QString::number(c.percent) + QLatin1Char('%'));
+        ASSERT_TRUE(eventually([&] { return qFuzzyCompare(view->shownFill(), c.fill); })) << view->shownFill();
+    }
+    state().setDownloadProgress(kLite + "_main", std::nullopt);
+    EXPECT_EQ(page.cardFor(kLite)->progressView(), nullptr);
+}
+
+}  // namespace
+
+#include "ModelManagementViewTest.moc"

@@ -1,0 +1,301 @@
+// What the models page computes before it draws: language lists, the machine line, the switch notice,
+// the local model list, the cards' states and the download figures.
+#include "recognition/PredefinedModels.h"
+#include "ui/models/DownloadProgressFigures.h"
+#include "ui/models/ModelCardContent.h"
+#include "ui/models/ModelPageFigures.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<TranscriptionModel> catalogue(const QString& name) {
+    for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
+        if (model.name() == name) {
+            return model;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList names(const QList<ModelPageFigures::Language>& languages) {
+    QStringList result;
+    for (const auto& language : languages) {
+        result << language.name;
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(ModelPageFiguresTest, LanguagesComeFromTheCurrentModelSortedByName) {
+    const QList<ModelPageFigures::Language> all = ModelPageFigures::availableLanguages(std::nullopt);
+    EXPECT_EQ(all.size(), 101);
+    EXPECT_EQ(names(all).mid(0, 8), (QStringList{"Afrikaans", "Albanian", "Amharic", "Arabic", "Armenian", "Assamese",
+                                                 "Auto-detect", "Azerbaijani"}));
+    EXPECT_EQ(all.at(6).code, QStringLiteral("auto"));
+
+    const QList<ModelPageFigures::Language> system = ModelPageFigures::availableLanguages(catalogue("apple-speech"));
+    EXPECT_EQ(names(system), (QStringList{"Arabic", "Cantonese", "Chinese", "English", "French", "German", "Italian",
+                                          "Japanese", "Korean", "Portuguese", "Spanish"}));
+
+    // A whisper model offers the whole table, automatic detection included.
+    EXPECT_EQ(ModelPageFigures::availableLanguages(catalogue("ggml-large-v3-turbo")), all);
+}
+
+TEST(ModelPageFiguresTest, MachineFiguresDropTheMakerAndTheFraction) {
+    const struct {
+        QString measured;
+        QString shown;
+    } chips[] = {
+        {"Apple M2 Pro", "M2 Pro"},
+        {"AMD Ryzen 7 5800X 8-Core Processor", "AMD Ryzen 7 5800X 8-Core Processor"},
+        {"Unknown", "Unknown"},
+        {"apple M1", "apple M1"},
+    };
+    for (const auto& chip : chips) {
+        EXPECT_EQ(ModelPageFigures::chipName(chip.measured), chip.shown) << chip.measured.toStdString();
+    }
+    EXPECT_EQ(ModelPageFigures::machineLine(17.9, 8), QStringLiteral("17 GB · 8 cores"));
+    EXPECT_EQ(ModelPageFigures::machineLine(64.0, 16), QStringLiteral("64 GB · 16 cores"));
+}
+
+TEST(ModelPageFiguresTest, SwitchNoticeNamesTheModelTheReasonAndTheDate) {
+    const QString start = QStringLiteral("Quelvox switched you from Whisper Large to System Speech");
+    const QString advice =
+        QStringLiteral(". That can be a passing slowdown, so it is worth trying Whisper Large again.");
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QDateTime date(QDate(2026, 3, 12), QTime(9, 41), QTimeZone::systemTimeZone());
+    const QString when = ModelPageFigures::noticeDate(date, locale);
+    ASSERT_TRUE(when.contains(QStringLiteral("Mar 12, 2026"))) << when.toStdString();
+    ASSERT_TRUE(when.contains(QStringLiteral("9:41"))) << when.toStdString();
+
+    const struct {
+        double elapsed;
+        std::optional<QDateTime> date;
+        QString expected;
+    } cases[] = {
+        {0, std::nullopt, start + advice},
+        {-3, std::nullopt, start + advice},
+        {1, std::nullopt, start + " because transcription took 1 seconds" + advice},
+        {7.49, std::nullopt, start + " because transcription took 7 seconds" + advice},
+        {7.5, std::nullopt, start + " because transcription took 8 seconds" + advice},
+        {0, date, start + " (" + when + ")" + advice},
+        {12.2, date, start + " because transcription took 12 seconds (" + when + ")" + advice},
+        {0, QDateTime(), start + advice},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModelPageFigures::autoSwitchMessage(QStringLiteral("Whisper Large"), c.elapsed, c.date, locale),
+                  c.expected);
+    }
+}
+
+TEST(ModelPageFiguresTest, ThePreviousModelIsFoundByItsExactName) {
+    const QList<TranscriptionModel> models = PredefinedModels::predefinedModels();
+    EXPECT_EQ(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("ggml-large-v3"), models)->displayName(),
+              QStringLiteral("Whisper Large"));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("GGML-large-v3"), models));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("my-imported-model"), models));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(std::nullopt, models));
+}
+
+TEST(ModelPageFiguresTest, LocalListIsTheCatalogueWhisperModelsByMemoryNeed) {
+    QList<TranscriptionModel> models = PredefinedModels::predefinedModels();
+    models.append(ImportedLocalModel::forFile(QStringLiteral("my-model")));
+    QStringList shown;
+    for (const LocalModel& model : ModelPageFigures::localModels(models)) {
+        shown << model.displayName;
+    }
+    EXPECT_EQ(shown, (QStringList{"Whisper Lite", "Whisper Fast", "Whisper Large"}));
+}
+
+TEST(ModelPageFiguresTest, CardStatesMatchNamesExactly) {
+    WhisperModel file;
+    file.name = QStringLiteral("ggml-large-v3-turbo");
+    EXPECT_TRUE(ModelPageFigures::isDownloaded(QStringLiteral("ggml-large-v3-turbo"), {file}));
+    EXPECT_FALSE(ModelPageFigures::isDownloaded(QStringLiteral("GGML-large-v3-turbo"), {file}));
+    EXPECT_FALSE(ModelPageFigures::isCurrentModel(QStringLiteral("ggml-large-v3"), std::nullopt));
+    EXPECT_TRUE(ModelPageFigures::isCurrentModel(QStringLiteral("ggml-large-v3"), catalogue("ggml-large-v3")));
+
+    const struct {
+        QMap<QString, double> progress;
+        QSet<QString> running;
+        bool downloading;
+        double combined;
+    } cases[] = {
+        {{{"m_main", 0.4}}, {}, true, 0.4},
+        {{{"m_main", 1.0}, {"m_coreml", 0.5}}, {}, true, 0.75},
+        {{{"m_main", 0.6}, {"m_coreml", 0}}, {}, true, 0.6},
+        {{{"m_coreml", 0.5}}, {}, false, 0.25},
+        {{}, {"m"}, true, 0},  // from the click on, before the first progress
+        {{{"other_main", 0.3}}, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModelPageFigures::isDownloading(QStringLiteral("m"), c.progress, c.running), c.downloading);
+        EXPECT_DOUBLE_EQ(ModelPageFigures::downloadProgress(QStringLiteral("m"), c.progress), c.combined);
+    }
+}
+
+TEST(ModelPageFiguresTest, DownloadFiguresSplitTheBarWhenThereIsAnEncoderPart) {
+    const QString fast = QStringLiteral("ggml-large-v3-turbo");
+    const QString plain = QStringLiteral("Downloading ggml-large-v3-turbo Model");
+    const QString encoder = QStringLiteral("Downloading Core ML Model for ggml-large-v3-turbo");
+    const struct {
+        QMap<QString, double> progress;
+        bool hasEncoderPart;
+        double total;
+        int percent;
+        QString phase;
+    } cases[] = {
+        {{}, true, 0, 0, plain},
+        {{{"other_main", 0.9}}, true, 0, 0, plain},
+        {{{fast + "_main", 0.4}}, true, 0.2, 20, plain},
+        {{{fast + "_main", 1.0}, {fast + "_coreml", 0.5}}, true, 0.75, 75, encoder},
+        {{{fast + "_main", 1.0}, {fast + "_coreml", 0}}, true, 0.5, 50, encoder},
+        {{{fast + "_main", 0.4}, {fast + "_coreml", 0.5}}, false, 0.4, 40, plain},
+        {{{fast + "_main", 0.999}}, false, 0.999, 99, plain},
+        {{{fast + "_main", 0.29}}, false, 0.29, 29, plain},
+        {{{fast + "_main", 1.0}}, false, 1.0, 100, plain},
+    };
+    for (const auto& c : cases) {
+        const DownloadProgressFigures figures = DownloadProgressFigures::compute(fast, c.progress, c.hasEncoderPart);
+        EXPECT_DOUBLE_EQ(figures.total, c.total);
+        EXPECT_EQ(figures.percent, c.percent) << c.total;
+        EXPECT_EQ(figures.phase, c.phase);
+    }
+}
+
+TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
+    const TranscriptionModel large = *catalogue("ggml-large-v3");
+    const TranscriptionModel system = *catalogue("apple-speech");
+    using Main = ModelCardContent::MainControl;
+    const auto ranking = [](ModelRecommendation recommendation) { return ModelRanking{1, recommendation}; };
+    const struct {
+        const char* what;
+        ModelCardContent::Inputs inputs;
+        Main main;
+        bool select;
+        bool remove;
+        bool fileManager;
+        std::optional<QString> badge;
+        bool active;
+    } cases[] = {
+        {"current and downloaded: Active, no badge, File Manager and Delete but no Select",
+         {.model = large,
+          .isCurrentModel = true,
+          .isDownloaded = true,
+          .ranking = ranking(ModelRecommendation::bestMatch),
+          .canDownload = true,
+          .canDelete = true,
+          .canShowInFileManager = true},
+         Main::selectAndDelete,
+         false,
+         true,
+         true,
+         std::nullopt,
+         true},
+        {"not downloaded and too big: no control at all",
+         {.model = large,
+          .ranking = ranking(ModelRecommendation::requiresMoreRAM),
+          .canDownload = true,
+          .canDelete = true,
+          .canShowInFileManager = true},
+         Main::none,
+         false,
+         false,
+         false,
+         "Low RAM",
+         false},
+        {"not downloaded, good choice: Download, no badge",
+         {.model = large, .ranking = ranking(ModelRecommendation::goodChoice), .canDownload = true},
+         Main::download,
+         false,
+         false,
+         false,
+         std::nullopt,
+         false},
+        {"downloading with the file present: spinner and File Manager",
+         {.model = large,
+          .isDownloaded = true,
+          .isDownloading = true,
+          .ranking = ranking(ModelRecommendation::greatChoice),
+          .canShowInFileManager = true},
+         Main::spinner,
+         false,
+         false,
+         true,
+         "Great Choice",
+         false},
+        {"system engine, not current: Select only",
+         {.model = system, .isDownloaded = true},
+         Main::selectAndDelete,
+         true,
+         false,
+         false,
+         std::nullopt,
+         false},
+        {"no download action and no file: Select",
+         {.model = large, .ranking = ranking(ModelRecommendation::maySlow)},
+         Main::select,
+         true,
+         false,
+         false,
+         "Slow",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ModelCardContent content = ModelCardContent::compute(c.inputs);
+        EXPECT_EQ(content.mainControl, c.main);
+        EXPECT_EQ(content.selectButton, c.select);
+        EXPECT_EQ(content.deleteButton, c.remove);
+        EXPECT_EQ(content.fileManagerButton, c.fileManager);
+        EXPECT_EQ(content.badge ? std::optional<QString>(content.badge->text) : std::nullopt, c.badge);
+        EXPECT_EQ(content.activePill, c.active);
+        EXPECT_EQ(content.currentStrip, c.active);
+        EXPECT_EQ(content.progressView, c.inputs.isDownloading);
+        EXPECT_EQ(content.statistics, c.inputs.model.asLocalModel() != nullptr);
+        EXPECT_EQ(content.firstLoadNotice, c.inputs.model.asLocalModel() != nullptr);
+    }
+}
+
+TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
+    LocalModel model = *catalogue("ggml-large-v3")->asLocalModel();
+    const auto warningFor = [&](std::optional<ModelRanking> ranking, double totalRAMGB) {
+        const ModelCardContent content =
+            ModelCardContent::compute({.model = model, .ranking = ranking, .totalRAMGB = totalRAMGB});
+        return content.warning ? content.warning->text : QString();
+    };
+    EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 8.0),
+              QStringLiteral("This model needs 3.9 GB RAM - your computer has 8 GB"));
+    EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 15.9),
+              QStringLiteral("This model needs 3.9 GB RAM - your computer has 15 GB"));
+    EXPECT_EQ(warningFor(ModelRanking{2, ModelRecommendation::maySlow}, 16),
+              QStringLiteral("May run slowly on your computer - consider a smaller model for best performance"));
+    EXPECT_EQ(warningFor(ModelRanking{1, ModelRecommendation::bestMatch}, 64), QString());
+    EXPECT_EQ(warningFor(std::nullopt, 64), QString());
+
+    const struct {
+        double speed;
+        double accuracy;
+        ModelPageColor speedEnd;
+        ModelPageColor accuracyEnd;
+        int speedPercent;
+        int accuracyPercent;
+    } bars[] = {
+        {0.6, 0.9, ModelPageColor::yellow, ModelPageColor::blue, 60, 90},
+        {0.61, 0.91, ModelPageColor::green, ModelPageColor::cyan, 61, 91},
+        {0.75, 0.98, ModelPageColor::green, ModelPageColor::cyan, 75, 98},
+    };
+    for (const auto& bar : bars) {
+        model.speed = bar.speed;
+        model.accuracy = bar.accuracy;
+        const ModelCardContent content = ModelCardContent::compute({.model = model});
+        EXPECT_EQ(content.speed.gradientEnd, bar.speedEnd) << bar.speed;
+        EXPECT_EQ(content.accuracy.gradientEnd, bar.accuracyEnd) << bar.accuracy;
+        EXPECT_EQ(content.speed.percent, bar.speedPercent);
+        EXPECT_EQ(content.accuracy.percent, bar.accuracyPercent);
+    }
+}
