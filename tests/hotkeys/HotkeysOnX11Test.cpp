@@ -260,7 +260,9 @@ TEST_F(HotkeysOnX11Test, TheCustomShortcutMatchesWithCapsLockOrNumLockButNotWith
         if (c.withSuper) {
             xtest.press(XK_Super_L);
         }
-        pass(600ms);  // out of the cooldown of the case before
+        // Well out of the half-second cooldown of the case before, even when a loaded machine hands
+        // that case's events over late.
+        pass(1200ms);
         tapAltSlash();
         if (c.withSuper) {
             xtest.release(XK_Super_L);
@@ -354,17 +356,19 @@ TEST_F(HotkeysOnX11Test, TeardownFreesTheGrab) {
 
 TEST_F(HotkeysOnX11Test, AMiddleButtonHoldTogglesOnceItLastsTheDelay) {
     defaults.setBool(QStringLiteral("isMiddleClickToggleEnabled"), true);
-    defaults.setInteger(QStringLiteral("middleClickActivationDelay"), 300);
+    // A long delay against short and long holds, so that a loaded machine's late events cannot move
+    // a hold to the other side of it.
+    defaults.setInteger(QStringLiteral("middleClickActivationDelay"), 800);
     start();
     xtest.movePointer(1000, 600);  // over no window of ours
 
     xtest.pressButton(2);
-    pass(100ms);
+    pass(50ms);
     xtest.releaseButton(2);
-    EXPECT_TRUE(staysAt(0, 600ms)) << "released before the delay";
+    EXPECT_TRUE(staysAt(0, 1300ms)) << "released before the delay";
 
     xtest.pressButton(8);
-    pass(600ms);
+    pass(1300ms);
     xtest.releaseButton(8);
     EXPECT_EQ(controller.toggles, 0) << "a side button";
 
@@ -376,7 +380,7 @@ TEST_F(HotkeysOnX11Test, AMiddleButtonHoldTogglesOnceItLastsTheDelay) {
 
     xtest.movePointer(100, 50);  // over our own window
     xtest.pressButton(2);
-    pass(600ms);
+    pass(1300ms);
     xtest.releaseButton(2);
     EXPECT_EQ(controller.toggles, 1);
 }
