@@ -35,8 +35,9 @@ void FeedbackPopover::installSubmitter(Submitter submitter) {
     installedSubmitter() = std::move(submitter);
 }
 
-FeedbackPopover::FeedbackPopover(QWidget* parent)
+FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     : QFrame(parent),
+      m_clock(clock),
       m_email(new QLineEdit(this)),
       m_message(new QPlainTextEdit(this)),
       m_placeholder(new TextLabel(QStringLiteral("What's on your mind?"), TextStyle::callout, QVColors::Tone::tertiary,
@@ -128,7 +129,9 @@ QCoro::Task<> FeedbackPopover::submit() {
     const QString message = m_message->toPlainText().trimmed();
     const Submitter& submitter = installedSubmitter();
     QPointer<FeedbackPopover> self(this);
-    const bool accepted = co_await (submitter ? submitter(email, message) : noSubmitter(email, message));
+    // Named first: a conditional expression's temporaries inside co_await are not reliably kept alive.
+    QCoro::Task<bool> sending = submitter ? submitter(email, message) : noSubmitter(email, message);
+    const bool accepted = co_await std::move(sending);
     if (!self) {
         co_return;
     }
@@ -141,6 +144,5 @@ QCoro::Task<> FeedbackPopover::submit() {
     }
     m_submitted = true;
     m_pages->setCurrentIndex(1);
-    Clock::system().schedule(std::chrono::milliseconds(kThankYouMilliseconds), this,
-                             [this] { Q_EMIT closeRequested(); });
+    m_clock.schedule(std::chrono::milliseconds(kThankYouMilliseconds), this, [this] { Q_EMIT closeRequested(); });
 }

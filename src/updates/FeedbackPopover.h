@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QCoroTask>
 #include <QFrame>
 
@@ -25,7 +27,8 @@ public:
     using Submitter = std::function<QCoro::Task<bool>(QString email, QString message)>;
     static void installSubmitter(Submitter submitter);
 
-    explicit FeedbackPopover(QWidget* parent = nullptr);
+    // `clock` times the thank-you view.
+    explicit FeedbackPopover(QWidget* parent = nullptr, Clock& clock = Clock::system());
 
     QLineEdit* emailField() const { return m_email; }
     QPlainTextEdit* messageEditor() const { return m_message; }
@@ -41,6 +44,7 @@ private:
     void refreshSend();
     QCoro::Task<> submit();
 
+    Clock& m_clock;
     QLineEdit* m_email;
     QPlainTextEdit* m_message;
     TextLabel* m_placeholder;

@@ -210,7 +210,7 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
         {QStringLiteral("feedback"), QStringLiteral("The feedback form of the sidebar"), kNatural,
-         [](ShotEnvironment&) -> QWidget* { return new FeedbackPopover; }},
+         [](ShotEnvironment& env) -> QWidget* { return new FeedbackPopover(nullptr, env.view().clock); }},
         // The recording indicators and toasts, every state of each in one picture.
         {QStringLiteral("floating-recorder"),
          QStringLiteral("The floating recorder: recording into an app, warming up, transcribing, at rest"),

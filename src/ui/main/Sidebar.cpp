@@ -139,7 +139,7 @@ void Sidebar::setFeedbackShown(bool shown) {
     }
     // A fresh form each time, with empty fields.
     delete m_popover;
-    auto* popover = new FeedbackPopover;
+    auto* popover = new FeedbackPopover(nullptr, m_environment.clock);
     popover->setWindowFlags(Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFrameShape(QFrame::StyledPanel);
