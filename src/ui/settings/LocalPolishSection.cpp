@@ -63,7 +63,12 @@ public:
         TextStyles::apply(this, TextStyle::body);
         setTabChangesFocus(true);
         setViewportMargins(4, 4, 4, 4);
+        // As tall as its minimum unless the page has room to spare: a taller default would take the height
+        // the wrapped lines above it need.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
+
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), kEditorMinHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
