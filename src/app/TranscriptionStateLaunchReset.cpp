@@ -60,14 +60,22 @@ std::optional<QDateTime> creationTime(const QFileInfo& file) {
 }  // namespace
 
 QCoro::Task<> TranscriptionState::resetOnLaunch() {
-    qCInfo(lcTranscriptionState) << "Resetting recording state on launch";
-    m_recorder->stopRecording();
-    hideRecorderPanels();
-    setMiniRecorderVisible(false);
-    setShouldCancelRecording(false);
-    m_miniRecorderError.reset();
-    Q_EMIT miniRecorderErrorChanged();
-    setRecordingState(RecordingState::idle);
+    // The reset waits for the main window's first showing, while the hotkeys are armed on a timer of
+    // their own: on a busy desktop the user may already be dictating. That dictation is this run's own,
+    // not state left from an earlier one, and ending it here would lose what is being said.
+    if (m_recordingState != RecordingState::idle || m_isMiniRecorderVisible) {
+        qCInfo(lcTranscriptionState).noquote()
+            << "Launch reset leaves the dictation begun meanwhile alone, state" << recordingStateName(m_recordingState);
+    } else {
+        qCInfo(lcTranscriptionState) << "Resetting recording state on launch";
+        m_recorder->stopRecording();
+        hideRecorderPanels();
+        setMiniRecorderVisible(false);
+        setShouldCancelRecording(false);
+        m_miniRecorderError.reset();
+        Q_EMIT miniRecorderErrorChanged();
+        setRecordingState(RecordingState::idle);
+    }
 
     const auto complete = m_modelContext.fetch<Transcription>(
         {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),

@@ -187,6 +187,35 @@ TEST_F(LaunchResetTest, ResetLeavesAnIdleControllerMigratesShortcutsAndEntersSta
     EXPECT_TRUE(m_log.contains(QStringLiteral("Resetting recording state on launch")));
 }
 
+// The reset waits for the window's first showing; a key pressed before then starts a dictation the
+// reset must not end, whether the microphone is still starting or already recording.
+TEST_F(LaunchResetTest, ADictationBegunBeforeTheResetGoesOnToItsEntry) {
+    for (const bool startStillUnderWay : {true, false}) {
+        SCOPED_TRACE(startStillUnderWay);
+        m_state.reset();
+        if (startStillUnderWay) {
+            recorder().startGate.close();
+        }
+        engine().answers.push_back(TranscriptionResult(QStringLiteral("spoken before the window showed")));
+        trigger();
+        reset();
+        EXPECT_EQ(recorder().stops, 0);
+        EXPECT_EQ(state().recordingState(), RecordingState::recording);
+        EXPECT_TRUE(state().isMiniRecorderVisible());
+        recorder().startGate.open();
+        advance(2);
+        trigger();
+        EXPECT_EQ(recorder().stops, 1);
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    }
+    const auto stored = entries();
+    ASSERT_EQ(stored.size(), 2U);
+    for (Transcription* entry : stored) {
+        EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
+        EXPECT_EQ(entry->text(), QStringLiteral("spoken before the window showed"));
+    }
+}
+
 TEST_F(LaunchResetTest, AMissingRecordingsFolderSkipsOnlyTheFirstStage) {
     QDir(state().recordingsDirectory()).removeRecursively();
     entry(QStringLiteral("pending"), 2 * kHour, std::nullopt);

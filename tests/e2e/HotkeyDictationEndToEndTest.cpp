@@ -108,6 +108,10 @@ TEST(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasS
     while (!microphone.isSilent() && !speaking.hasExpired()) {
         quelvox.pump(50ms);
     }
+    // Speech still waiting means the recording never read the microphone: say so, rather than let a
+    // recording of nothing fail as a transcript with no word right.
+    ASSERT_TRUE(microphone.isSilent()) << "the microphone was not read while recording\n"
+                                       << quelvox.output().toStdString();
     quelvox.pump(300ms);  // the last blocks reach the recording
     keyboard.release(XK_Control_R);
 
@@ -128,7 +132,7 @@ TEST(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasS
     }
     ASSERT_EQ(entries, 1U) << quelvox.output().toStdString();
     ASSERT_EQ(status, QStringLiteral("complete")) << quelvox.output().toStdString();
-    EXPECT_LT(WordErrorRate::of(kSentence, text), 0.15) << text.toStdString();
+    EXPECT_LT(WordErrorRate::of(kSentence, text), 0.15) << text.toStdString() << "\n" << quelvox.output().toStdString();
 }
 
 }  // namespace
