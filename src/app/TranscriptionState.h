@@ -25,6 +25,7 @@ class Clock;
 class DictationPeers;
 class ModelDownloader;
 class ModelContext;
+class QFileInfo;
 class NotificationCenter;
 class NotificationManager;
 class Recorder;
@@ -267,9 +268,12 @@ private:
     void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
 
     void stageOrphanedFiles();
-    void stageStalePending();
+    void stageInterruptedPending();
     void stageRetention();
     void deleteEntriesWithAudio(const QList<Transcription*>& entries);
+    enum class OrphanOutcome { recovered, empty, kept };
+    // A young unnamed recording: `made` is its new failed entry when it holds audio.
+    OrphanOutcome recoverInterruptedRecording(const QFileInfo& file, Transcription*& made);
 
     ModelContext& m_modelContext;
     Clock& m_clock;

@@ -1,13 +1,16 @@
 // The launch reset: a clean idle controller, statistics seeded from history, storage trimmed.
+#include "app/AppNotifications.h"
 #include "app/DictationPeers.h"
 #include "app/Transcription.h"
 #include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
+#include "audio/WavFileRepair.h"
 #include "cleanup/WordReplacementService.h"
 #include "platform/Clock.h"
 #include "platform/FetchDescriptor.h"
 #include "platform/Logging.h"
 #include "platform/ModelContext.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -21,13 +24,15 @@ namespace {
 
 constexpr qint64 kStatisticsFetchLimit = 10000;
 constexpr qint64 kOrphanAgeSeconds = 86400;
-constexpr qint64 kStalePendingAgeSeconds = 3600;
 constexpr qint64 kStalePendingLimit = 100;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kRetentionLimit = 500;
 
 const QString kRetentionKey = QStringLiteral("TranscriptionRetentionDays");
 const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
+// Every failed entry's text has this form, so the history shows it as any other failure.
+const QString kInterruptedText =
+    QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
 
 std::optional<QString> localPathOf(const std::optional<QString>& urlText) {
     if (!urlText) {
@@ -98,7 +103,7 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
 
 void TranscriptionState::cleanupOrphanedRecordings() {
     stageOrphanedFiles();
-    stageStalePending();
+    stageInterruptedPending();
     stageRetention();
 }
 
@@ -126,21 +131,92 @@ void TranscriptionState::stageOrphanedFiles() {
     const QDateTime cutoff = m_clock.wallNow().addSecs(-kOrphanAgeSeconds);
     const QFileInfoList files =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const std::optional<QString> inUse =
+        m_recordedFile ? std::optional(QFileInfo(*m_recordedFile).absoluteFilePath()) : std::nullopt;
+    QList<Transcription*> recovered;
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix();
         if (suffix != QStringLiteral("wav") && suffix != QStringLiteral("m4a")) {
             continue;
         }
-        if (referenced.contains(file.absoluteFilePath())) {
+        if (referenced.contains(file.absoluteFilePath()) || file.absoluteFilePath() == inUse) {
             continue;
         }
         const std::optional<QDateTime> created = creationTime(file);
-        if (!created || *created >= cutoff) {
+        if (!created) {
             continue;
+        }
+        if (*created >= cutoff) {
+            // A young recording nobody names was cut off by a crash or a kill before its entry was made:
+            // what was spoken goes into the history, so that it can be retried.
+            if (suffix != QStringLiteral("wav")) {
+                continue;
+            }
+            Transcription* made = nullptr;
+            const OrphanOutcome outcome = recoverInterruptedRecording(file, made);
+            if (made != nullptr) {
+                recovered << made;
+            }
+            if (outcome != OrphanOutcome::empty) {
+                continue;
+            }
         }
         QFile::remove(file.absoluteFilePath());
         qCInfo(lcTranscriptionState).noquote() << "Cleaned up orphaned recording:" << file.fileName();
     }
+    if (!recovered.isEmpty()) {
+        saveContext("recovered recordings");
+        for (Transcription* entry : recovered) {
+            m_notifications.post(AppNotifications::transcriptionCreated,
+                                 QVariant::fromValue(static_cast<QObject*>(entry)));
+        }
+    }
+}
+
+TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecording(const QFileInfo& file,
+                                                                                  Transcription*& made) {
+    const QString path = file.absoluteFilePath();
+    // Recordings are plain files; a link may lead anywhere, and nothing outside is ever written.
+    if (file.isSymLink()) {
+        return OrphanOutcome::kept;
+    }
+    // A recording whose M4A copy exists was transcribed: the WAV is a leftover of its conversion.
+    if (QFileInfo::exists(file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".m4a"))) {
+        return OrphanOutcome::kept;
+    }
+    // The moment of the last audio, before the repair writes the file.
+    const QDateTime lastWritten = file.lastModified();
+    WavFileRepair::Inspection found = WavFileRepair::inspect(path);
+    switch (found.status) {
+    case WavFileRepair::Status::unreadable:
+    case WavFileRepair::Status::notWav:
+        // Not a recording we can read: the age rule decides, as for any other file.
+        return OrphanOutcome::kept;
+    case WavFileRepair::Status::intact:
+    case WavFileRepair::Status::sizesDisagree:
+        break;
+    }
+    // As at the end of a dictation, a recording too short to hold a word leaves nothing behind.
+    if (found.sampleRate == 0 || static_cast<double>(found.frameCount) / found.sampleRate < kMinimumRecordingSeconds) {
+        return OrphanOutcome::empty;
+    }
+    if (found.status == WavFileRepair::Status::sizesDisagree) {
+        if (const auto failed = WavFileRepair::repair(path)) {
+            // Left for the age rule: the audio is still there for a later launch or a manual look.
+            qCWarning(lcTranscriptionState).noquote()
+                << "Could not repair interrupted recording" << file.fileName() << ':' << failed->description();
+            return OrphanOutcome::kept;
+        }
+        found = WavFileRepair::inspect(path);
+    }
+    const double seconds = static_cast<double>(found.frameCount) / found.sampleRate;
+    made = m_modelContext.insert(std::make_unique<Transcription>(kInterruptedText, seconds,
+                                                                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded),
+                                                                 TranscriptionStatus::failed, m_clock));
+    made->setTimestamp(lastWritten);
+    qCInfo(lcTranscriptionState).noquote()
+        << QStringLiteral("Recovered interrupted recording: %1 (%2 s)").arg(file.fileName()).arg(seconds, 0, 'f', 1);
+    return OrphanOutcome::recovered;
 }
 
 void TranscriptionState::deleteEntriesWithAudio(const QList<Transcription*>& entries) {
@@ -159,20 +235,33 @@ void TranscriptionState::deleteEntriesWithAudio(const QList<Transcription*>& ent
     }
 }
 
-void TranscriptionState::stageStalePending() {
-    const QDateTime cutoff = m_clock.wallNow().addSecs(-kStalePendingAgeSeconds);
-    const auto stale = m_modelContext.fetch<Transcription>(
+// No pipeline runs at launch, so every pending entry was cut off by the end of an earlier run. Its
+// audio is what the user said: the entry turns failed and keeps it, ready for a retry.
+void TranscriptionState::stageInterruptedPending() {
+    const auto pending = m_modelContext.fetch<Transcription>(
         {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
-                                       transcriptionStatusText(TranscriptionStatus::pending)) &&
-                      Predicate::compare(QStringLiteral("timestamp"), Predicate::Comparison::less, cutoff),
+                                       transcriptionStatusText(TranscriptionStatus::pending)),
          .limit = kStalePendingLimit});
-    if (!stale.ok() || stale.value().empty()) {
+    if (!pending.ok() || pending.value().empty()) {
         return;
     }
-    deleteEntriesWithAudio(QList<Transcription*>(stale.value().begin(), stale.value().end()));
-    saveContext("stale pending cleanup");
+    const QString recordings = QFileInfo(m_recordingsDirectory).canonicalFilePath();
+    for (Transcription* entry : pending.value()) {
+        // The recording may have ended before its file was completed; a repair gives the retry all of it.
+        // Only our own recordings are ever written to.
+        if (const auto path = localPathOf(entry->audioFileURL())) {
+            const QFileInfo resolved(QFileInfo(*path).canonicalFilePath());
+            if (!recordings.isEmpty() && resolved.absolutePath() == recordings && resolved.suffix() == u"wav" &&
+                WavFileRepair::inspect(resolved.absoluteFilePath()).status == WavFileRepair::Status::sizesDisagree) {
+                Q_UNUSED(WavFileRepair::repair(resolved.absoluteFilePath()));
+            }
+        }
+        entry->setText(kInterruptedText);
+        entry->setTranscriptionStatus(TranscriptionStatus::failed);
+    }
+    saveContext("interrupted pending entries");
     qCInfo(lcTranscriptionState).noquote()
-        << QStringLiteral("Cleaned up %1 stale pending transcription(s)").arg(stale.value().size());
+        << QStringLiteral("Marked %1 stale pending transcription(s) as failed").arg(pending.value().size());
 }
 
 void TranscriptionState::stageRetention() {

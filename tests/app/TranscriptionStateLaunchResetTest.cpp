@@ -1,5 +1,7 @@
 #include "DictationFixture.h"
 
+#include "audio/WavFileRepair.h"
+#include "audio/WavFileWriter.h"
 #include "cleanup/WordReplacement.h"
 #include "support/LogCapture.h"
 
@@ -14,6 +16,21 @@ namespace {
 
 constexpr double kHour = 3600;
 constexpr double kDay = 86400;
+const QString kInterrupted =
+    QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+
+// A recording as a killed process leaves it: `seconds` of 16 kHz audio under a header that states
+// `statedSeconds` (the last periodic update), or "length unknown" when absent.
+QByteArray cutOffRecording(double seconds, std::optional<double> statedSeconds) {
+    const auto bytes = [](double s) { return static_cast<std::uint32_t>(s * WavFileWriter::kByteRate); };
+    const auto header = WavFileWriter::header(statedSeconds ? bytes(*statedSeconds) : WavFileWriter::kUnknownSize);
+    QByteArray file(reinterpret_cast<const char*>(header.data()), static_cast<qsizetype>(header.size()));
+    for (std::uint32_t i = 0; i < bytes(seconds) / 2; ++i) {
+        const auto sample = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+        file.append(static_cast<char>(sample & 0xFF)).append(static_cast<char>((sample >> 8) & 0xFF));
+    }
+    return file;
+}
 
 class LaunchResetTest : public DictationFixture {
 protected:
@@ -22,11 +39,11 @@ protected:
     QDateTime ago(double seconds) { return m_clock.wallNow().addMSecs(-static_cast<qint64>(seconds * 1000)); }
 
     // A recording file in "Recordings", last written `age` seconds ago.
-    QString recording(const QString& name, double age) {
+    QString recording(const QString& name, double age, const QByteArray& content = QByteArrayLiteral("RIFF")) {
         const QString file = state().recordingsDirectory() + u'/' + name;
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("RIFF");
+        out.write(content);
         out.flush();  // a write still buffered at close() would date the file now
         EXPECT_TRUE(out.setFileTime(ago(age), QFileDevice::FileModificationTime));
         out.close();
@@ -46,6 +63,15 @@ protected:
     void reset() {
         [](TranscriptionState& s) -> QCoro::Task<> { co_await s.resetOnLaunch(); }(state());
         settle();
+    }
+
+    Transcription* entryNaming(const QString& file) {
+        for (Transcription* e : entries()) {
+            if (e->audioFileURL() == QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)) {
+                return e;
+            }
+        }
+        return nullptr;
     }
 
     LogCapture m_log;
@@ -88,38 +114,142 @@ TEST_F(LaunchResetTest, AWavWhoseEntryMovedToItsM4AIsAnOrphan) {
     EXPECT_TRUE(QFileInfo::exists(m4a));
 }
 
-TEST_F(LaunchResetTest, StalePendingEntriesGoWithTheirAudio) {
-    const QString oldFile = recording(QStringLiteral("old.wav"), 2 * kHour);
-    const QString youngFile = recording(QStringLiteral("young.wav"), 0.5 * kHour);
-    Transcription* stale = entry(QStringLiteral("pending"), 2 * kHour, oldFile);
-    entry(QStringLiteral("pending"), 0.5 * kHour, youngFile);
-    entry(QStringLiteral("failed"), 2 * kHour, std::nullopt);
-    Q_UNUSED(stale);
-    reset();
-    EXPECT_FALSE(QFileInfo::exists(oldFile));
-    EXPECT_TRUE(QFileInfo::exists(youngFile));
-    QStringList statuses;
-    for (Transcription* e : entries()) {
-        statuses << e->transcriptionStatus().value_or(QString());
+// Nothing finishes a pending entry once its run has ended: at launch each one is a dictation cut off
+// by a crash or a kill, and what was said stays in the history as a failure that can be retried.
+TEST_F(LaunchResetTest, PendingEntriesOfAnEndedRunTurnFailedAndKeepTheirAudio) {
+    struct Case {
+        const char* name;
+        const char* status;
+        double age;
+        enum { none, cutOff, missing } audio;
+        const char* statusAfter;
+    };
+    const Case cases[] = {
+        {"pending, seconds old, file cut off", "pending", 10, Case::cutOff, "failed"},
+        {"pending, hours old", "pending", 2 * kHour, Case::cutOff, "failed"},
+        {"pending without audio", "pending", 10, Case::none, "failed"},
+        {"pending, audio gone", "pending", 10, Case::missing, "failed"},
+        {"failed stays as it is", "failed", 2 * kHour, Case::cutOff, "failed"},
+        {"complete stays as it is", "complete", 10, Case::cutOff, "complete"},
+    };
+    std::vector<std::pair<Transcription*, QString>> made;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString file = state().recordingsDirectory() + QStringLiteral("/%1.wav").arg(n++);
+        if (c.audio == Case::cutOff) {
+            recording(QFileInfo(file).fileName(), c.age, cutOffRecording(1.5, std::nullopt));
+        }
+        made.emplace_back(entry(QString::fromLatin1(c.status), c.age,
+                                c.audio == Case::none ? std::nullopt : std::optional<QString>(file)),
+                          file);
     }
-    statuses.sort();
-    EXPECT_EQ(statuses, (QStringList{"failed", "pending"}));
-    EXPECT_TRUE(m_log.contains(QStringLiteral("Cleaned up 1 stale pending transcription(s)")));
+    reset();
+    ASSERT_EQ(entries().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& [e, file] = made[i];
+        EXPECT_EQ(e->transcriptionStatus(), QString::fromLatin1(cases[i].statusAfter));
+        const bool wasPending = QByteArray(cases[i].status) == "pending";
+        EXPECT_EQ(e->text(), wasPending ? kInterrupted : QStringLiteral("text"));
+        if (cases[i].audio == Case::cutOff) {
+            // The audio stays; a pending entry's file is made whole for the retry.
+            const auto found = WavFileRepair::inspect(file);
+            EXPECT_EQ(found.frameCount, 24000U);
+            EXPECT_EQ(found.status, wasPending ? WavFileRepair::Status::intact : WavFileRepair::Status::sizesDisagree);
+        }
+    }
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Marked 4 stale pending transcription(s) as failed")));
+
+    // The change is stored, not only held in memory.
+    ModelContext reread(*m_store);
+    const auto stored = reread.fetch<Transcription>({});
+    ASSERT_TRUE(stored.ok());
+    for (Transcription* e : stored.value()) {
+        EXPECT_NE(e->transcriptionStatus(), QStringLiteral("pending"));
+    }
+}
+
+// A recording cut off before its key was released has no entry yet. Young ones that hold audio come
+// back as failed entries with their audio made whole; the rest are trimmed as before.
+TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
+    struct Case {
+        const char* name;
+        double age;
+        QByteArray content;
+        bool stays;
+        std::optional<double> recoveredSeconds;
+    };
+    const Case cases[] = {
+        {"length-unknown.wav", 2 * kHour, cutOffRecording(2.0, std::nullopt), true, 2.0},
+        {"stale-length.wav", 10, cutOffRecording(3.0, 1.0), true, 3.0},
+        {"closed-whole.wav", 10, cutOffRecording(1.0, 1.0), true, 1.0},
+        {"header-only.wav", 10, cutOffRecording(0, std::nullopt), false, std::nullopt},
+        {"too-short.wav", 10, cutOffRecording(0.1, std::nullopt), false, std::nullopt},
+        {"day-old.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), false, std::nullopt},
+        {"young.m4a", 10, cutOffRecording(2.0, std::nullopt), true, std::nullopt},
+        // Left by the conversion of a dictation that finished: not an interrupted one.
+        {"converted.wav", 10, cutOffRecording(2.0, std::nullopt), true, std::nullopt},
+    };
+    recording(QStringLiteral("converted.m4a"), 10);
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 7);
+    std::vector<QString> files;
+    for (const Case& c : cases) {
+        files.push_back(recording(QString::fromLatin1(c.name), c.age, c.content));
+    }
+    const QDateTime written = QFileInfo(files[0]).lastModified();
+    reset();
+
+    std::size_t recovered = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(files[i]), c.stays);
+        Transcription* e = entryNaming(files[i]);
+        ASSERT_EQ(e != nullptr, c.recoveredSeconds.has_value());
+        if (!e) {
+            continue;
+        }
+        ++recovered;
+        EXPECT_EQ(e->transcriptionStatus(), QStringLiteral("failed"));
+        EXPECT_EQ(e->text(), kInterrupted);
+        EXPECT_DOUBLE_EQ(e->duration(), *c.recoveredSeconds);
+        EXPECT_FALSE(e->transcriptionModelName());
+        const auto found = WavFileRepair::inspect(files[i]);
+        EXPECT_EQ(found.status, WavFileRepair::Status::intact);
+        EXPECT_EQ(found.frameCount, static_cast<std::uint64_t>(*c.recoveredSeconds * 16000));
+    }
+    EXPECT_EQ(entries().size(), recovered);
+    EXPECT_EQ(entryNaming(files[0])->timestamp().toSecsSinceEpoch(), written.toSecsSinceEpoch());
+
+    // A second launch finds them named by their entries: nothing more is made or trimmed.
+    reset();
+    EXPECT_EQ(entries().size(), recovered);
+
+    // Retry reads the repaired file whole.
+    Transcription* first = entryNaming(files[0]);
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("what was said")));
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), first);
+    settle();
+    EXPECT_EQ(first->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_EQ(first->text(), QStringLiteral("what was said"));
+    EXPECT_NEAR(first->duration(), 2.0, 0.01);
 }
 
 // An entry may name any path (an edited or foreign store): the cleanup deletes only our recordings.
-TEST_F(LaunchResetTest, CleanupNeverDeletesOutsideTheRecordingsFolder) {
+TEST_F(LaunchResetTest, CleanupNeverDeletesOrRewritesOutsideTheRecordingsFolder) {
     const QString outside = m_dir.filePath(QStringLiteral("precious.wav"));
+    const QByteArray content = cutOffRecording(1.0, std::nullopt);
     QFile out(outside);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("keep me");
+    out.write(content);
     out.close();
-    entry(QStringLiteral("pending"), 2 * kHour, outside);
+    Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, outside);
     entry(QStringLiteral("complete"), 30 * kDay, outside);
     entry(QStringLiteral("complete"), 30 * kDay, state().recordingsDirectory() + QStringLiteral("/../precious.wav"));
     reset();
-    EXPECT_TRUE(entries().empty());
-    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(entries(), std::vector<Transcription*>{pending});
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), content);
 }
 
 TEST_F(LaunchResetTest, RetentionDeletesOldHistoryFiveHundredPerLaunch) {
@@ -218,9 +348,11 @@ TEST_F(LaunchResetTest, ADictationBegunBeforeTheResetGoesOnToItsEntry) {
 
 TEST_F(LaunchResetTest, AMissingRecordingsFolderSkipsOnlyTheFirstStage) {
     QDir(state().recordingsDirectory()).removeRecursively();
-    entry(QStringLiteral("pending"), 2 * kHour, std::nullopt);
+    Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, std::nullopt);
+    entry(QStringLiteral("complete"), 8 * kDay, std::nullopt);
     reset();
-    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(entries(), std::vector<Transcription*>{pending});
+    EXPECT_EQ(pending->transcriptionStatus(), QStringLiteral("failed"));
 }
 
 }  // namespace

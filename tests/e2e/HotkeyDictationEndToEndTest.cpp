@@ -3,6 +3,7 @@
 // into the microphone at the pace of speaking, then let go.
 #include "support/FliteSpeech.h"
 #include "support/PacedMicrophone.h"
+#include "support/QuelvoxProcess.h"
 #include "support/SqliteProbe.h"
 #include "support/WordErrorRate.h"
 #include "support/XTestInput.h"
@@ -26,64 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
-
-class QuelvoxProcess {
-public:
-    explicit QuelvoxProcess(const QTemporaryDir& home) {
-        QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
-        QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // The system speech engine, no standby, nothing that touches the session's other sound.
-        QFile settings(home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json")));
-        settings.open(QIODevice::WriteOnly);
-        settings.write(R"({"SelectedTranscriptionModel": "apple-speech", "KeepMicReady": false,
-                           "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false})");
-        settings.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.quelvox.app.*=true"));
-        env.remove(QStringLiteral("QUELVOX_RELAUNCHED_AFTER_PID"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
-    }
-    ~QuelvoxProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished();
-            }
-        }
-    }
-
-    bool logged(const QString& text, std::chrono::milliseconds limit = 20s) {
-        const QDeadlineTimer deadline(limit);
-        while (!m_output.contains(text.toUtf8())) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
-                return false;
-            }
-            m_process.waitForReadyRead(20);
-            m_output += m_process.readAll();
-        }
-        return true;
-    }
-    // Reads what it logs meanwhile, so that its output never fills the pipe.
-    void pump(std::chrono::milliseconds span) {
-        m_process.waitForReadyRead(static_cast<int>(span.count()));
-        m_output += m_process.readAll();
-    }
-    const QByteArray& output() const { return m_output; }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 TEST(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasSaid) {
     const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
@@ -115,7 +58,7 @@ TEST(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasS
     quelvox.pump(300ms);  // the last blocks reach the recording
     keyboard.release(XK_Control_R);
 
-    const QString store = home.filePath(QStringLiteral("data/com.quelvox.app/default.store"));
+    const QString store = QuelvoxProcess::storeOf(home);
     QString text;
     QString status;
     std::size_t entries = 0;

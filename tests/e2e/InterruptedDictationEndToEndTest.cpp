@@ -1,0 +1,193 @@
+// A dictation cut off by a kill of the real Quelvox process, once while the key is held and once while
+// the words are being recognised: the next start holds a failed entry with the audio spoken, and a
+// retry by the controller turns it into text.
+#include "../app/RecordingDictationPeers.h"
+#include "app/QuelvoxApp.h"
+#include "app/Transcription.h"
+#include "app/TranscriptionState.h"
+#include "platform/ModelContext.h"
+#include "platform/ModelStore.h"
+#include "platform/UserDefaults.h"
+#include "support/Eventually.h"
+#include "support/FliteSpeech.h"
+#include "support/IsolatedSettings.h"
+#include "support/PacedMicrophone.h"
+#include "support/QuelvoxProcess.h"
+#include "support/SqliteProbe.h"
+#include "support/WordErrorRate.h"
+#include "support/XTestInput.h"
+
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+const QString kInterrupted =
+    QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+
+struct StoredEntry {
+    QString text;
+    QString status;
+    double duration = 0;
+    QString audioPath;
+};
+
+std::vector<StoredEntry> storedEntries(const QString& store) {
+    SqliteProbe probe(store);
+    std::vector<StoredEntry> found;
+    for (const QVariantList& row :
+         probe.rows(QStringLiteral("SELECT text, transcriptionStatus, duration, audioFileURL FROM Transcription"))) {
+        found.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toDouble(),
+                         QUrl(row.value(3).toString()).toLocalFile()});
+    }
+    return found;
+}
+
+class InterruptedDictationEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
+        ASSERT_FALSE(fifo.isEmpty()) << "runs inside scripts/test-session";
+        m_microphone = std::make_unique<PacedMicrophone>(fifo.toStdString());
+        ASSERT_TRUE(m_microphone->isOpen());
+        ASSERT_TRUE(m_keyboard.isOpen());
+    }
+
+    // Starts Quelvox, holds the recording key and begins to speak.
+    std::unique_ptr<QuelvoxProcess> startSpeaking(const std::vector<std::int16_t>& samples) {
+        auto quelvox = std::make_unique<QuelvoxProcess>(m_home);
+        EXPECT_TRUE(quelvox->logged(QStringLiteral("Triggers ready"))) << quelvox->output().toStdString();
+        m_keyboard.press(XK_Control_R);
+        // The capture is running once the recorder names its device.
+        EXPECT_TRUE(quelvox->logged(QStringLiteral("Device info"))) << quelvox->output().toStdString();
+        m_microphone->say(samples);
+        return quelvox;
+    }
+
+    void waitUntilSilent(QuelvoxProcess& quelvox) {
+        const QDeadlineTimer speaking(60s);
+        while (!m_microphone->isSilent() && !speaking.hasExpired()) {
+            quelvox.pump(50ms);
+        }
+    }
+
+    // The next start, as the user makes it: what its launch reset leaves in the store.
+    std::vector<StoredEntry> restart(const QString& resetLine) {
+        QuelvoxProcess again(m_home);
+        EXPECT_TRUE(again.logged(resetLine)) << again.output().toStdString();
+        EXPECT_TRUE(again.quit());
+        return storedEntries(QuelvoxProcess::storeOf(m_home));
+    }
+
+    // The controller's retry of the one stored entry, in this process, with the system speech engine.
+    StoredEntry retry() {
+        isolateStandardDefaults();
+        UserDefaults::standard().setString(QStringLiteral("SelectedTranscriptionModel"),
+                                           QStringLiteral("apple-speech"));
+        UserDefaults::standard().setBool(QStringLiteral("KeepMicReady"), false);
+        auto store = ModelStore::open(QuelvoxProcess::storeOf(m_home), QuelvoxApp::storeSchema());
+        EXPECT_TRUE(store.ok());
+        if (!store.ok()) {
+            return {};
+        }
+        ModelContext context(*store.value());
+        RecordingDictationPeers peers;
+        TranscriptionState::Services services = TranscriptionState::Services::standard(peers);
+        services.workspace = nullptr;
+        services.applicationFolder = m_home.filePath(QStringLiteral("retrying"));
+        TranscriptionState state(context, services);
+        const auto all = context.fetch<Transcription>({}).value();
+        EXPECT_EQ(all.size(), 1U);
+        if (all.size() != 1) {
+            return {};
+        }
+        Transcription* entry = all[0];
+        [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state,
+                                                                                                           entry);
+        EXPECT_TRUE(eventually([&] { return state.recordingState() == RecordingState::idle; }, 90s));
+        const auto stored = storedEntries(QuelvoxProcess::storeOf(m_home));
+        return stored.empty() ? StoredEntry{} : stored[0];
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<PacedMicrophone> m_microphone;
+    XTestInput m_keyboard;
+};
+
+TEST_F(InterruptedDictationEndToEndTest, AKillWhileTheKeyIsHeldKeepsWhatWasSaidSoFar) {
+    const auto spoken = fliteSpeech(kSentence, m_home.path());
+    ASSERT_GT(spoken.size(), 16000U * 3);
+    {
+        auto quelvox = startSpeaking(spoken);
+        const QDeadlineTimer speaking(2500ms);
+        while (!speaking.hasExpired()) {
+            quelvox->pump(20ms);
+        }
+        quelvox->killHard();
+        m_keyboard.release(XK_Control_R);
+    }
+    // The rest of the sentence is never said: nobody would record it now.
+    m_microphone.reset();
+
+    const auto entries = restart(QStringLiteral("Recovered interrupted recording"));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].status, QStringLiteral("failed"));
+    EXPECT_EQ(entries[0].text, kInterrupted);
+    EXPECT_GE(entries[0].duration, 2.0);
+    EXPECT_TRUE(QFileInfo::exists(entries[0].audioPath));
+
+    const StoredEntry retried = retry();
+    EXPECT_EQ(retried.status, QStringLiteral("complete"));
+    // The words spoken before the kill: the sentence's beginning, as many words as were recognised.
+    const QStringList heard = WordErrorRate::normalizedWords(retried.text);
+    ASSERT_GE(heard.size(), 3) << retried.text.toStdString();
+    const QStringList said = WordErrorRate::normalizedWords(kSentence).mid(0, heard.size());
+    EXPECT_LE(WordErrorRate::of(said.join(u' '), retried.text), 0.34) << retried.text.toStdString();
+}
+
+TEST_F(InterruptedDictationEndToEndTest, AKillWhileRecognisingKeepsTheWholeRecording) {
+    // Long enough that recognition is still running when the pending entry is seen.
+    const QString said = kSentence + u' ' + kSentence;
+    const auto spoken = fliteSpeech(said, m_home.path());
+    {
+        auto quelvox = startSpeaking(spoken);
+        waitUntilSilent(*quelvox);
+        quelvox->pump(300ms);  // the last blocks reach the recording
+        m_keyboard.release(XK_Control_R);
+
+        const QString store = QuelvoxProcess::storeOf(m_home);
+        std::vector<StoredEntry> entries;
+        const QDeadlineTimer stopping(20s);
+        while (entries.empty() && !stopping.hasExpired()) {
+            quelvox->pump(5ms);
+            entries = storedEntries(store);
+        }
+        quelvox->killHard();
+        ASSERT_EQ(entries.size(), 1U) << quelvox->output().toStdString();
+        ASSERT_EQ(entries[0].status, QStringLiteral("pending")) << "recognition ended before the kill";
+        ASSERT_EQ(storedEntries(store)[0].status, QStringLiteral("pending")) << "recognition ended before the kill";
+    }
+
+    const auto entries = restart(QStringLiteral("Marked 1 stale pending transcription(s) as failed"));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].status, QStringLiteral("failed"));
+    EXPECT_EQ(entries[0].text, kInterrupted);
+    EXPECT_GT(entries[0].duration, static_cast<double>(spoken.size()) / 16000 - 0.5);
+    EXPECT_TRUE(QFileInfo::exists(entries[0].audioPath));
+
+    const StoredEntry retried = retry();
+    EXPECT_EQ(retried.status, QStringLiteral("complete"));
+    EXPECT_LT(WordErrorRate::of(said, retried.text), 0.2) << retried.text.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+
+// The real Quelvox program on the session's X display, with its settings, data and runtime folders
+// under `home`: the system speech engine, no standby, nothing that touches the session's other sound.
+// A second one started on the same home finds what the first one left. Needs QUELVOX_EXECUTABLE.
+class QuelvoxProcess {
+public:
+    explicit QuelvoxProcess(const QTemporaryDir& home) {
+        QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
+        QDir(home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile settings(home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json")));
+        if (!settings.exists()) {
+            settings.open(QIODevice::WriteOnly);
+            settings.write(R"({"SelectedTranscriptionModel": "apple-speech", "KeepMicReady": false,
+                           "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false})");
+            settings.close();
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.quelvox.app.*=true"));
+        env.remove(QStringLiteral("QUELVOX_RELAUNCHED_AFTER_PID"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
+    }
+    ~QuelvoxProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+    QuelvoxProcess(const QuelvoxProcess&) = delete;
+    QuelvoxProcess& operator=(const QuelvoxProcess&) = delete;
+
+    // The store file of a home, for reading what the program saved.
+    static QString storeOf(const QTemporaryDir& home) {
+        return home.filePath(QStringLiteral("data/com.quelvox.app/default.store"));
+    }
+
+    bool logged(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        const QDeadlineTimer deadline(limit);
+        while (!m_output.contains(text.toUtf8())) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+                return false;
+            }
+            m_process.waitForReadyRead(20);
+            m_output += m_process.readAll();
+        }
+        return true;
+    }
+    // Reads what it logs meanwhile, so that its output never fills the pipe.
+    void pump(std::chrono::milliseconds span) {
+        m_process.waitForReadyRead(static_cast<int>(span.count()));
+        m_output += m_process.readAll();
+    }
+    const QByteArray& output() const { return m_output; }
+
+    // Ends it as a crash, the power or the user's `kill -9` would: nothing of it runs any more.
+    void killHard() {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+        m_output += m_process.readAll();
+    }
+    // A user's quit; true when it ended by itself.
+    bool quit() {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        const bool ended = m_process.waitForFinished(10000);
+        m_output += m_process.readAll();
+        return ended;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
