@@ -120,7 +120,8 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
 }
 
 QCoro::Task<> LocalTranscriptionService::ensureModelLoaded(TranscriptionModel model) {
-    if (model.provider() != ModelProvider::local || isLoaded(model)) {
+    // A pre-load of the model already on its way adds nothing but a second copy in memory.
+    if (model.provider() != ModelProvider::local || isLoaded(model) || m_preloading.contains(model.name())) {
         co_return;
     }
     const std::optional<QString> path = modelFilePath(model);
@@ -128,7 +129,9 @@ QCoro::Task<> LocalTranscriptionService::ensureModelLoaded(TranscriptionModel mo
         co_return;
     }
     qCInfo(lcLocalTranscription).noquote() << "Pre-loading model:" << model.name();
+    m_preloading.insert(model.name());
     const Result<void, TranscriptionError> loaded = co_await load(model, *path);
+    m_preloading.remove(model.name());
     if (!loaded) {
         qCCritical(lcLocalTranscription).noquote().nospace()
             << "Pre-load failed for " << model.name() << ": " << transcriptionErrorDescription(loaded.error());

@@ -3,6 +3,7 @@
 #include "recognition/TranscriptionService.h"
 #include "recognition/WhisperContext.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -61,4 +62,5 @@ private:
     Options m_options;
     std::shared_ptr<WhisperContext> m_whisperContext;
     std::optional<QString> m_loadedModelName;
+    QSet<QString> m_preloading;  // names whose pre-load is under way
 };

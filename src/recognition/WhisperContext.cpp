@@ -29,6 +29,9 @@ constexpr int kCoresKeptFree = 2;
 constexpr int kWarmUpSamples = WhisperContext::kSampleRate;
 
 QMutex g_summaryMutex;
+// Loading and freeing a model touch the library's process-wide backend state; contexts of overlapping
+// loads each have their own worker thread, so these steps take turns.
+QMutex g_modelLifetimeMutex;
 QString g_lastPhasesSummary = QStringLiteral("none");
 
 void storeSummary(const QString& summary) {
@@ -78,6 +81,7 @@ struct WhisperContext::Core {
             return TranscriptionError::modelLoadFailed;
         }
         try {
+            QMutexLocker lifetime(&g_modelLifetimeMutex);
             context = api->initFromFileWithParams(path.toUtf8().constData(), params);
         } catch (const std::exception& error) {
             // The loader is C++ behind a C interface and throws on some damaged headers.
@@ -246,6 +250,7 @@ struct WhisperContext::Core {
 
     void release() {
         if (context) {
+            QMutexLocker lifetime(&g_modelLifetimeMutex);
             api->free(context);
             context = nullptr;
         }
