@@ -404,6 +404,9 @@ TEST_F(AudioHalTest, AStoppedStreamDropsWhatItMissesAndResumesExactly) {
     ASSERT_TRUE(eventually([&] { return witness.size() >= before.size(); }));
     ASSERT_TRUE(stream.start().ok());
     writeToMicrophone(before);
+    // Waited for on the stream itself: blocks still on their way when stop() returns are dropped, and the
+    // witness's copy can come in ahead of this stream's.
+    ASSERT_TRUE(eventually([&] { return capture.size() >= before.size(); }));
     ASSERT_TRUE(eventually([&] { return witness.size() >= 2 * before.size(); }));
     ASSERT_TRUE(stream.stop().ok());
     EXPECT_FALSE(stream.isStarted());
