@@ -1,14 +1,69 @@
 #include "insertion/LastTranscriptionService.h"
 
-#include "platform/Logging.h"
+#include "app/NotificationManager.h"
+#include "app/Transcription.h"
+#include "app/TranscriptionState.h"
+#include "insertion/CursorPaster.h"
+#include "platform/Clock.h"
+#include "platform/ModelContext.h"
 
-QUELVOX_LOGGING_CATEGORY(lcLastTranscription, "LastTranscriptionService")
+#include <QFileInfo>
+#include <QUrl>
 
-// Typing at the cursor is not there yet; these only say so.
-void LastTranscriptionService::pasteLastTranscription(ModelContext&) {
-    qCInfo(lcLastTranscription) << "Paste of the newest entry is not available yet";
+namespace {
+
+constexpr double kNoteSeconds = 3.0;
+
+const QString kNoTranscription = QStringLiteral("No transcription available");
+const QString kAudioNotFound = QStringLiteral("Cannot retry: Audio file not found");
+const QString kNoModel = QStringLiteral("No transcription model selected");
+
+bool audioFileExists(const Transcription& entry) {
+    const std::optional<QString> urlText = entry.audioFileURL();
+    if (!urlText || urlText->isEmpty()) {
+        return false;
+    }
+    const QUrl url(*urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !url.isLocalFile()) {
+        return false;
+    }
+    return QFileInfo(url.toLocalFile()).isFile();
 }
 
-void LastTranscriptionService::retryLastTranscription(ModelContext&, TranscriptionState&) {
-    qCInfo(lcLastTranscription) << "Retry of the newest entry is not available yet";
+}  // namespace
+
+Transcription* LastTranscriptionService::getLastTranscription(ModelContext& context) {
+    FetchDescriptor newest;
+    newest.sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}};
+    newest.limit = 1;
+    auto fetched = context.fetch<Transcription>(newest);
+    if (!fetched || fetched.value().empty()) {
+        return nullptr;
+    }
+    return fetched.value().front();
+}
+
+void LastTranscriptionService::pasteLastTranscription(ModelContext& context) {
+    const Transcription* entry = getLastTranscription(context);
+    if (entry == nullptr) {
+        NotificationManager::shared().showNotification(kNoTranscription, NotificationType::error, kNoteSeconds);
+        return;
+    }
+    // The text as it is now; a change to the history during the wait does not alter what is pasted.
+    const QString text = entry->text();
+    Clock::system().schedule(Clock::seconds(kRepasteDelaySeconds), nullptr,
+                             [text] { CursorPaster::pasteAtCursor(text, std::nullopt); });
+}
+
+void LastTranscriptionService::retryLastTranscription(ModelContext& context, TranscriptionState& transcriptionState) {
+    Transcription* entry = getLastTranscription(context);
+    if (entry == nullptr || !audioFileExists(*entry)) {
+        NotificationManager::shared().showNotification(kAudioNotFound, NotificationType::error, kNoteSeconds);
+        return;
+    }
+    if (!transcriptionState.currentTranscriptionModel()) {
+        NotificationManager::shared().showNotification(kNoModel, NotificationType::error, kNoteSeconds);
+        return;
+    }
+    transcriptionState.retryTranscription(entry);
 }

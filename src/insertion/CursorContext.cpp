@@ -1,0 +1,298 @@
+#include "insertion/CursorContext.h"
+
+#include "platform/Logging.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+QUELVOX_LOGGING_CATEGORY(lcSmartInsert, "CursorPaster")
+
+namespace CursorContext {
+
+namespace {
+
+QStringList charactersOf(const QString& text) {
+    QStringList characters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        characters << text.mid(start, finder.position() - start);
+        start = finder.position();
+    }
+    return characters;
+}
+
+char32_t firstCodePoint(const QString& character) {
+    const QList<uint> codePoints = character.left(2).toUcs4();
+    return codePoints.isEmpty() ? 0 : codePoints.first();
+}
+
+// As the platform's character properties: lower case changes when upper-cased and not when lower-cased.
+bool isLowercase(const QString& character) {
+    return character.toLower() == character && character.toUpper() != character;
+}
+
+bool isUppercase(const QString& character) {
+    return character.toUpper() == character && character.toLower() != character;
+}
+
+bool isLetter(const QString& character) {
+    return QChar::isLetter(firstCodePoint(character));
+}
+
+bool isNumber(const QString& character) {
+    return QChar::isNumber(firstCodePoint(character));
+}
+
+bool isLineBreak(const QString& character) {
+    static const QSet<QString> breaks{QStringLiteral("\n"),     QStringLiteral("\v"),    QStringLiteral("\f"),
+                                      QStringLiteral("\r"),     QStringLiteral("\r\n"),  QStringLiteral("\u0085"),
+                                      QStringLiteral("\u2028"), QStringLiteral("\u2029")};
+    return breaks.contains(character);
+}
+
+// Spaces and tabs: the whitespace that is not a line break.
+bool isHorizontalSpace(const QString& character) {
+    const char32_t c = firstCodePoint(character);
+    return character.size() <= 2 && (c == U'\t' || QChar::category(c) == QChar::Separator_Space);
+}
+
+Raw unknownRaw() {
+    return {};
+}
+
+}  // namespace
+
+const char* name(Before before) {
+    switch (before) {
+    case Before::sentenceBoundary:
+        return "sentenceBoundary";
+    case Before::midSentence:
+        return "midSentence";
+    case Before::emptyField:
+        return "emptyField";
+    case Before::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+const char* name(After after) {
+    switch (after) {
+    case After::lowercaseContinues:
+        return "lowercaseContinues";
+    case After::capitalContinues:
+        return "capitalContinues";
+    case After::uppercaseOrEmpty:
+        return "uppercaseOrEmpty";
+    case After::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+bool isBrowser(const std::optional<QString>& bundleID) {
+    // The browsers of other systems' list as Linux knows them: desktop ids, Flatpak ids, window classes.
+    static const QSet<QString> browsers{
+        QStringLiteral("google-chrome"),
+        QStringLiteral("google-chrome-beta"),
+        QStringLiteral("google-chrome-unstable"),
+        QStringLiteral("com.google.chrome"),
+        QStringLiteral("microsoft-edge"),
+        QStringLiteral("microsoft-edge-beta"),
+        QStringLiteral("microsoft-edge-dev"),
+        QStringLiteral("com.microsoft.edge"),
+        QStringLiteral("brave-browser"),
+        QStringLiteral("com.brave.browser"),
+        QStringLiteral("vivaldi-stable"),
+        QStringLiteral("vivaldi"),
+        QStringLiteral("com.vivaldi.vivaldi"),
+        QStringLiteral("opera"),
+        QStringLiteral("com.opera.opera"),
+        QStringLiteral("firefox"),
+        QStringLiteral("firefox-esr"),
+        QStringLiteral("org.mozilla.firefox"),
+        QStringLiteral("navigator"),
+    };
+    return bundleID && browsers.contains(bundleID->toLower());
+}
+
+Raw raw(const AccessibleField& field, bool browser) {
+    qCDebug(lcSmartInsert).noquote() << "[SmartInsert] AXRole='" + field.role + "'";
+    if (!field.readable || (!field.text && field.length < 0)) {
+        qCDebug(lcSmartInsert).noquote() << "[SmartInsert] AXValue read failed:" << field.error;
+        return unknownRaw();
+    }
+    if (!field.text) {
+        // Beyond what was read at all: a buffer, not a field.
+        qCDebug(lcSmartInsert) << "[SmartInsert] -> unknown (len=" << field.length << "- likely buffer)";
+        return unknownRaw();
+    }
+    const QString& text = *field.text;
+    const QStringList characters = charactersOf(text);
+    const qsizetype count = characters.size();
+    qCDebug(lcSmartInsert) << "[SmartInsert] fieldText" << privateText(text) << "(len=" << count << ")";
+    if (count == 0) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] -> emptyField";
+        return {Before::emptyField, After::uppercaseOrEmpty, QString(), 0};
+    }
+    const qsizetype lineFeeds = characters.count(QStringLiteral("\n"));
+    if (count > kMaxCharacters ||
+        (!browser && (count > kMaxCharactersOutsideBrowsers || lineFeeds > kMaxLineFeedsOutsideBrowsers))) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] -> unknown (len=" << count << "newlines=" << lineFeeds
+                               << "- likely buffer)";
+        return unknownRaw();
+    }
+    if (!field.selectionStart) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] AXSelectedTextRange failed";
+        return unknownRaw();
+    }
+    const qsizetype position = *field.selectionStart;
+    qCDebug(lcSmartInsert) << "[SmartInsert] cursorPos=" << position << "textLen=" << count;
+
+    Before before = Before::sentenceBoundary;
+    if (position <= 0) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] before: sentenceBoundary (cursor at start)";
+    } else {
+        static const QSet<QString> skipped{QStringLiteral(" "), QStringLiteral("\""), QStringLiteral("'"),
+                                           QStringLiteral(")"), QStringLiteral("]"),  QStringLiteral("}")};
+        static const QSet<QString> enders{QStringLiteral("."), QStringLiteral("!"), QStringLiteral("?"),
+                                          QStringLiteral(":")};
+        for (qsizetype i = std::min(count - 1, position - 1); i >= 0; --i) {
+            const QString& c = characters.at(i);
+            if (skipped.contains(c)) {
+                continue;
+            }
+            before = (enders.contains(c) || isLineBreak(c)) ? Before::sentenceBoundary : Before::midSentence;
+            break;
+        }
+        qCDebug(lcSmartInsert) << "[SmartInsert] before:" << name(before);
+    }
+
+    After after = After::uppercaseOrEmpty;
+    if (position >= count) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] after: uppercaseOrEmpty (end of field)";
+    } else {
+        for (qsizetype i = std::min(count - 1, std::max<qsizetype>(position, 0)); i < count; ++i) {
+            const QString& c = characters.at(i);
+            if (c == QLatin1String(" ")) {
+                continue;
+            }
+            if (isLowercase(c) && isLetter(c)) {
+                after = After::lowercaseContinues;
+            } else if (isLetter(c) || isNumber(c)) {
+                after = After::capitalContinues;
+            }
+            break;
+        }
+        qCDebug(lcSmartInsert) << "[SmartInsert] after:" << name(after);
+    }
+    return {before, after, text, position};
+}
+
+bool sentencePunctBeforeCursor(const AccessibleField& field) {
+    if (!field.readable || !field.text || !field.selectionStart) {
+        return false;
+    }
+    QStringList left = charactersOf(*field.text);
+    left = left.mid(0, std::min<qsizetype>(left.size(), std::max<qsizetype>(*field.selectionStart, 0)));
+    while (!left.isEmpty() && isHorizontalSpace(left.last())) {
+        left.removeLast();
+    }
+    while (!left.isEmpty() && isHorizontalSpace(left.first())) {
+        left.removeFirst();
+    }
+    if (left.isEmpty()) {
+        return false;
+    }
+    const QString& last = left.last();
+    return last == QLatin1String(".") || last == QLatin1String("!") || last == QLatin1String("?");
+}
+
+Cached cached(const AccessibleField& field, bool browser) {
+    const Raw context = raw(field, browser);
+    Cached result{context.before, context.after, false, false};
+    if (context.text && context.position) {
+        const QStringList characters = charactersOf(*context.text);
+        const qsizetype at = *context.position;
+        if (at >= 0 && at < characters.size()) {
+            result.nextIsSpace = characters.at(at) == QLatin1String(" ") || characters.at(at) == QLatin1String("\t");
+        }
+    }
+    if (result.before == Before::midSentence) {
+        result.punctBefore = sentencePunctBeforeCursor(field);
+    }
+    return result;
+}
+
+namespace {
+
+QString dropFinalSentencePunctuation(const QString& text) {
+    if (text.endsWith(QLatin1Char('!')) || text.endsWith(QLatin1Char('?'))) {
+        return text.chopped(1);
+    }
+    if (text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String(".."))) {
+        return text.chopped(1);  // an ellipsis stays whole
+    }
+    return text;
+}
+
+QString lowerFirst(const QString& text) {
+    const QStringList characters = charactersOf(text.left(16));
+    if (characters.isEmpty() || !isUppercase(characters.first()) || !isLetter(characters.first())) {
+        return text;
+    }
+    return characters.first().toLower() + text.mid(characters.first().size());
+}
+
+}  // namespace
+
+QString adjust(const QString& text, const std::optional<Cached>& context) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    if (!context) {
+        qCDebug(lcSmartInsert) << "[SmartInsert] No precomputed context - keeping original";
+        return text;
+    }
+    const QString first = charactersOf(text.left(16)).value(0);
+    if (isLowercase(first) && isLetter(first)) {
+        if (context->before == Before::sentenceBoundary || context->before == Before::emptyField) {
+            const QString result = first.toUpper() + text.mid(first.size());
+            qCDebug(lcSmartInsert) << "[SmartInsert] Force-capitalized after sentence boundary:" << privateText(result);
+            return result;
+        }
+        qCDebug(lcSmartInsert) << "[SmartInsert] First char not uppercase - keeping original";
+        return text;
+    }
+    QString result;
+    switch (context->before) {
+    case Before::midSentence:
+        if (context->punctBefore) {
+            qCDebug(lcSmartInsert) << "[SmartInsert] midSentence but punct before cursor - keeping original";
+            return text;
+        }
+        if (context->after == After::lowercaseContinues || context->after == After::capitalContinues) {
+            result = lowerFirst(dropFinalSentencePunctuation(text));
+        } else {
+            result = lowerFirst(text);
+        }
+        break;
+    case Before::sentenceBoundary:
+        if (context->after != After::lowercaseContinues) {
+            return text;
+        }
+        result = dropFinalSentencePunctuation(text);
+        break;
+    case Before::emptyField:
+        return text;
+    case Before::unknown:
+        qCDebug(lcSmartInsert) << "[SmartInsert] AX returned unknown - trusting whisper";
+        return text;
+    }
+    qCDebug(lcSmartInsert) << "[SmartInsert] Adjusted:" << privateText(text) << "->" << privateText(result);
+    return result;
+}
+
+}  // namespace CursorContext

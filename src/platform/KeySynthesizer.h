@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+// Synthetic keyboard input into whatever has the keyboard focus: the paste shortcut and typed text.
+// Every operation runs in order on the synthesizer's own thread and reports when its keys went out.
+class KeySynthesizer {
+public:
+    enum class Outcome {
+        sent,
+        modifiersHeld,  // the user kept a modifier down for a whole second: nothing was sent
+        unavailable,    // no X server or no XTest: nothing can be sent
+    };
+    enum class PasteKeys { controlV, controlShiftV };
+
+    virtual ~KeySynthesizer() = default;
+
+    // Whether keys can be sent at all (an X server with XTest).
+    virtual bool isAvailable() = 0;
+    // Whether Caps Lock is on, answered after the operations already asked for.
+    virtual QFuture<bool> isCapsLockOn() = 0;
+    // Types the text exactly as given, whole characters at a time.
+    virtual QFuture<Outcome> typeText(const QString& text) = 0;
+    virtual QFuture<Outcome> pressPaste(PasteKeys keys) = 0;
+
+    // How long an operation waits for the user to let go of the modifiers before giving up.
+    static constexpr int kModifierWaitMs = 1000;
+
+    // XTest on the session's display, started on first use.
+    static KeySynthesizer& shared();
+};

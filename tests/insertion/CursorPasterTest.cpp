@@ -1,0 +1,299 @@
+#include "insertion/CursorPaster.h"
+
+#include "app/NotificationManager.h"
+#include "cleanup/CorrectionTracker.h"
+#include "insertion/AppProfileManager.h"
+#include "insertion/ClipboardManager.h"
+#include "platform/UserDefaults.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeApplicationWorkspace.h"
+#include "support/FakeClock.h"
+#include "support/FakeCorrectionPresenter.h"
+#include "support/FakeKeySynthesizer.h"
+#include "support/FakePasteboard.h"
+#include "support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The paste's decisions with the desktop replaced by fakes and time by a fake clock: how the text is
+// fitted, which way it goes, and when the clipboard comes back.
+
+namespace {
+
+using Keys = KeySynthesizer::PasteKeys;
+constexpr qint64 kPid = 4242;
+
+PasteboardContent userClipboard() {
+    return {PasteboardText::item(QStringLiteral("UTF8_STRING"), "user's text"),
+            PasteboardText::item(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n-bytes", 14))};
+}
+
+class CursorPasterTest : public ::testing::Test {
+protected:
+    CursorPasterTest()
+        : defaults(folder.filePath(QStringLiteral("defaults.json"))),
+          profiles(defaults, workspace, clock),
+          notes(clock),
+          tracker({accessibility, workspace, clock, [] { return true; }, &presenter}) {
+        defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
+                                   {QStringLiteral("AutoLearnCorrections"), true},
+                                   {QStringLiteral("RemoveFillerWords"), true}});
+        workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
+        tracker.setCaptureHandler([](const std::optional<QString>& id) { CursorPaster::precomputeCursorContext(id); });
+        CursorPaster::install(
+            {&keys, &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
+    }
+
+    // The focused field at the recording start: captured, and its sentence context read.
+    void captureField(const QString& text, qsizetype caret) {
+        accessibility.addTextField(kPid, text, caret);
+        CursorPaster::clearCachedContext();
+        tracker.captureFocusedElement();
+        clock.advanceSeconds(CorrectionTracker::kCaptureDelaySeconds);
+        FakeClock::flushQueuedWork();
+    }
+
+    void paste(const QString& text, const std::optional<QString>& bundleID = QStringLiteral("org.example.Editor")) {
+        CursorPaster::pasteAtCursor(text, bundleID);
+        FakeClock::flushQueuedWork();
+    }
+
+    void useClipboard() { defaults.setBool(QStringLiteral("UseClipboardPaste"), true); }
+
+    QTemporaryDir folder;
+    FakeClock clock;
+    UserDefaults defaults;
+    FakeApplicationWorkspace workspace;
+    FakeKeySynthesizer keys;
+    FakePasteboard pasteboard;
+    FakeAccessibility accessibility;
+    FakeCorrectionPresenter presenter;
+    AppProfileManager profiles;
+    NotificationManager notes;
+    CorrectionTracker tracker;
+};
+
+TEST_F(CursorPasterTest, FitsTheTextToTheApplicationAndTheSentence) {
+    struct Case {
+        const char* name;
+        std::optional<QString> field;  // captured at the recording start, caret after `caret` characters
+        qsizetype caret;
+        std::optional<bool> smartInsertOverride;
+        std::optional<bool> trailingSpaceOverride;
+        bool globalTrailingSpace;
+        bool capsLock;
+        std::optional<QString> bundleID;
+        QString text;
+        QString typed;
+        QString tracked;
+    };
+    const QString editor = QStringLiteral("org.example.Editor");
+    const Case cases[] = {
+        {"smart insert off: a space after, whatever follows", QStringLiteral("x y"), 1, false, {}, true, false, editor,
+         QStringLiteral("Word"), QStringLiteral("Word "), QStringLiteral("Word")},
+        {"a space at the cursor: none added", QStringLiteral("x y"), 1, {}, {}, true, false, editor,
+         QStringLiteral("Word"), QStringLiteral("word"), QStringLiteral("word")},
+        {"no captured field: unchanged, with the space", std::nullopt, 0, {}, {}, true, false, editor,
+         QStringLiteral("word"), QStringLiteral("word "), QStringLiteral("word")},
+        {"no identifier: the general setting, smart insert on", QString(), 0, false, true, false, false, std::nullopt,
+         QStringLiteral("word"), QStringLiteral("Word"), QStringLiteral("Word")},
+        {"the profile's space wins over the general one", std::nullopt, 0, {}, false, true, false, editor,
+         QStringLiteral("word"), QStringLiteral("word"), QStringLiteral("word")},
+        {"Caps Lock: all upper case, the tracker gets the text before", QString(), 0, {}, {}, true, true, editor,
+         QStringLiteral("hello ß"), QStringLiteral("HELLO SS "), QStringLiteral("Hello ß")},
+        {"an empty text types the space alone", std::nullopt, 0, {}, {}, true, false, editor, QString(),
+         QStringLiteral(" "), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.typed.clear();
+        keys.capsLock = c.capsLock;
+        defaults.setBool(QStringLiteral("AppendTrailingSpace"), c.globalTrailingSpace);
+        AppProfile profile{editor, QStringLiteral("Editor"), {}, c.trailingSpaceOverride, c.smartInsertOverride, {}, {}};
+        profiles.setProfile(profile);
+        accessibility.focus.clear();
+        if (c.field) {
+            captureField(*c.field, c.caret);
+        } else {
+            tracker.clear();
+            CursorPaster::clearCachedContext();
+        }
+        paste(c.text, c.bundleID);
+        EXPECT_EQ(keys.typed, QStringList{c.typed});
+        EXPECT_TRUE(pasteboard.owned.isEmpty());  // typing leaves the clipboard alone
+        clock.advanceSeconds(CursorPaster::kTypedTrackDelaySeconds);
+        if (c.field) {
+            EXPECT_EQ(tracker.lastPastedText(), c.tracked);
+        }
+    }
+}
+
+TEST_F(CursorPasterTest, AnyLineFeedGoesThroughTheClipboardWithHtml) {
+    pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+    paste(QStringLiteral("if a<b\nthen"));
+    EXPECT_TRUE(keys.typed.isEmpty());
+    EXPECT_EQ(keys.pastes, QList<Keys>{Keys::controlV});
+    ASSERT_EQ(pasteboard.owned.size(), 1);
+    const PasteboardContent& ours = pasteboard.owned.first();
+    EXPECT_EQ(PasteboardText::plainText(ours), QStringLiteral("if a<b\nthen "));
+    const auto html = std::find_if(ours.begin(), ours.end(),
+                                   [](const PasteboardItem& item) { return item.target == QLatin1String("text/html"); });
+    ASSERT_NE(html, ours.end());
+    EXPECT_EQ(html->data, QByteArray("<meta charset='utf-8'><span style='white-space:pre-wrap'>if a&lt;b<br>then "
+                                     "</span>"));
+}
+
+TEST_F(CursorPasterTest, TerminalsGetCtrlShiftV) {
+    useClipboard();
+    workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"));
+    paste(QStringLiteral("ls -la"), std::nullopt);
+    workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("XTerm"), QStringLiteral("XTerm"));
+    paste(QStringLiteral("pwd"), std::nullopt);
+    workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text"));
+    paste(QStringLiteral("notes"), std::nullopt);
+    EXPECT_EQ(keys.pastes, (QList<Keys>{Keys::controlShiftV, Keys::controlShiftV, Keys::controlV}));
+}
+
+TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
+    struct Case {
+        const char* name;
+        bool available;
+        KeySynthesizer::Outcome outcome;
+        bool viaClipboard;
+        QString note;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"no XTest: not trusted", false, KeySynthesizer::Outcome::unavailable, false, CursorPaster::kNotTrustedNote, 5},
+        {"a modifier held while typing", true, KeySynthesizer::Outcome::modifiersHeld, false, CursorPaster::kCopiedNote,
+         3},
+        {"a modifier held before Ctrl+V", true, KeySynthesizer::Outcome::modifiersHeld, true, CursorPaster::kCopiedNote,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.owned.clear();
+        pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        defaults.setBool(QStringLiteral("UseClipboardPaste"), c.viaClipboard);
+        keys.available = c.available;
+        keys.outcome = c.outcome;
+        captureField(QString(), 0);
+        paste(QStringLiteral("Hello"));
+        EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
+        EXPECT_EQ(notes.currentTitle(), c.note);
+        EXPECT_EQ(notes.currentType(), NotificationType::warning);
+        clock.advanceSeconds(c.seconds - 0.01);
+        EXPECT_TRUE(notes.isVisible());
+        clock.advanceSeconds(CursorPaster::kRestoreWithoutRequestSeconds);
+        EXPECT_FALSE(notes.isVisible());
+        EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));  // nothing restored over it
+        EXPECT_EQ(tracker.lastPastedText(), std::nullopt);     // nor tracked
+    }
+}
+
+TEST_F(CursorPasterTest, TheClipboardComesBackOnceTheProgramTookTheText) {
+    struct Case {
+        const char* name;
+        std::optional<double> requestAt;  // when the program asks for our text
+        double restoredAt;
+    };
+    const Case cases[] = {
+        {"asked at once: back after the second", 0.3, 1.0},
+        {"a slow program: back once it asked", 2.5, 2.5},
+        {"never asked: back after five seconds", std::nullopt, 5.0},
+    };
+    useClipboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        pasteboard.owned.clear();
+        paste(QStringLiteral("dictated"));
+        ASSERT_EQ(pasteboard.owned.size(), 1);
+        double now = 0;
+        const auto advanceTo = [&](double moment) {
+            clock.advance(Clock::seconds(moment) - Clock::seconds(now));  // no rounding drift
+            now = moment;
+        };
+        if (c.requestAt) {
+            advanceTo(*c.requestAt);
+            pasteboard.serve();
+        }
+        if (c.restoredAt > now) {
+            advanceTo(c.restoredAt - 0.01);
+            EXPECT_EQ(pasteboard.owned.size(), 1) << "restored too early";
+            advanceTo(c.restoredAt);
+        }
+        ASSERT_EQ(pasteboard.owned.size(), 2);
+        EXPECT_EQ(pasteboard.owned.last(), userClipboard());
+        clock.advanceSeconds(10);
+    }
+}
+
+TEST_F(CursorPasterTest, AUserCopyAfterThePasteStays) {
+    useClipboard();
+    pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+    paste(QStringLiteral("dictated"));
+    clock.advanceSeconds(0.5);
+    pasteboard.copyElsewhere({PasteboardText::item(QStringLiteral("UTF8_STRING"), "copied later")});
+    clock.advanceSeconds(10);
+    EXPECT_EQ(pasteboard.owned.size(), 1);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("copied later"));
+}
+
+TEST_F(CursorPasterTest, QuickPastesGiveBackWhatTheUserHadBeforeTheFirst) {
+    useClipboard();
+    pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+    paste(QStringLiteral("first"));
+    clock.advanceSeconds(0.5);
+    paste(QStringLiteral("second"));
+    pasteboard.serve();
+    clock.advanceSeconds(10);
+    ASSERT_EQ(pasteboard.owned.size(), 3);
+    EXPECT_EQ(PasteboardText::plainText(pasteboard.owned.at(1)), QStringLiteral("second "));
+    EXPECT_EQ(pasteboard.owned.last(), userClipboard());
+    // The series is over: a later paste saves afresh.
+    pasteboard.copyElsewhere({PasteboardText::item(QStringLiteral("UTF8_STRING"), "newer")});
+    paste(QStringLiteral("third"));
+    clock.advanceSeconds(10);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("newer"));
+}
+
+TEST_F(CursorPasterTest, AClipboardThatCannotBeSavedIsLeftAloneWhenTheTextCanBeTyped) {
+    useClipboard();
+    for (const auto status : {Pasteboard::Read::Status::timedOut, Pasteboard::Read::Status::tooLarge}) {
+        keys.typed.clear();
+        pasteboard.foreign = {status, {}, 0};
+        paste(QStringLiteral("one line"));
+        EXPECT_EQ(keys.typed, QStringList{QStringLiteral("one line ")});
+        EXPECT_TRUE(pasteboard.owned.isEmpty());
+    }
+    // Lines must be pasted; what was read in time comes back.
+    const PasteboardContent partial{PasteboardText::item(QStringLiteral("UTF8_STRING"), "partly")};
+    pasteboard.foreign = {Pasteboard::Read::Status::timedOut, partial, 0};
+    paste(QStringLiteral("two\nlines"));
+    pasteboard.serve();
+    clock.advanceSeconds(10);
+    ASSERT_EQ(pasteboard.owned.size(), 2);
+    EXPECT_EQ(pasteboard.owned.last(), partial);
+}
+
+TEST_F(CursorPasterTest, AnEmptyClipboardKeepsTheDictation) {
+    useClipboard();
+    paste(QStringLiteral("kept"));
+    pasteboard.serve();
+    clock.advanceSeconds(10);
+    EXPECT_EQ(pasteboard.owned.size(), 1);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("kept "));
+}
+
+TEST_F(CursorPasterTest, PastesRunInTheOrderAsked) {
+    CursorPaster::pasteAtCursor(QStringLiteral("one"), std::nullopt);
+    CursorPaster::pasteAtCursor(QStringLiteral("two"), std::nullopt);
+    CursorPaster::pasteAtCursor(QStringLiteral("three"), std::nullopt);
+    FakeClock::flushQueuedWork();
+    EXPECT_EQ(keys.typed, (QStringList{QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three ")}));
+}
+
+}  // namespace

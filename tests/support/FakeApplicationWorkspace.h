@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ApplicationWorkspace.h"
+
+#include <QHash>
+
+// The desktop as a test sets it: the frontmost application and the installed ones.
+class FakeApplicationWorkspace final : public ApplicationWorkspace {
+public:
+    std::optional<RunningApplication> frontmost;
+    QHash<QString, InstalledApplication> installed;
+    QList<quint64> activated;
+
+    std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
+    bool activate(const RunningApplication& application) override {
+        activated << application.window;
+        return true;
+    }
+    std::optional<InstalledApplication> installedApplication(const QString& bundleID) override {
+        const auto found = installed.constFind(bundleID);
+        if (found == installed.cend()) {
+            return std::nullopt;
+        }
+        return found.value();
+    }
+
+    static RunningApplication app(const QString& bundleID, const QString& name, qint64 pid = 4242) {
+        RunningApplication application;
+        application.bundleID = bundleID;
+        application.localizedName = name;
+        application.processIdentifier = pid;
+        application.window = static_cast<quint64>(pid) * 10;
+        return application;
+    }
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/KeySynthesizer.h"
+
+#include <QFuture>
+#include <QStringList>
+
+// Records what would be typed or pressed, with the outcome and lock state a test sets.
+class FakeKeySynthesizer final : public KeySynthesizer {
+public:
+    bool available = true;
+    bool capsLock = false;
+    Outcome outcome = Outcome::sent;
+    QStringList typed;
+    QList<PasteKeys> pastes;
+
+    bool isAvailable() override { return available; }
+    QFuture<bool> isCapsLockOn() override { return QtFuture::makeReadyFuture(capsLock); }
+    QFuture<Outcome> typeText(const QString& text) override {
+        if (outcome == Outcome::sent) {
+            typed << text;
+        }
+        return QtFuture::makeReadyFuture(outcome);
+    }
+    QFuture<Outcome> pressPaste(PasteKeys keys) override {
+        if (outcome == Outcome::sent) {
+            pastes << keys;
+        }
+        return QtFuture::makeReadyFuture(outcome);
+    }
+};
