@@ -11,12 +11,17 @@
 #include "indicators/AppToastPresenter.h"
 #include "indicators/CorrectionToastPresenter.h"
 #include "indicators/MenuBarIconState.h"
+#include "insertion/CursorPaster.h"
+#include "insertion/DictionaryServiceProvider.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Clock.h"
+#include "platform/DesktopLauncherEntry.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/Logging.h"
 #include "platform/LoginItem.h"
 #include "platform/ModelStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -31,6 +36,9 @@
 #include "updates/AppUpdaterController.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -68,6 +76,11 @@ int QuelvoxApp::run(int argc, char* argv[]) {
         }
     }
 
+    const bool addSelection = QCoreApplication::arguments().contains(DesktopLauncherEntry::kAddSelectionArgument);
+    if (addSelection && forwardLauncherAction(DesktopLauncherEntry::kAddSelectionAction)) {
+        return 0;  // the running copy takes the selection
+    }
+
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {
         qCInfo(lcQuelvoxApp) << "another copy is running; asked it to show its window";
@@ -91,6 +104,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     }
 
     QuelvoxApp shell(defaults, std::move(opening.store));
+    shell.m_addSelectionAtLaunch = addSelection;
     connect(&instance, &SingleInstance::activationRequested, &shell, &QuelvoxApp::activateMainWindow);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QApplication::quit(); });
@@ -256,8 +270,13 @@ void QuelvoxApp::wireLaunch() {
     }
     Appearance::follow(m_defaults);
     CrashRelaunchGuard::install();
-    // Every change is already saved when it happens, so quitting need not wait for anything.
-    connect(qApp, &QCoreApplication::aboutToQuit, [] { ::_exit(0); });
+    // Every change is already saved when it happens, so quitting need not wait for anything but the
+    // clipboard: X11 content dies with its owner, so a clipboard manager gets ours first.
+    connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        CursorPaster::prepareForQuit();
+        ::_exit(0);
+    });
+    offerDesktopServices();
     QTimer::singleShot(0, m_transcriptionState.get(), [state = m_transcriptionState.get()] { state->resetOnLaunch(); });
 }
 
@@ -269,6 +288,33 @@ void QuelvoxApp::setApplicationIconImage(const QImage& image) {
     if (m_mainWindow) {
         m_mainWindow->setWindowIcon(icon);
     }
+}
+
+void QuelvoxApp::offerDesktopServices() {
+    DesktopLauncherEntry().install();
+    // A text from another program brings the window forward, in the taskbar even in tray-only mode
+    // (going back to the tray alone when the window closes is the tray's business).
+    m_dictionaryService = std::make_unique<DictionaryServiceProvider>(
+        DictionaryServiceProvider::Services{NotificationCenter::defaultCenter(), Pasteboard::shared(), [] {
+                                                ActivationPolicy::set(ActivationPolicy::Policy::regular);
+                                                WindowManager::shared().showMainWindow();
+                                            }});
+    m_dictionaryService->registerService();
+    if (m_addSelectionAtLaunch) {
+        m_dictionaryService->addSelectionToDictionary();
+    }
+}
+
+bool QuelvoxApp::forwardLauncherAction(const QString& action) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(DictionaryServiceProvider::kServiceName)) {
+        return false;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(DictionaryServiceProvider::kServiceName, DictionaryServiceProvider::kObjectPath,
+                                       QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+    call << action << QVariantList() << QVariantMap();
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 void QuelvoxApp::activateMainWindow() {

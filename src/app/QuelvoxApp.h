@@ -14,6 +14,7 @@
 class AppToastPresenter;
 class AppUpdaterController;
 class CorrectionToastPresenter;
+class DictionaryServiceProvider;
 class GlobalShortcuts;
 class HotkeyManager;
 class LoginItem;
@@ -67,6 +68,10 @@ private:
     void showMainWindowAtLaunch();
     void wireLaunch();
     void activateMainWindow();
+    // The launcher entry and the dictionary service on the session bus.
+    void offerDesktopServices();
+    // Hands an action of the launcher to the copy that runs; false when none serves on the bus.
+    static bool forwardLauncherAction(const QString& action);
 
     void setApplicationIconImage(const QImage& image);
 
@@ -82,5 +87,8 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<MenuBarActions> m_menuBarActions;
     std::unique_ptr<TrayIcon> m_trayIcon;
+    std::unique_ptr<DictionaryServiceProvider> m_dictionaryService;
     bool m_launchWired = false;
+    // Started by the launcher action that adds the selection to the dictionary: run it once serving.
+    bool m_addSelectionAtLaunch = false;
 };

@@ -2,13 +2,19 @@
 
 #include "audio/AudioDeviceManager.h"
 #include "audio/SoundManager.h"
+#include "cleanup/CorrectionTracker.h"
+#include "cleanup/FillerRemovalPolicy.h"
 #include "indicators/CorrectionToast.h"
 #include "indicators/MiniWindowManager.h"
 #include "indicators/NotchWindowManager.h"
+#include "insertion/AppProfileManager.h"
 #include "insertion/CursorPaster.h"
+#include "platform/ApplicationWorkspace.h"
 #include "platform/Permissions.h"
 #include "polish/LocalPolishService.h"
 #include "ui/main/AppIcon.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -16,7 +22,15 @@ constexpr int kIconSize = 128;
 
 }  // namespace
 
-StandardDictationPeers::StandardDictationPeers(Shell shell) : m_shell(std::move(shell)) {}
+StandardDictationPeers::StandardDictationPeers(Shell shell) : m_shell(std::move(shell)) {
+    // Each capture of the focused field reads its sentence context for smart insert, and the output
+    // filter asks the application's profile whether fillers go.
+    CorrectionTracker::shared().setCaptureHandler(
+        [](const std::optional<QString>& bundleID) { CursorPaster::precomputeCursorContext(bundleID); });
+    FillerRemovalPolicy::setResolver([](const std::optional<QString>& bundleID) {
+        return AppProfileManager::shared().effectiveFillerRemoval(bundleID);
+    });
+}
 
 void StandardDictationPeers::playStartSound() {
     SoundManager::shared().playStartSound();
@@ -48,9 +62,8 @@ std::unique_ptr<RecorderPanel> StandardDictationPeers::makeNotchRecorder(Transcr
     return std::make_unique<NotchWindowManager>(state, recorder);
 }
 
-// Which application is frontmost, and bringing it back, come with per-app profiles and insertion.
 std::optional<DetectedApp> StandardDictationPeers::captureCurrentApp() {
-    return std::nullopt;
+    return AppProfileManager::shared().captureCurrentApp();
 }
 
 void StandardDictationPeers::clearCachedCursorContext() {
@@ -58,7 +71,15 @@ void StandardDictationPeers::clearCachedCursorContext() {
 }
 
 bool StandardDictationPeers::activateFrontmostApplication() {
-    return false;
+    ApplicationWorkspace& workspace = ApplicationWorkspace::shared();
+    const std::optional<RunningApplication> frontmost = workspace.frontmostApplication();
+    if (!frontmost) {
+        return false;
+    }
+    if (frontmost->processIdentifier == QCoreApplication::applicationPid()) {
+        return true;  // one of our own windows: it has the focus already
+    }
+    return workspace.activate(*frontmost);
 }
 
 void StandardDictationPeers::pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID) {
@@ -69,10 +90,17 @@ void StandardDictationPeers::dismissCorrectionToast() {
     CorrectionToast::dismiss();
 }
 
-// Learning from corrections needs the focused field, which comes with insertion.
-void StandardDictationPeers::captureFocusedElement() {}
-void StandardDictationPeers::setCorrectionContext(ModelContext&) {}
-void StandardDictationPeers::checkForCorrections(ModelContext&) {}
+void StandardDictationPeers::captureFocusedElement() {
+    CorrectionTracker::shared().captureFocusedElement();
+}
+
+void StandardDictationPeers::setCorrectionContext(ModelContext& context) {
+    CorrectionTracker::shared().setStoredModelContext(&context);
+}
+
+void StandardDictationPeers::checkForCorrections(ModelContext& context) {
+    CorrectionTracker::shared().checkForCorrections(context);
+}
 
 QCoro::Task<QString> StandardDictationPeers::polish(QString text, LocalPolishMode mode, double audioSeconds,
                                                     CancellationToken cancel) {

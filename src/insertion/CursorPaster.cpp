@@ -52,7 +52,13 @@ public:
     explicit PasterEngine(const CursorPaster::Services& services) : m_services(services) {
         m_context = new QObject;
         QObject::connect(m_services.pasteboard, &Pasteboard::contentServed, m_context,
-                         [this](quint64 generation, const QString&) { onServed(generation); });
+                         [this](quint64 generation, const QString& target) {
+                             // Only the text itself says the program pasted: clipboard managers read
+                             // the markers and the list of flavours first.
+                             if (PasteboardText::isTextTarget(target) || target == QLatin1String("text/html")) {
+                                 onServed(generation);
+                             }
+                         });
         QObject::connect(m_services.pasteboard, &Pasteboard::ownershipLost, m_context,
                          [this](quint64 generation) { onLost(generation); });
     }
@@ -83,6 +89,15 @@ public:
     }
 
     const std::optional<CursorContext::Cached>& cachedContext() const { return m_cachedContext; }
+    bool isBusy() const { return m_busy || !m_queue.empty(); }
+
+    void prepareForQuit() {
+        // A restore still waiting would leave the user's content with us: give it back now.
+        while (!m_watches.empty()) {
+            restore(m_watches.front());  // each restore removes its watch
+        }
+        m_services.pasteboard->handOverToClipboardManager();
+    }
 
 private:
     QCoro::Task<> readContext(AccessibleElementRef element, bool browser, quint64 generation) {
@@ -368,6 +383,18 @@ const std::optional<CursorPaster::CachedContext>& CursorPaster::cachedContext() 
 
 QString CursorPaster::adjustForCursorContext(const QString& text) {
     return CursorContext::adjust(text, engine().cachedContext());
+}
+
+bool CursorPaster::isBusy() {
+    const std::unique_ptr<PasterEngine>& running = engineSlot();
+    return running && running->isBusy();
+}
+
+void CursorPaster::prepareForQuit() {
+    // Only a paster that ran can own anything.
+    if (const std::unique_ptr<PasterEngine>& running = engineSlot()) {
+        running->prepareForQuit();
+    }
 }
 
 bool CursorPaster::isTerminal(const QString& bundleID) {

@@ -68,6 +68,12 @@ public:
     // The dictated text fitted to the cached context.
     static QString adjustForCursorContext(const QString& text);
 
+    // Whether a paste is under way (asked for and not yet sent).
+    static bool isBusy();
+
+    // Before the process ends: offers clipboard content of ours to the clipboard manager.
+    static void prepareForQuit();
+
     // Terminal emulators (desktop ids and window classes): they paste with Ctrl+Shift+V.
     static bool isTerminal(const QString& bundleID);
 };

@@ -1,0 +1,146 @@
+#include "insertion/DictionaryServiceProvider.h"
+
+#include "app/AppNotifications.h"
+#include "platform/DesktopLauncherEntry.h"
+#include "platform/NotificationCenter.h"
+#include "platform/X11Pasteboard.h"
+#include "support/Eventually.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/Xclip.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Adding selected text to the dictionary from other programs, over the session bus as they call it:
+// the provider serves in this process, the calls come from a connection of their own.
+
+namespace {
+
+class DictionaryServiceProviderTest : public ::testing::Test {
+protected:
+    DictionaryServiceProviderTest()
+        : provider({center, pasteboard, [this] { ++windowShown; }}),
+          caller(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dictionary-caller"))) {
+        center.addObserver(AppNotifications::showDictionarySheet, nullptr, [this](const Notification& notification) {
+            sheets << AppNotifications::dictionarySheetText(notification).value_or(QStringLiteral("<not text>"));
+        });
+    }
+    void SetUp() override { ASSERT_TRUE(provider.registerService()); }
+    ~DictionaryServiceProviderTest() override {
+        provider.unregisterService();
+        QDBusConnection::disconnectFromBus(QStringLiteral("dictionary-caller"));
+    }
+
+    // Calls as another program would, and waits for the answer.
+    QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            DictionaryServiceProvider::kServiceName, DictionaryServiceProvider::kObjectPath, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = caller.asyncCall(message);
+        eventually([&] { return pending.isFinished(); });
+        return pending.reply();
+    }
+    QDBusMessage addToDictionary(const QString& text) {
+        return call(QStringLiteral("com.quelvox.app.Dictionary"), QStringLiteral("AddToDictionary"), {text});
+    }
+
+    NotificationCenter center;
+    X11Pasteboard pasteboard;
+    DictionaryServiceProvider provider;
+    QDBusConnection caller;
+    QStringList sheets;
+    int windowShown = 0;
+};
+
+TEST_F(DictionaryServiceProviderTest, AddsTheTrimmedTextOrSaysWhyNot) {
+    struct Case {
+        QString text;
+        std::optional<QString> sheet;  // nothing: refused
+        QString error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  kubectl \n"), QStringLiteral("kubectl"), {}},
+        {QStringLiteral("\tline one\nline two  "), QStringLiteral("line one\nline two"), {}},
+        {QStringLiteral(" \n\t "), std::nullopt, DictionaryServiceProvider::kNoTextSelectedError},
+        {QString(), std::nullopt, DictionaryServiceProvider::kNoTextSelectedError},
+        {QString(4096, QLatin1Char('w')), QString(4096, QLatin1Char('w')), {}},
+        {QString(4097, QLatin1Char('w')), std::nullopt, DictionaryServiceProvider::kTextTooLongError},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        sheets.clear();
+        windowShown = 0;
+        const QDBusMessage reply = addToDictionary(c.text);
+        if (c.sheet) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+            EXPECT_EQ(sheets, QStringList{*c.sheet});
+            EXPECT_EQ(windowShown, 1);
+        } else {
+            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(reply.errorName(), c.error);
+            EXPECT_TRUE(sheets.isEmpty());
+            EXPECT_EQ(windowShown, 0);  // the application stays where it was
+        }
+    }
+    EXPECT_EQ(addToDictionary(QStringLiteral(" ")).errorMessage(), QStringLiteral("No text was selected."));
+    EXPECT_FALSE(log.everything().contains(QStringLiteral("kubectl")));
+}
+
+TEST_F(DictionaryServiceProviderTest, TheLauncherActionTakesTheCurrentSelection) {
+    const auto activateAction = [&] {
+        return call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
+                    {DesktopLauncherEntry::kAddSelectionAction, QVariantList(), QVariantMap()});
+    };
+    {
+        XclipOwner selection(" selected words\n", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
+        EXPECT_EQ(activateAction().type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(eventually([&] { return !sheets.isEmpty(); }));
+        EXPECT_EQ(sheets, QStringList{QStringLiteral("selected words")});
+    }
+    {
+        XclipOwner blank("   ", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
+        activateAction();
+        EXPECT_FALSE(eventually([&] { return sheets.size() > 1; }, std::chrono::milliseconds(500)));
+    }
+    windowShown = 0;
+    call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"), {QVariantMap()});
+    EXPECT_EQ(windowShown, 1);
+}
+
+TEST(DesktopLauncherEntryTest, WritesAnActivatableEntryWithItsActionOnce) {
+    QTemporaryDir home;
+    const QString program = QStringLiteral("/opt/Quelvox Apps/bin/quel\"vox");
+    DesktopLauncherEntry entry(home.path(), program);
+    ASSERT_TRUE(entry.install());
+    QFile desktop(entry.desktopFilePath());
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(desktop.readAll());
+    for (const char* line : {"DBusActivatable=true", "Actions=add-to-dictionary;", "[Desktop Action add-to-dictionary]",
+                             "Name=Add Selection to Dictionary", R"(Exec="/opt/Quelvox Apps/bin/quel\\"vox")",
+                             R"(Exec="/opt/Quelvox Apps/bin/quel\\"vox" --add-selection-to-dictionary)"}) {
+        EXPECT_TRUE(text.split(QLatin1Char('\n')).contains(QString::fromUtf8(line))) << line;
+    }
+    QFile service(entry.serviceFilePath());
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    EXPECT_EQ(service.readAll(),
+              QByteArray("[D-BUS Service]\nName=com.quelvox.app\nExec='/opt/Quelvox Apps/bin/quel\"vox'\n"));
+    EXPECT_TRUE(entry.desktopFilePath().endsWith(QStringLiteral("/applications/com.quelvox.app.desktop")));
+    EXPECT_TRUE(entry.serviceFilePath().endsWith(QStringLiteral("/dbus-1/services/com.quelvox.app.service")));
+
+    // Unchanged content is not written again.
+    const QDateTime written = QFileInfo(entry.desktopFilePath()).lastModified();
+    QFile::setPermissions(entry.desktopFilePath(), QFileDevice::ReadOwner);
+    EXPECT_TRUE(entry.install());
+    EXPECT_EQ(QFileInfo(entry.desktopFilePath()).lastModified(), written);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/NotificationManager.h"
+#include "cleanup/CorrectionTracker.h"
+#include "insertion/AppProfileManager.h"
+#include "insertion/CursorPaster.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/InputTrust.h"
+#include "platform/UserDefaults.h"
+#include "platform/X11ApplicationWorkspace.h"
+#include "platform/X11Pasteboard.h"
+#include "platform/XTestKeySynthesizer.h"
+#include "support/Eventually.h"
+#include "support/FakeCorrectionPresenter.h"
+
+#include <QTemporaryDir>
+
+// The paste and the tracker on the test session's real desktop: XTest, the X clipboard, the active
+// window and the accessibility bus, with settings of their own and a presenter the test answers.
+struct LiveDesktop {
+    LiveDesktop()
+        : defaults(folder.filePath(QStringLiteral("defaults.json"))),
+          profiles(defaults, workspace, Clock::system()),
+          notes(Clock::system()),
+          tracker({Accessibility::shared(), workspace, Clock::system(),
+                   [this] { return InputTrust::isTrusted(keys, workspace); }, &presenter}) {
+        defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
+                                   {QStringLiteral("AutoLearnCorrections"), true},
+                                   {QStringLiteral("RemoveFillerWords"), true}});
+        tracker.setCaptureHandler([](const std::optional<QString>& id) { CursorPaster::precomputeCursorContext(id); });
+        CursorPaster::install({&keys, &pasteboard, &Accessibility::shared(), &workspace, &profiles, &defaults,
+                               &Clock::system(), &notes, &tracker});
+    }
+
+    // A paste still on its way would finish with these services gone.
+    ~LiveDesktop() {
+        eventually([] { return !CursorPaster::isBusy(); });
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    XTestKeySynthesizer keys;
+    X11Pasteboard pasteboard;
+    X11ApplicationWorkspace workspace;
+    FakeCorrectionPresenter presenter;
+    AppProfileManager profiles;
+    NotificationManager notes;
+    CorrectionTracker tracker;
+};
