@@ -73,8 +73,10 @@ struct AtspiClient::Runtime {
             bool initialised = false;
             thread = std::thread([this, &mutex, &ready, &initialised] {
                 g_main_context_push_thread_default(context);
-                atspi_set_main_context(context);  // before atspi_init: its bus connection is set up on ours
                 atspi_init();
+                // atspi_init attaches the bus to the process's default context, which Qt's main thread
+                // runs: move it to ours at once, so that only this thread ever touches libatspi.
+                atspi_set_main_context(context);
                 atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
                 listener = atspi_event_listener_new(&Runtime::onFocusEvent, this, nullptr);
                 atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);

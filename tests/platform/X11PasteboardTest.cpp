@@ -3,6 +3,7 @@
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
+#include "support/X11FakeClipboardManager.h"
 #include "support/X11TestInput.h"
 #include "support/Xclip.h"
 
@@ -136,6 +137,25 @@ TEST_F(X11PasteboardTest, SelectedTextComesFromThePrimarySelection) {
     EXPECT_EQ(pasteboard.readSelectedText().result(), std::nullopt);
     XclipOwner xclip("  selected words \n", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
     EXPECT_EQ(pasteboard.readSelectedText().result(), QStringLiteral("  selected words \n"));
+}
+
+TEST_F(X11PasteboardTest, OwnedContentOutlivesUsWithAClipboardManager) {
+    {
+        X11Pasteboard leaving;
+        leaving.own({PasteboardText::item(QStringLiteral("UTF8_STRING"), "still here")});
+        leaving.handOverToClipboardManager();  // no manager runs: returns at once
+    }
+    EXPECT_TRUE(Xclip::read(QStringLiteral("UTF8_STRING")).isEmpty());  // died with its owner
+
+    X11FakeClipboardManager manager;
+    ASSERT_TRUE(manager.isRunning());
+    {
+        X11Pasteboard leaving;
+        leaving.own({PasteboardText::item(QStringLiteral("UTF8_STRING"), "still here")});
+        leaving.handOverToClipboardManager();
+        EXPECT_EQ(manager.saves(), 1);
+    }
+    EXPECT_EQ(Xclip::read(QStringLiteral("UTF8_STRING")), QByteArray("still here"));
 }
 
 TEST(X11PasteboardWithoutServerTest, ReadsNothingAndOwnsNothing) {
