@@ -10,9 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/InputTrust.h"
 #include "platform/UserDefaults.h"
-#include "platform/X11ApplicationWorkspace.h"
-#include "platform/X11Pasteboard.h"
-#include "platform/XTestKeySynthesizer.h"
+#include "platform/linux/X11ApplicationWorkspace.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/XTestKeySynthesizer.h"
 #include "support/FakeCorrectionPresenter.h"
 #include "support/QvTarget.h"
 

@@ -1,6 +1,6 @@
 #include "platform/Pasteboard.h"
 
-#include "platform/X11Pasteboard.h"
+#include "platform/linux/X11Pasteboard.h"
 
 Pasteboard& Pasteboard::shared() {
     static X11Pasteboard* pasteboard = new X11Pasteboard();  // lives until the process exits

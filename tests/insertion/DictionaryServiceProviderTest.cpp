@@ -3,7 +3,7 @@
 #include "app/AppNotifications.h"
 #include "platform/DesktopLauncherEntry.h"
 #include "platform/NotificationCenter.h"
-#include "platform/X11Pasteboard.h"
+#include "platform/linux/X11Pasteboard.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"

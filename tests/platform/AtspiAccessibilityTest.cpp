@@ -1,4 +1,4 @@
-#include "platform/AtspiAccessibility.h"
+#include "platform/linux/AtspiAccessibility.h"
 
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"

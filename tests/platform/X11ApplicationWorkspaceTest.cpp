@@ -1,4 +1,4 @@
-#include "platform/X11ApplicationWorkspace.h"
+#include "platform/linux/X11ApplicationWorkspace.h"
 
 #include "support/Eventually.h"
 #include "support/PrivateXServer.h"

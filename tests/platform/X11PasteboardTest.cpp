@@ -1,4 +1,4 @@
-#include "platform/X11Pasteboard.h"
+#include "platform/linux/X11Pasteboard.h"
 
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"

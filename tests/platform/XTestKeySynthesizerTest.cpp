@@ -1,4 +1,4 @@
-#include "platform/XTestKeySynthesizer.h"
+#include "platform/linux/XTestKeySynthesizer.h"
 
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "support/X11TestInput.h"
 
-#include "platform/X11ErrorTrap.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
-#include "platform/XTestKeySynthesizer.h"
+#include "platform/linux/XTestKeySynthesizer.h"
 
 #include "platform/SerialWorker.h"
-#include "platform/X11KeyTyper.h"
+#include "platform/linux/X11KeyTyper.h"
 
 #include <QPromise>
 #include <QTextBoundaryFinder>

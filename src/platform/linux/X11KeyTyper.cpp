@@ -1,7 +1,7 @@
-#include "platform/X11KeyTyper.h"
+#include "platform/linux/X11KeyTyper.h"
 
 #include "platform/SyntheticInput.h"
-#include "platform/X11ErrorTrap.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

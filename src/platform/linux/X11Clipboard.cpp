@@ -1,6 +1,6 @@
-#include "platform/X11Clipboard.h"
+#include "platform/linux/X11Clipboard.h"
 
-#include "platform/X11ErrorTrap.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
-#include "platform/X11ApplicationWorkspace.h"
+#include "platform/linux/X11ApplicationWorkspace.h"
 
-#include "platform/X11ActiveWindow.h"
+#include "platform/linux/X11ActiveWindow.h"
 
 #include <QImage>
 #include <QPixmap>

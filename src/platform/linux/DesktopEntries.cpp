@@ -1,4 +1,4 @@
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include <QDir>
 #include <QDirIterator>

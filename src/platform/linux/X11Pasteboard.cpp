@@ -1,6 +1,6 @@
-#include "platform/X11Pasteboard.h"
+#include "platform/linux/X11Pasteboard.h"
 
-#include "platform/X11Clipboard.h"
+#include "platform/linux/X11Clipboard.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "platform/AtspiAccessibility.h"
+#include "platform/linux/AtspiAccessibility.h"
 
-#include "platform/AtspiClient.h"
+#include "platform/linux/AtspiClient.h"
 #include "platform/Logging.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/AtspiClient.h"
+#include "platform/linux/AtspiClient.h"
 
 #include <atspi/atspi.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ApplicationWorkspace.h"
-#include "platform/DesktopEntries.h"
+#include "platform/linux/DesktopEntries.h"
 
 #include <QByteArray>
 
