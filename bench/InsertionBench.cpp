@@ -43,10 +43,10 @@ public:
           m_notes(Clock::system()),
           m_tracker({Accessibility::shared(), m_workspace, Clock::system(),
                      [this] { return InputTrust::isTrusted(m_keys, m_workspace); }, &m_presenter}) {
-        m_defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), false},
-                                     {QStringLiteral("AutoLearnCorrections"), false}});
-        CursorPaster::install({&m_keys, &m_pasteboard, &Accessibility::shared(), &m_workspace, &m_profiles,
-                               &m_defaults, &Clock::system(), &m_notes, &m_tracker});
+        m_defaults.registerDefaults(
+            {{QStringLiteral("AppendTrailingSpace"), false}, {QStringLiteral("AutoLearnCorrections"), false}});
+        CursorPaster::install({&m_keys, &m_pasteboard, &Accessibility::shared(), &m_workspace, &m_profiles, &m_defaults,
+                               &Clock::system(), &m_notes, &m_tracker});
         if (!m_target.isRunning() || !m_target.focus(QStringLiteral("editor"))) {
             return;
         }

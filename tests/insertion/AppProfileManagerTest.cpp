@@ -84,18 +84,17 @@ TEST_F(AppProfileManagerTest, StoresOnlyWhatIsSetAndResetKeepsTheEntry) {
     EXPECT_FALSE(defaults.contains(AppProfileManager::kStorageKey));  // nothing stored for nothing
 
     manager.setProfile({id, QStringLiteral("Mail"), QStringLiteral("email"), true, false, {}, QString()});
-    EXPECT_EQ(stored().value(id).toObject(),
-              (QJsonObject{{QStringLiteral("bundleID"), id},
-                           {QStringLiteral("displayName"), QStringLiteral("Mail")},
-                           {QStringLiteral("formattingPreset"), QStringLiteral("email")},
-                           {QStringLiteral("appendTrailingSpace"), true},
-                           {QStringLiteral("smartInsertEnabled"), false},
-                           {QStringLiteral("transcriptionPrompt"), QString()}}));
+    EXPECT_EQ(stored().value(id).toObject(), (QJsonObject{{QStringLiteral("bundleID"), id},
+                                                          {QStringLiteral("displayName"), QStringLiteral("Mail")},
+                                                          {QStringLiteral("formattingPreset"), QStringLiteral("email")},
+                                                          {QStringLiteral("appendTrailingSpace"), true},
+                                                          {QStringLiteral("smartInsertEnabled"), false},
+                                                          {QStringLiteral("transcriptionPrompt"), QString()}}));
     EXPECT_FALSE(defaults.data(AppProfileManager::kStorageKey).contains('\n'));  // compact
 
     manager.resetProfile(id);
-    EXPECT_EQ(stored().value(id).toObject(), (QJsonObject{{QStringLiteral("bundleID"), id},
-                                                          {QStringLiteral("displayName"), QStringLiteral("Mail")}}));
+    EXPECT_EQ(stored().value(id).toObject(),
+              (QJsonObject{{QStringLiteral("bundleID"), id}, {QStringLiteral("displayName"), QStringLiteral("Mail")}}));
     EXPECT_FALSE(manager.profile(id)->hasOverrides());
 
     AppProfileManager reloaded(defaults, workspace, clock);
@@ -151,7 +150,8 @@ TEST_F(AppProfileManagerTest, KnownAppsComeFromInstalledProfilesAndRecordingStar
     ASSERT_TRUE(captured);
     EXPECT_EQ(captured->bundleID, QStringLiteral("org.example.Mid"));
     EXPECT_EQ(captured->lastUsed, clock.wallNow());
-    EXPECT_EQ(knownNames(manager), (QStringList{QStringLiteral("Alpha"), QStringLiteral("mid"), QStringLiteral("zed")}));
+    EXPECT_EQ(knownNames(manager),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("mid"), QStringLiteral("zed")}));
 
     // The same application again: one entry, refreshed in place without sorting.
     clock.advanceSeconds(60);

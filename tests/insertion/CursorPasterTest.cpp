@@ -40,7 +40,8 @@ protected:
         defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
                                    {QStringLiteral("AutoLearnCorrections"), true},
                                    {QStringLiteral("RemoveFillerWords"), true}});
-        workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
+        workspace.frontmost =
+            FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
         tracker.setCaptureHandler([](const std::optional<QString>& id) { CursorPaster::precomputeCursorContext(id); });
         CursorPaster::install(
             {&keys, &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
@@ -91,27 +92,82 @@ TEST_F(CursorPasterTest, FitsTheTextToTheApplicationAndTheSentence) {
     };
     const QString editor = QStringLiteral("org.example.Editor");
     const Case cases[] = {
-        {"smart insert off: a space after, whatever follows", QStringLiteral("x y"), 1, false, {}, true, false, editor,
-         QStringLiteral("Word"), QStringLiteral("Word "), QStringLiteral("Word")},
-        {"a space at the cursor: none added", QStringLiteral("x y"), 1, {}, {}, true, false, editor,
-         QStringLiteral("Word"), QStringLiteral("word"), QStringLiteral("word")},
-        {"no captured field: unchanged, with the space", std::nullopt, 0, {}, {}, true, false, editor,
-         QStringLiteral("word"), QStringLiteral("word "), QStringLiteral("word")},
+        {"smart insert off: a space after, whatever follows",
+         QStringLiteral("x y"),
+         1,
+         false,
+         {},
+         true,
+         false,
+         editor,
+         QStringLiteral("Word"),
+         QStringLiteral("Word "),
+         QStringLiteral("Word")},
+        {"a space at the cursor: none added",
+         QStringLiteral("x y"),
+         1,
+         {},
+         {},
+         true,
+         false,
+         editor,
+         QStringLiteral("Word"),
+         QStringLiteral("word"),
+         QStringLiteral("word")},
+        {"no captured field: unchanged, with the space",
+         std::nullopt,
+         0,
+         {},
+         {},
+         true,
+         false,
+         editor,
+         QStringLiteral("word"),
+         QStringLiteral("word "),
+         QStringLiteral("word")},
         {"no identifier: the general setting, smart insert on", QString(), 0, false, true, false, false, std::nullopt,
          QStringLiteral("word"), QStringLiteral("Word"), QStringLiteral("Word")},
-        {"the profile's space wins over the general one", std::nullopt, 0, {}, false, true, false, editor,
-         QStringLiteral("word"), QStringLiteral("word"), QStringLiteral("word")},
-        {"Caps Lock: all upper case, the tracker gets the text before", QString(), 0, {}, {}, true, true, editor,
-         QStringLiteral("hello ß"), QStringLiteral("HELLO SS "), QStringLiteral("Hello ß")},
-        {"an empty text types the space alone", std::nullopt, 0, {}, {}, true, false, editor, QString(),
-         QStringLiteral(" "), QString()},
+        {"the profile's space wins over the general one",
+         std::nullopt,
+         0,
+         {},
+         false,
+         true,
+         false,
+         editor,
+         QStringLiteral("word"),
+         QStringLiteral("word"),
+         QStringLiteral("word")},
+        {"Caps Lock: all upper case, the tracker gets the text before",
+         QString(),
+         0,
+         {},
+         {},
+         true,
+         true,
+         editor,
+         QStringLiteral("hello ß"),
+         QStringLiteral("HELLO SS "),
+         QStringLiteral("Hello ß")},
+        {"an empty text types the space alone",
+         std::nullopt,
+         0,
+         {},
+         {},
+         true,
+         false,
+         editor,
+         QString(),
+         QStringLiteral(" "),
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         keys.typed.clear();
         keys.capsLock = c.capsLock;
         defaults.setBool(QStringLiteral("AppendTrailingSpace"), c.globalTrailingSpace);
-        AppProfile profile{editor, QStringLiteral("Editor"), {}, c.trailingSpaceOverride, c.smartInsertOverride, {}, {}};
+        AppProfile profile{editor, QStringLiteral("Editor"), {}, c.trailingSpaceOverride, c.smartInsertOverride, {},
+                           {}};
         profiles.setProfile(profile);
         accessibility.focus.clear();
         if (c.field) {
@@ -138,8 +194,8 @@ TEST_F(CursorPasterTest, AnyLineFeedGoesThroughTheClipboardWithHtml) {
     ASSERT_EQ(pasteboard.owned.size(), 1);
     const PasteboardContent& ours = pasteboard.owned.first();
     EXPECT_EQ(PasteboardText::plainText(ours), QStringLiteral("if a<b\nthen "));
-    const auto html = std::find_if(ours.begin(), ours.end(),
-                                   [](const PasteboardItem& item) { return item.target == QLatin1String("text/html"); });
+    const auto html = std::find_if(
+        ours.begin(), ours.end(), [](const PasteboardItem& item) { return item.target == QLatin1String("text/html"); });
     ASSERT_NE(html, ours.end());
     EXPECT_EQ(html->data, QByteArray("<meta charset='utf-8'><span style='white-space:pre-wrap'>if a&lt;b<br>then "
                                      "</span>"));
@@ -147,7 +203,8 @@ TEST_F(CursorPasterTest, AnyLineFeedGoesThroughTheClipboardWithHtml) {
 
 TEST_F(CursorPasterTest, TerminalsGetCtrlShiftV) {
     useClipboard();
-    workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"));
+    workspace.frontmost =
+        FakeApplicationWorkspace::app(QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"));
     paste(QStringLiteral("ls -la"), std::nullopt);
     workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("XTerm"), QStringLiteral("XTerm"));
     paste(QStringLiteral("pwd"), std::nullopt);
@@ -189,7 +246,7 @@ TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
         clock.advanceSeconds(CursorPaster::kRestoreWithoutRequestSeconds);
         EXPECT_FALSE(notes.isVisible());
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));  // nothing restored over it
-        EXPECT_EQ(tracker.lastPastedText(), std::nullopt);     // nor tracked
+        EXPECT_EQ(tracker.lastPastedText(), std::nullopt);       // nor tracked
     }
 }
 

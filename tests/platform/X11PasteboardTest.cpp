@@ -65,8 +65,10 @@ TEST_F(X11PasteboardTest, ReadsEveryFlavourOfAnotherProgramsCopyByteForByte) {
     ASSERT_GT(png.size(), 1 << 20);
     target.ownClipboard(&text, &html, &png);
 
+    // What is read here is checked, not how fast: a machine busy with a whole test suite moves megabytes
+    // between two programs slowly.
     Pasteboard::Limits generous;
-    generous.totalDeadline = std::chrono::seconds(5);  // a loaded machine moves megabytes slowly
+    generous.textDeadline = generous.totalDeadline = std::chrono::seconds(30);
     const Pasteboard::Read read = readNow(pasteboard, generous);
     ASSERT_EQ(read.status, Status::ok);
     EXPECT_EQ(read.ownGeneration, 0U);
@@ -88,7 +90,7 @@ TEST_F(X11PasteboardTest, ReadLimits) {
     XclipOwner xclip(QByteArray(3 << 20, 'x'), QStringLiteral("UTF8_STRING"));
     Pasteboard::Limits small;
     small.maxBytes = 1 << 20;
-    small.totalDeadline = small.textDeadline = std::chrono::seconds(5);
+    small.totalDeadline = small.textDeadline = std::chrono::seconds(30);
     EXPECT_EQ(readNow(pasteboard, small).status, Status::tooLarge);
     small.maxBytes = 4 << 20;
     const Pasteboard::Read whole = readNow(pasteboard, small);

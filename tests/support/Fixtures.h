@@ -12,8 +12,8 @@ QString path(const QString& relative);
 }  // namespace Fixtures
 
 // Declares `var` as the fixture's path, or fails the test with where it was looked for.
-#define ASSERT_FIXTURE(var, relative)                                                                   \
-    const QString var = Fixtures::path(QStringLiteral(relative));                                       \
-    ASSERT_FALSE(var.isEmpty()) << "Test fixture " << (relative) << " is missing under "                \
-                                << Fixtures::root().toStdString()                                       \
+#define ASSERT_FIXTURE(var, relative)                                                    \
+    const QString var = Fixtures::path(QStringLiteral(relative));                        \
+    ASSERT_FALSE(var.isEmpty()) << "Test fixture " << (relative) << " is missing under " \
+                                << Fixtures::root().toStdString()                        \
                                 << " (configure with -DQUELVOX_FIXTURES_DIR=<shared fixtures folder>)"

@@ -3,9 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
 #include <chrono>
 #include <climits>
-#include <poll.h>
 
 namespace {
 

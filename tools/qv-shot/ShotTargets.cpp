@@ -5,9 +5,14 @@
 #include "ModelShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
+#include "insertion/AppProfileManager.h"
+#include "insertion/AppProfileRow.h"
+#include "platform/ApplicationWorkspace.h"
 #include "platform/SystemLanguageModel.h"
 #include "platform/UserDefaults.h"
 #include "polish/LocalPolishService.h"
+#include "ui/common/Card.h"
+#include "ui/common/Divider.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
@@ -21,6 +26,7 @@
 #include "ui/settings/LocalPolishSection.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QVBoxLayout>
@@ -44,6 +50,66 @@ QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
     auto* popup = new MenuBarView(env.menuBarActions());
     popup->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     return popup;
+}
+
+// A glossy square with a letter: an application icon of the demo.
+QIcon demoIcon(const QColor& colour, const QString& letter) {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 64);
+    gradient.setColorAt(0, colour.lighter(130));
+    gradient.setColorAt(1, colour);
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, 64, 64), 14, 14);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(34);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+
+// The App Profiles list as the settings page hosts it: three applications in a card, the first one open
+// when `expanded`.
+QWidget* appProfilesIn(ShotEnvironment& env, bool expanded) {
+    auto* container = new QWidget;
+    auto* manager = new AppProfileManager(env.defaults(), ApplicationWorkspace::shared(), env.clock(), container);
+    manager->setProfile({QStringLiteral("org.gnome.Evolution"),
+                         QStringLiteral("Mail"),
+                         {},
+                         {},
+                         false,
+                         {},
+                         QStringLiteral("Formal English, full sentences.")});
+    manager->setProfile({QStringLiteral("kitty"), QStringLiteral("kitty"), {}, false, {}, false, {}});
+    const DetectedApp apps[] = {
+        {QStringLiteral("org.gnome.Evolution"), QStringLiteral("Mail"), demoIcon(QColor(0x2f, 0x7c, 0xf6), "M"), {}},
+        {QStringLiteral("kitty"), QStringLiteral("kitty"), demoIcon(QColor(0x3a, 0x3a, 0x3c), ">"), {}},
+        {QStringLiteral("org.example.Notes"), QStringLiteral("Notes"), QIcon(), {}},
+    };
+    auto* outer = new QVBoxLayout(container);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* card = new Card(container);
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    for (const DetectedApp& app : apps) {
+        if (rows->count() > 0) {
+            rows->addWidget(new Divider(Qt::Horizontal, card));
+        }
+        auto* row = new AppProfileRow(app, manager->profile(app.bundleID), *manager, card);
+        if (expanded && rows->count() == 0) {
+            row->setExpanded(true, false);
+        }
+        rows->addWidget(row);
+    }
+    outer->addWidget(card);
+    outer->addStretch();
+    return container;
 }
 
 QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
@@ -235,6 +301,10 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The polish settings with polish on and no local server found"), QSize(640, 800),
          [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::noServer); }, std::nullopt,
          polishSectionReady},
+        {QStringLiteral("app-profiles"), QStringLiteral("Per-app profiles: three rows, all closed"), QSize(520, 200),
+         [](ShotEnvironment& env) { return appProfilesIn(env, false); }},
+        {QStringLiteral("app-profiles-expanded"), QStringLiteral("Per-app profiles: the first row open on its editor"),
+         QSize(520, 420), [](ShotEnvironment& env) { return appProfilesIn(env, true); }},
     };
     return targets;
 }
