@@ -1,6 +1,7 @@
 #include "platform/linux/X11ActiveWindow.h"
 
 #include "platform/linux/X11ErrorTrap.h"
+#include "platform/linux/X11Errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -62,6 +63,8 @@ X11ActiveWindow::X11ActiveWindow(const char* displayName) {
 
 X11ActiveWindow::~X11ActiveWindow() {
     if (m_display != nullptr) {
+        XSync(m_display, False);
+        X11Errors::release(m_display);
         XCloseDisplay(m_display);
     }
 }
@@ -69,8 +72,10 @@ X11ActiveWindow::~X11ActiveWindow() {
 Display* X11ActiveWindow::display() {
     if (!m_triedOpen) {
         m_triedOpen = true;
-        X11ErrorTrap::installHandler();
         m_display = XOpenDisplay(m_useEnvironment ? nullptr : m_displayName.c_str());
+        if (m_display != nullptr) {
+            X11Errors::adopt(m_display);
+        }
     }
     return m_display;
 }

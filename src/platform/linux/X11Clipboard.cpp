@@ -1,6 +1,7 @@
 #include "platform/linux/X11Clipboard.h"
 
 #include "platform/linux/X11ErrorTrap.h"
+#include "platform/linux/X11Errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -108,11 +109,11 @@ bool X11Clipboard::isPseudoTarget(const std::string& target) {
 
 X11Clipboard::X11Clipboard(const char* displayName, Listener listener)
     : m_state(std::make_unique<State>()), m_listener(std::move(listener)) {
-    X11ErrorTrap::installHandler();
     m_display = XOpenDisplay(displayName);
     if (m_display == nullptr) {
         return;
     }
+    X11Errors::adopt(m_display);
     State& s = *m_state;
     s.window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(m_display, s.window, PropertyChangeMask);
@@ -141,6 +142,8 @@ X11Clipboard::~X11Clipboard() {
     wake();
     m_thread.join();
     XDestroyWindow(m_display, m_state->window);
+    XSync(m_display, False);
+    X11Errors::release(m_display);
     XCloseDisplay(m_display);
     close(m_wakeFd);
 }

@@ -1,8 +1,8 @@
 #include "platform/linux/X11ErrorTrap.h"
 
-#include <X11/Xlib.h>
+#include "platform/linux/X11Errors.h"
 
-#include <mutex>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -10,34 +10,20 @@ thread_local X11ErrorTrap* t_current = nullptr;
 
 }  // namespace
 
-int x11TrapHandler(Display* display, void* event) {
-    const auto* error = static_cast<XErrorEvent*>(event);
+bool X11ErrorTrap::recordForOpenTrap(Display* display, int errorCode) {
     for (X11ErrorTrap* trap = t_current; trap != nullptr; trap = trap->m_outer) {
         if (trap->m_display == display) {
             if (trap->m_errorCode == 0) {
-                trap->m_errorCode = error->error_code;
+                trap->m_errorCode = errorCode;
             }
-            return 0;
+            return true;
         }
     }
-    return 0;  // an error nobody trapped is dropped rather than ending the process
-}
-
-namespace {
-
-int handleXError(Display* display, XErrorEvent* event) {
-    return x11TrapHandler(display, event);
-}
-
-}  // namespace
-
-void X11ErrorTrap::installHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] { XSetErrorHandler(&handleXError); });
+    return false;
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : m_display(display), m_outer(t_current) {
-    installHandler();
+    X11Errors::install();
     t_current = this;
 }
 

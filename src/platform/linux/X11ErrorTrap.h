@@ -1,15 +1,17 @@
 #pragma once
 
 // Xlib reports a failed request (a window that vanished, a selection owner gone) through one handler for
-// the whole process, and its default handler ends the process. Every X11 layer of ours runs its requests
-// inside a trap instead: the process-wide handler records the error for the trap open on the calling
-// thread, and ignores errors nobody trapped. Plain Xlib, no Qt (X11 macros break Qt headers).
+// the whole process, and its default handler ends the process. Our X11 layers run their requests inside
+// a trap: the process-wide handler (see X11Errors) records the error for the trap open on the calling
+// thread for that connection. Plain Xlib, no Qt (X11 macros break Qt headers).
 //
 //   X11ErrorTrap trap(display);
 //   XGetWindowProperty(display, ...);
 //   if (trap.failed()) { ... }   // syncs with the server first
 //
-// Each of our Display connections belongs to one thread, so a trap is a thread-local affair.
+// Each of our Display connections belongs to one thread, so a trap is a thread-local affair. Connections
+// that use traps are adopted by X11Errors as well, so that an error outside any trap is kept for them
+// rather than ending the process.
 typedef struct _XDisplay Display;
 
 class X11ErrorTrap {
@@ -24,11 +26,11 @@ public:
     // The first error code seen (0: none); also syncs.
     int errorCode();
 
-    // Installs the process-wide handler once; every trap does this, callers need not.
-    static void installHandler();
+    // For the process-wide handler: records the error in the innermost trap this thread has open on
+    // `display`; false when there is none.
+    static bool recordForOpenTrap(Display* display, int errorCode);
 
 private:
-    friend int x11TrapHandler(Display*, void*);
     Display* m_display;
     X11ErrorTrap* m_outer;
     int m_errorCode = 0;

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Errors.h"
 
+#include "platform/linux/X11ErrorTrap.h"
+
 #include <X11/Xlib.h>
 
 #include <map>
@@ -13,6 +15,9 @@ XErrorHandler g_previousHandler = nullptr;
 std::once_flag g_installed;
 
 int recordError(Display* display, XErrorEvent* event) {
+    if (X11ErrorTrap::recordForOpenTrap(display, event->error_code)) {
+        return 0;
+    }
     {
         std::lock_guard lock(g_mutex);
         if (const auto found = g_errors.find(display); found != g_errors.end()) {
@@ -29,8 +34,12 @@ int recordError(Display* display, XErrorEvent* event) {
 
 namespace X11Errors {
 
-void adopt(Display* display) {
+void install() {
     std::call_once(g_installed, [] { g_previousHandler = XSetErrorHandler(recordError); });
+}
+
+void adopt(Display* display) {
+    install();
     std::lock_guard lock(g_mutex);
     g_errors[display] = Success;
 }

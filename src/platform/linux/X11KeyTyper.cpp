@@ -2,6 +2,7 @@
 
 #include "platform/SyntheticInput.h"
 #include "platform/linux/X11ErrorTrap.h"
+#include "platform/linux/X11Errors.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -57,11 +58,11 @@ std::vector<KeycodeRun> runsOf(const std::vector<unsigned char>& sorted) {
 }  // namespace
 
 X11KeyTyper::X11KeyTyper(const char* displayName) {
-    X11ErrorTrap::installHandler();
     m_display = XOpenDisplay(displayName);
     if (m_display == nullptr) {
         return;
     }
+    X11Errors::adopt(m_display);
     int event = 0;
     int error = 0;
     int major = 0;
@@ -80,6 +81,8 @@ X11KeyTyper::X11KeyTyper(const char* displayName) {
 
 X11KeyTyper::~X11KeyTyper() {
     if (m_display != nullptr) {
+        XSync(m_display, False);
+        X11Errors::release(m_display);
         XCloseDisplay(m_display);
     }
 }
