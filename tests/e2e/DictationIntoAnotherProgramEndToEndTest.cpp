@@ -52,6 +52,7 @@ TEST(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocused
     ASSERT_TRUE(microphone.isOpen());
     XTestInput keyboard;
     ASSERT_TRUE(keyboard.isOpen());
+    keyboard.resetKeyboard();
 
     QuelvoxProcess quelvox(home);
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();

@@ -61,6 +61,7 @@ protected:
         m_microphone = std::make_unique<PacedMicrophone>(fifo.toStdString());
         ASSERT_TRUE(m_microphone->isOpen());
         ASSERT_TRUE(m_keyboard.isOpen());
+        m_keyboard.resetKeyboard();
     }
 
     // Starts Quelvox, holds the recording key and begins to speak.

@@ -55,6 +55,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the session's X display";
         ASSERT_TRUE(xtest.isOpen());
+        xtest.resetKeyboard();
         QString error;
         input = X11GlobalInput::start(&error);
         ASSERT_TRUE(input) << error.toStdString();

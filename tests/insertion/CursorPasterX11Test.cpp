@@ -3,7 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
-#include "support/X11TestInput.h"
+#include "support/X11SilentClipboardOwner.h"
 #include "support/Xclip.h"
 
 #include <QBuffer>

@@ -13,6 +13,7 @@
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "support/Eventually.h"
 #include "support/FakeCorrectionPresenter.h"
+#include "support/XTestInput.h"
 
 #include <QTemporaryDir>
 
@@ -25,6 +26,8 @@ struct LiveDesktop {
           notes(Clock::system()),
           tracker({Accessibility::shared(), workspace, Clock::system(),
                    [this] { return InputTrust::isTrusted(keys, workspace); }, &presenter}) {
+        // A key left down by a test killed half-way would hold every paste back.
+        XTestInput().resetKeyboard();
         defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
                                    {QStringLiteral("AutoLearnCorrections"), true},
                                    {QStringLiteral("RemoveFillerWords"), true}});

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 // With a Control key as the recording key, the paste's own Ctrl+V goes through the same X server the
 // key monitor listens to. The real monitor, the real paste into qv-target; the controller is a fake
 // that counts what the recording key asked of it.
@@ -28,6 +30,7 @@ class RecordingKeyPasteX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(xtest.isOpen());
+        xtest.resetKeyboard();
         QString error;
         input = X11GlobalInput::start(&error);
         ASSERT_TRUE(input) << error.toStdString();
@@ -73,7 +76,7 @@ protected:
 
 struct RecordingKey {
     const char* rawValue;
-    unsigned long keysym;
+    std::uint32_t keysym;
     friend void PrintTo(const RecordingKey& key, std::ostream* out) { *out << key.rawValue; }
 };
 
@@ -105,6 +108,6 @@ TEST_P(RecordingKeyPasteX11KeyTest, ThePastesCtrlStartsNoDictation) {
 INSTANTIATE_TEST_SUITE_P(ControlKeys, RecordingKeyPasteX11KeyTest,
                          ::testing::Values(RecordingKey{"leftControl", XK_Control_L},
                                            RecordingKey{"rightControl", XK_Control_R}),
-                         [](const auto& info) { return std::string(info.param.rawValue); });
+                         [](const auto& key) { return std::string(key.param.rawValue); });
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
 #include "support/X11FakeClipboardManager.h"
-#include "support/X11TestInput.h"
+#include "support/X11SilentClipboardOwner.h"
 #include "support/Xclip.h"
 
 #include <QBuffer>

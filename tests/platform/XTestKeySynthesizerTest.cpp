@@ -3,7 +3,7 @@
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
-#include "support/X11TestInput.h"
+#include "support/XTestInput.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -23,12 +23,9 @@ using Outcome = KeySynthesizer::Outcome;
 class XTestKeySynthesizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        keyboard.resetKeyboard();
         ASSERT_TRUE(target.isRunning());
         ASSERT_TRUE(target.focus(QStringLiteral("line")));
-    }
-    void TearDown() override {
-        setX11CapsLock(false);
-        setX11NumLock(false);
     }
 
     QString typed(const QString& text) {
@@ -38,6 +35,7 @@ protected:
         return field;
     }
 
+    XTestInput keyboard;
     QvTarget target;
     XTestKeySynthesizer synthesizer;
 };
@@ -56,21 +54,21 @@ TEST_F(XTestKeySynthesizerTest, TypesEveryKindOfCharacterExactly) {
 }
 
 TEST_F(XTestKeySynthesizerTest, UnderCapsLockAndNumLockTheTextStaysAsGiven) {
-    setX11CapsLock(true);
-    setX11NumLock(true);
+    keyboard.setCapsLock(true);
+    keyboard.setNumLock(true);
     ASSERT_TRUE(synthesizer.isCapsLockOn().result());
     // The paste upper-cases under Caps Lock; the keys must then give exactly that, and lower case too.
     const QString text = QStringLiteral("É Ü SS “ ” → ✓ 日本語 😀 Quelvox 123 mixed 7.5*2-1/3+0");
     EXPECT_EQ(typed(text), text);
-    setX11CapsLock(false);
+    keyboard.setCapsLock(false);
     EXPECT_FALSE(synthesizer.isCapsLockOn().result());
 }
 
 TEST_F(XTestKeySynthesizerTest, AHeldCtrlDelaysTheTextUntilReleased) {
-    setX11KeyDown(XK_Control_L, true);
-    std::thread release([] {
+    keyboard.press(XK_Control_L);
+    std::thread release([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        setX11KeyDown(XK_Control_L, false);
+        keyboard.release(XK_Control_L);
     });
     const QString text = QStringLiteral("select all");  // under Ctrl: Ctrl+A and friends
     const Outcome outcome = synthesizer.typeText(text).result();
@@ -80,10 +78,10 @@ TEST_F(XTestKeySynthesizerTest, AHeldCtrlDelaysTheTextUntilReleased) {
 }
 
 TEST_F(XTestKeySynthesizerTest, ACtrlHeldLongerThanASecondSendsNothing) {
-    setX11KeyDown(XK_Control_L, true);
+    keyboard.press(XK_Control_L);
     const Outcome typing = synthesizer.typeText(QStringLiteral("abc")).result();
     const Outcome paste = synthesizer.pressPaste(KeySynthesizer::PasteKeys::controlV).result();
-    setX11KeyDown(XK_Control_L, false);
+    keyboard.release(XK_Control_L);
     EXPECT_EQ(typing, Outcome::modifiersHeld);
     EXPECT_EQ(paste, Outcome::modifiersHeld);
     EXPECT_EQ(target.text(QStringLiteral("line")), QString());

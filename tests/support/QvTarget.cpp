@@ -1,7 +1,7 @@
 #include "QvTarget.h"
 
 #include "Eventually.h"
-#include "support/X11TestInput.h"
+#include "support/XTestInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -100,11 +100,12 @@ bool QvTarget::focus(const QString& field) {
     if (!m_ready || id == 0) {
         return false;
     }
-    focusX11Window(id);
+    XTestInput x11;
+    x11.focus(id);
     command(QStringLiteral("focus ") + field);
     // The field has the focus once the window has the X input focus and Qt moved it there.
     return eventually(
-        [&] { return x11FocusIsWithin(id) && print().value(QStringLiteral("focus")).toString() == field; });
+        [&] { return x11.focusIsWithin(id) && print().value(QStringLiteral("focus")).toString() == field; });
 }
 
 void QvTarget::setText(const QString& field, const QString& text) {

@@ -21,11 +21,8 @@ XTestInput::~XTestInput() {
         for (const int button : std::set<int>(m_heldButtons)) {
             XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), False, CurrentTime);
         }
-        if (capsLockOn()) {
-            tap(XK_Caps_Lock);
-        }
-        if (numLockOn()) {
-            tap(XK_Num_Lock);
+        if (m_touchedLocks) {
+            lockModifier(LockMask | Mod2Mask, false);
         }
         XSync(m_display, False);
         X11Errors::release(m_display);
@@ -37,7 +34,39 @@ int XTestInput::keyCode(std::uint32_t keysym) {
     return XKeysymToKeycode(m_display, keysym);
 }
 
+void XTestInput::resetKeyboard() {
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    for (int code = 8; code < 256; ++code) {
+        if ((keys[code / 8] & (1 << (code % 8))) != 0) {
+            XTestFakeKeyEvent(m_display, static_cast<unsigned>(code), False, CurrentTime);
+        }
+    }
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    const unsigned buttonMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+    for (unsigned button = 1; button <= 5; ++button) {
+        if ((mask & buttonMasks[button - 1]) != 0) {
+            XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        }
+    }
+    lockModifier(LockMask | Mod2Mask, false);
+    m_heldKeyCodes.clear();
+    m_heldButtons.clear();
+}
+
+void XTestInput::noteLockKey(std::uint32_t keysym) {
+    m_touchedLocks = m_touchedLocks || keysym == XK_Caps_Lock || keysym == XK_Num_Lock;
+}
+
 void XTestInput::press(std::uint32_t keysym) {
+    noteLockKey(keysym);
     m_heldKeyCodes.insert(keyCode(keysym));
     XTestFakeKeyEvent(m_display, static_cast<unsigned>(keyCode(keysym)), True, CurrentTime);
     XSync(m_display, False);
@@ -92,8 +121,36 @@ void XTestInput::movePointer(int x, int y) {
 }
 
 void XTestInput::focus(unsigned long window) {
+    X11Errors::take(m_display);
+    XRaiseWindow(m_display, window);
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     XSync(m_display, False);
+    X11Errors::take(m_display);  // a window already gone: the caller's wait for the focus fails
+}
+
+bool XTestInput::focusIsWithin(unsigned long window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot) {
+        if (focus == window) {
+            return true;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const Status listed = XQueryTree(m_display, focus, &root, &parent, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (listed == 0 || parent == root) {
+            break;
+        }
+        focus = parent;
+    }
+    X11Errors::take(m_display);
+    return false;
 }
 
 unsigned XTestInput::lockState() {
@@ -108,6 +165,21 @@ bool XTestInput::capsLockOn() {
 
 bool XTestInput::numLockOn() {
     return (lockState() & Mod2Mask) != 0;
+}
+
+void XTestInput::lockModifier(unsigned mask, bool on) {
+    XkbLockModifiers(m_display, XkbUseCoreKbd, mask, on ? mask : 0);
+    XSync(m_display, False);
+}
+
+void XTestInput::setCapsLock(bool on) {
+    m_touchedLocks = true;
+    lockModifier(LockMask, on);
+}
+
+void XTestInput::setNumLock(bool on) {
+    m_touchedLocks = true;
+    lockModifier(Mod2Mask, on);
 }
 
 bool XTestInput::grabAsAnotherApplication(std::uint32_t keysym, unsigned modifierMask) {

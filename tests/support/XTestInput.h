@@ -7,8 +7,9 @@ struct _XDisplay;
 
 // The test's own X connection, for input as a user makes it: keys and buttons through XTest (not
 // xdotool, whose keydown adds a stray Alt_L), the pointer, the focus, and a key grab held by "another
-// application". Keys are named by keysym (XK_Control_R is 0xFFE4). Whatever is still held when it goes
-// (a test that failed half-way) is released, and the lock keys are turned off. No Qt header.
+// application". Keys are named by keysym (XK_Control_R is 0xFFE4). Whatever it still holds when it goes
+// (a test that failed half-way) is released, and the lock keys it switched on are turned off. No Qt
+// header.
 class XTestInput {
 public:
     XTestInput();
@@ -17,6 +18,10 @@ public:
     XTestInput& operator=(const XTestInput&) = delete;
 
     bool isOpen() const { return m_display != nullptr; }
+
+    // Releases every key and button the server has down, whoever pressed them, and turns Caps Lock and
+    // Num Lock off: a test killed half-way leaves its keys held for every later test of the session.
+    void resetKeyboard();
 
     // Each call reaches the server before it returns.
     void press(std::uint32_t keysym);
@@ -31,10 +36,15 @@ public:
     void pressButton(int button);
     void releaseButton(int button);
     void movePointer(int x, int y);
+    // Raises the window and gives it the input focus, as a click would without a window manager.
     void focus(unsigned long window);
-    // Caps Lock and Num Lock as the keyboard has them now.
+    // Whether the input focus is on the window or inside it.
+    bool focusIsWithin(unsigned long window);
+    // Caps Lock and Num Lock as the keyboard has them now, and switched without a key press.
     bool capsLockOn();
     bool numLockOn();
+    void setCapsLock(bool on);
+    void setNumLock(bool on);
 
     // Grabs the combination on this connection, as another application would; false when refused.
     bool grabAsAnotherApplication(std::uint32_t keysym, unsigned modifierMask);
@@ -46,8 +56,11 @@ public:
 private:
     int keyCode(std::uint32_t keysym);
     unsigned lockState();
+    void lockModifier(unsigned mask, bool on);
+    void noteLockKey(std::uint32_t keysym);
 
     _XDisplay* m_display = nullptr;
     std::set<int> m_heldKeyCodes;
     std::set<int> m_heldButtons;
+    bool m_touchedLocks = false;
 };
