@@ -1,6 +1,12 @@
 #include "ui/common/TextLabel.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
 
 TextLabel::TextLabel(const QString& text, TextStyle style, QVColors::Tone tone, QWidget* parent)
     : QLabel(text, parent), m_tone(tone) {
@@ -30,6 +36,61 @@ void TextLabel::setColour(const QColor& colour) {
 
 QColor TextLabel::textColour() const {
     return palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+void TextLabel::setElideMode(Qt::TextElideMode mode) {
+    if (mode == m_elideMode) {
+        return;
+    }
+    m_elideMode = mode;
+    updateGeometry();
+    update();
+}
+
+QRect TextLabel::textRect() const {
+    const int inset = margin();
+    return contentsRect().adjusted(inset, inset, -inset, -inset);
+}
+
+QString TextLabel::displayedText() const {
+    if (m_elideMode == Qt::ElideNone) {
+        return text();
+    }
+    return fontMetrics().elidedText(text(), m_elideMode, textRect().width());
+}
+
+bool TextLabel::isElided() const {
+    return displayedText() != text();
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    QSize minimum = QLabel::minimumSizeHint();
+    if (m_elideMode != Qt::ElideNone && !text().isEmpty()) {
+        // Room for the ellipsis alone: the rest is given up before the label overflows.
+        const int frame = contentsMargins().left() + contentsMargins().right() + 2 * margin();
+        minimum.setWidth(std::min(minimum.width(), fontMetrics().horizontalAdvance(QChar(0x2026)) + frame));
+    }
+    return minimum;
+}
+
+bool TextLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (m_elideMode == Qt::ElideNone) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, textRect(), static_cast<int>(align), palette(), isEnabled(), displayedText(),
+                          foregroundRole());
 }
 
 void TextLabel::changeEvent(QEvent* event) {

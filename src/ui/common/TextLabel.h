@@ -11,6 +11,9 @@
 // A label in one of the text styles and tones (or a fixed colour, such as a state's hue). The colour is
 // worked out again whenever the palette changes, so secondary text stays secondary in either
 // appearance.
+//
+// A label of one line may elide its text when it is given less room than the text needs: the text
+// stays whole (text(), the accessible name) and the whole of it shows as a tooltip while it is cut.
 class TextLabel : public QLabel {
     Q_OBJECT
 
@@ -26,13 +29,27 @@ public:
     void setColour(const QColor& colour);
     QColor textColour() const;
 
+    // Qt::ElideNone (the default) shows the text as QLabel does; any other mode cuts it to the
+    // label's width, with an ellipsis, each time it is painted.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    // The text as drawn at the label's current width.
+    QString displayedText() const;
+    bool isElided() const;
+
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColour();
+    QRect textRect() const;
 
     QVColors::Tone m_tone;
     std::optional<QColor> m_colour;
     bool m_applying = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
 };

@@ -46,11 +46,14 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     m_currentModel->setTextFormat(Qt::PlainText);
     m_currentModel->setMinimumWidth(40);
     m_currentModel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_currentModel->setElideMode(Qt::ElideRight);
 
     m_chip = new TextLabel(ModelPageFigures::chipName(system.chipName), TextStyle::body, QVColors::Tone::primary, this);
     m_chip->setSystemFont(13, QFont::DemiBold);
     m_chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_chip->setToolTip(m_chip->text());
+    // Processor names run long ("AMD Ryzen 7 7840U w/ Radeon 780M Graphics"): cut with an ellipsis,
+    // the whole name in the tooltip.
+    m_chip->setElideMode(Qt::ElideRight);
     m_machine = new TextLabel(ModelPageFigures::machineLine(system.totalRAMGB, system.cpuCoreCount),
                               TextStyle::footnote, QVColors::Tone::secondary, this);
     m_machine->setSystemFont(10);
