@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <coroutine>
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcLocalTranscription, "LocalTranscriptionService")
 
@@ -48,19 +50,112 @@ std::optional<QString> LocalTranscriptionService::modelFilePath(const Transcript
     return path;
 }
 
-QCoro::Task<Result<void, TranscriptionError>> LocalTranscriptionService::load(TranscriptionModel model, QString path) {
-    if (std::shared_ptr<WhisperContext> previous = m_whisperContext) {
+// One load under way, for those who wait on it. Waiters resume on the main thread, inside the loader's
+// finish(), in the order they came.
+class LocalTranscriptionService::PendingLoad {
+public:
+    struct Awaiter {
+        PendingLoad& load;
+        bool await_ready() const noexcept { return load.m_finished; }
+        void await_suspend(std::coroutine_handle<> waiter) { load.m_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    Awaiter operator co_await() { return Awaiter{*this}; }
+
+    // The loaded context; null when the load failed or never ended.
+    const std::shared_ptr<WhisperContext>& context() const { return m_context; }
+
+    void finish(std::shared_ptr<WhisperContext> context) {
+        if (m_finished) {
+            return;
+        }
+        m_finished = true;
+        m_context = std::move(context);
+        const std::vector<std::coroutine_handle<>> waiters = std::exchange(m_waiters, {});
+        for (const std::coroutine_handle<> waiter : waiters) {
+            waiter.resume();
+        }
+    }
+
+private:
+    bool m_finished = false;
+    std::shared_ptr<WhisperContext> m_context;
+    std::vector<std::coroutine_handle<>> m_waiters;
+};
+
+QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::load(TranscriptionModel model,
+                                                                                   QString path) {
+    const QString name = model.name();
+    const auto pending = std::make_shared<PendingLoad>();
+    m_pendingLoads.insert(name, pending);
+    // Whatever way this load ends, even by an exception out of an await, its waiters are let go: without a
+    // context they load by themselves.
+    struct Settle {
+        LocalTranscriptionService* service;
+        QString name;
+        std::shared_ptr<PendingLoad> pending;
+        void operator()(std::shared_ptr<WhisperContext> context) const {
+            if (service->m_pendingLoads.value(name) == pending) {
+                service->m_pendingLoads.remove(name);
+            }
+            pending->finish(std::move(context));
+        }
+        ~Settle() { (*this)(nullptr); }
+    } settle{this, name, pending};
+
+    if (std::shared_ptr<WhisperContext> previous = std::exchange(m_whisperContext, nullptr)) {
+        // Forgotten before it is released: a pass that starts meanwhile must not take the model going away.
+        m_loadedModelName.reset();
         co_await previous->releaseResources();
     }
     auto context = std::make_shared<WhisperContext>(m_options.context);
-    Result<void, TranscriptionError> loaded = co_await context->initializeModel(path);
-    // Of two loads that overlap, the one that finishes last stays.
-    if (loaded) {
-        m_whisperContext = std::move(context);
-        m_loadedModelName = model.name();
-    } else {
-        m_whisperContext.reset();
-        m_loadedModelName.reset();
+    const Result<void, TranscriptionError> loaded = co_await context->initializeModel(path);
+    if (!loaded) {
+        settle(nullptr);
+        co_return loaded.error();
+    }
+    // Of two loads of different models that overlap, the one that finishes last stays.
+    m_whisperContext = context;
+    m_loadedModelName = name;
+    settle(context);
+    co_return context;
+}
+
+QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::acquire(TranscriptionModel model) {
+    if (isLoaded(model)) {
+        qCInfo(lcLocalTranscription).noquote() << "Reusing already loaded model:" << model.name();
+        co_return m_whisperContext;
+    }
+    if (std::shared_ptr<PendingLoad> underWay = m_pendingLoads.value(model.name())) {
+        qCInfo(lcLocalTranscription).noquote() << "Waiting for the load of model under way:" << model.name();
+        co_await *underWay;
+        if (underWay->context()) {
+            co_return underWay->context();
+        }
+        // It failed. Another waiter may have started the next attempt already: this one joins it rather
+        // than loading a copy beside it.
+        if (std::shared_ptr<PendingLoad> retry = m_pendingLoads.value(model.name())) {
+            co_await *retry;
+            if (retry->context()) {
+                co_return retry->context();
+            }
+            co_return TranscriptionError::modelLoadFailed;
+        }
+        if (isLoaded(model)) {
+            co_return m_whisperContext;
+        }
+    }
+    const std::optional<QString> path = modelFilePath(model);
+    if (!path) {
+        qCCritical(lcLocalTranscription).noquote() << "Model file not found for:" << model.name();
+        co_return TranscriptionError::modelLoadFailed;
+    }
+    qCInfo(lcLocalTranscription).noquote() << "Loading model:" << model.name();
+    LoadResult loaded = co_await load(model, *path);
+    if (!loaded) {
+        qCCritical(lcLocalTranscription).noquote().nospace()
+            << "Failed to load model: " << model.name() << " - " << transcriptionErrorDescription(loaded.error());
     }
     co_return loaded;
 }
@@ -71,24 +166,12 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
     }
     qCInfo(lcLocalTranscription).noquote() << "Initiating local transcription for model:" << model.displayName();
 
-    if (isLoaded(model)) {
-        qCInfo(lcLocalTranscription).noquote() << "Reusing already loaded model:" << model.name();
-    } else {
-        const std::optional<QString> path = modelFilePath(model);
-        if (!path) {
-            qCCritical(lcLocalTranscription).noquote() << "Model file not found for:" << model.name();
-            co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
-        }
-        qCInfo(lcLocalTranscription).noquote() << "Loading model:" << model.name();
-        const Result<void, TranscriptionError> loaded = co_await load(model, *path);
-        if (!loaded) {
-            qCCritical(lcLocalTranscription).noquote().nospace()
-                << "Failed to load model: " << model.name() << " - " << transcriptionErrorDescription(loaded.error());
-            co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
-        }
+    LoadResult acquired = co_await acquire(model);
+    if (!acquired) {
+        co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
     // This pass keeps its own reference: a swap started meanwhile cannot take the model away mid-decode.
-    const std::shared_ptr<WhisperContext> context = m_whisperContext;
+    const std::shared_ptr<WhisperContext> context = std::move(acquired.value());
     if (!context) {
         qCCritical(lcLocalTranscription).noquote() << "Cannot transcribe: Model could not be loaded";
         co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
@@ -120,8 +203,12 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
 }
 
 QCoro::Task<> LocalTranscriptionService::ensureModelLoaded(TranscriptionModel model) {
-    // A pre-load of the model already on its way adds nothing but a second copy in memory.
-    if (model.provider() != ModelProvider::local || isLoaded(model) || m_preloading.contains(model.name())) {
+    if (model.provider() != ModelProvider::local || isLoaded(model)) {
+        co_return;
+    }
+    // A load of the model already on its way: waiting for it costs nothing, a second copy costs memory.
+    if (std::shared_ptr<PendingLoad> underWay = m_pendingLoads.value(model.name())) {
+        co_await *underWay;
         co_return;
     }
     const std::optional<QString> path = modelFilePath(model);
@@ -129,9 +216,7 @@ QCoro::Task<> LocalTranscriptionService::ensureModelLoaded(TranscriptionModel mo
         co_return;
     }
     qCInfo(lcLocalTranscription).noquote() << "Pre-loading model:" << model.name();
-    m_preloading.insert(model.name());
-    const Result<void, TranscriptionError> loaded = co_await load(model, *path);
-    m_preloading.remove(model.name());
+    const LoadResult loaded = co_await load(model, *path);
     if (!loaded) {
         qCCritical(lcLocalTranscription).noquote().nospace()
             << "Pre-load failed for " << model.name() << ": " << transcriptionErrorDescription(loaded.error());

@@ -3,7 +3,7 @@
 #include "recognition/TranscriptionService.h"
 #include "recognition/WhisperContext.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -35,7 +35,8 @@ public:
     // The recording's text; errors: modelLoadFailed (not a local model, no file, load failed), audioTooLarge,
     // transcriptionFailed (unreadable recording), whisperCoreFailed.
     QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model) override;
-    // Loads a local model ahead of need; failures are logged, never reported.
+    // Loads a local model ahead of need, or waits for a load of it already under way; failures are logged,
+    // never reported.
     QCoro::Task<> ensureModelLoaded(TranscriptionModel model);
     // Loads the model, then runs one warm-up decode on it.
     QCoro::Task<> warmUp(TranscriptionModel model);
@@ -52,9 +53,15 @@ public:
     static constexpr qint64 kMaxAudioFileBytes = 20'000'000;
 
 private:
+    class PendingLoad;
+    using LoadResult = Result<std::shared_ptr<WhisperContext>, TranscriptionError>;
+
     bool isLoaded(const TranscriptionModel& model) const;
     std::optional<QString> modelFilePath(const TranscriptionModel& model) const;
-    QCoro::Task<Result<void, TranscriptionError>> load(TranscriptionModel model, QString path);
+    // The loaded context of the model: the one in memory, the result of a load of it under way, or a load
+    // of its own when neither exists or the load under way failed.
+    QCoro::Task<LoadResult> acquire(TranscriptionModel model);
+    QCoro::Task<LoadResult> load(TranscriptionModel model, QString path);
     QCoro::Task<Result<std::vector<float>, TranscriptionError>> readAudioSamples(QString audioURL);
 
     const QString m_modelsDirectory;
@@ -62,5 +69,7 @@ private:
     Options m_options;
     std::shared_ptr<WhisperContext> m_whisperContext;
     std::optional<QString> m_loadedModelName;
-    QSet<QString> m_preloading;  // names whose pre-load is under way
+    // Loads under way by model name: whoever needs the same model waits for them instead of loading a
+    // second copy.
+    QHash<QString, std::shared_ptr<PendingLoad>> m_pendingLoads;
 };

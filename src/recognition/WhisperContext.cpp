@@ -63,6 +63,8 @@ struct WhisperContext::Core {
 
     ~Core() {
         if (context) {
+            // A context dropped without a release (the loser of two overlapping loads) is freed here.
+            QMutexLocker lifetime(&g_modelLifetimeMutex);
             api->free(context);
         }
         if (vadContext) {

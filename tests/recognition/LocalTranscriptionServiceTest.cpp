@@ -29,13 +29,14 @@ protected:
     }
 
     // Without the silence gate every pass decodes, whatever the audio; with it silent clips cost nothing.
-    std::unique_ptr<LocalTranscriptionService> makeService(bool silenceGate = false) {
+    std::unique_ptr<LocalTranscriptionService> makeService(
+        bool silenceGate = false, LocalTranscriptionService::ModelFileLookup lookup = nullptr) {
         LocalTranscriptionService::Options options;
         options.context.api = m_whisper.api();
         options.context.resources = silenceGate ? BundleResources::application() : BundleResources({});
         options.defaults = m_defaults.get();
-        return std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(),
-                                                           m_library.state().modelFileLookup(), options);
+        return std::make_unique<LocalTranscriptionService>(
+            m_library.modelsDirectory(), lookup ? std::move(lookup) : m_library.state().modelFileLookup(), options);
     }
 
     QString workFile(const QString& name) const { return m_work.filePath(name); }
@@ -260,6 +261,118 @@ TEST_F(LocalTranscriptionServiceTest, PreloadAndWarmUpLoadOnceAndDecodeOneSecond
     const auto calls = m_whisper.fullCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].samples, std::vector<float>(kRate, 0.0f));
+}
+
+// Every transcription in `results` succeeded, and the passes of whisper.cpp that decoded speech got the
+// whole of jfk.wav (176,000 samples, less a little quiet tail): one each. The test models decode to no
+// words, so the recording reaching the library whole is what shows nothing of it was lost.
+void expectWholeRecordingTranscribed(const std::vector<TranscriptionResult>& results,
+                                     const std::vector<RecordingWhisperApi::FullCall>& calls) {
+    for (const TranscriptionResult& result : results) {
+        ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    }
+    const auto speechPasses = std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+        return call.samples.size() > 160000u && call.samples.size() <= 176000u;
+    });
+    EXPECT_EQ(speechPasses, static_cast<std::ptrdiff_t>(results.size()));
+}
+
+// Two requests for one model, the second made while the first one's load is still on its way, as at a key
+// press (warm-up, preparation) followed by the dictation's transcription.
+enum class Request { preload, warmUp, transcription };
+
+struct OverlappingRequests {
+    const char* name;
+    Request first;
+    Request second;
+};
+
+const OverlappingRequests kOverlappingRequests[] = {
+    {"PreloadThenTranscription", Request::preload, Request::transcription},
+    {"WarmUpThenTranscription", Request::warmUp, Request::transcription},
+    {"TranscriptionThenPreload", Request::transcription, Request::preload},
+    {"TwoTranscriptions", Request::transcription, Request::transcription},
+};
+
+void PrintTo(const OverlappingRequests& requests, std::ostream* out) {
+    *out << requests.name;
+}
+
+class LocalTranscriptionOverlappingRequests : public LocalTranscriptionServiceTest,
+                                              public ::testing::WithParamInterface<OverlappingRequests> {};
+
+TEST_P(LocalTranscriptionOverlappingRequests, ShareOneLoadAndTranscribeAsAlone) {
+    ASSERT_FIXTURE(modelPath, "speech/for-tests-ggml-tiny.en.bin");
+    ASSERT_FIXTURE(speechPath, "speech/jfk.wav");
+    m_library.addModelFile(QStringLiteral("fixture"), modelPath);
+    auto service = makeService();
+    const TranscriptionModel model = ModelLibrary::localModel(QStringLiteral("fixture"));
+
+    // Both start before the event loop runs again: the first one's load is certainly still under way.
+    std::vector<QCoro::Task<>> requests;
+    std::vector<TranscriptionResult> results;
+    for (const Request request : {GetParam().first, GetParam().second}) {
+        switch (request) {
+        case Request::preload:
+            requests.push_back(service->ensureModelLoaded(model));
+            break;
+        case Request::warmUp:
+            requests.push_back(service->warmUp(model));
+            break;
+        case Request::transcription:
+            requests.push_back([](LocalTranscriptionService& engine, QString audio, TranscriptionModel chosen,
+                                  std::vector<TranscriptionResult>& out) -> QCoro::Task<> {
+                out.push_back(co_await engine.transcribe(audio, chosen));
+            }(*service, speechPath, model, results));
+            break;
+        }
+    }
+    for (QCoro::Task<>& request : requests) {
+        RecognitionTest::await(std::move(request));
+    }
+
+    EXPECT_EQ(m_whisper.count("init"), 1) << "one load serves both requests";
+    EXPECT_EQ(m_whisper.count("free"), 0);
+    EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
+    ASSERT_FALSE(results.empty());
+    expectWholeRecordingTranscribed(results, m_whisper.fullCalls());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, LocalTranscriptionOverlappingRequests, ::testing::ValuesIn(kOverlappingRequests),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LocalTranscriptionServiceTest, TranscriptionsWaitingOnAFailedPreloadLoadOnceByThemselves) {
+    ASSERT_FIXTURE(modelPath, "speech/for-tests-ggml-tiny.en.bin");
+    ASSERT_FIXTURE(speechPath, "speech/jfk.wav");
+    // The pre-load finds a damaged file; by the time it has failed the file has been replaced by a good
+    // one (a finished re-download), which the waiting dictations must use rather than give up.
+    const QString damaged = workFile(QStringLiteral("damaged.bin"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, 'x'));
+    }
+    QString current = damaged;
+    auto service = makeService(false, [&current](const QString&) { return std::optional<QString>(current); });
+    const TranscriptionModel model = ModelLibrary::localModel(QStringLiteral("fixture"));
+
+    QCoro::Task<> preload = service->ensureModelLoaded(model);
+    current = modelPath;
+    std::vector<TranscriptionResult> results;
+    auto transcribe = [](LocalTranscriptionService& engine, QString audio, TranscriptionModel chosen,
+                         std::vector<TranscriptionResult>& out) -> QCoro::Task<> {
+        out.push_back(co_await engine.transcribe(audio, chosen));
+    };
+    QCoro::Task<> first = transcribe(*service, speechPath, model, results);
+    QCoro::Task<> second = transcribe(*service, speechPath, model, results);
+    RecognitionTest::await(std::move(preload));
+    RecognitionTest::await(std::move(first));
+    RecognitionTest::await(std::move(second));
+
+    ASSERT_EQ(results.size(), 2u);
+    expectWholeRecordingTranscribed(results, m_whisper.fullCalls());
+    EXPECT_EQ(m_whisper.count("init"), 1) << "the damaged file never reaches the library; the retry is shared";
+    EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
 }
 
 TEST_F(LocalTranscriptionServiceTest, PromptIsTheStoredTextAndEmptyRatherThanAbsentWhenUnset) {
