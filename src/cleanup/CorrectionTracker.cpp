@@ -2,6 +2,7 @@
 
 #include "app/CorrectionApprovalPresenter.h"
 #include "cleanup/DictionaryLearningService.h"
+#include "cleanup/TextCharacters.h"
 #include "cleanup/TextDiffEngine.h"
 #include "platform/ApplicationWorkspace.h"
 #include "platform/InputTrust.h"
@@ -13,7 +14,6 @@
 #include <QCoroFuture>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 QUELVOX_LOGGING_CATEGORY(lcCorrectionTracker, "CorrectionTracker")
 
@@ -27,19 +27,10 @@ QStringList wordsOf(const QString& text) {
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
-qsizetype characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
-}
-
 QSet<QString> significantWords(const QString& text) {
     QSet<QString> words;
     for (const QString& word : wordsOf(text.toLower())) {
-        if (characterCount(word) > 2) {
+        if (TextCharacters::characterCount(word) > 2) {
             words.insert(word);
         }
     }
@@ -262,7 +253,8 @@ CorrectionTracker::Assessment CorrectionTracker::assess(const QString& pasted, c
         assessment.verdict = Verdict::notACorrection;
         return assessment;
     }
-    if (std::abs(characterCount(current) - characterCount(original)) >= kRegionLengthDifference) {
+    if (std::abs(TextCharacters::characterCount(current) - TextCharacters::characterCount(original)) >=
+        kRegionLengthDifference) {
         const std::optional<Region> region = findPastedRegion(current, original);
         if (!region) {
             assessment.verdict = Verdict::regionNotFound;

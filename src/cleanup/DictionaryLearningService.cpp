@@ -1,11 +1,10 @@
 #include "cleanup/DictionaryLearningService.h"
+#include "cleanup/TextCharacters.h"
 
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
 #include "platform/Logging.h"
 #include "platform/ModelContext.h"
-
-#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -76,15 +75,6 @@ QString composed(const QString& text) {
     return text.normalized(QString::NormalizationForm_C);
 }
 
-qsizetype characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 QSet<QString> DictionaryLearningService::fetchExistingOriginals(ModelContext& context) {
@@ -111,7 +101,7 @@ QList<ReplacementSuggestion> DictionaryLearningService::buildSuggestions(const Q
         if (composed(original) == composed(replacement.toLower())) {
             continue;
         }
-        if (characterCount(original) < kMinimumOriginalLength) {
+        if (TextCharacters::characterCount(original) < kMinimumOriginalLength) {
             continue;
         }
         const bool alreadyExists = existing.contains(composed(original));

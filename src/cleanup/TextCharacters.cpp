@@ -241,6 +241,15 @@ qsizetype TextCharacters::characterCount(QStringView text) {
     return characterBoundaries(text).size() - 1;
 }
 
+QStringList TextCharacters::characters(QStringView text) {
+    const QList<qsizetype> boundaries = characterBoundaries(text);
+    QStringList pieces;
+    pieces.reserve(boundaries.size() - 1);
+    for (qsizetype i = 1; i < boundaries.size(); ++i)
+        pieces.append(text.mid(boundaries[i - 1], boundaries[i] - boundaries[i - 1]).toString());
+    return pieces;
+}
+
 bool TextCharacters::hasAtLeastCharacters(QStringView text, qsizetype count) {
     if (count <= 0)
         return true;

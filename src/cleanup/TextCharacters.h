@@ -40,6 +40,8 @@ public:
     // Every character boundary of `text`, from 0 to text.size() inclusive.
     static QList<qsizetype> characterBoundaries(QStringView text);
     static qsizetype characterCount(QStringView text);
+    // The characters of `text`, in order.
+    static QStringList characters(QStringView text);
     // characterCount(text) >= count, found without counting past `count`.
     static bool hasAtLeastCharacters(QStringView text, qsizetype count);
     // Every word boundary of `text` (Unicode word rules, dictionary-based for scripts written without

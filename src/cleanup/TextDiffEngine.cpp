@@ -1,6 +1,6 @@
 #include "cleanup/TextDiffEngine.h"
 
-#include <QTextBoundaryFinder>
+#include "cleanup/TextCharacters.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,18 +24,6 @@ QString composed(const QString& word) {
 // spellings of an accented letter compare equal.
 QString folded(const QString& word) {
     return composed(word.toLower());
-}
-
-QStringList graphemes(const QString& text) {
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        clusters.push_back(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
 }
 
 qsizetype commonPrefixLength(const QStringList& lhs, const QStringList& rhs) {
@@ -70,8 +58,8 @@ QStringList TextDiffEngine::tokenize(const QString& text) {
 }
 
 qsizetype TextDiffEngine::levenshteinDistance(const QString& lhs, const QString& rhs) {
-    const QStringList first = graphemes(lhs);
-    const QStringList second = graphemes(rhs);
+    const QStringList first = TextCharacters::characters(lhs);
+    const QStringList second = TextCharacters::characters(rhs);
     if (first.isEmpty()) {
         return second.size();
     }
@@ -132,8 +120,8 @@ DiffResult TextDiffEngine::diff(const QString& original, const QString& edited) 
         }
         bool resembles = before.contains(after) || after.contains(before);
         if (!resembles) {
-            const QStringList beforeCharacters = graphemes(before);
-            const QStringList afterCharacters = graphemes(after);
+            const QStringList beforeCharacters = TextCharacters::characters(before);
+            const QStringList afterCharacters = TextCharacters::characters(after);
             resembles = commonPrefixLength(beforeCharacters, afterCharacters) > kResemblingPrefixLength;
             if (!resembles) {
                 const qsizetype longer = std::max(beforeCharacters.size(), afterCharacters.size());

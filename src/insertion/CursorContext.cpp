@@ -1,27 +1,16 @@
 #include "insertion/CursorContext.h"
 
+#include "cleanup/TextCharacters.h"
 #include "platform/Logging.h"
 
 #include <QSet>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 QUELVOX_LOGGING_CATEGORY(lcSmartInsert, "CursorPaster")
 
 namespace CursorContext {
 
 namespace {
-
-QStringList charactersOf(const QString& text) {
-    QStringList characters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        characters << text.mid(start, finder.position() - start);
-        start = finder.position();
-    }
-    return characters;
-}
 
 char32_t firstCodePoint(const QString& character) {
     const QList<uint> codePoints = character.left(2).toUcs4();
@@ -130,7 +119,7 @@ Raw raw(const AccessibleField& field, bool browser) {
         return unknownRaw();
     }
     const QString& text = *field.text;
-    const QStringList characters = charactersOf(text);
+    const QStringList characters = TextCharacters::characters(text);
     const qsizetype count = characters.size();
     qCDebug(lcSmartInsert) << "[SmartInsert] fieldText" << privateText(text) << "(len=" << count << ")";
     if (count == 0) {
@@ -195,7 +184,7 @@ bool sentencePunctBeforeCursor(const AccessibleField& field) {
     if (!field.readable || !field.text || !field.selectionStart) {
         return false;
     }
-    QStringList left = charactersOf(*field.text);
+    QStringList left = TextCharacters::characters(*field.text);
     left = left.mid(0, std::min<qsizetype>(left.size(), std::max<qsizetype>(*field.selectionStart, 0)));
     while (!left.isEmpty() && isHorizontalSpace(left.last())) {
         left.removeLast();
@@ -214,7 +203,7 @@ Cached cached(const AccessibleField& field, bool browser) {
     const Raw context = raw(field, browser);
     Cached result{context.before, context.after, false, false};
     if (context.text && context.position) {
-        const QStringList characters = charactersOf(*context.text);
+        const QStringList characters = TextCharacters::characters(*context.text);
         const qsizetype at = *context.position;
         if (at >= 0 && at < characters.size()) {
             result.nextIsSpace = characters.at(at) == QLatin1String(" ") || characters.at(at) == QLatin1String("\t");
@@ -239,7 +228,7 @@ QString dropFinalSentencePunctuation(const QString& text) {
 }
 
 QString lowerFirst(const QString& text) {
-    const QStringList characters = charactersOf(text.left(16));
+    const QStringList characters = TextCharacters::characters(text.left(16));
     if (characters.isEmpty() || !isUppercase(characters.first()) || !isLetter(characters.first())) {
         return text;
     }
@@ -256,7 +245,7 @@ QString adjust(const QString& text, const std::optional<Cached>& context) {
         qCDebug(lcSmartInsert) << "[SmartInsert] No precomputed context - keeping original";
         return text;
     }
-    const QString first = charactersOf(text.left(16)).value(0);
+    const QString first = TextCharacters::characters(text.left(16)).value(0);
     if (isLowercase(first) && isLetter(first)) {
         if (context->before == Before::sentenceBoundary || context->before == Before::emptyField) {
             const QString result = first.toUpper() + text.mid(first.size());

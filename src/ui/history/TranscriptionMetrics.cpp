@@ -1,6 +1,6 @@
 #include "ui/history/TranscriptionMetrics.h"
 
-#include <QTextBoundaryFinder>
+#include "cleanup/TextCharacters.h"
 
 #include <cmath>
 #include <limits>
@@ -41,10 +41,5 @@ QString TranscriptionMetrics::formatProcessingTime(double seconds) {
 }
 
 qint64 TranscriptionMetrics::characterCount(const QString& text) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qint64 count = 0;
-    while (graphemes.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
+    return TextCharacters::characterCount(text);
 }
