@@ -2,14 +2,11 @@
 // Quelvox process runs on the session's X display with its own settings and data, Right Control is held
 // through the test's own XTest connection while speech goes into the microphone at the pace of speaking,
 // then let go. The words must reach the focused field, and the history.
+#include "HeldKeyDictation.h"
 #include "support/FliteSpeech.h"
-#include "support/PacedMicrophone.h"
 #include "support/QtPrinters.h"
-#include "support/QuelvoxProcess.h"
 #include "support/QvTarget.h"
-#include "support/SqliteProbe.h"
 #include "support/WordErrorRate.h"
-#include "support/XTestInput.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -55,6 +52,7 @@ TEST(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocused
     keyboard.resetKeyboard();
 
     QuelvoxProcess quelvox(home);
+    // Up before the other program takes the focus, so that no window of its own can take it after.
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
 
     // The other program, focused as a click would leave it.
@@ -62,33 +60,12 @@ TEST(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocused
     ASSERT_TRUE(target.isRunning());
     ASSERT_TRUE(target.focus(QStringLiteral("editor")));
 
-    keyboard.press(XK_Control_R);
-    ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"))) << quelvox.output().toStdString();
-    microphone.say(spoken);
-    const QDeadlineTimer speaking(60s);
-    while (!microphone.isSilent() && !speaking.hasExpired()) {
-        quelvox.pump(50ms);
-    }
-    quelvox.pump(300ms);  // the last blocks reach the recording
-    keyboard.release(XK_Control_R);
+    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(quelvox, keyboard, microphone, spoken, XK_Control_R));
 
-    const QString store = QuelvoxProcess::storeOf(home);
-    QString stored;
-    QString status;
-    std::size_t entries = 0;
-    const QDeadlineTimer recognising(90s);
-    while (status != QLatin1String("complete") && !recognising.hasExpired()) {
-        quelvox.pump(200ms);
-        SqliteProbe probe(store);
-        const auto rows = probe.rows(QStringLiteral("SELECT text, transcriptionStatus FROM Transcription"));
-        entries = rows.size();
-        if (rows.size() == 1) {
-            stored = rows[0].value(0).toString();
-            status = rows[0].value(1).toString();
-        }
-    }
-    ASSERT_EQ(entries, 1U) << quelvox.output().toStdString();
-    ASSERT_EQ(status, QStringLiteral("complete")) << quelvox.output().toStdString();
+    const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
+    ASSERT_EQ(entry.entries, 1U) << quelvox.output().toStdString();
+    ASSERT_EQ(entry.status, QStringLiteral("complete")) << quelvox.output().toStdString();
+    const QString& stored = entry.text;
     EXPECT_LT(WordErrorRate::of(kSentence, stored), 0.15) << stored.toStdString();
 
     // The field gets the stored text with the trailing space; in an empty field it starts a sentence.

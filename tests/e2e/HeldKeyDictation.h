@@ -1,0 +1,68 @@
+#pragma once
+
+#include "support/PacedMicrophone.h"
+#include "support/QuelvoxProcess.h"
+#include "support/SqliteProbe.h"
+#include "support/XTestInput.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+// The steps of a dictation by the recording key, as the end-to-end tests make it against the real
+// Quelvox process: hold the key, speak at the pace of speaking, let go, wait for the history entry.
+namespace HeldKeyDictation {
+
+// Holds `key` once Quelvox is ready and its recorder runs, says `samples` into the microphone and lets
+// go once all of it was read. Fails the test (fatally) where a step does not happen.
+inline void speak(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone& microphone,
+                  const std::vector<std::int16_t>& samples, std::uint32_t key) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+    keyboard.press(key);
+    // The capture is running once the recorder names its device.
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"))) << quelvox.output().toStdString();
+    microphone.say(samples);
+    const QDeadlineTimer speaking(60s);
+    while (!microphone.isSilent() && !speaking.hasExpired()) {
+        quelvox.pump(50ms);
+    }
+    // Speech still waiting means the recording never read the microphone: say so, rather than let a
+    // recording of nothing fail as a transcript with no word right.
+    ASSERT_TRUE(microphone.isSilent()) << "the microphone was not read while recording\n"
+                                       << quelvox.output().toStdString();
+    quelvox.pump(300ms);  // the last blocks reach the recording
+    keyboard.release(key);
+}
+
+struct Outcome {
+    std::size_t entries = 0;
+    QString text;
+    QString status;
+};
+
+// What the history holds once its one entry is complete, or when `limit` has passed.
+inline Outcome awaitEntry(QuelvoxProcess& quelvox, const QString& store,
+                          std::chrono::milliseconds limit = std::chrono::seconds(90)) {
+    using namespace std::chrono_literals;
+    Outcome outcome;
+    const QDeadlineTimer recognising(limit);
+    while (outcome.status != QLatin1String("complete") && !recognising.hasExpired()) {
+        quelvox.pump(200ms);
+        SqliteProbe probe(store);
+        const auto rows = probe.rows(QStringLiteral("SELECT text, transcriptionStatus FROM Transcription"));
+        outcome.entries = rows.size();
+        if (rows.size() == 1) {
+            outcome.text = rows[0].value(0).toString();
+            outcome.status = rows[0].value(1).toString();
+        }
+    }
+    return outcome;
+}
+
+}  // namespace HeldKeyDictation
