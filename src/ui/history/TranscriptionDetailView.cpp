@@ -18,6 +18,7 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 #include "ui/history/ButtonStyle.h"
+#include "ui/history/DateAndActionsRow.h"
 #include "ui/history/MetadataCard.h"
 #include "ui/history/RoundedPanel.h"
 #include "ui/history/SelectableTextView.h"
@@ -47,6 +48,7 @@ constexpr int kSectionSpacing = 20;
 constexpr int kPanePadding = 16;
 constexpr int kHeaderPadding = 16;
 constexpr int kHeaderSpacing = 10;
+constexpr int kTopRowSpacing = 6;
 constexpr qreal kHeaderRadius = 12;
 constexpr int kGridSpacing = 10;
 constexpr int kTranscriptSpacing = 8;
@@ -56,20 +58,6 @@ constexpr int kEditorPadding = 8;
 constexpr qreal kEditorOutline = 1.5;
 constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
-
-// The date asks for one line and wraps only when the pane is too narrow for it beside the actions.
-class DateLabel : public TextLabel {
-public:
-    DateLabel() : TextLabel(QString(), TextStyle::title3) {
-        QFont bold = font();
-        bold.setWeight(QFont::DemiBold);
-        setFont(bold);
-        setWordWrap(true);
-    }
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 1, TextLabel::sizeHint().height()};
-    }
-};
 
 QColor separatorColour(const QPalette& palette) {
     return Appearance::separatorColor(palette);
@@ -152,12 +140,23 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     rows->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
     rows->setSpacing(kHeaderSpacing);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);
-    // In a narrow pane the date wraps rather than pushing the actions out of sight.
-    m_date = new DateLabel;
-    top->addWidget(m_date);
-    top->addStretch(1);
+    // The date keeps one line: when the pane is too narrow for it beside the actions, the actions go
+    // under it (and only a pane narrower than the date itself cuts it, with an ellipsis).
+    m_date = new TextLabel(QString(), TextStyle::title3);
+    QFont bold = m_date->font();
+    bold.setWeight(QFont::DemiBold);
+    m_date->setFont(bold);
+    m_date->setElideMode(Qt::ElideRight);
+
+    auto* actions = new QWidget;
+    auto* top = new QHBoxLayout(actions);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(kTopRowSpacing);
+    // Beside the date, the free width is shared by this space and the one before the rating, so the
+    // buttons sit in the middle of it; on a line of their own they start at the leading edge.
+    auto* leadingSpace = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    top->addSpacerItem(leadingSpace);
+    top->setStretch(0, 1);
 
     m_edit = new QPushButton(QStringLiteral("Edit"));
     m_copy = new QPushButton(QStringLiteral("Copy"));
@@ -205,7 +204,14 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     }
     connect(m_cancel, &QPushButton::clicked, this, &TranscriptionDetailView::cancelEdit);
     connect(m_save, &QPushButton::clicked, this, &TranscriptionDetailView::saveEdit);
-    rows->addLayout(top);
+
+    m_topRow = new DateAndActionsRow(m_date, actions, kTopRowSpacing, kHeaderSpacing);
+    connect(m_topRow, &DateAndActionsRow::wrappedChanged, actions, [top, leadingSpace](bool wrapped) {
+        leadingSpace->changeSize(0, 0, wrapped ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Minimum);
+        top->setStretch(0, wrapped ? 0 : 1);
+        top->invalidate();
+    });
+    rows->addWidget(m_topRow);
 
     auto* second = new QHBoxLayout;
     second->setSpacing(8);

@@ -14,6 +14,7 @@
 
 class AudioPlayerView;
 class Clock;
+class DateAndActionsRow;
 class MetadataCard;
 class ModelContext;
 class NotificationManager;
@@ -87,6 +88,7 @@ public:
     SelectableTextView* transcript() const { return m_transcript; }
     StatusBadge* statusBadge() const { return m_badge; }
     TextLabel* dateLabel() const { return m_date; }
+    DateAndActionsRow* dateAndActionsRow() const { return m_topRow; }
     TextLabel* modelLabel() const { return m_model; }
     TextLabel* characterCounter() const { return m_counter; }
     // The metric cards in their grid order.
@@ -125,6 +127,7 @@ private:
     qint64 m_copyPresses = 0;
 
     TextLabel* m_date = nullptr;
+    DateAndActionsRow* m_topRow = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_share = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/DictionaryTextView.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
+#include "ui/history/DateAndActionsRow.h"
 #include "ui/history/MetadataCard.h"
 #include "ui/history/SelectableTextView.h"
 #include "ui/history/StatusBadge.h"
@@ -186,6 +187,62 @@ TEST_F(TranscriptionDetailViewTest, FollowsTheRecordWhileShown) {
     EXPECT_EQ(detail->statusBadge()->style().label, QStringLiteral("Complete"));
     EXPECT_EQ(detail->transcript()->text(), QStringLiteral("finished words"));
     EXPECT_EQ(cards(*detail), (QStringList{"Duration 0:06", "Words 2", "WPM 20"}));
+}
+
+// The header's date stays on one line at every pane width: from the pane at the window's minimum size,
+// where the actions move under the date, to a wide pane, where they sit beside it. No action is pushed
+// out of sight.
+TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayInSight) {
+    Transcription* entry = add(QStringLiteral("words"), QDateTime(QDate(2026, 9, 30), QTime(22, 15)));
+    save();
+    auto detail = detailOf(entry);
+    const auto box = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(detail.get(), QPoint()), widget->size());
+    };
+    const struct {
+        int width;
+        bool editing;
+        bool actionsBeside;
+    } cases[] = {
+        {450, false, false},
+        {450, true, true},
+        {1100, false, true},
+        {1100, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.editing ? " editing" : ""));
+        if (c.editing) {
+            detail->enterEditMode();
+        } else {
+            detail->cancelEdit();
+        }
+        detail->resize(c.width, 900);
+        // The window takes its new size through the window system, then the scroll area's content and
+        // the header's rows.
+        DateAndActionsRow* row = detail->dateAndActionsRow();
+        ASSERT_TRUE(waitUntil([&] { return box(row).right() < c.width && row->isWrapped() == !c.actionsBeside; }));
+
+        TextLabel* date = detail->dateLabel();
+        EXPECT_FALSE(date->isElided()) << date->displayedText().toStdString();
+        EXPECT_LT(date->height(), 2 * date->fontMetrics().lineSpacing());
+        const QList<QWidget*> actions =
+            c.editing ? QList<QWidget*>{detail->cancelButton(), detail->saveButton()}
+                      : QList<QWidget*>{detail->editButton(),   detail->copyButton(),     detail->shareButton(),
+                                        detail->deleteButton(), detail->thumbsUpButton(), detail->thumbsDownButton()};
+        for (QWidget* action : actions) {
+            SCOPED_TRACE(action->accessibleName().isEmpty() ? action->property("text").toString().toStdString()
+                                                            : action->accessibleName().toStdString());
+            ASSERT_TRUE(action->isVisible());
+            const QRect place = box(action);
+            EXPECT_LE(place.right(), detail->width());
+            EXPECT_FALSE(place.intersects(box(date)));
+            if (c.actionsBeside) {
+                EXPECT_TRUE(place.center().y() > box(date).top() && place.center().y() < box(date).bottom());
+            } else {
+                EXPECT_GT(place.top(), box(date).bottom());
+            }
+        }
+    }
 }
 
 TEST_F(TranscriptionDetailViewTest, CopyPutsTheTextOnTheClipboardAndSaysSoForASecondAndAHalf) {
