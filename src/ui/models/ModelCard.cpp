@@ -12,6 +12,7 @@
 #include "ui/models/StatisticBar.h"
 #include "ui/models/TintedPanel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -186,13 +187,10 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
 
     m_warning = noticeRow(QString(), QString(), &m_warningSymbol, &m_warningText, this);
     column->addWidget(m_warning);
-    SymbolView* clock = nullptr;
-    TextLabel* clockText = nullptr;
     m_firstLoadNotice =
         noticeRow(QStringLiteral("clock.badge.exclamationmark"),
-                  QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"), &clock,
-                  &clockText, this);
-    setRowColour(clock, clockText, ModelPageColors::color(ModelPageColor::orange, palette()));
+                  QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"),
+                  &m_firstLoadSymbol, &m_firstLoadText, this);
     column->addWidget(m_firstLoadNotice);
 
     m_progress = new DownloadProgressView(m_inputs.model.name(), m_hasEncoderPart, m_actions.onCancelDownload, this);
@@ -236,8 +234,8 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     if (content.warning) {
         m_warningSymbol->setName(content.warning->symbol);
         m_warningText->setText(content.warning->text);
-        setRowColour(m_warningSymbol, m_warningText, ModelPageColors::color(content.warning->color, palette()));
     }
+    applyNoticeColours();
     m_firstLoadNotice->setVisible(content.firstLoadNotice);
     m_progress->setVisible(content.progressView);
     if (content.progressView) {
@@ -264,6 +262,22 @@ void ModelCard::leaveEvent(QEvent* event) {
 void ModelCard::resizeEvent(QResizeEvent* event) {
     Card::resizeEvent(event);
     m_strip->setGeometry(0, 0, CurrentModelStrip::kWidth, height());
+}
+
+void ModelCard::changeEvent(QEvent* event) {
+    Card::changeEvent(event);
+    const bool paletteChanged =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    if (paletteChanged && m_firstLoadText != nullptr) {
+        applyNoticeColours();
+    }
+}
+
+void ModelCard::applyNoticeColours() {
+    setRowColour(m_firstLoadSymbol, m_firstLoadText, ModelPageColors::color(ModelPageColor::orange, palette()));
+    if (m_content.warning) {
+        setRowColour(m_warningSymbol, m_warningText, ModelPageColors::color(m_content.warning->color, palette()));
+    }
 }
 
 ModelButton* ModelCard::downloadButton() const {
@@ -293,6 +307,14 @@ ModelBadge* ModelCard::activePill() const {
 QString ModelCard::warningText() const {
     return m_warning->isVisibleTo(this) ? m_warningText->text() : QString();
 }
+QColor ModelCard::warningColour() const {
+    return m_warningText->textColour();
+}
+
+QColor ModelCard::firstLoadNoticeColour() const {
+    return m_firstLoadText->textColour();
+}
+
 bool ModelCard::showsFirstLoadNotice() const {
     return m_firstLoadNotice->isVisibleTo(this);
 }

@@ -52,6 +52,9 @@ public:
     ModelBadge* badge() const;
     ModelBadge* activePill() const;
     QString warningText() const;
+    // The colours of the warning row and of the first-load notice as drawn now.
+    QColor warningColour() const;
+    QColor firstLoadNoticeColour() const;
     bool showsFirstLoadNotice() const;
     bool showsStatistics() const;
     bool showsCurrentStrip() const;
@@ -64,10 +67,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void build(const QMap<QString, double>& downloadProgress);
     void apply(const QMap<QString, double>& downloadProgress);
+    // The notice rows take their hues from the palette: worked out again when the appearance changes.
+    void applyNoticeColours();
     QWidget* statisticColumn(const QString& caption, StatisticBar* bar, TextLabel* percent);
 
     ModelCardContent::Inputs m_inputs;
@@ -94,6 +100,8 @@ private:
     SymbolView* m_warningSymbol = nullptr;
     TextLabel* m_warningText = nullptr;
     QWidget* m_firstLoadNotice = nullptr;
+    SymbolView* m_firstLoadSymbol = nullptr;
+    TextLabel* m_firstLoadText = nullptr;
     DownloadProgressView* m_progress = nullptr;
     CurrentModelStrip* m_strip = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "ui/common/TextLabel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -20,6 +21,12 @@ QColor materialFill(const QPalette& palette) {
 
 QColor halfSeparator(const QPalette& palette) {
     return QVColors::faded(Appearance::separatorColor(palette), 0.5);
+}
+
+SymbolView* secondarySymbol(const QString& name, QWidget* parent) {
+    auto* symbol = new SymbolView(name, 14, parent);
+    symbol->setTone(QVColors::Tone::secondary);
+    return symbol;
 }
 
 class BarSeparator : public QWidget {
@@ -67,18 +74,33 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
         }
     });
 
-    row->addWidget(group(QStringLiteral("checkmark.seal.fill"), 16, true, caption(QStringLiteral("Currently Using")),
-                         m_currentModel),
-                   1);
+    m_currentModelSymbol = new SymbolView(QStringLiteral("checkmark.seal.fill"), 16, this);
+    row->addWidget(group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel), 1);
     auto* first = new BarSeparator(this);
     row->addSpacing(12);
     row->addWidget(first);
     row->addSpacing(12);
-    row->addWidget(group(QStringLiteral("cpu"), 14, false, m_chip, m_machine), 1);
+    row->addWidget(group(secondarySymbol(QStringLiteral("cpu"), this), m_chip, m_machine), 1);
     row->addSpacing(12);
     row->addWidget(new BarSeparator(this));
     row->addSpacing(12);
-    row->addWidget(group(QStringLiteral("globe"), 14, false, caption(QStringLiteral("Language")), m_picker), 1);
+    row->addWidget(group(secondarySymbol(QStringLiteral("globe"), this), caption(QStringLiteral("Language")), m_picker),
+                   1);
+    applyColours();
+}
+
+void ModelInfoBar::changeEvent(QEvent* event) {
+    TintedPanel::changeEvent(event);
+    const bool paletteChanged =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    if (paletteChanged && m_currentModelSymbol != nullptr) {
+        applyColours();
+    }
+}
+
+void ModelInfoBar::applyColours() {
+    // A fixed hue, not a tone: worked out again in the new appearance.
+    m_currentModelSymbol->setColour(QVColors::hue(QVColors::Hue::green, palette()));
 }
 
 TextLabel* ModelInfoBar::caption(const QString& text) {
@@ -89,17 +111,12 @@ TextLabel* ModelInfoBar::caption(const QString& text) {
     return label;
 }
 
-QWidget* ModelInfoBar::group(const QString& symbol, int symbolSize, bool green, QWidget* first, QWidget* second) {
+QWidget* ModelInfoBar::group(SymbolView* icon, QWidget* first, QWidget* second) {
     auto* box = new QWidget(this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* icon = new SymbolView(symbol, symbolSize, box);
-    if (green) {
-        icon->setColour(QVColors::hue(QVColors::Hue::green, palette()));
-    } else {
-        icon->setTone(QVColors::Tone::secondary);
-    }
+    icon->setParent(box);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(1);

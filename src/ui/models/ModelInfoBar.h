@@ -8,6 +8,7 @@
 #include <optional>
 
 class QComboBox;
+class SymbolView;
 class TextLabel;
 
 // The compact bar at the top of the models page: the model in use, this machine's processor, memory
@@ -27,17 +28,24 @@ public:
 
     QComboBox* languagePicker() const { return m_picker; }
     TextLabel* currentModelLabel() const { return m_currentModel; }
+    // The green seal beside the model in use.
+    SymbolView* currentModelSymbol() const { return m_currentModelSymbol; }
     QString chipText() const;
     QString machineText() const;
 
 Q_SIGNALS:
     void languagePicked(const QString& code);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    QWidget* group(const QString& symbol, int symbolSize, bool green, QWidget* first, QWidget* second);
+    QWidget* group(SymbolView* icon, QWidget* first, QWidget* second);
+    void applyColours();
     TextLabel* caption(const QString& text);
 
     TextLabel* m_currentModel;
+    SymbolView* m_currentModelSymbol = nullptr;
     TextLabel* m_chip;
     TextLabel* m_machine;
     QComboBox* m_picker;

@@ -8,6 +8,9 @@
 #include "support/FakeFileManager.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/models/AutoSwitchNotice.h"
 #include "ui/models/BusySpinner.h"
@@ -17,6 +20,7 @@
 #include "ui/models/ModelCard.h"
 #include "ui/models/ModelInfoBar.h"
 #include "ui/models/ModelManagementView.h"
+#include "ui/models/ModelPageColors.h"
 #include "ui/models/SectionHeader.h"
 #include "ui/models/SystemSpeechBanner.h"
 
@@ -87,14 +91,14 @@ protected:
         FakeClock::flushQueuedWork();
     }
 
-    ModelManagementView& open(bool systemSpeechInstalled = true) {
+    ModelManagementView& open(bool systemSpeechInstalled = true, double totalRAMGB = 17.9) {
         m_page.reset();
         ModelManagementView::Options options;
         options.systemSpeechInstalled = [systemSpeechInstalled] { return systemSpeechInstalled; };
         options.chooseImportFile = [this](QWidget*) { return m_importResult; };
         SystemCapabilities machine;
         machine.chipName = QStringLiteral("Apple M2 Pro");
-        machine.totalRAMGB = 17.9;
+        machine.totalRAMGB = totalRAMGB;
         machine.cpuCoreCount = 8;
         options.system = machine;
         m_page = std::make_unique<ModelManagementView>(m_env.view(), options);
@@ -180,6 +184,43 @@ TEST_F(ModelManagementViewTest, InfoBarShowsTheModelInUseAndThisMachine) {
     EXPECT_EQ(model->text(), QStringLiteral("None"));
     EXPECT_EQ(model->textColour(), QVColors::tone(QVColors::Tone::secondary, page.palette()));
     EXPECT_EQ(page.infoBar()->languagePicker()->count(), 101);
+}
+
+// Switching the appearance while the page is shown recolours its hued notices: a card's warning and
+// first-load notice and the seal beside the model in use are drawn in the new appearance's hues.
+TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
+    Appearance::apply(QStringLiteral("light"));
+    // Little memory, so the larger models carry a warning.
+    ModelManagementView& page = open(true, 4);
+    ModelCard* warned = nullptr;
+    ModelCard* loading = nullptr;
+    for (ModelCard* card : page.localModelCards()) {
+        if (!card->warningText().isEmpty()) {
+            warned = card;
+        }
+        if (card->showsFirstLoadNotice()) {
+            loading = card;
+        }
+    }
+    ASSERT_NE(warned, nullptr);
+    ASSERT_NE(loading, nullptr);
+    const ModelPageColor warningHue = warned->content().warning->color;
+
+    const struct {
+        const char* mode;
+        QPalette palette;
+    } steps[] = {{"dark", Appearance::darkPalette()}, {"light", Appearance::lightPalette()}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        Appearance::apply(QString::fromLatin1(step.mode));
+        QApplication::processEvents();
+        EXPECT_EQ(warned->warningColour(), ModelPageColors::color(warningHue, step.palette));
+        EXPECT_EQ(loading->firstLoadNoticeColour(), ModelPageColors::color(ModelPageColor::orange, step.palette));
+        EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, step.palette));
+    }
+    // The hues of the two appearances differ, or this would show nothing.
+    EXPECT_NE(ModelPageColors::color(warningHue, Appearance::darkPalette()),
+              ModelPageColors::color(warningHue, Appearance::lightPalette()));
 }
 
 TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
