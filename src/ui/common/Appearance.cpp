@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/UserDefaults.h"
+#include "ui/common/QuelvoxStyle.h"
 
 #include <QApplication>
 #include <QColor>
@@ -37,13 +38,13 @@ QPalette makePalette(RoleColours active, RoleColours disabled) {
     return palette;
 }
 
-QStyle* fusionStyle() {
+QStyle* quelvoxStyle() {
     QStyle* current = QApplication::style();
-    if (current != nullptr && current->name().compare(kFusion, Qt::CaseInsensitive) == 0) {
+    if (QuelvoxStyle::isQuelvoxStyle(current)) {
         return current;
     }
     // Every other style draws with the desktop's own theme engine, which ignores our palettes in places.
-    QApplication::setStyle(QStyleFactory::create(kFusion));
+    QApplication::setStyle(new QuelvoxStyle());
     return QApplication::style();
 }
 
@@ -71,7 +72,7 @@ void Appearance::observe(UserDefaults& defaults) {
 }
 
 void Appearance::applyMode(const QString& mode) {
-    QStyle* style = fusionStyle();
+    QStyle* style = quelvoxStyle();
     if (mode == kLight) {
         QApplication::setPalette(lightPalette());
     } else if (mode == kDark) {

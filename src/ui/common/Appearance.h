@@ -6,7 +6,7 @@
 
 class UserDefaults;
 
-// The app's look: the Fusion style everywhere, with our own light or dark palette, or the style's
+// The app's look: the Fusion style everywhere (as QuelvoxStyle), with our own light or dark palette, or the style's
 // standard palette when the user leaves the choice to the system. Qt 6.4 cannot tell us the desktop's
 // colour scheme, so "system" means Fusion's own (light) colours.
 class Appearance {

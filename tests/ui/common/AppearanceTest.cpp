@@ -1,8 +1,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/QuelvoxStyle.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -78,7 +80,9 @@ protected:
     }
 
     static void expectPalette(const QPalette& expected) {
-        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        ASSERT_TRUE(QuelvoxStyle::isQuelvoxStyle(QApplication::style()));
+        EXPECT_EQ(static_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name().toLower(),
+                  QStringLiteral("fusion"));
         EXPECT_EQ(firstDifference(QApplication::palette(), expected), QString());
         // Widgets created afterwards draw with it.
         const QWidget widget;

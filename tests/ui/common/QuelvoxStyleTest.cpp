@@ -1,0 +1,110 @@
+// The scroll bars of every list and page: a handle a user can see in both appearances, and a bar that
+// still scrolls as bars do (drag, page clicks) without the arrow buttons it no longer draws.
+#include "ui/common/Appearance.h"
+#include "ui/common/QuelvoxStyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// WCAG relative luminance and contrast ratio, 1 to 21.
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Bar {
+    explicit Bar(const QPalette& palette) {
+        bar.setPalette(palette);
+        bar.setRange(0, 900);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 400);
+    }
+    QRect part(QStyle::SubControl control) {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = bar.orientation();
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.upsideDown = bar.invertedAppearance();
+        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, control, &bar);
+    }
+    // The bar is clear: what lies behind it (a list's base or a page's window colour) shows through.
+    QImage rendered(const QColor& behind) {
+        QImage image(bar.size(), QImage::Format_ARGB32);
+        image.fill(behind);
+        bar.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    }
+    QScrollBar bar{Qt::Vertical};
+};
+
+TEST(QuelvoxStyleTest, TheHandleStandsOutInBothAppearances) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", Appearance::lightPalette()}, std::pair{"dark", Appearance::darkPalette()}}) {
+        SCOPED_TRACE(name);
+        Appearance::apply(QString::fromLatin1(name));
+        Bar bar(palette);
+        const QRect handle = bar.part(QStyle::SC_ScrollBarSlider);
+        ASSERT_FALSE(handle.isEmpty());
+        for (const QPalette::ColorRole behind : {QPalette::Base, QPalette::Window}) {
+            const QImage image = bar.rendered(palette.color(behind));
+            const QColor inside = image.pixelColor(handle.center());
+            const QColor track = image.pixelColor(handle.center().x(), bar.bar.height() - 4);
+            // The 3:1 asked of the parts of a control a user must find.
+            EXPECT_GE(contrast(inside, track), 3.0)
+                << inside.name().toStdString() << " on " << track.name().toStdString();
+        }
+    }
+}
+
+TEST(QuelvoxStyleTest, TheBarScrollsByHandleAndPageWithoutArrowButtons) {
+    Appearance::apply(QStringLiteral("light"));
+    Bar bar(Appearance::lightPalette());
+    const int height = bar.bar.height();
+    EXPECT_TRUE(bar.part(QStyle::SC_ScrollBarAddLine).isEmpty());
+    EXPECT_TRUE(bar.part(QStyle::SC_ScrollBarSubLine).isEmpty());
+    // A tenth of the content shown: a tenth of the track, from the very top.
+    QRect handle = bar.part(QStyle::SC_ScrollBarSlider);
+    EXPECT_EQ(handle.top(), 0);
+    EXPECT_NEAR(handle.height(), height / 10, 1);
+
+    bar.bar.show();
+    QTest::mouseClick(&bar.bar, Qt::LeftButton, {}, QPoint(bar.bar.width() / 2, height - 5));
+    EXPECT_EQ(bar.bar.value(), 100) << "a click below the handle moves one page";
+
+    bar.bar.setValue(900);
+    handle = bar.part(QStyle::SC_ScrollBarSlider);
+    EXPECT_EQ(handle.bottom(), height - 1) << "at the end the handle touches the end";
+
+    bar.bar.setValue(0);
+    handle = bar.part(QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(&bar.bar, Qt::LeftButton, {}, handle.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle.center().x(), handle.center().y() + height / 2),
+                     bar.bar.mapToGlobal(QPointF(handle.center().x(), handle.center().y() + height / 2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar.bar, &move);
+    QTest::mouseRelease(&bar.bar, Qt::LeftButton, {}, QPoint(handle.center().x(), handle.center().y() + height / 2));
+    EXPECT_NEAR(bar.bar.value(), 500, 20) << "dragging the handle half the track scrolls half the range";
+}
+
+}  // namespace
