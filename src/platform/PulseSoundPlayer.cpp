@@ -161,7 +161,17 @@ std::size_t PulseSoundPlayer::heardFrameLocked() const {
 }
 
 void PulseSoundPlayer::setVolume(float volume) {
-    m_volume.store(std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F), std::memory_order_relaxed);
+    const float previous =
+        m_volume.exchange(std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F), std::memory_order_relaxed);
+    if (previous != 0.0F || m_volume.load(std::memory_order_relaxed) == 0.0F || m_connection == nullptr ||
+        !isPlaying()) {
+        return;
+    }
+    // An endless loop turned up from silence has sent nothing so far (see fillLocked): it starts now.
+    PulseConnection::Lock lock(*m_connection);
+    if (isPlaying() && isReadyLocked() && m_loopsLeft < 0) {
+        startLocked();
+    }
 }
 
 bool PulseSoundPlayer::isReadyLocked() const {
@@ -294,6 +304,12 @@ std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
     const float gain = m_volume.load(std::memory_order_relaxed);
     std::size_t wanted = bytes / frameBytes;
     std::size_t written = 0;
+    if (gain == 0.0F && m_loopsLeft < 0) {
+        // Endless silence is sent as nothing at all: the stream, uncorked and empty, keeps the output
+        // running just the same (the sink mixes silence for it), and the server neither holds blocks of
+        // ours to hand back nor asks for more. Written out, a second of silence costs several wake-ups.
+        return 0;
+    }
     if (gain == 0.0F) {
         // Silence does not follow the sound's passes: it goes in blocks as large as the server takes, since
         // the server reports back on every block it is done with (a short looping sound written pass by

@@ -149,10 +149,11 @@ TEST_F(PulseSoundPlayerTest, SilentLoopRunsUntilStoppedAndTakesVolumeWhilePlayin
     EXPECT_LT(monitor.loudestOver(0.2), kSilent);
 }
 
-// The keep-alive's kind of player: it keeps the speaker running with a buffer of seconds in the server,
-// where a cue's holds milliseconds, and a stop really pauses it (a stream left running keeps the output
-// awake and wakes us for more audio).
-TEST_F(PulseSoundPlayerTest, RelaxedLoopHoldsSecondsInTheServerAndCorksWhenStopped) {
+// The keep-alive's kind of player, an endless silent loop: it keeps the speaker running as an uncorked
+// stream that holds nothing at all in the server (written out, silence would wake us for more and for
+// every block the server hands back), where a cue holds milliseconds. Turned up, it holds seconds of the
+// sound, and a stop really pauses it (a stream left running keeps the output awake).
+TEST_F(PulseSoundPlayerTest, SilentEndlessLoopRunsTheSpeakerWithNothingQueuedAndCorksWhenStopped) {
     auto cue = player(QStringLiteral(":/sounds/kalimba-start.wav"), SoundOutput::Latency::prompt);
     ASSERT_TRUE(cue && cue->play().ok());
     const std::optional<ServerStream> prompt = playingStreamHolding(0);
@@ -166,11 +167,18 @@ TEST_F(PulseSoundPlayerTest, RelaxedLoopHoldsSecondsInTheServerAndCorksWhenStopp
     loop->setVolume(0.0F);
     ASSERT_TRUE(loop->prepareToPlay().ok());
     ASSERT_TRUE(loop->play().ok());
-    const std::optional<ServerStream> relaxed = playingStreamHolding(1000000);
-    ASSERT_TRUE(relaxed);
-    EXPECT_GE(relaxed->bufferMicros, 1000000);
     EXPECT_LT(monitor.loudestOver(4 * loop->duration()), kSilent);
     EXPECT_TRUE(loop->isPlaying());
+    const std::optional<ServerStream> silent = playingStreamHolding(0);
+    ASSERT_TRUE(silent) << "the silent loop must leave its stream uncorked";
+    EXPECT_EQ(silent->bufferMicros, 0);
+
+    const std::size_t turnedUp = monitor.mark();
+    loop->setVolume(1.0F);
+    EXPECT_TRUE(monitor.waitForAudible(turnedUp));
+    const std::optional<ServerStream> audible = playingStreamHolding(1000000);
+    ASSERT_TRUE(audible);
+    EXPECT_GE(audible->bufferMicros, 1000000);
 
     loop->stop();
     EXPECT_FALSE(loop->isPlaying());
