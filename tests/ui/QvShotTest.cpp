@@ -1,5 +1,6 @@
 #include "ui/UiTestHelpers.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,19 @@ struct Shot {
     int exitCode = -1;
     QString errors;
 };
+
+// How many pixels of two pictures of one size differ.
+int differingPixels(const QImage& first, const QImage& second) {
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
 
 Shot runShot(const QStringList& arguments) {
     QProcess process;
@@ -114,12 +128,42 @@ TEST(QvShot, ListsTargetsAndTakesSizeScaleAndEntries) {
     ASSERT_FALSE(listedTargets().empty());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("sized.png"));
-    const Shot sized =
-        runShot({QStringLiteral("sidebar"), QStringLiteral("--size"), QStringLiteral("220x500"),
-                 QStringLiteral("--scale"), QStringLiteral("2"), QStringLiteral("--entries"), QStringLiteral("0"),
-                 QStringLiteral("--appearance"), QStringLiteral("dark"), QStringLiteral("--out"), out});
+    const Shot sized = runShot({QStringLiteral("sidebar"), QStringLiteral("--size"), QStringLiteral("220x500"),
+                                QStringLiteral("--scale"), QStringLiteral("2"), QStringLiteral("--entries"),
+                                QStringLiteral("0"), QStringLiteral("--dark"), QStringLiteral("--out"), out});
     ASSERT_EQ(sized.exitCode, 0) << sized.errors.toStdString();
     EXPECT_EQ(QImage(out).size(), QSize(440, 1000));
+    EXPECT_LT(meanLightness(QImage(out)), 128);
+}
+
+// A popup keeps its own size: asked for a window's size, the picture has that size with the popup as
+// it looks on its own in the middle, not stretched to fill it.
+TEST(QvShot, APopupAskedForALargerSizeIsCentredAtItsOwn) {
+    QTemporaryDir dir;
+    const QString natural = dir.filePath(QStringLiteral("natural.png"));
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(appearance.toStdString());
+        const Shot own = runShot(
+            {QStringLiteral("feedback"), QStringLiteral("--appearance"), appearance, QStringLiteral("--out"), natural});
+        ASSERT_EQ(own.exitCode, 0) << own.errors.toStdString();
+        const Shot sized = runShot({QStringLiteral("feedback"), QStringLiteral("--size"), QStringLiteral("950x730"),
+                                    QStringLiteral("--appearance"), appearance, QStringLiteral("--out"), large});
+        ASSERT_EQ(sized.exitCode, 0) << sized.errors.toStdString();
+        EXPECT_TRUE(sized.errors.contains(QStringLiteral("centred"))) << sized.errors.toStdString();
+
+        const QImage form(natural);
+        const QImage picture(large);
+        ASSERT_EQ(picture.size(), QSize(950, 730));
+        ASSERT_LT(form.width(), 950);
+        ASSERT_LT(form.height(), 730);
+        const QRect middle(QPoint((950 - form.width()) / 2, (730 - form.height()) / 2), form.size());
+        // The same form (give or take the text cursor, which may blink between the two pictures) ...
+        EXPECT_LT(differingPixels(picture.copy(middle), form), form.width() * form.height() / 100);
+        // ... on the window colour.
+        EXPECT_EQ(picture.pixel(0, 0), picture.pixel(949, 729));
+        EXPECT_EQ(picture.pixel(0, 0), form.pixel(0, 0));
+    }
 }
 
 TEST(QvShot, RefusesWhatItCannotDo) {
@@ -128,23 +172,41 @@ TEST(QvShot, RefusesWhatItCannotDo) {
     const struct {
         QStringList arguments;
         const char* why;
+        const char* said;  // what the message names
     } refusals[] = {
-        {{QStringLiteral("no-such-page"), QStringLiteral("--out"), out}, "unknown target"},
-        {{QStringLiteral("sidebar")}, "no output file"},
+        {{QStringLiteral("no-such-page"), QStringLiteral("--out"), out}, "unknown target", "no-such-page"},
+        {{QStringLiteral("sidebar")}, "no output file", "--out"},
         {{QStringLiteral("sidebar"), QStringLiteral("--size"), QStringLiteral("wide"), QStringLiteral("--out"), out},
-         "size without WxH"},
+         "size without WxH",
+         "WIDTHxHEIGHT"},
         {{QStringLiteral("sidebar"), QStringLiteral("--appearance"), QStringLiteral("sepia"), QStringLiteral("--out"),
           out},
-         "unknown appearance"},
+         "unknown appearance",
+         "light or dark"},
+        {{QStringLiteral("sidebar"), QStringLiteral("--sepia"), QStringLiteral("--out"), out},
+         "unknown option",
+         "--sepia"},
+        {{QStringLiteral("sidebar"), QStringLiteral("shot.png")}, "file without --out", "shot.png"},
         {{QStringLiteral("sidebar"), QStringLiteral("--out"), QStringLiteral("/proc/no/such/dir/x.png")},
-         "unwritable output"},
+         "unwritable output",
+         "/proc/no/such/dir/x.png"},
+        // Smaller than the widget can be: the least it takes is named, not a picture of another size.
+        {{QStringLiteral("main-window"), QStringLiteral("--size"), QStringLiteral("800x600"), QStringLiteral("--out"),
+          out},
+         "window below its minimum size",
+         "at least 950x"},
+        {{QStringLiteral("feedback"), QStringLiteral("--size"), QStringLiteral("200x600"), QStringLiteral("--out"),
+          out},
+         "popup narrower than its fixed width",
+         "at least 300x"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.why);
         const Shot shot = runShot(refusal.arguments);
         EXPECT_NE(shot.exitCode, 0);
-        EXPECT_FALSE(shot.errors.isEmpty());
+        EXPECT_TRUE(shot.errors.contains(QString::fromUtf8(refusal.said))) << shot.errors.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(out)) << "a refused shot writes no picture";
 }
 
 }  // namespace

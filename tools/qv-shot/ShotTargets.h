@@ -14,8 +14,9 @@ class ShotEnvironment;
 struct ShotTarget {
     QString name;
     QString description;
-    // The picture's size unless --size says otherwise; the widget is resized to it. An empty size takes
-    // the widget's own (a popup whose height follows its content).
+    // The size the widget starts at unless --size says otherwise (it may grow past it). An empty size
+    // takes the widget's own (a popup whose height follows its content), and a --size larger than that
+    // shows the widget at its own size, centred.
     QSize size;
     // Builds the widget (a top-level one, owned by the caller) in the given environment. Called after
     // the appearance is applied and the store is seeded.

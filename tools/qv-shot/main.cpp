@@ -1,7 +1,12 @@
 // qv-shot: renders one page, panel or state of Quelvox to a PNG, offscreen, over demo data.
 //
-//   qv-shot <target> --size WxH --appearance light|dark [--scale 2] [--entries N] --out shot.png
+//   qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] [--entries N]
+//           --out shot.png
 //   qv-shot --list
+//
+// A picture has the size asked for. A widget that cannot grow to it (a popup keeps its own size, a
+// panel may have a largest size) is drawn at the size it takes, centred on the window colour; a size
+// smaller than the widget can take is refused, naming the least it needs.
 
 #include "ShotEnvironment.h"
 #include "ShotTargets.h"
@@ -11,6 +16,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -36,14 +42,18 @@ struct Options {
     bool list = false;
 };
 
-int usage(const char* problem) {
+int usage(const QString& problem) {
     std::fprintf(stderr,
                  "qv-shot: %s\n"
-                 "usage: qv-shot <target> --size WxH --appearance light|dark [--scale 2] [--entries N] "
-                 "--out shot.png\n"
+                 "usage: qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] "
+                 "[--entries N] --out shot.png\n"
                  "       qv-shot --list\n",
-                 problem);
+                 qPrintable(problem));
     return 2;
+}
+
+QString sizeText(const QSize& size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -62,7 +72,7 @@ std::optional<QSize> parseSize(const QString& text) {
 }
 
 // Reads the arguments before the QApplication exists (the scale must be in the environment first).
-std::optional<Options> parse(int argc, char* argv[], const char** problem) {
+std::optional<Options> parse(int argc, char* argv[], QString* problem) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -74,6 +84,8 @@ std::optional<Options> parse(int argc, char* argv[], const char** problem) {
         };
         if (argument == QLatin1String("--list")) {
             options.list = true;
+        } else if (argument == QLatin1String("--light") || argument == QLatin1String("--dark")) {
+            options.appearance = argument.mid(2);
         } else if (argument == QLatin1String("--size")) {
             const auto text = value();
             options.size = text ? parseSize(*text) : std::nullopt;
@@ -113,12 +125,14 @@ std::optional<Options> parse(int argc, char* argv[], const char** problem) {
             }
             options.out = *text;
         } else if (argument.startsWith(QLatin1String("--"))) {
-            *problem = "unknown option";
+            *problem = QStringLiteral("unknown option %1").arg(argument);
             return std::nullopt;
         } else if (options.target.isEmpty()) {
             options.target = argument;
         } else {
-            *problem = "one target at a time";
+            *problem =
+                QStringLiteral("\"%1\" after the target \"%2\": one target at a time, and the file goes after --out")
+                    .arg(argument, options.target);
             return std::nullopt;
         }
     }
@@ -149,7 +163,7 @@ void settle() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const char* problem = "";
+    QString problem;
     const std::optional<Options> options = parse(argc, argv, &problem);
     if (!options) {
         return usage(problem);
@@ -187,11 +201,19 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "qv-shot: target \"%s\" built nothing\n", qPrintable(target->name));
         return 1;
     }
-    const QSize size = options->size.value_or(target->size);
-    if (size.isEmpty()) {
+    // The picture's size: the one asked for, else the target's, else the widget's own.
+    const QSize asked = options->size.value_or(target->size);
+    if (asked.isEmpty()) {
         widget->adjustSize();
     } else {
-        widget->resize(size);
+        // A widget that keeps its own size (a popup) takes no more than that; any other no more than
+        // its largest size. The rest of the picture is the window colour around it.
+        if (target->size.isEmpty()) {
+            widget->adjustSize();
+            widget->resize(asked.boundedTo(widget->size()));
+        } else {
+            widget->resize(asked.boundedTo(widget->maximumSize()));
+        }
     }
     widget->show();
     settle();
@@ -203,7 +225,29 @@ int main(int argc, char* argv[]) {
         settle();
     }
 
-    const QPixmap picture = widget->grab();
+    QPixmap picture = widget->grab();
+    // A --size is the picture's size: a widget that cannot shrink to it is refused. A target's own
+    // size only starts the widget off, and the widget may outgrow it (a window's menu bar comes on top
+    // of its content).
+    const bool larger = widget->width() > asked.width() || widget->height() > asked.height();
+    if (!asked.isEmpty() && larger && options->size) {
+        std::fprintf(stderr, "qv-shot: %s needs at least %s; asked for %s\n", qPrintable(target->name),
+                     qPrintable(sizeText(widget->size().expandedTo(asked))), qPrintable(sizeText(asked)));
+        return 2;
+    }
+    if (!asked.isEmpty() && !larger && widget->size() != asked) {
+        std::fprintf(stderr, "qv-shot: %s keeps its own size, %s, centred in %s\n", qPrintable(target->name),
+                     qPrintable(sizeText(widget->size())), qPrintable(sizeText(asked)));
+        const qreal ratio = picture.devicePixelRatio();
+        QPixmap canvas((QSizeF(asked) * ratio).toSize());
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(widget->palette().color(QPalette::Window));
+        QPainter painter(&canvas);
+        painter.drawPixmap(QPoint((asked.width() - widget->width()) / 2, (asked.height() - widget->height()) / 2),
+                           picture);
+        painter.end();
+        picture = canvas;
+    }
     if (!picture.save(options->out, "PNG")) {
         std::fprintf(stderr, "qv-shot: cannot write %s\n", qPrintable(options->out));
         return 1;
