@@ -160,6 +160,8 @@ TEST_F(PulseSoundPlayerTest, SilentEndlessLoopRunsTheSpeakerWithNothingQueuedAnd
     ASSERT_TRUE(prompt);
     EXPECT_LT(prompt->bufferMicros, 100000);
     cue->stop();
+    // What the cue had queued in the server may still come through right after the stop.
+    ASSERT_TRUE(monitor.waitForQuiet(0.1));
 
     auto loop = player(QStringLiteral(":/sounds/tap-hi.wav"), SoundOutput::Latency::relaxed);
     ASSERT_TRUE(loop);
@@ -222,9 +224,12 @@ protected:
 TEST_F(RecordingPlaybackTest, PausesWhereItIsAndResumesFromThere) {
     ASSERT_TRUE(recording.prepareToPlay().ok());
     EXPECT_EQ(recording.duration(), 2.0);
+    // Measured from before each start: the monitor's first stretch after it is silence, however late
+    // this thread gets to look on a busy machine.
+    const std::size_t started = monitor.mark();
     ASSERT_TRUE(recording.play().ok());
     waitUntilPast(recording, 0.3);
-    EXPECT_LT(monitor.loudestOver(0.2), kSilent) << "the first second is silence";
+    EXPECT_LT(monitor.loudestOver(started, 0.2), kSilent) << "the first second is silence";
 
     recording.pause();
     EXPECT_FALSE(recording.isPlaying());
@@ -246,9 +251,10 @@ TEST_F(RecordingPlaybackTest, PausesWhereItIsAndResumesFromThere) {
     EXPECT_FALSE(recording.isPlaying());
     EXPECT_EQ(recording.currentTime(), 2.0);
     ASSERT_TRUE(monitor.waitForQuiet(0.2)) << "the tone's tail drains from the sink";
+    const std::size_t replayed = monitor.mark();
     ASSERT_TRUE(recording.play().ok());
     EXPECT_LT(recording.currentTime(), 0.5);
-    EXPECT_LT(monitor.loudestOver(0.3), kSilent);
+    EXPECT_LT(monitor.loudestOver(replayed, 0.3), kSilent);
     recording.stop();
 }
 
@@ -262,8 +268,9 @@ TEST_F(RecordingPlaybackTest, SeeksWhilePausedAndWhilePlaying) {
     }
 
     // Playing in the silent second, a seek into the tone is heard at once and playback goes on.
+    const std::size_t started = monitor.mark();
     ASSERT_TRUE(recording.play().ok());
-    EXPECT_LT(monitor.loudestOver(0.2), kSilent);
+    EXPECT_LT(monitor.loudestOver(started, 0.2), kSilent);
     const std::size_t seeked = monitor.mark();
     recording.setCurrentTime(1.2);
     EXPECT_TRUE(recording.isPlaying());
@@ -271,9 +278,9 @@ TEST_F(RecordingPlaybackTest, SeeksWhilePausedAndWhilePlaying) {
     EXPECT_GE(recording.currentTime(), 1.1);
 
     // And back into the silence: quiet again once the queued tone has drained.
+    const std::size_t back = monitor.mark();
     recording.setCurrentTime(0.0);
-    monitor.loudestOver(0.15);
-    EXPECT_LT(monitor.loudestOver(0.3), kSilent);
+    EXPECT_LT(monitor.loudestOver(back, 0.3, 0.15), kSilent);
     EXPECT_TRUE(recording.isPlaying());
     EXPECT_LT(recording.currentTime(), 1.0);
     recording.stop();

@@ -89,12 +89,25 @@ public:
         });
     }
     // The loudest block among those that arrive over the next `seconds` of monitor time.
-    float loudestOver(double seconds) {
+    float loudestOver(double seconds) { return loudestOver(mark(), seconds); }
+    // The loudest block over `seconds` of monitor time that begin `skipped` seconds after `from`,
+    // however late the test asks: a test thread held up on a loaded machine must not measure a later
+    // stretch of the sound than the one it means.
+    float loudestOver(std::size_t from, double seconds, double skipped = 0.0) {
         float loudest = 0.0F;
-        const std::size_t from = mark();
         waitFor(from, [&](const std::vector<float>& peaks, double recorded) {
-            loudest = peaks.empty() ? 0.0F : *std::max_element(peaks.begin(), peaks.end());
-            return recorded >= seconds;
+            if (peaks.empty() || recorded < skipped + seconds) {
+                return false;
+            }
+            // The monitor's blocks are equally long.
+            const double blockSeconds = recorded / static_cast<double>(peaks.size());
+            const auto first = std::min(peaks.size(), static_cast<std::size_t>(std::floor(skipped / blockSeconds)));
+            const auto last =
+                std::min(peaks.size(), static_cast<std::size_t>(std::ceil((skipped + seconds) / blockSeconds)));
+            loudest = first >= last ? 0.0F
+                                    : *std::max_element(peaks.begin() + static_cast<long>(first),
+                                                        peaks.begin() + static_cast<long>(last));
+            return true;
         });
         return loudest;
     }
