@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QuelvoxStyle.h"
 
@@ -55,20 +56,6 @@ QString firstDifference(const QPalette& actual, const QPalette& expected) {
         }
     }
     return {};
-}
-
-double luminance(const QColor& colour) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// WCAG contrast ratio, 1 to 21.
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class AppearanceTest : public ::testing::Test {
@@ -167,21 +154,21 @@ TEST_F(AppearanceTest, OurPalettesAreReadable) {
     for (const auto& [name, palette] : palettes) {
         for (const auto group : {QPalette::Active, QPalette::Inactive}) {
             for (const auto& pair : pairs) {
-                EXPECT_GE(contrast(palette.color(group, pair.foreground), palette.color(group, pair.background)),
+                EXPECT_GE(contrastRatio(palette.color(group, pair.foreground), palette.color(group, pair.background)),
                           pair.minimum)
                     << name << " group " << group << " roles " << pair.foreground << "/" << pair.background;
             }
         }
         // Disabled text must look disabled, yet stay legible.
-        const double enabled =
-            contrast(palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Active, QPalette::Base));
-        const double disabled = contrast(palette.color(QPalette::Disabled, QPalette::Text),
-                                         palette.color(QPalette::Disabled, QPalette::Base));
+        const double enabled = contrastRatio(palette.color(QPalette::Active, QPalette::Text),
+                                             palette.color(QPalette::Active, QPalette::Base));
+        const double disabled = contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
+                                              palette.color(QPalette::Disabled, QPalette::Base));
         EXPECT_LT(disabled, enabled / 2) << name;
         EXPECT_GE(disabled, 2.0) << name;
     }
-    EXPECT_GT(luminance(Appearance::lightPalette().color(QPalette::Window)),
-              luminance(Appearance::darkPalette().color(QPalette::Window)) + 0.5);
+    EXPECT_GT(relativeLuminance(Appearance::lightPalette().color(QPalette::Window)),
+              relativeLuminance(Appearance::darkPalette().color(QPalette::Window)) + 0.5);
 }
 
 }  // namespace

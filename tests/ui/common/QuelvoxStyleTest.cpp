@@ -1,5 +1,6 @@
 // The scroll bars of every list and page: a handle a user can see in both appearances, and a bar that
 // still scrolls as bars do (drag, page clicks) without the arrow buttons it no longer draws.
+#include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QuelvoxStyle.h"
 
@@ -15,18 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// WCAG relative luminance and contrast ratio, 1 to 21.
-double luminance(const QColor& colour) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 struct Bar {
     explicit Bar(const QPalette& palette) {
@@ -71,7 +60,7 @@ TEST(QuelvoxStyleTest, TheHandleStandsOutInBothAppearances) {
             const QColor inside = image.pixelColor(handle.center());
             const QColor track = image.pixelColor(handle.center().x(), bar.bar.height() - 4);
             // The 3:1 asked of the parts of a control a user must find.
-            EXPECT_GE(contrast(inside, track), 3.0)
+            EXPECT_GE(contrastRatio(inside, track), 3.0)
                 << inside.name().toStdString() << " on " << track.name().toStdString();
         }
     }
