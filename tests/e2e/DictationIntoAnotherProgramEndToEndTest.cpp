@@ -3,7 +3,6 @@
 // through the test's own XTest connection while speech goes into the microphone at the pace of speaking,
 // then let go. The words must reach the focused field, and the history.
 #include "HeldKeyDictation.h"
-#include "support/FliteSpeech.h"
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
 #include "support/WordErrorRate.h"
@@ -37,20 +36,13 @@ struct AccessibilitySwitchReset {
     }
 };
 
-TEST(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocusedFieldAndTheHistory) {
-    const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
-    ASSERT_FALSE(fifo.isEmpty()) << "runs inside scripts/test-session";
-    AccessibilitySwitchReset switchReset;
-    QTemporaryDir home;
-    const auto spoken = fliteSpeech(kSentence, home.path());
-    ASSERT_GT(spoken.size(), 16000U * 2);
+class DictationIntoAnotherProgramEndToEndTest : public HeldKeyDictationTest {
+protected:
+    DictationIntoAnotherProgramEndToEndTest() : HeldKeyDictationTest(kSentence) {}
+    AccessibilitySwitchReset m_switchReset;
+};
 
-    PacedMicrophone microphone(fifo.toStdString());
-    ASSERT_TRUE(microphone.isOpen());
-    XTestInput keyboard;
-    ASSERT_TRUE(keyboard.isOpen());
-    keyboard.resetKeyboard();
-
+TEST_F(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocusedFieldAndTheHistory) {
     QuelvoxProcess quelvox(home);
     // Up before the other program takes the focus, so that no window of its own can take it after.
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
@@ -60,7 +52,7 @@ TEST(DictationIntoAnotherProgramEndToEndTest, TheSpokenSentenceLandsInTheFocused
     ASSERT_TRUE(target.isRunning());
     ASSERT_TRUE(target.focus(QStringLiteral("editor")));
 
-    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(quelvox, keyboard, microphone, spoken, XK_Control_R));
+    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(quelvox, keyboard, *microphone, spoken, XK_Control_R));
 
     const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
     ASSERT_EQ(entry.entries, 1U) << quelvox.output().toStdString();

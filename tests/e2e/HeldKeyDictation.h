@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FliteSpeech.h"
 #include "support/PacedMicrophone.h"
 #include "support/QuelvoxProcess.h"
 #include "support/SqliteProbe.h"
@@ -7,11 +8,13 @@
 
 #include <QDeadlineTimer>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The steps of a dictation by the recording key, as the end-to-end tests make it against the real
@@ -66,3 +69,29 @@ inline Outcome awaitEntry(QuelvoxProcess& quelvox, const QString& store,
 }
 
 }  // namespace HeldKeyDictation
+
+// What every such test sets up first: a home of its own, `sentence` as speech, the session's microphone
+// and the test's own keyboard with nothing held.
+class HeldKeyDictationTest : public ::testing::Test {
+protected:
+    explicit HeldKeyDictationTest(QString sentence) : m_sentence(std::move(sentence)) {}
+
+    void SetUp() override {
+        const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
+        ASSERT_FALSE(fifo.isEmpty()) << "runs inside scripts/test-session";
+        spoken = fliteSpeech(m_sentence, home.path());
+        ASSERT_GT(spoken.size(), 16000U * 2);
+        microphone = std::make_unique<PacedMicrophone>(fifo.toStdString());
+        ASSERT_TRUE(microphone->isOpen());
+        ASSERT_TRUE(keyboard.isOpen());
+        keyboard.resetKeyboard();
+    }
+
+    QTemporaryDir home;
+    std::vector<std::int16_t> spoken;
+    std::unique_ptr<PacedMicrophone> microphone;
+    XTestInput keyboard;
+
+private:
+    QString m_sentence;
+};

@@ -2,7 +2,6 @@
 // settings and data, Right Control held down through the test's own XTest connection while speech goes
 // into the microphone at the pace of speaking, then let go.
 #include "HeldKeyDictation.h"
-#include "support/FliteSpeech.h"
 #include "support/WordErrorRate.h"
 
 #include <QTemporaryDir>
@@ -17,21 +16,14 @@ using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
 
-TEST(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasSaid) {
-    const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
-    ASSERT_FALSE(fifo.isEmpty()) << "runs inside scripts/test-session";
-    QTemporaryDir home;
-    const auto spoken = fliteSpeech(kSentence, home.path());
-    ASSERT_GT(spoken.size(), 16000U * 2);
+class HotkeyDictationEndToEndTest : public HeldKeyDictationTest {
+protected:
+    HotkeyDictationEndToEndTest() : HeldKeyDictationTest(kSentence) {}
+};
 
-    PacedMicrophone microphone(fifo.toStdString());
-    ASSERT_TRUE(microphone.isOpen());
-    XTestInput keyboard;
-    ASSERT_TRUE(keyboard.isOpen());
-    keyboard.resetKeyboard();
-
+TEST_F(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWasSaid) {
     QuelvoxProcess quelvox(home);
-    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(quelvox, keyboard, microphone, spoken, XK_Control_R));
+    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(quelvox, keyboard, *microphone, spoken, XK_Control_R));
 
     const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
     ASSERT_EQ(entry.entries, 1U) << quelvox.output().toStdString();
