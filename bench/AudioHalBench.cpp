@@ -5,6 +5,7 @@
 // Runs inside scripts/test-session against its paced source (vmic). A second stream keeps that source
 // running for the whole run, as a real microphone is clocked by its sound card: without it the first
 // block would wait for the idle null sink behind vmic to wake up, which says nothing about our code.
+#include "QtBenchMain.h"
 #include "platform/AudioHal.h"
 
 #include <QCoreApplication>
@@ -159,13 +160,5 @@ BENCHMARK(BM_UncorkToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     // Stream events are posted to the application object; one connection per cold run is not news.
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.AudioHal.info=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return EXIT_FAILURE;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runQtBenchmarks<QCoreApplication>(argc, argv, QStringLiteral("com.quelvox.app.AudioHal.info=false"));
 }

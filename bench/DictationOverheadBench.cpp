@@ -5,6 +5,7 @@
 // application to come forward is subtracted too and printed apart.
 //
 // Runs inside scripts/test-session: the real recorder records 5 s fed through the pipe microphone.
+#include "QtBenchMain.h"
 #include "app/DictationPeers.h"
 #include "app/Transcription.h"
 #include "app/TranscriptionState.h"
@@ -160,9 +161,5 @@ BENCHMARK(BM_StopToHandOver)->UseManualTime()->Iterations(5)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QCoreApplication>(argc, argv);
 }

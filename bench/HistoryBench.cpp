@@ -2,6 +2,7 @@
 // until its first rows are painted, scrolling the list from top to bottom (every page of entries read and
 // the last rows painted), a search until its rows are painted, and a dictation's new entry arriving while
 // everything is loaded; and it reports the process's resident memory after the scroll.
+#include "QtBenchMain.h"
 #include "app/NotificationManager.h"
 #include "app/Transcription.h"
 #include "cleanup/WordReplacement.h"
@@ -163,12 +164,6 @@ BENCHMARK(BM_HistoryOf100kEntries)->UseManualTime()->Iterations(1)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    drawOffscreenUnlessAsked();
+    return runQtBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // thread's raw event, the hop to the main thread, the trigger rules).
 //
 // Runs inside scripts/test-session on its X display.
+#include "QtBenchMain.h"
 #include "app/NotificationManager.h"
 #include "app/RecordingController.h"
 #include "hotkeys/HotkeyManager.h"
@@ -138,13 +139,5 @@ BENCHMARK(BM_XServerPressToToggle)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.*.info=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return EXIT_FAILURE;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runQtBenchmarks<QGuiApplication>(argc, argv, QStringLiteral("com.quelvox.app.*.info=false"));
 }

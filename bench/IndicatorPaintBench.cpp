@@ -3,6 +3,7 @@
 // 17 level bars alone, and the tray image drawn and handed over as the tray's icon (15 times a
 // second while it animates). Widgets paint into an image, offscreen, as they do into a window's
 // backing store.
+#include "QtBenchMain.h"
 #include "audio/AudioMeter.h"
 #include "indicators/AudioVisualizer.h"
 #include "indicators/MenuBarIconState.h"
@@ -84,12 +85,6 @@ BENCHMARK(BM_LevelBarsFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrayImageRenderAndHandOver)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    drawOffscreenUnlessAsked();
+    return runQtBenchmarks<QApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the text read back out of qv-target's field over the accessibility bus, as a screen reader would see
 // it. 2,000 characters go through the clipboard (Ctrl+V), 200 are typed as keys (some through borrowed
 // key codes). Runs inside scripts/test-session, on its X server and accessibility bus.
+#include "QtBenchMain.h"
 #include "app/NotificationManager.h"
 #include "cleanup/CorrectionTracker.h"
 #include "insertion/AppProfileManager.h"
@@ -143,11 +144,6 @@ BENCHMARK(BM_Paste2000Characters)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Type200Characters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.*=false"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QApplication>(argc, argv, QStringLiteral("com.quelvox.app.*=false"));
 }

@@ -3,6 +3,7 @@
 // copy of the same file on the same disk. The network is loopback, so what remains is our handling of
 // the bytes. Also how much the process's peak memory grows during the download: the file must stream,
 // never sit in memory.
+#include "QtBenchMain.h"
 #include "platform/Clock.h"
 #include "recognition/ModelDownloader.h"
 #include "support/LoopbackHttpServer.h"
@@ -131,9 +132,5 @@ BENCHMARK(BM_DownloadAgainstCopy)->UseManualTime()->Iterations(3)->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QCoreApplication>(argc, argv);
 }

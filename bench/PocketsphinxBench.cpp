@@ -1,5 +1,6 @@
 // The system speech engine's cost: how long pocketsphinx takes per second of audio once its model is
 // loaded, and what the one-time load costs. Audio is the shared jfk.wav (11 s of real speech).
+#include "QtBenchMain.h"
 #include "recognition/SpeechAnalyzer.h"
 
 #include <QCoreApplication>
@@ -73,12 +74,6 @@ BENCHMARK(BM_PocketsphinxModelLoad)->Unit(benchmark::kMillisecond)->Iterations(3
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the analyzer hands results back through the event loop
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The analyzer hands results back through the event loop.
+    return runQtBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // judging the reply. The server here answers at once with a recorded reply (the dictation, tidied) and
 // measures how long it took to answer each request; that time is subtracted, so what remains is ours.
 // "cold" starts every polish with a new service (no known server, a new connection), "warm" reuses one.
+#include "QtBenchMain.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "polish/LocalPolishService.h"
@@ -183,11 +184,6 @@ BENCHMARK(BM_PortOwnerCheck)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     // One line per polish would drown the figures.
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.*.info=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks<QCoreApplication>(argc, argv, QStringLiteral("com.quelvox.app.*.info=false"));
 }

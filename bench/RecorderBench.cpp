@@ -6,6 +6,7 @@
 // main thread's request, the set-up thread, the engine. A second stream keeps vmic running for the
 // whole run, as a real microphone is clocked by its sound card: a null sink that has just woken up
 // stalls its monitor for about a second, which says nothing about our code.
+#include "QtBenchMain.h"
 #include "app/NotificationManager.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/MediaPauseHook.h"
@@ -190,13 +191,5 @@ BENCHMARK(BM_StandbyStartToFirstSampleInFile)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv) {
     // Queued calls and stream events need the application object; the per-start lines are not news here.
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.*.info=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return EXIT_FAILURE;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runQtBenchmarks<QCoreApplication>(argc, argv, QStringLiteral("com.quelvox.app.*.info=false"));
 }

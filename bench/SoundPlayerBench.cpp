@@ -12,6 +12,7 @@
 // 10 ms. A null sink renders ahead of a real device's clock, so this is the moment the server mixed the cue
 // into the output, which is what our code controls; a sound card adds its own fixed output latency on top.
 // Runs inside scripts/test-session, whose default sink "spk" is a null sink.
+#include "QtBenchMain.h"
 #include "platform/AudioHal.h"
 #include "platform/SoundOutput.h"
 
@@ -227,13 +228,5 @@ BENCHMARK(BM_ColdPlayToSound)->UseManualTime()->Iterations(40)->Unit(benchmark::
 
 int main(int argc, char** argv) {
     // Stream events are posted to the application object.
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quelvox.app.AudioHal.info=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return EXIT_FAILURE;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return EXIT_SUCCESS;
+    return runQtBenchmarks<QCoreApplication>(argc, argv, QStringLiteral("com.quelvox.app.AudioHal.info=false"));
 }
