@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
@@ -167,4 +168,8 @@ bool Appearance::isDark(const QPalette& palette) {
 
 QColor Appearance::separatorColor(const QPalette& palette) {
     return isDark(palette) ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 33);
+}
+
+bool Appearance::isPaletteChange(const QEvent* event) {
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
 }

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QString>
 
+class QEvent;
 class UserDefaults;
 
 // The app's look: the Fusion style everywhere (as QuelvoxStyle), with our own light or dark palette, or the style's
@@ -29,6 +30,10 @@ public:
 
     // Whether `palette` draws light text on a dark window.
     static bool isDark(const QPalette& palette);
+    // Whether `event` tells a widget its palette changed, its own or the application's (the appearance
+    // was switched): colours worked out from the palette must be worked out again.
+    static bool isPaletteChange(const QEvent* event);
+
     // The hairline between sections and around cards. QPalette has no role for it, so it belongs to the
     // palette's appearance: a faint black on light windows, a faint white on dark ones.
     static QColor separatorColor(const QPalette& palette);

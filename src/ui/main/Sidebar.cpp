@@ -1,6 +1,7 @@
 #include "ui/main/Sidebar.h"
 
 #include "app/TranscriptionState.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
@@ -182,9 +183,7 @@ void Sidebar::applyColours() {
 
 void Sidebar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    const bool paletteChanged =
-        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-    if (paletteChanged && !m_applyingColours) {
+    if (Appearance::isPaletteChange(event) && !m_applyingColours) {
         // Colours worked out from the palette follow the appearance.
         applyColours();
         rebuildLED();

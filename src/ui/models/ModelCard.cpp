@@ -1,5 +1,6 @@
 #include "ui/models/ModelCard.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -266,9 +267,7 @@ void ModelCard::resizeEvent(QResizeEvent* event) {
 
 void ModelCard::changeEvent(QEvent* event) {
     Card::changeEvent(event);
-    const bool paletteChanged =
-        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-    if (paletteChanged && m_firstLoadText != nullptr) {
+    if (Appearance::isPaletteChange(event) && m_firstLoadText != nullptr) {
         applyNoticeColours();
     }
 }

@@ -91,9 +91,7 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
 
 void ModelInfoBar::changeEvent(QEvent* event) {
     TintedPanel::changeEvent(event);
-    const bool paletteChanged =
-        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-    if (paletteChanged && m_currentModelSymbol != nullptr) {
+    if (Appearance::isPaletteChange(event) && m_currentModelSymbol != nullptr) {
         applyColours();
     }
 }
