@@ -21,8 +21,9 @@ XclipOwner::XclipOwner(const QByteArray& data, const QString& target, const QStr
     m_process.waitForStarted(10000);
     m_process.write(data);
     m_process.closeWriteChannel();
-    // It owns the selection once it answers for it.
-    eventually([&] { return Xclip::read(QStringLiteral("TARGETS"), selection).contains(target.toUtf8()); });
+    // It owns the selection once it answers with its own data: the owner before it may well offer the
+    // same target.
+    eventually([&] { return Xclip::read(target, selection) == data; });
 }
 
 XclipOwner::~XclipOwner() {
