@@ -6,7 +6,7 @@
 // running for the whole run, as a real microphone is clocked by its sound card: without it the first
 // block would wait for the idle null sink behind vmic to wake up, which says nothing about our code.
 #include "QtBenchMain.h"
-#include "platform/AudioHal.h"
+#include "platform/audio/AudioHal.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -14,8 +14,8 @@
 #include "cleanup/SpokenNumberNormalizer.h"
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "recognition/WhisperTextFormatter.h"
 
 #include <QCoreApplication>

@@ -6,14 +6,14 @@
 //
 // Runs inside scripts/test-session: the real recorder records 5 s fed through the pipe microphone.
 #include "QtBenchMain.h"
-#include "app/DictationPeers.h"
-#include "app/Transcription.h"
-#include "app/TranscriptionState.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelSchema.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "core/Transcription.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelSchema.h"
+#include "platform/store/ModelStore.h"
 #include "recognition/TranscriptionService.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 

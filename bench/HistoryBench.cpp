@@ -3,14 +3,14 @@
 // the last rows painted), a search until its rows are painted, and a dictation's new entry arriving while
 // everything is loaded; and it reports the process's resident memory after the scroll.
 #include "QtBenchMain.h"
-#include "app/NotificationManager.h"
-#include "app/Transcription.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/Clock.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelSchema.h"
-#include "platform/ModelStore.h"
-#include "platform/NotificationCenter.h"
+#include "core/NotificationManager.h"
+#include "core/Transcription.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelSchema.h"
+#include "platform/store/ModelStore.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
 

@@ -4,13 +4,13 @@
 //
 // Runs inside scripts/test-session on its X display.
 #include "QtBenchMain.h"
-#include "app/NotificationManager.h"
-#include "app/RecordingController.h"
+#include "core/NotificationManager.h"
+#include "core/RecordingController.h"
 #include "hotkeys/HotkeyManager.h"
-#include "platform/GlobalShortcuts.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
-#include "platform/linux/X11GlobalInput.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/x11/X11GlobalInput.h"
 #include "support/XTestInput.h"
 
 #include <QCoreApplication>

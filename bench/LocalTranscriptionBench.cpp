@@ -3,7 +3,7 @@
 // thread) against a bare whisper_full with the same parameters on the same loaded model and samples.
 // The fixture model has no weights, so this measures the machinery, not a real model's size. The ratio
 // printed at the end is the overhead; it should stay close to 1.
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/AudioSampleReader.h"
 #include "recognition/BundleResources.h"
 #include "recognition/LocalTranscriptionService.h"

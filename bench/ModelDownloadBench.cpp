@@ -4,7 +4,7 @@
 // the bytes. Also how much the process's peak memory grows during the download: the file must stream,
 // never sit in memory.
 #include "QtBenchMain.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 #include "recognition/ModelDownloader.h"
 #include "support/LoopbackHttpServer.h"
 

@@ -4,8 +4,8 @@
 // measures how long it took to answer each request; that time is subtracted, so what remains is ours.
 // "cold" starts every polish with a new service (no known server, a new connection), "warm" reuses one.
 #include "QtBenchMain.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/UserDefaults.h"
 #include "polish/LocalPolishService.h"
 #include "polish/PortOwnerCheck.h"
 

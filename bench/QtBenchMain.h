@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/backends/DesktopBackendChooser.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -14,6 +16,7 @@
 template <typename Application>
 int runQtBenchmarks(int argc, char** argv, const QString& logFilterRules = {}) {
     Application app(argc, argv);
+    DesktopBackendChooser::install();
     if (!logFilterRules.isEmpty()) {
         QLoggingCategory::setFilterRules(logFilterRules);
     }

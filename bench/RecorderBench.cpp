@@ -7,16 +7,16 @@
 // whole run, as a real microphone is clocked by its sound card: a null sink that has just woken up
 // stalls its monitor for about a second, which says nothing about our code.
 #include "QtBenchMain.h"
-#include "app/NotificationManager.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/MediaPauseHook.h"
 #include "audio/OutputMuteHook.h"
 #include "audio/Recorder.h"
 #include "audio/ToastPresenter.h"
-#include "platform/AudioHal.h"
-#include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/NotificationManager.h"
+#include "platform/audio/AudioHal.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -13,8 +13,8 @@
 // into the output, which is what our code controls; a sound card adds its own fixed output latency on top.
 // Runs inside scripts/test-session, whose default sink "spk" is a null sink.
 #include "QtBenchMain.h"
-#include "platform/AudioHal.h"
-#include "platform/SoundOutput.h"
+#include "platform/audio/AudioHal.h"
+#include "platform/audio/SoundOutput.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

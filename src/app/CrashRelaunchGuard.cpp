@@ -1,7 +1,7 @@
 #include "app/CrashRelaunchGuard.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,13 +11,13 @@
 
 #include <optional>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -87,8 +87,10 @@ void CrashRelaunchGuard::install() {
 void CrashRelaunchGuard::install(const QString& sentinel, const QString& relaunchProgram) {
     const QByteArray sentinelBytes = QFile::encodeName(sentinel);
     if (const auto age = sentinelAge(sentinelBytes); age && *age < kCrashLoopWindowSeconds) {
-        qCCritical(lcCrashRelaunch, "CrashRelaunchGuard: recent crash detected (%.1fs ago), skipping auto-restart "
-                                    "to break loop", sentinelAge(sentinelBytes).value_or(0.0));
+        qCCritical(lcCrashRelaunch,
+                   "CrashRelaunchGuard: recent crash detected (%.1fs ago), skipping auto-restart "
+                   "to break loop",
+                   sentinelAge(sentinelBytes).value_or(0.0));
         ::unlink(sentinelBytes.constData());
         return;
     }
@@ -99,7 +101,7 @@ void CrashRelaunchGuard::install(const QString& sentinel, const QString& relaunc
 
     // Allocated once and kept for the life of the process: the handler may run at any moment.
     g_sentinelPath = duplicate(sentinelBytes);
-    g_argv = new char*[2]{duplicate(QFile::encodeName(relaunchProgram)), nullptr};
+    g_argv = new char* [2] { duplicate(QFile::encodeName(relaunchProgram)), nullptr };
     std::size_t count = 0;
     while (environ && environ[count]) {
         ++count;

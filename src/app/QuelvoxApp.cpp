@@ -2,37 +2,38 @@
 
 #include "app/CrashRelaunchGuard.h"
 #include "app/StandardDictationPeers.h"
-#include "app/Transcription.h"
-#include "app/TranscriptionState.h"
 #include "audio/MediaController.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
+#include "controller/TranscriptionState.h"
+#include "core/Transcription.h"
 #include "hotkeys/HotkeyManager.h"
 #include "indicators/AppToastPresenter.h"
 #include "indicators/CorrectionToastPresenter.h"
 #include "indicators/MenuBarIconState.h"
 #include "insertion/CursorPaster.h"
 #include "insertion/DictionaryServiceProvider.h"
-#include "platform/ActivationPolicy.h"
-#include "platform/Clock.h"
-#include "platform/DesktopLauncherEntry.h"
-#include "platform/GlobalShortcuts.h"
-#include "platform/Logging.h"
-#include "platform/LoginItem.h"
-#include "platform/ModelStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Pasteboard.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
-#include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
+#include "platform/backends/DesktopBackendChooser.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/SingleInstance.h"
+#include "platform/base/TerminationSignals.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopLauncherEntry.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/desktop/x11/ActivationPolicy.h"
+#include "platform/store/ModelStore.h"
 #include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarActions.h"
-#include "ui/main/MenuBarManager.h"
 #include "ui/main/TrayIcon.h"
-#include "ui/main/WindowManager.h"
+#include "ui/window/MenuBarManager.h"
+#include "ui/window/WindowManager.h"
 #include "updates/AppUpdaterController.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the window leaves Quelvox in the tray
     Logging::install();
+    DesktopBackendChooser::install();
 
     const QByteArray crashedPid = qgetenv(CrashRelaunchGuard::kRelaunchedAfterVariable);
     if (!crashedPid.isEmpty()) {

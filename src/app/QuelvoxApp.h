@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ModelError.h"
-#include "platform/ModelResult.h"
-#include "platform/ModelSchema.h"
+#include "platform/store/ModelError.h"
+#include "platform/store/ModelResult.h"
+#include "platform/store/ModelSchema.h"
 
 #include <QImage>
 #include <QObject>

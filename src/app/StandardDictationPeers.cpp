@@ -9,8 +9,8 @@
 #include "indicators/NotchWindowManager.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/CursorPaster.h"
-#include "platform/ApplicationWorkspace.h"
-#include "platform/Permissions.h"
+#include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/Permissions.h"
 #include "polish/LocalPolishService.h"
 #include "ui/main/AppIcon.h"
 

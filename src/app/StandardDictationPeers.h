@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DictationPeers.h"
+#include "controller/DictationPeers.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 #include "audio/AudioDeviceManager.h"
 
-#include "app/AppNotifications.h"
 #include "audio/ToastPresenter.h"
-#include "platform/AudioHal.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "platform/audio/AudioHal.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "audio/AudioFileConverter.h"
 
-#include "platform/AudioFiles.h"
-#include "platform/Logging.h"
+#include "platform/audio/AudioFiles.h"
+#include "platform/base/Logging.h"
 
 #include <QCoroFuture>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "audio/CoreAudioRecorder.h"
 
 #include "audio/AudioLevels.h"
-#include "platform/AudioHal.h"
-#include "platform/AudioSource.h"
-#include "platform/Logging.h"
+#include "platform/audio/AudioHal.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/base/Logging.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "audio/LookbackRingBuffer.h"
 #include "audio/SampleConverter.h"
 #include "audio/WavFileWriter.h"
-#include "platform/AudioRecordStream.h"
+#include "platform/audio/AudioRecordStream.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "audio/CoreAudioRecorderError.h"
 
-#include "platform/AudioHalError.h"
+#include "platform/audio/AudioHalError.h"
 
 namespace {
 

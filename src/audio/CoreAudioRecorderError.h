@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/WavFileError.h"
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 
 #include <QString>
 

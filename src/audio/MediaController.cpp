@@ -1,8 +1,8 @@
 #include "audio/MediaController.h"
 
-#include "platform/Clock.h"
-#include "platform/OutputMute.h"
-#include "platform/UserDefaults.h"
+#include "platform/audio/OutputMute.h"
+#include "platform/base/Clock.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QPointer>
 #include <QString>

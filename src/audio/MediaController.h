@@ -2,7 +2,7 @@
 
 #include "audio/CueUnmuteHook.h"
 #include "audio/OutputMuteHook.h"
-#include "platform/CancellationToken.h"
+#include "platform/base/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "audio/PlaybackController.h"
 
 #include "audio/MediaController.h"
-#include "platform/Clock.h"
-#include "platform/MediaRemote.h"
-#include "platform/UserDefaults.h"
+#include "platform/audio/MediaRemote.h"
+#include "platform/base/Clock.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/MediaPauseHook.h"
-#include "platform/CancellationToken.h"
-#include "platform/NowPlayingInfo.h"
+#include "platform/audio/NowPlayingInfo.h"
+#include "platform/base/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QObject>

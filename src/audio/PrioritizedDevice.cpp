@@ -1,6 +1,6 @@
 #include "audio/PrioritizedDevice.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

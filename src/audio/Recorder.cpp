@@ -1,7 +1,5 @@
 #include "audio/Recorder.h"
 
-#include "app/AppNotifications.h"
-#include "app/NotificationManager.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/CoreAudioRecorder.h"
 #include "audio/MediaController.h"
@@ -10,9 +8,11 @@
 #include "audio/PlaybackController.h"
 #include "audio/RecordingFinalizeSignal.h"
 #include "audio/ToastPresenter.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QMetaObject>
 #include <QPointer>

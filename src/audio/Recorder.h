@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/NotificationType.h"
 #include "audio/AudioMeter.h"
 #include "audio/AudioSetupQueue.h"
 #include "audio/CoreAudioRecorderError.h"
-#include "platform/CancellationToken.h"
-#include "platform/Clock.h"
-#include "platform/Result.h"
+#include "core/NotificationType.h"
+#include "platform/base/CancellationToken.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Result.h"
 
 #include <QCoroTask>
 #include <QObject>

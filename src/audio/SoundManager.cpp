@@ -1,12 +1,12 @@
 #include "audio/SoundManager.h"
 
-#include "app/NotificationManager.h"
 #include "audio/CueUnmuteHook.h"
-#include "platform/Logging.h"
-#include "platform/SoundClip.h"
-#include "platform/SoundOutput.h"
-#include "platform/SoundPlayer.h"
-#include "platform/UserDefaults.h"
+#include "core/NotificationManager.h"
+#include "platform/audio/SoundClip.h"
+#include "platform/audio/SoundOutput.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

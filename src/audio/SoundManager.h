@@ -2,8 +2,8 @@
 
 #include "audio/SoundImportError.h"
 #include "audio/SoundTheme.h"
-#include "platform/Clock.h"
-#include "platform/Result.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Result.h"
 
 #include <QObject>
 #include <QString>

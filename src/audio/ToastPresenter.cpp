@@ -1,6 +1,6 @@
 #include "audio/ToastPresenter.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 QUELVOX_LOGGING_CATEGORY(lcToast, "AppToast")
 

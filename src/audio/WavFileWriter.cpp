@@ -1,6 +1,6 @@
 #include "audio/WavFileWriter.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QFile>
 

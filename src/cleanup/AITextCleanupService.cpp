@@ -1,6 +1,6 @@
 #include "cleanup/AITextCleanupService.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 QUELVOX_LOGGING_CATEGORY(lcAITextCleanup, "AITextCleanup")
 

@@ -1,14 +1,14 @@
 #include "cleanup/CorrectionTracker.h"
 
-#include "app/CorrectionApprovalPresenter.h"
 #include "cleanup/DictionaryLearningService.h"
 #include "cleanup/TextCharacters.h"
 #include "cleanup/TextDiffEngine.h"
-#include "platform/ApplicationWorkspace.h"
-#include "platform/InputTrust.h"
-#include "platform/KeySynthesizer.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
+#include "core/CorrectionApprovalPresenter.h"
+#include "platform/base/Logging.h"
+#include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/InputTrust.h"
+#include "platform/desktop/KeySynthesizer.h"
+#include "platform/store/ModelContext.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

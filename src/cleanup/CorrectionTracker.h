@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cleanup/ReplacementSuggestion.h"
-#include "platform/Accessibility.h"
-#include "platform/Clock.h"
-#include "platform/ModelContext.h"
+#include "platform/base/Clock.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/store/ModelContext.h"
 
 #include <QCoroTask>
 #include <QDateTime>

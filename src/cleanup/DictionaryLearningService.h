@@ -2,7 +2,7 @@
 
 #include "cleanup/ReplacementSuggestion.h"
 #include "cleanup/WordDiff.h"
-#include "platform/ModelResult.h"
+#include "platform/store/ModelResult.h"
 
 #include <QList>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "cleanup/DictionaryListOrdering.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QList>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
+#include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "cleanup/FillerWordManager.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 const QString FillerWordManager::fillerWordsKey = QStringLiteral("FillerWords");
 const QString FillerWordManager::removeFillerWordsKey = QStringLiteral("RemoveFillerWords");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Regex.h"
+#include "platform/base/Regex.h"
 
 #include <QList>
 #include <QObject>

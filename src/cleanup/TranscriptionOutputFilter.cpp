@@ -3,9 +3,9 @@
 #include "cleanup/FillerRemovalPolicy.h"
 #include "cleanup/FillerWordManager.h"
 #include "cleanup/TextCharacters.h"
-#include "platform/Logging.h"
-#include "platform/Regex.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/Regex.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QList>
 #include <QSet>

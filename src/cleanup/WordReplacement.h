@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/EntitySchema.h"
-#include "platform/PersistentModel.h"
+#include "platform/base/Clock.h"
+#include "platform/store/EntitySchema.h"
+#include "platform/store/PersistentModel.h"
 
 #include <QDateTime>
 #include <QString>

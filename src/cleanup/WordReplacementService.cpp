@@ -2,9 +2,9 @@
 
 #include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cleanup/WordReplacementIndex.h"
-#include "platform/Regex.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/base/Regex.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,17 +1,17 @@
 #include "hotkeys/HotkeyManager.h"
 
-#include "app/NotificationManager.h"
-#include "app/RecordingController.h"
-#include "app/TranscriptionState.h"
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "core/RecordingController.h"
 #include "insertion/LastTranscriptionService.h"
-#include "platform/GlobalInput.h"
-#include "platform/GlobalShortcuts.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PrimarySelection.h"
-#include "platform/SessionLockWatch.h"
-#include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalInput.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/PrimarySelection.h"
+#include "platform/desktop/SessionLockWatch.h"
+#include "platform/desktop/Workspace.h"
 
 QUELVOX_LOGGING_CATEGORY(lcHotkeyManager, "HotkeyManager")
 

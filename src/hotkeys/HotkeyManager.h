@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hotkeys/HotkeyOption.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QCoroTask>
 #include <QMetaObject>

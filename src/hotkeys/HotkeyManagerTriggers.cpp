@@ -1,14 +1,14 @@
 // The triggers beside the modifier hotkey: recorded custom shortcuts, the middle-button hold, Escape,
 // and the four extra shortcuts.
 
-#include "app/AppNotifications.h"
-#include "app/NotificationManager.h"
-#include "app/RecordingController.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "core/RecordingController.h"
 #include "hotkeys/HotkeyManager.h"
-#include "platform/GlobalInput.h"
-#include "platform/GlobalShortcuts.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/desktop/GlobalInput.h"
+#include "platform/desktop/GlobalShortcuts.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalKey.h"
+#include "platform/desktop/GlobalKey.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotificationType.h"
+#include "core/NotificationType.h"
 
 #include <QColor>
 #include <QImage>

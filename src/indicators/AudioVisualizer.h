@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AudioMeter.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QColor>
 #include <QVariantAnimation>

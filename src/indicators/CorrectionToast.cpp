@@ -5,9 +5,9 @@
 #include "indicators/PanelWindow.h"
 #include "indicators/ToastFade.h"
 #include "indicators/ToastPlacement.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CorrectionApprovalPresenter.h"
+#include "core/CorrectionApprovalPresenter.h"
 
 // The correction learner's questions, asked with the CorrectionToast panel.
 class CorrectionToastPresenter final : public CorrectionApprovalPresenter {

@@ -1,9 +1,9 @@
 #include "indicators/MenuBarIconState.h"
 
-#include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
-#include "platform/ColorSchemePortal.h"
-#include "platform/Workspace.h"
+#include "controller/TranscriptionState.h"
+#include "platform/desktop/ColorSchemePortal.h"
+#include "platform/desktop/Workspace.h"
 
 #include <QGuiApplication>
 #include <QPainter>

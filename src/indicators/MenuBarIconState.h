@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RecordingState.h"
-#include "platform/Clock.h"
+#include "core/RecordingState.h"
+#include "platform/base/Clock.h"
 
 #include <QColor>
 #include <QIcon>

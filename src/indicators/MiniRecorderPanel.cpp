@@ -1,9 +1,9 @@
 #include "indicators/MiniRecorderPanel.h"
 
-#include "app/AppNotifications.h"
+#include "core/AppNotifications.h"
 #include "indicators/MiniRecorderView.h"
 #include "indicators/MotionCurves.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QMouseEvent>
 #include <QRegularExpression>

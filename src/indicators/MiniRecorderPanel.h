@@ -2,7 +2,7 @@
 
 #include "indicators/PanelWindow.h"
 #include "indicators/ScreenLayout.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/NotificationCenter.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "indicators/MiniWindowManager.h"
 
-#include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
+#include "controller/TranscriptionState.h"
 #include "indicators/MiniRecorderPanel.h"
 #include "indicators/MiniRecorderView.h"
-#include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RecordingState.h"
 #include "audio/AudioMeter.h"
+#include "core/RecordingState.h"
 #include "indicators/ClockTicker.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 #include "indicators/NotchWindowManager.h"
 
-#include "app/TranscriptionState.h"
 #include "audio/Recorder.h"
+#include "controller/TranscriptionState.h"
 #include "indicators/NotchRecorderPanel.h"
 #include "indicators/NotchRecorderView.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 NotchWindowManager::NotchWindowManager(TranscriptionState& transcriptionState, Recorder& recorder, Clock* clock)
     : m_transcriptionState(transcriptionState), m_recorder(recorder), m_clock(clock ? *clock : Clock::system()) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RecorderPanel.h"
+#include "core/RecorderPanel.h"
 
 #include <QObject>
 

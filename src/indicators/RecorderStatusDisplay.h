@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/RecordingState.h"
 #include "audio/AudioMeter.h"
-#include "platform/Clock.h"
+#include "core/RecordingState.h"
+#include "platform/base/Clock.h"
 
 #include <QDateTime>
 #include <QPointer>

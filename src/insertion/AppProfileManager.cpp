@@ -1,9 +1,9 @@
 #include "insertion/AppProfileManager.h"
 
-#include "platform/ApplicationWorkspace.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/ApplicationWorkspace.h"
 
 #include <QCollator>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DetectedApp.h"
+#include "core/DetectedApp.h"
 #include "insertion/AppProfile.h"
 
 #include <QJsonValue>

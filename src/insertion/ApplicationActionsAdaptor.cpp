@@ -1,7 +1,7 @@
 #include "insertion/ApplicationActionsAdaptor.h"
 
 #include "insertion/DictionaryServiceProvider.h"
-#include "platform/DesktopLauncherEntry.h"
+#include "platform/desktop/DesktopLauncherEntry.h"
 
 ApplicationActionsAdaptor::ApplicationActionsAdaptor(DictionaryServiceProvider* provider)
     : QDBusAbstractAdaptor(provider), m_provider(provider) {}

@@ -1,6 +1,6 @@
 #include "insertion/ClipboardManager.h"
 
-#include "platform/Pasteboard.h"
+#include "platform/desktop/Pasteboard.h"
 
 namespace {
 

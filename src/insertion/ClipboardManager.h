@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PasteboardItem.h"
+#include "platform/desktop/PasteboardItem.h"
 
 #include <QString>
 

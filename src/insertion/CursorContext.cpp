@@ -1,7 +1,7 @@
 #include "insertion/CursorContext.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QSet>
 #include <QStringList>

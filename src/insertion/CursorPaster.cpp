@@ -1,17 +1,17 @@
 #include "insertion/CursorPaster.h"
 
-#include "app/NotificationManager.h"
 #include "cleanup/CorrectionTracker.h"
+#include "core/NotificationManager.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/ClipboardManager.h"
-#include "platform/Accessibility.h"
-#include "platform/ApplicationWorkspace.h"
-#include "platform/Clock.h"
-#include "platform/InputTrust.h"
-#include "platform/KeySynthesizer.h"
-#include "platform/Logging.h"
-#include "platform/Pasteboard.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/InputTrust.h"
+#include "platform/desktop/KeySynthesizer.h"
+#include "platform/desktop/Pasteboard.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

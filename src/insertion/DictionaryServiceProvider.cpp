@@ -1,11 +1,11 @@
 #include "insertion/DictionaryServiceProvider.h"
 
-#include "app/AppNotifications.h"
+#include "core/AppNotifications.h"
 #include "insertion/ApplicationActionsAdaptor.h"
 #include "insertion/DictionaryServiceAdaptor.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Pasteboard.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/desktop/Pasteboard.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "insertion/LastTranscriptionService.h"
 
-#include "app/NotificationManager.h"
-#include "app/Transcription.h"
-#include "app/TranscriptionState.h"
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "core/Transcription.h"
 #include "insertion/CursorPaster.h"
-#include "platform/Clock.h"
-#include "platform/ModelContext.h"
+#include "platform/base/Clock.h"
+#include "platform/store/ModelContext.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #include "polish/AppleFoundationPolish.h"
 
-#include "platform/CancellationToken.h"
-#include "platform/Clock.h"
-#include "platform/FirstResult.h"
-#include "platform/SystemLanguageModel.h"
+#include "platform/base/CancellationToken.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FirstResult.h"
+#include "platform/base/SystemLanguageModel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "polish/LocalPolishMode.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 namespace {
 

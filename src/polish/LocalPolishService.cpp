@@ -3,9 +3,9 @@
 
 #include "audio/ToastPresenter.h"
 #include "cleanup/TextCharacters.h"
-#include "platform/Logging.h"
-#include "platform/SystemLanguageModel.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/SystemLanguageModel.h"
+#include "platform/base/UserDefaults.h"
 #include "polish/AppleFoundationPolish.h"
 #include "polish/PolishBackendDetector.h"
 #include "polish/PortOwnerCheck.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CancellationToken.h"
-#include "platform/Clock.h"
+#include "platform/base/CancellationToken.h"
+#include "platform/base/Clock.h"
 #include "polish/LocalPolishMode.h"
 #include "polish/LoopbackHttpClient.h"
 

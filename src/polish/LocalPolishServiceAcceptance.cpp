@@ -4,7 +4,7 @@
 #include "polish/LocalPolishService.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/Regex.h"
+#include "platform/base/Regex.h"
 
 #include <QSet>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "polish/LocalPolishService.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "polish/ChatRequest.h"
 #include "polish/ChatResponse.h"
 #include "polish/ModelList.h"

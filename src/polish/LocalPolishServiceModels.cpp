@@ -2,8 +2,8 @@
 #include "polish/LocalPolishService.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/FirstResult.h"
-#include "platform/Regex.h"
+#include "platform/base/FirstResult.h"
+#include "platform/base/Regex.h"
 #include "polish/LmsModelEntry.h"
 #include "polish/TagsResponse.h"
 

@@ -1,7 +1,7 @@
 #include "polish/LoopbackHttpClient.h"
 
-#include "platform/Clock.h"
-#include "platform/FirstResult.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FirstResult.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CancellationToken.h"
-#include "platform/Result.h"
+#include "platform/base/CancellationToken.h"
+#include "platform/base/Result.h"
 #include "polish/FetchError.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "polish/PolishBackendDetector.h"
 
-#include "platform/SystemLanguageModel.h"
+#include "platform/base/SystemLanguageModel.h"
 #include "polish/AppleFoundationPolish.h"
 
 #include <QCoroFuture>

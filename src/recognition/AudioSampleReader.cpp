@@ -1,6 +1,6 @@
 #include "recognition/AudioSampleReader.h"
 
-#include "platform/AudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 #include "recognition/AudioResampler.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "recognition/LocalTranscriptionService.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/AudioSampleReader.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "recognition/ModelTransfer.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 #include "recognition/WhisperModelFile.h"
 
 #include <QDir>

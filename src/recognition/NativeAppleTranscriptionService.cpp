@@ -1,7 +1,7 @@
 #include "recognition/NativeAppleTranscriptionService.h"
 
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/SpeechAnalyzer.h"
 
 #include <array>

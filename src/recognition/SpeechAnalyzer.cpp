@@ -1,6 +1,6 @@
 #include "recognition/SpeechAnalyzer.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "recognition/AudioSampleReader.h"
 #include "recognition/SerialExecutor.h"
 #include "recognition/SpeechAnalyzerError.h"

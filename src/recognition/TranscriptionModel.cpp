@@ -1,6 +1,6 @@
 #include "recognition/TranscriptionModel.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "recognition/TranscriptionPerformanceGuard.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/NativeAppleTranscriptionService.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/SpeechAnalyzer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/TranscriptionError.h"
-#include "platform/Result.h"
+#include "core/TranscriptionError.h"
+#include "platform/base/Result.h"
 #include "recognition/TranscriptionModel.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "recognition/TranscriptionServiceRegistry.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 QUELVOX_LOGGING_CATEGORY(lcServiceRegistry, "TranscriptionServiceRegistry")
 

@@ -1,6 +1,6 @@
 #include "recognition/WhisperApi.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "recognition/WhisperContext.h"
 
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/SerialExecutor.h"
 #include "recognition/SystemCapabilities.h"
 #include "recognition/WhisperModelFile.h"

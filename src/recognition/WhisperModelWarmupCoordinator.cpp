@@ -1,6 +1,6 @@
 #include "recognition/WhisperModelWarmupCoordinator.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 #include "recognition/LocalTranscriptionService.h"
 
 #include <QPointer>

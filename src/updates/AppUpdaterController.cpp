@@ -1,6 +1,6 @@
 #include "updates/AppUpdaterController.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "updates/FeedbackPopover.h"
 
-#include "app/NotificationManager.h"
-#include "platform/Clock.h"
+#include "core/NotificationManager.h"
+#include "platform/base/Clock.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"

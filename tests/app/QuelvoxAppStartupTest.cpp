@@ -1,8 +1,8 @@
 #include "app/QuelvoxApp.h"
-#include "platform/GlobalShortcuts.h"
-#include "platform/LoginItem.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/store/ModelStore.h"
 #include "support/SqliteProbe.h"
 
 #include <QDir>

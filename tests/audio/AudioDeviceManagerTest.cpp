@@ -1,10 +1,10 @@
 #include "audio/AudioDeviceManager.h"
 
 #include "FakeAudioHal.h"
-#include "app/AppNotifications.h"
 #include "audio/ToastPresenter.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "audio/AudioFileConverter.h"
 
 #include "audio/WavFileWriter.h"
-#include "platform/AudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 

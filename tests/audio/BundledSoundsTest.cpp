@@ -1,6 +1,6 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundTheme.h"
-#include "platform/SoundClip.h"
+#include "platform/audio/SoundClip.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "FakeAudioHal.h"
 #include "PulseSession.h"
 #include "audio/WavFileRepair.h"
-#include "platform/AudioHal.h"
+#include "platform/audio/AudioHal.h"
 #include "support/Fixtures.h"
 
 #include <QDir>

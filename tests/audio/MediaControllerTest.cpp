@@ -1,7 +1,7 @@
 #include "audio/MediaController.h"
 
-#include "platform/OutputMute.h"
-#include "platform/UserDefaults.h"
+#include "platform/audio/OutputMute.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #include "audio/PlaybackController.h"
 
 #include "audio/MediaController.h"
-#include "platform/MediaRemote.h"
-#include "platform/OutputMute.h"
-#include "platform/UserDefaults.h"
+#include "platform/audio/MediaRemote.h"
+#include "platform/audio/OutputMute.h"
+#include "platform/base/UserDefaults.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FakeMprisPlayer.h"

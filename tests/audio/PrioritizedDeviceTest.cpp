@@ -1,5 +1,5 @@
 #include "audio/PrioritizedDevice.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/SampleConverter.h"
-#include "platform/AudioHal.h"
+#include "platform/audio/AudioHal.h"
 #include "support/PulseCommands.h"
 
 #include <QCoreApplication>

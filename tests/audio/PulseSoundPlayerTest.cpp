@@ -1,7 +1,7 @@
-#include "platform/PulseSoundOutput.h"
-#include "platform/PulseSoundPlayer.h"
-#include "platform/SoundClip.h"
-#include "platform/SoundOutput.h"
+#include "platform/audio/PulseSoundOutput.h"
+#include "platform/audio/PulseSoundPlayer.h"
+#include "platform/audio/SoundClip.h"
+#include "platform/audio/SoundOutput.h"
 #include "support/PulseCommands.h"
 #include "support/SpeakerMonitor.h"
 

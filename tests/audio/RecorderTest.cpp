@@ -2,15 +2,15 @@
 
 #include "AudioTestFiles.h"
 #include "FakeAudioHal.h"
-#include "app/AppNotifications.h"
-#include "app/NotificationManager.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/MediaPauseHook.h"
 #include "audio/OutputMuteHook.h"
 #include "audio/ToastPresenter.h"
 #include "audio/WavFileRepair.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 
 #include <QCoroTask>

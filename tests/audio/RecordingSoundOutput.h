@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/CueUnmuteHook.h"
-#include "platform/SoundOutput.h"
-#include "platform/SoundPlayer.h"
+#include "platform/audio/SoundOutput.h"
+#include "platform/audio/SoundPlayer.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "SoundTestFiles.h"
-#include "platform/SoundClip.h"
+#include "platform/audio/SoundClip.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RecordingSoundOutput.h"
-#include "app/NotificationManager.h"
 #include "audio/SoundManager.h"
-#include "platform/UserDefaults.h"
+#include "core/NotificationManager.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 
 #include <QDir>

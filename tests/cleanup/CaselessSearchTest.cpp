@@ -1,6 +1,6 @@
 #include "cleanup/PhraseMatcher.h"
 #include "cleanup/TextCharacters.h"
-#include "platform/Regex.h"
+#include "platform/base/Regex.h"
 
 #include <QStringList>
 

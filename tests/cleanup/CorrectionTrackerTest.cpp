@@ -1,8 +1,8 @@
 #include "cleanup/CorrectionTracker.h"
 
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationWorkspace.h"
 #include "support/FakeClock.h"

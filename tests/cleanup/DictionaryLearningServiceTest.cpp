@@ -3,9 +3,9 @@
 #include "cleanup/TextDiffEngine.h"
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/MemoryStore.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "cleanup/DictionaryListOrdering.h"
 
 #include "cleanup/DictionaryPack.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/MemoryStore.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "cleanup/FillerWordManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "cleanup/FillerRemovalPolicy.h"
 #include "cleanup/FillerWordManager.h"
 #include "cleanup/TranscriptionOutputFilter.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "support/IsolatedSettings.h"
 #include "support/LogCapture.h"
 
@@ -34,7 +34,6 @@ struct Case {
     const char16_t* input;
     const char16_t* expected;
 };
-
 
 class OutputFilterTest : public ::testing::Test {
 protected:

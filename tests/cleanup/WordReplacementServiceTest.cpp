@@ -1,9 +1,9 @@
 #include "cleanup/WordReplacementService.h"
 
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QTemporaryDir>
 

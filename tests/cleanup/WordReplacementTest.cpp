@@ -1,6 +1,6 @@
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/FakeClock.h"
 #include "support/SqliteProbe.h"
 

@@ -1,13 +1,13 @@
 // A dictation cut off by a kill of the real Quelvox process, once while the key is held and once while
 // the words are being recognised: the next start holds a failed entry with the audio spoken, and a
 // retry by the controller turns it into text.
-#include "../app/RecordingDictationPeers.h"
+#include "../controller/RecordingDictationPeers.h"
 #include "app/QuelvoxApp.h"
-#include "app/Transcription.h"
-#include "app/TranscriptionState.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "controller/TranscriptionState.h"
+#include "core/Transcription.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/Eventually.h"
 #include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"

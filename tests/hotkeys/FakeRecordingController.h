@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RecordingController.h"
+#include "core/RecordingController.h"
 
 // Toggles as the real controller does: start when hidden, stop when showing; counts every call.
 class FakeRecordingController final : public RecordingController {

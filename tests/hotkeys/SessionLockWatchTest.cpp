@@ -1,4 +1,4 @@
-#include "platform/SessionLockWatch.h"
+#include "platform/desktop/SessionLockWatch.h"
 #include "support/Eventually.h"
 #include "support/FakeLogind.h"
 

@@ -1,7 +1,7 @@
-#include "../app/DictationFixture.h"
+#include "../controller/DictationFixture.h"
 #include "indicators/MenuBarIconState.h"
-#include "platform/ColorSchemePortal.h"
-#include "platform/Workspace.h"
+#include "platform/desktop/ColorSchemePortal.h"
+#include "platform/desktop/Workspace.h"
 
 #include <QColor>
 #include <QImage>

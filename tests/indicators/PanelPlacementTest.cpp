@@ -3,7 +3,7 @@
 #include "indicators/MiniRecorderPanel.h"
 #include "indicators/NotchRecorderPanel.h"
 #include "indicators/NotchRecorderView.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QTemporaryDir>
 

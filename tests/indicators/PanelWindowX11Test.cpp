@@ -1,6 +1,6 @@
-#include "../app/DictationFixture.h"
+#include "../controller/DictationFixture.h"
 #include "X11Probe.h"
-#include "app/AppNotifications.h"
+#include "core/AppNotifications.h"
 #include "indicators/AppToast.h"
 #include "indicators/CorrectionToast.h"
 #include "indicators/CorrectionToastView.h"

@@ -3,7 +3,7 @@
 #include "indicators/CorrectionToast.h"
 #include "indicators/CorrectionToastView.h"
 #include "indicators/PanelWindow.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 #include "ui/UiTestHelpers.h"
 

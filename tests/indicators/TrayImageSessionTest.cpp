@@ -1,11 +1,11 @@
 #include "../ui/TestViewEnvironment.h"
 #include "indicators/MenuBarIconState.h"
-#include "platform/ColorSchemePortal.h"
-#include "platform/Workspace.h"
+#include "platform/desktop/ColorSchemePortal.h"
+#include "platform/desktop/Workspace.h"
 #include "support/Eventually.h"
 #include "ui/main/MenuBarActions.h"
-#include "ui/main/MenuBarManager.h"
 #include "ui/main/TrayIcon.h"
+#include "ui/window/MenuBarManager.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

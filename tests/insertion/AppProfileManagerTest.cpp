@@ -1,6 +1,6 @@
 #include "insertion/AppProfileManager.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeApplicationWorkspace.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"

@@ -1,10 +1,10 @@
 #include "insertion/CursorPaster.h"
 
-#include "app/NotificationManager.h"
 #include "cleanup/CorrectionTracker.h"
+#include "core/NotificationManager.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/ClipboardManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationWorkspace.h"
 #include "support/FakeClock.h"

@@ -1,9 +1,9 @@
 #include "insertion/DictionaryServiceProvider.h"
 
-#include "app/AppNotifications.h"
-#include "platform/DesktopLauncherEntry.h"
-#include "platform/NotificationCenter.h"
-#include "platform/linux/X11Pasteboard.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/desktop/DesktopLauncherEntry.h"
+#include "platform/desktop/x11/X11Pasteboard.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"

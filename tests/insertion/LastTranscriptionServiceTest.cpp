@@ -1,6 +1,6 @@
 #include "insertion/LastTranscriptionService.h"
 
-#include "../app/DictationFixture.h"
+#include "../controller/DictationFixture.h"
 #include "cleanup/CorrectionTracker.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/CursorPaster.h"

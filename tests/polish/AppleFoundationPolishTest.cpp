@@ -1,4 +1,4 @@
-#include "platform/SystemLanguageModel.h"
+#include "platform/base/SystemLanguageModel.h"
 #include "polish/AppleFoundationPolish.h"
 #include "polish/PolishBackendDetector.h"
 #include "support/FakeClock.h"

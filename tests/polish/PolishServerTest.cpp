@@ -1,5 +1,5 @@
 #include "audio/ToastPresenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "polish/LocalPolishService.h"
 #include "polish/PortOwnerCheck.h"
 #include "support/Eventually.h"

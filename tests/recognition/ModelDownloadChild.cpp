@@ -1,6 +1,6 @@
 // Downloads one model file and exits: the process a test kills mid-transfer.
 //   model-download-child <address> <target path>
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 #include "recognition/ModelDownloader.h"
 
 #include <QCoreApplication>

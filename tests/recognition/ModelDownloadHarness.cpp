@@ -1,7 +1,7 @@
 #include "ModelDownloadHarness.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/WhisperModelWarmupCoordinator.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DictationPeers.h"
-#include "app/NotificationManager.h"
-#include "app/TranscriptionState.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 

@@ -2,7 +2,7 @@
 // listed afterwards and which note the user gets.
 #include "ModelDownloadHarness.h"
 #include "RecognitionTestSupport.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/ModelDownloader.h"
 #include "support/Fixtures.h"
 

@@ -1,7 +1,7 @@
 #include "recognition/NativeAppleTranscriptionService.h"
 
 #include "RecognitionTestSupport.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "support/Fixtures.h"

@@ -1,6 +1,6 @@
 #include "RecognitionTestSupport.h"
 
-#include "platform/ModelSchema.h"
+#include "platform/store/ModelSchema.h"
 #include "support/MemoryStore.h"
 
 #include <QDir>

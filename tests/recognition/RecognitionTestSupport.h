@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/TranscriptionState.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "controller/TranscriptionState.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/IsolatedSettings.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "recognition/TranscriptionPerformanceGuard.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "support/FakeClock.h"
 

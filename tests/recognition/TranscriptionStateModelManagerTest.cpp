@@ -1,8 +1,8 @@
 // The controller's model library over a private models folder: listing, merging with the catalogue, the
 // start-up choice and selection.
 #include "RecognitionTestSupport.h"
-#include "app/AppNotifications.h"
-#include "platform/NotificationCenter.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
 #include "recognition/PredefinedModels.h"
 
 #include <QDir>

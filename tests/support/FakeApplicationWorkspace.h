@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ApplicationWorkspace.h"
+#include "platform/desktop/ApplicationWorkspace.h"
 
 #include <QHash>
 

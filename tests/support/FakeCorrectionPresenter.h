@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CorrectionApprovalPresenter.h"
+#include "core/CorrectionApprovalPresenter.h"
 
 #include <QStringList>
 

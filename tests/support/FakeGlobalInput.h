@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalInput.h"
+#include "platform/desktop/GlobalInput.h"
 
 #include <map>
 #include <optional>

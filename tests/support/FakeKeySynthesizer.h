@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeySynthesizer.h"
+#include "platform/desktop/KeySynthesizer.h"
 
 #include <QFuture>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/SystemLanguageModel.h"
+#include "platform/base/Clock.h"
+#include "platform/base/SystemLanguageModel.h"
 
 #include <optional>
 

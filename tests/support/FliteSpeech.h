@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 
 #include <QDir>
 #include <QProcess>

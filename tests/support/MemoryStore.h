@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ModelSchema.h"
-#include "platform/ModelStore.h"
+#include "platform/store/ModelSchema.h"
+#include "platform/store/ModelStore.h"
 
 #include <QVersionNumber>
 

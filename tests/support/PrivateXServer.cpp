@@ -1,6 +1,6 @@
 #include "support/PrivateXServer.h"
 
-#include "platform/linux/X11ActiveWindow.h"
+#include "platform/desktop/x11/X11ActiveWindow.h"
 #include "support/Eventually.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioHal.h"
+#include "platform/audio/AudioHal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "support/XTestInput.h"
 
-#include "platform/linux/X11Errors.h"
+#include "platform/desktop/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -15,9 +15,9 @@
 #include "cleanup/ExportedReplacement.h"
 #include "cleanup/FillerRemovalPolicy.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "recognition/WhisperTextFormatter.h"
 
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #include "DemoEntries.h"
 
-#include "app/Transcription.h"
-#include "app/TranscriptionStatus.h"
 #include "audio/WavFileWriter.h"
-#include "platform/ModelContext.h"
+#include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
+#include "platform/store/ModelContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/NotificationType.h"
-#include "app/RecordingState.h"
+#include "core/NotificationType.h"
+#include "core/RecordingState.h"
 
 #include <QString>
 

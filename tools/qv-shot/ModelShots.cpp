@@ -1,8 +1,8 @@
 #include "ModelShots.h"
 
 #include "ShotEnvironment.h"
-#include "app/TranscriptionState.h"
-#include "platform/UserDefaults.h"
+#include "controller/TranscriptionState.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/models/ModelManagementView.h"

@@ -1,13 +1,13 @@
 #include "ShotEnvironment.h"
 
 #include "DemoEntries.h"
-#include "app/DictationPeers.h"
 #include "app/QuelvoxApp.h"
-#include "app/TranscriptionState.h"
-#include "platform/ModelStore.h"
-#include "platform/UserDefaults.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelStore.h"
 #include "ui/main/MenuBarActions.h"
-#include "ui/main/MenuBarManager.h"
+#include "ui/window/MenuBarManager.h"
 
 #include <QDir>
 #include <QFile>

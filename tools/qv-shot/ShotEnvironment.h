@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ShotClock.h"
-#include "app/RecordingState.h"
+#include "core/RecordingState.h"
 #include "ui/common/ViewEnvironment.h"
 
 #include <QString>

@@ -10,7 +10,8 @@
 
 #include "ShotEnvironment.h"
 #include "ShotTargets.h"
-#include "platform/UserDefaults.h"
+#include "platform/backends/DesktopBackendChooser.h"
+#include "platform/base/UserDefaults.h"
 #include "ui/common/Appearance.h"
 
 #include <QApplication>
@@ -187,6 +188,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quelvox"));
     QApplication::setOrganizationDomain(QStringLiteral("quelvox.com"));
     QApplication app(argc, argv);
+    DesktopBackendChooser::install();
 
     UserDefaults::standard().setString(Appearance::modeKey, options->appearance);
     Appearance::follow(UserDefaults::standard());

@@ -5,12 +5,12 @@
 //
 // The recognised text goes to standard output, the phase summary and timing to standard error. Settings are
 // kept in memory only: nothing of the user's configuration is read or changed.
-#include "app/TranscriptionError.h"
+#include "core/TranscriptionError.h"
 #include "recognition/BundleResources.h"
 #include "recognition/LocalTranscriptionService.h"
 #include "recognition/WhisperContext.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ui/common/Appearance.h"
 
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "ui/common/QuelvoxStyle.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/common/Symbol.h"
 
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 
 #include <QCache>
 #include <QDir>

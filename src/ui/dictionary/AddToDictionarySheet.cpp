@@ -1,8 +1,8 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 
 #include "cleanup/WordReplacement.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
+#include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
 
 #include <QDialogButtonBox>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 
 #include "cleanup/DictionaryLearningService.h"
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"

@@ -1,6 +1,6 @@
 #include "ui/history/AudioWaveformExtractor.h"
 
-#include "platform/AudioFiles.h"
+#include "platform/audio/AudioFiles.h"
 
 #include <algorithm>
 #include <cmath>

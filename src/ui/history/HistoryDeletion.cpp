@@ -1,9 +1,9 @@
 #include "ui/history/HistoryDeletion.h"
 
-#include "app/RecordingFiles.h"
-#include "app/Transcription.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
+#include "core/RecordingFiles.h"
+#include "core/Transcription.h"
+#include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
 
 QUELVOX_LOGGING_CATEGORY(lcHistoryDeletion, "HistoryDeletion")
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ModelResult.h"
-#include "platform/Predicate.h"
+#include "platform/store/ModelResult.h"
+#include "platform/store/Predicate.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "ui/history/HistoryExporter.h"
 
-#include "app/Transcription.h"
-#include "platform/DateFormatter.h"
-#include "platform/ModelContext.h"
+#include "core/Transcription.h"
+#include "platform/base/DateFormatter.h"
+#include "platform/store/ModelContext.h"
 #include "ui/history/TranscriptionMetrics.h"
 
 #include <QSaveFile>

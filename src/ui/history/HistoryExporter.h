@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModelResult.h"
+#include "platform/store/ModelResult.h"
 #include "ui/history/ExportFormat.h"
 
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #include "ui/history/LoadedRecording.h"
 
-#include "platform/AudioFiles.h"
-#include "platform/Logging.h"
-#include "platform/PulseSoundOutput.h"
-#include "platform/PulseSoundPlayer.h"
-#include "platform/SoundClip.h"
+#include "platform/audio/AudioFiles.h"
+#include "platform/audio/PulseSoundOutput.h"
+#include "platform/audio/PulseSoundPlayer.h"
+#include "platform/audio/SoundClip.h"
+#include "platform/base/Logging.h"
 #include "ui/history/AudioWaveformExtractor.h"
 
 QUELVOX_LOGGING_CATEGORY(lcRecordingPlayback, "RecordingPlayback")

@@ -1,9 +1,9 @@
 #include "ui/history/TranscriptionListModel.h"
 
-#include "app/Transcription.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/ModelContext.h"
+#include "core/Transcription.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
 
 #include <QScopedValueRollback>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "ui/history/TranscriptionRowDelegate.h"
 
-#include "platform/DateFormatter.h"
+#include "platform/base/DateFormatter.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"

@@ -1,6 +1,6 @@
 #include "ui/history/TranscriptionStatusStyle.h"
 
-#include "app/TranscriptionStatus.h"
+#include "core/TranscriptionStatus.h"
 
 TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional<QString>& statusText) {
     if (!statusText) {

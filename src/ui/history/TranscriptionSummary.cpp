@@ -1,6 +1,6 @@
 #include "ui/history/TranscriptionSummary.h"
 
-#include "app/Transcription.h"
+#include "core/Transcription.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "ui/main/ContentView.h"
 
-#include "app/AppNotifications.h"
-#include "app/TranscriptionState.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
+#include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
 #include "recognition/PredefinedModels.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"

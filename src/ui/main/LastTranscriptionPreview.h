@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Transcription.h"
+#include "core/Transcription.h"
 
 #include <QAbstractButton>
 #include <QPointer>

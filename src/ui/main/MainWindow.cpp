@@ -1,15 +1,15 @@
 #include "ui/main/MainWindow.h"
 
-#include "app/AppNotifications.h"
-#include "platform/Logging.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
-#include "ui/main/WindowManager.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/window/WindowManager.h"
 #include "updates/CheckForUpdatesAction.h"
 
 #include <QCloseEvent>

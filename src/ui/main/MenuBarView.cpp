@@ -1,8 +1,8 @@
 #include "ui/main/MenuBarView.h"
 
-#include "app/TranscriptionState.h"
 #include "audio/SoundManager.h"
-#include "platform/Logging.h"
+#include "controller/TranscriptionState.h"
+#include "platform/base/Logging.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"

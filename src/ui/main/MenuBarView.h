@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RecordingState.h"
+#include "core/RecordingState.h"
 #include "ui/main/MenuBarActions.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "ui/main/Sidebar.h"
 
-#include "app/TranscriptionState.h"
+#include "controller/TranscriptionState.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"

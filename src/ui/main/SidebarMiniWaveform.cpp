@@ -1,7 +1,7 @@
 #include "ui/main/SidebarMiniWaveform.h"
 
 #include "audio/Recorder.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 #include "ui/common/QVColors.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RecordingState.h"
+#include "core/RecordingState.h"
 
 #include <QColor>
 #include <QString>

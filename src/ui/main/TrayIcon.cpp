@@ -1,7 +1,7 @@
 #include "ui/main/TrayIcon.h"
 
 #include "indicators/MenuBarIconState.h"
-#include "platform/Logging.h"
+#include "platform/base/Logging.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarView.h"
 

@@ -1,9 +1,9 @@
 #include "ui/models/ModelActions.h"
 
-#include "app/NotificationManager.h"
-#include "app/TranscriptionState.h"
-#include "platform/Logging.h"
-#include "platform/Workspace.h"
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "platform/base/Logging.h"
+#include "platform/desktop/Workspace.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/models/ModelManagementView.h"
 
-#include "app/TranscriptionState.h"
-#include "platform/UserDefaults.h"
+#include "controller/TranscriptionState.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/Divider.h"

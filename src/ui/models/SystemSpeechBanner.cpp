@@ -1,6 +1,6 @@
 #include "ui/models/SystemSpeechBanner.h"
 
-#include "platform/Workspace.h"
+#include "platform/desktop/Workspace.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"

@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingView.h"
 
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QFont>
 #include <QHBoxLayout>

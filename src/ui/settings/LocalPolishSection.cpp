@@ -1,6 +1,6 @@
 #include "ui/settings/LocalPolishSection.h"
 
-#include "platform/SystemLanguageModel.h"
+#include "platform/base/SystemLanguageModel.h"
 #include "polish/AppleFoundationPolish.h"
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/CapsuleBadge.h"

@@ -1,8 +1,8 @@
 #include "ui/settings/PolishSettingsState.h"
 
 #include "cleanup/TextCharacters.h"
-#include "platform/Logging.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QuelvoxStyle.h"

@@ -1,7 +1,7 @@
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/SqliteDatabase.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/MemoryStore.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 

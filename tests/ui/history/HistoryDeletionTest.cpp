@@ -1,6 +1,6 @@
 #include "HistoryStoreFixture.h"
-#include "app/AppNotifications.h"
-#include "app/DictationFixture.h"
+#include "controller/DictationFixture.h"
+#include "core/AppNotifications.h"
 #include "support/SqliteProbe.h"
 #include "ui/history/HistoryDeletion.h"
 

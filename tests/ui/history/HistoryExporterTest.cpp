@@ -1,5 +1,5 @@
 #include "HistoryStoreFixture.h"
-#include "platform/DateFormatter.h"
+#include "platform/base/DateFormatter.h"
 #include "ui/history/HistoryExporter.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/DateFormatter.h"
+#include "platform/base/DateFormatter.h"
 #include "ui/history/TranscriptionMetrics.h"
 #include "ui/history/TranscriptionStatusStyle.h"
 

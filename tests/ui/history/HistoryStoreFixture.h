@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Transcription.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelSchema.h"
-#include "platform/ModelStore.h"
+#include "core/Transcription.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelSchema.h"
+#include "platform/store/ModelStore.h"
 #include "support/FakeClock.h"
 
 #include <QDateTime>

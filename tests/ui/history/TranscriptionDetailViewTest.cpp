@@ -1,5 +1,5 @@
 #include "HistoryStoreFixture.h"
-#include "app/NotificationManager.h"
+#include "core/NotificationManager.h"
 #include "support/SqliteProbe.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"

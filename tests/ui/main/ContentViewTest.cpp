@@ -1,5 +1,5 @@
-#include "app/AppNotifications.h"
-#include "platform/NotificationCenter.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
 #include "recognition/PredefinedModels.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"

@@ -1,5 +1,5 @@
-#include "app/Transcription.h"
-#include "platform/ModelContext.h"
+#include "core/Transcription.h"
+#include "platform/store/ModelContext.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/LastTranscriptionPreview.h"

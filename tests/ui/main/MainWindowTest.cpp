@@ -1,17 +1,17 @@
-#include "app/AppNotifications.h"
 #include "cleanup/WordReplacement.h"
-#include "platform/ModelContext.h"
-#include "platform/ModelStore.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowManager.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/window/WindowManager.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -2,7 +2,7 @@
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/WindowManager.h"
+#include "ui/window/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -2,9 +2,9 @@
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MenuBarActions.h"
-#include "ui/main/MenuBarManager.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/TrayIcon.h"
+#include "ui/window/MenuBarManager.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // what a user sees, and what each click stores or starts.
 #include "../TestViewEnvironment.h"
 #include "../UiTestHelpers.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"

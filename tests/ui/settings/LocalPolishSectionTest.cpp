@@ -1,5 +1,5 @@
-#include "platform/SystemLanguageModel.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/SystemLanguageModel.h"
+#include "platform/base/UserDefaults.h"
 #include "polish/LocalPolishService.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"

@@ -1,0 +1,5 @@
+#include "QuelvoxApp.h"
+
+int main(int argc, char* argv[]) {
+    return QuelvoxApp::run(argc, argv);
+}

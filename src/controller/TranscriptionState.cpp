@@ -1,0 +1,329 @@
+#include "controller/TranscriptionState.h"
+
+#include "audio/Recorder.h"
+#include "controller/DictationPeers.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "core/RecorderPanel.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/Workspace.h"
+#include "recognition/ModelDownloader.h"
+#include "recognition/NativeAppleTranscriptionService.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
+#include "recognition/TranscriptionServiceRegistry.h"
+#include "recognition/WhisperTextFormatter.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+
+namespace {
+
+const QString kFloatingRecorderKey = QStringLiteral("FloatingRecorderEnabled");
+const QString kNotchRecorderKey = QStringLiteral("NotchRecorderEnabled");
+const QString kMenuBarRecorderKey = QStringLiteral("MenuBarRecorderEnabled");
+
+// The badge: a 32-point red disc at the bottom right of a 128-point icon, "REC" in 9-point bold white.
+constexpr int kBadgeCanvas = 128;
+constexpr double kBadgeX = 92;
+constexpr double kBadgeYFromBottom = 4;
+constexpr double kBadgeSize = 32;
+constexpr int kBadgeFontPoints = 9;
+
+}  // namespace
+
+TranscriptionState::Services TranscriptionState::Services::standard(DictationPeers& peers) {
+    return Services{
+        .clock = Clock::system(),
+        .defaults = UserDefaults::standard(),
+        .notifications = NotificationCenter::defaultCenter(),
+        .notes = NotificationManager::shared(),
+        .performanceGuard = TranscriptionPerformanceGuard::shared(),
+        .peers = peers,
+        .workspace = &Workspace::shared(),
+        .applicationFolder = defaultApplicationFolder(),
+        .makeRecorder = [] { return std::make_unique<Recorder>(Recorder::Services::standard()); },
+        .makeRegistry =
+            [](TranscriptionState* state, const QString& modelsDirectory) {
+                return std::make_unique<TranscriptionServiceRegistry>(state->modelFileLookup(), modelsDirectory, [] {
+                    return std::make_unique<NativeAppleTranscriptionService>();
+                });
+            },
+        .paragraphFormatter = [](const QString& text) { return WhisperTextFormatter::format(text); },
+    };
+}
+
+TranscriptionState::TranscriptionState(ModelContext& modelContext, QObject* parent)
+    : TranscriptionState(modelContext, Services::standard(DictationPeers::none()), parent) {}
+
+TranscriptionState::TranscriptionState(ModelContext& modelContext, Services services, QObject* parent)
+    : QObject(parent),
+      m_modelContext(modelContext),
+      m_clock(services.clock),
+      m_defaults(services.defaults),
+      m_notifications(services.notifications),
+      m_notes(services.notes),
+      m_performanceGuard(services.performanceGuard),
+      m_peers(services.peers),
+      m_paragraphFormatter(services.paragraphFormatter),
+      m_isFloatingRecorderEnabled(m_defaults.boolValue(kFloatingRecorderKey, true)),
+      m_isNotchRecorderEnabled(m_defaults.boolValue(kNotchRecorderKey, false)),
+      m_isMenuBarRecorderEnabled(m_defaults.boolValue(kMenuBarRecorderKey, true)),
+      m_applicationFolder(services.applicationFolder),
+      m_modelsDirectory(services.applicationFolder + QStringLiteral("/WhisperModels")),
+      m_recordingsDirectory(services.applicationFolder + QStringLiteral("/Recordings")),
+      m_recorder(services.makeRecorder()) {
+    // The badge follows the state; equal values in a row change nothing (updateDockIcon compares).
+    connect(this, &TranscriptionState::recordingStateChanged, this,
+            [this] { updateDockIcon(m_recordingState == RecordingState::recording); });
+
+    m_serviceRegistry = services.makeRegistry(this, m_modelsDirectory);
+    m_modelDownloader = std::make_unique<ModelDownloader>(m_clock);
+
+    m_notifications.addObserver(AppNotifications::toggleMiniRecorder, this,
+                                [this](const Notification&) { handleToggleMiniRecorder(); });
+    m_notifications.addObserver(AppNotifications::dismissMiniRecorder, this,
+                                [this](const Notification&) { handleDismissMiniRecorder(); });
+    if (services.workspace) {
+        connect(services.workspace, &Workspace::didWake, this, &TranscriptionState::handleSystemWake);
+    }
+
+    createDirectoryIfNeeded(m_modelsDirectory);
+    createDirectoryIfNeeded(m_recordingsDirectory);
+
+    loadAvailableModels();
+    refreshAllAvailableModels();
+    loadCurrentTranscriptionModel();
+
+    prepareCurrentModelInBackground();
+}
+
+TranscriptionState::~TranscriptionState() = default;
+
+void TranscriptionState::createDirectoryIfNeeded(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        qCCritical(lcTranscriptionState).noquote().nospace()
+            << "Error creating directory " << folder << ": the folder cannot be created";
+    }
+}
+
+void TranscriptionState::prepareCurrentModelInBackground() {
+    if (!m_currentTranscriptionModel || m_currentTranscriptionModel->provider() != ModelProvider::local) {
+        return;
+    }
+    if (!m_serviceRegistry) {
+        return;
+    }
+    // The registry loads on its own executor; the call only hands it the model. The registry lives as
+    // long as the controller, which lives as long as the process.
+    [](TranscriptionServiceRegistry* registry, TranscriptionModel model) -> QCoro::Task<> {
+        auto preparation = registry->prepareForTranscription(model);
+        co_await preparation;
+    }(m_serviceRegistry.get(), *m_currentTranscriptionModel);
+}
+
+void TranscriptionState::handleSystemWake() {
+    m_wokeSinceLastTranscription = true;
+    m_clock.schedule(Clock::seconds(kWakeWarmUpDelaySeconds), this,
+                     [this] { warmUpLocalModelInBackground(QString::fromLatin1(kSystemWakeReason)); });
+}
+
+// --- Published state.
+
+void TranscriptionState::setRecordingState(RecordingState state) {
+    if (m_recordingState == state) {
+        return;
+    }
+    m_recordingState = state;
+    Q_EMIT recordingStateChanged();
+}
+
+void TranscriptionState::setMiniRecorderVisible(bool visible) {
+    if (m_isMiniRecorderVisible == visible) {
+        return;
+    }
+    m_isMiniRecorderVisible = visible;
+    Q_EMIT isMiniRecorderVisibleChanged();
+}
+
+void TranscriptionState::setShouldCancelRecording(bool cancel) {
+    if (m_shouldCancelRecording == cancel) {
+        return;
+    }
+    m_shouldCancelRecording = cancel;
+    Q_EMIT shouldCancelRecordingChanged();
+}
+
+void TranscriptionState::setLoadingModel(bool loading) {
+    if (m_isLoadingModel == loading) {
+        return;
+    }
+    m_isLoadingModel = loading;
+    Q_EMIT isLoadingModelChanged();
+}
+
+void TranscriptionState::setTranscribeStartDate(const QDateTime& date) {
+    m_transcribeStartDate = date;
+    Q_EMIT transcribeStartDateChanged();
+}
+
+void TranscriptionState::setFloatingRecorderEnabled(bool enabled) {
+    m_isFloatingRecorderEnabled = enabled;
+    m_defaults.setBool(kFloatingRecorderKey, enabled);
+    Q_EMIT isFloatingRecorderEnabledChanged();
+}
+
+void TranscriptionState::setNotchRecorderEnabled(bool enabled) {
+    m_isNotchRecorderEnabled = enabled;
+    m_defaults.setBool(kNotchRecorderKey, enabled);
+    Q_EMIT isNotchRecorderEnabledChanged();
+}
+
+void TranscriptionState::setMenuBarRecorderEnabled(bool enabled) {
+    m_isMenuBarRecorderEnabled = enabled;
+    m_defaults.setBool(kMenuBarRecorderKey, enabled);
+    Q_EMIT isMenuBarRecorderEnabledChanged();
+}
+
+void TranscriptionState::clearActiveApp() {
+    m_activeAppIcon = QIcon();
+    m_activeAppName.reset();
+    m_activeAppBundleID.reset();
+    Q_EMIT activeAppChanged();
+}
+
+// --- Badge.
+
+QImage TranscriptionState::badgedIcon(const QImage& base) {
+    QImage canvas(kBadgeCanvas, kBadgeCanvas, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QRectF(0, 0, kBadgeCanvas, kBadgeCanvas), base);
+    // The drawing origin of the badge's geometry is the bottom-left corner; Qt's is the top left.
+    const QRectF badge(kBadgeX, kBadgeCanvas - kBadgeYFromBottom - kBadgeSize, kBadgeSize, kBadgeSize);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(badge);
+    QFont font;
+    font.setBold(true);
+    font.setPointSize(kBadgeFontPoints);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QString label = QStringLiteral("REC");
+    const QSizeF size = QFontMetricsF(font).size(Qt::TextSingleLine, label);
+    const QPointF topLeft(badge.center().x() - size.width() / 2, badge.center().y() - size.height() / 2);
+    painter.drawText(QRectF(topLeft, size), Qt::AlignCenter, label);
+    painter.end();
+    return canvas;
+}
+
+void TranscriptionState::updateDockIcon(bool isRecording) {
+    if (isRecording == m_dockIconShowingRecording) {
+        return;
+    }
+    m_dockIconShowingRecording = isRecording;
+    if (!isRecording) {
+        m_peers.setApplicationIconImage(QImage());
+        return;
+    }
+    const QImage base = m_peers.applicationIcon();
+    if (base.isNull()) {
+        return;
+    }
+    m_peers.setApplicationIconImage(badgedIcon(base));
+}
+
+// --- Warm-up and the performance guard.
+
+void TranscriptionState::warmUpLocalModelInBackground(const QString& reason) {
+    if (!m_currentTranscriptionModel || m_currentTranscriptionModel->provider() != ModelProvider::local) {
+        return;
+    }
+    if (!m_serviceRegistry) {
+        return;
+    }
+    qCInfo(lcTranscriptionState).noquote() << QStringLiteral("Warm-up requested (%1)").arg(reason);
+    [](TranscriptionServiceRegistry* registry, TranscriptionModel model) -> QCoro::Task<> {
+        auto warmUp = registry->localTranscriptionService().warmUp(model);
+        co_await warmUp;
+    }(m_serviceRegistry.get(), *m_currentTranscriptionModel);
+}
+
+void TranscriptionState::applyPerformanceGuard(double elapsed, double audioDuration, bool wasColdLoad, bool afterIdle,
+                                               const TranscriptionModel& model) {
+    using Kind = TranscriptionPerformanceGuard::Decision::Kind;
+    const auto decision = m_performanceGuard.evaluate(elapsed, audioDuration, wasColdLoad, afterIdle, model);
+    const double seconds = decision.elapsed;
+    const auto whole = QString::number(static_cast<qint64>(seconds));
+    switch (decision.kind) {
+    case Kind::switchToAppleSpeech: {
+        const std::optional<TranscriptionModel> systemSpeech = m_performanceGuard.appleSpeechModel();
+        if (!systemSpeech) {
+            return;
+        }
+        m_performanceGuard.commitSwitch(model, seconds);
+        setDefaultTranscriptionModel(*systemSpeech);
+        qCInfo(lcTranscriptionState).noquote()
+            << QStringLiteral("Performance guard switched engine to System Speech after %1s").arg(seconds, 0, 'f', 1);
+        m_peers.showToast(QStringLiteral("Switched to System Speech - Whisper took ") + whole +
+                              QStringLiteral("s. Switch back anytime in Models."),
+                          NotificationType::info, 6.0);
+        return;
+    }
+    case Kind::slowWithoutFallback:
+        qCCritical(lcTranscriptionState).noquote()
+            << QStringLiteral("Slow transcription (%1s) with no System Speech fallback available")
+                   .arg(seconds, 0, 'f', 1);
+        m_peers.showToast(QStringLiteral("Transcription took ") + whole +
+                              QStringLiteral("s - your computer may be low on free memory"),
+                          NotificationType::warning, 6.0);
+        return;
+    case Kind::strikeRecorded:
+        qCInfo(lcTranscriptionState).noquote()
+            << QStringLiteral("Slow transcription (%1s) recorded as strike %2; not switching")
+                   .arg(seconds, 0, 'f', 1)
+                   .arg(decision.strike);
+        return;
+    case Kind::noAction:
+        return;
+    }
+}
+
+// --- Helpers.
+
+double TranscriptionState::secondsSince(const QDateTime& moment) const {
+    return static_cast<double>(moment.msecsTo(m_clock.wallNow())) / 1000.0;
+}
+
+bool TranscriptionState::isAfterIdle() const {
+    return !m_lastTranscriptionFinished || m_wokeSinceLastTranscription ||
+           secondsSince(*m_lastTranscriptionFinished) > kIdleWarmUpSeconds;
+}
+
+bool TranscriptionState::hasUsableModel() const {
+    if (!m_currentTranscriptionModel) {
+        return false;
+    }
+    if (m_currentTranscriptionModel->provider() != ModelProvider::local) {
+        return true;
+    }
+    // A selected local model whose file is not there would record a whole dictation and then fail.
+    const QString name = m_currentTranscriptionModel->name();
+    for (const WhisperModel& file : m_availableModels) {
+        if (file.name == name && QFileInfo::exists(file.url)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TranscriptionState::deleteFile(const QString& path) const {
+    QFile::remove(path);
+}

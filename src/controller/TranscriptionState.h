@@ -1,0 +1,331 @@
+#pragma once
+
+#include "core/RecordingController.h"
+#include "core/RecordingState.h"
+#include "platform/base/CancellationToken.h"
+#include "recognition/ModelDownloadResult.h"
+#include "recognition/TranscriptionModel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QDir>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class DictationPeers;
+class ModelDownloader;
+class ModelContext;
+class QFileInfo;
+class NotificationCenter;
+class NotificationManager;
+class Recorder;
+class RecorderPanel;
+class Transcription;
+class TranscriptionPerformanceGuard;
+class TranscriptionServiceRegistry;
+class UserDefaults;
+class Workspace;
+
+// The dictation controller: the one observable object every trigger, indicator and page talks to. One
+// trigger shows the recorders and starts a recording, the next stops it; the recording is recognised,
+// cleaned, saved as a history entry with its audio and handed to insertion. Main thread only.
+//
+// Every dictation carries its own serial number. Work that outlives its dictation (a slow recognition
+// whose dictation was cancelled and replaced) finds the serial changed and touches nothing shared: it
+// neither pastes, nor dismisses the new dictation's recorders, nor resets its state.
+class TranscriptionState : public QObject, public RecordingController {
+    Q_OBJECT
+    Q_PROPERTY(RecordingState recordingState READ recordingState NOTIFY recordingStateChanged)
+    Q_PROPERTY(bool isMiniRecorderVisible READ isMiniRecorderVisible NOTIFY isMiniRecorderVisibleChanged)
+    Q_PROPERTY(bool isModelLoaded READ isModelLoaded NOTIFY isModelLoadedChanged)
+    Q_PROPERTY(bool shouldCancelRecording READ shouldCancelRecording NOTIFY shouldCancelRecordingChanged)
+    Q_PROPERTY(bool isLoadingModel READ isLoadingModel NOTIFY isLoadingModelChanged)
+
+public:
+    // What the controller is built from; tests replace any of it.
+    struct Services {
+        Clock& clock;
+        UserDefaults& defaults;
+        NotificationCenter& notifications;
+        NotificationManager& notes;
+        TranscriptionPerformanceGuard& performanceGuard;
+        DictationPeers& peers;
+        // Announces system wakes; may be null (no wake reaction).
+        Workspace* workspace = nullptr;
+        // $XDG_DATA_HOME/com.quelvox.app: holds "WhisperModels" and "Recordings".
+        QString applicationFolder = defaultApplicationFolder();
+        std::function<std::unique_ptr<Recorder>()> makeRecorder;
+        std::function<std::unique_ptr<TranscriptionServiceRegistry>(TranscriptionState*, const QString&)> makeRegistry;
+        // The paragraph formatter of the cleanup chain.
+        std::function<QString(const QString&)> paragraphFormatter;
+
+        // The process's shared parts, with `peers` for everything outside dictation itself.
+        static Services standard(DictationPeers& peers);
+    };
+
+    static constexpr double kMinimumRecordingSeconds = 0.3;
+    static constexpr double kIdleWarmUpSeconds = 1800.0;
+    static constexpr double kStandbyLookbackSeconds = 0.75;
+    static constexpr double kWarmingUpDisplaySeconds = 1.5;
+    static constexpr double kPasteDelaySeconds = 0.1;
+    static constexpr double kRetryPasteDelaySeconds = 0.05;
+    static constexpr double kWakeWarmUpDelaySeconds = 5.0;
+    static constexpr double kFirstGrantSettleSeconds = 0.1;
+    static constexpr const char* kFirstRecordingReason = "first recording after idle or wake";
+    static constexpr const char* kSystemWakeReason = "system wake";
+
+    explicit TranscriptionState(ModelContext& modelContext, QObject* parent = nullptr);
+    TranscriptionState(ModelContext& modelContext, Services services, QObject* parent = nullptr);
+    ~TranscriptionState() override;
+
+    static QString defaultApplicationFolder() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/com.quelvox.app");
+    }
+
+    ModelContext& modelContext() const { return m_modelContext; }
+    Recorder& recorder() const { return *m_recorder; }
+    TranscriptionServiceRegistry* serviceRegistry() const { return m_serviceRegistry.get(); }
+    const QString& recordingsDirectory() const { return m_recordingsDirectory; }
+
+    // --- Published state.
+    RecordingState recordingState() const override { return m_recordingState; }
+    bool isMiniRecorderVisible() const override { return m_isMiniRecorderVisible; }
+    bool shouldCancelRecording() const { return m_shouldCancelRecording; }
+    bool isLoadingModel() const { return m_isLoadingModel; }
+    bool isModelLoading() const { return false; }
+    const QString& clipboardMessage() const { return m_clipboardMessage; }
+    const std::optional<QString>& miniRecorderError() const { return m_miniRecorderError; }
+    const std::optional<QDateTime>& transcribeStartDate() const { return m_transcribeStartDate; }
+    const QMap<QString, double>& downloadProgress() const { return m_downloadProgress; }
+    bool isFloatingRecorderEnabled() const { return m_isFloatingRecorderEnabled; }
+    bool isNotchRecorderEnabled() const { return m_isNotchRecorderEnabled; }
+    bool isMenuBarRecorderEnabled() const { return m_isMenuBarRecorderEnabled; }
+    void setFloatingRecorderEnabled(bool enabled);
+    void setNotchRecorderEnabled(bool enabled);
+    void setMenuBarRecorderEnabled(bool enabled);
+    const QIcon& activeAppIcon() const { return m_activeAppIcon; }
+    const std::optional<QString>& activeAppName() const { return m_activeAppName; }
+    const std::optional<QString>& activeAppBundleID() const { return m_activeAppBundleID; }
+    const std::optional<QString>& recordedFile() const { return m_recordedFile; }
+    bool dockIconShowingRecording() const { return m_dockIconShowingRecording; }
+    bool wokeSinceLastTranscription() const { return m_wokeSinceLastTranscription; }
+    bool hasFloatingRecorder() const { return m_miniWindowManager != nullptr; }
+    bool hasNotchRecorder() const { return m_notchWindowManager != nullptr; }
+
+    // --- Triggers. Each starts the operation on the main thread and returns at once.
+    void handleToggleMiniRecorder() override;
+    void handleDismissMiniRecorder();
+
+    // Shows and starts, stops and transcribes, or cancels, by the state (see the class comment).
+    QCoro::Task<> toggleMiniRecorder();
+    // Starts a recording when none runs, otherwise stops it; a stop returns after the pipeline.
+    QCoro::Task<> toggleRecord();
+    // Abandons the dictation in progress, recording or transcribing.
+    QCoro::Task<> cancelRecording() override;
+    // Stops any capture, hides the recorders and returns to idle.
+    QCoro::Task<> dismissMiniRecorder();
+    void showRecorderPanel();
+    // Draws or removes the recording badge on the application icon.
+    void updateDockIcon(bool isRecording);
+
+    // Recognises a stored entry's audio again, overwrites it and pastes the new text.
+    virtual QCoro::Task<> retryTranscription(Transcription* entry);
+
+    // Asks the whisper.cpp service to load and warm the current local model; returns at once.
+    virtual void warmUpLocalModelInBackground(const QString& reason);
+
+    // The launch reset, run once when the main window content first appears.
+    QCoro::Task<> resetOnLaunch();
+    void cleanupOrphanedRecordings();
+
+    // The badge drawn over `base`: 128 × 128 with a red "REC" disc at the bottom right.
+    static QImage badgedIcon(const QImage& base);
+
+    // --- Model library (TranscriptionStateModelManager.cpp): which models exist and which one
+    // dictation uses. Models are matched by name only.
+
+    const QString& modelsDirectory() const { return m_modelsDirectory; }
+    const QList<WhisperModel>& availableModels() const { return m_availableModels; }
+    // Finds a model file among availableModels() by model name, for the whisper.cpp engine; holds the
+    // controller weakly (after it is gone, nothing is found).
+    std::function<std::optional<QString>(const QString& modelName)> modelFileLookup();
+    const QList<TranscriptionModel>& allAvailableModels() const { return m_allAvailableModels; }
+    const std::optional<TranscriptionModel>& currentTranscriptionModel() const { return m_currentTranscriptionModel; }
+    bool isModelLoaded() const { return m_isModelLoaded; }
+    const std::optional<WhisperModel>& loadedLocalModel() const { return m_loadedLocalModel; }
+
+    void loadAvailableModels();
+    void refreshAllAvailableModels();
+    void loadCurrentTranscriptionModel();
+    void setDefaultTranscriptionModel(const TranscriptionModel& model);
+
+    // --- Model files (TranscriptionStateModelFiles.cpp): downloads, imports and deletions. Each reports
+    // its outcome in the log and the status notes; none throws.
+
+    // Downloads a catalogue model into the models folder, lists it and, when none is current, selects
+    // it. One download per model: a second call while one runs does nothing.
+    virtual QCoro::Task<> downloadModel(LocalModel model);
+    // Ends a running download of the model; no note, and its partial files are deleted.
+    void cancelDownload(const QString& name);
+    // Copies a model file the user picked into the models folder, after checking it.
+    QCoro::Task<> importLocalModel(QString path);
+    // Deletes a model file (or link) of the models folder and its encoder folder. False when nothing
+    // was deleted: the file is gone or outside the folder, or it is the model of a running dictation.
+    QCoro::Task<bool> deleteModel(WhisperModel model);
+
+    // Models whose download runs, from the click on: a download is under way before its first progress.
+    const QSet<QString>& runningDownloads() const { return m_runningDownloads; }
+    // Encoder archives exist for the macOS build only; the path is kept behind this switch (off).
+    bool encoderDownloadsEnabled() const { return m_encoderDownloadsEnabled; }
+    void setEncoderDownloadsEnabled(bool enabled) { m_encoderDownloadsEnabled = enabled; }
+    // Whether a download of that model fetches an encoder archive after its model file.
+    bool hasEncoderDownload(const QString& name) const;
+    ModelDownloader& modelDownloader() { return *m_modelDownloader; }
+    // The status notes and the performance guard the controller was built with, for the pages that act on
+    // the model library.
+    NotificationManager& notes() const { return m_notes; }
+    TranscriptionPerformanceGuard& performanceGuard() const { return m_performanceGuard; }
+
+Q_SIGNALS:
+    void recordingStateChanged();
+    void isMiniRecorderVisibleChanged();
+    void shouldCancelRecordingChanged();
+    void isLoadingModelChanged();
+    void miniRecorderErrorChanged();
+    void transcribeStartDateChanged();
+    void isFloatingRecorderEnabledChanged();
+    void isNotchRecorderEnabledChanged();
+    void isMenuBarRecorderEnabledChanged();
+    void activeAppChanged();
+    void availableModelsChanged();
+    void allAvailableModelsChanged();
+    void currentTranscriptionModelChanged();
+    void isModelLoadedChanged();
+    void downloadProgressChanged();
+    void runningDownloadsChanged();
+
+protected:
+    void setRecordingState(RecordingState state);
+    // Publishes a download's progress under its key (none removes the key); signals only a change.
+    void setDownloadProgress(const QString& key, std::optional<double> value);
+    // The second half of the dictation now under way, for the given pending entry.
+    QCoro::Task<> transcribeAudio(Transcription* entry) { return transcribeAudio(entry, m_dictation); }
+
+private:
+    struct PipelineRun;
+
+    void setMiniRecorderVisible(bool visible);
+    void setShouldCancelRecording(bool cancel);
+    void setLoadingModel(bool loading);
+    void setTranscribeStartDate(const QDateTime& date);
+    void clearActiveApp();
+    void createDirectoryIfNeeded(const QString& folder);
+    void handleSystemWake();
+    void prepareCurrentModelInBackground();
+    // Whether the current model can run now: a local model needs its file.
+    bool hasUsableModel() const;
+    double secondsSince(const QDateTime& moment) const;
+    bool isAfterIdle() const;
+    void deleteFile(const QString& path) const;
+
+    QCoro::Task<> startRecording();
+    QCoro::Task<> stopRecording();
+    // Ends a stop that makes no history entry, deleting the recording when there is one.
+    QCoro::Task<> endWithoutEntry(std::optional<QString> file);
+    QCoro::Task<> transcribeAudio(Transcription* entry, quint64 dictation);
+    QCoro::Task<> finishPipeline(PipelineRun& run);
+    void cleanUpAfterPipeline(quint64 dictation);
+    void applyPerformanceGuard(double elapsed, double audioDuration, bool wasColdLoad, bool afterIdle,
+                               const TranscriptionModel& model);
+    void startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,
+                        double delaySeconds);
+    void startConversionTask(const QString& audioPath, Transcription* entry);
+    void adoptConvertedAudio(Transcription* entry, const QString& m4aPath);
+    double audioLengthSeconds(const QString& path) const;
+    // Writes the result into the entry (when it still exists) and counts the dictation.
+    void completeEntry(Transcription* entry, const QString& text, double audioSeconds, const TranscriptionModel& model,
+                       double elapsed);
+    void hideRecorderPanels();
+    // Runs `operation` on the main thread as a task of its own, unless the controller is gone by then.
+    void startDetached(QCoro::Task<> (TranscriptionState::*operation)());
+    std::optional<QString> runCleanupChain(const QString& raw, const std::optional<QString>& bundleID, bool isRetry,
+                                           const std::function<bool()>& isCancelled);
+    void saveContext(const char* what);
+
+    // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
+    QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
+    void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
+
+    void stageOrphanedFiles();
+    void stageInterruptedPending();
+    void stageRetention();
+    void deleteEntriesWithAudio(const QList<Transcription*>& entries);
+    enum class OrphanOutcome { recovered, empty, kept };
+    // A young unnamed recording: `made` is its new failed entry when it holds audio.
+    OrphanOutcome recoverInterruptedRecording(const QFileInfo& file, Transcription*& made);
+
+    ModelContext& m_modelContext;
+    Clock& m_clock;
+    UserDefaults& m_defaults;
+    NotificationCenter& m_notifications;
+    NotificationManager& m_notes;
+    TranscriptionPerformanceGuard& m_performanceGuard;
+    DictationPeers& m_peers;
+    std::function<QString(const QString&)> m_paragraphFormatter;
+
+    RecordingState m_recordingState = RecordingState::idle;
+    bool m_isMiniRecorderVisible = false;
+    bool m_shouldCancelRecording = false;
+    bool m_isLoadingModel = false;
+    QString m_clipboardMessage;
+    std::optional<QString> m_miniRecorderError;
+    std::optional<QDateTime> m_transcribeStartDate;
+    QMap<QString, double> m_downloadProgress;
+    bool m_isFloatingRecorderEnabled = true;
+    bool m_isNotchRecorderEnabled = false;
+    bool m_isMenuBarRecorderEnabled = true;
+    QIcon m_activeAppIcon;
+    std::optional<QString> m_activeAppName;
+    std::optional<QString> m_activeAppBundleID;
+
+    bool m_recordingStartInFlight = false;
+    bool m_abandonedPendingStart = false;
+    std::optional<QString> m_recordedFile;
+    std::optional<QDateTime> m_recordingStartDate;
+    std::optional<QDateTime> m_lastTranscriptionFinished;
+    bool m_wokeSinceLastTranscription = false;
+    bool m_dockIconShowingRecording = false;
+    // Counts dictations; see the class comment.
+    quint64 m_dictation = 0;
+    // The rewrite under way, if any; dismissing the recorders cancels it.
+    CancellationToken m_polishCancel;
+
+    const QString m_applicationFolder;
+    const QString m_modelsDirectory;
+    const QString m_recordingsDirectory;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<TranscriptionServiceRegistry> m_serviceRegistry;
+    std::unique_ptr<RecorderPanel> m_miniWindowManager;
+    std::unique_ptr<RecorderPanel> m_notchWindowManager;
+
+    QList<WhisperModel> m_availableModels;
+    QList<TranscriptionModel> m_allAvailableModels;
+    std::optional<TranscriptionModel> m_currentTranscriptionModel;
+    bool m_isModelLoaded = false;
+    std::optional<WhisperModel> m_loadedLocalModel;
+
+    std::unique_ptr<ModelDownloader> m_modelDownloader;
+    QSet<QString> m_runningDownloads;
+    bool m_encoderDownloadsEnabled = false;
+};

@@ -1,0 +1,285 @@
+// The launch reset: a clean idle controller, statistics seeded from history, storage trimmed.
+#include "audio/Recorder.h"
+#include "audio/WavFileRepair.h"
+#include "cleanup/WordReplacementService.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
+#include "core/Transcription.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/FetchDescriptor.h"
+#include "platform/store/ModelContext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+
+namespace {
+
+constexpr qint64 kStatisticsFetchLimit = 10000;
+constexpr qint64 kOrphanAgeSeconds = 86400;
+constexpr qint64 kStalePendingLimit = 100;
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kRetentionLimit = 500;
+
+const QString kRetentionKey = QStringLiteral("TranscriptionRetentionDays");
+const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
+// Every failed entry's text has this form, so the history shows it as any other failure.
+const QString kInterruptedText =
+    QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+
+std::optional<QString> localPathOf(const std::optional<QString>& urlText) {
+    if (!urlText) {
+        return std::nullopt;
+    }
+    const QUrl url(*urlText);
+    if (!url.isValid() || !url.isLocalFile()) {
+        return std::nullopt;
+    }
+    return QFileInfo(url.toLocalFile()).absoluteFilePath();
+}
+
+// When the file came to be. Many Linux file systems keep no birth time, and a copied or restored
+// file may carry an older modification time than its birth: the earlier of the two counts.
+std::optional<QDateTime> creationTime(const QFileInfo& file) {
+    const QDateTime born = file.birthTime();
+    const QDateTime modified = file.lastModified();
+    if (born.isValid() && modified.isValid()) {
+        return std::min(born, modified);
+    }
+    if (born.isValid()) {
+        return born;
+    }
+    if (modified.isValid()) {
+        return modified;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<> TranscriptionState::resetOnLaunch() {
+    // The reset waits for the main window's first showing, while the hotkeys are armed on a timer of
+    // their own: on a busy desktop the user may already be dictating. That dictation is this run's own,
+    // not state left from an earlier one, and ending it here would lose what is being said.
+    if (m_recordingState != RecordingState::idle || m_isMiniRecorderVisible) {
+        qCInfo(lcTranscriptionState).noquote()
+            << "Launch reset leaves the dictation begun meanwhile alone, state" << recordingStateName(m_recordingState);
+    } else {
+        qCInfo(lcTranscriptionState) << "Resetting recording state on launch";
+        m_recorder->stopRecording();
+        hideRecorderPanels();
+        setMiniRecorderVisible(false);
+        setShouldCancelRecording(false);
+        m_miniRecorderError.reset();
+        Q_EMIT miniRecorderErrorChanged();
+        setRecordingState(RecordingState::idle);
+    }
+
+    const auto complete = m_modelContext.fetch<Transcription>(
+        {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
+                                       transcriptionStatusText(TranscriptionStatus::complete)),
+         .limit = kStatisticsFetchLimit});
+    if (complete.ok()) {
+        QList<Transcription*> entries(complete.value().begin(), complete.value().end());
+        m_peers.bootstrapStatistics(entries);
+    }
+
+    cleanupOrphanedRecordings();
+    WordReplacementService::shared().migrateShortcutTriggers(m_modelContext);
+
+    if (m_defaults.boolValue(kKeepMicReadyKey, false) &&
+        m_peers.microphonePermission() == MicrophonePermission::authorized) {
+        m_recorder->enterStandby();
+    }
+    co_return;
+}
+
+void TranscriptionState::cleanupOrphanedRecordings() {
+    stageOrphanedFiles();
+    stageInterruptedPending();
+    stageRetention();
+}
+
+void TranscriptionState::stageOrphanedFiles() {
+    const QDir folder(m_recordingsDirectory);
+    if (!folder.exists()) {
+        return;
+    }
+    const auto entries = m_modelContext.fetch<Transcription>({});
+    if (!entries.ok()) {
+        // Without the list no file can be known to be unreferenced.
+        qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the history cannot be read";
+        return;
+    }
+    QSet<QString> referenced;
+    for (const Transcription* entry : entries.value()) {
+        if (const auto path = localPathOf(entry->audioFileURL())) {
+            referenced.insert(*path);
+        }
+    }
+    if (!QFileInfo(m_recordingsDirectory).isReadable()) {
+        qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the folder cannot be listed";
+        return;
+    }
+    const QDateTime cutoff = m_clock.wallNow().addSecs(-kOrphanAgeSeconds);
+    const QFileInfoList files =
+        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const std::optional<QString> inUse =
+        m_recordedFile ? std::optional(QFileInfo(*m_recordedFile).absoluteFilePath()) : std::nullopt;
+    QList<Transcription*> recovered;
+    for (const QFileInfo& file : files) {
+        const QString suffix = file.suffix();
+        if (suffix != QStringLiteral("wav") && suffix != QStringLiteral("m4a")) {
+            continue;
+        }
+        if (referenced.contains(file.absoluteFilePath()) || file.absoluteFilePath() == inUse) {
+            continue;
+        }
+        const std::optional<QDateTime> created = creationTime(file);
+        if (!created) {
+            continue;
+        }
+        if (*created >= cutoff) {
+            // A young recording nobody names was cut off by a crash or a kill before its entry was made:
+            // what was spoken goes into the history, so that it can be retried.
+            if (suffix != QStringLiteral("wav")) {
+                continue;
+            }
+            Transcription* made = nullptr;
+            const OrphanOutcome outcome = recoverInterruptedRecording(file, made);
+            if (made != nullptr) {
+                recovered << made;
+            }
+            if (outcome != OrphanOutcome::empty) {
+                continue;
+            }
+        }
+        QFile::remove(file.absoluteFilePath());
+        qCInfo(lcTranscriptionState).noquote() << "Cleaned up orphaned recording:" << file.fileName();
+    }
+    if (!recovered.isEmpty()) {
+        saveContext("recovered recordings");
+        for (Transcription* entry : recovered) {
+            m_notifications.post(AppNotifications::transcriptionCreated,
+                                 QVariant::fromValue(static_cast<QObject*>(entry)));
+        }
+    }
+}
+
+TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecording(const QFileInfo& file,
+                                                                                  Transcription*& made) {
+    const QString path = file.absoluteFilePath();
+    // Recordings are plain files; a link may lead anywhere, and nothing outside is ever written.
+    if (file.isSymLink()) {
+        return OrphanOutcome::kept;
+    }
+    // A recording whose M4A copy exists was transcribed: the WAV is a leftover of its conversion.
+    if (QFileInfo::exists(file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".m4a"))) {
+        return OrphanOutcome::kept;
+    }
+    // The moment of the last audio, before the repair writes the file.
+    const QDateTime lastWritten = file.lastModified();
+    WavFileRepair::Inspection found = WavFileRepair::inspect(path);
+    switch (found.status) {
+    case WavFileRepair::Status::unreadable:
+    case WavFileRepair::Status::notWav:
+        // Not a recording we can read: the age rule decides, as for any other file.
+        return OrphanOutcome::kept;
+    case WavFileRepair::Status::intact:
+    case WavFileRepair::Status::sizesDisagree:
+        break;
+    }
+    // As at the end of a dictation, a recording too short to hold a word leaves nothing behind.
+    if (found.sampleRate == 0 || static_cast<double>(found.frameCount) / found.sampleRate < kMinimumRecordingSeconds) {
+        return OrphanOutcome::empty;
+    }
+    if (found.status == WavFileRepair::Status::sizesDisagree) {
+        if (const auto failed = WavFileRepair::repair(path)) {
+            // Left for the age rule: the audio is still there for a later launch or a manual look.
+            qCWarning(lcTranscriptionState).noquote()
+                << "Could not repair interrupted recording" << file.fileName() << ':' << failed->description();
+            return OrphanOutcome::kept;
+        }
+        found = WavFileRepair::inspect(path);
+    }
+    const double seconds = static_cast<double>(found.frameCount) / found.sampleRate;
+    made = m_modelContext.insert(std::make_unique<Transcription>(kInterruptedText, seconds,
+                                                                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded),
+                                                                 TranscriptionStatus::failed, m_clock));
+    made->setTimestamp(lastWritten);
+    qCInfo(lcTranscriptionState).noquote()
+        << QStringLiteral("Recovered interrupted recording: %1 (%2 s)").arg(file.fileName()).arg(seconds, 0, 'f', 1);
+    return OrphanOutcome::recovered;
+}
+
+void TranscriptionState::deleteEntriesWithAudio(const QList<Transcription*>& entries) {
+    // Only our own recordings are ever deleted: an entry may name any path (an imported or edited
+    // store), and the cleanup must never reach outside the recordings folder.
+    const QString recordings = QFileInfo(m_recordingsDirectory).canonicalFilePath();
+    for (Transcription* entry : entries) {
+        if (const auto path = localPathOf(entry->audioFileURL())) {
+            const QString canonical = QFileInfo(*path).canonicalFilePath();
+            const QFileInfo resolved(canonical);
+            if (!canonical.isEmpty() && !recordings.isEmpty() && resolved.absolutePath() == recordings) {
+                QFile::remove(canonical);
+            }
+        }
+        m_modelContext.remove(entry);
+    }
+}
+
+// No pipeline runs at launch, so every pending entry was cut off by the end of an earlier run. Its
+// audio is what the user said: the entry turns failed and keeps it, ready for a retry.
+void TranscriptionState::stageInterruptedPending() {
+    const auto pending = m_modelContext.fetch<Transcription>(
+        {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
+                                       transcriptionStatusText(TranscriptionStatus::pending)),
+         .limit = kStalePendingLimit});
+    if (!pending.ok() || pending.value().empty()) {
+        return;
+    }
+    const QString recordings = QFileInfo(m_recordingsDirectory).canonicalFilePath();
+    for (Transcription* entry : pending.value()) {
+        // The recording may have ended before its file was completed; a repair gives the retry all of it.
+        // Only our own recordings are ever written to.
+        if (const auto path = localPathOf(entry->audioFileURL())) {
+            const QFileInfo resolved(QFileInfo(*path).canonicalFilePath());
+            if (!recordings.isEmpty() && resolved.absolutePath() == recordings && resolved.suffix() == u"wav" &&
+                WavFileRepair::inspect(resolved.absoluteFilePath()).status == WavFileRepair::Status::sizesDisagree) {
+                Q_UNUSED(WavFileRepair::repair(resolved.absoluteFilePath()));
+            }
+        }
+        entry->setText(kInterruptedText);
+        entry->setTranscriptionStatus(TranscriptionStatus::failed);
+    }
+    saveContext("interrupted pending entries");
+    qCInfo(lcTranscriptionState).noquote()
+        << QStringLiteral("Marked %1 stale pending transcription(s) as failed").arg(pending.value().size());
+}
+
+void TranscriptionState::stageRetention() {
+    const qint64 days = m_defaults.integer(kRetentionKey, 7);
+    if (days < 1) {
+        return;
+    }
+    const QDateTime cutoff = m_clock.wallNow().addSecs(-days * kSecondsPerDay);
+    const auto old = m_modelContext.fetch<Transcription>(
+        {.predicate = Predicate::compare(QStringLiteral("timestamp"), Predicate::Comparison::less, cutoff),
+         .limit = kRetentionLimit});
+    if (!old.ok() || old.value().empty()) {
+        return;
+    }
+    deleteEntriesWithAudio(QList<Transcription*>(old.value().begin(), old.value().end()));
+    saveContext("retention cleanup");
+    qCInfo(lcTranscriptionState).noquote()
+        << QStringLiteral("Retention cleanup: deleted %1 transcription(s) older than %2 days")
+               .arg(old.value().size())
+               .arg(days);
+}

@@ -1,0 +1,366 @@
+// The model-file part of the dictation controller: downloading, importing and deleting model files.
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "recognition/EncoderArchive.h"
+#include "recognition/ModelDownloader.h"
+#include "recognition/TranscriptionServiceRegistry.h"
+#include "recognition/WhisperModelFile.h"
+#include "recognition/WhisperModelWarmupCoordinator.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+QUELVOX_LOGGING_CATEGORY(lcModelFiles, "TranscriptionState")
+
+namespace {
+
+const QString kSelectedModelKey = QStringLiteral("SelectedTranscriptionModel");
+const QString kMainSuffix = QStringLiteral("_main");
+const QString kEncoderSuffix = QStringLiteral("_coreml");
+const QString kImportSuffix = QStringLiteral(".import");
+
+constexpr double kFailureNoteSeconds = 5;
+constexpr double kClashNoteSeconds = 4;
+constexpr double kSuccessNoteSeconds = 3;
+
+// Removes a folder, or the link standing in its place, never what a link points to.
+void removeFolderOrLink(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        QFile::remove(path);
+    } else if (info.isDir()) {
+        QDir(path).removeRecursively();
+    }
+}
+
+// Whether `path` names an entry of `folder` itself (the entry may be a link pointing anywhere).
+bool isEntryOf(const QString& path, const QString& folder) {
+    const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return !parent.isEmpty() && parent == QFileInfo(folder).canonicalFilePath();
+}
+
+// Copies on a worker thread into a partial file next to the target, syncs it and renames it into place.
+std::optional<QString> copyModelFile(const QString& source, const QString& target) {
+    if (const std::optional<QString> problem = WhisperModelFile::problem(source)) {
+        return problem;
+    }
+    const QString partial = target + kImportSuffix;
+    QFile in(source);
+    QFile out(partial);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return in.errorString();
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return out.errorString();
+    }
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            const QString error = in.errorString();
+            out.remove();
+            return error;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (out.write(buffer.constData(), read) != read) {
+            const QString error = out.errorString();
+            out.remove();
+            return error;
+        }
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        out.remove();
+        return error;
+    }
+    out.close();
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        return error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool TranscriptionState::hasEncoderDownload(const QString& name) const {
+    WhisperModel model;
+    model.name = name;
+    return m_encoderDownloadsEnabled && model.coreMLZipDownloadURL(QString()).has_value();
+}
+
+void TranscriptionState::setDownloadProgress(const QString& key, std::optional<double> value) {
+    if (value) {
+        if (m_downloadProgress.value(key, -1) == *value && m_downloadProgress.contains(key)) {
+            return;
+        }
+        m_downloadProgress.insert(key, *value);
+    } else if (m_downloadProgress.remove(key) == 0) {
+        return;
+    }
+    Q_EMIT downloadProgressChanged();
+}
+
+QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
+    const QString baseAddress = m_defaults.string(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                                                  QString::fromLatin1(kDefaultModelDownloadBaseAddress));
+    const QUrl url(model.downloadURL(baseAddress), QUrl::StrictMode);
+    if (!ModelDownloader::isAllowedAddress(url)) {
+        qCWarning(lcModelFiles).noquote()
+            << "Not downloading" << model.name << "- the address is not https:" << url.toDisplayString();
+        co_return;
+    }
+    if (m_runningDownloads.contains(model.name)) {
+        co_return;
+    }
+    m_runningDownloads.insert(model.name);
+    Q_EMIT runningDownloadsChanged();
+
+    const QString name = model.name;
+    QPointer<TranscriptionState> self(this);
+    // Every way out of this operation ends the download's listing as running.
+    struct Running {
+        QPointer<TranscriptionState> state;
+        QString name;
+        ~Running() {
+            if (state && state->m_runningDownloads.remove(name)) {
+                Q_EMIT state->runningDownloadsChanged();
+            }
+        }
+    } running{self, name};
+
+    ModelFileRequest request;
+    request.url = url;
+    request.targetPath = QDir(m_modelsDirectory).filePath(name + QStringLiteral(".bin"));
+    request.expectedSha1 = model.sha1;
+    request.isWhisperModel = true;
+    const QString mainKey = name + kMainSuffix;
+    // GCC 12 destroys temporaries made inside a co_await expression twice: the call stands on its own.
+    std::function<void(double)> onProgress = [self, mainKey](double value) {
+        if (self) {
+            self->setDownloadProgress(mainKey, value);
+        }
+    };
+    QCoro::Task<ModelDownloadResult> transfer = m_modelDownloader->download(request, std::move(onProgress));
+    const ModelDownloadResult result = co_await transfer;
+    if (!result.ok()) {
+        handleModelDownloadError(model, result.failure, result.description);
+        co_return;
+    }
+
+    WhisperModel record;
+    record.name = name;
+    record.url = request.targetPath;
+    if (hasEncoderDownload(name)) {
+        QCoro::Task<bool> encoder = downloadEncoder(model, record);
+        const bool unpacked = co_await encoder;
+        if (!unpacked) {
+            co_return;
+        }
+    }
+
+    // A file of that name may already be listed (found at start after an earlier download): one entry.
+    m_availableModels.removeIf([&](const WhisperModel& listed) { return listed.name == name; });
+    m_availableModels.append(record);
+    Q_EMIT availableModelsChanged();
+    setDownloadProgress(mainKey, std::nullopt);
+    qCInfo(lcModelFiles).noquote() << "downloaded model" << name;
+
+    if (!m_currentTranscriptionModel) {
+        setDefaultTranscriptionModel(TranscriptionModel(model));
+    }
+    if (m_serviceRegistry) {
+        WhisperModelWarmupCoordinator::shared().scheduleWarmup(model, m_serviceRegistry->localTranscriptionService());
+    }
+}
+
+QCoro::Task<bool> TranscriptionState::downloadEncoder(const LocalModel& model, WhisperModel& record) {
+    const QString baseAddress = m_defaults.string(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                                                  QString::fromLatin1(kDefaultModelDownloadBaseAddress));
+    const std::optional<QString> address = record.coreMLZipDownloadURL(baseAddress);
+    const QUrl url(address.value_or(QString()), QUrl::StrictMode);
+    if (!address || !ModelDownloader::isAllowedAddress(url)) {
+        co_return true;
+    }
+    const QString encoderKey = model.name + kEncoderSuffix;
+    ModelFileRequest request;
+    request.url = url;
+    request.targetPath = QDir(m_modelsDirectory).filePath(model.name + QStringLiteral("-encoder.mlmodelc.zip"));
+    request.isWhisperModel = false;
+    QPointer<TranscriptionState> self(this);
+    std::function<void(double)> onProgress = [self, encoderKey](double value) {
+        if (self) {
+            self->setDownloadProgress(encoderKey, value);
+        }
+    };
+    QCoro::Task<ModelDownloadResult> transfer = m_modelDownloader->download(request, std::move(onProgress));
+    const ModelDownloadResult result = co_await transfer;
+    if (!result.ok()) {
+        handleModelDownloadError(model, result.failure, result.description);
+        co_return false;
+    }
+
+    const QString folder = QDir(m_modelsDirectory).filePath(model.name + QStringLiteral("-encoder.mlmodelc"));
+    removeFolderOrLink(folder);
+    QFuture<std::optional<QString>> unpacking =
+        QtConcurrent::run(&EncoderArchive::extract, request.targetPath, m_modelsDirectory);
+    const std::optional<QString> problem = co_await unpacking;
+    if (problem) {
+        // The archive stays for a look; it is never listed.
+        handleModelDownloadError(model, ModelDownloadFailure::structure,
+                                 QStringLiteral("the encoder archive cannot be unpacked: ") + *problem);
+        co_return false;
+    }
+    QFile::remove(request.targetPath);
+    const QFileInfo unpacked(folder);
+    if (!unpacked.isDir() || unpacked.isSymLink()) {
+        handleModelDownloadError(model, ModelDownloadFailure::structure,
+                                 QStringLiteral("the encoder archive holds no folder %1").arg(unpacked.fileName()));
+        co_return false;
+    }
+    record.coreMLEncoderURL = folder;
+    setDownloadProgress(encoderKey, std::nullopt);
+    co_return true;
+}
+
+void TranscriptionState::handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure,
+                                                  const QString& description) {
+    setDownloadProgress(model.name + kMainSuffix, std::nullopt);
+    setDownloadProgress(model.name + kEncoderSuffix, std::nullopt);
+    qCCritical(lcModelFiles).noquote().nospace()
+        << "Model download failed for " << model.displayName << ": " << description;
+    switch (failure) {
+    case ModelDownloadFailure::cancelled:
+    case ModelDownloadFailure::alreadyRunning:
+        return;
+    case ModelDownloadFailure::connectionLost:
+        m_notes.showNotification(QStringLiteral("Download failed - check your internet connection"),
+                                 NotificationType::error, kFailureNoteSeconds);
+        return;
+    case ModelDownloadFailure::timedOut:
+        m_notes.showNotification(QStringLiteral("Download timed out - try again"), NotificationType::error,
+                                 kFailureNoteSeconds);
+        return;
+    default:
+        m_notes.showNotification(QStringLiteral("Download failed for ") + model.displayName, NotificationType::error,
+                                 kFailureNoteSeconds);
+        return;
+    }
+}
+
+void TranscriptionState::cancelDownload(const QString& name) {
+    m_modelDownloader->cancel(QDir(m_modelsDirectory).filePath(name + QStringLiteral(".bin")));
+    m_modelDownloader->cancel(QDir(m_modelsDirectory).filePath(name + QStringLiteral("-encoder.mlmodelc.zip")));
+}
+
+QCoro::Task<> TranscriptionState::importLocalModel(QString path) {
+    const QFileInfo picked(path);
+    if (picked.suffix().toLower() != QLatin1String("bin")) {
+        co_return;
+    }
+    const QString name = picked.completeBaseName();
+    const QString fileName = name + QStringLiteral(".bin");
+    const QString target = QDir(m_modelsDirectory).filePath(fileName);
+    auto failed = [this](const QString& reason) {
+        qCCritical(lcModelFiles).noquote() << "Failed to import local model:" << reason;
+        m_notes.showNotification(QStringLiteral("Failed to import model: ") + reason, NotificationType::error,
+                                 kFailureNoteSeconds);
+    };
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || m_runningDownloads.contains(name)) {
+        m_notes.showNotification(QStringLiteral("A model named %1 already exists").arg(fileName),
+                                 NotificationType::warning, kClashNoteSeconds);
+        co_return;
+    }
+    if (!picked.isFile() || !picked.isReadable()) {
+        failed(QStringLiteral("The file cannot be read"));
+        co_return;
+    }
+    if (!QDir().mkpath(m_modelsDirectory)) {
+        failed(QStringLiteral("The models folder cannot be created"));
+        co_return;
+    }
+    const qint64 available = m_modelDownloader->freeSpace(m_modelsDirectory);
+    if (available >= 0 && available < picked.size() + ModelDownloader::kFreeSpaceMargin) {
+        failed(QStringLiteral("Not enough free disk space"));
+        co_return;
+    }
+
+    QFuture<std::optional<QString>> copying = QtConcurrent::run(&copyModelFile, picked.absoluteFilePath(), target);
+    const std::optional<QString> problem = co_await copying;
+    if (problem) {
+        failed(*problem);
+        co_return;
+    }
+
+    WhisperModel record;
+    record.name = name;
+    record.url = target;
+    m_availableModels.append(record);
+    Q_EMIT availableModelsChanged();
+    const bool listed = std::any_of(m_allAvailableModels.cbegin(), m_allAvailableModels.cend(),
+                                    [&](const TranscriptionModel& model) { return model.name() == name; });
+    if (!listed) {
+        m_allAvailableModels.append(ImportedLocalModel::forFile(name));
+        Q_EMIT allAvailableModelsChanged();
+    }
+    m_notes.showNotification(QStringLiteral("Imported ") + fileName, NotificationType::success, kSuccessNoteSeconds);
+}
+
+QCoro::Task<bool> TranscriptionState::deleteModel(WhisperModel model) {
+    auto refused = [&](const QString& reason) {
+        qCCritical(lcModelFiles).noquote().nospace() << "Error deleting model " << model.name << ": " << reason;
+        refreshAllAvailableModels();
+        return false;
+    };
+    const bool isCurrent = m_currentTranscriptionModel && m_currentTranscriptionModel->name() == model.name;
+    if (isCurrent && m_recordingState != RecordingState::idle) {
+        // The pipeline is using it: resetting the state under it would strand the dictation.
+        co_return refused(QStringLiteral("the model is in use by a dictation"));
+    }
+    const QFileInfo file(model.url);
+    if (!isEntryOf(model.url, m_modelsDirectory)) {
+        co_return refused(QStringLiteral("the file is not in the models folder"));
+    }
+    if (!file.isSymLink() && !file.isFile()) {
+        co_return refused(file.exists() ? QStringLiteral("not a model file") : QStringLiteral("the file is gone"));
+    }
+    QFile removal(model.url);
+    if (!removal.remove()) {
+        co_return refused(removal.errorString());
+    }
+
+    const QString encoder = model.coreMLEncoderURL.value_or(
+        QDir(m_modelsDirectory).filePath(model.name + QStringLiteral("-encoder.mlmodelc")));
+    if (isEntryOf(encoder, m_modelsDirectory)) {
+        removeFolderOrLink(encoder);
+    }
+
+    m_availableModels.removeIf([&](const WhisperModel& listed) { return listed.id == model.id; });
+    Q_EMIT availableModelsChanged();
+    if (isCurrent) {
+        m_currentTranscriptionModel.reset();
+        Q_EMIT currentTranscriptionModelChanged();
+        m_defaults.remove(kSelectedModelKey);
+        m_loadedLocalModel.reset();
+        setRecordingState(RecordingState::idle);
+    }
+    qCInfo(lcModelFiles).noquote() << "deleted model" << model.name;
+    refreshAllAvailableModels();
+    co_return true;
+}

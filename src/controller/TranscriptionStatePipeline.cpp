@@ -1,0 +1,374 @@
+// The second half of a dictation, and the retry of a stored entry: recognition, the cleanup chain,
+// the history entry, the paste and the M4A copy.
+#include "audio/AudioFileConverter.h"
+#include "audio/Recorder.h"
+#include "cleanup/CleanupChain.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "core/Transcription.h"
+#include "core/TranscriptionError.h"
+#include "platform/audio/AudioFiles.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "polish/LocalPolishMode.h"
+#include "recognition/TranscriptionServiceRegistry.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+
+namespace {
+
+const QString kFormattingKey = QStringLiteral("IsTextFormattingEnabled");
+const QString kPolishKey = QStringLiteral("LocalPolishEnabled");
+const QString kFailedPrefix = QStringLiteral("Transcription Failed: ");
+
+// The local path an entry's audio URL names, or none when the text is absent or not a file URL.
+std::optional<QString> audioPathOf(const std::optional<QString>& urlText) {
+    if (!urlText || urlText->isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(*urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !url.isLocalFile()) {
+        return std::nullopt;
+    }
+    return url.toLocalFile();
+}
+
+qint64 wordCount(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    return text.split(separators, Qt::SkipEmptyParts).size();
+}
+
+}  // namespace
+
+void TranscriptionState::completeEntry(Transcription* entry, const QString& text, double audioSeconds,
+                                       const TranscriptionModel& model, double elapsed) {
+    if (entry) {
+        entry->setText(text);
+        entry->setDuration(audioSeconds);
+        entry->setTranscriptionModelName(model.displayName());
+        entry->setTranscriptionDuration(elapsed);
+        entry->setTranscriptionStatus(TranscriptionStatus::complete);
+    }
+    m_peers.recordDictation(wordCount(text), audioSeconds);
+}
+
+double TranscriptionState::audioLengthSeconds(const QString& path) const {
+    const auto stated = AudioFiles::durationSeconds(path);
+    return stated.ok() ? stated.value() : 0.0;
+}
+
+std::optional<QString> TranscriptionState::runCleanupChain(const QString& raw, const std::optional<QString>& bundleID,
+                                                           bool isRetry, const std::function<bool()>& isCancelled) {
+    CleanupChain::Options options;
+    options.appBundleID = bundleID;
+    options.formattingEnabled = m_defaults.boolValue(kFormattingKey, true);
+    options.paragraphFormatter = m_paragraphFormatter;
+    options.dictionary = &m_modelContext;
+    options.isRetry = isRetry;
+    options.isCancelled = isCancelled;
+    return CleanupChain::run(raw, options);
+}
+
+void TranscriptionState::cleanUpAfterPipeline(quint64 dictation) {
+    if (dictation != m_dictation) {
+        // A newer dictation owns the shared state now; resetting it would break that one.
+        return;
+    }
+    setLoadingModel(false);
+    if (m_recordingState == RecordingState::transcribing || m_recordingState == RecordingState::busy) {
+        setRecordingState(RecordingState::idle);
+    }
+    clearActiveApp();
+    m_peers.stopOutputKeepAlive();
+}
+
+QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, quint64 dictation) {
+    // The history page may delete the entry while recognition runs; every use checks it is still there.
+    QPointer<Transcription> entry(entryPointer);
+    const auto ownsState = [this, dictation] { return dictation == m_dictation; };
+    const auto isCancelled = [this, ownsState] { return !ownsState() || m_shouldCancelRecording; };
+    // Ends a cancelled dictation; only the dictation that still owns the state may dismiss and reset it.
+    const auto endCancelled = [this, ownsState, dictation]() -> QCoro::Task<> {
+        if (ownsState()) {
+            auto dismissal = dismissMiniRecorder();
+            co_await dismissal;
+            setShouldCancelRecording(false);
+        }
+        cleanUpAfterPipeline(dictation);
+    };
+
+    const std::optional<QString> audioPath = entry ? audioPathOf(entry->audioFileURL()) : std::nullopt;
+    if (!audioPath) {
+        qCCritical(lcTranscriptionState) << "Invalid audio file URL in transcription object.";
+        if (ownsState()) {
+            setRecordingState(RecordingState::idle);
+        }
+        if (entry) {
+            entry->setText(kFailedPrefix + QStringLiteral("Invalid audio file URL"));
+            entry->setTranscriptionStatus(TranscriptionStatus::failed);
+            saveContext("failed entry");
+        }
+        // Left shown, the recorders would keep every later trigger from starting a dictation.
+        if (ownsState()) {
+            auto dismissal = dismissMiniRecorder();
+            co_await dismissal;
+        }
+        cleanUpAfterPipeline(dictation);
+        co_return;
+    }
+
+    if (isCancelled()) {
+        qCInfo(lcTranscriptionState) << "Cancelled before transcription started";
+        if (entry) {
+            entry->setTranscriptionStatus(TranscriptionStatus::failed);
+            m_modelContext.remove(entry.data());
+            saveContext("cancelled entry");
+        }
+        auto ending = endCancelled();
+        co_await ending;
+        co_return;
+    }
+
+    setRecordingState(RecordingState::transcribing);
+    setTranscribeStartDate(m_clock.wallNow());
+    m_peers.playStopSound();
+    qCInfo(lcTranscriptionState) << "Starting transcription...";
+
+    const std::optional<TranscriptionModel> model = m_currentTranscriptionModel;
+    TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
+    std::optional<TranscriptionFailure> failure;
+    std::optional<ScheduledCall> warmingUp;
+    QString text;
+    double elapsed = 0;
+    double audioSeconds = 0;
+    bool polishDismissed = false;
+
+    if (!model || !registry) {
+        failure = TranscriptionError::transcriptionFailed;
+    } else {
+        bool wasColdLoad = false;
+        if (model->provider() == ModelProvider::local) {
+            const std::optional<QString> loaded = registry->hasLocalTranscriptionService()
+                                                      ? registry->localTranscriptionService().loadedModelName()
+                                                      : std::nullopt;
+            wasColdLoad = !loaded || *loaded != model->name();
+        }
+        if (wasColdLoad) {
+            setLoadingModel(true);
+        }
+        const Clock::Instant started = m_clock.monotonicNow();
+        auto finalized = m_recorder->waitForRecordingFinalized();
+        co_await finalized;
+        const bool afterIdle = isAfterIdle();
+
+        warmingUp = m_clock.schedule(Clock::seconds(kWarmingUpDisplaySeconds), this, [this, dictation] {
+            if (m_dictation != dictation || m_recordingState != RecordingState::transcribing) {
+                return;
+            }
+            setLoadingModel(true);
+            qCInfo(lcTranscriptionState).noquote() << QStringLiteral("Transcription past %1s - showing Warming up")
+                                                          .arg(kWarmingUpDisplaySeconds, 0, 'f', 6);
+        });
+
+        auto recognition = registry->transcribe(*audioPath, *model);
+        const TranscriptionResult recognized = co_await recognition;
+        if (!recognized.ok()) {
+            failure = recognized.error();
+        } else {
+            warmingUp->cancel();
+            setLoadingModel(false);
+            m_lastTranscriptionFinished = m_clock.wallNow();
+            m_wokeSinceLastTranscription = false;
+            qCInfo(lcTranscriptionState) << "Raw transcript:" << privateText(recognized.value());
+
+            const auto cleaned = runCleanupChain(recognized.value(), m_activeAppBundleID, false, [&] {
+                elapsed = std::chrono::duration<double>(m_clock.monotonicNow() - started).count();
+                return isCancelled();
+            });
+            if (!cleaned) {
+                qCInfo(lcTranscriptionState) << "Cancelled during transcription - discarding result";
+                if (entry) {
+                    m_modelContext.remove(entry.data());
+                    saveContext("cancelled entry");
+                }
+                auto ending = endCancelled();
+                co_await ending;
+                co_return;
+            }
+            text = *cleaned;
+
+            audioSeconds = audioLengthSeconds(*audioPath);
+            if (m_defaults.boolValue(kPolishKey, false) && !text.isEmpty()) {
+                // Escape or a dismissal while the rewrite runs aborts it; the text it had is kept, unpasted.
+                m_polishCancel = CancellationToken();
+                const CancellationToken polishCancel = m_polishCancel;
+                auto polishing = m_peers.polish(text, currentLocalPolishMode(m_defaults), audioSeconds, polishCancel);
+                text = co_await polishing;
+                polishDismissed = polishCancel.isCancelled();
+            }
+
+            applyPerformanceGuard(elapsed, audioSeconds, wasColdLoad, afterIdle, *model);
+            completeEntry(entry.data(), text, audioSeconds, *model, elapsed);
+        }
+    }
+
+    if (failure) {
+        if (warmingUp) {
+            warmingUp->cancel();
+            setLoadingModel(false);
+        }
+        QString message = failure->description();
+        if (const QString suggestion = failure->recoverySuggestion(); !suggestion.isEmpty()) {
+            message += u' ' + suggestion;
+        }
+        if (entry) {
+            entry->setText(kFailedPrefix + message);
+            entry->setTranscriptionStatus(TranscriptionStatus::failed);
+        }
+        m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4.0);
+    }
+    saveContext("finished entry");
+
+    // The history may have deleted the pending entry meanwhile. The dictation still pastes its text, but
+    // it has no entry to announce or to convert, and its recording now belongs to nobody.
+    const bool entryDeleted = entry && entry->isDeleted();
+    const bool complete =
+        entry && entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::complete);
+    if (entryDeleted) {
+        deleteFile(*audioPath);
+    }
+    if (complete && !entryDeleted) {
+        m_notifications.post(AppNotifications::transcriptionCompleted,
+                             QVariant::fromValue(static_cast<QObject*>(entry.data())));
+    }
+
+    if (isCancelled() || polishDismissed) {
+        qCInfo(lcTranscriptionState) << "Cancelled after transcription - dismissing recorder";
+        auto ending = endCancelled();
+        co_await ending;
+        co_return;
+    }
+
+    auto dismissal = dismissMiniRecorder();
+    co_await dismissal;
+
+    if (complete && !text.isEmpty()) {
+        startPasteTask(text, m_activeAppBundleID, true, kPasteDelaySeconds);
+    }
+    if (complete && !entryDeleted && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
+        startConversionTask(*audioPath, entry.data());
+    }
+    setShouldCancelRecording(false);
+    cleanUpAfterPipeline(dictation);
+}
+
+void TranscriptionState::startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,
+                                        double delaySeconds) {
+    if (activateFirst) {
+        m_peers.activateFrontmostApplication();
+    }
+    m_clock.schedule(Clock::seconds(delaySeconds), this,
+                     [this, text, bundleID] { m_peers.pasteAtCursor(text, bundleID); });
+}
+
+void TranscriptionState::startConversionTask(const QString& audioPath, Transcription* entryPointer) {
+    [](QPointer<TranscriptionState> self, QString source, QPointer<Transcription> entry) -> QCoro::Task<> {
+        auto conversion = AudioFileConverter::convertToM4A(source);
+        const auto converted = co_await conversion;
+        if (!converted.ok()) {
+            qCCritical(lcTranscriptionState).noquote()
+                << "M4A conversion failed, keeping WAV:" << converted.error().description();
+            co_return;
+        }
+        TranscriptionState* state = self.data();
+        Transcription* stored = entry.data();
+        if (state == nullptr || stored == nullptr) {
+            co_return;
+        }
+        state->adoptConvertedAudio(stored, converted.value());
+    }(QPointer<TranscriptionState>(this), audioPath, QPointer<Transcription>(entryPointer));
+}
+
+void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString& m4aPath) {
+    // Only an entry still in the store takes the new location.
+    if (entry->modelContext() == nullptr || entry->isDeleted()) {
+        return;
+    }
+    entry->setAudioFileURL(QUrl::fromLocalFile(m4aPath).toString(QUrl::FullyEncoded));
+    saveContext("converted entry");
+}
+
+QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer) {
+    QPointer<Transcription> entry(entryPointer);
+    if (m_recordingState != RecordingState::idle) {
+        m_notes.showNotification(QStringLiteral("Cannot retry while recording or transcribing"),
+                                 NotificationType::warning, 3.0);
+        co_return;
+    }
+    const std::optional<QString> audioPath = entry ? audioPathOf(entry->audioFileURL()) : std::nullopt;
+    if (!audioPath || !QFileInfo::exists(*audioPath)) {
+        m_notes.showNotification(QStringLiteral("Audio file no longer available"), NotificationType::error, 3.0);
+        co_return;
+    }
+    const std::optional<TranscriptionModel> model = m_currentTranscriptionModel;
+    TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
+    if (!model || !registry) {
+        m_notes.showNotification(QStringLiteral("No transcription model selected"), NotificationType::error, 3.0);
+        co_return;
+    }
+
+    setRecordingState(RecordingState::transcribing);
+    setTranscribeStartDate(m_clock.wallNow());
+    entry->setTranscriptionStatus(TranscriptionStatus::pending);
+    saveContext("retried entry");
+
+    const Clock::Instant started = m_clock.monotonicNow();
+    auto finalized = m_recorder->waitForRecordingFinalized();
+    co_await finalized;
+    auto recognition = registry->transcribe(*audioPath, *model);
+    const TranscriptionResult recognized = co_await recognition;
+
+    if (!recognized.ok()) {
+        const QString message = recognized.error().description();
+        if (entry) {
+            entry->setText(kFailedPrefix + message);
+            entry->setTranscriptionStatus(TranscriptionStatus::failed);
+        }
+        m_notes.showNotification(QStringLiteral("Retry failed: ") + message, NotificationType::error, 3.0);
+        saveContext("retried entry");
+        setRecordingState(RecordingState::idle);
+        co_return;
+    }
+
+    qCInfo(lcTranscriptionState) << "Retry transcript:" << privateText(recognized.value());
+    double elapsed = 0;
+    const QString text = runCleanupChain(recognized.value(), std::nullopt, true, [&] {
+                             elapsed = std::chrono::duration<double>(m_clock.monotonicNow() - started).count();
+                             return false;
+                         }).value_or(QString());
+    const double audioSeconds = audioLengthSeconds(*audioPath);
+    completeEntry(entry.data(), text, audioSeconds, *model, elapsed);
+
+    // Success is announced only once it is stored: a failed save must not read as a good retry.
+    const auto saved = m_modelContext.save();
+    if (saved.ok()) {
+        m_notes.showNotification(QStringLiteral("Retry successful"), NotificationType::success, 3.0);
+    } else {
+        qCWarning(lcTranscriptionState) << "saving retried entry failed";
+        m_notes.showNotification(QStringLiteral("Retry failed: the history could not be saved"),
+                                 NotificationType::error, 3.0);
+    }
+    if (!text.isEmpty()) {
+        startPasteTask(text, std::nullopt, false, kRetryPasteDelaySeconds);
+    }
+    setRecordingState(RecordingState::idle);
+}

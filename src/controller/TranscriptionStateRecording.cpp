@@ -1,0 +1,315 @@
+// Triggers, the start and stop of a recording, cancel, dismissal and the recorder panels.
+#include "audio/Recorder.h"
+#include "controller/DictationPeers.h"
+#include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
+#include "core/RecorderPanel.h"
+#include "core/Transcription.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "recognition/TranscriptionServiceRegistry.h"
+
+#include <QUrl>
+#include <QUuid>
+
+QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+
+namespace {
+
+const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
+const QString kAutoLearnKey = QStringLiteral("AutoLearnCorrections");
+
+}  // namespace
+
+void TranscriptionState::startDetached(QCoro::Task<> (TranscriptionState::*operation)()) {
+    [](QPointer<TranscriptionState> self, QCoro::Task<> (TranscriptionState::*run)()) -> QCoro::Task<> {
+        TranscriptionState* state = self.data();
+        if (state == nullptr) {
+            co_return;
+        }
+        auto task = (state->*run)();
+        co_await task;
+    }(QPointer<TranscriptionState>(this), operation);
+}
+
+void TranscriptionState::handleToggleMiniRecorder() {
+    startDetached(&TranscriptionState::toggleMiniRecorder);
+}
+
+void TranscriptionState::handleDismissMiniRecorder() {
+    startDetached(&TranscriptionState::dismissMiniRecorder);
+}
+
+QCoro::Task<> TranscriptionState::toggleMiniRecorder() {
+    if (m_isMiniRecorderVisible) {
+        if (m_recordingState != RecordingState::recording) {
+            auto cancel = cancelRecording();
+            co_await cancel;
+        } else {
+            auto stop = toggleRecord();
+            co_await stop;
+        }
+        co_return;
+    }
+    m_peers.playStartSound();
+    setMiniRecorderVisible(true);
+    showRecorderPanel();
+    auto start = toggleRecord();
+    co_await start;
+}
+
+QCoro::Task<> TranscriptionState::toggleRecord() {
+    if (m_recordingState == RecordingState::recording && m_recordingStartInFlight) {
+        qCInfo(lcTranscriptionState) << "Key released while the microphone was still starting - nothing was recorded";
+        m_abandonedPendingStart = true;
+        m_recordedFile.reset();
+        auto dismissal = dismissMiniRecorder();
+        co_await dismissal;
+        co_return;
+    }
+    if (m_recordingState == RecordingState::recording) {
+        auto stop = stopRecording();
+        co_await stop;
+        co_return;
+    }
+    auto start = startRecording();
+    co_await start;
+}
+
+QCoro::Task<> TranscriptionState::startRecording() {
+    if (!hasUsableModel()) {
+        m_notes.showNotification(QStringLiteral("No model downloaded - open AI Models to get started"),
+                                 NotificationType::error, 5.0);
+        m_peers.activateApplication();
+        m_notifications.post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));
+        auto dismissal = dismissMiniRecorder();
+        co_await dismissal;
+        co_return;
+    }
+
+    switch (m_peers.microphonePermission()) {
+    case MicrophonePermission::authorized:
+        break;
+    case MicrophonePermission::notDetermined: {
+        auto request = m_peers.requestMicrophoneAccess();
+        const bool granted = co_await request;
+        if (!granted) {
+            m_notes.showNotification(QStringLiteral("Microphone access is required to record"), NotificationType::error,
+                                     3.0);
+            auto dismissal = dismissMiniRecorder();
+            co_await dismissal;
+            co_return;
+        }
+        if (m_defaults.boolValue(kKeepMicReadyKey, false)) {
+            m_recorder->enterStandby();
+            auto settle = m_clock.sleep(Clock::seconds(kFirstGrantSettleSeconds));
+            co_await settle;
+        }
+        break;
+    }
+    case MicrophonePermission::denied: {
+        m_notes.showNotification(QStringLiteral("Microphone access is required to record"), NotificationType::error,
+                                 3.0);
+        m_peers.openMicrophoneSettings();
+        auto dismissal = dismissMiniRecorder();
+        co_await dismissal;
+        co_return;
+    }
+    }
+
+    m_peers.dismissCorrectionToast();
+    if (const std::optional<DetectedApp> app = m_peers.captureCurrentApp()) {
+        m_activeAppIcon = app->icon;
+        m_activeAppName = app->displayName;
+        m_activeAppBundleID = app->bundleID;
+        Q_EMIT activeAppChanged();
+    }
+    m_peers.clearCachedCursorContext();
+    m_peers.captureFocusedElement();
+    const bool autoLearn = m_defaults.boolValue(kAutoLearnKey, true);
+    if (autoLearn) {
+        m_peers.setCorrectionContext(m_modelContext);
+    }
+
+    setShouldCancelRecording(false);
+    const QString file = m_recordingsDirectory + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                         QStringLiteral(".wav");
+
+    const quint64 dictation = ++m_dictation;
+    m_recordedFile = file;
+    setRecordingState(RecordingState::recording);
+    m_recordingStartDate = m_clock.wallNow();
+    m_recordingStartInFlight = true;
+    m_abandonedPendingStart = false;
+
+    auto start = m_recorder->startRecording(file);
+    const auto started = co_await start;
+
+    if (dictation != m_dictation) {
+        // Abandoned, and a newer dictation already owns the recorder: only this start's file is ours.
+        deleteFile(file);
+        co_return;
+    }
+    if (!started.ok()) {
+        m_recordingStartInFlight = false;
+        const bool serviceStopped = started.error() == Recorder::RecorderError::audioServiceStopped;
+        qCCritical(lcTranscriptionState).noquote()
+            << "Failed to start recording:"
+            << (serviceStopped ? QStringLiteral("the audio service is not responding")
+                               : QStringLiteral("the microphone could not be started"));
+        m_abandonedPendingStart = false;
+        if (serviceStopped) {
+            m_notes.showNotification(
+                QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it."),
+                NotificationType::error, 10.0);
+        } else {
+            m_notes.showNotification(QStringLiteral("Recording failed to start"), NotificationType::error, 3.0);
+        }
+        m_recordedFile.reset();
+        auto dismissal = dismissMiniRecorder();
+        co_await dismissal;
+        setRecordingState(RecordingState::idle);
+        co_return;
+    }
+    if (m_abandonedPendingStart) {
+        m_abandonedPendingStart = false;
+        m_recorder->stopRecording();
+        deleteFile(file);
+        m_recordingStartInFlight = false;
+        co_return;
+    }
+
+    if (m_recorder->isInStandby()) {
+        m_recordingStartDate = m_clock.wallNow().addMSecs(-static_cast<qint64>(kStandbyLookbackSeconds * 1000));
+    }
+    m_peers.warnIfInputLevelLow();
+    if (isAfterIdle()) {
+        warmUpLocalModelInBackground(QString::fromLatin1(kFirstRecordingReason));
+    }
+    if (autoLearn && m_defaults.boolValue(kAutoLearnKey, true)) {
+        m_clock.schedule(Clock::Duration::zero(), this, [this] { m_peers.checkForCorrections(m_modelContext); });
+    }
+    prepareCurrentModelInBackground();
+    m_recordingStartInFlight = false;
+}
+
+QCoro::Task<> TranscriptionState::stopRecording() {
+    m_recorder->stopRecording();
+    if (!m_recordedFile) {
+        qCCritical(lcTranscriptionState) << "No recorded file found after stopping recording";
+        auto ending = endWithoutEntry(std::nullopt);
+        co_await ending;
+        co_return;
+    }
+    const QString file = *m_recordedFile;
+    const double duration = secondsSince(m_recordingStartDate.value_or(m_clock.wallNow()));
+    // A cancelled recording, and one too short to hold a word, leave nothing behind.
+    if (m_shouldCancelRecording || duration < kMinimumRecordingSeconds) {
+        auto ending = endWithoutEntry(file);
+        co_await ending;
+        co_return;
+    }
+
+    auto* entry = m_modelContext.insert(
+        std::make_unique<Transcription>(QString(), duration, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
+                                        TranscriptionStatus::pending, m_clock));
+    saveContext("pending entry");
+    m_notifications.post(AppNotifications::transcriptionCreated, QVariant::fromValue(static_cast<QObject*>(entry)));
+
+    auto pipeline = transcribeAudio(entry, m_dictation);
+    co_await pipeline;
+}
+
+QCoro::Task<> TranscriptionState::endWithoutEntry(std::optional<QString> file) {
+    if (file) {
+        deleteFile(*file);
+    }
+    setRecordingState(RecordingState::idle);
+    clearActiveApp();
+    auto dismissal = dismissMiniRecorder();
+    co_await dismissal;
+}
+
+QCoro::Task<> TranscriptionState::cancelRecording() {
+    const RecordingState from = m_recordingState;
+    if (from != RecordingState::recording && from != RecordingState::transcribing) {
+        qCInfo(lcTranscriptionState) << "Cancel ignored - not recording or transcribing";
+        co_return;
+    }
+    qCInfo(lcTranscriptionState).noquote() << "Cancelling from state" << recordingStateName(from);
+    setShouldCancelRecording(true);
+    m_peers.playEscSound();
+    if (from == RecordingState::recording) {
+        if (m_recordingStartInFlight) {
+            m_abandonedPendingStart = true;
+        } else {
+            m_recorder->stopRecording();
+        }
+    }
+    auto dismissal = dismissMiniRecorder();
+    co_await dismissal;
+    if (from == RecordingState::recording) {
+        setShouldCancelRecording(false);
+    }
+    qCInfo(lcTranscriptionState) << "Cancel complete - recorder dismissed, state idle";
+}
+
+QCoro::Task<> TranscriptionState::dismissMiniRecorder() {
+    m_polishCancel.cancel();
+    m_peers.stopOutputKeepAlive();
+    if (m_recordingState == RecordingState::busy) {
+        co_return;
+    }
+    const RecordingState was = m_recordingState;
+    setRecordingState(RecordingState::busy);
+    if (was == RecordingState::recording) {
+        m_recorder->stopRecording();
+    }
+    hideRecorderPanels();
+    setMiniRecorderVisible(false);
+    setRecordingState(RecordingState::idle);
+    co_return;
+}
+
+void TranscriptionState::hideRecorderPanels() {
+    if (m_miniWindowManager) {
+        m_miniWindowManager->hide();
+    }
+    if (m_notchWindowManager) {
+        m_notchWindowManager->hide();
+    }
+}
+
+void TranscriptionState::showRecorderPanel() {
+    qCInfo(lcTranscriptionState).noquote()
+        << QStringLiteral("Showing enabled recorders — floating: %1, notch: %2, menuBar: %3")
+               .arg(int(m_isFloatingRecorderEnabled))
+               .arg(int(m_isNotchRecorderEnabled))
+               .arg(int(m_isMenuBarRecorderEnabled));
+    if (m_isFloatingRecorderEnabled) {
+        if (!m_miniWindowManager) {
+            m_miniWindowManager = m_peers.makeFloatingRecorder(*this, *m_recorder);
+        }
+        if (m_miniWindowManager) {
+            m_miniWindowManager->show();
+        }
+    }
+    if (m_isNotchRecorderEnabled) {
+        if (!m_notchWindowManager) {
+            m_notchWindowManager = m_peers.makeNotchRecorder(*this, *m_recorder);
+        }
+        if (m_notchWindowManager) {
+            m_notchWindowManager->show();
+        }
+    }
+}
+
+void TranscriptionState::saveContext(const char* what) {
+    if (const auto saved = m_modelContext.save(); !saved.ok()) {
+        qCWarning(lcTranscriptionState) << "saving" << what << "failed";
+    }
+}

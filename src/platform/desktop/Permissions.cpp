@@ -1,0 +1,33 @@
+#include "platform/desktop/Permissions.h"
+
+#include "platform/audio/AudioHal.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+bool Permissions::microphoneAvailable(AudioHal& hal) {
+    const auto sources = hal.inputSources();
+    return sources.ok() && !sources.value().empty();
+}
+
+bool Permissions::openSoundSettings() {
+    // Fixed programs with fixed arguments: nothing here comes from outside.
+    struct Tool {
+        const char* program;
+        QStringList arguments;
+    };
+    const Tool tools[] = {
+        {"gnome-control-center", {QStringLiteral("sound")}},
+        {"systemsettings", {QStringLiteral("kcm_pulseaudio")}},
+        {"pavucontrol", {QStringLiteral("--tab=4")}},
+        {"xfce4-pulseaudio-plugin", {}},
+    };
+    for (const Tool& tool : tools) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool.program));
+        if (!path.isEmpty() && QProcess::startDetached(path, tool.arguments)) {
+            return true;
+        }
+    }
+    return false;
+}

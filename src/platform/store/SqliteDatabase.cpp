@@ -1,0 +1,121 @@
+#include "platform/store/SqliteDatabase.h"
+
+#include "platform/store/Predicate.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Only this process writes the store; a short wait covers an outside reader (a backup, the sqlite3
+// shell) holding a lock for a moment without freezing the main thread when something holds it for long.
+constexpr int kBusyTimeoutMs = 250;
+
+// quelvox_contains(haystack, needle): case-insensitive substring test with Unicode case folding, which
+// LIKE and lower() lack (they fold ASCII only), and with no wildcard characters to escape.
+void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite3_value** arguments) {
+    if (argumentCount != 2 || sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
+        sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto text = [](sqlite3_value* value) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(data, sqlite3_value_bytes(value));
+    };
+    sqlite3_result_int(context, Predicate::textContains(text(arguments[0]), text(arguments[1])) ? 1 : 0);
+}
+
+}  // namespace
+
+ModelResult<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const QString& path) {
+    sqlite3* handle = nullptr;
+    const QByteArray location = path.isEmpty() ? QByteArrayLiteral(":memory:") : path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int result = sqlite3_open_v2(location.constData(), &handle, flags, nullptr);
+    if (result != SQLITE_OK) {
+        ModelError error{
+            ModelError::Kind::openFailed,
+            handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(result)),
+            handle != nullptr ? sqlite3_extended_errcode(handle) : result};
+        sqlite3_close_v2(handle);
+        return error;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(handle));
+    database->registerFunctions();
+    return database;
+}
+
+SqliteDatabase::SqliteDatabase(sqlite3* handle) : m_handle(handle) {}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close_v2(m_handle);
+}
+
+void SqliteDatabase::registerFunctions() {
+    sqlite3_create_function_v2(m_handle, "quelvox_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &containsCaseInsensitive, nullptr, nullptr, nullptr);
+}
+
+ModelResult<void> SqliteDatabase::execute(const QString& sql, ModelError::Kind failureKind) {
+    auto statement = prepare(sql, failureKind);
+    if (!statement) {
+        return statement.error();
+    }
+    while (true) {
+        switch (statement.value().step()) {
+        case SqliteStatement::StepResult::row:
+            continue;
+        case SqliteStatement::StepResult::done:
+            return {};
+        case SqliteStatement::StepResult::failed:
+            return errorFor(statement.value(), failureKind);
+        }
+    }
+}
+
+ModelResult<SqliteStatement> SqliteDatabase::prepare(const QString& sql, ModelError::Kind failureKind) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int result =
+        sqlite3_prepare_v2(m_handle, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return lastError(failureKind);
+    }
+    return SqliteStatement(m_handle, statement);
+}
+
+ModelError SqliteDatabase::lastError(ModelError::Kind kind) const {
+    return ModelError{kind, QString::fromUtf8(sqlite3_errmsg(m_handle)), sqlite3_extended_errcode(m_handle)};
+}
+
+ModelError SqliteDatabase::errorFor(const SqliteStatement& statement, ModelError::Kind kind) const {
+    const int code = statement.errorCode();
+    if (code != 0 && sqlite3_extended_errcode(m_handle) != code) {
+        // A failed bind leaves no message on the connection.
+        return ModelError{kind, QString::fromUtf8(sqlite3_errstr(code)), code};
+    }
+    return lastError(kind);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
+qint64 SqliteDatabase::changes() const {
+    return sqlite3_changes64(m_handle);
+}
+
+SqliteDatabase::Revision SqliteDatabase::revision() {
+    auto statement = prepare(QStringLiteral("PRAGMA data_version"));
+    if (!statement || statement.value().step() != SqliteStatement::StepResult::row) {
+        return {};
+    }
+    return {sqlite3_total_changes64(m_handle), statement.value().integer(0)};
+}
+
+bool SqliteDatabase::inTransaction() const {
+    return sqlite3_get_autocommit(m_handle) == 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/store/ModelResult.h"
+#include "platform/store/SqliteStatement.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+// One SQLite connection, closed when it goes away. Errors come back as ModelError with SQLite's own
+// message, which is readable enough to show ("file is not a database").
+class SqliteDatabase {
+public:
+    // Opens the file, creating it when missing; an empty path opens a private in-memory database.
+    static ModelResult<std::unique_ptr<SqliteDatabase>> open(const QString& path);
+
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    ModelResult<void> execute(const QString& sql, ModelError::Kind failureKind = ModelError::Kind::storeFailure);
+    ModelResult<SqliteStatement> prepare(const QString& sql,
+                                         ModelError::Kind failureKind = ModelError::Kind::storeFailure);
+    // The connection's last error as a ModelError.
+    ModelError lastError(ModelError::Kind kind) const;
+    ModelError errorFor(const SqliteStatement& statement, ModelError::Kind kind) const;
+
+    qint64 lastInsertRowId() const;
+    qint64 changes() const;
+    bool inTransaction() const;
+
+    // Moves on whenever the saved data may have changed, through this connection (its running count of
+    // written rows) or any other (SQLite's data version), so that a reader may keep what it derived from
+    // the data for as long as the revision stays the same. A write that was rolled back moves it too.
+    struct Revision {
+        qint64 ownChanges = -1;
+        qint64 dataVersion = -1;
+        // False when it could not be read: such a revision says nothing, not even about itself.
+        bool isKnown() const { return dataVersion >= 0; }
+        bool operator==(const Revision&) const = default;
+    };
+    Revision revision();
+
+private:
+    explicit SqliteDatabase(sqlite3* handle);
+    void registerFunctions();
+
+    sqlite3* m_handle;
+};

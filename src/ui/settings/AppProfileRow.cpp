@@ -1,0 +1,235 @@
+#include "ui/settings/AppProfileRow.h"
+
+#include "ui/common/DisclosureChevron.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/settings/AppProfileEditor.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIconSide = 24;
+constexpr qreal kIconRadius = 5.0;
+constexpr int kChevronSize = 10;  // the caption's size
+
+// The header: the whole row reacts to a click and draws nothing of its own (a plain button).
+class PlainButton : public QAbstractButton {
+public:
+    explicit PlainButton(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only
+            QPainter painter(this);
+            painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.5), 1.0));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+};
+
+// The application's own icon, clipped to a rounded square.
+class AppIconView : public QWidget {
+public:
+    AppIconView(const QIcon& icon, QWidget* parent) : QWidget(parent), m_icon(icon) {
+        setFixedSize(kIconSide, kIconSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kIconRadius, kIconRadius);
+        painter.setClipPath(clip);
+        const QPixmap pixmap = m_icon.pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF());
+        painter.drawPixmap(rect(), pixmap);
+    }
+
+private:
+    QIcon m_icon;
+};
+
+}  // namespace
+
+AppProfileRow::AppProfileRow(const DetectedApp& app, const std::optional<AppProfile>& profile,
+                             AppProfileManager& manager, QWidget* parent)
+    : QWidget(parent), m_app(app), m_profile(profile), m_manager(manager) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new PlainButton(this);
+    auto* headerLayout = new QHBoxLayout(m_header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->setSpacing(10);
+    if (!app.icon.isNull()) {
+        m_icon = new AppIconView(app.icon, m_header);
+    } else {
+        auto* symbol = new SymbolView(QStringLiteral("app"), kIconSide, m_header);
+        symbol->setTone(QVColors::Tone::secondary);
+        m_icon = symbol;
+    }
+    headerLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_name = new TextLabel(app.displayName, TextStyle::headline, QVColors::Tone::primary, m_header);
+    m_summary = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, m_header);
+    texts->addWidget(m_name);
+    texts->addWidget(m_summary);
+    headerLayout->addLayout(texts);
+    headerLayout->addStretch();
+    m_chevron = new DisclosureChevron(kChevronSize, kAnimationMs, m_header);
+    headerLayout->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    column->addWidget(m_header);
+    connect(m_header, &QAbstractButton::clicked, this, &AppProfileRow::toggle);
+
+    // The editor slides in from the top edge and fades in; the area's height is what moves.
+    m_editorArea = new QWidget(this);
+    auto* areaLayout = new QVBoxLayout(m_editorArea);
+    areaLayout->setContentsMargins(12, 0, 12, 10);
+    m_editorArea->setMaximumHeight(0);
+    m_editorArea->setVisible(false);
+    auto* opacity = new QGraphicsOpacityEffect(m_editorArea);
+    opacity->setOpacity(0.0);
+    m_editorArea->setGraphicsEffect(opacity);
+    column->addWidget(m_editorArea);
+
+    m_transition = new QParallelAnimationGroup(this);
+    auto* height = new QPropertyAnimation(m_editorArea, "maximumHeight", m_transition);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", m_transition);
+    for (QPropertyAnimation* animation : {height, fade}) {
+        animation->setDuration(kAnimationMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+    }
+    connect(m_transition, &QAbstractAnimation::finished, this, [this] {
+        if (m_expanded) {
+            m_editorArea->setMaximumHeight(QWIDGETSIZE_MAX);  // the custom prompt may grow it later
+        } else {
+            finishCollapse();
+        }
+    });
+    updateHeader();
+}
+
+QString AppProfileRow::overrideSummary(const AppProfile& profile) {
+    QStringList names;
+    if (profile.appendTrailingSpace) {
+        names << QStringLiteral("space");
+    }
+    if (profile.smartInsertEnabled) {
+        names << QStringLiteral("smart insert");
+    }
+    if (profile.removeFillerWords) {
+        names << QStringLiteral("filler words");
+    }
+    if (profile.formattingPreset) {
+        names << QStringLiteral("preset");
+    }
+    if (profile.transcriptionPrompt) {
+        names << QStringLiteral("prompt");
+    }
+    return QStringLiteral("Custom: ") + names.join(QStringLiteral(", "));
+}
+
+QString AppProfileRow::summaryText() const {
+    return m_summary->text();
+}
+
+void AppProfileRow::updateHeader() {
+    m_name->setText(m_app.displayName);
+    if (m_profile && m_profile->hasOverrides()) {
+        m_summary->setText(overrideSummary(*m_profile));
+        m_summary->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
+    } else {
+        m_summary->setText(QStringLiteral("Using defaults"));
+        m_summary->setTone(QVColors::Tone::secondary);
+    }
+}
+
+void AppProfileRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        updateHeader();  // the blue of the summary has a light and a dark shade
+    }
+    QWidget::changeEvent(event);
+}
+
+void AppProfileRow::setApp(const DetectedApp& app) {
+    m_app = app;
+    updateHeader();
+}
+
+void AppProfileRow::setProfile(const std::optional<AppProfile>& profile) {
+    m_profile = profile;
+    updateHeader();
+}
+
+void AppProfileRow::toggle() {
+    setExpanded(!m_expanded);
+}
+
+void AppProfileRow::setExpanded(bool expanded, bool animated) {
+    if (expanded == m_expanded) {
+        return;
+    }
+    m_expanded = expanded;
+    m_transition->stop();
+    m_chevron->setOpen(expanded, animated);
+    auto* height = static_cast<QPropertyAnimation*>(m_transition->animationAt(0));
+    auto* fade = static_cast<QPropertyAnimation*>(m_transition->animationAt(1));
+    auto* opacity = static_cast<QGraphicsOpacityEffect*>(m_editorArea->graphicsEffect());
+    if (expanded) {
+        if (m_editor == nullptr) {
+            m_editor = new AppProfileEditor(m_app, m_manager, m_editorArea);
+            m_editorArea->layout()->addWidget(m_editor);
+        }
+        m_editorArea->setVisible(true);
+        const int full = m_editorArea->sizeHint().height();
+        if (!animated || !isVisible()) {
+            m_editorArea->setMaximumHeight(QWIDGETSIZE_MAX);
+            opacity->setOpacity(1.0);
+        } else {
+            height->setStartValue(m_editorArea->height());
+            height->setEndValue(full);
+            fade->setStartValue(opacity->opacity());
+            fade->setEndValue(1.0);
+            m_transition->start();
+        }
+    } else if (!animated || !isVisible()) {
+        finishCollapse();
+    } else {
+        height->setStartValue(m_editorArea->height());
+        height->setEndValue(0);
+        fade->setStartValue(opacity->opacity());
+        fade->setEndValue(0.0);
+        m_transition->start();
+    }
+    Q_EMIT expandedChanged(expanded);
+}
+
+void AppProfileRow::finishCollapse() {
+    m_editorArea->setMaximumHeight(0);
+    m_editorArea->setVisible(false);
+    static_cast<QGraphicsOpacityEffect*>(m_editorArea->graphicsEffect())->setOpacity(0.0);
+    if (m_editor != nullptr) {
+        // Unsaved edits go with the editor; the next opening shows what is stored.
+        m_editor->hide();
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+}

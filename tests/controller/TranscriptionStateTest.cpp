@@ -1,0 +1,664 @@
+#include "DictationFixture.h"
+
+#include "core/AppNotifications.h"
+#include "core/TranscriptionError.h"
+#include "support/Eventually.h"
+#include "support/SqliteProbe.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+// The dictation controller's rules, each driven through its public triggers with a fake clock.
+
+namespace {
+
+using Decision = TranscriptionPerformanceGuard::Decision;
+
+class TranscriptionStateTest : public DictationFixture {
+protected:
+    // One whole dictation: show and start, speak for `seconds`, stop; the pipeline runs to its end.
+    void dictate(const QString& recognized, double seconds = 1.0) {
+        engine().answers.push_back(TranscriptionResult(recognized));
+        trigger();
+        advance(seconds);
+        trigger();
+    }
+    QString path(const std::optional<QString>& url) const { return QUrl(url.value_or(QString())).toLocalFile(); }
+    int observed(const QString& name) {
+        int count = 0;
+        m_center.addObserver(name, nullptr, [&count](const Notification&) { ++count; });
+        return count;
+    }
+};
+
+TEST_F(TranscriptionStateTest, ConstructionReadsTheRecorderFlagsAndMakesTheFolders) {
+    m_defaults.setBool(QStringLiteral("FloatingRecorderEnabled"), false);
+    EXPECT_FALSE(state().isFloatingRecorderEnabled());
+    EXPECT_FALSE(state().isNotchRecorderEnabled());
+    EXPECT_TRUE(state().isMenuBarRecorderEnabled());
+    EXPECT_TRUE(QFileInfo(state().recordingsDirectory()).isDir());
+    EXPECT_TRUE(QFileInfo(state().modelsDirectory()).isDir());
+    ASSERT_TRUE(state().currentTranscriptionModel());
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), QStringLiteral("apple-speech"));
+
+    state().setNotchRecorderEnabled(true);
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("NotchRecorderEnabled")));
+}
+
+TEST_F(TranscriptionStateTest, TheTwoNotificationsReachTheTriggers) {
+    engine();
+    m_center.post(AppNotifications::toggleMiniRecorder);
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    m_center.post(AppNotifications::dismissMiniRecorder);
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+}
+
+TEST_F(TranscriptionStateTest, AStartRunsItsHooksInOrder) {
+    m_peers.frontmostApp = DetectedApp{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), {}, {}};
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    EXPECT_TRUE(state().isMiniRecorderVisible());
+    EXPECT_EQ(m_peers.calls.mid(0, 8),
+              (QStringList{"startSound", "floating.show", "dismissCorrectionToast", "captureCurrentApp",
+                           "clearCachedCursorContext", "captureFocusedElement", "setCorrectionContext",
+                           "warnIfInputLevelLow"}));
+    EXPECT_EQ(state().activeAppBundleID(), QStringLiteral("org.gnome.TextEditor"));
+    advance(0);
+    EXPECT_EQ(m_peers.count(QStringLiteral("checkForCorrections")), 1);
+    ASSERT_EQ(recorder().startedFiles.size(), 1);
+    const QFileInfo file(recorder().startedFiles.first());
+    EXPECT_EQ(file.absolutePath(), state().recordingsDirectory());
+    EXPECT_EQ(file.completeBaseName(), file.completeBaseName().toUpper());
+    EXPECT_EQ(file.suffix(), QStringLiteral("wav"));
+}
+
+TEST_F(TranscriptionStateTest, AStartWithoutAUsableModelNeverRecords) {
+    struct Case {
+        const char* name;
+        std::function<void(DictationFixture&)> arrange;
+    };
+    // A local model chosen but its file missing (a fresh install) is no model either.
+    const Case cases[] = {
+        {"a stored choice that names no model (the machine's default is picked, without its file)",
+         [](DictationFixture& f) { f.m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), "nothing"); }},
+        {"local model without its file",
+         [](DictationFixture& f) {
+             f.m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), "ggml-large-v3-turbo-q5_0");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        m_peers = RecordingDictationPeers();
+        m_shownNotes.clear();
+        c.arrange(*this);
+        QString destination;
+        m_center.addObserver(AppNotifications::navigateToDestination, &state(), [&destination](const Notification& n) {
+            destination = AppNotifications::destination(n).value_or(QString());
+        });
+        trigger();
+        EXPECT_TRUE(noteTitles().contains(QStringLiteral("No model downloaded - open AI Models to get started")));
+        EXPECT_EQ(destination, QStringLiteral("AI Models"));
+        EXPECT_EQ(m_peers.count(QStringLiteral("startSound")), 1);
+        EXPECT_EQ(m_peers.count(QStringLiteral("activateApplication")), 1);
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+        EXPECT_FALSE(state().isMiniRecorderVisible());
+        EXPECT_TRUE(recorder().startedFiles.isEmpty());
+    }
+}
+
+TEST_F(TranscriptionStateTest, MicrophoneAccessDecidesTheStart) {
+    struct Case {
+        const char* name;
+        MicrophonePermission permission;
+        bool grant;
+        bool records;
+        bool opensSettings;
+    };
+    const Case cases[] = {
+        {"denied", MicrophonePermission::denied, false, false, true},
+        {"refused at the prompt", MicrophonePermission::notDetermined, false, false, false},
+        {"granted at the prompt", MicrophonePermission::notDetermined, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        m_peers = RecordingDictationPeers();
+        m_shownNotes.clear();
+        m_peers.permission = c.permission;
+        m_peers.grantOnRequest = c.grant;
+        m_defaults.setBool(QStringLiteral("KeepMicReady"), true);
+        trigger();
+        advance(0.1);
+        EXPECT_EQ(!recorder().startedFiles.isEmpty(), c.records);
+        EXPECT_EQ(noteTitles().contains(QStringLiteral("Microphone access is required to record")), !c.records);
+        EXPECT_EQ(m_peers.count(QStringLiteral("openMicrophoneSettings")), c.opensSettings ? 1 : 0);
+        EXPECT_EQ(recorder().standbyEntries, c.grant ? 1 : 0);
+        EXPECT_EQ(state().recordingState(), c.records ? RecordingState::recording : RecordingState::idle);
+    }
+}
+
+TEST_F(TranscriptionStateTest, RecordingsShorterThanThreeTenthsOfASecondLeaveNothing) {
+    struct Case {
+        double seconds;
+        bool keeps;
+    };
+    for (const Case c : {Case{0.29, false}, Case{0.3, true}}) {
+        SCOPED_TRACE(c.seconds);
+        m_state.reset();
+        m_context->rollback();
+        for (Transcription* entry : entries()) {
+            m_context->remove(entry);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        dictate(QString(), c.seconds);
+        const QString file = recorder().startedFiles.value(0);
+        EXPECT_EQ(entries().size(), c.keeps ? 1U : 0U);
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+        EXPECT_FALSE(state().isMiniRecorderVisible());
+        if (!c.keeps) {
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+    }
+}
+
+TEST_F(TranscriptionStateTest, StandbyAudioCountsInTheDuration) {
+    recorder().standby = true;
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("hello")));
+    trigger();
+    advance(1.0);
+    // The duration at the stop; the pipeline later replaces it by the file's own length.
+    double measured = -1;
+    m_center.addObserver(AppNotifications::transcriptionCreated, nullptr, [&measured](const Notification& n) {
+        measured = qobject_cast<Transcription*>(n.object.value<QObject*>())->duration();
+    });
+    trigger();
+    EXPECT_NEAR(measured, 1.75, 0.01);
+}
+
+TEST_F(TranscriptionStateTest, ReleaseWhileTheMicrophoneStartsRecordsNothing) {
+    recorder().startGate.close();
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    const QString file = recorder().startedFiles.value(0);
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    EXPECT_FALSE(state().recordedFile());
+    const int stopsBefore = recorder().stops;
+    recorder().startGate.open();
+    settle();
+    EXPECT_EQ(recorder().stops, stopsBefore + 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(entries().empty());
+    // The next trigger starts afresh.
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+}
+
+TEST_F(TranscriptionStateTest, AFailedRecorderStartNamesItsCause) {
+    struct Case {
+        Recorder::RecorderError error;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Recorder::RecorderError::audioServiceStopped,
+         "Linux's audio service stopped the microphone. Restart your computer to fix it."},
+        {Recorder::RecorderError::couldNotStartRecording, "Recording failed to start"},
+    };
+    for (const Case& c : cases) {
+        m_state.reset();
+        m_shownNotes.clear();
+        recorder().startFailure = c.error;
+        trigger();
+        EXPECT_EQ(noteTitles().value(0), QString::fromUtf8(c.note));
+        EXPECT_FALSE(state().recordedFile());
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+        EXPECT_FALSE(state().isMiniRecorderVisible());
+    }
+}
+
+TEST_F(TranscriptionStateTest, WarmUpIsAskedAfterLaunchWakeAndHalfAnHourIdle) {
+    dictate(QStringLiteral("one"));
+    EXPECT_EQ(state().warmUpReasons, QStringList{"first recording after idle or wake"});
+
+    advance(1800 - 1.0);  // the stop of the last one was 1 s after its recognition ended
+    dictate(QStringLiteral("two"));
+    EXPECT_EQ(state().warmUpReasons.size(), 1) << "exactly 1800 s is not idle";
+
+    advance(1801);
+    dictate(QStringLiteral("three"));
+    EXPECT_EQ(state().warmUpReasons.size(), 2);
+}
+
+TEST_F(TranscriptionStateTest, AWakeCountsAsIdleAndWarmsUpFiveSecondsLater) {
+    Workspace workspace(QDBusConnection(QStringLiteral("none")));
+    m_workspace = &workspace;
+    dictate(QStringLiteral("before the sleep"));
+    state().warmUpReasons.clear();
+
+    Q_EMIT workspace.didWake();
+    EXPECT_TRUE(state().wokeSinceLastTranscription());
+    advance(4.9);
+    EXPECT_TRUE(state().warmUpReasons.isEmpty());
+    advance(0.1);
+    EXPECT_EQ(state().warmUpReasons, QStringList{"system wake"});
+
+    // The next dictation is after idle, whatever the time, and recognition clears the mark.
+    dictate(QStringLiteral("after the sleep"));
+    EXPECT_EQ(state().warmUpReasons.last(), QStringLiteral("first recording after idle or wake"));
+    EXPECT_FALSE(state().wokeSinceLastTranscription());
+}
+
+TEST_F(TranscriptionStateTest, CancelActsOnlyWhileRecordingOrTranscribing) {
+    // Idle: nothing at all.
+    state().handleToggleMiniRecorder();
+    state().handleDismissMiniRecorder();
+    settle();
+    m_peers.calls.clear();
+    [](TranscriptionState& s) -> QCoro::Task<> { co_await s.cancelRecording(); }(state());
+    settle();
+    EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("escSound")));
+
+    // Recording: cue, stop, recorders hidden, no entry.
+    trigger();
+    const int stops = recorder().stops;
+    [](TranscriptionState& s) -> QCoro::Task<> { co_await s.cancelRecording(); }(state());
+    settle();
+    EXPECT_EQ(m_peers.count(QStringLiteral("escSound")), 1);
+    EXPECT_GT(recorder().stops, stops);
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    EXPECT_FALSE(state().shouldCancelRecording());
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(m_peers.calls.contains(QStringLiteral("floating.hide")));
+}
+
+TEST_F(TranscriptionStateTest, CancelDuringRecognitionDiscardsTheDictation) {
+    engine().gate.close();
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("never pasted")));
+    trigger();
+    advance(1);
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::transcribing);
+    ASSERT_EQ(entries().size(), 1U);
+    const QString wav = recorder().startedFiles.value(0);
+
+    [](TranscriptionState& s) -> QCoro::Task<> { co_await s.cancelRecording(); }(state());
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_TRUE(state().shouldCancelRecording());
+
+    engine().gate.open();
+    advance(1);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(m_peers.pastes.empty());
+    EXPECT_TRUE(m_peers.dictations.empty());
+    EXPECT_FALSE(state().shouldCancelRecording());
+}
+
+// Escape during a slow recognition, then a new dictation: the old pipeline must neither paste its
+// text nor stop or dismiss the new recording when it finally returns.
+TEST_F(TranscriptionStateTest, ACancelledDictationNeverTouchesTheNextOne) {
+    engine().gate.close();
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("cancelled words")));
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("fresh words")));
+    trigger();
+    advance(1);
+    trigger();
+    [](TranscriptionState& s) -> QCoro::Task<> { co_await s.cancelRecording(); }(state());
+    settle();
+
+    trigger();  // the new dictation starts while the old recognition still runs
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    const int stopsDuringNew = recorder().stops;
+
+    // The old recognition returns while the new dictation records.
+    engine().gate.open();
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    EXPECT_TRUE(state().isMiniRecorderVisible());
+    EXPECT_EQ(recorder().stops, stopsDuringNew);
+
+    advance(1);
+    trigger();
+    advance(1);
+    ASSERT_EQ(m_peers.pastes.size(), 1U);
+    EXPECT_EQ(m_peers.pastes[0].text, QStringLiteral("fresh words"));
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("complete"));
+}
+
+TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverted) {
+    m_peers.frontmostApp = DetectedApp{QStringLiteral("kate"), QStringLiteral("Kate"), {}, {}};
+    int completed = 0;
+    m_center.addObserver(AppNotifications::transcriptionCompleted, nullptr,
+                         [&completed](const Notification&) { ++completed; });
+    dictate(QStringLiteral(" a  b\nc "), 2.0);
+
+    ASSERT_EQ(entries().size(), 1U);
+    Transcription* entry = entries()[0];
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_EQ(entry->transcriptionModelName(), QStringLiteral("System Speech"));
+    EXPECT_NEAR(entry->duration(), 1.0, 0.01) << "the file's own length";
+    EXPECT_EQ(completed, 1);
+    ASSERT_EQ(m_peers.dictations.size(), 1U);
+    EXPECT_EQ(m_peers.dictations[0].first, 3);
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().activeAppBundleID()) << "cleared by the end of the dictation";
+
+    EXPECT_TRUE(m_peers.pastes.empty()) << "the paste waits 0.1 s";
+    advance(0.1);
+    ASSERT_EQ(m_peers.pastes.size(), 1U);
+    EXPECT_EQ(m_peers.pastes[0].text, entry->text());
+    EXPECT_EQ(m_peers.pastes[0].bundleID, QStringLiteral("kate"));
+    EXPECT_TRUE(m_peers.calls.contains(QStringLiteral("activateFrontmost")));
+
+    const QString wav = recorder().startedFiles.value(0);
+    ASSERT_TRUE(eventually([&] {
+        settle();
+        return entry->audioFileURL().value_or(QString()).endsWith(QStringLiteral(".m4a"));
+    }));
+    EXPECT_TRUE(QFileInfo::exists(path(entry->audioFileURL())));
+    EXPECT_FALSE(QFileInfo::exists(wav));
+}
+
+TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {
+    m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    dictate(QString());
+    advance(1);
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_TRUE(entries()[0]->text().isEmpty());
+    EXPECT_TRUE(m_peers.pastes.empty());
+    EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
+    EXPECT_EQ(m_peers.dictations.at(0).first, 0);
+}
+
+TEST_F(TranscriptionStateTest, PolishRunsOnlyWhenEnabled) {
+    m_peers.polishSuffix = QStringLiteral(" (polished)");
+    dictate(QStringLiteral("plain words"));
+    EXPECT_FALSE(entries().at(0)->text().endsWith(QStringLiteral("(polished)")));
+    m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    dictate(QStringLiteral("plain words"));
+    advance(1);
+    bool polished = false;
+    for (Transcription* entry : entries()) {
+        polished = polished || entry->text().endsWith(QStringLiteral("(polished)"));
+    }
+    EXPECT_TRUE(polished);
+    EXPECT_NEAR(m_peers.polishedSeconds, 1.0, 0.01);
+    EXPECT_EQ(m_peers.polishedMode, LocalPolishMode::cleanup);
+
+    m_defaults.setString(QStringLiteral("LocalPolishMode"), QStringLiteral("Email"));
+    dictate(QStringLiteral("plain words"));
+    advance(1);
+    EXPECT_EQ(m_peers.polishedMode, LocalPolishMode::email);
+}
+
+// Escape or a dismissal while the rewrite runs: the request is cancelled, the entry keeps the text as it
+// was before polish, and nothing is pasted.
+TEST_F(TranscriptionStateTest, EscapeOrDismissalDuringPolishKeepsTheTextUnpasted) {
+    const std::vector<std::pair<const char*, std::function<void(TranscriptionState&)>>> endings = {
+        {"escape",
+         [](TranscriptionState& s) {
+             [](TranscriptionState& t) -> QCoro::Task<> { co_await t.cancelRecording(); }(s);
+         }},
+        {"dismissal", [](TranscriptionState& s) { s.handleDismissMiniRecorder(); }},
+    };
+    m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    m_peers.holdPolishUntilCancelled = true;
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        m_peers.pastes.clear();
+        dictate(QStringLiteral("words to be polished"));
+        advance(1);
+        ASSERT_TRUE(m_peers.polishCancel);
+        EXPECT_FALSE(m_peers.polishCancel->isCancelled());
+        EXPECT_EQ(state().recordingState(), RecordingState::transcribing);
+
+        end(state());
+        settle();
+        advance(1);
+        EXPECT_TRUE(m_peers.polishCancel->isCancelled());
+        EXPECT_EQ(state().recordingState(), RecordingState::idle);
+        EXPECT_TRUE(m_peers.pastes.empty());
+        EXPECT_FALSE(state().shouldCancelRecording());
+        Transcription* newest = entries().back();
+        for (Transcription* entry : entries()) {
+            newest = entry->timestamp() > newest->timestamp() ? entry : newest;
+        }
+        EXPECT_EQ(newest->text(), QStringLiteral("words to be polished"));
+        EXPECT_EQ(newest->transcriptionStatus(), QStringLiteral("complete"));
+    }
+}
+
+TEST_F(TranscriptionStateTest, AFailedRecognitionMarksTheEntryAndShowsTheNote) {
+    dictate(QString());
+    engine().answers.clear();
+    m_shownNotes.clear();
+    for (Transcription* entry : entries()) {
+        m_context->remove(entry);
+    }
+    ASSERT_TRUE(m_context->save().ok());
+
+    engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
+    trigger();
+    advance(1);
+    trigger();
+    advance(1);
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(entries()[0]->text(), QStringLiteral("Transcription Failed: Failed to transcribe the audio. Check the "
+                                                   "default model and try again."));
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
+    EXPECT_EQ(m_shownNotes[0].type, NotificationType::error);
+    EXPECT_TRUE(m_peers.pastes.empty());
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    EXPECT_TRUE(QFileInfo::exists(recorder().startedFiles.last())) << "a failed entry keeps its WAV for a retry";
+}
+
+// An entry whose audio cannot be found fails, and the recorders go too: left shown, they would turn
+// every later trigger into a cancel and no dictation could start again.
+TEST_F(TranscriptionStateTest, AnEntryWithoutUsableAudioFailsAndDismissesTheRecorders) {
+    trigger();
+    recorder().stopRecording();
+    ASSERT_TRUE(state().isMiniRecorderVisible());
+    auto* entry = m_context->insert(
+        std::make_unique<Transcription>(QString(), 1.0, std::nullopt, TranscriptionStatus::pending, m_clock));
+    ASSERT_TRUE(m_context->save().ok());
+    m_shownNotes.clear();
+    [](ObservedState& s, Transcription* e) -> QCoro::Task<> { co_await s.runPipeline(e); }(state(), entry);
+    settle();
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(entry->text(), QStringLiteral("Transcription Failed: Invalid audio file URL"));
+    EXPECT_TRUE(m_shownNotes.empty());
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording) << "the next trigger starts a dictation";
+}
+
+// An engine that says what went wrong in its own words is quoted; the shared suggestion belongs to the
+// shared description only.
+TEST_F(TranscriptionStateTest, AnEnginesOwnWordsReachTheEntryWithoutTheSharedSuggestion) {
+    const QString words = QStringLiteral("The selected language is not supported.");
+    engine().answers.push_back(
+        TranscriptionResult(TranscriptionFailure(TranscriptionError::transcriptionFailed, words)));
+    trigger();
+    advance(1);
+    trigger();
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->text(), QStringLiteral("Transcription Failed: ") + words);
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
+}
+
+TEST_F(TranscriptionStateTest, TheGuardsVerdictsShowTheirToasts) {
+    struct Case {
+        const char* name;
+        Decision verdict;
+        bool systemSpeechThere;
+        const char* toast;  // "" for none
+        NotificationType type;
+    };
+    const Case cases[] = {
+        {"switch", Decision::switchToAppleSpeech(14.7), true,
+         "Switched to System Speech - Whisper took 14s. Switch back anytime in Models.", NotificationType::info},
+        {"switch with nothing to switch to", Decision::switchToAppleSpeech(14.7), false, "", NotificationType::info},
+        {"slow", Decision::slowWithoutFallback(20.2), true,
+         "Transcription took 20s - your computer may be low on free memory", NotificationType::warning},
+        {"first strike", Decision::strikeRecorded(9.0, 1), true, "", NotificationType::info},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_peers.toasts.clear();
+        m_guard.verdict = c.verdict;
+        m_guard.systemSpeech.reset();
+        if (c.systemSpeechThere) {
+            m_guard.systemSpeech = state().allAvailableModels().first();
+        }
+        dictate(QStringLiteral("words"));
+        if (*c.toast == '\0') {
+            EXPECT_TRUE(m_peers.toasts.empty());
+            continue;
+        }
+        ASSERT_EQ(m_peers.toasts.size(), 1U);
+        EXPECT_EQ(m_peers.toasts[0].message, QString::fromUtf8(c.toast));
+        EXPECT_EQ(m_peers.toasts[0].type, c.type);
+        EXPECT_EQ(m_peers.toasts[0].seconds, 6.0);
+    }
+    EXPECT_EQ(m_guard.switchedFrom.size(), 1);
+}
+
+TEST_F(TranscriptionStateTest, TheBadgeFollowsRecordingOnly) {
+    trigger();
+    ASSERT_EQ(m_peers.iconImages.size(), 1U);
+    const QImage badged = m_peers.iconImages[0];
+    EXPECT_EQ(badged.size(), QSize(128, 128));
+    // The disc's centre (x 108, y 108 from the top) is red; the opposite corner keeps the icon.
+    EXPECT_EQ(badged.pixelColor(100, 120).red(), 255);
+    EXPECT_EQ(badged.pixelColor(10, 10), QColor(Qt::blue));
+    state().updateDockIcon(true);
+    EXPECT_EQ(m_peers.iconImages.size(), 1U) << "a repeated value draws nothing";
+    engine().gate.close();
+    advance(1);
+    trigger();
+    EXPECT_EQ(state().recordingState(), RecordingState::transcribing);
+    ASSERT_EQ(m_peers.iconImages.size(), 2U);
+    EXPECT_TRUE(m_peers.iconImages[1].isNull());
+    engine().gate.open();
+    settle();
+}
+
+TEST_F(TranscriptionStateTest, PanelsFollowTheFlagsAndAreMadeOnce) {
+    trigger();
+    state().handleDismissMiniRecorder();
+    settle();
+    trigger();
+    EXPECT_EQ(m_peers.floatingMade, 1);
+    EXPECT_EQ(m_peers.notchMade, 0);
+    EXPECT_EQ(m_peers.count(QStringLiteral("floating.show")), 2);
+
+    // Two dismissals in a row: the second stops and hides nothing more.
+    state().handleDismissMiniRecorder();
+    settle();
+    const int stops = recorder().stops;
+    const int hides = m_peers.count(QStringLiteral("floating.hide"));
+    std::vector<RecordingState> seen;
+    QObject::connect(&state(), &TranscriptionState::recordingStateChanged,
+                     [&] { seen.push_back(state().recordingState()); });
+    state().handleDismissMiniRecorder();
+    settle();
+    EXPECT_EQ(recorder().stops, stops);
+    EXPECT_EQ(m_peers.count(QStringLiteral("floating.hide")), hides);
+    EXPECT_EQ(seen, (std::vector<RecordingState>{RecordingState::busy, RecordingState::idle}));
+}
+
+// --- Retry.
+
+class RetryTest : public TranscriptionStateTest {
+protected:
+    Transcription* storedEntry() {
+        dictate(QStringLiteral("first text"));
+        advance(1);
+        return entries().at(0);
+    }
+};
+
+TEST_F(RetryTest, RefusalsLeaveTheEntryAlone) {
+    Transcription* entry = storedEntry();
+    const QString text = entry->text();
+
+    trigger();  // recording now
+    m_shownNotes.clear();
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Cannot retry while recording or transcribing")});
+    EXPECT_EQ(m_shownNotes[0].type, NotificationType::warning);
+    state().handleDismissMiniRecorder();
+    settle();
+
+    QFile::remove(path(entry->audioFileURL()));
+    m_shownNotes.clear();
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Audio file no longer available")});
+    EXPECT_EQ(entry->text(), text);
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
+}
+
+TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
+    Transcription* entry = storedEntry();
+    m_peers.calls.clear();
+    m_peers.pastes.clear();
+    m_shownNotes.clear();
+    m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    m_peers.polishSuffix = QStringLiteral(" (polished)");
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("second text")));
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    settle();
+    EXPECT_EQ(entry->text(), QStringLiteral("second text"));
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Retry successful")});
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_TRUE(m_peers.pastes.empty());
+    advance(0.05);
+    ASSERT_EQ(m_peers.pastes.size(), 1U);
+    EXPECT_FALSE(m_peers.pastes[0].bundleID);
+    EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("activateFrontmost")));
+    EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
+}
+
+// A retry whose result cannot be stored must not say it succeeded.
+TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
+    Transcription* entry = storedEntry();
+    SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
+    ASSERT_TRUE(probe.execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    m_shownNotes.clear();
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("second text")));
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    settle();
+    EXPECT_FALSE(noteTitles().contains(QStringLiteral("Retry successful")));
+    ASSERT_EQ(noteTitles().size(), 1);
+    EXPECT_TRUE(noteTitles()[0].startsWith(QStringLiteral("Retry failed: "))) << noteTitles()[0].toStdString();
+    EXPECT_EQ(m_shownNotes[0].type, NotificationType::error);
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+}
+
+TEST_F(RetryTest, AFailedRetryRecordsTheDescriptionOnly) {
+    Transcription* entry = storedEntry();
+    m_shownNotes.clear();
+    engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
+    [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
+    settle();
+    EXPECT_EQ(entry->text(), QStringLiteral("Transcription Failed: Failed to transcribe the audio."));
+    EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Retry failed: Failed to transcribe the audio.")});
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+}
+
+}  // namespace

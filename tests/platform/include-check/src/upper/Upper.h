@@ -1,0 +1,7 @@
+#pragma once
+
+#include "lower/Lower.h"
+
+struct Upper {
+    Lower lower;
+};

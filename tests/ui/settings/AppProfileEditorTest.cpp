@@ -1,0 +1,184 @@
+#include "insertion/AppProfileManager.h"
+#include "ui/common/SegmentedPicker.h"
+#include "ui/settings/AppProfileEditor.h"
+#include "ui/settings/AppProfileList.h"
+#include "ui/settings/AppProfileRow.h"
+
+#include "platform/base/UserDefaults.h"
+#include "support/FakeApplicationWorkspace.h"
+#include "support/FakeClock.h"
+#include "support/QtPrinters.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/common/SymbolView.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The profile rows and their editor, used as a user would (clicks and typing): what they show and
+// what a click stores.
+
+namespace {
+
+const QString kId = QStringLiteral("org.example.Mail");
+
+class AppProfileEditorTest : public ::testing::Test {
+protected:
+    AppProfileEditorTest()
+        : defaults(folder.filePath(QStringLiteral("defaults.json"))), manager(defaults, workspace, clock) {}
+
+    DetectedApp mail(bool withIcon = true) {
+        QPixmap icon(32, 32);
+        icon.fill(Qt::darkCyan);
+        return {kId, QStringLiteral("Mail"), withIcon ? QIcon(icon) : QIcon(), clock.wallNow()};
+    }
+    std::unique_ptr<AppProfileRow> rowFor(const DetectedApp& app) {
+        auto row = std::make_unique<AppProfileRow>(app, manager.profile(app.bundleID), manager);
+        row->resize(480, 300);
+        row->show();
+        return row;
+    }
+    // Opens the row and lets its animation finish, so that the editor's controls can be clicked.
+    AppProfileEditor* open(AppProfileRow& row) {
+        QTest::mouseClick(row.header(), Qt::LeftButton);
+        waitUntil([&] { return row.editor() != nullptr; });
+        runEventLoop(AppProfileRow::kAnimationMs * 2);
+        return row.editor();
+    }
+    void choose(AppProfileEditor& editor, const QString& label, const QString& choice) {
+        SegmentedPicker* picker = editor.picker(label);
+        ASSERT_NE(picker, nullptr) << label.toStdString();
+        const int index = static_cast<int>(picker->choices().indexOf(choice));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
+    }
+    QStringList shown(AppProfileEditor& editor) {
+        QStringList choices;
+        for (const char* label : {"Add Space After Paste", "Smart Insert", "Remove Filler Words"}) {
+            choices << editor.picker(QLatin1String(label))->currentText();
+        }
+        choices << (editor.customPromptToggle()->isChecked() ? QStringLiteral("prompt on") : QStringLiteral("off"));
+        return choices;
+    }
+    QJsonObject stored() {
+        return QJsonDocument::fromJson(defaults.data(AppProfileManager::kStorageKey)).object().value(kId).toObject();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    FakeApplicationWorkspace workspace;
+    FakeClock clock;
+    AppProfileManager manager;
+};
+
+TEST_F(AppProfileEditorTest, SummariesSayWhatAProfileOverrides) {
+    struct Case {
+        AppProfile profile;
+        QString summary;
+    };
+    const QString name = QStringLiteral("Mail");
+    const Case cases[] = {
+        {{kId, name, {}, {}, {}, {}, {}}, QStringLiteral("Using defaults")},
+        {{kId, name, {}, {}, {}, false, {}}, QStringLiteral("Custom: filler words")},
+        {{kId, name, {}, {}, false, {}, QStringLiteral("x")}, QStringLiteral("Custom: smart insert, prompt")},
+        {{kId, name, QStringLiteral("email"), true, true, true, QString()},
+         QStringLiteral("Custom: space, smart insert, filler words, preset, prompt")},
+        {{kId, name, {}, {}, {}, {}, QString()}, QStringLiteral("Custom: prompt")},  // an empty prompt counts
+    };
+    for (const Case& c : cases) {
+        AppProfileRow row(mail(), c.profile, manager);
+        EXPECT_EQ(row.summaryText(), c.summary);
+    }
+    AppProfileRow none(mail(), std::nullopt, manager);
+    EXPECT_EQ(none.summaryText(), QStringLiteral("Using defaults"));
+}
+
+TEST_F(AppProfileEditorTest, WithoutAProfileEverythingIsDefaultAndSavingThatStoresNoOverride) {
+    auto row = rowFor(mail());
+    AppProfileEditor* editor = open(*row);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(shown(*editor), (QStringList{"Default", "Default", "Default", "off"}));
+    EXPECT_EQ(editor->picker(QStringLiteral("Smart Insert"))->choices(), (QStringList{"Default", "On", "Off"}));
+    EXPECT_FALSE(editor->customPromptEditor()->isVisible());
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(), (QJsonObject{{"bundleID", kId}, {"displayName", "Mail"}}));
+    EXPECT_EQ(row->summaryText(), QStringLiteral("Using defaults"));
+}
+
+TEST_F(AppProfileEditorTest, SaveStoresThePickersAndThePrompt) {
+    AppProfileList list(manager);
+    workspace.frontmost = FakeApplicationWorkspace::app(kId, QStringLiteral("Mail"));
+    manager.captureCurrentApp();
+    ASSERT_EQ(list.rowCount(), 1);
+    list.resize(480, 400);
+    list.show();
+    AppProfileEditor* editor = open(*list.row(0));
+    choose(*editor, QStringLiteral("Add Space After Paste"), QStringLiteral("Off"));
+    choose(*editor, QStringLiteral("Smart Insert"), QStringLiteral("On"));
+    QTest::mouseClick(editor->customPromptToggle(), Qt::LeftButton);
+    ASSERT_TRUE(editor->customPromptEditor()->isVisible());
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);  // an empty prompt is stored as present
+    EXPECT_EQ(stored(), (QJsonObject{{"bundleID", kId},
+                                     {"displayName", "Mail"},
+                                     {"appendTrailingSpace", false},
+                                     {"smartInsertEnabled", true},
+                                     {"transcriptionPrompt", ""}}));
+    // The row shows the new summary at once, and stays open with the same editor.
+    EXPECT_EQ(list.row(0)->summaryText(), QStringLiteral("Custom: space, smart insert, prompt"));
+    EXPECT_EQ(list.row(0)->editor(), editor);
+
+    QTest::keyClicks(editor->customPromptEditor(), QStringLiteral("Formal English."));
+    QTest::mouseClick(editor->customPromptToggle(), Qt::LeftButton);  // off: saved without a prompt
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(stored().contains(QStringLiteral("transcriptionPrompt")));
+    EXPECT_EQ(editor->customPrompt(), QStringLiteral("Formal English."));  // kept until the row closes
+}
+
+TEST_F(AppProfileEditorTest, ResetClearsEveryOverrideAtOnceAndKeepsTheEntry) {
+    manager.setProfile({kId, QStringLiteral("Mail"), QStringLiteral("email"), true, false, false, QStringLiteral("p")});
+    auto row = rowFor(mail());
+    AppProfileEditor* editor = open(*row);
+    EXPECT_EQ(shown(*editor), (QStringList{"On", "Off", "Off", "prompt on"}));
+    EXPECT_EQ(editor->customPrompt(), QStringLiteral("p"));
+    QTest::mouseClick(editor->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(), (QJsonObject{{"bundleID", kId}, {"displayName", "Mail"}}));
+    EXPECT_EQ(shown(*editor), (QStringList{"Default", "Default", "Default", "off"}));
+    EXPECT_EQ(editor->customPrompt(), QString());
+
+    // Saving never keeps a preset either: the editor has no control for it.
+    manager.setProfile({kId, QStringLiteral("Mail"), QStringLiteral("email"), {}, {}, {}, {}});
+    row->setProfile(manager.profile(kId));
+    EXPECT_EQ(row->summaryText(), QStringLiteral("Custom: preset"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(stored().contains(QStringLiteral("formattingPreset")));
+}
+
+TEST_F(AppProfileEditorTest, ClosingDropsUnsavedEdits) {
+    manager.setProfile({kId, QStringLiteral("Mail"), {}, {}, {}, false, {}});
+    auto row = rowFor(mail());
+    AppProfileEditor* editor = open(*row);
+    EXPECT_EQ(shown(*editor), (QStringList{"Default", "Default", "Off", "off"}));
+    choose(*editor, QStringLiteral("Remove Filler Words"), QStringLiteral("On"));
+    QTest::mouseClick(row->header(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return row->editor() == nullptr; }));
+    editor = open(*row);
+    EXPECT_EQ(shown(*editor), (QStringList{"Default", "Default", "Off", "off"}));
+    EXPECT_EQ(stored().value(QStringLiteral("removeFillerWords")), false);
+}
+
+TEST_F(AppProfileEditorTest, AnApplicationWithoutIconShowsTheAppSymbol) {
+    AppProfileRow without(mail(false), std::nullopt, manager);
+    const auto symbols = without.header()->findChildren<SymbolView*>();
+    ASSERT_EQ(symbols.size(), 1);
+    EXPECT_EQ(symbols.first()->name(), QStringLiteral("app"));
+    AppProfileRow with(mail(true), std::nullopt, manager);
+    EXPECT_TRUE(with.header()->findChildren<SymbolView*>().isEmpty());
+}
+
+}  // namespace
