@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -20,4 +23,40 @@ inline double contrastRatio(const QColor& a, const QColor& b) {
     const double la = relativeLuminance(a);
     const double lb = relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `colour` as it shows over an opaque `surface` (its opacity mixed in).
+inline QColor over(const QColor& colour, const QColor& surface) {
+    const double a = colour.alphaF();
+    const auto mix = [a](float top, float bottom) {
+        return static_cast<float>(static_cast<double>(top) * a + static_cast<double>(bottom) * (1 - a));
+    };
+    return QColor::fromRgbF(mix(colour.redF(), surface.redF()), mix(colour.greenF(), surface.greenF()),
+                            mix(colour.blueF(), surface.blueF()));
+}
+
+// How well what is drawn in `area` of `image` stands out: the contrast of its strongest pixel against
+// the area's most common colour (the background the text or shape sits on). For text, measure a large
+// or bold run, whose strokes have pixels of the full text colour.
+inline double strongestContrast(const QImage& image, const QRect& area) {
+    const QRect inside = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
+    }
+    return best;
 }

@@ -142,7 +142,7 @@ QPalette Appearance::darkPalette() {
             {QPalette::Shadow, QColor(0x0c, 0x0d, 0x0f)},
             {QPalette::Highlight, QColor(0x2f, 0x6c, 0xd6)},
             {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
-            {QPalette::Link, QColor(0x7a, 0xb0, 0xff)},
+            {QPalette::Link, QColor(0x8c, 0xba, 0xff)},
             {QPalette::LinkVisited, QColor(0xb9, 0x9a, 0xff)},
         },
         {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <array>
+#include <cmath>
 
 namespace QVColors {
 
@@ -18,9 +19,20 @@ struct HueShades {
     QColor dark;
 };
 
-// Indexed by Hue. Light shades are deep enough for small text on white; dark shades are lifted so
-// they keep their contrast on the dark window.
+// Indexed by Hue, for text and symbols: light shades deep enough for small text on the light window,
+// field, card and sidebar; dark shades bright enough for it on the dark ones, the lighter card above all.
 const std::array<HueShades, 7> kHues = {{
+    {QColor(0xc1, 0x26, 0x1d), QColor(0xff, 0x9e, 0x98)},  // red
+    {QColor(0x94, 0x55, 0x08), QColor(0xff, 0xa4, 0x30)},  // orange
+    {QColor(0x7c, 0x61, 0x00), QColor(0xff, 0xd2, 0x3f)},  // yellow
+    {QColor(0x1d, 0x73, 0x33), QColor(0x41, 0xd2, 0x65)},  // green
+    {QColor(0x17, 0x60, 0xca), QColor(0x8c, 0xba, 0xff)},  // blue
+    {QColor(0x8d, 0x35, 0xd0), QColor(0xd5, 0xa6, 0xf8)},  // purple
+    {QColor(0x63, 0x63, 0x69), QColor(0xb8, 0xb8, 0xbd)},  // gray
+}};
+
+// The bright shades, for fills only.
+const std::array<HueShades, 7> kVivid = {{
     {QColor(0xe0, 0x3a, 0x31), QColor(0xff, 0x5a, 0x50)},  // red
     {QColor(0xe8, 0x85, 0x0c), QColor(0xff, 0xa3, 0x2e)},  // orange
     {QColor(0xd9, 0xaa, 0x00), QColor(0xff, 0xd2, 0x3f)},  // yellow
@@ -30,8 +42,37 @@ const std::array<HueShades, 7> kHues = {{
     {QColor(0x8a, 0x8a, 0x90), QColor(0x98, 0x98, 0x9f)},  // gray
 }};
 
-// Opacity of the window text for each tone, as the desktop's secondary and tertiary labels use.
-constexpr std::array<qreal, 4> kToneOpacity = {1.0, 0.62, 0.40, 0.22};
+// Deep enough for white text (5:1) in either appearance.
+const std::array<QColor, 7> kSolid = {{
+    QColor(0xcf, 0x2c, 0x23),  // red
+    QColor(0xa6, 0x5c, 0x00),  // orange
+    QColor(0x8a, 0x6b, 0x00),  // yellow
+    QColor(0x1f, 0x81, 0x39),  // green
+    QColor(0x1f, 0x6a, 0xdb),  // blue
+    QColor(0x92, 0x46, 0xcf),  // purple
+    QColor(0x6e, 0x6e, 0x75),  // gray
+}};
+
+// The accent as text: the light one is the palette's own blue, a touch deeper for the sidebar's plate;
+// the dark one is lifted well above the dark Highlight, which stays deep for the white text on it.
+const HueShades kAccentText{QColor(0x1f, 0x5f, 0xcc), QColor(0x8c, 0xba, 0xff)};
+
+// Opacity of the window text for each tone. Secondary and tertiary stay at 4.5:1 on the sidebar (light)
+// and on a card (dark), the palest surfaces text sits on.
+constexpr std::array<qreal, 4> kLightToneOpacity = {1.0, 0.74, 0.66, 0.22};
+constexpr std::array<qreal, 4> kDarkToneOpacity = {1.0, 0.78, 0.70, 0.22};
+// The edge or track of a control: 3:1 on the same surfaces.
+constexpr qreal kLightControlEdgeOpacity = 0.56;
+constexpr qreal kDarkControlEdgeOpacity = 0.54;
+
+// WCAG relative luminance.
+double luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
 
 }  // namespace
 
@@ -75,7 +116,10 @@ QColor cardSheenEnd() {
 }
 
 QColor tone(Tone tone, const QPalette& palette) {
-    return faded(palette.color(QPalette::WindowText), kToneOpacity[static_cast<std::size_t>(tone)]);
+    const auto& opacity = Appearance::isDark(palette) ? kDarkToneOpacity : kLightToneOpacity;
+    // From the active text colour: a palette handed down by a disabled parent is in its disabled group,
+    // and a label that keeps its colour there would otherwise take a tone of the grey.
+    return faded(palette.color(QPalette::Active, QPalette::WindowText), opacity[static_cast<std::size_t>(tone)]);
 }
 
 QColor tone(Tone toneValue) {
@@ -89,6 +133,26 @@ QColor hue(Hue hue, const QPalette& palette) {
 
 QColor hue(Hue hueValue) {
     return hue(hueValue, QGuiApplication::palette());
+}
+
+QColor vivid(Hue hue, const QPalette& palette) {
+    const HueShades& shades = kVivid[static_cast<std::size_t>(hue)];
+    return Appearance::isDark(palette) ? shades.dark : shades.light;
+}
+
+QColor solid(Hue hue) {
+    return kSolid[static_cast<std::size_t>(hue)];
+}
+
+QColor textOn(const QColor& fill) {
+    // White on the fill reads at (1.05) / (L + 0.05); 4.5:1 holds up to a luminance of about 0.183.
+    constexpr double kWhiteTextLimit = 1.05 / 4.5 - 0.05;
+    return luminance(fill) <= kWhiteTextLimit ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor controlEdge(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::Active, QPalette::WindowText),
+                     Appearance::isDark(palette) ? kDarkControlEdgeOpacity : kLightControlEdgeOpacity);
 }
 
 QColor sidebarBackground(const QPalette& palette) {
@@ -105,8 +169,7 @@ QColor accent() {
 }
 
 QColor accentForeground(const QPalette& palette) {
-    const QColor plain = accent(palette);
-    return Appearance::isDark(palette) ? plain.lighter(140) : plain;
+    return Appearance::isDark(palette) ? kAccentText.dark : kAccentText.light;
 }
 
 }  // namespace QVColors

@@ -5,6 +5,10 @@
 
 // The colours every page shares. Each is worked out from a palette, so it follows the light or dark
 // appearance the moment the application palette changes; without an argument, the application's.
+//
+// What must stay readable (WCAG contrast, tested in both appearances on the window, a list or field,
+// a card and the sidebar): text and symbols in a tone or a hue at 4.5:1, the edges and tracks of
+// controls at 3:1. The quaternary tone, the separator and the vivid shades are for decoration only.
 namespace QVColors {
 
 // `colour` with its opacity set to `alpha` (0…1).
@@ -24,26 +28,37 @@ QColor cardFill(const QPalette& palette);
 QColor cardSheenStart();
 QColor cardSheenEnd();
 
-// Text and symbol emphasis, from the palette's window text: full, secondary, tertiary, and the faint
-// quaternary used for placeholders and rules.
+// Text and symbol emphasis, from the palette's window text: full, secondary and tertiary (both still
+// readable as text), and the faint quaternary for rules, placeholders' plates and inactive fills.
 enum class Tone { primary, secondary, tertiary, quaternary };
 QColor tone(Tone tone, const QPalette& palette);
 QColor tone(Tone tone);
 
-// The named colours of states and badges, each with a light and a dark shade that reads on its
-// appearance.
+// The named colours of states and badges, for text and symbols: each with a light and a dark shade deep
+// (or bright) enough to read as text on its appearance's surfaces.
 enum class Hue { red, orange, yellow, green, blue, purple, gray };
 QColor hue(Hue hue, const QPalette& palette);
 QColor hue(Hue hue);
+// The bright shade of a hue, for fills whose colour is decoration or that carry dark text: level bars,
+// gradients, a strip along a card, the yellow "BETA" capsule. Never for text on the window.
+QColor vivid(Hue hue, const QPalette& palette);
+// A deep shade of a hue that carries white text (a filled pill or a prominent button), the same in
+// both appearances.
+QColor solid(Hue hue);
+// The text that reads on `fill`: white where white reaches 4.5:1, else black (which then does).
+QColor textOn(const QColor& fill);
+
+// The edge of an unchecked box and the track of a switch that is off: 3:1 on every surface.
+QColor controlEdge(const QPalette& palette);
 
 // The sidebar's column, set a little apart from the page beside it.
 QColor sidebarBackground(const QPalette& palette);
 
-// The accent: the palette's Highlight.
+// The accent: the palette's Highlight, for selection plates and filled controls that carry white text.
 QColor accent(const QPalette& palette);
 QColor accent();
-// The accent for symbols and links drawn on the window: lifted on dark windows, where the plain accent
-// is too dim for thin shapes.
+// The accent for text, links and thin symbols drawn on the window, and for the edge of a filled control:
+// reads at 4.5:1 where the plain accent, deep enough for white text on it, is too dim on dark windows.
 QColor accentForeground(const QPalette& palette);
 
 }  // namespace QVColors

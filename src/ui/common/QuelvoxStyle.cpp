@@ -1,6 +1,10 @@
 #include "ui/common/QuelvoxStyle.h"
 
+#include "ui/common/QVColors.h"
+
+#include <QCheckBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -14,6 +18,9 @@ constexpr int kHandleInset = 3;
 constexpr int kMinimumHandleLength = 28;
 constexpr int kRestAlpha = 128;
 constexpr int kActiveAlpha = 176;
+constexpr qreal kCheckBoxRadius = 3.0;
+constexpr qreal kCheckBoxEdge = 1.0;
+constexpr qreal kTickWidth = 1.8;
 
 // Along the bar's direction: (start, length) of `rect`.
 std::pair<int, int> along(const QRect& rect, Qt::Orientation orientation) {
@@ -119,10 +126,59 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     }
 }
 
+void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const QPalette& colours = option->palette;
+    const bool enabled = (option->state & State_Enabled) != 0;
+    const bool on = (option->state & State_On) != 0;
+    const bool partly = (option->state & State_NoChange) != 0;
+    const bool hovered = enabled && (option->state & State_MouseOver) != 0;
+    const qreal side = std::min(option->rect.width(), option->rect.height());
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(side, side))
+                           .translated(option->rect.x() + (option->rect.width() - side) / 2.0,
+                                       option->rect.y() + (option->rect.height() - side) / 2.0)
+                           .adjusted(kCheckBoxEdge / 2, kCheckBoxEdge / 2, -kCheckBoxEdge / 2, -kCheckBoxEdge / 2);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool filled = enabled && (on || partly);
+    // Unchecked and disabled boxes show their edge in the control grey; a checked one is the accent
+    // (deep enough for the white tick) outlined in the accent's text shade, which stands out on dark pages.
+    QColor edge = QVColors::controlEdge(colours);
+    if (filled || hovered) {
+        edge = QVColors::accentForeground(colours);
+    }
+    painter->setPen(QPen(edge, kCheckBoxEdge));
+    painter->setBrush(filled ? QVColors::accent(colours) : colours.color(QPalette::Active, QPalette::Base));
+    painter->drawRoundedRect(box, kCheckBoxRadius, kCheckBoxRadius);
+
+    if (on || partly) {
+        const QColor mark = filled ? QColor(Qt::white) : QVColors::controlEdge(colours);
+        painter->setPen(QPen(mark, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF inner = box.adjusted(side * 0.22, side * 0.22, -side * 0.22, -side * 0.22);
+        QPainterPath path;
+        if (partly && !on) {
+            path.moveTo(inner.left(), inner.center().y());
+            path.lineTo(inner.right(), inner.center().y());
+        } else {
+            path.moveTo(inner.left(), inner.top() + inner.height() * 0.55);
+            path.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
+            path.lineTo(inner.right(), inner.top());
+        }
+        painter->drawPath(path);
+    }
+    painter->restore();
+}
+
 void QuelvoxStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
-    // The handle darkens under the pointer, so the bar needs hover events.
-    if (qobject_cast<QScrollBar*>(widget) != nullptr) {
+    // The handle darkens under the pointer, and a check box's edge takes the accent: both need hover events.
+    if (qobject_cast<QScrollBar*>(widget) != nullptr || qobject_cast<QCheckBox*>(widget) != nullptr) {
         widget->setAttribute(Qt::WA_Hover);
     }
 }

@@ -2,9 +2,11 @@
 
 #include <QProxyStyle>
 
-// Fusion, with scroll bars a user can see: Fusion's light handle on a light groove all but vanishes in
-// our light palette. The bar is a slim, clear track (what lies behind it shows) without arrow buttons;
-// its handle is a rounded pill in the text colour, half transparent, stronger while hovered or dragged.
+// Fusion, with scroll bars and check boxes a user can see. Fusion's light handle on a light groove all
+// but vanishes in our light palette: the bar is a slim, clear track (what lies behind it shows) without
+// arrow buttons; its handle is a rounded pill in the text colour, half transparent, stronger while
+// hovered or dragged. Fusion's check box has no visible edge on a dark page: ours keeps an edge of 3:1
+// in every state, and a checked box is the accent with a white tick.
 class QuelvoxStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -22,6 +24,8 @@ public:
                                      const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
 

@@ -11,6 +11,9 @@
 TextLabel::TextLabel(const QString& text, TextStyle style, QVColors::Tone tone, QWidget* parent)
     : QLabel(text, parent), m_tone(tone) {
     setTextFormat(Qt::PlainText);  // shown texts include the user's own words: never interpret them as markup
+    // Our colour goes to WindowText. Without a role of its own a label inherits its parent's background
+    // role, and inside a button that makes it draw in ButtonText, ignoring its tone or colour.
+    setForegroundRole(QPalette::WindowText);
     TextStyles::apply(this, style);
     applyColour();
 }
@@ -31,6 +34,11 @@ void TextLabel::setTone(QVColors::Tone tone) {
 
 void TextLabel::setColour(const QColor& colour) {
     m_colour = colour;
+    applyColour();
+}
+
+void TextLabel::setReadableWhenDisabled(bool readable) {
+    m_readableWhenDisabled = readable;
     applyColour();
 }
 
@@ -106,9 +114,11 @@ void TextLabel::applyColour() {
     const QColor colour = m_colour ? *m_colour : QVColors::tone(m_tone, inherited);
     QPalette own = palette();
     m_applying = true;
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        own.setColor(group, QPalette::WindowText, colour);
-        own.setColor(group, QPalette::Text, colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool keep = group != QPalette::Disabled || m_readableWhenDisabled;
+        const QColor shown = keep ? colour : inherited.color(QPalette::Disabled, QPalette::WindowText);
+        own.setColor(group, QPalette::WindowText, shown);
+        own.setColor(group, QPalette::Text, shown);
     }
     setPalette(own);
     m_applying = false;

@@ -28,6 +28,9 @@ public:
     void setTone(QVColors::Tone tone);
     void setColour(const QColor& colour);
     QColor textColour() const;
+    // Keeps the tone or colour while the label is disabled, for an explanation that must stay readable in a
+    // row that is greyed out; by default a disabled label takes the palette's disabled text colour.
+    void setReadableWhenDisabled(bool readable);
 
     // Qt::ElideNone (the default) shows the text as QLabel does; any other mode cuts it to the
     // label's width, with an ellipsis, each time it is painted.
@@ -51,5 +54,6 @@ private:
     QVColors::Tone m_tone;
     std::optional<QColor> m_colour;
     bool m_applying = false;
+    bool m_readableWhenDisabled = false;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;
 };

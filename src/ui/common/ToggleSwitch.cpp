@@ -8,9 +8,8 @@
 
 namespace {
 
-// A disabled switch keeps its shape but recedes.
-constexpr qreal kDisabledOpacity = 0.45;
-constexpr qreal kKnobInset = 1.5;
+constexpr qreal kKnobInset = 2.0;  // two pixels of track show around the knob
+constexpr qreal kEdgeWidth = 1.0;
 
 }  // namespace
 
@@ -58,33 +57,49 @@ void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) {
-        painter.setOpacity(kDisabledOpacity);
-    }
+    const QPalette& colours = palette();
+    const bool enabled = isEnabled();
 
     const QRect track = trackRect();
     const QRect textArea(0, 0, std::max(0, track.left() - kLabelGap), height());
-    painter.setPen(QVColors::tone(QVColors::Tone::primary, palette()));
+    painter.setPen(enabled ? QVColors::tone(QVColors::Tone::primary, colours)
+                           : colours.color(QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
 
-    const qreal radius = track.height() / 2.0;
-    QPainterPath trackPath;
-    trackPath.addRoundedRect(QRectF(track), radius, radius);
-    const QColor off = QVColors::tone(QVColors::Tone::quaternary, palette());
-    painter.fillPath(trackPath, isChecked() ? QVColors::accent(palette()) : off);
+    // Every state keeps a track or an edge that stands out from the page: a solid track while enabled
+    // (the accent when on, the control grey when off), an outline with a grey knob while disabled.
+    // A stroked edge sits half a pixel inside the track so that it stays within it.
+    const qreal inset = enabled && !isChecked() ? 0.0 : kEdgeWidth / 2;
+    const QRectF outline = QRectF(track).adjusted(inset, inset, -inset, -inset);
+    const qreal radius = outline.height() / 2.0;
+    const QColor edge = QVColors::controlEdge(colours);
+    QColor knobColour = Qt::white;
+    if (!enabled) {
+        painter.setPen(QPen(edge, kEdgeWidth));
+        painter.setBrush(QVColors::tone(QVColors::Tone::quaternary, colours));
+        knobColour = edge;
+    } else if (isChecked()) {
+        // The accent is deep enough for the white knob; its lighter text shade outlines it on dark pages.
+        painter.setPen(QPen(QVColors::accentForeground(colours), kEdgeWidth));
+        painter.setBrush(QVColors::accent(colours));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(edge);
+    }
+    painter.drawRoundedRect(outline, radius, radius);
 
     const qreal knob = track.height() - 2 * kKnobInset;
     const qreal knobLeft = isChecked() ? track.right() + 1 - kKnobInset - knob : track.left() + kKnobInset;
     const QRectF knobRect(knobLeft, track.top() + kKnobInset, knob, knob);
-    painter.setPen(QPen(QVColors::withAlpha(Qt::black, 0.15), 0.5));
-    painter.setBrush(Qt::white);
+    painter.setPen(enabled ? QPen(QVColors::withAlpha(Qt::black, 0.15), 0.5) : QPen(Qt::NoPen));
+    painter.setBrush(knobColour);
     painter.drawEllipse(knobRect);
 
     if (hasFocus() && m_keyboardFocus) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.6), 2));
+        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2));
         painter.drawRoundedRect(QRectF(track).adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
     }
 }

@@ -6,7 +6,8 @@
 
 // An on/off switch with its label: the label on the leading side, the switch at the trailing end of the
 // row. A checkable button, so `toggled` reports the user's change, Space flips it when it has the focus,
-// and a disabled switch is drawn faded and ignores clicks. The track takes the accent colour while on.
+// and a disabled switch is drawn as an outline and ignores clicks. The track takes the accent colour while
+// on; in every state its track or edge stands out from the page at 3:1.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 

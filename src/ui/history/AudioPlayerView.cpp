@@ -194,7 +194,8 @@ void AudioPlayerView::refresh() {
     m_canvas->setProgress(progress());
     m_elapsed->setText(TranscriptionMetrics::formatDuration(m_currentTime));
     m_total->setText(TranscriptionMetrics::formatDuration(m_duration));
-    const QColor tint = m_isPlaying ? QVColors::hue(QVColors::Hue::orange, palette()) : QVColors::accent(palette());
+    const QColor tint =
+        m_isPlaying ? QVColors::hue(QVColors::Hue::orange, palette()) : QVColors::accentForeground(palette());
     const QString symbol = m_isPlaying ? QStringLiteral("pause.circle.fill") : QStringLiteral("play.circle.fill");
     m_playButton->setIcon(Symbol::icon(symbol, tint));
     m_playButton->setToolTip(m_isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));

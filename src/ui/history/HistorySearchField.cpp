@@ -86,7 +86,7 @@ void HistorySearchField::setFocused(bool focused) {
 
 void HistorySearchField::restyle() {
     if (m_focused) {
-        m_symbol->setColour(QVColors::accent(palette()));
+        m_symbol->setColour(QVColors::accentForeground(palette()));
     } else {
         m_symbol->setTone(QVColors::Tone::secondary);
     }

@@ -368,8 +368,7 @@ void TranscriptionDetailView::refreshEditing() {
 }
 
 void TranscriptionDetailView::refreshCopyButton() {
-    const QColor tint =
-        m_showCopiedIndicator ? QVColors::hue(QVColors::Hue::green, palette()) : QVColors::accent(palette());
+    const QColor tint = m_showCopiedIndicator ? QVColors::solid(QVColors::Hue::green) : QVColors::accent(palette());
     m_copy->setText(m_showCopiedIndicator ? QStringLiteral("Copied!") : QStringLiteral("Copy"));
     m_copy->setIcon(
         Symbol::icon(m_showCopiedIndicator ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), Qt::white));

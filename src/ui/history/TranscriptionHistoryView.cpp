@@ -277,7 +277,7 @@ QWidget* TranscriptionHistoryView::buildRightPane() {
     m_multipleText = new TextLabel(QString(), TextStyle::title2, QVColors::Tone::secondary);
     m_multipleDelete = new QPushButton;
     m_multipleDelete->setIcon(Symbol::icon(QStringLiteral("trash"), Qt::white));
-    ButtonStyle::prominent(m_multipleDelete, QVColors::hue(QVColors::Hue::red), ButtonStyle::Size::regular);
+    ButtonStyle::prominent(m_multipleDelete, QVColors::solid(QVColors::Hue::red), ButtonStyle::Size::regular);
     connect(m_multipleDelete, &QPushButton::clicked, this, &TranscriptionHistoryView::confirmDeleteSelected);
     m_multiple = centredColumn(kPaneSpacing, [this](QVBoxLayout* column) {
         auto* symbol = new SymbolView(QStringLiteral("checkmark.circle"), kLargeSymbol);

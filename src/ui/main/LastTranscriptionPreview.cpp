@@ -152,7 +152,7 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
     painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Last Transcription"));
     painter.setFont(captionFont(QFont::Medium));
-    painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accent(colours));
+    painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours));
     painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
 
     painter.setFont(textFont());

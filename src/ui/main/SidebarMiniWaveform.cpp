@@ -90,7 +90,7 @@ void SidebarMiniWaveform::hideEvent(QHideEvent* event) {
 void SidebarMiniWaveform::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QColor red = QVColors::hue(QVColors::Hue::red, palette());
+    QColor red = QVColors::vivid(QVColors::Hue::red, palette());
     red = QVColors::withAlpha(red, kBarOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(red);

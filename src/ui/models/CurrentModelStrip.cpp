@@ -18,5 +18,5 @@ void CurrentModelStrip::paintEvent(QPaintEvent*) {
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, 2 * radius + kWidth, height()), radius, radius);
     painter.setClipRect(QRectF(0, 0, kWidth, height()));
-    painter.fillPath(outline, QVColors::hue(QVColors::Hue::green, palette()));
+    painter.fillPath(outline, QVColors::vivid(QVColors::Hue::green, palette()));
 }

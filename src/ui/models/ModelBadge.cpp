@@ -55,13 +55,15 @@ QSize ModelBadge::sizeHint() const {
 void ModelBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor hue = ModelPageColors::color(m_color, palette());
+    const bool filled = m_kind == Kind::filled;
+    const QColor plate = filled ? ModelPageColors::solid(m_color)
+                                : QVColors::withAlpha(ModelPageColors::fill(m_color, palette()), kTintOpacity);
     const QRectF box = QRectF(rect());
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, m_kind == Kind::filled ? hue : QVColors::withAlpha(hue, kTintOpacity));
+    painter.fillPath(capsule, plate);
 
-    const QColor ink = m_kind == Kind::filled ? QColor(Qt::white) : hue;
+    const QColor ink = filled ? QVColors::textOn(plate) : ModelPageColors::color(m_color, palette());
     const QFont font = textFont();
     const QFontMetrics metrics(font);
     qreal x = (box.width() - sizeHint().width()) / 2 + (m_kind == Kind::filled ? 10 : 8);

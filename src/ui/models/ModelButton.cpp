@@ -62,14 +62,15 @@ void ModelButton::paintEvent(QPaintEvent*) {
 
     QColor ink;
     if (m_style == Style::prominent) {
-        QColor fill = tintColour();
+        // A deep fill under white text; the accent (Highlight) is deep enough in both appearances.
+        QColor fill = m_tint ? ModelPageColors::solid(*m_tint) : QVColors::accent(palette());
         if (isDown()) {
             fill = fill.darker(115);
         } else if (m_hovered) {
-            fill = fill.lighter(108);
+            fill = fill.lighter(106);
         }
         painter.fillPath(plate, isEnabled() ? fill : QVColors::withAlpha(fill, 0.4));
-        ink = Qt::white;
+        ink = QVColors::textOn(fill);
     } else {
         const QColor base = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         const qreal plateAlpha = isDown() ? 0.16 : (m_hovered ? 0.10 : 0.06);

@@ -5,11 +5,11 @@
 namespace OrangePlate {
 
 QColor fill(const QPalette& palette) {
-    return QVColors::withAlpha(QVColors::hue(QVColors::Hue::orange, palette), 0.06);
+    return QVColors::withAlpha(QVColors::vivid(QVColors::Hue::orange, palette), 0.06);
 }
 
 QColor border(const QPalette& palette) {
-    return QVColors::withAlpha(QVColors::hue(QVColors::Hue::orange, palette), 0.20);
+    return QVColors::withAlpha(QVColors::vivid(QVColors::Hue::orange, palette), 0.20);
 }
 
 }  // namespace OrangePlate

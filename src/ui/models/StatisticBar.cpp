@@ -40,8 +40,8 @@ void StatisticBar::paintEvent(QPaintEvent*) {
         return;
     }
     QLinearGradient gradient(0, 0, width, 0);
-    gradient.setColorAt(0, ModelPageColors::color(m_start, palette()));
-    gradient.setColorAt(1, ModelPageColors::color(m_end, palette()));
+    gradient.setColorAt(0, ModelPageColors::fill(m_start, palette()));
+    gradient.setColorAt(1, ModelPageColors::fill(m_end, palette()));
     QPainterPath fill;
     fill.addRoundedRect(QRectF(0, 0, width, kHeight), std::min(kRadius, width / 2), kRadius);
     painter.fillPath(fill, gradient);

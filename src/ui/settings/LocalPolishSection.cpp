@@ -218,8 +218,8 @@ QWidget* LocalPolishSection::buildHeader() {
     title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
     QFont badgeFont = TextStyles::font(TextStyle::caption);
     badgeFont.setBold(true);
-    auto* badge =
-        new CapsuleBadge(QStringLiteral("BETA"), QVColors::hue(QVColors::Hue::yellow, palette()), Qt::black, badgeFont);
+    auto* badge = new CapsuleBadge(QStringLiteral("BETA"), QVColors::vivid(QVColors::Hue::yellow, palette()), Qt::black,
+                                   badgeFont);
     titleRow->addWidget(symbol);
     titleRow->addWidget(title);
     titleRow->addWidget(badge, 0, Qt::AlignVCenter);

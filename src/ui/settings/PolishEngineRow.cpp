@@ -5,7 +5,6 @@
 #include "ui/common/TextLabel.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr int kRadioSize = 14;
-constexpr qreal kDisabledOpacity = 0.45;
 
 // Clicks anywhere on the row reach the row, not the labels inside it.
 void passClicksThrough(QWidget* widget) {
@@ -43,6 +41,8 @@ PolishEngineRow::PolishEngineRow(const QString& title, const QString& descriptio
     auto* descriptionLabel = new TextLabel(description, TextStyle::caption, QVColors::Tone::secondary);
     descriptionLabel->setWordWrap(true);
     m_note->setWordWrap(true);
+    // The note says why the row cannot be chosen: it stays readable while the rest of the row is greyed.
+    m_note->setReadableWhenDisabled(true);
     m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_note->hide();
     column->addWidget(titleLabel);
@@ -61,8 +61,10 @@ QString PolishEngineRow::radioSymbol() const {
 void PolishEngineRow::setChosen(bool chosen) {
     m_chosen = chosen;
     m_radio->setName(chosen ? QStringLiteral("circle.inset.filled") : QStringLiteral("circle"));
-    if (chosen) {
-        m_radio->setColour(QVColors::accent(palette()));
+    if (!isEnabled()) {
+        m_radio->setColour(palette().color(QPalette::Disabled, QPalette::WindowText));
+    } else if (chosen) {
+        m_radio->setColour(QVColors::accentForeground(palette()));
     } else {
         m_radio->setTone(QVColors::Tone::secondary);
     }
@@ -85,6 +87,13 @@ void PolishEngineRow::setTrailing(QWidget* status) {
     m_trailing = status;
     m_row->addWidget(status, 0, Qt::AlignVCenter);
     passClicksThrough(status);
+    // The status ("Not detected") explains a disabled row as the note does.
+    for (TextLabel* label : status->findChildren<TextLabel*>()) {
+        label->setReadableWhenDisabled(true);
+    }
+    if (auto* label = qobject_cast<TextLabel*>(status)) {
+        label->setReadableWhenDisabled(true);
+    }
 }
 
 void PolishEngineRow::paintEvent(QPaintEvent*) {
@@ -100,19 +109,9 @@ void PolishEngineRow::paintEvent(QPaintEvent*) {
 void PolishEngineRow::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        applyEnabledLook();
+        setChosen(m_chosen);  // the radio greys with the row; the labels follow the palette's disabled text
     } else if (event->type() == QEvent::PaletteChange) {
         m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         setChosen(m_chosen);
     }
-}
-
-void PolishEngineRow::applyEnabledLook() {
-    if (isEnabled()) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* faded = new QGraphicsOpacityEffect(this);
-    faded->setOpacity(kDisabledOpacity);
-    setGraphicsEffect(faded);
 }

@@ -8,7 +8,8 @@ class TextLabel;
 
 // One choice of the polish engine: a radio mark, the engine's name with a line about it and an
 // optional warning note, and its status at the trailing end. The whole row is the button; a disabled
-// row recedes and ignores clicks.
+// row greys its mark, name and description and ignores clicks, while the note and the status, which say
+// why, stay readable.
 class PolishEngineRow : public QAbstractButton {
     Q_OBJECT
 
@@ -32,8 +33,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyEnabledLook();
-
     bool m_chosen = false;
     SymbolView* m_radio;
     TextLabel* m_note;

@@ -1,3 +1,4 @@
+#include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
@@ -7,10 +8,14 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -105,6 +110,76 @@ TEST(TextLabelTest, WithoutAnElideModeTheLabelKeepsItsWholeWidth) {
     label.resize(40, label.height());
     EXPECT_EQ(label.displayedText(), name);
     EXPECT_FALSE(label.isElided());
+}
+
+// The colour the label's letters are drawn in: of the pixels of a large bold text, the one farthest from
+// the background.
+QColor letterColour(QWidget& label) {
+    const QImage image = label.grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    QColor farthest = background;
+    int best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - background.red()) +
+                                 std::abs(pixel.green() - background.green()) +
+                                 std::abs(pixel.blue() - background.blue());
+            if (distance > best) {
+                best = distance;
+                farthest = pixel;
+            }
+        }
+    }
+    return farthest;
+}
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// A label is often placed inside a button (a row that reacts to clicks): it must still draw in its own
+// tone or colour there, and only an explanation asked to stay readable keeps its colour when disabled.
+TEST(TextLabelTest, DrawsItsToneOrColourInsideAButtonAndWhenDisabled) {
+    Appearance::apply(QStringLiteral("light"));
+    const QPalette palette = Appearance::lightPalette();
+    const QColor blue = QVColors::hue(QVColors::Hue::blue, palette);
+    const QColor disabledGrey = palette.color(QPalette::Disabled, QPalette::WindowText);
+    struct Case {
+        const char* name;
+        std::optional<QColor> colour;  // else the secondary tone
+        bool enabled;
+        bool readableWhenDisabled;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"a coloured summary", blue, true, false, blue},
+        {"a secondary caption", std::nullopt, true, false, {}},  // the tone over the button, below
+        {"a disabled caption", blue, false, false, disabledGrey},
+        {"a disabled explanation that stays readable", blue, false, true, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPushButton button;
+        auto* layout = new QHBoxLayout(&button);
+        auto* label = new TextLabel(QStringLiteral("HMW"), TextStyle::title1, QVColors::Tone::secondary);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        layout->addWidget(label);
+        if (c.colour) {
+            label->setColour(*c.colour);
+        }
+        label->setReadableWhenDisabled(c.readableWhenDisabled);
+        button.setEnabled(c.enabled);
+        button.resize(button.sizeHint());
+        QColor expected = c.expected;
+        if (!c.colour) {
+            expected = over(QVColors::tone(QVColors::Tone::secondary, palette), palette.color(QPalette::Button));
+        }
+        EXPECT_LE(distance(letterColour(*label), expected), 24)
+            << letterColour(*label).name().toStdString() << " instead of " << expected.name().toStdString();
+    }
 }
 
 }  // namespace

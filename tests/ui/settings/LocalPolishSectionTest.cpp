@@ -1,10 +1,13 @@
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
 #include "polish/LocalPolishService.h"
+#include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemLanguageModel.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/TextLabel.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/settings/LocalPolishSection.h"
 #include "ui/settings/PolishEngineRow.h"
@@ -223,6 +226,34 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
     click(find<QAbstractButton>("installOllama"));
     EXPECT_EQ(m_urls.opened,
               (QList<QUrl>{QUrl(QStringLiteral("https://lmstudio.ai")), QUrl(QStringLiteral("https://ollama.com"))}));
+}
+
+// A greyed-out engine row still tells the user why: its note and its status read at 4.5:1 in both
+// appearances, though the rest of the row recedes.
+TEST_F(LocalPolishSectionTest, ADisabledEngineRowKeepsItsReasonReadable) {
+    turnOnWithServer();
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        makeSection(false, false);
+        show();
+        auto* row = find<PolishEngineRow>("systemModelRow");
+        ASSERT_FALSE(row->isEnabled());
+        ASSERT_FALSE(row->note().isEmpty());
+        const QImage picture = m_section->grab().toImage();
+        const auto area = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(m_section.get(), QPoint(0, 0)), widget->size());
+        };
+        for (const TextLabel* label : row->findChildren<TextLabel*>()) {
+            const bool reason =
+                label->text() == row->note() || label->objectName() == QStringLiteral("systemModelStatus");
+            if (reason && label->isVisibleTo(row)) {
+                EXPECT_GE(strongestContrast(picture, area(label)), 4.5) << str(label->text());
+            }
+        }
+        EXPECT_GE(strongestContrast(picture, area(find<QWidget>("systemModelStatus"))), 4.5);
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(LocalPolishSectionTest, TheServerRowNamesWhatRunsOrIsInstalled) {

@@ -1,0 +1,214 @@
+// What a user must be able to read and find on every page, in both appearances: text in the shared tones
+// and hues at 4.5:1, and the edges and tracks of the shared controls at 3:1, measured on each surface
+// text sits on (the window, a field or list, a card, the sidebar). The card is rendered, not assumed.
+#include "support/ContrastRatio.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/Card.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using QVColors::Hue;
+using QVColors::Tone;
+
+constexpr double kText = 4.5;
+constexpr double kControl = 3.0;
+
+struct Surface {
+    const char* name;
+    QColor colour;
+};
+
+struct Look {
+    const char* name;
+    QPalette palette;
+};
+
+const Look kLooks[] = {{"light", Appearance::lightPalette()}, {"dark", Appearance::darkPalette()}};
+
+// The palest and the deepest pixel of a card's plate as the page shows it (its sheen runs from one
+// corner to the other).
+std::pair<QColor, QColor> cardExtremes() {
+    QWidget page;
+    page.setAutoFillBackground(true);
+    page.resize(260, 160);
+    auto* card = new Card(&page);
+    card->setTracksHover(false);
+    card->setGeometry(30, 30, 200, 100);
+    const QImage image = page.grab().toImage();
+    QColor palest = image.pixelColor(40, 40);
+    QColor deepest = palest;
+    for (int y = 34; y < 126; y += 4) {
+        for (int x = 34; x < 226; x += 4) {
+            const QColor pixel = image.pixelColor(x, y);
+            palest = relativeLuminance(pixel) > relativeLuminance(palest) ? pixel : palest;
+            deepest = relativeLuminance(pixel) < relativeLuminance(deepest) ? pixel : deepest;
+        }
+    }
+    return {palest, deepest};
+}
+
+std::vector<Surface> surfaces(const Look& look) {
+    Appearance::apply(QString::fromLatin1(look.name));
+    const auto [palest, deepest] = cardExtremes();
+    return {
+        {"window", look.palette.color(QPalette::Window)},
+        {"field", look.palette.color(QPalette::Base)},
+        {"card (pale corner)", palest},
+        {"card (deep corner)", deepest},
+        {"sidebar", QVColors::sidebarBackground(look.palette)},
+    };
+}
+
+struct Role {
+    const char* name;
+    std::function<QColor(const QPalette&)> colour;
+    double minimum;  // 0: decorative, measured nowhere (the reason is in the name)
+};
+
+const Role kRoles[] = {
+    {"primary tone", [](const QPalette& p) { return QVColors::tone(Tone::primary, p); }, kText},
+    {"secondary tone", [](const QPalette& p) { return QVColors::tone(Tone::secondary, p); }, kText},
+    {"tertiary tone", [](const QPalette& p) { return QVColors::tone(Tone::tertiary, p); }, kText},
+    {"red", [](const QPalette& p) { return QVColors::hue(Hue::red, p); }, kText},
+    {"orange (warnings)", [](const QPalette& p) { return QVColors::hue(Hue::orange, p); }, kText},
+    {"yellow", [](const QPalette& p) { return QVColors::hue(Hue::yellow, p); }, kText},
+    {"green (success)", [](const QPalette& p) { return QVColors::hue(Hue::green, p); }, kText},
+    {"blue", [](const QPalette& p) { return QVColors::hue(Hue::blue, p); }, kText},
+    {"purple", [](const QPalette& p) { return QVColors::hue(Hue::purple, p); }, kText},
+    {"gray", [](const QPalette& p) { return QVColors::hue(Hue::gray, p); }, kText},
+    {"accent as text", QVColors::accentForeground, kText},
+    {"links", [](const QPalette& p) { return p.color(QPalette::Link); }, kText},
+    {"control edge", QVColors::controlEdge, kControl},
+    // Decorative, never text: rules and inactive fills; the hairlines between sections and around cards;
+    // the bright shades of bars, strips and capsules that carry their own dark text.
+    {"quaternary tone: rules and inactive fills", [](const QPalette& p) { return QVColors::tone(Tone::quaternary, p); },
+     0},
+    {"separator and card border", Appearance::separatorColor, 0},
+    {"vivid shades: bars, strips, capsules", [](const QPalette& p) { return QVColors::vivid(Hue::yellow, p); }, 0},
+};
+
+TEST(ContrastTest, TextTonesHuesAndLinksReadOnEverySurface) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            for (const Role& role : kRoles) {
+                if (role.minimum == 0) {
+                    continue;
+                }
+                const QColor seen = over(role.colour(look.palette), surface.colour);
+                EXPECT_GE(contrastRatio(seen, surface.colour), role.minimum)
+                    << role.name << " on the " << look.name << " " << surface.name << " ("
+                    << surface.colour.name().toStdString() << ")";
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+TEST(ContrastTest, FilledPillsAndButtonsCarryReadableText) {
+    for (const Hue hue : {Hue::red, Hue::orange, Hue::yellow, Hue::green, Hue::blue, Hue::purple, Hue::gray}) {
+        const QColor fill = QVColors::solid(hue);
+        EXPECT_EQ(QVColors::textOn(fill), QColor(Qt::white)) << fill.name().toStdString();
+        EXPECT_GE(contrastRatio(Qt::white, fill), kText) << fill.name().toStdString();
+        for (const Look& look : kLooks) {
+            // A bright fill takes whichever of white and near black reads on it.
+            const QColor bright = QVColors::vivid(hue, look.palette);
+            EXPECT_GE(contrastRatio(QVColors::textOn(bright), bright), kText) << bright.name().toStdString();
+        }
+    }
+    for (const Look& look : kLooks) {
+        const QColor accent = QVColors::accent(look.palette);
+        EXPECT_GE(contrastRatio(look.palette.color(QPalette::HighlightedText), accent), kText) << look.name;
+    }
+}
+
+// The least contrast, against `surface`, of the strongest pixel found a few pixels inside each of the
+// four sides of `box`: an edge or a filled track shows on all four.
+double weakestSide(const QImage& image, const QRect& box, const QColor& surface) {
+    const auto strongest = [&](QPoint from, QPoint step) {
+        double best = 1;
+        for (int i = 0; i < 3; ++i) {
+            const QPoint at = from + step * i;
+            best = std::max(best, contrastRatio(image.pixelColor(at), surface));
+        }
+        return best;
+    };
+    const QPoint centre = box.center();
+    return std::min({strongest({box.left(), centre.y()}, {1, 0}), strongest({box.right(), centre.y()}, {-1, 0}),
+                     strongest({centre.x(), box.top()}, {0, 1}), strongest({centre.x(), box.bottom()}, {0, -1})});
+}
+
+TEST(ContrastTest, CheckBoxesShowTheirEdgeInEveryState) {
+    struct State {
+        const char* name;
+        QStyle::State flags;
+    };
+    const State states[] = {
+        {"unchecked", QStyle::State_Enabled | QStyle::State_Off},
+        {"checked", QStyle::State_Enabled | QStyle::State_On},
+        {"partly checked", QStyle::State_Enabled | QStyle::State_NoChange},
+        {"hovered", QStyle::State_Enabled | QStyle::State_Off | QStyle::State_MouseOver},
+        {"disabled", QStyle::State_Off},
+        {"disabled and checked", QStyle::State_On},
+    };
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            for (const State& state : states) {
+                QStyleOptionButton option;
+                option.palette = look.palette;
+                option.state = state.flags;
+                option.rect = QRect(4, 4, 14, 14);
+                QImage image(22, 22, QImage::Format_ARGB32);
+                image.fill(surface.colour);
+                QPainter painter(&image);
+                QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+                painter.end();
+                EXPECT_GE(weakestSide(image, option.rect, surface.colour), kControl)
+                    << state.name << " on the " << look.name << " " << surface.name;
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+TEST(ContrastTest, SwitchesShowTheirTrackInEveryState) {
+    struct State {
+        const char* name;
+        bool checked;
+        bool enabled;
+    };
+    const State states[] = {
+        {"off", false, true}, {"on", true, true}, {"disabled off", false, false}, {"disabled on", true, false}};
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            for (const State& state : states) {
+                ToggleSwitch toggle(QStringLiteral("Enable polish"));
+                toggle.setChecked(state.checked);
+                toggle.setEnabled(state.enabled);
+                toggle.resize(toggle.sizeHint());
+                QImage image(toggle.size(), QImage::Format_ARGB32);
+                image.fill(surface.colour);
+                toggle.render(&image, {}, {}, QWidget::DrawChildren);
+                EXPECT_GE(weakestSide(image, toggle.trackRect(), surface.colour), kControl)
+                    << state.name << " on the " << look.name << " " << surface.name;
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+}  // namespace
