@@ -1,12 +1,10 @@
 #include "cleanup/DictionaryLearningService.h"
-#include "cleanup/TextCharacters.h"
 
+#include "cleanup/RuleChanges.h"
+#include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
-#include "cleanup/WordReplacementService.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
-
-#include <vector>
 
 QUELVOX_LOGGING_CATEGORY(lcLearning, "DictionaryLearningService")
 
@@ -57,19 +55,6 @@ QString trimmedOfPunctuation(const QString& word) {
     return word.mid(begin, end - begin);
 }
 
-QString trimmedOfSpacesAndTabs(const QString& text) {
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // Canonically equivalent spellings (a precomposed accent or a combining one) are the same trigger.
 QString composed(const QString& text) {
     return text.normalized(QString::NormalizationForm_C);
@@ -85,7 +70,7 @@ QSet<QString> DictionaryLearningService::fetchExistingOriginals(ModelContext& co
     }
     for (const WordReplacement* rule : rules.value()) {
         for (const QString& piece : rule->originalText().split(u',', Qt::SkipEmptyParts)) {
-            originals.insert(composed(trimmedOfSpacesAndTabs(piece).toLower()));
+            originals.insert(composed(TextCharacters::trimmedSpacesAndTabs(piece).toLower()));
         }
     }
     return originals;
@@ -114,26 +99,23 @@ QList<ReplacementSuggestion> DictionaryLearningService::buildSuggestions(const Q
 ModelResult<int> DictionaryLearningService::commitSuggestions(const QList<ReplacementSuggestion>& suggestions,
                                                               ModelContext& context) {
     const QSet<QString> existing = fetchExistingOriginals(context);
-    std::vector<WordReplacement*> added;
+    RuleChanges added(context);
+    int count = 0;
     for (const ReplacementSuggestion& suggestion : suggestions) {
         if (!suggestion.isAccepted || suggestion.alreadyExists ||
             existing.contains(composed(suggestion.originalWord.toLower()))) {
             continue;
         }
-        added.push_back(context.insert(std::make_unique<WordReplacement>(
-            suggestion.originalWord, suggestion.replacementWord, WordReplacement::Source::autoLearned)));
+        added.insert(std::make_unique<WordReplacement>(suggestion.originalWord, suggestion.replacementWord,
+                                                       WordReplacement::Source::autoLearned));
+        ++count;
     }
-    if (const auto saved = context.save(); !saved) {
-        // Left in the context, these rules would be written by whichever save comes next although the
-        // caller was told they failed, and a second commit of the same proposals would add them twice.
-        for (WordReplacement* rule : added) {
-            context.remove(rule);
-        }
-        qCWarning(lcLearning) << "could not save" << added.size() << "learned rule(s):" << saved.error().description;
+    // Left in the context, these rules would be written by whichever save comes next although the caller
+    // was told they failed, and a second commit of the same proposals would add them twice: a failed save
+    // takes them back.
+    if (const auto saved = added.save(); !saved) {
+        qCWarning(lcLearning) << "could not save" << count << "learned rule(s):" << saved.error().description;
         return saved.error();
     }
-    if (!added.empty()) {
-        WordReplacementService::shared().invalidateRegexCache();
-    }
-    return static_cast<int>(added.size());
+    return count;
 }

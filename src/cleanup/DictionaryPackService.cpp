@@ -1,7 +1,8 @@
 #include "cleanup/DictionaryPackService.h"
 
+#include "cleanup/RuleChanges.h"
+#include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
-#include "cleanup/WordReplacementService.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <vector>
 
 QUELVOX_LOGGING_CATEGORY(lcDictionaryPacks, "DictionaryPackService")
 
@@ -23,19 +23,6 @@ QString& currentPackFolder() {
 std::optional<QHash<QString, DictionaryPack>>& cachedLookup() {
     static std::optional<QHash<QString, DictionaryPack>> lookup;
     return lookup;
-}
-
-QString trimmedOfSpacesAndTabs(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && isBlank(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
 }
 
 // Every trigger of every stored rule, whatever its source or state; none when the rules cannot be read.
@@ -100,7 +87,7 @@ const QList<DictionaryPack>& availablePacks() {
 QStringList triggerVariants(const QString& originalText) {
     QStringList variants;
     for (const QString& piece : originalText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString variant = trimmedOfSpacesAndTabs(piece).toLower();
+        const QString variant = TextCharacters::trimmedSpacesAndTabs(piece).toLower();
         if (!variant.isEmpty()) {
             variants.push_back(variant);
         }
@@ -124,7 +111,7 @@ std::optional<QList<ExportedReplacement>> readPack(const DictionaryPack& pack) {
     return std::move(records.value());
 }
 
-int installPacks(const QSet<QString>& packIDs, ModelContext& context) {
+ModelResult<int> installPacks(const QSet<QString>& packIDs, ModelContext& context) {
     QSet<QString> existing = fetchExistingOriginals(context);
     for (const QString& id : packIDs) {
         const bool known = std::any_of(availablePacks().cbegin(), availablePacks().cend(),
@@ -135,7 +122,8 @@ int installPacks(const QSet<QString>& packIDs, ModelContext& context) {
     }
 
     // Table order, so that which pack supplies a shared trigger does not depend on the set's hashing.
-    std::vector<WordReplacement*> added;
+    RuleChanges added(context);
+    int count = 0;
     for (const DictionaryPack& pack : availablePacks()) {
         if (!packIDs.contains(pack.id)) {
             continue;
@@ -158,26 +146,19 @@ int installPacks(const QSet<QString>& packIDs, ModelContext& context) {
             auto rule = std::make_unique<WordReplacement>(record.originalText, record.replacementText,
                                                           WordReplacement::Source::dictionaryPack);
             rule->setEnabled(record.isEnabled);
-            added.push_back(context.insert(std::move(rule)));
+            added.insert(std::move(rule));
+            ++count;
             for (const QString& variant : variants) {
                 existing.insert(variant);
             }
         }
     }
 
-    const auto saved = context.save();
-    if (!saved) {
-        // Rules left pending would be written by some later, unrelated save; the caller is told 0 so
-        // that it can offer the install again instead of reporting rules that are not there.
+    // Rules left pending would be written by some later, unrelated save: a failure takes them all back,
+    // so that the install can be offered again instead of reporting rules that are not there.
+    if (const auto saved = added.save(); !saved) {
         qCWarning(lcDictionaryPacks) << "Installing packs failed, nothing added:" << saved.error().description;
-        for (WordReplacement* rule : added) {
-            context.remove(rule);
-        }
-        return 0;
-    }
-    const int count = static_cast<int>(added.size());
-    if (count > 0) {
-        WordReplacementService::shared().invalidateRegexCache();
+        return saved.error();
     }
     qCInfo(lcDictionaryPacks) << "Installed" << count << "pack rules from" << packIDs.size() << "chosen packs";
     return count;

@@ -2,6 +2,7 @@
 
 #include "cleanup/DictionaryPack.h"
 #include "cleanup/ExportedReplacement.h"
+#include "platform/store/ModelResult.h"
 
 #include <QHash>
 #include <QList>
@@ -34,8 +35,8 @@ const QList<DictionaryPack>& availablePacks();
 // and a trigger that several chosen packs share is added once, from the first of them in table order.
 //
 // Saves the context and, when rules were added, empties the rule cache. When the save fails the added
-// rules are taken out of the context again and 0 is returned: nothing was installed.
-int installPacks(const QSet<QString>& packIDs, ModelContext& context);
+// rules are taken out of the context again and the save's error is returned: nothing was installed.
+ModelResult<int> installPacks(const QSet<QString>& packIDs, ModelContext& context);
 
 // Lower-cased trigger -> the pack whose file holds it; a trigger found in several packs maps to the
 // last of them in table order. Keys are each trimmed comma-separated trigger and, for entries whose

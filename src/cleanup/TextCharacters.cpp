@@ -118,6 +118,19 @@ bool TextCharacters::isPunctuation(char32_t codePoint) {
     return u_ispunct(static_cast<UChar32>(codePoint));
 }
 
+QString TextCharacters::trimmedSpacesAndTabs(QStringView text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(begin, end - begin).toString();
+}
+
 QString TextCharacters::trimmedWhiteSpace(QStringView text) {
     return trimmedBy(text, isWhiteSpace);
 }

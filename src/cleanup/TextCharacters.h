@@ -23,6 +23,9 @@ public:
     static bool isPunctuation(char32_t codePoint);
 
     static QString trimmedWhiteSpace(QStringView text);
+    // Only spaces (U+0020) and tabs off both ends: line breaks, no-break spaces and other white space
+    // stay. The dictionary's triggers are trimmed this way.
+    static QString trimmedSpacesAndTabs(QStringView text);
     static QString trimmedPunctuation(QStringView text);
     // The pieces between runs of white space; no empty pieces.
     static QStringList splitAtWhiteSpace(QStringView text);

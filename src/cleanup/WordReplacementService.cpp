@@ -170,17 +170,8 @@ std::optional<QString> WordReplacementService::riskyCommonPhrase(const QStringLi
         QStringLiteral("his"),  QStringLiteral("her"), QStringLiteral("its"),  QStringLiteral("their"),
         QStringLiteral("i"),    QStringLiteral("we"),  QStringLiteral("you"),  QStringLiteral("it"),
     };
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
     for (const QString& candidate : candidates) {
-        qsizetype begin = 0;
-        qsizetype end = candidate.size();
-        while (begin < end && isBlank(candidate.at(begin))) {
-            ++begin;
-        }
-        while (end > begin && isBlank(candidate.at(end - 1))) {
-            --end;
-        }
-        const QString trimmed = candidate.mid(begin, end - begin);
+        const QString trimmed = TextCharacters::trimmedSpacesAndTabs(candidate);
         const QString lowered = trimmed.toLower();
         if (lowered.isEmpty() || lowered.startsWith(kShortcutPrefix)) {
             continue;

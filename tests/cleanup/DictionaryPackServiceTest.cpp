@@ -4,6 +4,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/MemoryStore.h"
 
 #include <QDir>
@@ -42,6 +43,13 @@ struct StoredRule {
 };
 
 const QDateTime kFileDate(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+
+// How many rules an install added; the test fails, and the answer is -1, when it reports an error.
+int installCount(const QSet<QString>& ids, ModelContext& context) {
+    const auto added = DictionaryPackService::installPacks(ids, context);
+    EXPECT_TRUE(added) << added.error().description.toStdString();
+    return added ? added.value() : -1;
+}
 
 QByteArray packJson(const std::vector<Entry>& entries) {
     QList<ExportedReplacement> records;
@@ -114,7 +122,7 @@ TEST_F(DictionaryPackServiceTest, InstallCopiesEntriesAsEnabledOrDisabledPackRul
                            {" java script ", "JavaScript"}});
     warmRuleCache();
 
-    EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("software")}, context()), 3);
+    EXPECT_EQ(installCount({QStringLiteral("software")}, context()), 3);
 
     EXPECT_TRUE(ruleCacheIsEmpty());
     EXPECT_FALSE(context().hasChanges());
@@ -134,11 +142,11 @@ TEST_F(DictionaryPackServiceTest, InstallCopiesEntriesAsEnabledOrDisabledPackRul
 
 TEST_F(DictionaryPackServiceTest, ReinstallingAddsNothingAndKeepsTheRuleCache) {
     writePack("software", {{"kubernetes, cubernetes, kuber netties", "Kubernetes"}, {"post gres", "PostgreSQL"}});
-    ASSERT_EQ(DictionaryPackService::installPacks({QStringLiteral("software")}, context()), 2);
+    ASSERT_EQ(installCount({QStringLiteral("software")}, context()), 2);
     const std::vector<StoredRule> installed = storedRules();
     warmRuleCache();
 
-    EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("software")}, context()), 0);
+    EXPECT_EQ(installCount({QStringLiteral("software")}, context()), 0);
 
     EXPECT_FALSE(ruleCacheIsEmpty());
     std::vector<StoredRule> expected = installed;
@@ -166,8 +174,7 @@ TEST_F(DictionaryPackServiceTest, EntrySharingAnyTriggerWithAStoredRuleIsLeftOut
         SetUp();
         storeRule(c.stored, "stored", c.source);
         writePack("software", {{c.entry, "Kubernetes"}});
-        EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("software")}, context()), c.added ? 1 : 0)
-            << c.name;
+        EXPECT_EQ(installCount({QStringLiteral("software")}, context()), c.added ? 1 : 0) << c.name;
         EXPECT_EQ(storedRules().size(), c.added ? 2u : 1u) << c.name;
     }
 }
@@ -176,7 +183,7 @@ TEST_F(DictionaryPackServiceTest, TriggerRepeatedInOneFileOrSeveralPacksIsAddedO
     writePack("medical", {{"voir dire", "voir dire (medical)"}, {"hippa", "HIPAA"}, {"Hippa", "HIPAA again"}});
     writePack("legal", {{"Voir Dire, vwar deer", "voir dire"}, {"habeus corpus", "habeas corpus"}});
 
-    EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("legal"), QStringLiteral("medical")}, context()), 3);
+    EXPECT_EQ(installCount({QStringLiteral("legal"), QStringLiteral("medical")}, context()), 3);
 
     const std::vector<StoredRule> expected{
         packRule("voir dire", "voir dire (medical)"),
@@ -197,7 +204,7 @@ TEST_F(DictionaryPackServiceTest, UnknownMissingAndMalformedPacksAreSkipped) {
     const QSet<QString> chosen{
         QStringLiteral("nonexistent"), QStringLiteral("legal"),    QStringLiteral("finance"), QStringLiteral("music"),
         QStringLiteral("creative"),    QStringLiteral("software"), QStringLiteral("medical"), QString()};
-    EXPECT_EQ(DictionaryPackService::installPacks(chosen, context()), 2);
+    EXPECT_EQ(installCount(chosen, context()), 2);
 
     EXPECT_EQ(storedRules(), (std::vector<StoredRule>{packRule("hippa", "HIPAA"), packRule("ozempik", "Ozempic")}));
     EXPECT_FALSE(DictionaryPackService::readPack(DictionaryPackService::availablePacks().at(1)));
@@ -206,7 +213,7 @@ TEST_F(DictionaryPackServiceTest, UnknownMissingAndMalformedPacksAreSkipped) {
 TEST_F(DictionaryPackServiceTest, EntriesWithoutAnyTriggerAreNotInstalled) {
     writePack("medical", {{"", "nothing"}, {" , \t,", "nothing"}, {"hippa", "HIPAA"}});
 
-    EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("medical")}, context()), 1);
+    EXPECT_EQ(installCount({QStringLiteral("medical")}, context()), 1);
     EXPECT_EQ(storedRules(), (std::vector<StoredRule>{packRule("hippa", "HIPAA")}));
 }
 
@@ -214,24 +221,31 @@ TEST_F(DictionaryPackServiceTest, EmptySelectionSavesPendingChangesAndAddsNothin
     warmRuleCache();
     context().insert(std::make_unique<WordReplacement>(u8("pending"), u8("rule")));
 
-    EXPECT_EQ(DictionaryPackService::installPacks({}, context()), 0);
+    EXPECT_EQ(installCount({}, context()), 0);
 
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(storedRules().size(), 2u);
     EXPECT_FALSE(ruleCacheIsEmpty());
 }
 
-TEST_F(DictionaryPackServiceTest, FailedSaveInstallsNothingAndReportsNothing) {
-    // A store without the rule entity: neither the fetch of existing rules nor the save can succeed.
-    auto store = openMemoryStore();
-    ASSERT_TRUE(store);
-    writePack("medical", {{"hippa", "HIPAA"}});
+TEST_F(DictionaryPackServiceTest, FailedSaveInstallsNothingReturnsTheErrorAndARetryInstallsOnce) {
+    writePack("medical", {{"hippa", "HIPAA"}, {"ozempik", "Ozempic"}});
     warmRuleCache();
+    ASSERT_TRUE(m_store->database().execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
 
-    EXPECT_EQ(DictionaryPackService::installPacks({QStringLiteral("medical")}, store->mainContext()), 0);
+    const auto failed = DictionaryPackService::installPacks({QStringLiteral("medical")}, context());
 
-    EXPECT_FALSE(store->mainContext().hasChanges());
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().description.contains(QStringLiteral("disk says no")))
+        << failed.error().description.toStdString();
+    EXPECT_FALSE(context().hasChanges()) << "nothing is left pending for a later save to write";
+    EXPECT_EQ(storedRules().size(), 1u) << "only the rule stored before";
     EXPECT_FALSE(ruleCacheIsEmpty());
+
+    ASSERT_TRUE(m_store->database().execute(QStringLiteral("DROP TRIGGER refuse")));
+    EXPECT_EQ(installCount({QStringLiteral("medical")}, context()), 2);
+    EXPECT_EQ(storedRules().size(), 3u);
 }
 
 TEST_F(DictionaryPackServiceTest, LookupMapsEachTriggerToTheLastPackHoldingIt) {
@@ -315,7 +329,7 @@ TEST_F(BuiltInPacksTest, AllPacksTogetherLeaveReplacementsAndOrdinaryProseAlone)
     for (const DictionaryPack& pack : DictionaryPackService::availablePacks()) {
         all.insert(pack.id);
     }
-    ASSERT_GT(DictionaryPackService::installPacks(all, context()), 0);
+    ASSERT_GT(installCount(all, context()), 0);
 
     // One line per replacement; no trigger spans a line break, so each line is rewritten on its own.
     QStringList replacements;

@@ -10,9 +10,29 @@ CapsuleBadge::CapsuleBadge(const QString& text, const QColor& fill, const QColor
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void CapsuleBadge::setText(const QString& text) {
+    if (text != m_text) {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+}
+
+void CapsuleBadge::setColours(const QColor& fill, const QColor& textColour) {
+    m_fill = fill;
+    m_textColour = textColour;
+    update();
+}
+
+void CapsuleBadge::setPadding(int across, int down) {
+    m_paddingX = across;
+    m_paddingY = down;
+    updateGeometry();
+}
+
 QSize CapsuleBadge::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+    return {metrics.horizontalAdvance(m_text) + 2 * m_paddingX, metrics.height() + 2 * m_paddingY};
 }
 
 void CapsuleBadge::paintEvent(QPaintEvent*) {
@@ -24,5 +44,5 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule, m_fill);
     painter.setPen(m_textColour);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QWidget>
 
-// A short word on a filled capsule ("BETA"), padded 8 across and 2 down.
+// A short word on a filled capsule ("BETA"), padded 8 across and 2 down unless set otherwise.
 class CapsuleBadge : public QWidget {
     Q_OBJECT
 
@@ -13,6 +13,9 @@ public:
                  QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setColours(const QColor& fill, const QColor& textColour);
+    void setPadding(int across, int down);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -26,4 +29,6 @@ private:
     QString m_text;
     QColor m_fill;
     QColor m_textColour;
+    int m_paddingX = kPaddingX;
+    int m_paddingY = kPaddingY;
 };

@@ -20,14 +20,14 @@ namespace {
 
 constexpr Card::Look kRest{Card::kBorderWidth, 0.08, 6.0, 2.0, 0.0, false};
 constexpr Card::Look kHover{Card::kBorderWidth, 0.15, 12.0, 4.0, Card::kLift, false};
-// Long enough for the spring to settle within a fraction of a pixel.
-constexpr int kSpringMilliseconds = 500;
-// How far the deepest shadow reaches past the plate: the blur and the drop.
-constexpr int kShadowReach = 20;
+constexpr int kShadowReach = Card::kShadowReach;
 constexpr int kCachedShadows = 64;
 
-// A damped spring pulled from 0 to 1, sampled over the animation's duration.
-qreal springCurve(qreal progress) {
+}  // namespace
+
+// A damped spring pulled from 0 to 1, sampled over the animation's duration, which is long enough for
+// the spring to settle within a fraction of a pixel.
+qreal Card::springCurve(qreal progress) {
     const double seconds = progress * kSpringMilliseconds / 1000.0;
     const double omega = 2.0 * M_PI / Card::kSpringResponseSeconds;
     const double zeta = Card::kSpringDamping;
@@ -37,6 +37,8 @@ qreal springCurve(qreal progress) {
         1.0 - decay * (std::cos(damped * seconds) + zeta * omega / damped * std::sin(damped * seconds));
     return progress >= 1.0 ? 1.0 : value;
 }
+
+namespace {
 
 // One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
 void boxBlur(QImage& image, int radius, bool horizontal) {
@@ -120,7 +122,7 @@ Card::Card(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation
     setContentsMargins(0, static_cast<int>(kLift), 0, 0);
     setAttribute(Qt::WA_Hover, false);  // enter and leave are enough; no repaint on every pointer move
     QEasingCurve spring;
-    spring.setCustomType(springCurve);
+    spring.setCustomType(&Card::springCurve);
     m_animation->setEasingCurve(spring);
     m_animation->setDuration(kSpringMilliseconds);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
@@ -268,9 +270,14 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
     }
     QPainter painter(parent);
     painter.setClipRegion(region);
+    paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF());
+}
+
+void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
+                      const QPalette& colours, qreal ratio) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPalette& colours = palette();
-    const qreal ratio = parent->devicePixelRatioF();
+    const QRect reach = plate.toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
 
     // Shadows: the resting and the hovered one, cross-faded by the hover progress, and only outside the
     // plate, which is translucent.
@@ -279,14 +286,15 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
         QPainterPath outside;
         outside.addRect(QRectF(reach));
         painter.setClipPath(outside.subtracted(plateShape(plate)), Qt::IntersectClip);
-        const qreal hover = std::clamp<qreal>(m_progress, 0.0, 1.0);
+        const qreal hover = std::clamp<qreal>(hoverProgress, 0.0, 1.0);
         const Look rest = look(false, false);
         const Look hovered = look(false, true);
+        const QSize size(static_cast<int>(std::lround(plate.width())), static_cast<int>(std::lround(plate.height())));
         for (const auto& [state, weight] : {std::pair{rest, 1.0 - hover}, std::pair{hovered, hover}}) {
             if (weight <= 0.0) {
                 continue;
             }
-            const QImage shadow = shadowImage(size(), state.shadowBlur, ratio);
+            const QImage shadow = shadowImage(size, state.shadowBlur, ratio);
             painter.setOpacity(state.shadowOpacity * weight);
             painter.drawImage(QPointF(plate.left() - kShadowReach, plate.top() - kShadowReach + state.shadowOffset),
                               shadow);
@@ -303,11 +311,12 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
     painter.fillPath(shape, sheen);
 
     // The border, stroked inside the plate so that no part of the line falls outside it.
-    const Look current = look(m_selected, m_hovered);
+    const Look current = look(isSelected, hoverProgress >= 0.5);
     QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : QVColors::cardBorder(colours),
              current.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(plateShape(plate, current.borderWidth / 2.0));
+    painter.restore();
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 // The plate most panels of the pages sit on: a rounded, translucent plate with a faint sheen, a hairline
@@ -39,6 +40,16 @@ public:
         bool accentBorder;
     };
     static Look look(bool isSelected, bool isHovered);
+
+    // Draws a card's shadow, plate, sheen and border for `plate` (in the painter's coordinates), hovered
+    // to the degree `hoverProgress` says (0 at rest, 1 hovered), for painters of rows that are no widgets.
+    static void paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
+                           const QPalette& palette, qreal devicePixelRatio);
+    // How far a card's shadow reaches past its plate: the area to repaint around it.
+    static constexpr int kShadowReach = 20;
+    // How long the hover spring runs, and where it stands (0 to 1, passing 1 briefly) at a share of it.
+    static constexpr int kSpringMilliseconds = 500;
+    static qreal springCurve(qreal progress);
 
     explicit Card(QWidget* parent = nullptr);
     ~Card() override;

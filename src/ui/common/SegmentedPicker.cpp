@@ -21,12 +21,24 @@ SegmentedPicker::SegmentedPicker(const QStringList& choices, int width, QWidget*
     : QWidget(parent), m_choices(choices), m_width(width) {
     setFocusPolicy(Qt::StrongFocus);
     setFont(TextStyles::font(TextStyle::subheadline));
-    setFixedSize(sizeHint());
+    if (width > 0) {
+        setFixedSize(sizeHint());
+    } else {
+        setFixedHeight(kHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     setAccessibleName(choices.join(QLatin1Char('/')));
 }
 
 QSize SegmentedPicker::sizeHint() const {
-    return {m_width, kHeight};
+    if (m_width > 0) {
+        return {m_width, kHeight};
+    }
+    int widest = 0;
+    for (const QString& choice : m_choices) {
+        widest = std::max(widest, fontMetrics().horizontalAdvance(choice));
+    }
+    return {static_cast<int>(m_choices.size()) * (widest + 2 * kHeight), kHeight};
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {

@@ -9,6 +9,7 @@ class SegmentedPicker : public QWidget {
     Q_OBJECT
 
 public:
+    // A width of 0 or less: as wide as its layout gives it, the choices sharing it equally.
     SegmentedPicker(const QStringList& choices, int width, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_current; }

@@ -54,6 +54,41 @@ void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+void ToggleSwitch::paintSwitch(QPainter& painter, const QRect& track, bool isOn, bool isEnabled,
+                               const QPalette& colours) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Every state keeps a track or an edge that stands out from the page: a solid track while enabled
+    // (the accent when on, the control grey when off), an outline with a grey knob while disabled.
+    // A stroked edge sits half a pixel inside the track so that it stays within it.
+    const qreal inset = isEnabled && !isOn ? 0.0 : kEdgeWidth / 2;
+    const QRectF outline = QRectF(track).adjusted(inset, inset, -inset, -inset);
+    const qreal radius = outline.height() / 2.0;
+    const QColor edge = QVColors::controlEdge(colours);
+    QColor knobColour = Qt::white;
+    if (!isEnabled) {
+        painter.setPen(QPen(edge, kEdgeWidth));
+        painter.setBrush(QVColors::tone(QVColors::Tone::quaternary, colours));
+        knobColour = edge;
+    } else if (isOn) {
+        // The accent is deep enough for the white knob; its lighter text shade outlines it on dark pages.
+        painter.setPen(QPen(QVColors::accentForeground(colours), kEdgeWidth));
+        painter.setBrush(QVColors::accent(colours));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(edge);
+    }
+    painter.drawRoundedRect(outline, radius, radius);
+
+    const qreal knob = track.height() - 2 * kKnobInset;
+    const qreal knobLeft = isOn ? track.right() + 1 - kKnobInset - knob : track.left() + kKnobInset;
+    const QRectF knobRect(knobLeft, track.top() + kKnobInset, knob, knob);
+    painter.setPen(isEnabled ? QPen(QVColors::withAlpha(Qt::black, 0.15), 0.5) : QPen(Qt::NoPen));
+    painter.setBrush(knobColour);
+    painter.drawEllipse(knobRect);
+    painter.restore();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -67,37 +102,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
-
-    // Every state keeps a track or an edge that stands out from the page: a solid track while enabled
-    // (the accent when on, the control grey when off), an outline with a grey knob while disabled.
-    // A stroked edge sits half a pixel inside the track so that it stays within it.
-    const qreal inset = enabled && !isChecked() ? 0.0 : kEdgeWidth / 2;
-    const QRectF outline = QRectF(track).adjusted(inset, inset, -inset, -inset);
-    const qreal radius = outline.height() / 2.0;
-    const QColor edge = QVColors::controlEdge(colours);
-    QColor knobColour = Qt::white;
-    if (!enabled) {
-        painter.setPen(QPen(edge, kEdgeWidth));
-        painter.setBrush(QVColors::tone(QVColors::Tone::quaternary, colours));
-        knobColour = edge;
-    } else if (isChecked()) {
-        // The accent is deep enough for the white knob; its lighter text shade outlines it on dark pages.
-        painter.setPen(QPen(QVColors::accentForeground(colours), kEdgeWidth));
-        painter.setBrush(QVColors::accent(colours));
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(edge);
-    }
-    painter.drawRoundedRect(outline, radius, radius);
-
-    const qreal knob = track.height() - 2 * kKnobInset;
-    const qreal knobLeft = isChecked() ? track.right() + 1 - kKnobInset - knob : track.left() + kKnobInset;
-    const QRectF knobRect(knobLeft, track.top() + kKnobInset, knob, knob);
-    painter.setPen(enabled ? QPen(QVColors::withAlpha(Qt::black, 0.15), 0.5) : QPen(Qt::NoPen));
-    painter.setBrush(knobColour);
-    painter.drawEllipse(knobRect);
+    paintSwitch(painter, track, isChecked(), enabled, colours);
 
     if (hasFocus() && m_keyboardFocus) {
+        const qreal radius = track.height() / 2.0;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2));
         painter.drawRoundedRect(QRectF(track).adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 // An on/off switch with its label: the label on the leading side, the switch at the trailing end of the
 // row. A checkable button, so `toggled` reports the user's change, Space flips it when it has the focus,
 // and a disabled switch is drawn as an outline and ignores clicks. The track takes the accent colour while
@@ -19,6 +21,9 @@ public:
 
     // The switch itself, in the widget's coordinates.
     QRect trackRect() const;
+
+    // Draws a switch (track and knob, no label) in `track`, for painters of rows that are no widgets.
+    static void paintSwitch(QPainter& painter, const QRect& track, bool isOn, bool isEnabled, const QPalette& palette);
 
     static constexpr int kTrackWidth = 30;
     static constexpr int kTrackHeight = 17;

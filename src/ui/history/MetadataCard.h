@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/RoundedPanel.h"
+#include "ui/common/RoundedPanel.h"
 
 #include <QString>
 

@@ -7,17 +7,17 @@
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ModelContext.h"
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/SearchField.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/common/ViewEnvironment.h"
-#include "ui/history/ButtonStyle.h"
 #include "ui/history/HistoryDeletion.h"
 #include "ui/history/HistoryExporter.h"
-#include "ui/history/HistorySearchField.h"
 #include "ui/history/TranscriptionListModel.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
@@ -161,11 +161,10 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
 
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
-    m_search = new HistorySearchField;
+    m_search = new SearchField(QStringLiteral("Search transcriptions..."), SearchField::FocusRing::accent);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
-    connect(m_search, &HistorySearchField::textChanged, this,
-            [this](const QString& text) { m_model->setSearchText(text); });
+    connect(m_search, &SearchField::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kStandardMargin, 0, kStandardMargin, kHeaderBottom);

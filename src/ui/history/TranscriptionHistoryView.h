@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class HistorySearchField;
+class SearchField;
 class NotificationCenter;
 class QLabel;
 class QMenu;
@@ -95,7 +95,7 @@ public:
 
     TranscriptionListModel* listModel() const { return m_model; }
     QTreeView* list() const { return m_list; }
-    HistorySearchField* searchField() const { return m_search; }
+    SearchField* searchField() const { return m_search; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* selectionCount() const;
     QPushButton* selectionBarDeleteButton() const { return m_selectionDelete; }
@@ -131,7 +131,7 @@ private:
     RightPane m_rightPane = RightPane::placeholder;
     quint64 m_selectionObserver = 0;
 
-    HistorySearchField* m_search = nullptr;
+    SearchField* m_search = nullptr;
     QToolButton* m_actionsButton = nullptr;
     QMenu* m_actions = nullptr;
     QWidget* m_selectionBar = nullptr;

@@ -3,7 +3,7 @@
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "ui/UiTestHelpers.h"
-#include "ui/history/HistorySearchField.h"
+#include "ui/common/SearchField.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
 

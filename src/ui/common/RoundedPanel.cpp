@@ -1,4 +1,4 @@
-#include "ui/history/RoundedPanel.h"
+#include "ui/common/RoundedPanel.h"
 
 #include "ui/common/QVColors.h"
 

@@ -8,9 +8,10 @@ class QToolButton;
 class QVariantAnimation;
 class SymbolView;
 
-// The history's search field: a magnifying glass, a borderless text field and, while there is text, a
-// button that clears it, on a rounded plate whose border turns to the accent while the field has focus.
-class HistorySearchField : public QWidget {
+// A page's search field: a magnifying glass, a borderless text field and, while there is text, a button
+// that clears it, on a rounded plate. With `FocusRing::accent` the plate's border and the glass turn to
+// the accent while the field has focus; with `none` they stay as they are.
+class SearchField : public QWidget {
     Q_OBJECT
 
 public:
@@ -19,7 +20,9 @@ public:
     static constexpr qreal kBorderWidth = 1.5;
     static constexpr int kFocusAnimationMilliseconds = 150;
 
-    explicit HistorySearchField(QWidget* parent = nullptr);
+    enum class FocusRing { none, accent };
+
+    SearchField(const QString& placeholder, FocusRing ring, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QToolButton* clearButton() const { return m_clear; }
@@ -42,6 +45,7 @@ private:
     SymbolView* m_symbol;
     QLineEdit* m_field;
     QToolButton* m_clear;
+    FocusRing m_ring;
     bool m_focused = false;
     qreal m_borderStrength = 0;
     QVariantAnimation* m_focusAnimation;

@@ -1,10 +1,10 @@
-#include "ui/history/HistorySearchField.h"
+#include "ui/common/SearchField.h"
 
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextStyle.h"
-#include "ui/history/ButtonStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,16 +14,17 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-HistorySearchField::HistorySearchField(QWidget* parent)
+SearchField::SearchField(const QString& placeholder, FocusRing ring, QWidget* parent)
     : QWidget(parent),
       m_symbol(new SymbolView(QStringLiteral("magnifyingglass"), TextStyles::pixelSize(TextStyle::body), this)),
       m_field(new QLineEdit(this)),
       m_clear(new QToolButton(this)),
+      m_ring(ring),
       m_focusAnimation(new QVariantAnimation(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->addWidget(m_symbol);
-    m_field->setPlaceholderText(QStringLiteral("Search transcriptions..."));
+    m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);
     m_field->setFont(TextStyles::font(TextStyle::body));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
@@ -49,15 +50,15 @@ HistorySearchField::HistorySearchField(QWidget* parent)
     restyle();
 }
 
-QString HistorySearchField::text() const {
+QString SearchField::text() const {
     return m_field->text();
 }
 
-void HistorySearchField::setText(const QString& text) {
+void SearchField::setText(const QString& text) {
     m_field->setText(text);
 }
 
-bool HistorySearchField::eventFilter(QObject* watched, QEvent* event) {
+bool SearchField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn) {
             setFocused(true);
@@ -68,8 +69,8 @@ bool HistorySearchField::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void HistorySearchField::setFocused(bool focused) {
-    if (m_focused == focused) {
+void SearchField::setFocused(bool focused) {
+    if (m_focused == focused || m_ring == FocusRing::none) {
         return;
     }
     m_focused = focused;
@@ -84,7 +85,7 @@ void HistorySearchField::setFocused(bool focused) {
     }
 }
 
-void HistorySearchField::restyle() {
+void SearchField::restyle() {
     if (m_focused) {
         m_symbol->setColour(QVColors::accentForeground(palette()));
     } else {
@@ -94,14 +95,14 @@ void HistorySearchField::restyle() {
         Symbol::icon(QStringLiteral("xmark.circle.fill"), QVColors::tone(QVColors::Tone::secondary, palette())));
 }
 
-void HistorySearchField::changeEvent(QEvent* event) {
+void SearchField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         restyle();
     }
 }
 
-void HistorySearchField::paintEvent(QPaintEvent* /*event*/) {
+void SearchField::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath plate;

@@ -1,7 +1,8 @@
-#include "ui/history/ButtonStyle.h"
+#include "ui/common/ButtonStyle.h"
 
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
@@ -9,14 +10,6 @@
 namespace ButtonStyle {
 
 namespace {
-
-QString rgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
-}
 
 QString padding(Size size) {
     return size == Size::small ? QStringLiteral("padding: 2px 7px;") : QStringLiteral("padding: 5px 14px;");
@@ -36,6 +29,14 @@ QColor mixed(const QColor& colour, const QColor& with, qreal share) {
 
 }  // namespace
 
+QString css(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
+}
+
 void bordered(QAbstractButton* button, Size size, bool destructive) {
     const QPalette palette = button->palette();
     const QColor fill = palette.color(QPalette::Button);
@@ -47,9 +48,9 @@ void bordered(QAbstractButton* button, Size size, bool destructive) {
                        "QAbstractButton:hover { background: %6; }"
                        "QAbstractButton:pressed { background: %7; }"
                        "QAbstractButton:disabled { color: %8; }")
-            .arg(rgba(fill), rgba(text), rgba(Appearance::separatorColor(palette)))
+            .arg(css(fill), css(text), css(Appearance::separatorColor(palette)))
             .arg(fontPixels(size))
-            .arg(padding(size), rgba(mixed(fill, text, 0.06)), rgba(mixed(fill, text, 0.14)), rgba(disabled)));
+            .arg(padding(size), css(mixed(fill, text, 0.06)), css(mixed(fill, text, 0.14)), css(disabled)));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
@@ -60,9 +61,16 @@ void prominent(QAbstractButton* button, const QColor& tint, Size size) {
                        "QAbstractButton:hover { background: %4; }"
                        "QAbstractButton:pressed { background: %5; }"
                        "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 0.7); }")
-            .arg(rgba(tint))
+            .arg(css(tint))
             .arg(fontPixels(size))
-            .arg(padding(size), rgba(tint.lighter(110)), rgba(tint.darker(115)), rgba(disabled)));
+            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabled)));
+}
+
+void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {
+    prominent(button, tint, size);
+    const int pixels = fontPixels(size);
+    button->setIcon(Symbol::icon(symbol, Qt::white));
+    button->setIconSize(QSize(pixels, pixels));
 }
 
 void plain(QAbstractButton* button) {

@@ -6,8 +6,8 @@
 #include <functional>
 
 // A container drawn as a rounded plate, with an optional outline on its edge: the header, metric and
-// transcript panels of the detail pane. Colours are worked out from the palette when painted, so the
-// panel follows the appearance.
+// transcript panels of the history's detail pane, the rows of the learned-rule sheet. Colours are worked
+// out from the palette when painted, so the panel follows the appearance.
 class RoundedPanel : public QWidget {
     Q_OBJECT
 
