@@ -1,6 +1,7 @@
 #include "ShotTargets.h"
 
 #include "CommonGallery.h"
+#include "DictionaryShots.h"
 #include "IndicatorShots.h"
 #include "ModelShots.h"
 #include "ShotChatServer.h"
@@ -259,8 +260,32 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("models-no-system-speech"),
          QStringLiteral("The Models page where the system speech engine is not installed"), kWindow,
          [](ShotEnvironment& env) { return ModelShots::withoutSystemSpeech(env); }},
-        {QStringLiteral("dictionary"), QStringLiteral("The window content on the Dictionary page"), kWindow,
-         [](ShotEnvironment& env) { return contentOn(env, ViewType::dictionary); }},
+        {QStringLiteral("dictionary"),
+         QStringLiteral("The Dictionary page: learned, manual and pack sections, one pack unfolded"), kWindow,
+         [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::sections); }},
+        {QStringLiteral("dictionary-empty"), QStringLiteral("The Dictionary page without a single rule"), kWindow,
+         [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::empty); }},
+        {QStringLiteral("dictionary-search"), QStringLiteral("The Dictionary page searching: the flat list of results"),
+         kWindow, [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::search); }},
+        {QStringLiteral("dictionary-all-packs"),
+         QStringLiteral("The Dictionary page with all thirteen packs installed, one unfolded"), kWindow,
+         [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::allPacks); }},
+        {QStringLiteral("dictionary-shortcuts"), QStringLiteral("The Dictionary page's Shortcuts tab"), kWindow,
+         [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::shortcuts); }},
+        {QStringLiteral("dictionary-add-sheet"),
+         QStringLiteral("Adding rules: three entries with their preview and a common-phrase warning"), kNatural,
+         [](ShotEnvironment& env) { return DictionaryShots::addSheet(env); }},
+        {QStringLiteral("dictionary-edit-sheet"), QStringLiteral("Editing a rule, with a common-phrase warning"),
+         kNatural, [](ShotEnvironment& env) { return DictionaryShots::editSheet(env); }},
+        {QStringLiteral("dictionary-pack-browser"), QStringLiteral("The pack browser with two packs ticked"), kNatural,
+         [](ShotEnvironment& env) { return DictionaryShots::packBrowser(env); }},
+        {QStringLiteral("dictionary-shortcut-sheet"), QStringLiteral("Adding a voice shortcut of three lines"),
+         kNatural, [](ShotEnvironment& env) { return DictionaryShots::shortcutSheet(env); }},
+        {QStringLiteral("dictionary-learn-sheet"),
+         QStringLiteral("Learning from corrections: two new rules and one already in the dictionary"), kNatural,
+         [](ShotEnvironment& env) { return DictionaryShots::learnSheet(env); }},
+        {QStringLiteral("add-to-dictionary"), QStringLiteral("Adding a selected word to the dictionary"), kNatural,
+         [](ShotEnvironment& env) { return DictionaryShots::addToDictionarySheet(env); }},
         {QStringLiteral("settings"), QStringLiteral("The window content on the Settings page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::settings); }},
         {QStringLiteral("sidebar"), QStringLiteral("The sidebar at rest"), kSidebar,

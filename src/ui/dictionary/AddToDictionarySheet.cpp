@@ -1,113 +1,78 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 
+#include "cleanup/RuleChanges.h"
+#include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
 #include "platform/base/Logging.h"
-#include "platform/store/ModelContext.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
-#include <QDialogButtonBox>
-#include <QFont>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
-
 QUELVOX_LOGGING_CATEGORY(lcAddToDictionarySheet, "AddToDictionarySheet")
 
 namespace {
-constexpr int kFieldWidth = 320;
-const QColor kErrorColor(0xd8, 0x3b, 0x3b);  // readable on the light and the dark palette
+constexpr int kSpacing = 20;
+constexpr int kBlockSpacing = 8;
 }  // namespace
 
 AddToDictionarySheet::AddToDictionarySheet(const QString& originalWord, ModelContext& modelContext, QWidget* parent)
-    : QDialog(parent),
+    : SheetDialog(QStringLiteral("Add to Dictionary"), kWidth, kStandardInset, kSpacing, parent),
+      m_originalWord(originalWord),
       m_modelContext(modelContext),
-      m_original(new QLineEdit(originalWord, this)),
-      m_replacement(new QLineEdit(this)),
-      m_error(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("Add to Dictionary"));
+      m_original(makeField(QString())),
+      m_replacement(makeField(QStringLiteral("Type the correct word or phrase"))),
+      m_cancel(makePlainButton(QStringLiteral("Cancel"))),
+      m_add(makeProminentButton(QStringLiteral("Add"))) {
     setObjectName(QStringLiteral("addToDictionarySheet"));
+    addTitle(QStringLiteral("Add to Dictionary"));
 
-    auto* heading = new QLabel(QStringLiteral("Add to Dictionary"), this);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
-    heading->setFont(headingFont);
-    auto* explanation =
-        new QLabel(QStringLiteral("Quelvox writes the replacement whenever it hears the original."), this);
-    explanation->setWordWrap(true);
+    QVBoxLayout* original = addBlock(kBlockSpacing);
+    original->addWidget(new TextLabel(QStringLiteral("Original"), TextStyle::headline));
+    m_original->setText(originalWord);
+    m_original->setCursorPosition(0);
+    m_original->setEnabled(false);
+    original->addWidget(m_original);
 
-    m_original->setMinimumWidth(kFieldWidth);
-    m_replacement->setPlaceholderText(QStringLiteral("What to write instead"));
+    QVBoxLayout* replacement = addBlock(kBlockSpacing);
+    replacement->addWidget(new TextLabel(QStringLiteral("Replace With"), TextStyle::headline));
+    replacement->addWidget(m_replacement);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Original:"), m_original);
-    form->addRow(QStringLiteral("Replacement:"), m_replacement);
+    column()->addWidget(errorLabel());
+    addButtonRow(m_cancel, m_add);
 
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, kErrorColor);
-    m_error->setPalette(errorPalette);
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->hide();
-
-    auto* buttons = new QDialogButtonBox(this);
-    m_add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_add->setDefault(true);
-    // Add is not tied to accept(): the sheet closes only after a successful save.
-    connect(m_add, &QPushButton::clicked, this, &AddToDictionarySheet::add);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_original, &QLineEdit::textChanged, this, &AddToDictionarySheet::updateAddEnabled);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(explanation);
-    layout->addSpacing(8);
-    layout->addLayout(form);
-    layout->addWidget(m_error);
-    layout->addSpacing(8);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    connect(m_replacement, &QLineEdit::textChanged, this, &AddToDictionarySheet::updateAddEnabled);
+    connect(m_add, &QPushButton::clicked, this, &AddToDictionarySheet::addToDictionary);
     updateAddEnabled();
     m_replacement->setFocus();
 }
 
-QString AddToDictionarySheet::errorText() const {
-    return m_error->isHidden() ? QString() : m_error->text();
+AddToDictionarySheet* AddToDictionarySheet::present(const QString& word, ModelContext& modelContext, QWidget* parent) {
+    auto* sheet = new AddToDictionarySheet(word, modelContext, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
 }
 
 void AddToDictionarySheet::updateAddEnabled() {
-    m_add->setEnabled(!m_original->text().trimmed().isEmpty());
+    m_add->setEnabled(!TextCharacters::trimmedSpacesAndTabs(m_replacement->text()).isEmpty());
 }
 
-void AddToDictionarySheet::add() {
-    // The field shows exactly what was asked for, stray spaces included; the rule keeps only the words,
-    // since padding would stop it from ever matching at a sentence's end.
-    const QString original = m_original->text().trimmed();
-    const QString replacement = m_replacement->text().trimmed();
-    if (original.isEmpty()) {
+void AddToDictionarySheet::addToDictionary() {
+    const QString replacement = TextCharacters::trimmedSpacesAndTabs(m_replacement->text());
+    if (replacement.isEmpty()) {
+        showError(QStringLiteral("Replacement text is required"));
         return;
     }
-    auto* rule = m_modelContext.insert(
-        std::make_unique<WordReplacement>(original, replacement, WordReplacement::Source::manual));
-    const ModelResult<void> saved = m_modelContext.save();
-    if (!saved) {
-        // Dropped again so that a retry adds this one rule, not a second copy beside it.
-        m_modelContext.remove(rule);
-        qCWarning(lcAddToDictionarySheet) << "could not save the dictionary rule:" << saved.error().description;
-        showError(QStringLiteral("The word could not be added: %1").arg(saved.error().description));
+    RuleChanges changes(m_modelContext);
+    changes.insert(std::make_unique<WordReplacement>(m_originalWord, replacement, WordReplacement::Source::manual));
+    if (const auto saved = changes.save(); !saved) {
+        showError(QStringLiteral("Failed to save: ") + saved.error().description);
         return;
     }
-    qCInfo(lcAddToDictionarySheet) << "added a dictionary rule; original" << privateText(original) << "replacement"
-                                   << privateText(replacement);
+    qCInfo(lcAddToDictionarySheet) << "added a dictionary rule; original of" << m_originalWord.size()
+                                   << "characters, replacement of" << replacement.size();
     accept();
-}
-
-void AddToDictionarySheet::showError(const QString& message) {
-    m_error->setText(message);
-    m_error->show();
 }

@@ -1,38 +1,42 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/dictionary/SheetDialog.h"
+
 #include <QString>
 
 class ModelContext;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Adds one manual rule to the personal dictionary: the word to replace, prefilled with what the user
-// asked to add, and the text to write instead. The sheet closes only once the rule is saved; a failed
-// save is shown in the sheet, which stays open so the user can try again or cancel.
-class AddToDictionarySheet : public QDialog {
+// Turns one word or phrase the user picked (from another program's selection or a history entry) into
+// a manual rule: the word is shown as it came, read-only, and the user types what it should become. The
+// sheet closes once the rule is saved; a missing replacement or a failed save is shown in the sheet,
+// which stays open so the user can try again or cancel, and a failed save leaves nothing behind.
+class AddToDictionarySheet : public SheetDialog {
     Q_OBJECT
 
 public:
+    static constexpr int kWidth = 380;
+
     AddToDictionarySheet(const QString& originalWord, ModelContext& modelContext, QWidget* parent = nullptr);
 
+    // Opens the sheet for `word` over `parent`, window-modal; it deletes itself once closed.
+    static AddToDictionarySheet* present(const QString& word, ModelContext& modelContext, QWidget* parent);
+
+    QString originalWord() const { return m_originalWord; }
     QLineEdit* originalField() const { return m_original; }
     QLineEdit* replacementField() const { return m_replacement; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
-    // Empty unless the last Add failed.
-    QString errorText() const;
 
 private:
-    void add();
+    void addToDictionary();
     void updateAddEnabled();
-    void showError(const QString& message);
 
+    QString m_originalWord;
     ModelContext& m_modelContext;
     QLineEdit* m_original;
     QLineEdit* m_replacement;
-    QLabel* m_error;
-    QPushButton* m_add;
     QPushButton* m_cancel;
+    QPushButton* m_add;
 };

@@ -28,6 +28,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -72,18 +73,11 @@ TranscriptionDetailView::Services TranscriptionDetailView::Services::standard(co
         .clock = environment.clock,
         .notes = NotificationManager::shared(),
         .presentSuggestions =
-            [&context](QWidget* parent, const QList<ReplacementSuggestion>& suggestions,
-                       std::function<void(int)> onCommit) {
-                auto* sheet = new ReplacementSuggestionSheet(suggestions, context, std::move(onCommit), parent);
-                sheet->setAttribute(Qt::WA_DeleteOnClose);
-                sheet->open();
+            [&context](QWidget* parent, const SuggestionSheetItem& item, std::function<void(int)> onCommit) {
+                return ReplacementSuggestionSheet::present(item, context, std::move(onCommit), parent);
             },
         .presentAddToDictionary =
-            [&context](QWidget* parent, const QString& word) {
-                auto* sheet = new AddToDictionarySheet(word, context, parent);
-                sheet->setAttribute(Qt::WA_DeleteOnClose);
-                sheet->open();
-            },
+            [&context](QWidget* parent, const QString& word) { AddToDictionarySheet::present(word, context, parent); },
         .audioLoader = {},
     };
 }
@@ -463,7 +457,10 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
         return;
     }
     NotificationManager* notes = &m_services.notes;
-    m_services.presentSuggestions(this, suggestions, [notes](int added) {
+    // Every offer is an item of its own: a newer one replaces the one before, and closing its sheet clears it.
+    const SuggestionSheetItem item = SuggestionSheetItem::make(suggestions);
+    m_suggestionItem = item;
+    QDialog* sheet = m_services.presentSuggestions(this, item, [notes](int added) {
         if (added < 1) {
             return;
         }
@@ -471,6 +468,15 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
                                     .arg(added)
                                     .arg(added == 1 ? QString() : QStringLiteral("s")),
                                 NotificationType::success, 3.0);
+    });
+    if (sheet == nullptr) {
+        m_suggestionItem.reset();
+        return;
+    }
+    connect(sheet, &QDialog::finished, this, [this, id = item.id] {
+        if (m_suggestionItem && m_suggestionItem->id == id) {
+            m_suggestionItem.reset();
+        }
     });
 }
 

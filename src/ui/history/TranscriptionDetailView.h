@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/ReplacementSuggestion.h"
+#include "ui/dictionary/SuggestionSheetItem.h"
 #include "ui/history/AudioPlayerView.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ class DateAndActionsRow;
 class MetadataCard;
 class ModelContext;
 class NotificationManager;
+class QDialog;
 class QGridLayout;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,9 +43,9 @@ public:
         ModelContext& context;
         Clock& clock;
         NotificationManager& notes;
-        // Shows the learned-rule sheet; `onCommit` gets the number of rules added, only when they were saved.
-        std::function<void(QWidget* parent, const QList<ReplacementSuggestion>& suggestions,
-                           std::function<void(int)> onCommit)>
+        // Shows the learned-rule sheet for an offer and answers it (null when nothing is shown); `onCommit`
+        // gets the number of rules added, only when they were saved.
+        std::function<QDialog*(QWidget* parent, const SuggestionSheetItem& item, std::function<void(int)> onCommit)>
             presentSuggestions;
         // Shows the add-to-dictionary sheet for a word.
         std::function<void(QWidget* parent, const QString& word)> presentAddToDictionary;
@@ -96,6 +98,9 @@ public:
     // The player, while the recording exists.
     AudioPlayerView* audioPlayer() const { return m_player; }
 
+    // The offer of learned rules whose sheet is open, if any.
+    const std::optional<SuggestionSheetItem>& suggestionItem() const { return m_suggestionItem; }
+
     // The detail's long date and short time in the user's locale, by one formatter made on first use.
     static QString formattedDate(const QDateTime& timestamp);
     // Sharing a text: the mail composer with the text as the message.
@@ -125,6 +130,7 @@ private:
     bool m_isEditing = false;
     bool m_showCopiedIndicator = false;
     qint64 m_copyPresses = 0;
+    std::optional<SuggestionSheetItem> m_suggestionItem;
 
     TextLabel* m_date = nullptr;
     DateAndActionsRow* m_topRow = nullptr;

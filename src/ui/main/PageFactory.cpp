@@ -1,5 +1,6 @@
 #include "ui/main/PageFactory.h"
 
+#include "ui/dictionary/WordReplacementView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/PlaceholderPage.h"
 #include "ui/main/SettingsPlaceholderPage.h"
@@ -27,8 +28,7 @@ QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab
     case ViewType::models:
         return new ModelManagementView(environment);
     case ViewType::dictionary:
-        return placeholder(view, QStringLiteral("Your word replacements and voice shortcuts arrive here with a "
-                                                "later update."));
+        return new WordReplacementView(environment);
     case ViewType::settings:
         return new SettingsPlaceholderPage(settingsTab);
     }

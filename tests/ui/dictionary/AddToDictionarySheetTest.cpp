@@ -1,123 +1,71 @@
-#include "cleanup/WordReplacement.h"
-#include "platform/store/ModelContext.h"
-#include "platform/store/ModelStore.h"
-#include "platform/store/SqliteDatabase.h"
-#include "support/MemoryStore.h"
+#include "DictionaryFixture.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <QTest>
 
 namespace {
 
-class AddToDictionarySheetTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_store = openMemoryStore({WordReplacement::schema()});
-        ASSERT_TRUE(m_store);
-    }
+class AddToDictionarySheetTest : public DictionaryFixture {};
 
-    ModelContext& context() { return m_store->mainContext(); }
+TEST_F(AddToDictionarySheetTest, TheWordIsShownReadOnlyAndAddFollowsTheReplacementTrimmedOfSpacesAndTabs) {
+    AddToDictionarySheet sheet(QStringLiteral("Kube Ctl"), context());
+    EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("Kube Ctl"));
+    EXPECT_FALSE(sheet.originalField()->isEnabled());
+    EXPECT_EQ(sheet.originalField()->placeholderText(), QString());
+    EXPECT_EQ(sheet.replacementField()->placeholderText(), QStringLiteral("Type the correct word or phrase"));
 
-    qint64 storedRules() {
-        const auto count = context().count<WordReplacement>();
-        EXPECT_TRUE(count);
-        return count ? count.value() : -1;
-    }
-
-    std::unique_ptr<ModelStore> m_store;
-};
-
-TEST_F(AddToDictionarySheetTest, ShowsTheWordExactlyAsAskedFor) {
-    AddToDictionarySheet sheet(QStringLiteral("  Kube ctl\n"), context());
-
-    EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("  Kube ctl\n"));
-    EXPECT_EQ(sheet.replacementField()->text(), QString());
-    EXPECT_TRUE(sheet.addButton()->isEnabled());
-    EXPECT_EQ(sheet.errorText(), QString());
-}
-
-TEST_F(AddToDictionarySheetTest, AddIsOnlyEnabledWhileTheOriginalHasMoreThanSpaces) {
     const std::pair<const char*, bool> cases[] = {
-        {"", false}, {"   ", false}, {"\t", false}, {" x ", true}, {"é", true},
+        {"", false}, {"   ", false}, {"\t ", false}, {" x ", true}, {"\n", true}, {"\u00a0", true},
     };
-    AddToDictionarySheet sheet(QString(), context());
-    for (const auto& [original, enabled] : cases) {
-        sheet.originalField()->setText(QString::fromUtf8(original));
-        EXPECT_EQ(sheet.addButton()->isEnabled(), enabled) << '"' << original << '"';
+    for (const auto& [typed, enabled] : cases) {
+        sheet.replacementField()->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(sheet.addButton()->isEnabled(), enabled) << '"' << typed << '"';
     }
-
-    sheet.originalField()->setText(QStringLiteral("  "));
-    sheet.addButton()->click();
-    EXPECT_EQ(storedRules(), 0);
 }
 
-TEST_F(AddToDictionarySheetTest, AddSavesOneEnabledManualRuleAndCloses) {
-    AddToDictionarySheet sheet(QStringLiteral(" kube "), context());
+TEST_F(AddToDictionarySheetTest, AddStoresAManualRuleWithTheWordAsGivenAndCloses) {
+    add(QStringLiteral("Kube Ctl"), QStringLiteral("kubectl"));
+    AddToDictionarySheet sheet(QStringLiteral("Kube Ctl"), context());
     sheet.open();
-    sheet.replacementField()->setText(QStringLiteral("Kubernetes "));
+    sheet.replacementField()->setText(QStringLiteral("\t kube-control "));
 
-    sheet.addButton()->click();
+    QTest::keyClick(sheet.replacementField(), Qt::Key_Return);
 
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_FALSE(sheet.isVisible());
-    EXPECT_FALSE(context().hasChanges()) << "everything the sheet did is saved";
-    const auto rules = context().fetch<WordReplacement>();
-    ASSERT_TRUE(rules);
-    ASSERT_EQ(rules.value().size(), 1u);
-    const WordReplacement* rule = rules.value().front();
-    EXPECT_EQ(rule->originalText(), QStringLiteral("kube"));
-    EXPECT_EQ(rule->replacementText(), QStringLiteral("Kubernetes"));
-    EXPECT_TRUE(rule->isEnabled());
-    EXPECT_EQ(rule->source(), WordReplacement::Source::manual);
-    EXPECT_EQ(rule->sourceRaw(), QStringLiteral("manual"));
-    EXPECT_FALSE(rule->id().isNull());
+    EXPECT_EQ(stored(), QStringList({"Kube Ctl|kube-control|1|manual", "Kube Ctl|kubectl|1|manual"}))
+        << "no duplicate check: a second rule for the same word";
 }
 
-TEST_F(AddToDictionarySheetTest, AFailedSaveStaysOpenWithTheErrorAndARetryAddsOneRule) {
-    ASSERT_TRUE(
-        m_store->database().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement "
-                                                   "BEGIN SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+TEST_F(AddToDictionarySheetTest, AFailedSaveStaysOpenWithTheReasonAndARetryAddsOneRule) {
     AddToDictionarySheet sheet(QStringLiteral("kube"), context());
     sheet.open();
     sheet.replacementField()->setText(QStringLiteral("Kubernetes"));
+    refuse(QStringLiteral("INSERT"));
 
+    sheet.addButton()->click();
     sheet.addButton()->click();
 
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_NE(sheet.result(), QDialog::Accepted);
-    EXPECT_TRUE(sheet.errorText().contains(QStringLiteral("the dictionary is read-only")))
-        << sheet.errorText().toStdString();
-    EXPECT_EQ(storedRules(), 0);
-    EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("kube")) << "what the user typed is kept";
+    EXPECT_TRUE(sheet.errorText().startsWith(QStringLiteral("Failed to save: "))) << sheet.errorText().toStdString();
+    EXPECT_TRUE(sheet.errorText().contains(refusal()));
     EXPECT_EQ(sheet.replacementField()->text(), QStringLiteral("Kubernetes"));
+    EXPECT_FALSE(context().hasChanges());
 
+    lift(QStringLiteral("INSERT"));
     sheet.addButton()->click();
-    EXPECT_TRUE(sheet.isVisible()) << "a second failure is no success either";
-
-    ASSERT_TRUE(m_store->database().execute(QStringLiteral("DROP TRIGGER refuse")));
-    sheet.addButton()->click();
-
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(storedRules(), 1) << "the failed attempts left no second copy behind";
+    EXPECT_EQ(storedCount(), 1) << "the failed attempts left no second copy behind";
 }
 
 TEST_F(AddToDictionarySheetTest, CancelWritesNothing) {
     AddToDictionarySheet sheet(QStringLiteral("kube"), context());
     sheet.open();
     sheet.replacementField()->setText(QStringLiteral("Kubernetes"));
-
-    sheet.cancelButton()->click();
-
+    QTest::keyClick(sheet.replacementField(), Qt::Key_Escape);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
-    EXPECT_FALSE(sheet.isVisible());
-    EXPECT_FALSE(context().hasChanges());
-    EXPECT_EQ(storedRules(), 0);
+    EXPECT_EQ(storedCount(), 0);
 }
 
 }  // namespace

@@ -53,17 +53,12 @@ protected:
             .clock = m_clock,
             .notes = m_notes,
             .presentSuggestions =
-                [this](QWidget* parent, const QList<ReplacementSuggestion>& suggestions,
-                       std::function<void(int)> onCommit) {
-                    auto* sheet = new ReplacementSuggestionSheet(suggestions, context(), std::move(onCommit), parent);
-                    sheet->setAttribute(Qt::WA_DeleteOnClose);
-                    sheet->open();
+                [this](QWidget* parent, const SuggestionSheetItem& item, std::function<void(int)> onCommit) {
+                    return ReplacementSuggestionSheet::present(item, context(), std::move(onCommit), parent);
                 },
             .presentAddToDictionary =
                 [this](QWidget* parent, const QString& word) {
-                    auto* sheet = new AddToDictionarySheet(word, context(), parent);
-                    sheet->setAttribute(Qt::WA_DeleteOnClose);
-                    sheet->open();
+                    AddToDictionarySheet::present(word, context(), parent);
                 },
             // Nothing is played here: a player that never opens.
             .audioLoader = [](const QString&) { return LoadedRecording{}; },
@@ -375,6 +370,8 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
         }
         ASSERT_NE(sheet, nullptr) << c.before;
         EXPECT_EQ(sheet->suggestions().size(), c.sheetRows) << c.before;
+        ASSERT_TRUE(detail->suggestionItem().has_value()) << "the offer is held while its sheet is open";
+        EXPECT_EQ(detail->suggestionItem()->id, sheet->item().id);
         if (c.commit) {
             // What is already a rule is listed but not added again.
             rules += sheet->acceptedCount();
@@ -384,6 +381,7 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
             sheet->skipButton()->click();
         }
         EXPECT_EQ(context().count<WordReplacement>().value(), rules) << c.before;
+        EXPECT_FALSE(detail->suggestionItem().has_value()) << "closing the sheet clears the offer";
         if (c.note != nullptr) {
             ASSERT_EQ(m_noteTitles.size(), 1) << c.before;
             EXPECT_EQ(m_noteTitles[0], QString::fromUtf8(c.note));

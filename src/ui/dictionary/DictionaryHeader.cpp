@@ -1,0 +1,109 @@
+#include "ui/dictionary/DictionaryHeader.h"
+
+#include "ui/common/Appearance.h"
+#include "ui/common/ButtonStyle.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTitleSymbolSpacing = 6;
+
+}  // namespace
+
+DictionaryHeader::DictionaryHeader(QWidget* parent)
+    : QWidget(parent),
+      m_packs(new QPushButton(QStringLiteral("Packs"), this)),
+      m_more(new QToolButton(this)),
+      m_menu(new QMenu(this)),
+      m_removeAll(new QPushButton(this)),
+      m_add(new QPushButton(QStringLiteral("Add"), this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kInset, kInset, kInset, kInset);
+
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(kTitleSpacing);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kTitleSymbolSpacing);
+    auto* symbol = new SymbolView(QStringLiteral("text.book.closed.fill"), TextStyles::pixelSize(TextStyle::title3));
+    titleRow->addWidget(symbol);
+    auto* title = new TextLabel(QStringLiteral("Dictionary"), TextStyle::title3);
+    title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    titleBlock->addLayout(titleRow);
+    titleBlock->addWidget(new TextLabel(QStringLiteral("Automatically replace words during transcription"),
+                                        TextStyle::caption, QVColors::Tone::secondary));
+    row->addLayout(titleBlock);
+    row->addStretch(1);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(kControlSpacing);
+    controls->addWidget(m_packs);
+
+    m_import = m_menu->addAction(QStringLiteral("Import JSON"), this, &DictionaryHeader::importClicked);
+    m_export = m_menu->addAction(QStringLiteral("Export JSON"), this, &DictionaryHeader::exportClicked);
+    m_template = m_menu->addAction(QStringLiteral("Download Template"), this, &DictionaryHeader::templateClicked);
+    m_more->setMenu(m_menu);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setAutoRaise(true);
+    m_more->setToolTip(QStringLiteral("Import, Export, and more"));
+    m_more->setAccessibleName(QStringLiteral("Import, Export, and more"));
+    m_more->setFixedWidth(kMenuWidth);
+    m_more->setIconSize(QSize(kMenuSymbolPixels, kMenuSymbolPixels));
+    // The symbol says it all: no menu arrow beside it.
+    m_more->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"));
+    controls->addWidget(m_more);
+
+    m_removeAll->setToolTip(QStringLiteral("Remove All"));
+    m_removeAll->setAccessibleName(QStringLiteral("Remove All"));
+    m_removeAll->setIconSize(QSize(kTrashPixels, kTrashPixels));
+    controls->addWidget(m_removeAll);
+    controls->addWidget(m_add);
+    row->addLayout(controls);
+
+    connect(m_packs, &QPushButton::clicked, this, &DictionaryHeader::packsClicked);
+    connect(m_removeAll, &QPushButton::clicked, this, &DictionaryHeader::removeAllClicked);
+    connect(m_add, &QPushButton::clicked, this, &DictionaryHeader::addClicked);
+    restyle();
+    setHasRules(false);
+}
+
+void DictionaryHeader::setHasRules(bool hasRules) {
+    m_removeAll->setVisible(hasRules);
+    m_export->setEnabled(hasRules);
+}
+
+void DictionaryHeader::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        restyle();
+    }
+}
+
+void DictionaryHeader::restyle() {
+    const QPalette& colours = palette();
+    const QColor accent = QVColors::accent(colours);
+    const QColor text = colours.color(QPalette::WindowText);
+    ButtonStyle::prominent(m_packs, accent, ButtonStyle::Size::regular, QStringLiteral("shippingbox.fill"));
+    ButtonStyle::prominent(m_add, accent, ButtonStyle::Size::regular, QStringLiteral("plus"));
+    ButtonStyle::bordered(m_removeAll, ButtonStyle::Size::regular, true);
+    m_removeAll->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red, colours)));
+    m_more->setIcon(Symbol::icon(QStringLiteral("ellipsis.circle"), text));
+    m_import->setIcon(Symbol::icon(QStringLiteral("square.and.arrow.down"), text));
+    m_export->setIcon(Symbol::icon(QStringLiteral("square.and.arrow.up"), text));
+    m_template->setIcon(Symbol::icon(QStringLiteral("arrow.down.doc"), text));
+}

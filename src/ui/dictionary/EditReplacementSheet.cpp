@@ -1,0 +1,83 @@
+#include "ui/dictionary/EditReplacementSheet.h"
+
+#include "cleanup/RuleChanges.h"
+#include "cleanup/TextCharacters.h"
+#include "cleanup/WordReplacement.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/dictionary/CommonPhraseWarning.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSpacing = 20;
+constexpr int kBlockSpacing = 8;
+}  // namespace
+
+EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelContext& context, QWidget* parent)
+    : SheetDialog(QStringLiteral("Edit Word Replacement"), kWidth, kDefaultMargin, kSpacing, parent),
+      m_replacement(replacement),
+      m_context(context),
+      m_original(makeField(QStringLiteral("e.g., gonna"))),
+      m_replacementField(makeField(QStringLiteral("e.g., going to"))),
+      m_warning(new CommonPhraseWarning(CommonPhraseWarning::Wording::edit)),
+      m_cancel(makePlainButton(QStringLiteral("Cancel"))),
+      m_save(makeProminentButton(QStringLiteral("Save"))) {
+    addTitle(QStringLiteral("Edit Word Replacement"));
+
+    QVBoxLayout* trigger = addBlock(kBlockSpacing);
+    trigger->addWidget(new TextLabel(QStringLiteral("Original Word/Phrase"), TextStyle::headline));
+    trigger->addWidget(m_original);
+    trigger->addWidget(m_warning);
+
+    QVBoxLayout* block = addBlock(kBlockSpacing);
+    block->addWidget(new TextLabel(QStringLiteral("Replacement Word/Phrase"), TextStyle::headline));
+    block->addWidget(m_replacementField);
+
+    column()->addWidget(errorLabel());
+    addButtonRow(m_cancel, m_save);
+
+    if (m_replacement) {
+        m_original->setText(m_replacement->originalText());
+        m_replacementField->setText(m_replacement->replacementText());
+    }
+    connect(m_original, &QLineEdit::textChanged, this, &EditReplacementSheet::refresh);
+    connect(m_replacementField, &QLineEdit::textChanged, this, &EditReplacementSheet::refresh);
+    connect(m_save, &QPushButton::clicked, this, &EditReplacementSheet::saveChanges);
+    refresh();
+    m_original->setFocus();
+}
+
+void EditReplacementSheet::refresh() {
+    // The whole field as one trigger: only the first word of all of it counts here.
+    m_warning->check({m_original->text()});
+    m_save->setEnabled(!m_original->text().isEmpty() && !m_replacementField->text().isEmpty());
+    fitHeight();
+}
+
+void EditReplacementSheet::saveChanges() {
+    const QString original = TextCharacters::trimmedSpacesAndTabs(m_original->text());
+    const QString replacement = TextCharacters::trimmedSpacesAndTabs(m_replacementField->text());
+    if (original.isEmpty() || replacement.isEmpty()) {
+        showError(QStringLiteral("Both fields are required"));
+        return;
+    }
+    if (!m_replacement || m_replacement->isDeleted()) {
+        // Deleted elsewhere while the sheet was open: there is nothing left to change.
+        reject();
+        return;
+    }
+    RuleChanges changes(m_context);
+    changes.setTexts(m_replacement, original, replacement);
+    if (const auto saved = changes.save(); !saved) {
+        showError(QStringLiteral("Failed to save: ") + saved.error().description);
+        return;
+    }
+    accept();
+}
+
+QString EditReplacementSheet::warningText() const {
+    return m_warning->text();
+}

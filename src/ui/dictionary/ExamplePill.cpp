@@ -1,0 +1,54 @@
+#include "ui/dictionary/ExamplePill.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QFont pillFont() {
+    return TextStyles::systemFont(ExamplePill::kTextPixels, QFont::Normal, FontDesign::monospaced);
+}
+
+}  // namespace
+
+ExamplePill::ExamplePill(const QString& from, const QString& to, QWidget* parent)
+    : QWidget(parent), m_from(from), m_to(to) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("%1 → %2").arg(from, to));
+}
+
+QSize ExamplePill::sizeHint() const {
+    const QFontMetrics metrics(pillFont());
+    const int width = metrics.horizontalAdvance(m_from) + kSpacing + kArrowPixels + kSpacing +
+                      metrics.horizontalAdvance(m_to) + 2 * kPaddingX;
+    return {width, metrics.height() + 2 * kPaddingY};
+}
+
+void ExamplePill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, QVColors::withAlpha(QVColors::accent(colours), kFillOpacity));
+
+    const QFontMetrics metrics(pillFont());
+    painter.setFont(pillFont());
+    int x = kPaddingX;
+    const QRect line(0, kPaddingY, width(), metrics.height());
+    painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
+    painter.drawText(QRect(x, line.top(), metrics.horizontalAdvance(m_from), line.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_from);
+    x += metrics.horizontalAdvance(m_from) + kSpacing;
+    Symbol::paint(painter, QStringLiteral("arrow.right"),
+                  QRect(x, line.center().y() - kArrowPixels / 2, kArrowPixels, kArrowPixels),
+                  QVColors::tone(QVColors::Tone::tertiary, colours));
+    x += kArrowPixels + kSpacing;
+    painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
+    painter.drawText(QRect(x, line.top(), metrics.horizontalAdvance(m_to), line.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_to);
+}

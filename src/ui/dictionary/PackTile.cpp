@@ -1,0 +1,118 @@
+#include "ui/dictionary/PackTile.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kNamePixels = 12;
+constexpr int kTermsPixels = 10;
+constexpr int kLineSpacing = 1;
+constexpr qreal kIconFillOpacity = 0.12;
+constexpr qreal kBorderOpacity = 0.6;
+
+QFont nameFont() {
+    return TextStyles::systemFont(kNamePixels, QFont::DemiBold);
+}
+
+QFont termsFont() {
+    return TextStyles::systemFont(kTermsPixels);
+}
+
+}  // namespace
+
+PackTile::PackTile(const DictionaryPack& pack, QWidget* parent) : QAbstractButton(parent), m_pack(pack) {
+    setCheckable(true);
+    // Keyboard users reach the tiles with Tab; a click does not leave a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setText(pack.name);
+    setAccessibleName(pack.name);
+    // A tile grows to the height of a neighbour whose name takes two lines, so that a row lines up.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QString PackTile::termsText() const {
+    return QStringLiteral("%1 terms").arg(m_pack.entryCount);
+}
+
+int PackTile::textWidth(int tileWidth) {
+    return std::max(1, tileWidth - 2 * kPadding - kIconFrame - 2 * kSpacing - kMarkPixels);
+}
+
+int PackTile::heightForWidth(int width) const {
+    const QRect name =
+        QFontMetrics(nameFont())
+            .boundingRect(QRect(0, 0, textWidth(width), 1000), Qt::AlignLeft | Qt::TextWordWrap, m_pack.name);
+    const int text = name.height() + kLineSpacing + QFontMetrics(termsFont()).height();
+    return 2 * kPadding + std::max(text, kIconFrame);
+}
+
+QSize PackTile::sizeHint() const {
+    const int width = 2 * kPadding + kIconFrame + 2 * kSpacing + kMarkPixels +
+                      QFontMetrics(nameFont()).horizontalAdvance(m_pack.name);
+    return {width, heightForWidth(width)};
+}
+
+QSize PackTile::minimumSizeHint() const {
+    return {2 * kPadding + kIconFrame + 2 * kSpacing + kMarkPixels, sizeHint().height()};
+}
+
+void PackTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    const bool ticked = isChecked();
+    const QColor orange = QVColors::hue(QVColors::Hue::orange, colours);
+
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(plate, colours.color(QPalette::Base));
+    if (ticked) {
+        const qreal inset = kBorderWidth / 2;
+        painter.setPen(QPen(QVColors::withAlpha(orange, kBorderOpacity), kBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
+                                kCornerRadius - inset);
+    }
+
+    const QRect content = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int middle = content.center().y();
+    const QRectF iconFrame(content.left(), middle - kIconFrame / 2.0, kIconFrame, kIconFrame);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ticked ? orange : QVColors::withAlpha(orange, kIconFillOpacity));
+    painter.drawRoundedRect(iconFrame, kIconCornerRadius, kIconCornerRadius);
+    const QRectF iconBox(iconFrame.center().x() - kIconPixels / 2.0, iconFrame.center().y() - kIconPixels / 2.0,
+                         kIconPixels, kIconPixels);
+    Symbol::paint(painter, m_pack.icon, iconBox, ticked ? QColor(Qt::white) : orange);
+
+    const QRect mark(content.right() + 1 - kMarkPixels, middle - kMarkPixels / 2, kMarkPixels, kMarkPixels);
+    Symbol::paint(painter, ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark,
+                  ticked ? orange : QVColors::tone(QVColors::Tone::tertiary, colours));
+
+    const int textLeft = content.left() + kIconFrame + kSpacing;
+    const int width = textWidth(this->width());
+    const QFontMetrics termsMetrics(termsFont());
+    const QRect name =
+        QFontMetrics(nameFont()).boundingRect(QRect(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, m_pack.name);
+    const int top = middle - (name.height() + kLineSpacing + termsMetrics.height()) / 2;
+    painter.setFont(nameFont());
+    painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
+    painter.drawText(QRect(textLeft, top, width, name.height()), Qt::AlignLeft | Qt::TextWordWrap, m_pack.name);
+    painter.setFont(termsFont());
+    painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
+    painter.drawText(QRect(textLeft, top + name.height() + kLineSpacing, width, termsMetrics.height()),
+                     Qt::AlignLeft | Qt::TextSingleLine, termsText());
+
+    if (hasFocus()) {
+        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius - 1, kCornerRadius - 1);
+    }
+}

@@ -1,0 +1,416 @@
+#include "ui/dictionary/ReplacementRowDelegate.h"
+
+#include "cleanup/WordReplacement.h"
+#include "platform/base/DateFormatter.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/Card.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+#include "ui/common/ToggleSwitch.h"
+#include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/ReplacementListView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Kind = ReplacementListModel::Kind;
+
+constexpr int kTextLineSpacing = 2;
+constexpr int kButtonPaddingX = 7;
+constexpr int kButtonHeight = 20;
+constexpr int kButtonSymbolGap = 4;
+constexpr int kButtonSymbolPixels = 11;
+constexpr int kButtonFontPixels = 11;
+constexpr int kArrowPixels = 10;
+constexpr qreal kButtonRadius = 5;
+// Section headers.
+constexpr int kHeaderSpacing = 8;
+constexpr int kChevronFrame = 10;
+constexpr int kChevronPixels = 10;
+constexpr int kSectionIconPixels = 12;
+constexpr int kSectionTitlePixels = 13;
+constexpr int kBadgeFontPixels = 11;
+constexpr int kBadgePaddingX = 6;
+constexpr int kBadgePaddingY = 2;
+constexpr qreal kBadgeFillOpacity = 0.15;
+
+const QString kEdit = QStringLiteral("Edit");
+const QString kDelete = QStringLiteral("Delete");
+
+QFont triggerFont() {
+    return TextStyles::font(TextStyle::body);
+}
+
+QFont replacementFont() {
+    return TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Normal, FontDesign::monospaced);
+}
+
+QFont labelFont() {
+    return TextStyles::font(TextStyle::caption2);
+}
+
+QFont dateFont() {
+    return TextStyles::font(TextStyle::caption);
+}
+
+QFont buttonFont() {
+    return TextStyles::systemFont(kButtonFontPixels, QFont::Medium);
+}
+
+QFont titleFont() {
+    return TextStyles::systemFont(kSectionTitlePixels, QFont::DemiBold);
+}
+
+QFont badgeFont() {
+    return TextStyles::systemFont(kBadgeFontPixels, QFont::Medium);
+}
+
+// One width for every row's date, the widest a date of this locale takes, so that the columns of all
+// rows line up.
+int dateColumnWidth() {
+    static const int width = [] {
+        const QFontMetrics metrics(dateFont());
+        int widest = 0;
+        const int year = QDate::currentDate().year();
+        for (int month = 1; month <= 12; ++month) {
+            const QDateTime day(QDate(year, month, 28), QTime(12, 0));
+            widest = std::max(widest, metrics.horizontalAdvance(ReplacementRowDelegate::formattedDate(day)));
+        }
+        // Room for a wider digit than the 2 and 8 measured here.
+        return widest + metrics.horizontalAdvance(QStringLiteral("0"));
+    }();
+    return width;
+}
+
+int buttonWidth(const QString& text) {
+    return kButtonPaddingX * 2 + kButtonSymbolPixels + kButtonSymbolGap +
+           QFontMetrics(buttonFont()).horizontalAdvance(text);
+}
+
+const ReplacementListModel* listModel(const QModelIndex& index) {
+    return qobject_cast<const ReplacementListModel*>(index.model());
+}
+
+Kind kindOf(const QModelIndex& index) {
+    return static_cast<Kind>(index.data(ReplacementListModel::KindRole).toInt());
+}
+
+void paintButton(QPainter& painter, const QRect& rect, const QString& symbol, const QString& text, const QColor& colour,
+                 const QPalette& palette) {
+    painter.save();
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius, kButtonRadius);
+    painter.fillPath(plate, palette.color(QPalette::Button));
+    painter.setPen(QPen(Appearance::separatorColor(palette), 1));
+    painter.drawPath(plate);
+    const QRect symbolBox(rect.left() + kButtonPaddingX, rect.center().y() - kButtonSymbolPixels / 2,
+                          kButtonSymbolPixels, kButtonSymbolPixels);
+    Symbol::paint(painter, symbol, symbolBox, colour);
+    painter.setFont(buttonFont());
+    painter.setPen(colour);
+    const QRect textBox =
+        rect.adjusted(kButtonPaddingX + kButtonSymbolPixels + kButtonSymbolGap, 0, -kButtonPaddingX, 0);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+// One line of a column: the text cut to the width with an ellipsis, never read as markup.
+void paintLine(QPainter& painter, const QRect& box, const QString& text, const QFont& font, const QColor& colour) {
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+}  // namespace
+
+ReplacementRowDelegate::ReplacementRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QString ReplacementRowDelegate::formattedDate(const QDateTime& date) {
+    static const DateFormatter formatter(DateFormatter::Style::longStyle, DateFormatter::Style::none);
+    return formatter.string(date);
+}
+
+QString ReplacementRowDelegate::toggleToolTip(bool isEnabled) {
+    return isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+}
+
+int ReplacementRowDelegate::cardHeight() {
+    static const int height = [] {
+        const int text = QFontMetrics(triggerFont()).height() + kTextLineSpacing + QFontMetrics(labelFont()).height();
+        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::kTrackHeight, kButtonHeight});
+    }();
+    return height;
+}
+
+int ReplacementRowDelegate::headerHeight() {
+    static const int height =
+        std::max(QFontMetrics(titleFont()).height(), QFontMetrics(badgeFont()).height() + 2 * kBadgePaddingY);
+    return height;
+}
+
+int ReplacementRowDelegate::spaceAbove(const QModelIndex& index) {
+    const bool grouped = !index.data(ReplacementListModel::SectionKeyRole).toString().isEmpty();
+    switch (kindOf(index)) {
+    case Kind::sectionHeader:
+        // The list's top margin for the first section, the spacing between sections for the others.
+        return index.data(ReplacementListModel::FirstRowRole).toBool() ? kListVerticalMargin : kSectionSpacing;
+    case Kind::rule:
+        if (grouped) {
+            return kSectionPartSpacing;
+        }
+        return index.data(ReplacementListModel::FirstRowRole).toBool() ? kListVerticalMargin : kFlatRowSpacing;
+    case Kind::sectionEnd:
+        return kSectionPartSpacing + kDividerPadding;
+    }
+    return 0;
+}
+
+int ReplacementRowDelegate::spaceBelow(const QModelIndex& index) {
+    int below = kindOf(index) == Kind::sectionEnd ? kDividerPadding : 0;
+    if (index.data(ReplacementListModel::LastRowRole).toBool()) {
+        below += kListVerticalMargin;
+    }
+    return below;
+}
+
+int ReplacementRowDelegate::leadingInset(const QModelIndex& index) {
+    const bool grouped = !index.data(ReplacementListModel::SectionKeyRole).toString().isEmpty();
+    return kHorizontalMargin + (grouped && kindOf(index) == Kind::rule ? kSectionRowInset : 0);
+}
+
+QSize ReplacementRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = option.rect.width();
+    switch (kindOf(index)) {
+    case Kind::sectionHeader:
+        return {width, spaceAbove(index) + headerHeight() + spaceBelow(index)};
+    case Kind::rule: {
+        const qreal reveal = index.data(ReplacementListModel::RevealRole).toReal();
+        const int full = spaceAbove(index) + cardHeight() + spaceBelow(index);
+        return {width, static_cast<int>(std::lround(full * reveal))};
+    }
+    case Kind::sectionEnd:
+        return {width, spaceAbove(index) + 1 + spaceBelow(index)};
+    }
+    return {width, 0};
+}
+
+ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QRect& itemRect,
+                                                                        const QModelIndex& index) const {
+    RowGeometry geometry;
+    const ReplacementListModel* model = listModel(index);
+    const WordReplacement* rule = model == nullptr ? nullptr : model->ruleAt(index.row());
+    if (rule == nullptr) {
+        return geometry;
+    }
+    const int left = itemRect.left() + leadingInset(index);
+    const int right = itemRect.right() - kHorizontalMargin;
+    geometry.card = QRect(QPoint(left, itemRect.top() + spaceAbove(index)), QSize(right - left + 1, cardHeight()));
+    const QRect content = geometry.card.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
+    const int middle = content.center().y();
+
+    const int dateWidth = dateColumnWidth();
+    const int editWidth = buttonWidth(kEdit);
+    const int deleteWidth = buttonWidth(kDelete);
+    const int fixed = ToggleSwitch::kTrackWidth + kArrowPixels + dateWidth + editWidth + kButtonSpacing + deleteWidth +
+                      5 * kItemSpacing;
+    const int column = std::max(kColumnMinimumWidth, (content.width() - fixed) / 2);
+
+    int x = content.left();
+    const auto take = [&x, &content](int width) {
+        const QRect box(x, content.top(), width, content.height());
+        x += width + kItemSpacing;
+        return box;
+    };
+    const QRect toggleColumn = take(ToggleSwitch::kTrackWidth);
+    geometry.toggle = QRect(toggleColumn.left(), middle - ToggleSwitch::kTrackHeight / 2, ToggleSwitch::kTrackWidth,
+                            ToggleSwitch::kTrackHeight);
+    geometry.trigger = take(column);
+    const QRect arrowColumn = take(kArrowPixels);
+    geometry.arrow = QRect(arrowColumn.left(), middle - kArrowPixels / 2, kArrowPixels, kArrowPixels);
+    geometry.replacement = take(column);
+    geometry.date = take(dateWidth);
+    geometry.edit = QRect(x, middle - kButtonHeight / 2, editWidth, kButtonHeight);
+    geometry.remove =
+        QRect(geometry.edit.right() + 1 + kButtonSpacing, geometry.edit.top(), deleteWidth, kButtonHeight);
+    return geometry;
+}
+
+ReplacementRowDelegate::Area ReplacementRowDelegate::areaAt(const QRect& itemRect, const QModelIndex& index,
+                                                            const QPoint& point) const {
+    switch (kindOf(index)) {
+    case Kind::sectionHeader:
+        // The whole header answers, the stretch between the title and the count included.
+        return itemRect.adjusted(0, spaceAbove(index), 0, 0).contains(point) ? Area::sectionHeader : Area::none;
+    case Kind::sectionEnd:
+        return Area::none;
+    case Kind::rule:
+        break;
+    }
+    const RowGeometry geometry = rowGeometry(itemRect, index);
+    if (geometry.toggle.contains(point)) {
+        return Area::toggle;
+    }
+    if (geometry.edit.contains(point)) {
+        return Area::edit;
+    }
+    if (geometry.remove.contains(point)) {
+        return Area::remove;
+    }
+    return Area::none;
+}
+
+QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelIndex& index, const QPoint& point) const {
+    const ReplacementListModel* model = listModel(index);
+    const WordReplacement* rule = model == nullptr ? nullptr : model->ruleAt(index.row());
+    if (rule == nullptr) {
+        return {};
+    }
+    switch (areaAt(itemRect, index, point)) {
+    case Area::toggle:
+        return toggleToolTip(rule->isEnabled());
+    case Area::edit:
+        return QStringLiteral("Edit replacement");
+    case Area::remove:
+        return QStringLiteral("Delete replacement");
+    case Area::none:
+    case Area::sectionHeader:
+        break;
+    }
+    const RowGeometry geometry = rowGeometry(itemRect, index);
+    const auto cut = [](const QString& text, const QFont& font, int width) {
+        return QFontMetrics(font).horizontalAdvance(text) > width;
+    };
+    if (geometry.trigger.contains(point) && cut(rule->originalText(), triggerFont(), geometry.trigger.width())) {
+        return rule->originalText();
+    }
+    if (geometry.replacement.contains(point) &&
+        cut(rule->replacementText(), replacementFont(), geometry.replacement.width())) {
+        return rule->replacementText();
+    }
+    return {};
+}
+
+void ReplacementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const ReplacementListModel* model = listModel(index);
+    if (model == nullptr) {
+        return;
+    }
+    painter->save();
+    switch (kindOf(index)) {
+    case Kind::sectionHeader:
+        paintHeader(painter, option, index);
+        break;
+    case Kind::rule:
+        if (const WordReplacement* rule = model->ruleAt(index.row())) {
+            paintRule(painter, option, index, *rule);
+        }
+        break;
+    case Kind::sectionEnd:
+        paintDivider(painter, option, index);
+        break;
+    }
+    painter->restore();
+}
+
+void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                       const WordReplacement& rule) const {
+    const qreal reveal = index.data(ReplacementListModel::RevealRole).toReal();
+    if (reveal <= 0.0) {
+        return;
+    }
+    const QPalette& palette = option.palette;
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    // A row being revealed is drawn whole, faded in, cut to the part of it the list has room for.
+    painter->setOpacity(reveal);
+    if (reveal < 1.0) {
+        painter->setClipRect(option.rect);
+    }
+    const QRect fullItem(option.rect.topLeft(),
+                         QSize(option.rect.width(), spaceAbove(index) + cardHeight() + spaceBelow(index)));
+    const RowGeometry geometry = rowGeometry(fullItem, index);
+    const qreal ratio = option.widget != nullptr ? option.widget->devicePixelRatioF() : 1.0;
+    const auto* list = qobject_cast<const ReplacementListView*>(option.widget);
+    const qreal hover = list != nullptr ? list->hoverProgress(index) : (hovered ? 1.0 : 0.0);
+    Card::paintPlate(*painter, QRectF(geometry.card), hover, false, palette, ratio);
+
+    ToggleSwitch::paintSwitch(*painter, geometry.toggle, rule.isEnabled(), true, palette);
+
+    const QColor text = QVColors::tone(rule.isEnabled() ? QVColors::Tone::primary : QVColors::Tone::secondary, palette);
+    const QColor small = QVColors::tone(QVColors::Tone::tertiary, palette);
+    const int upper = QFontMetrics(triggerFont()).height();
+    const int lower = QFontMetrics(labelFont()).height();
+    const int top = geometry.card.center().y() - (upper + kTextLineSpacing + lower) / 2;
+    const auto paintColumn = [&](const QRect& column, const QString& value, const QFont& font, const QString& label) {
+        paintLine(*painter, QRect(column.left(), top, column.width(), upper), value, font, text);
+        paintLine(*painter, QRect(column.left(), top + upper + kTextLineSpacing, column.width(), lower), label,
+                  labelFont(), small);
+    };
+    paintColumn(geometry.trigger, rule.originalText(), triggerFont(), QStringLiteral("Original"));
+    Symbol::paint(*painter, QStringLiteral("arrow.right"), geometry.arrow, small);
+    paintColumn(geometry.replacement, rule.replacementText(), replacementFont(), QStringLiteral("Replacement"));
+    painter->setFont(dateFont());
+    painter->setPen(QVColors::tone(QVColors::Tone::secondary, palette));
+    painter->drawText(geometry.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                      formattedDate(rule.dateAdded()));
+
+    painter->setOpacity(reveal * (hovered ? 1.0 : kRestingButtonOpacity));
+    paintButton(*painter, geometry.edit, QStringLiteral("pencil"), kEdit, palette.color(QPalette::ButtonText), palette);
+    paintButton(*painter, geometry.remove, QStringLiteral("trash"), kDelete, QVColors::hue(QVColors::Hue::red, palette),
+                palette);
+}
+
+void ReplacementRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    const DictionarySection* section = listModel(index)->sectionAt(index.row());
+    if (section == nullptr) {
+        return;
+    }
+    const QPalette& palette = option.palette;
+    const QRect row(option.rect.left() + kHorizontalMargin, option.rect.top() + spaceAbove(index),
+                    option.rect.width() - 2 * kHorizontalMargin, headerHeight());
+    const int middle = row.center().y();
+    int x = row.left();
+
+    const QRect chevron(x, middle - kChevronPixels / 2, kChevronFrame, kChevronPixels);
+    Symbol::paint(*painter, section->isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                  chevron, QVColors::tone(QVColors::Tone::secondary, palette));
+    x += kChevronFrame + kHeaderSpacing;
+
+    const QColor iconColour = QVColors::faded(QVColors::hue(section->iconHue, palette), section->iconOpacity);
+    Symbol::paint(*painter, section->icon,
+                  QRect(x, middle - kSectionIconPixels / 2, kSectionIconPixels, kSectionIconPixels), iconColour);
+    x += kSectionIconPixels + kHeaderSpacing;
+
+    const QString count = QString::number(section->count());
+    const QFontMetrics badgeMetrics(badgeFont());
+    const int badgeWidth = badgeMetrics.horizontalAdvance(count) + 2 * kBadgePaddingX;
+    const int badgeHeight = badgeMetrics.height() + 2 * kBadgePaddingY;
+    const QRect badge(row.right() + 1 - badgeWidth, middle - badgeHeight / 2, badgeWidth, badgeHeight);
+
+    const QRect title(x, row.top(), std::max(0, badge.left() - kHeaderSpacing - x), row.height());
+    paintLine(*painter, title, section->title, titleFont(), QVColors::tone(QVColors::Tone::primary, palette));
+
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette), kBadgeFillOpacity));
+    painter->drawRoundedRect(QRectF(badge), badge.height() / 2.0, badge.height() / 2.0);
+    painter->setFont(badgeFont());
+    painter->setPen(QVColors::tone(QVColors::Tone::secondary, palette));
+    painter->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, count);
+}
+
+void ReplacementRowDelegate::paintDivider(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    const int y = option.rect.top() + spaceAbove(index);
+    painter->fillRect(QRect(option.rect.left() + kHorizontalMargin, y, option.rect.width() - 2 * kHorizontalMargin, 1),
+                      Appearance::separatorColor(option.palette));
+}

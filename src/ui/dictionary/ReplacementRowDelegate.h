@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class WordReplacement;
+
+// Draws the rows of the dictionary page's rule lists, one card per rule: the enable switch, the trigger
+// and the replacement with their small labels, an arrow between them, the date the rule was added, and
+// Edit and Delete (at half opacity until the pointer is over the row). Section headers (chevron, symbol,
+// title, count) and the dividers that close sections are rows too. Texts are drawn as plain text.
+//
+// It takes no input itself: the list asks it where the controls of a row are.
+class ReplacementRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // The list's margins and spacing.
+    static constexpr int kHorizontalMargin = 16;
+    static constexpr int kListVerticalMargin = 8;
+    static constexpr int kSectionSpacing = 8;
+    static constexpr int kSectionPartSpacing = 6;
+    static constexpr int kFlatRowSpacing = 6;
+    static constexpr int kSectionRowInset = 4;
+    static constexpr int kDividerPadding = 4;
+    // Inside a row's card.
+    static constexpr int kRowPaddingX = 12;
+    static constexpr int kRowPaddingY = 8;
+    static constexpr int kItemSpacing = 12;
+    static constexpr int kColumnMinimumWidth = 100;
+    static constexpr int kButtonSpacing = 6;
+    static constexpr qreal kRestingButtonOpacity = 0.5;
+
+    // Where the parts of one rule row are, in the list's coordinates.
+    struct RowGeometry {
+        QRect card;
+        QRect toggle;
+        QRect trigger;
+        QRect arrow;
+        QRect replacement;
+        QRect date;
+        QRect edit;
+        QRect remove;
+    };
+
+    // What a point of a row answers to.
+    enum class Area { none, toggle, edit, remove, sectionHeader };
+
+    explicit ReplacementRowDelegate(QObject* parent = nullptr);
+
+    // The row of `rule` in an item at `itemRect` (its space above included), as painted.
+    RowGeometry rowGeometry(const QRect& itemRect, const QModelIndex& index) const;
+    Area areaAt(const QRect& itemRect, const QModelIndex& index, const QPoint& point) const;
+    // What the pointer at `point` explains: the switch's state, a button's action, or a trigger or
+    // replacement cut short; empty elsewhere.
+    QString toolTipAt(const QRect& itemRect, const QModelIndex& index, const QPoint& point) const;
+
+    // The date a row shows: the day without the time, in the user's locale's long style.
+    static QString formattedDate(const QDateTime& date);
+    // The tooltip of the enable switch.
+    static QString toggleToolTip(bool isEnabled);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The card's height, from the fonts of its lines.
+    static int cardHeight();
+    static int headerHeight();
+    // Space above the row's own content: the margin or spacing it is drawn after.
+    static int spaceAbove(const QModelIndex& index);
+    static int spaceBelow(const QModelIndex& index);
+    static int leadingInset(const QModelIndex& index);
+
+    void paintRule(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const WordReplacement& rule) const;
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintDivider(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+};

@@ -1,0 +1,5 @@
+#include "ui/dictionary/SuggestionSheetItem.h"
+
+SuggestionSheetItem SuggestionSheetItem::make(QList<ReplacementSuggestion> suggestions) {
+    return SuggestionSheetItem{QUuid::createUuid(), std::move(suggestions)};
+}

@@ -1,0 +1,417 @@
+#include "ui/dictionary/WordReplacementView.h"
+
+#include "cleanup/DictionaryPackService.h"
+#include "cleanup/RuleChanges.h"
+#include "cleanup/WordReplacement.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/store/ModelChanges.h"
+#include "platform/store/ModelContext.h"
+#include "ui/common/Divider.h"
+#include "ui/common/SearchField.h"
+#include "ui/common/SegmentedPicker.h"
+#include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/DictionaryEmptyState.h"
+#include "ui/dictionary/DictionaryExport.h"
+#include "ui/dictionary/DictionaryHeader.h"
+#include "ui/dictionary/DictionaryImport.h"
+#include "ui/dictionary/DictionaryPackBrowserSheet.h"
+#include "ui/dictionary/DictionarySections.h"
+#include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/ImportTemplate.h"
+#include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/ReplacementListView.h"
+#include "ui/dictionary/ShortcutsView.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcDictionaryView, "WordReplacementView")
+
+namespace {
+
+constexpr int kTabMarginX = 16;
+constexpr int kTabMarginY = 8;
+constexpr int kSearchMarginX = 16;
+constexpr int kSearchMarginY = 8;
+
+const QString kJsonFilter = QStringLiteral("JSON (*.json)");
+
+// Whether a sheet or alert is open. One that closed this turn is deleted on the next: a new one may
+// open already.
+bool isOpen(const QWidget* window) {
+    return window != nullptr && window->isVisible();
+}
+
+// Messages carry descriptions from the system and the decoder: shown as written, never read as markup.
+void setPlainInformativeText(QMessageBox& box, const QString& text) {
+    box.setInformativeText(text);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+    }
+}
+
+std::optional<QString> chooseImportWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       kJsonFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> chooseExportWithDialog(QWidget* parent, const QString& fileName) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(parent, QString(), QDir(folder).filePath(fileName), kJsonFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString WordReplacementView::tabTitle(DictionaryTab tab) {
+    return tab == DictionaryTab::corrections ? QStringLiteral("Corrections") : QStringLiteral("Shortcuts");
+}
+
+WordReplacementView::Services WordReplacementView::Services::standard(const ViewEnvironment& environment) {
+    return Services{
+        .context = environment.modelContext,
+        .defaults = environment.defaults,
+        .clock = environment.clock,
+        .chooseImportFile = chooseImportWithDialog,
+        .chooseExportFile = chooseExportWithDialog,
+        .templateFolder = [] { return ImportTemplate::folder(ImportTemplate::downloadFolder()); },
+        .revealFile = [](const QString& path) { Workspace::revealFile(path); },
+    };
+}
+
+WordReplacementView::WordReplacementView(const ViewEnvironment& environment, QWidget* parent)
+    : WordReplacementView(Services::standard(environment), parent) {}
+
+WordReplacementView::WordReplacementView(Services services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)) {
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    m_header = new DictionaryHeader(this);
+    page->addWidget(m_header);
+
+    m_tabs = new SegmentedPicker({tabTitle(DictionaryTab::corrections), tabTitle(DictionaryTab::shortcuts)}, 0, this);
+    auto* tabRow = new QVBoxLayout;
+    tabRow->setContentsMargins(kTabMarginX, kTabMarginY, kTabMarginX, kTabMarginY);
+    tabRow->addWidget(m_tabs);
+    page->addLayout(tabRow);
+    page->addWidget(new Divider(Qt::Horizontal, this));
+
+    m_tabStack = new QStackedWidget(this);
+    m_tabStack->addWidget(buildCorrectionsTab());
+    m_shortcuts = new ShortcutsView(m_services.context, m_tabStack);
+    m_tabStack->addWidget(m_shortcuts);
+    page->addWidget(m_tabStack, 1);
+
+    connect(m_tabs, &SegmentedPicker::currentIndexChanged, this,
+            [this](int index) { setSelectedTab(index == 0 ? DictionaryTab::corrections : DictionaryTab::shortcuts); });
+    connect(m_header, &DictionaryHeader::packsClicked, this, &WordReplacementView::presentPackBrowser);
+    connect(m_header, &DictionaryHeader::addClicked, this, &WordReplacementView::presentAddSheet);
+    connect(m_header, &DictionaryHeader::removeAllClicked, this, &WordReplacementView::confirmRemoveAll);
+    connect(m_header, &DictionaryHeader::importClicked, this, &WordReplacementView::importFromChosenFile);
+    connect(m_header, &DictionaryHeader::exportClicked, this, &WordReplacementView::prepareExport);
+    connect(m_header, &DictionaryHeader::templateClicked, this, &WordReplacementView::downloadImportTemplate);
+    connect(m_shortcuts, &ShortcutsView::saveFailed, this, &WordReplacementView::showAlert);
+
+    // Ctrl+N adds a rule from either tab, wherever the focus is on the page.
+    auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    add->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(add, &QShortcut::activated, this, &WordReplacementView::presentAddSheet);
+
+    connect(&m_services.context, &ModelContext::didSave, this, &WordReplacementView::handleSave);
+    connect(&m_services.defaults, &UserDefaults::valueChanged, this, &WordReplacementView::handleSetting);
+    reload();
+}
+
+WordReplacementView::~WordReplacementView() = default;
+
+QWidget* WordReplacementView::buildCorrectionsTab() {
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_search = new SearchField(QStringLiteral("Search replacements..."), SearchField::FocusRing::none);
+    auto* searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(kSearchMarginX, kSearchMarginY, kSearchMarginX, kSearchMarginY);
+    searchRow->addWidget(m_search);
+    column->addLayout(searchRow);
+    connect(m_search, &SearchField::textChanged, this, [this] { refreshContent(false); });
+
+    m_contentStack = new QStackedWidget;
+    m_empty = new DictionaryEmptyState;
+    connect(m_empty, &DictionaryEmptyState::addClicked, this, &WordReplacementView::presentAddSheet);
+    m_list = new ReplacementListView;
+    connect(m_list, &ReplacementListView::toggleRequested, this, &WordReplacementView::toggleEnabled);
+    connect(m_list, &ReplacementListView::deleteRequested, this, &WordReplacementView::deleteReplacement);
+    connect(m_list, &ReplacementListView::editRequested, this, &WordReplacementView::presentEditSheet);
+    connect(m_list, &ReplacementListView::sectionClicked, this,
+            [this](const QString& key) { DictionarySections::toggle(key, m_services.defaults); });
+    m_contentStack->addWidget(m_empty);
+    m_contentStack->addWidget(m_list);
+    column->addWidget(m_contentStack, 1);
+    return tab;
+}
+
+QString WordReplacementView::searchText() const {
+    return m_search->text();
+}
+
+void WordReplacementView::setSearchText(const QString& text) {
+    m_search->setText(text);
+}
+
+void WordReplacementView::setSelectedTab(DictionaryTab tab) {
+    m_selectedTab = tab;
+    const int index = tab == DictionaryTab::corrections ? 0 : 1;
+    m_tabs->setCurrentIndex(index);
+    m_tabStack->setCurrentIndex(index);
+}
+
+WordReplacementView::Content WordReplacementView::content() const {
+    if (m_contentStack->currentWidget() == m_empty) {
+        return Content::emptyState;
+    }
+    return m_list->listModel()->isGrouped() ? Content::groupedSections : Content::flatList;
+}
+
+void WordReplacementView::reload() {
+    auto fetched = m_services.context.fetch<WordReplacement>({.sortBy = {{QStringLiteral("originalText")}}});
+    if (fetched) {
+        m_rules = std::move(fetched.value());
+    } else {
+        // The page shows what it could read before rather than an empty dictionary it is not sure of.
+        qCWarning(lcDictionaryView) << "Could not read the dictionary:" << fetched.error().description;
+    }
+    refreshContent(true);
+}
+
+void WordReplacementView::refreshContent(bool keepScroll) {
+    m_header->setHasRules(!m_rules.empty());
+    if (!DictionarySections::hasCorrections(m_rules)) {
+        m_contentStack->setCurrentWidget(m_empty);
+        m_list->listModel()->setFlat({});
+        return;
+    }
+    m_contentStack->setCurrentWidget(m_list);
+    QScrollBar* scroll = m_list->verticalScrollBar();
+    const int position = scroll->value();
+    const QString search = searchText();
+    if (search.isEmpty()) {
+        m_list->listModel()->setGrouped(
+            DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
+                                        DictionarySections::Expansion::read(m_services.defaults)));
+    } else {
+        m_list->listModel()->setFlat(DictionarySections::filtered(m_rules, search));
+    }
+    if (keepScroll) {
+        // The rows are laid out now, so that the scroll range is there to take the old position.
+        m_list->doItemsLayout();
+        scroll->setValue(position);
+    } else {
+        scroll->setValue(0);
+    }
+}
+
+void WordReplacementView::applyExpansion() {
+    ReplacementListModel* model = m_list->listModel();
+    if (!model->isGrouped()) {
+        return;
+    }
+    const auto expansion = DictionarySections::Expansion::read(m_services.defaults);
+    QStringList changed;
+    for (const DictionarySection& section : model->sections()) {
+        if (section.isExpanded != expansion.isExpanded(section.key)) {
+            changed.push_back(section.key);
+        }
+    }
+    for (const QString& key : changed) {
+        model->setExpanded(key, expansion.isExpanded(key));
+        m_list->animateReveal(key);
+    }
+}
+
+void WordReplacementView::handleSave(const ModelChanges& changes) {
+    if (changes.touches(WordReplacement::schema().name())) {
+        reload();
+    }
+}
+
+void WordReplacementView::handleSetting(const QString& key) {
+    if (DictionarySections::isExpansionSetting(key)) {
+        applyExpansion();
+    }
+}
+
+void WordReplacementView::toggleEnabled(WordReplacement* rule) {
+    if (rule == nullptr || rule->isDeleted()) {
+        return;
+    }
+    RuleChanges changes(m_services.context);
+    changes.setEnabled(rule, !rule->isEnabled());
+    if (const auto saved = changes.save(); !saved) {
+        m_list->viewport()->update();
+        reportSaveFailure(saved.error().description);
+    }
+}
+
+void WordReplacementView::deleteReplacement(WordReplacement* rule) {
+    if (rule == nullptr || rule->isDeleted()) {
+        return;
+    }
+    if (const auto deleted = RuleChanges::deleteRule(m_services.context, rule->id()); !deleted) {
+        reportSaveFailure(deleted.error().description);
+    }
+}
+
+void WordReplacementView::removeAllReplacements() {
+    if (const auto deleted = RuleChanges::deleteAllRules(m_services.context); !deleted) {
+        reportSaveFailure(deleted.error().description);
+    } else {
+        qCInfo(lcDictionaryView) << "Removed all" << deleted.value() << "rules";
+    }
+}
+
+void WordReplacementView::presentAddSheet() {
+    if (isOpen(m_addSheet.data())) {
+        return;
+    }
+    auto* sheet = new AddReplacementSheet(m_services.context, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_addSheet = sheet;
+    sheet->open();
+}
+
+void WordReplacementView::presentEditSheet(WordReplacement* rule) {
+    if (rule == nullptr || isOpen(m_editSheet.data())) {
+        return;
+    }
+    auto* sheet = new EditReplacementSheet(rule, m_services.context, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_editSheet = sheet;
+    sheet->open();
+}
+
+void WordReplacementView::presentPackBrowser() {
+    if (isOpen(m_packBrowser.data())) {
+        return;
+    }
+    auto* sheet = new DictionaryPackBrowserSheet(
+        m_services.context, m_services.clock,
+        [this](int added) { showAlert(QStringLiteral("Added %1 new dictionary entries").arg(added)); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_packBrowser = sheet;
+    sheet->open();
+}
+
+void WordReplacementView::confirmRemoveAll() {
+    if (isOpen(m_removeAllConfirmation.data())) {
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove All Entries?"),
+                                QStringLiteral("Remove All Entries?"), QMessageBox::NoButton, this);
+    setPlainInformativeText(*box, QStringLiteral("This will delete all %1 dictionary entries. This cannot be undone.")
+                                      .arg(static_cast<qint64>(m_rules.size())));
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(QStringLiteral("Remove All"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(remove, &QPushButton::clicked, this, &WordReplacementView::removeAllReplacements);
+    m_removeAllConfirmation = box;
+    box->open();
+}
+
+void WordReplacementView::importFromChosenFile() {
+    if (!m_services.chooseImportFile) {
+        return;
+    }
+    if (const auto path = m_services.chooseImportFile(this)) {
+        importReplacements(*path);
+    }
+}
+
+void WordReplacementView::importReplacements(const QString& path) {
+    const auto outcome = DictionaryImport::importFile(path, m_rules, m_services.context);
+    if (!outcome) {
+        showAlert(QStringLiteral("Import failed: ") + outcome.error().description);
+        return;
+    }
+    showAlert(DictionaryImport::completionMessage(outcome.value()));
+}
+
+void WordReplacementView::prepareExport() {
+    const auto bytes = DictionaryExport::exportData(m_rules);
+    if (!bytes) {
+        showAlert(QStringLiteral("Failed to prepare export data"));
+        return;
+    }
+    if (!m_services.chooseExportFile) {
+        return;
+    }
+    const auto path = m_services.chooseExportFile(this, DictionaryExport::proposedFileName);
+    if (!path) {
+        return;
+    }
+    const auto written = DictionaryExport::write(*path, *bytes);
+    showAlert(written ? QStringLiteral("Export successful")
+                      : QStringLiteral("Export failed: ") + written.error().description);
+}
+
+void WordReplacementView::downloadImportTemplate() {
+    const QString folder = m_services.templateFolder ? m_services.templateFolder() : QDir::tempPath();
+    const auto written = ImportTemplate::write(folder);
+    if (!written) {
+        showAlert(QStringLiteral("Could not save template: ") + written.error().description);
+        return;
+    }
+    if (m_services.revealFile) {
+        m_services.revealFile(written.value());
+    }
+}
+
+void WordReplacementView::reportSaveFailure(const QString& description) {
+    showAlert(QStringLiteral("Failed to save: ") + description);
+}
+
+void WordReplacementView::showAlert(const QString& message) {
+    m_alertMessage = message;
+    QMessageBox* box = isOpen(m_alert.data()) ? m_alert.data() : nullptr;
+    if (box == nullptr) {
+        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import/Export"), QStringLiteral("Import/Export"),
+                              QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this] { m_alertMessage.reset(); });
+        m_alert = box;
+    }
+    setPlainInformativeText(*box, message);
+    box->open();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "ui/common/ViewEnvironment.h"
+#include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/DictionaryPackBrowserSheet.h"
+#include "ui/dictionary/DictionarySection.h"
+#include "ui/dictionary/EditReplacementSheet.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Clock;
+class DictionaryEmptyState;
+class DictionaryHeader;
+class ModelContext;
+class QStackedWidget;
+class ReplacementListView;
+class SearchField;
+class SegmentedPicker;
+class ShortcutsView;
+class UserDefaults;
+class WordReplacement;
+struct ModelChanges;
+
+// The Dictionary page of the main window, made anew at each visit. Its header stands above two tabs:
+// "Corrections", where the user searches, browses (in collapsible sections: recent and older learned
+// rules, manual rules and one per installed pack), adds, edits, switches off and deletes rules; and
+// "Shortcuts", the voice shortcuts. From the header come the pack browser, "Remove All" and the file
+// actions (import, export, a template to fill in), whose outcomes the "Import/Export" alert reports.
+//
+// The page follows every saved change to the rules, whoever made it, and every change of its section
+// settings, keeping its search, its sections' folding and its scroll position. A change that cannot be
+// saved is taken back and reported as "Failed to save: …" in the same alert.
+class WordReplacementView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class DictionaryTab { corrections, shortcuts };
+    // "Corrections", "Shortcuts".
+    static QString tabTitle(DictionaryTab tab);
+
+    // What the corrections tab shows below its search bar.
+    enum class Content { emptyState, flatList, groupedSections };
+
+    struct Services {
+        ModelContext& context;
+        UserDefaults& defaults;
+        Clock& clock;
+        // Asks for the dictionary file to import; nothing when the user cancels.
+        std::function<std::optional<QString>(QWidget* parent)> chooseImportFile;
+        // Asks where to save the export, proposing `fileName`; nothing when the user cancels.
+        std::function<std::optional<QString>(QWidget* parent, const QString& fileName)> chooseExportFile;
+        // The folder the import template is written to.
+        std::function<QString()> templateFolder;
+        // Shows a written file selected in the file manager.
+        std::function<void(const QString& path)> revealFile;
+
+        // File dialogs, the download folder and the desktop's file manager.
+        static Services standard(const ViewEnvironment& environment);
+    };
+
+    explicit WordReplacementView(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    explicit WordReplacementView(Services services, QWidget* parent = nullptr);
+    ~WordReplacementView() override;
+
+    // Every stored rule, in trigger-text order.
+    const std::vector<WordReplacement*>& replacements() const { return m_rules; }
+
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    DictionaryTab selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(DictionaryTab tab);
+    Content content() const;
+
+    // The rule actions of the rows.
+    void toggleEnabled(WordReplacement* rule);
+    void deleteReplacement(WordReplacement* rule);
+    void removeAllReplacements();
+
+    // What the header's controls do.
+    void presentAddSheet();
+    void presentEditSheet(WordReplacement* rule);
+    void presentPackBrowser();
+    void confirmRemoveAll();
+    void importFromChosenFile();
+    void prepareExport();
+    void downloadImportTemplate();
+    // Imports one file and reports the outcome.
+    void importReplacements(const QString& path);
+
+    // The message of the "Import/Export" alert while it is shown.
+    std::optional<QString> alertMessage() const { return m_alertMessage; }
+    QMessageBox* alert() const { return m_alert; }
+    QMessageBox* removeAllConfirmation() const { return m_removeAllConfirmation; }
+    AddReplacementSheet* addSheet() const { return m_addSheet; }
+    EditReplacementSheet* editSheet() const { return m_editSheet; }
+    DictionaryPackBrowserSheet* packBrowser() const { return m_packBrowser; }
+
+    DictionaryHeader* header() const { return m_header; }
+    SegmentedPicker* tabPicker() const { return m_tabs; }
+    SearchField* searchField() const { return m_search; }
+    DictionaryEmptyState* emptyState() const { return m_empty; }
+    ReplacementListView* listView() const { return m_list; }
+    ShortcutsView* shortcutsView() const { return m_shortcuts; }
+
+    // Reads the rules again and redraws, keeping search, folding and scroll position.
+    void reload();
+
+private:
+    QWidget* buildCorrectionsTab();
+    void refreshContent(bool keepScroll);
+    void applyExpansion();
+    void handleSave(const ModelChanges& changes);
+    void handleSetting(const QString& key);
+    void showAlert(const QString& message);
+    void reportSaveFailure(const QString& description);
+
+    Services m_services;
+    std::vector<WordReplacement*> m_rules;
+    DictionaryTab m_selectedTab = DictionaryTab::corrections;
+
+    DictionaryHeader* m_header = nullptr;
+    SegmentedPicker* m_tabs = nullptr;
+    QStackedWidget* m_tabStack = nullptr;
+    SearchField* m_search = nullptr;
+    QStackedWidget* m_contentStack = nullptr;
+    DictionaryEmptyState* m_empty = nullptr;
+    ReplacementListView* m_list = nullptr;
+    ShortcutsView* m_shortcuts = nullptr;
+
+    std::optional<QString> m_alertMessage;
+    QPointer<QMessageBox> m_alert;
+    QPointer<QMessageBox> m_removeAllConfirmation;
+    QPointer<AddReplacementSheet> m_addSheet;
+    QPointer<EditReplacementSheet> m_editSheet;
+    QPointer<DictionaryPackBrowserSheet> m_packBrowser;
+};

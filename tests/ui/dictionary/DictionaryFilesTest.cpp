@@ -1,0 +1,246 @@
+#include "DictionaryFixture.h"
+#include "support/Eventually.h"
+#include "support/FakeFileManager.h"
+#include "ui/dictionary/DictionaryExport.h"
+#include "ui/dictionary/DictionaryImport.h"
+#include "ui/dictionary/ImportTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+class DictionaryFilesTest : public DictionaryPageFixture {
+protected:
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return file;
+    }
+
+    // Imports the file through the page's menu, as a user does, and answers the alert's message.
+    QString importThroughThePage(WordReplacementView& view, const QString& file) {
+        m_importPath = file;
+        view.importFromChosenFile();
+        return closeAlert(view);
+    }
+
+    static QString closeAlert(WordReplacementView& view) {
+        QMessageBox* alert = view.alert();
+        if (alert == nullptr || !alert->isVisible()) {
+            return {};
+        }
+        const QString message = alert->informativeText();
+        alert->button(QMessageBox::Ok)->click();
+        return message;
+    }
+
+    // Every stored rule with its date to the second: what survives a round trip.
+    QStringList storedWithDates() {
+        QStringList rules;
+        auto fetched = context().fetch<WordReplacement>({.sortBy = {{QStringLiteral("originalText")}}});
+        EXPECT_TRUE(fetched);
+        for (const WordReplacement* rule : fetched.value()) {
+            rules << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(rule->originalText(), rule->replacementText())
+                         .arg(rule->isEnabled())
+                         .arg(rule->sourceRaw(), ExportedReplacement::dateText(rule->dateAdded()));
+        }
+        return rules;
+    }
+
+    static QByteArray entry(const char* original, const char* extra = "") {
+        return QByteArray(R"({"originalText": ")") + original +
+               R"(", "replacementText": "x", "isEnabled": true, "dateAdded": "2026-01-15T00:00:00Z")" + extra + "}";
+    }
+};
+
+TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"), Source::manual, 3);
+    add(QStringLiteral("wanna, wana"), QStringLiteral("want to"), Source::autoLearned, 40, false);
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com\nsecond line"), Source::shortcut, 1);
+    add(QStringLiteral("hippa"), QStringLiteral("HIPAA"), Source::dictionaryPack, 2);
+    addWithRawSource(QStringLiteral("odd"), QStringLiteral("custom"));
+    const QStringList before = storedWithDates();
+    auto view = page();
+
+    m_exportPath = path(QStringLiteral("out/word-replacements.json"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+    view->prepareExport();
+    EXPECT_EQ(m_proposedNames, QStringList({"word-replacements.json"}));
+    EXPECT_EQ(closeAlert(*view), QStringLiteral("Export successful"));
+    ASSERT_TRUE(QFile::exists(*m_exportPath));
+
+    // Into the same store: every entry is a duplicate.
+    EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
+              QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
+
+    ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
+    EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
+              QStringLiteral("Import completed: 5 added, 0 skipped (duplicates)"));
+    QStringList expected = before;
+    // An unknown source comes back as the user's own rule.
+    expected.replaceInStrings(QStringLiteral("|custom|"), QStringLiteral("|manual|"));
+    EXPECT_EQ(storedWithDates(), expected);
+}
+
+TEST_F(DictionaryFilesTest, DuplicatesCompareTheWholeTriggerIgnoringLetterCase) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = page();
+    const QString file = writeFile(QStringLiteral("in.json"), "[" + entry("Gonna") + "," + entry("gonna, gotta") + "," +
+                                                                  entry("wanna") + "," + entry("wanna") + "]");
+    EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 3 added, 1 skipped (duplicates)"))
+        << "two wanna in one file are both new";
+    EXPECT_EQ(storedCount(), 4);
+}
+
+TEST_F(DictionaryFilesTest, ABrokenFileFailsWholeAndChangesNothing) {
+    QByteArray good = "[";
+    for (int i = 0; i < 1000; ++i) {
+        good += entry(QByteArray::number(i).constData()) + ",";
+    }
+    const QByteArray longTrigger(1001, 'a');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no isEnabled", R"([{"originalText": "a", "replacementText": "b", "dateAdded": "2026-01-15T00:00:00Z"}])",
+         "missing. (entry 1, \"isEnabled\")"},
+        {"isEnabled as 1",
+         R"([{"originalText": "a", "replacementText": "b", "isEnabled": 1, "dateAdded": "2026-01-15T00:00:00Z"}])",
+         "correct format. (entry 1, \"isEnabled\")"},
+        {"an object", entry("a"), "correct format"},
+        {"not JSON", "gonna -> going to", "correct format"},
+        {"empty", "", "correct format"},
+        {"a bad date",
+         R"([{"originalText": "a", "replacementText": "b", "isEnabled": true, "dateAdded": "2026-02-30T00:00:00Z"}])",
+         "(entry 1, \"dateAdded\")"},
+        {"a bad entry after 1,000 good ones", good + R"({"originalText": 5})" + "]", "(entry 1001, \"originalText\")"},
+        {"a trigger over 1,000 characters", "[" + entry(longTrigger.constData()) + "]",
+         "The trigger of entry 1 is longer than 1,000 characters."},
+        {"over 8 MB", QByteArray(DictionaryImport::kMaximumFileBytes + 1, ' '), "larger than 8 MB"},
+    };
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = page();
+    const QStringList before = stored();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = importThroughThePage(*view, writeFile(QStringLiteral("broken.json"), c.bytes));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Import failed: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(context().hasChanges());
+    }
+    EXPECT_TRUE(importThroughThePage(*view, path(QStringLiteral("missing.json")))
+                    .startsWith(QStringLiteral("Import failed: ")));
+    EXPECT_TRUE(importThroughThePage(*view, m_folder.path()).startsWith(QStringLiteral("Import failed: ")))
+        << "a folder is no file";
+}
+
+TEST_F(DictionaryFilesTest, AByteOrderMarkIsSkippedAndExtraKeysAndMissingSourcesAreFine) {
+    auto view = page();
+    const QString file =
+        writeFile(QStringLiteral("bom.json"), "\xEF\xBB\xBF[" + entry("a", R"(, "id": 7, "source": null)") + "," +
+                                                  entry("b", R"(, "source": "shortcut")") + "," + entry("c") + "]");
+    EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 3 added, 0 skipped (duplicates)"));
+    EXPECT_EQ(stored(), QStringList({"a|x|1|manual", "b|x|1|shortcut", "c|x|1|manual"}));
+}
+
+TEST_F(DictionaryFilesTest, AFailedSaveImportsNothingAndARetryImportsOnce) {
+    auto view = page();
+    const QString file = writeFile(QStringLiteral("in.json"), "[" + entry("a") + "," + entry("b") + "]");
+    refuse(QStringLiteral("INSERT"));
+    const QString message = importThroughThePage(*view, file);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Import failed: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(refusal()));
+    EXPECT_FALSE(context().hasChanges()) << "no half import waits for a later save";
+    lift(QStringLiteral("INSERT"));
+    EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 2 added, 0 skipped (duplicates)"));
+    EXPECT_EQ(storedCount(), 2);
+}
+
+TEST_F(DictionaryFilesTest, ExportOutcomes) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = page();
+    // A cancelled dialog shows nothing.
+    m_exportPath.reset();
+    view->prepareExport();
+    EXPECT_EQ(closeAlert(*view), QString());
+
+    // A folder that does not exist: nothing is written, and the reason is given.
+    m_exportPath = path(QStringLiteral("no/such/folder/word-replacements.json"));
+    view->prepareExport();
+    const QString failed = closeAlert(*view);
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Export failed: "))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(*m_exportPath));
+
+    // An existing file is replaced whole.
+    m_exportPath = writeFile(QStringLiteral("existing.json"), QByteArray(10000, 'z'));
+    view->prepareExport();
+    EXPECT_EQ(closeAlert(*view), QStringLiteral("Export successful"));
+    QFile written(*m_exportPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto decoded = ExportedReplacement::decodeArray(written.readAll());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value().size(), 1);
+}
+
+TEST_F(DictionaryFilesTest, TheTemplateIsWrittenImportedAndRevealed) {
+    auto view = page();
+    m_templateFolder = path(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(m_templateFolder));
+
+    view->downloadImportTemplate();
+    view->downloadImportTemplate();  // twice: the second replaces the first
+
+    const QString file = QDir(m_templateFolder).filePath(QStringLiteral("word-replacements-template.json"));
+    EXPECT_EQ(m_revealed, QStringList({file, file}));
+    EXPECT_EQ(closeAlert(*view), QString()) << "success shows no alert";
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.size(), 273);
+    EXPECT_EQ(bytes, ImportTemplate::contents());
+    EXPECT_FALSE(bytes.endsWith('\n'));
+
+    EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 2 added, 0 skipped (duplicates)"));
+    EXPECT_EQ(storedWithDates(), QStringList({"gonna|going to|1|manual|2026-01-15T00:00:00Z",
+                                              "wanna|want to|1|manual|2026-01-15T00:00:00Z"}));
+    EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 0 added, 2 skipped (duplicates)"));
+
+    m_templateFolder = path(QStringLiteral("no/such/folder"));
+    view->downloadImportTemplate();
+    EXPECT_TRUE(closeAlert(*view).startsWith(QStringLiteral("Could not save template: ")));
+}
+
+TEST_F(DictionaryFilesTest, TheTemplateGoesToTheDownloadFolderOrElseTheTemporaryOne) {
+    const QString downloads = path(QStringLiteral("Downloads"));
+    EXPECT_EQ(ImportTemplate::folder(downloads), QDir::tempPath()) << "not there yet";
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    EXPECT_EQ(ImportTemplate::folder(downloads), downloads);
+    EXPECT_EQ(ImportTemplate::folder(QString()), QDir::tempPath());
+}
+
+TEST_F(DictionaryFilesTest, TheRevealReachesTheFileManagerOnTheBus) {
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.registered());
+    m_revealOnTheBus = true;
+    auto view = page();
+
+    view->downloadImportTemplate();
+
+    ASSERT_TRUE(eventually([&] { return !fileManager.shown().isEmpty(); }));
+    const QString file = QDir(m_templateFolder).filePath(QStringLiteral("word-replacements-template.json"));
+    EXPECT_EQ(fileManager.shown().front(), QStringList({QUrl::fromLocalFile(file).toString()}));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "DictionaryFixture.h"
+#include "cleanup/WordReplacementService.h"
+#include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/EditReplacementSheet.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ReplacementSheetsTest : public DictionaryFixture {};
+
+TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
+    const QString warnAdd = QStringLiteral(
+        " is a common phrase — it may fire during normal speech. Consider a more specific trigger like ");
+    struct Case {
+        const char* triggers;
+        const char* replacement;
+        QStringList entries;
+        const char* badge;  // empty: no badge, caption or preview
+        const char* button;
+        bool enabled;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"gonna, gotta, wanna", "going to", {"gonna", "gotta", "wanna"}, "3 entries", "Add 3 Entries", true, {}},
+        {"gonna, gotta,, wanna ,", "going to", {"gonna", "gotta", "wanna"}, "3 entries", "Add 3 Entries", true, {}},
+        {"  gonna\t", "going to", {"gonna"}, "", "Add", true, {}},
+        {" , ,\t, ", "going to", {}, "", "Add", false, {}},
+        {"gonna", "", {"gonna"}, "", "Add", false, {}},
+        // As typed: spaces make the field non-empty; the press explains.
+        {"gonna", "   ", {"gonna"}, "", "Add", true, {}},
+        {"gonna, gonna", "going to", {"gonna", "gonna"}, "2 entries", "Add 2 Entries", true, {}},
+        // Line breaks and no-break spaces are no spaces or tabs: they stay.
+        {"a\n, \u00a0b", "x", {"a\n", "\u00a0b"}, "2 entries", "Add 2 Entries", true, {}},
+        {"my email, the end",
+         "x",
+         {"my email", "the end"},
+         "2 entries",
+         "Add 2 Entries",
+         true,
+         QStringLiteral("\"my email\"") + warnAdd + QStringLiteral("\"insert my email\".")},
+        {"Insert my email, My Email",
+         "x",
+         {"Insert my email", "My Email"},
+         "2 entries",
+         "Add 2 Entries",
+         true,
+         QStringLiteral("\"My Email\"") + warnAdd + QStringLiteral("\"insert My Email\".")},
+        {"  it ", "x", {"it"}, "", "Add", true, QStringLiteral("\"it\"") + warnAdd + QStringLiteral("\"insert it\".")},
+        {"I", "x", {"I"}, "", "Add", true, QStringLiteral("\"I\"") + warnAdd + QStringLiteral("\"insert I\".")},
+    };
+    AddReplacementSheet sheet(context());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triggers);
+        sheet.originalField()->setText(QString::fromUtf8(c.triggers));
+        sheet.replacementField()->setText(QString::fromUtf8(c.replacement));
+        EXPECT_EQ(sheet.parsedOriginals(), c.entries);
+        const bool batch = c.entries.size() >= 2;
+        EXPECT_EQ(sheet.countBadgeText(), QString::fromUtf8(c.badge));
+        EXPECT_EQ(
+            sheet.replacementCaption(),
+            batch ? QStringLiteral("All %1 words will be replaced with this text").arg(c.entries.size()) : QString());
+        EXPECT_EQ(sheet.previewChips(), batch ? c.entries : QStringList());
+        EXPECT_EQ(sheet.addButton()->text(), QString::fromUtf8(c.button));
+        EXPECT_EQ(sheet.addButton()->isEnabled(), c.enabled);
+        EXPECT_EQ(sheet.warningText(), c.warning);
+    }
+}
+
+TEST_F(ReplacementSheetsTest, AddStoresOneManualRuleForEachEntryAndCloses) {
+    add(QStringLiteral("ur"), QStringLiteral("your"));
+    WordReplacementService::shared().applyReplacements(QStringLiteral("ur turn"), context());
+    ASSERT_FALSE(WordReplacementService::shared().regexCache().isEmpty());
+    AddReplacementSheet sheet(context());
+    sheet.open();
+    sheet.originalField()->setText(QStringLiteral("gonna, gotta,, wanna ,"));
+    sheet.replacementField()->setText(QStringLiteral(" going to\t"));
+
+    QTest::keyClick(sheet.replacementField(), Qt::Key_Return);
+
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), QStringList({"gonna|going to|1|manual", "gotta|going to|1|manual", "ur|your|1|manual",
+                                     "wanna|going to|1|manual"}));
+    EXPECT_TRUE(WordReplacementService::shared().regexCache().isEmpty());
+}
+
+TEST_F(ReplacementSheetsTest, BlankFieldsAreRefusedAndNothingIsStored) {
+    struct Case {
+        bool edit;
+        const char* original;
+        const char* replacement;
+    };
+    const Case cases[] = {{false, "gonna", "  \t"}, {true, "  ", "going to"}, {true, "gonna", " "}};
+    WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        std::unique_ptr<SheetDialog> sheet;
+        if (c.edit) {
+            auto edit = std::make_unique<EditReplacementSheet>(rule, context());
+            edit->originalField()->setText(QString::fromUtf8(c.original));
+            edit->replacementField()->setText(QString::fromUtf8(c.replacement));
+            edit->saveButton()->click();
+            sheet = std::move(edit);
+        } else {
+            auto added = std::make_unique<AddReplacementSheet>(context());
+            added->originalField()->setText(QString::fromUtf8(c.original));
+            added->replacementField()->setText(QString::fromUtf8(c.replacement));
+            added->addButton()->click();
+            sheet = std::move(added);
+        }
+        EXPECT_EQ(sheet->errorText(), QStringLiteral("Both fields are required"));
+        EXPECT_NE(sheet->result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), QStringList({"gonna|going to|1|manual"}));
+    }
+}
+
+TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutTheWholeFieldAndStoresBothTextsTrimmed) {
+    WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"), Source::autoLearned, 3, false);
+    const QDateTime date = rule->dateAdded();
+    EditReplacementSheet sheet(rule, context());
+    EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("gonna"));
+    EXPECT_EQ(sheet.replacementField()->text(), QStringLiteral("going to"));
+
+    const QString warnEdit = QStringLiteral(" is a common phrase — it may fire during normal speech. Consider ");
+    const std::pair<const char*, QString> warnings[] = {
+        {"gonna, my email", QString()},
+        {"my email, gonna",
+         QStringLiteral("\"my email, gonna\"") + warnEdit + QStringLiteral("\"insert my email, gonna\".")},
+    };
+    for (const auto& [typed, warning] : warnings) {
+        sheet.originalField()->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(sheet.warningText(), warning) << typed;
+    }
+    EXPECT_EQ(rule->originalText(), QStringLiteral("gonna")) << "the fields edit copies";
+
+    sheet.originalField()->setText(QStringLiteral("\tgonna,  gona "));
+    sheet.replacementField()->setText(QStringLiteral(" going to "));
+    sheet.saveButton()->click();
+
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), QStringList({"gonna,  gona|going to|0|autoLearned"}));
+    EXPECT_EQ(rule->dateAdded(), date);
+}
+
+TEST_F(ReplacementSheetsTest, AFailedSaveKeepsTheSheetOpenChangesNothingAndARetryStoresOnce) {
+    WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+
+    refuse(QStringLiteral("INSERT"));
+    AddReplacementSheet adding(context());
+    adding.open();
+    adding.originalField()->setText(QStringLiteral("wanna, gotta"));
+    adding.replacementField()->setText(QStringLiteral("want to"));
+    adding.addButton()->click();
+    EXPECT_TRUE(adding.isVisible());
+    EXPECT_TRUE(adding.errorText().startsWith(QStringLiteral("Failed to save: ")));
+    EXPECT_TRUE(adding.errorText().contains(refusal()));
+    EXPECT_FALSE(context().hasChanges()) << "nothing is left for a later save to write";
+    lift(QStringLiteral("INSERT"));
+    adding.addButton()->click();
+    EXPECT_EQ(adding.result(), QDialog::Accepted);
+    EXPECT_EQ(storedCount(), 3) << "the batch once, not twice";
+
+    refuse(QStringLiteral("UPDATE"));
+    EditReplacementSheet editing(rule, context());
+    editing.open();
+    editing.originalField()->setText(QStringLiteral("gona"));
+    editing.saveButton()->click();
+    EXPECT_TRUE(editing.isVisible());
+    EXPECT_TRUE(editing.errorText().startsWith(QStringLiteral("Failed to save: ")));
+    EXPECT_EQ(rule->originalText(), QStringLiteral("gonna")) << "the rule shows what is stored";
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(editing.originalField()->text(), QStringLiteral("gona")) << "what the user typed stays";
+    lift(QStringLiteral("UPDATE"));
+    editing.saveButton()->click();
+    EXPECT_EQ(editing.result(), QDialog::Accepted);
+    EXPECT_TRUE(stored().contains(QStringLiteral("gona|going to|1|manual")));
+}
+
+TEST_F(ReplacementSheetsTest, EscapeCancelsAndReturnOnlyActsWhileTheButtonIsEnabled) {
+    AddReplacementSheet sheet(context());
+    sheet.open();
+    sheet.originalField()->setText(QStringLiteral(" , "));
+    sheet.replacementField()->setText(QStringLiteral("x"));
+    QTest::keyClick(sheet.originalField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.errorText(), QString()) << "a disabled default button does nothing";
+
+    QTest::keyClick(sheet.originalField(), Qt::Key_Escape);
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(storedCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+#include "DictionaryFixture.h"
+#include "cleanup/DictionaryListOrdering.h"
+#include "cleanup/WordReplacementService.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/common/SearchField.h"
+#include "ui/common/SegmentedPicker.h"
+#include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/AddToDictionarySheet.h"
+#include "ui/dictionary/DictionaryHeader.h"
+#include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/ReplacementListView.h"
+#include "ui/dictionary/ShortcutsView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+using Content = WordReplacementView::Content;
+
+class WordReplacementViewTest : public DictionaryPageFixture {
+protected:
+    static ReplacementListModel* model(const WordReplacementView& view) { return view.listView()->listModel(); }
+
+    // "Title:count" for each section, in order.
+    static QStringList sections(const WordReplacementView& view) {
+        QStringList titles;
+        for (const DictionarySection& section : model(view)->sections()) {
+            titles << QStringLiteral("%1:%2").arg(section.title).arg(section.count());
+        }
+        return titles;
+    }
+
+    static QStringList triggers(const std::vector<WordReplacement*>& rules) {
+        QStringList texts;
+        for (const WordReplacement* rule : rules) {
+            texts << rule->originalText();
+        }
+        return texts;
+    }
+
+    static QStringList sectionTriggers(const WordReplacementView& view, const QString& key) {
+        const DictionarySection* section = model(view)->section(key);
+        return section == nullptr ? QStringList() : triggers(section->rules);
+    }
+
+    // The triggers of the rule rows the list shows, in order.
+    static QStringList listedTriggers(const WordReplacementView& view) {
+        QStringList texts;
+        for (int row = 0; row < model(view)->rowCount(); ++row) {
+            if (const WordReplacement* rule = model(view)->ruleAt(row)) {
+                texts << rule->originalText();
+            }
+        }
+        return texts;
+    }
+
+    static void click(ReplacementListView* list, const QPoint& point) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    }
+
+    static QRect rowPart(const WordReplacementView& view, const WordReplacement* rule,
+                         QRect ReplacementRowDelegate::RowGeometry::*part) {
+        const int row = model(view)->rowOf(rule);
+        EXPECT_GE(row, 0) << rule->originalText().toStdString();
+        view.listView()->scrollTo(model(view)->index(row));
+        return view.listView()->rowGeometry(row).*part;
+    }
+
+    static void clickRowPart(const WordReplacementView& view, const WordReplacement* rule,
+                             QRect ReplacementRowDelegate::RowGeometry::*part) {
+        click(view.listView(), rowPart(view, rule, part).center());
+    }
+
+    static void clickHeader(const WordReplacementView& view, const QString& key, bool onTheStretch = false) {
+        const QRect header = view.listView()->headerRect(key);
+        ASSERT_TRUE(header.isValid()) << key.toStdString();
+        const int x = onTheStretch ? header.center().x() : header.left() + 60;
+        click(view.listView(), QPoint(x, header.bottom() - 4));
+        view.listView()->finishAnimation();
+    }
+
+    // The text of the page's "Import/Export" alert as the user reads it, or empty when none is shown.
+    static QString alertText(const WordReplacementView& view) {
+        const QMessageBox* alert = view.alert();
+        return alert != nullptr && alert->isVisible() ? alert->informativeText() : QString();
+    }
+
+    static void warmRuleCache(ModelContext& context) {
+        WordReplacementService::shared().applyReplacements(QStringLiteral("gonna wanna"), context);
+    }
+    static bool ruleCacheIsEmpty() { return WordReplacementService::shared().regexCache().isEmpty(); }
+};
+
+TEST_F(WordReplacementViewTest, LearnedRulesSplitIntoTheFiveNewestAndTheOlderOnesNewestFirst) {
+    struct Case {
+        int learned;
+        QStringList recent;
+        QStringList older;
+    };
+    const Case cases[] = {
+        {7, {"l1", "l2", "l3", "l4", "l5"}, {"l6", "l7"}},
+        {5, {"l1", "l2", "l3", "l4", "l5"}, {}},
+        {2, {"l1", "l2"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.learned);
+        ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
+        // Stored out of date order, so that the order shown is the page's own.
+        for (int i = c.learned; i >= 1; --i) {
+            add(QStringLiteral("l%1").arg(i), QStringLiteral("L"), Source::autoLearned, i);
+        }
+        auto view = page();
+        EXPECT_EQ(sectionTriggers(*view, QStringLiteral("recent")), c.recent);
+        EXPECT_EQ(sectionTriggers(*view, QStringLiteral("older")), c.older);
+        EXPECT_EQ(model(*view)->section(QStringLiteral("older")) != nullptr, !c.older.isEmpty())
+            << "an empty section is left out, header and all";
+    }
+}
+
+TEST_F(WordReplacementViewTest, EqualDatesKeepTriggerOrderAndUnknownSourcesCountAsManual) {
+    add(QStringLiteral("beta"), QStringLiteral("B"), Source::autoLearned, 1);
+    add(QStringLiteral("alpha"), QStringLiteral("A"), Source::autoLearned, 1);
+    for (const char* raw : {"Manual", "", "custom", "manual", "autolearned"}) {
+        addWithRawSource(QStringLiteral("from %1").arg(QString::fromUtf8(raw)), QString::fromUtf8(raw), 2);
+    }
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut);
+
+    auto view = page();
+
+    EXPECT_EQ(sectionTriggers(*view, QStringLiteral("recent")), QStringList({"alpha", "beta"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Entries:5"}))
+        << "a voice shortcut belongs to no section";
+}
+
+TEST_F(WordReplacementViewTest, PackSectionsComeByNameWithCapitalsFirstAndCountEveryRule) {
+    writePack("software", {{"apache", "Apache"}, {"Zope", "Zope"}, {"Kube ctl, kubectl", "kubectl"}});
+    writePack("legal", {{"habeus", "habeas"}});
+    writePack("accounting", {{"quick books", "QuickBooks"}});
+    add(QStringLiteral("apache"), QStringLiteral("Apache"), Source::dictionaryPack);
+    add(QStringLiteral("Zope"), QStringLiteral("Zope"), Source::dictionaryPack);
+    // Found by its whole trigger text, although that text is no single trigger.
+    add(QStringLiteral("Kube ctl, kubectl"), QStringLiteral("kubectl"), Source::dictionaryPack);
+    add(QStringLiteral("habeus"), QStringLiteral("habeas"), Source::dictionaryPack, 0, false);
+    add(QStringLiteral("quick books"), QStringLiteral("QuickBooks"), Source::dictionaryPack);
+    add(QStringLiteral("edited away"), QStringLiteral("x"), Source::dictionaryPack);
+
+    auto view = page();
+
+    EXPECT_EQ(sections(*view), QStringList({"Accounting & Tax:1", "Legal:1", "Software & Tech:3"}))
+        << "a disabled rule counts; a rule no pack holds is in no section";
+    EXPECT_EQ(sectionTriggers(*view, QStringLiteral("pack:software")),
+              QStringList({"Kube ctl, kubectl", "Zope", "apache"}));
+    EXPECT_TRUE(listedTriggers(*view).isEmpty()) << "pack sections start folded";
+
+    clickHeader(*view, QStringLiteral("pack:software"));
+    EXPECT_EQ(listedTriggers(*view), QStringList({"Kube ctl, kubectl", "Zope", "apache"}));
+    EXPECT_EQ(sections(*view), QStringList({"Accounting & Tax:1", "Legal:1", "Software & Tech:3"}));
+    EXPECT_EQ(m_defaults.string(DictionaryListOrdering::packsExpandedKey), QStringLiteral("software"));
+}
+
+TEST_F(WordReplacementViewTest, HeadersFoldTheirSectionsAndStoreItAnywhereOnTheirRow) {
+    add(QStringLiteral("learned"), QStringLiteral("L"), Source::autoLearned);
+    add(QStringLiteral("mine"), QStringLiteral("M"), Source::manual);
+    writePack("legal", {{"habeus", "habeas"}});
+    add(QStringLiteral("habeus"), QStringLiteral("habeas"), Source::dictionaryPack);
+    // Empty pieces unfold nothing and are dropped by the next change.
+    m_defaults.setString(DictionaryListOrdering::packsExpandedKey, QStringLiteral(",a,,legal,"));
+    auto view = page();
+    EXPECT_EQ(listedTriggers(*view), QStringList({"learned", "mine", "habeus"}));
+
+    clickHeader(*view, QStringLiteral("manual"), true);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
+    EXPECT_EQ(listedTriggers(*view), QStringList({"learned", "habeus"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:1", "Legal:1"}));
+
+    clickHeader(*view, QStringLiteral("pack:legal"));
+    EXPECT_EQ(m_defaults.string(DictionaryListOrdering::packsExpandedKey), QStringLiteral("a"));
+    clickHeader(*view, QStringLiteral("recent"));
+    EXPECT_TRUE(listedTriggers(*view).isEmpty());
+
+    // A fresh page shows the same folding.
+    view = page();
+    EXPECT_TRUE(listedTriggers(*view).isEmpty());
+    clickHeader(*view, QStringLiteral("manual"));
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), false));
+    EXPECT_EQ(listedTriggers(*view), QStringList({"mine"}));
+}
+
+TEST_F(WordReplacementViewTest, ContentAndHeaderFollowWhatIsStored) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, Source>> rules;
+        const char* search;
+        Content content;
+        bool removeAll;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, "", Content::emptyState, false},
+        {"nothing stored, searching", {}, "x", Content::emptyState, false},
+        {"voice shortcuts only, searching", {{"my email", Source::shortcut}}, "my", Content::emptyState, true},
+        {"a rule", {{"gonna", Source::manual}}, "", Content::groupedSections, true},
+        {"a rule, searching for nothing it holds", {{"gonna", Source::manual}}, "zebra", Content::flatList, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
+        for (const auto& [original, source] : c.rules) {
+            add(QString::fromUtf8(original), QStringLiteral("x"), source);
+        }
+        auto view = page();
+        view->setSearchText(QString::fromUtf8(c.search));
+
+        EXPECT_EQ(view->content(), c.content);
+        DictionaryHeader* header = view->header();
+        EXPECT_EQ(header->removeAllButton()->isVisible(), c.removeAll);
+        EXPECT_EQ(header->exportAction()->isEnabled(), c.removeAll);
+        EXPECT_TRUE(header->importAction()->isEnabled());
+        EXPECT_TRUE(header->templateAction()->isEnabled());
+        EXPECT_TRUE(header->packsButton()->isEnabled());
+        EXPECT_TRUE(header->addButton()->isEnabled());
+    }
+}
+
+TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBringsTheSectionsBack) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"), Source::manual, 3);
+    add(QStringLiteral("Wanna"), QStringLiteral("want to"), Source::autoLearned, 2, false);
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut, 1);
+    add(QStringLiteral("ur"), QStringLiteral("your"), Source::manual, 1);
+    auto view = page();
+
+    struct Step {
+        const char* typed;
+        QStringList listed;
+    };
+    const Step steps[] = {
+        // One space: every rule with a space in either text, the disabled rule and the shortcut included.
+        {" ", {"Wanna", "gonna", "my email"}},
+        {"WANT", {"Wanna"}},
+        {"zebra", {}},
+    };
+    for (const Step& step : steps) {
+        view->setSearchText(QString::fromUtf8(step.typed));
+        EXPECT_EQ(view->content(), Content::flatList) << step.typed;
+        EXPECT_EQ(listedTriggers(*view), step.listed) << step.typed;
+    }
+
+    view->searchField()->clearButton()->click();
+    EXPECT_EQ(view->searchText(), QString());
+    EXPECT_EQ(view->content(), Content::groupedSections);
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:2"}));
+}
+
+TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
+    WordReplacement* gonna = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    WordReplacement* wanna = add(QStringLiteral("wanna"), QStringLiteral("want to"), Source::manual, 1);
+    auto view = page();
+    warmRuleCache(context());
+    ASSERT_FALSE(ruleCacheIsEmpty());
+
+    clickRowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::toggle);
+
+    EXPECT_EQ(stored(), QStringList({"gonna|going to|0|manual", "wanna|want to|1|manual"})) << "one click, one flip";
+    EXPECT_TRUE(ruleCacheIsEmpty());
+    EXPECT_FALSE(context().hasChanges());
+
+    clickRowPart(*view, wanna, &ReplacementRowDelegate::RowGeometry::edit);
+    EditReplacementSheet* edit = view->editSheet();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->replacement(), wanna);
+    edit->cancelButton()->click();
+
+    clickRowPart(*view, wanna, &ReplacementRowDelegate::RowGeometry::remove);
+    EXPECT_EQ(stored(), QStringList({"gonna|going to|0|manual"})) << "deleted at once, nothing asked";
+    EXPECT_EQ(listedTriggers(*view), QStringList({"gonna"}));
+
+    // The last rule of the page gone: the empty state.
+    clickRowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::remove);
+    EXPECT_EQ(view->content(), Content::emptyState);
+}
+
+TEST_F(WordReplacementViewTest, RowsExplainTheirControlsAndShowDisabledRulesFaded) {
+    WordReplacement* on = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    WordReplacement* off = add(QStringLiteral("wanna"), QStringLiteral("want to"), Source::manual, 1, false);
+    auto view = page();
+    ReplacementListView* list = view->listView();
+
+    const auto toolTipAt = [list](const QPoint& point) {
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    using Geometry = ReplacementRowDelegate::RowGeometry;
+    EXPECT_EQ(toolTipAt(rowPart(*view, on, &Geometry::toggle).center()), QStringLiteral("Enabled"));
+    EXPECT_EQ(toolTipAt(rowPart(*view, off, &Geometry::toggle).center()), QStringLiteral("Disabled"));
+    EXPECT_EQ(toolTipAt(rowPart(*view, on, &Geometry::edit).center()), QStringLiteral("Edit replacement"));
+    EXPECT_EQ(toolTipAt(rowPart(*view, on, &Geometry::remove).center()), QStringLiteral("Delete replacement"));
+
+    // The trigger of a disabled rule is drawn lighter than that of an enabled one.
+    const QImage picture = list->viewport()->grab().toImage();
+    const auto darkest = [&picture](const QRect& area) {
+        int lightness = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                lightness = std::min(lightness, picture.pixelColor(x, y).lightness());
+            }
+        }
+        return lightness;
+    };
+    const qreal ratio = picture.devicePixelRatio();
+    const auto scaled = [ratio](const QRect& area) {
+        return QRect((QRectF(area).topLeft() * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+    };
+    EXPECT_LT(darkest(scaled(rowPart(*view, on, &Geometry::trigger))) + 40,
+              darkest(scaled(rowPart(*view, off, &Geometry::trigger))));
+}
+
+TEST_F(WordReplacementViewTest, TextsOfRulesAreDrawnAsTypedNeverAsMarkup) {
+    WordReplacement* markup = add(QStringLiteral("<img src=x><b>"), QStringLiteral("<i>plain</i>"));
+    auto view = page();
+    using Geometry = ReplacementRowDelegate::RowGeometry;
+    const QImage picture = view->listView()->viewport()->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect trigger = rowPart(*view, markup, &Geometry::trigger);
+    // Read as markup, the trigger would draw nothing at all; as typed it is a line of dark glyphs.
+    int inked = 0;
+    for (int y = static_cast<int>(trigger.top() * ratio); y < static_cast<int>(trigger.bottom() * ratio); ++y) {
+        for (int x = static_cast<int>(trigger.left() * ratio); x < static_cast<int>(trigger.right() * ratio); ++x) {
+            inked += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 60);
+
+    view->presentEditSheet(markup);
+    EditReplacementSheet* edit = view->editSheet();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->originalField()->text(), QStringLiteral("<img src=x><b>"));
+}
+
+TEST_F(WordReplacementViewTest, FailedRowActionsTakeBackWhatTheyChangedAndSaySo) {
+    WordReplacement* gonna = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    add(QStringLiteral("wanna"), QStringLiteral("want to"), Source::manual, 1);
+    // Unsaved work of someone else on the shared context, which a failure must neither save nor drop.
+    WordReplacement* pending = context().insert(
+        std::make_unique<WordReplacement>(QStringLiteral("pending"), QStringLiteral("p"), Source::manual, m_clock));
+    auto view = page();
+    const QStringList before = stored();
+
+    struct Case {
+        const char* statement;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"UPDATE", [&] { clickRowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::toggle); }},
+        {"DELETE", [&] { clickRowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::remove); }},
+        {"DELETE", [&] { view->removeAllReplacements(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        refuse(QString::fromLatin1(c.statement));
+        c.act();
+
+        EXPECT_EQ(view->alertMessage().value_or(QString()), alertText(*view));
+        EXPECT_TRUE(alertText(*view).startsWith(QStringLiteral("Failed to save: "))) << alertText(*view).toStdString();
+        EXPECT_TRUE(alertText(*view).contains(refusal())) << alertText(*view).toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(gonna->isEnabled()) << "the row shows what is stored";
+        EXPECT_FALSE(gonna->isDeleted());
+        EXPECT_EQ(listedTriggers(*view), QStringList({"gonna", "wanna"}));
+        EXPECT_FALSE(pending->isDeleted()) << "other pending work stays pending";
+        if (QMessageBox* alert = view->alert()) {
+            alert->button(QMessageBox::Ok)->click();
+        }
+        EXPECT_FALSE(view->alertMessage().has_value());
+        lift(QString::fromLatin1(c.statement));
+    }
+
+    context().remove(pending);
+    clickRowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::toggle);
+    EXPECT_EQ(stored(), QStringList({"gonna|going to|0|manual", "wanna|want to|1|manual"})) << "a retry flips once";
+}
+
+TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsIncluded) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut);
+    writePack("legal", {{"habeus", "habeas"}});
+    add(QStringLiteral("habeus"), QStringLiteral("habeas"), Source::dictionaryPack, 0, false);
+    auto view = page();
+
+    view->header()->removeAllButton()->click();
+    QMessageBox* ask = view->removeAllConfirmation();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->text(), QStringLiteral("Remove All Entries?"));
+    EXPECT_EQ(ask->informativeText(),
+              QStringLiteral("This will delete all 3 dictionary entries. This cannot be undone."));
+    QStringList buttons;
+    for (QAbstractButton* button : ask->buttons()) {
+        buttons << button->text();
+    }
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
+    ASSERT_TRUE(buttons.contains(QStringLiteral("Remove All")));
+
+    ask->escapeButton()->click();
+    EXPECT_EQ(storedCount(), 3) << "cancelling removes nothing";
+
+    view->header()->removeAllButton()->click();
+    QMessageBox* confirmation = view->removeAllConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    for (QAbstractButton* button : confirmation->buttons()) {
+        if (button->text() == QStringLiteral("Remove All")) {
+            button->click();
+        }
+    }
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(view->content(), Content::emptyState);
+    EXPECT_FALSE(view->header()->removeAllButton()->isVisible());
+    EXPECT_TRUE(view->shortcutsView()->showsEmptyState());
+}
+
+TEST_F(WordReplacementViewTest, CtrlNOpensTheAddSheetFromEitherTab) {
+    for (const auto tab :
+         {WordReplacementView::DictionaryTab::corrections, WordReplacementView::DictionaryTab::shortcuts}) {
+        auto view = page();
+        view->setSelectedTab(tab);
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get(), 2000)) {
+            QApplication::setActiveWindow(view.get());
+        }
+        view->tabPicker()->setFocus();
+
+        QTest::keyClick(view->tabPicker(), Qt::Key_N, Qt::ControlModifier);
+
+        AddReplacementSheet* sheet = view->addSheet();
+        ASSERT_NE(sheet, nullptr) << WordReplacementView::tabTitle(tab).toStdString();
+        EXPECT_TRUE(sheet->isVisible());
+        sheet->cancelButton()->click();
+    }
+}
+
+TEST_F(WordReplacementViewTest, RulesSavedElsewhereShowAtOnceKeepingSearchFoldingAndScroll) {
+    for (int i = 0; i < 40; ++i) {
+        add(QStringLiteral("manual %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x"), Source::manual, i + 1);
+    }
+    auto view = page();
+    QScrollBar* scroll = view->listView()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 200);
+    scroll->setValue(200);
+
+    // The add-to-dictionary sheet writes into the same context as the page.
+    AddToDictionarySheet sheet(QStringLiteral("kube ctl"), context());
+    sheet.replacementField()->setText(QStringLiteral("kubectl"));
+    sheet.addButton()->click();
+
+    EXPECT_EQ(sectionTriggers(*view, QStringLiteral("manual")).value(0), QStringLiteral("kube ctl"));
+    EXPECT_EQ(scroll->value(), 200);
+    EXPECT_EQ(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true), true);
+
+    view->setSearchText(QStringLiteral("kube"));
+    AddToDictionarySheet second(QStringLiteral("kube proxy"), context());
+    second.replacementField()->setText(QStringLiteral("kube-proxy"));
+    second.addButton()->click();
+    EXPECT_EQ(view->searchText(), QStringLiteral("kube"));
+    EXPECT_EQ(listedTriggers(*view), QStringList({"kube ctl", "kube proxy"}));
+
+    // So do the section settings, changed anywhere.
+    view->setSearchText(QString());
+    m_defaults.setBool(QStringLiteral("dict_otherExpanded"), false);
+    view->listView()->finishAnimation();
+    EXPECT_TRUE(listedTriggers(*view).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "DictionaryShots.h"
+
+#include "ShotEnvironment.h"
+#include "cleanup/DictionaryListOrdering.h"
+#include "cleanup/DictionaryPackService.h"
+#include "cleanup/WordReplacement.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/AddShortcutSheet.h"
+#include "ui/dictionary/AddToDictionarySheet.h"
+#include "ui/dictionary/DictionaryPackBrowserSheet.h"
+#include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/PackTile.h"
+#include "ui/dictionary/ReplacementSuggestionSheet.h"
+#include "ui/dictionary/WordReplacementView.h"
+#include "ui/main/ContentView.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cstdio>
+
+namespace {
+
+using Source = WordReplacement::Source;
+
+struct DemoRule {
+    const char* original;
+    const char* replacement;
+    Source source;
+    int daysAgo;
+    bool enabled = true;
+};
+
+// Learned rules (seven: five recent, two older), the user's own, and voice shortcuts.
+const DemoRule kRules[] = {
+    {"cubernetes", "Kubernetes", Source::autoLearned, 1},
+    {"post gres", "Postgres", Source::autoLearned, 2},
+    {"jason", "JSON", Source::autoLearned, 3, false},
+    {"clustr", "cluster", Source::autoLearned, 5},
+    {"stagng", "staging", Source::autoLearned, 8},
+    {"reddis", "Redis", Source::autoLearned, 20},
+    {"grafanna", "Grafana", Source::autoLearned, 41},
+    {"gonna", "going to", Source::manual, 4},
+    {"wanna, wana", "want to", Source::manual, 12},
+    {"ur", "your", Source::manual, 30, false},
+    {"quelvox", "Quelvox", Source::manual, 60},
+    {"insert my email", "priya.natarajan@example.com", Source::shortcut, 2},
+    {"insert my address", "Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN", Source::shortcut, 9},
+    {"sign off", "Best wishes,\nPriya", Source::shortcut, 16},
+};
+
+void fail(const char* what) {
+    std::fprintf(stderr, "qv-shot: the demo dictionary could not be stored: %s\n", what);
+}
+
+void seedRules(ShotEnvironment& env, bool shortcutsOnly = false) {
+    ModelContext& context = env.store().mainContext();
+    for (const DemoRule& demo : kRules) {
+        if (shortcutsOnly && demo.source != Source::shortcut) {
+            continue;
+        }
+        auto* rule = context.insert(std::make_unique<WordReplacement>(
+            QString::fromUtf8(demo.original), QString::fromUtf8(demo.replacement), demo.source, env.clock()));
+        rule->setDateAdded(env.clock().wallNow().addDays(-demo.daysAgo));
+        rule->setEnabled(demo.enabled);
+    }
+    if (!context.save()) {
+        fail("save");
+    }
+}
+
+void installPacks(ShotEnvironment& env, const QSet<QString>& ids) {
+    if (!DictionaryPackService::installPacks(ids, env.store().mainContext())) {
+        fail("packs");
+    }
+}
+
+WordReplacementView* pageIn(QWidget* content) {
+    return content->findChild<WordReplacementView*>();
+}
+
+QWidget* contentOnDictionary(ShotEnvironment& env) {
+    auto* content = new ContentView(env.view());
+    content->setSelectedView(ViewType::dictionary);
+    return content;
+}
+
+WordReplacement* ruleWithTrigger(ShotEnvironment& env, const QString& trigger) {
+    auto rules = env.store().mainContext().fetch<WordReplacement>(
+        {.predicate = Predicate::equal(QStringLiteral("originalText"), trigger)});
+    return rules && !rules.value().empty() ? rules.value().front() : nullptr;
+}
+
+}  // namespace
+
+namespace DictionaryShots {
+
+QWidget* page(ShotEnvironment& env, Page state) {
+    switch (state) {
+    case Page::sections:
+    case Page::search:
+        seedRules(env);
+        installPacks(env, {QStringLiteral("software"), QStringLiteral("music")});
+        DictionaryListOrdering::togglePack(QStringLiteral("software"), env.defaults());
+        break;
+    case Page::allPacks: {
+        QSet<QString> all;
+        for (const DictionaryPack& pack : DictionaryPackService::availablePacks()) {
+            all.insert(pack.id);
+        }
+        seedRules(env);
+        installPacks(env, all);
+        env.defaults().setBool(QStringLiteral("dict_recentExpanded"), false);
+        env.defaults().setBool(QStringLiteral("dict_otherExpanded"), false);
+        DictionaryListOrdering::togglePack(QStringLiteral("legal"), env.defaults());
+        break;
+    }
+    case Page::shortcuts:
+        seedRules(env, true);
+        break;
+    case Page::empty:
+        break;
+    }
+    QWidget* content = contentOnDictionary(env);
+    if (WordReplacementView* view = pageIn(content)) {
+        if (state == Page::search) {
+            view->setSearchText(QStringLiteral("go"));
+        } else if (state == Page::shortcuts) {
+            view->setSelectedTab(WordReplacementView::DictionaryTab::shortcuts);
+        }
+    }
+    return content;
+}
+
+QWidget* addSheet(ShotEnvironment& env) {
+    auto* sheet = new AddReplacementSheet(env.store().mainContext());
+    sheet->originalField()->setText(QStringLiteral("my email, gonna, gotta,, wanna ,"));
+    sheet->replacementField()->setText(QStringLiteral("going to"));
+    return sheet;
+}
+
+QWidget* editSheet(ShotEnvironment& env) {
+    seedRules(env);
+    auto* sheet = new EditReplacementSheet(ruleWithTrigger(env, QStringLiteral("gonna")), env.store().mainContext());
+    sheet->originalField()->setText(QStringLiteral("my gonna, gona"));
+    return sheet;
+}
+
+QWidget* packBrowser(ShotEnvironment& env) {
+    auto* sheet = new DictionaryPackBrowserSheet(env.store().mainContext(), env.clock(), [](int) {});
+    for (const char* id : {"software", "therapy"}) {
+        if (PackTile* tile = sheet->tile(QString::fromLatin1(id))) {
+            tile->click();
+        }
+    }
+    return sheet;
+}
+
+QWidget* shortcutSheet(ShotEnvironment& env) {
+    auto* sheet = new AddShortcutSheet(env.store().mainContext());
+    sheet->keywordField()->setText(QStringLiteral("my address"));
+    sheet->expansionEditor()->setPlainText(QStringLiteral("Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN"));
+    return sheet;
+}
+
+QWidget* learnSheet(ShotEnvironment& env) {
+    seedRules(env);
+    const auto make = [](const char* original, const char* replacement, bool exists) {
+        return ReplacementSuggestion{QUuid::createUuid(), QString::fromUtf8(original), QString::fromUtf8(replacement),
+                                     !exists, exists};
+    };
+    const SuggestionSheetItem item = SuggestionSheetItem::make({
+        make("cubernetes", "Kubernetes", true),
+        make("helm chart", "Helm chart", false),
+        make("argo", "Argo CD", false),
+    });
+    return new ReplacementSuggestionSheet(item, env.store().mainContext(), [](int) {});
+}
+
+QWidget* addToDictionarySheet(ShotEnvironment& env) {
+    auto* sheet = new AddToDictionarySheet(QStringLiteral("kube ctl"), env.store().mainContext());
+    sheet->replacementField()->setText(QStringLiteral("kubectl"));
+    return sheet;
+}
+
+}  // namespace DictionaryShots
