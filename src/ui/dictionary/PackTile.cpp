@@ -86,7 +86,9 @@ void PackTile::paintEvent(QPaintEvent*) {
     const int middle = content.center().y();
     const QRectF iconFrame(content.left(), middle - kIconFrame / 2.0, kIconFrame, kIconFrame);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ticked ? orange : QVColors::withAlpha(orange, kIconFillOpacity));
+    // White on the deep orange that carries it; unticked, the orange symbol on a tint of it.
+    painter.setBrush(ticked ? QVColors::solid(QVColors::Hue::orange)
+                            : QVColors::withAlpha(QVColors::vivid(QVColors::Hue::orange, colours), kIconFillOpacity));
     painter.drawRoundedRect(iconFrame, kIconCornerRadius, kIconCornerRadius);
     const QRectF iconBox(iconFrame.center().x() - kIconPixels / 2.0, iconFrame.center().y() - kIconPixels / 2.0,
                          kIconPixels, kIconPixels);
