@@ -149,5 +149,5 @@ BENCHMARK(BM_DictionarySearchPerKeystroke)->UseManualTime()->Iterations(60)->Uni
 
 int main(int argc, char** argv) {
     drawOffscreenUnlessAsked();
-    return runQtBenchmarks<QApplication>(argc, argv);
+    return runQtBenchmarks<QApplication>(argc, argv, QStringLiteral("com.quelvox.app.*.info=false"));
 }
