@@ -13,12 +13,15 @@
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
 #include "ui/dictionary/EditReplacementSheet.h"
 #include "ui/dictionary/PackTile.h"
+#include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 #include "ui/dictionary/WordReplacementView.h"
 #include "ui/main/ContentView.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -102,6 +105,7 @@ QWidget* page(ShotEnvironment& env, Page state) {
     switch (state) {
     case Page::sections:
     case Page::search:
+    case Page::keyboard:
         seedRules(env);
         installPacks(env, {QStringLiteral("software"), QStringLiteral("music")});
         DictionaryListOrdering::togglePack(QStringLiteral("software"), env.defaults());
@@ -130,6 +134,12 @@ QWidget* page(ShotEnvironment& env, Page state) {
             view->setSearchText(QStringLiteral("go"));
         } else if (state == Page::shortcuts) {
             view->setSelectedTab(WordReplacementView::DictionaryTab::shortcuts);
+        } else if (state == Page::keyboard) {
+            ReplacementListView* list = view->listView();
+            list->setCurrentIndex(
+                list->listModel()->index(list->listModel()->rowOf(ruleWithTrigger(env, QStringLiteral("post gres")))));
+            // Once the window shows: a hidden one has no focus to give.
+            QTimer::singleShot(0, list, [list] { list->setFocus(Qt::TabFocusReason); });
         }
     }
     return content;

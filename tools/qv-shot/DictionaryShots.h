@@ -8,11 +8,12 @@ class ShotEnvironment;
 namespace DictionaryShots {
 
 enum class Page {
-    sections,  // learned, manual and two pack sections, one pack unfolded
-    empty,     // no rule at all
-    search,    // the flat list of a search
-    allPacks,  // all thirteen packs installed, one unfolded
-    shortcuts  // the Shortcuts tab with three shortcuts
+    sections,   // learned, manual and two pack sections, one pack unfolded
+    empty,      // no rule at all
+    search,     // the flat list of a search
+    allPacks,   // all thirteen packs installed, one unfolded
+    shortcuts,  // the Shortcuts tab with three shortcuts
+    keyboard    // the sections with the keyboard on a rule row
 };
 
 // The window content on the Dictionary page in a state.

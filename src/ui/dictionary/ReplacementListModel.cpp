@@ -181,3 +181,19 @@ bool ReplacementListModel::showsRules(int section) const {
     const auto slot = static_cast<std::size_t>(section);
     return m_sections[slot].isExpanded || m_states[slot].reveal > 0.0;
 }
+
+QVariant ReplacementListModel::identityAt(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    const Row& shown = m_rows[static_cast<std::size_t>(row)];
+    switch (shown.kind) {
+    case Kind::rule:
+        return QVariant::fromValue(reinterpret_cast<quintptr>(shown.rule));
+    case Kind::sectionHeader:
+        return m_sections[static_cast<std::size_t>(shown.section)].key;
+    case Kind::sectionEnd:
+        break;
+    }
+    return {};
+}

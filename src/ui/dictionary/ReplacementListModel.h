@@ -59,6 +59,9 @@ public:
     int headerRow(const QString& key) const;
     // The row that shows this rule, or -1.
     int rowOf(const WordReplacement* rule) const;
+    // What a row stands for across new sets of rows: its rule (one object for as long as it is stored)
+    // or, for a header, its section's key; null for a divider.
+    QVariant identityAt(int row) const;
 
 private:
     struct Row {

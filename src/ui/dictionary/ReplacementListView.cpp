@@ -181,6 +181,53 @@ void ReplacementListView::activate(int control, int row) {
     }
 }
 
+int ReplacementListView::controlForKey(int key, int row) const {
+    switch (m_model->kindAt(row)) {
+    case ReplacementListModel::Kind::rule:
+        switch (key) {
+        case Qt::Key_Space:
+            return static_cast<int>(Area::toggle);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return static_cast<int>(Area::edit);
+        case Qt::Key_Delete:
+            // Not Backspace: a user who thinks the search field still has the focus would lose a rule.
+            return static_cast<int>(Area::remove);
+        default:
+            return 0;
+        }
+    case ReplacementListModel::Kind::sectionHeader: {
+        const DictionarySection* section = m_model->sectionAt(row);
+        const bool expanded = section != nullptr && section->isExpanded;
+        const bool folds = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                           (key == Qt::Key_Left && expanded) || (key == Qt::Key_Right && !expanded);
+        return folds ? static_cast<int>(Area::sectionHeader) : 0;
+    }
+    case ReplacementListModel::Kind::sectionEnd:
+        break;
+    }
+    return 0;
+}
+
+bool ReplacementListView::takesFocus(int row) const {
+    switch (m_model->kindAt(row)) {
+    case ReplacementListModel::Kind::sectionHeader:
+        return true;
+    case ReplacementListModel::Kind::rule: {
+        // Not the rows of a section that is folding away.
+        const DictionarySection* section = m_model->sectionAt(row);
+        return section == nullptr || section->isExpanded;
+    }
+    case ReplacementListModel::Kind::sectionEnd:
+        break;
+    }
+    return false;
+}
+
+QVariant ReplacementListView::rowIdentity(int row) const {
+    return m_model->identityAt(row);
+}
+
 bool ReplacementListView::viewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip: {

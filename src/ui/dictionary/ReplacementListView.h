@@ -12,6 +12,9 @@ class WordReplacement;
 // The dictionary page's rule list over its model and painting delegate. A click on a row's switch, Edit
 // or Delete asks for that action (the page carries it out); a click anywhere on a section's header asks
 // to fold or unfold it, which the list then reveals or hides over 0.2 s with an ease-in-out curve.
+//
+// From the keyboard, the current rule answers to Space (its switch), Return (Edit) and Delete; a
+// section's header to Space or Return (fold or unfold), Left (fold) and Right (unfold).
 class ReplacementListView : public ActionListView {
     Q_OBJECT
 
@@ -49,6 +52,9 @@ Q_SIGNALS:
 protected:
     int controlAt(const QPoint& point, int& row) const override;
     void activate(int control, int row) override;
+    int controlForKey(int key, int row) const override;
+    bool takesFocus(int row) const override;
+    QVariant rowIdentity(int row) const override;
     bool viewportEvent(QEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;

@@ -10,6 +10,7 @@
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
+#include "ui/dictionary/RowFocusRing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -329,6 +330,7 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
     }
     const QPalette& palette = option.palette;
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     // A row being revealed is drawn whole, faded in, cut to the part of it the list has room for.
     painter->setOpacity(reveal);
     if (reveal < 1.0) {
@@ -362,10 +364,14 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
     painter->drawText(geometry.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                       formattedDate(rule.dateAdded()));
 
-    painter->setOpacity(reveal * (hovered ? 1.0 : kRestingButtonOpacity));
+    // The buttons of the row the keyboard is on show in full, as under the pointer: its keys act on them.
+    painter->setOpacity(reveal * (hovered || focused ? 1.0 : kRestingButtonOpacity));
     paintButton(*painter, geometry.edit, QStringLiteral("pencil"), kEdit, palette.color(QPalette::ButtonText), palette);
     paintButton(*painter, geometry.remove, QStringLiteral("trash"), kDelete, QVColors::hue(QVColors::Hue::red, palette),
                 palette);
+    if (focused) {
+        RowFocusRing::paint(*painter, QRectF(geometry.card), Card::kCornerRadius, palette);
+    }
 }
 
 void ReplacementRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
@@ -406,6 +412,12 @@ void ReplacementRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVi
     painter->setFont(badgeFont());
     painter->setPen(QVColors::tone(QVColors::Tone::secondary, palette));
     painter->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, count);
+
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        const int padding = RowFocusRing::kPlainRowPaddingX;
+        RowFocusRing::paint(*painter, QRectF(row.adjusted(-padding, 0, padding, 0)), RowFocusRing::kPlainRowRadius,
+                            palette);
+    }
 }
 
 void ReplacementRowDelegate::paintDivider(QPainter* painter, const QStyleOptionViewItem& option,

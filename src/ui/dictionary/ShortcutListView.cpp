@@ -25,3 +25,11 @@ void ShortcutListView::activate(int, int row) {
         Q_EMIT deleteRequested(rule);
     }
 }
+
+int ShortcutListView::controlForKey(int key, int) const {
+    return key == Qt::Key_Delete ? 1 : 0;
+}
+
+QVariant ShortcutListView::rowIdentity(int row) const {
+    return m_model->identityAt(row);
+}

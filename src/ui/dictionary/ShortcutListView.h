@@ -6,7 +6,7 @@ class ReplacementListModel;
 class WordReplacement;
 
 // The voice-shortcut list over the shared rule model and the shortcut row delegate. A click on a row's
-// trash button asks for its deletion.
+// trash button, or Delete on the current row, asks for its deletion.
 class ShortcutListView : public ActionListView {
     Q_OBJECT
 
@@ -23,6 +23,8 @@ Q_SIGNALS:
 protected:
     int controlAt(const QPoint& point, int& row) const override;
     void activate(int control, int row) override;
+    int controlForKey(int key, int row) const override;
+    QVariant rowIdentity(int row) const override;
 
 private:
     ReplacementListModel* m_model;

@@ -6,6 +6,7 @@
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/RowFocusRing.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -114,6 +115,13 @@ void ShortcutRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->fillRect(QRect(option.rect.left() + kHorizontalMargin, option.rect.bottom(),
                                 option.rect.width() - 2 * kHorizontalMargin, 1),
                           Appearance::separatorColor(palette));
+    }
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        const int padding = RowFocusRing::kPlainRowPaddingX;
+        RowFocusRing::paint(*painter,
+                            QRectF(option.rect.adjusted(kHorizontalMargin - padding, kRowInsetY,
+                                                        padding - kHorizontalMargin, -kRowInsetY)),
+                            RowFocusRing::kPlainRowRadius, palette);
     }
     painter->restore();
 }

@@ -14,9 +14,11 @@
 #include "support/SqliteProbe.h"
 #include "ui/dictionary/WordReplacementView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVersionNumber>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,17 @@ protected:
         ASSERT_TRUE(m_probe->execute(QStringLiteral("DROP TRIGGER refuse_%1").arg(statement)));
     }
     static QString refusal() { return QStringLiteral("the dictionary is read-only"); }
+
+    // Makes the widget's window the active one and gives the widget the focus as Tab would, so that it
+    // shows the focus as a user sees it.
+    static void focusAsByTab(QWidget* widget) {
+        QWidget* window = widget->window();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 2000)) {
+            QApplication::setActiveWindow(window);
+        }
+        widget->setFocus(Qt::TabFocusReason);
+    }
 
     // What the file holds, read past the code under test: "original|replacement|enabled|source" per rule
     // in trigger order.

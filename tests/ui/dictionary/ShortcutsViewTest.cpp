@@ -100,6 +100,24 @@ TEST_F(ShortcutsViewTest, TheTrashDeletesAtOnceAndTheLastOneBringsBackTheExplana
     EXPECT_EQ(storedCount(), 0);
 }
 
+TEST_F(ShortcutsViewTest, DeleteOnTheCurrentRowDeletesItAndTheNextOneTakesItsPlace) {
+    add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut, 3);
+    add(QStringLiteral("my address"), QStringLiteral("14 Harbour Lane"), Source::shortcut, 2);
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut, 1);
+    auto view = shortcuts();
+    ShortcutListView* list = view->list();
+    focusAsByTab(list);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 0);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Delete);
+
+    EXPECT_EQ(listed(*view), QStringList({"my email", "sign off"}));
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_EQ(list->currentIndex().row(), 1) << "the row that took the deleted one's place";
+}
+
 TEST_F(ShortcutsViewTest, FailedSavesAreTakenBackAndReported) {
     add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut);
     auto page = this->page();

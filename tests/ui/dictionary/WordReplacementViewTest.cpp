@@ -433,11 +433,7 @@ TEST_F(WordReplacementViewTest, CtrlNOpensTheAddSheetFromEitherTab) {
          {WordReplacementView::DictionaryTab::corrections, WordReplacementView::DictionaryTab::shortcuts}) {
         auto view = page();
         view->setSelectedTab(tab);
-        view->activateWindow();
-        if (!QTest::qWaitForWindowActive(view.get(), 2000)) {
-            QApplication::setActiveWindow(view.get());
-        }
-        view->tabPicker()->setFocus();
+        focusAsByTab(view->tabPicker());
 
         QTest::keyClick(view->tabPicker(), Qt::Key_N, Qt::ControlModifier);
 
@@ -446,6 +442,119 @@ TEST_F(WordReplacementViewTest, CtrlNOpensTheAddSheetFromEitherTab) {
         EXPECT_TRUE(sheet->isVisible());
         sheet->cancelButton()->click();
     }
+}
+
+TEST_F(WordReplacementViewTest, TheKeyboardWalksHeadersAndRulesAndActsOnTheCurrentOne) {
+    add(QStringLiteral("alpha"), QStringLiteral("A"), Source::autoLearned);
+    WordReplacement* gonna = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    WordReplacement* wanna = add(QStringLiteral("wanna"), QStringLiteral("want to"));
+    auto view = page();
+    ReplacementListView* list = view->listView();
+    ReplacementListModel* rows = model(*view);
+    const auto current = [&] {
+        const int row = list->currentIndex().row();
+        if (const WordReplacement* rule = rows->ruleAt(row)) {
+            return rule->originalText();
+        }
+        const DictionarySection* section = rows->sectionAt(row);
+        return section != nullptr ? section->title : QStringLiteral("(row %1)").arg(row);
+    };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(list, key);
+        list->finishAnimation();
+    };
+
+    EXPECT_EQ(list->focusPolicy(), Qt::TabFocus) << "a click leaves the focus where the user types";
+    focusAsByTab(list);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(current(), QStringLiteral("Recently Auto-Learned")) << "the first row that shows";
+
+    // The closing rows of sections are passed over; the header's own keys fold and unfold it.
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("alpha"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("Manual Entries"));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true)) << "already unfolded";
+    press(Qt::Key_Left);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
+    EXPECT_EQ(listedTriggers(*view), QStringList({"alpha"}));
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("Manual Entries")) << "nothing below a folded last section";
+    press(Qt::Key_Space);
+    EXPECT_EQ(listedTriggers(*view), QStringList({"alpha", "gonna", "wanna"}));
+
+    // A rule's keys: its switch, its sheet, its deletion; the current row stays with the rule after the
+    // page has read the rules again.
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(gonna->isEnabled());
+    EXPECT_TRUE(stored().contains(QStringLiteral("gonna|going to|0|manual")));
+    EXPECT_EQ(current(), QStringLiteral("gonna"));
+    press(Qt::Key_Return);
+    EditReplacementSheet* edit = view->editSheet();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->replacement(), gonna);
+    edit->cancelButton()->click();
+    // A rule saved elsewhere lands above the current one, which stays current.
+    add(QStringLiteral("aaa"), QStringLiteral("b"));
+    ASSERT_EQ(sectionTriggers(*view, QStringLiteral("manual")), QStringList({"aaa", "gonna", "wanna"}));
+    EXPECT_EQ(current(), QStringLiteral("gonna"));
+
+    press(Qt::Key_End);
+    EXPECT_EQ(current(), QStringLiteral("wanna"));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(storedCount(), 4) << "only Delete deletes";
+    press(Qt::Key_Delete);
+    EXPECT_EQ(rows->rowOf(wanna), -1);
+    EXPECT_EQ(storedCount(), 3);
+    EXPECT_EQ(current(), QStringLiteral("gonna")) << "the last row gone: the one before it";
+    press(Qt::Key_Home);
+    EXPECT_EQ(current(), QStringLiteral("Recently Auto-Learned"));
+
+    // The search's flat list has rule rows only.
+    view->setSearchText(QStringLiteral("a"));
+    const QStringList found = listedTriggers(*view);
+    ASSERT_EQ(found.size(), 3);
+    press(Qt::Key_Home);
+    EXPECT_EQ(current(), found[0]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), found[1]);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), found[0]) << "nothing above the first row";
+}
+
+TEST_F(WordReplacementViewTest, PagingKeysMoveAScreenAtATimeAndKeepTheCurrentRuleInSight) {
+    for (int i = 0; i < 40; ++i) {
+        add(QStringLiteral("manual %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x"), Source::manual, i + 1);
+    }
+    auto view = page();
+    ReplacementListView* list = view->listView();
+    QScrollBar* scroll = list->verticalScrollBar();
+    focusAsByTab(list);
+    const auto current = [list] { return list->visualRect(list->currentIndex()); };
+    // Where the current row stands in the whole list, however far it is scrolled.
+    const auto place = [&] { return current().top() + scroll->value(); };
+    const auto inSight = [&] { return list->viewport()->rect().contains(current()); };
+    const int screen = list->viewport()->height();
+
+    int before = place();
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GE(place() - before, screen) << "a screen on";
+    EXPECT_LT(place() - before, screen + current().height()) << "and no further than the row that reaches it";
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_TRUE(inSight());
+
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(model(*view)->ruleAt(list->currentIndex().row())->originalText(), QStringLiteral("manual 39"));
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_TRUE(inSight());
+
+    before = place();
+    QTest::keyClick(list, Qt::Key_PageUp);
+    EXPECT_GE(before - place(), screen);
+    EXPECT_TRUE(inSight());
 }
 
 TEST_F(WordReplacementViewTest, RulesSavedElsewhereShowAtOnceKeepingSearchFoldingAndScroll) {
