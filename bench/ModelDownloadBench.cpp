@@ -51,7 +51,7 @@ QByteArray writeGeneratedFile(const QString& path) {
     QRandomGenerator generator(42);
     QByteArray chunk(kChunkBytes, Qt::Uninitialized);
     for (qint64 written = 0; written < kFileBytes; written += kChunkBytes) {
-        generator.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / sizeof(quint32));
+        generator.fillRange(reinterpret_cast<quint32*>(chunk.data()), static_cast<qsizetype>(static_cast<std::size_t>(chunk.size()) / sizeof(quint32)));
         file.write(chunk);
         sha1.addData(chunk);
     }

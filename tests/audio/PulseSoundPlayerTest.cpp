@@ -204,7 +204,7 @@ protected:
     static SoundClip silenceThenTone() {
         std::vector<float> samples(2 * kRate, 0.0F);
         for (std::size_t i = kRate; i < samples.size(); ++i) {
-            samples[i] = 0.5F * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate));
+            samples[i] = 0.5F * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / kRate));
         }
         return *SoundClip::fromSamples(std::move(samples), kRate, 1);
     }

@@ -85,7 +85,7 @@ public:
             for (auto peak = peaks.rbegin(); peak != peaks.rend() && *peak < kSilent; ++peak) {
                 ++quietBlocks;
             }
-            return !peaks.empty() && recorded * static_cast<double>(quietBlocks) / peaks.size() >= seconds;
+            return !peaks.empty() && recorded * static_cast<double>(quietBlocks) / static_cast<double>(peaks.size()) >= seconds;
         });
     }
     // The loudest block among those that arrive over the next `seconds` of monitor time.

@@ -127,7 +127,8 @@ void Sidebar::step(ViewType from, int by) {
 }
 
 bool Sidebar::isFeedbackShown() const {
-    return m_popover && m_popover->isVisible();
+    const QWidget* popover = m_popover;
+    return popover && popover->isVisible();
 }
 
 void Sidebar::setFeedbackShown(bool shown) {

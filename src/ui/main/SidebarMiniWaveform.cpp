@@ -45,8 +45,8 @@ SidebarMiniWaveform::SidebarMiniWaveform(Recorder& recorder, Clock& clock, QWidg
     });
     // Only changes move the bars: a new meter starts at rest until the first level arrives.
     connect(&recorder, &Recorder::audioMeterChanged, this, [this] {
-        if (m_recorder && isVisible()) {
-            updateBars(m_recorder->audioMeter().averagePower);
+        if (Recorder* live = m_recorder; live && isVisible()) {
+            updateBars(live->audioMeter().averagePower);
         }
     });
 }

@@ -18,7 +18,7 @@ struct ModelCardContent {
         bool isDownloaded = false;
         bool isDownloading = false;
         bool isHovered = false;
-        std::optional<ModelRanking> ranking;
+        std::optional<ModelRanking> ranking{};
         bool canDownload = false;  // an onDownload action is given
         bool canDelete = false;
         bool canShowInFileManager = false;

@@ -153,7 +153,7 @@ TEST_F(CardTest, BordersFollowTheAppearance) {
         Appearance::apply(QString::fromLatin1(c.mode));
         QColor separator = Appearance::separatorColor(c.palette);
         EXPECT_EQ(QVColors::cardBorder().rgb(), separator.rgb());
-        EXPECT_NEAR(QVColors::cardBorder().alphaF(), separator.alphaF() * 0.8, 0.01);
+        EXPECT_NEAR(QVColors::cardBorder().alphaF(), double(separator.alphaF()) * 0.8, 0.01);
         EXPECT_EQ(QVColors::cardBorderSelected().rgb(), c.palette.color(QPalette::Highlight).rgb());
         EXPECT_NEAR(QVColors::cardBorderSelected().alphaF(), 0.4, 0.01);
     }
