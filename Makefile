@@ -23,7 +23,7 @@ test: build
 	scripts/test-session ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 run: build
-	"$(BUILD_DIR)/src/quelvox"
+	"$(BUILD_DIR)/src/app/quelvox"
 
 bench: build
 	@scripts/test-session cmake --build "$(BUILD_DIR)" --target run_benchmarks
