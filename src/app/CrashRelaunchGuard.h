@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/AppRelauncher.h"
+
 #include <QString>
 
 // Restarts Quelvox after a crash (trap, abort, segmentation fault): the handler leaves a one-byte
@@ -11,8 +13,9 @@ namespace CrashRelaunchGuard {
 inline constexpr double kCrashLoopWindowSeconds = 10.0;
 inline constexpr const char* kSentinelName = "com.quelvox.crash-sentinel";
 // Set in the relaunched copy's environment to the crashed process's id, so its single-instance check
-// waits for that process to be gone instead of mistaking it for a running copy.
-inline constexpr const char* kRelaunchedAfterVariable = "QUELVOX_RELAUNCHED_AFTER_PID";
+// waits for that process to be gone instead of mistaking it for a running copy (the same marker as a
+// relaunch on purpose).
+inline constexpr const char* kRelaunchedAfterVariable = AppRelauncher::kRelaunchedAfterVariable;
 
 // The per-user runtime folder (XDG_RUNTIME_DIR), falling back to the temporary folder.
 QString sentinelPath();

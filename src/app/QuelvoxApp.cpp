@@ -14,6 +14,7 @@
 #include "insertion/CursorPaster.h"
 #include "insertion/DictionaryServiceProvider.h"
 #include "platform/backends/DesktopBackendChooser.h"
+#include "platform/base/AppRelauncher.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -53,7 +54,8 @@
 QUELVOX_LOGGING_CATEGORY(lcQuelvoxApp, "QuelvoxApp")
 
 namespace {
-constexpr int kCrashedProcessWaitMs = 5000;  // the crashed copy lingers 0.5 s before it exits
+// A crashed copy lingers 0.5 s before it exits, a relaunching one only until its event loop ends.
+constexpr int kPreviousProcessWaitMs = 5000;
 const QString kStoreFileName = QStringLiteral("default.store");
 }  // namespace
 
@@ -70,11 +72,13 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     Logging::install();
     DesktopBackendChooser::install();
 
-    const QByteArray crashedPid = qgetenv(CrashRelaunchGuard::kRelaunchedAfterVariable);
-    if (!crashedPid.isEmpty()) {
-        qunsetenv(CrashRelaunchGuard::kRelaunchedAfterVariable);
-        if (!SingleInstance::waitForProcessExit(crashedPid.toLongLong(), kCrashedProcessWaitMs)) {
-            qCWarning(lcQuelvoxApp) << "the crashed copy" << crashedPid << "is still running";
+    // Started by a copy that crashed or relaunched itself: that copy must be gone before this one claims
+    // the single instance, or it would step aside for a process about to end.
+    const QByteArray previousPid = qgetenv(AppRelauncher::kRelaunchedAfterVariable);
+    if (!previousPid.isEmpty()) {
+        qunsetenv(AppRelauncher::kRelaunchedAfterVariable);
+        if (!SingleInstance::waitForProcessExit(previousPid.toLongLong(), kPreviousProcessWaitMs)) {
+            qCWarning(lcQuelvoxApp) << "the previous copy" << previousPid << "is still running";
         }
     }
 
