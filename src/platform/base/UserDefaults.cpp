@@ -433,6 +433,30 @@ void UserDefaults::write(const QByteArray& document) {
     m_writeFailing = false;
 }
 
+bool UserDefaults::removePersistentDomain() {
+    QMutexLocker writeLock(&m_writeMutex);
+    QStringList removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        removed = m_values.keys();
+        m_values = QJsonObject();
+        m_mayWrite = false;
+    }
+    QFile file(m_filePath);
+    const bool deleted = !file.exists() || file.remove();
+    if (deleted) {
+        qCInfo(lcUserDefaults) << "Removed every setting (" << removed.size() << "keys ) and" << m_filePath;
+    } else {
+        qCWarning(lcUserDefaults) << "Cleared every setting but could not delete" << m_filePath << ":"
+                                  << file.errorString();
+    }
+    writeLock.unlock();
+    for (const QString& key : removed) {
+        Q_EMIT valueChanged(key);
+    }
+    return deleted;
+}
+
 QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* context, std::function<void()> callback) {
     return connect(this, &UserDefaults::valueChanged, context ? context : this,
                    [key, callback = std::move(callback)](const QString& changed) {

@@ -86,6 +86,12 @@ public:
     void setDate(const QString& key, const QDateTime& value);
     void remove(const QString& key);
 
+    // Forgets every stored value and deletes the settings file, as when the app was never run; registered
+    // defaults stay. Every key that had a value is signalled. From then on this store keeps changes in
+    // memory only and never writes its file again: the process is about to end, and nothing it still
+    // does may bring back what was erased. False when the file exists and could not be deleted.
+    bool removePersistentDomain();
+
     // Calls `callback` after each change of `key` only, on `context`'s thread, for as long as
     // `context` lives (a null context ties the observation to this store).
     QMetaObject::Connection observe(const QString& key, QObject* context, std::function<void()> callback);
@@ -114,5 +120,5 @@ private:
     mutable QMutex m_mutex;  // guards the members below
     QJsonObject m_values;
     QHash<QString, QJsonValue> m_defaults;
-    bool m_mayWrite = true;  // false once a corrupt file could not be moved aside
+    bool m_mayWrite = true;  // false once a corrupt file could not be moved aside, or after removePersistentDomain()
 };

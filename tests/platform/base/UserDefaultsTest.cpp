@@ -408,6 +408,34 @@ TEST_F(UserDefaultsTest, ObserveCallsBackForItsKeyOnlyWhileTheContextLives) {
     EXPECT_EQ(bCalls, 1);
 }
 
+TEST_F(UserDefaultsTest, RemovingThePersistentDomainDeletesTheFileSignalsEveryKeyAndWritesNothingAfter) {
+    UserDefaults defaults(path());
+    defaults.registerDefaults({{QStringLiteral("theme"), QStringLiteral("Taps")}});
+    defaults.setString(QStringLiteral("theme"), QStringLiteral("Claps"));
+    defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    ASSERT_TRUE(QFile::exists(path()));
+    QStringList changed;
+    QStringList seenByObservers;
+    QObject::connect(&defaults, &UserDefaults::valueChanged, [&](const QString& key) {
+        changed << key;
+        seenByObservers << defaults.string(key, QStringLiteral("(absent)"));
+    });
+
+    EXPECT_TRUE(defaults.removePersistentDomain());
+
+    EXPECT_FALSE(QFile::exists(path()));
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("hasCompletedOnboarding"), QStringLiteral("theme")}));
+    // Observers already read the fresh state: registered defaults still answer, the rest is gone.
+    EXPECT_TRUE(seenByObservers.contains(QStringLiteral("Taps")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("hasCompletedOnboarding")));
+
+    // Whatever the process still does, the erased file does not come back.
+    defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")));
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
 TEST_F(UserDefaultsTest, MissingFileIsAFirstRunAndTheFirstSetCreatesFolderAndFile) {
     const QString nested = m_dir.filePath(QStringLiteral("config/com.quelvox.app/defaults.json"));
     LogCapture log("com.quelvox.app.UserDefaults");
