@@ -89,6 +89,13 @@ ModelStore::~ModelStore() {
     m_mainContext.reset();
 }
 
+void ModelStore::close() {
+    if (!m_database->isClosed()) {
+        qCInfo(lcModelStore) << "closing the store" << (m_path.isEmpty() ? QStringLiteral("in memory") : m_path);
+        m_database->close();
+    }
+}
+
 ModelResult<std::unique_ptr<ModelStore>> ModelStore::open(const QString& path, ModelSchema schema) {
     if (path.isEmpty()) {
         return ModelError{ModelError::Kind::openFailed, QStringLiteral("No store file was given"), 0};

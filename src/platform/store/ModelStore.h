@@ -38,6 +38,9 @@ public:
     const QString& path() const { return m_path; }
 
     SqliteDatabase& database() { return *m_database; }
+    // Closes the file for good: reads and saves fail from then on, and nothing this process still does
+    // writes to it (the erase of all data removes it next).
+    void close();
 
 private:
     ModelStore(QString path, ModelSchema schema, std::unique_ptr<SqliteDatabase> database);

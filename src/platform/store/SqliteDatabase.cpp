@@ -75,7 +75,22 @@ ModelResult<void> SqliteDatabase::execute(const QString& sql, ModelError::Kind f
     }
 }
 
+void SqliteDatabase::close() {
+    if (m_closed) {
+        return;
+    }
+    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close_v2(m_handle);
+    // An empty private database stands in, so that the accessors below never touch a closed handle.
+    m_handle = nullptr;
+    sqlite3_open_v2(":memory:", &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_closed = true;
+}
+
 ModelResult<SqliteStatement> SqliteDatabase::prepare(const QString& sql, ModelError::Kind failureKind) {
+    if (m_closed) {
+        return ModelError{failureKind, QStringLiteral("The store is closed."), SQLITE_MISUSE};
+    }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const int result =

@@ -23,6 +23,11 @@ public:
     ModelResult<void> execute(const QString& sql, ModelError::Kind failureKind = ModelError::Kind::storeFailure);
     ModelResult<SqliteStatement> prepare(const QString& sql,
                                          ModelError::Kind failureKind = ModelError::Kind::storeFailure);
+    // Ends the connection to the file for good (its write-ahead log folded back in first): from then on
+    // every statement fails with "The store is closed." and nothing reaches the file again.
+    void close();
+    bool isClosed() const { return m_closed; }
+
     // The connection's last error as a ModelError.
     ModelError lastError(ModelError::Kind kind) const;
     ModelError errorFor(const SqliteStatement& statement, ModelError::Kind kind) const;
@@ -48,4 +53,5 @@ private:
     void registerFunctions();
 
     sqlite3* m_handle;
+    bool m_closed = false;
 };

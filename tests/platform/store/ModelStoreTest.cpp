@@ -167,6 +167,30 @@ TEST(ModelStore, InMemoryStoreKeepsRecords) {
     EXPECT_TRUE(opened.value()->path().isEmpty());
 }
 
+TEST(ModelStore, AClosedStoreKeepsItsSavedRecordsAndTakesNoMoreWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.store"));
+    auto opened = ModelStore::open(path, noteSchema());
+    ASSERT_TRUE(opened) << opened.error().description.toStdString();
+    ModelContext& context = opened.value()->mainContext();
+    context.insert(std::make_unique<NoteRecord>(QStringLiteral("saved before")));
+    ASSERT_TRUE(context.save());
+
+    opened.value()->close();
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "the log is folded into the file and let go";
+    context.insert(std::make_unique<NoteRecord>(QStringLiteral("after the close")));
+    const auto saved = context.save();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().description, QStringLiteral("The store is closed."));
+    EXPECT_FALSE(context.fetch<NoteRecord>());
+    EXPECT_EQ(SqliteProbe(path).scalar(QStringLiteral("SELECT count(*) FROM Note")).toInt(), 1);
+
+    // Removed (the erase of all data), the file is not made again by anything the closed store is asked.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(context.save());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(ModelStore, RefusesSchemasWhoseNamesAreNotPlainIdentifiers) {
     const auto blank = [] { return std::unique_ptr<PersistentModel>(); };
     const EntitySchema badField(QStringLiteral("Note"), {{QStringLiteral("title\" TEXT); DROP TABLE x; --")}}, blank);
