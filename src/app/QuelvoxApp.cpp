@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
+#include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "hotkeys/HotkeyManager.h"
 #include "indicators/AppToastPresenter.h"
@@ -162,21 +163,15 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
 QuelvoxApp::~QuelvoxApp() = default;
 
 void QuelvoxApp::registerDefaults(UserDefaults& defaults) {
+    // The settings page's own keys come from its table; the rest belong to the sounds and the indicators.
+    defaults.registerDefaults(SettingsKeys::registeredDefaults());
     defaults.registerDefaults({
-        {QStringLiteral("RemoveFillerWords"), true},
-        {QStringLiteral("TranscriptionRetentionDays"), 7},
-        {QStringLiteral("IsTextFormattingEnabled"), true},
         {QStringLiteral("soundTheme"), QStringLiteral("Taps")},
         {QStringLiteral("FloatingRecorderEnabled"), true},
         {QStringLiteral("NotchRecorderEnabled"), false},
         {QStringLiteral("MenuBarRecorderEnabled"), true},
         {QStringLiteral("isSoundEnabled"), true},
         {QStringLiteral("soundVolume"), 1.0},
-        {QStringLiteral("TranscriptionPrompt"), QStringLiteral("Proper punctuation and capitalization.")},
-        {QStringLiteral("AppendTrailingSpace"), true},
-        {QStringLiteral("AutoLearnCorrections"), true},
-        // Linux has no built-in language model, so polish goes to the user's own LM Studio or Ollama.
-        {QStringLiteral("LocalPolishBackend"), QStringLiteral("server")},
     });
 }
 

@@ -10,6 +10,7 @@
 #include "audio/ToastPresenter.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
@@ -228,7 +229,8 @@ void Recorder::stopRecording() {
     cancelTask(m_mediaMuteTask);
 
     // Read now, not when the recording began: the user may have changed it while speaking.
-    const bool keepMicReady = m_defaults.boolValue(QString::fromLatin1(kKeepMicReadyKey));
+    const bool keepMicReady =
+        m_defaults.boolValue(SettingsKeys::keepMicReady, SettingsKeys::boolDefault(SettingsKeys::keepMicReady));
     const bool standbyWasChanged = m_deferredStandby != StandbyWish::none;
     m_recordingRequested = false;
     m_deferredStandby = StandbyWish::none;
@@ -363,7 +365,9 @@ QCoro::Task<> Recorder::handleDeviceChange(Recorder* recorder) {
     if (alive->m_engine->isRecording()) {
         // Ends the dictation through the controller, as if the recording key had been pressed.
         alive->m_notifications.post(AppNotifications::toggleMiniRecorder);
-    } else if (alive->m_isInStandby && alive->m_defaults.boolValue(QString::fromLatin1(kKeepMicReadyKey))) {
+    } else if (alive->m_isInStandby &&
+               alive->m_defaults.boolValue(SettingsKeys::keepMicReady,
+                                           SettingsKeys::boolDefault(SettingsKeys::keepMicReady))) {
         alive->enterStandby();
     }
     alive->m_isReconfiguring = false;

@@ -1,12 +1,9 @@
 #include "cleanup/FillerRemovalPolicy.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/base/UserDefaults.h"
 
 namespace {
-
-const QString kRemoveFillerWordsKey = QStringLiteral("RemoveFillerWords");
-// The application registers the same default at start; this covers readers that run before it.
-constexpr bool kRemoveFillerWordsDefault = true;
 
 FillerRemovalPolicy::Resolver& installedResolver() {
     static FillerRemovalPolicy::Resolver resolver;
@@ -27,5 +24,6 @@ void FillerRemovalPolicy::setResolver(Resolver resolver) {
 }
 
 bool FillerRemovalPolicy::globalSetting() {
-    return UserDefaults::standard().boolValue(kRemoveFillerWordsKey, kRemoveFillerWordsDefault);
+    return UserDefaults::standard().boolValue(SettingsKeys::removeFillerWords,
+                                              SettingsKeys::boolDefault(SettingsKeys::removeFillerWords));
 }

@@ -3,6 +3,7 @@
 #include "cleanup/FillerRemovalPolicy.h"
 #include "cleanup/FillerWordManager.h"
 #include "cleanup/TextCharacters.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/Regex.h"
 #include "platform/base/UserDefaults.h"
@@ -649,7 +650,7 @@ QString TranscriptionOutputFilter::filter(const QString& input, const std::optio
     }
     // An echo repeats whole words of the prompt: a short answer such as "On." or "Capital." that merely
     // occurs inside a word of it ("punctuation", "capitalization") is speech and is kept.
-    const QString prompt = UserDefaults::standard().string(kPromptKey);
+    const QString prompt = UserDefaults::standard().string(kPromptKey, SettingsKeys::stringDefault(kPromptKey));
     // The UTF-16 length bounds the character count from above, so only long cores need counting.
     if (!prompt.isEmpty() && !core.isEmpty() &&
         (core.size() <= kMaxPromptEchoCharacters || TextCharacters::characterCount(core) <= kMaxPromptEchoCharacters) &&

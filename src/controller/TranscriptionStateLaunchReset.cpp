@@ -5,6 +5,7 @@
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
+#include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
@@ -94,7 +95,7 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
     cleanupOrphanedRecordings();
     WordReplacementService::shared().migrateShortcutTriggers(m_modelContext);
 
-    if (m_defaults.boolValue(kKeepMicReadyKey, false) &&
+    if (m_defaults.boolValue(kKeepMicReadyKey, SettingsKeys::boolDefault(kKeepMicReadyKey)) &&
         m_peers.microphonePermission() == MicrophonePermission::authorized) {
         m_recorder->enterStandby();
     }
@@ -265,7 +266,7 @@ void TranscriptionState::stageInterruptedPending() {
 }
 
 void TranscriptionState::stageRetention() {
-    const qint64 days = m_defaults.integer(kRetentionKey, 7);
+    const qint64 days = m_defaults.integer(kRetentionKey, SettingsKeys::integerDefault(kRetentionKey));
     if (days < 1) {
         return;
     }

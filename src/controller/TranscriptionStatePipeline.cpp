@@ -7,6 +7,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
+#include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionError.h"
 #include "platform/audio/AudioFiles.h"
@@ -70,7 +71,7 @@ std::optional<QString> TranscriptionState::runCleanupChain(const QString& raw, c
                                                            bool isRetry, const std::function<bool()>& isCancelled) {
     CleanupChain::Options options;
     options.appBundleID = bundleID;
-    options.formattingEnabled = m_defaults.boolValue(kFormattingKey, true);
+    options.formattingEnabled = m_defaults.boolValue(kFormattingKey, SettingsKeys::boolDefault(kFormattingKey));
     options.paragraphFormatter = m_paragraphFormatter;
     options.dictionary = &m_modelContext;
     options.isRetry = isRetry;
@@ -207,7 +208,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             text = *cleaned;
 
             audioSeconds = audioLengthSeconds(*audioPath);
-            if (m_defaults.boolValue(kPolishKey, false) && !text.isEmpty()) {
+            if (m_defaults.boolValue(kPolishKey, SettingsKeys::boolDefault(kPolishKey)) && !text.isEmpty()) {
                 // Escape or a dismissal while the rewrite runs aborts it; the text it had is kept, unpasted.
                 m_polishCancel = CancellationToken();
                 const CancellationToken polishCancel = m_polishCancel;

@@ -5,6 +5,7 @@
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "core/RecorderPanel.h"
+#include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
@@ -104,7 +105,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
             co_await dismissal;
             co_return;
         }
-        if (m_defaults.boolValue(kKeepMicReadyKey, false)) {
+        if (m_defaults.boolValue(kKeepMicReadyKey, SettingsKeys::boolDefault(kKeepMicReadyKey))) {
             m_recorder->enterStandby();
             auto settle = m_clock.sleep(Clock::seconds(kFirstGrantSettleSeconds));
             co_await settle;
@@ -130,7 +131,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
     }
     m_peers.clearCachedCursorContext();
     m_peers.captureFocusedElement();
-    const bool autoLearn = m_defaults.boolValue(kAutoLearnKey, true);
+    const bool autoLearn = m_defaults.boolValue(kAutoLearnKey, SettingsKeys::boolDefault(kAutoLearnKey));
     if (autoLearn) {
         m_peers.setCorrectionContext(m_modelContext);
     }
@@ -190,7 +191,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
     if (isAfterIdle()) {
         warmUpLocalModelInBackground(QString::fromLatin1(kFirstRecordingReason));
     }
-    if (autoLearn && m_defaults.boolValue(kAutoLearnKey, true)) {
+    if (autoLearn && m_defaults.boolValue(kAutoLearnKey, SettingsKeys::boolDefault(kAutoLearnKey))) {
         m_clock.schedule(Clock::Duration::zero(), this, [this] { m_peers.checkForCorrections(m_modelContext); });
     }
     prepareCurrentModelInBackground();

@@ -3,6 +3,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/NotificationManager.h"
 #include "core/RecordingController.h"
+#include "core/SettingsKeys.h"
 #include "insertion/LastTranscriptionService.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -186,7 +187,7 @@ bool HotkeyManager::canProcessHotkeyAction() const {
 }
 
 bool HotkeyManager::quickTapStartsHandsFree() const {
-    return m_defaults.boolValue(kQuickTapStartsHandsFree, true);
+    return m_defaults.boolValue(kQuickTapStartsHandsFree, SettingsKeys::boolDefault(kQuickTapStartsHandsFree));
 }
 
 bool HotkeyManager::isSessionLocked() const {

@@ -1,5 +1,6 @@
 #include "insertion/AppProfileManager.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
@@ -127,7 +128,7 @@ bool AppProfileManager::effectiveTrailingSpace(const std::optional<QString>& bun
             return *found->appendTrailingSpace;
         }
     }
-    return m_defaults.boolValue(kAppendTrailingSpace, true);
+    return m_defaults.boolValue(kAppendTrailingSpace, SettingsKeys::boolDefault(kAppendTrailingSpace));
 }
 
 bool AppProfileManager::effectiveSmartInsert(const std::optional<QString>& bundleID) const {
@@ -145,7 +146,7 @@ bool AppProfileManager::effectiveFillerRemoval(const std::optional<QString>& bun
             return *found->removeFillerWords;
         }
     }
-    return m_defaults.boolValue(kRemoveFillerWords, true);
+    return m_defaults.boolValue(kRemoveFillerWords, SettingsKeys::boolDefault(kRemoveFillerWords));
 }
 
 QString AppProfileManager::effectivePrompt(const std::optional<QString>& bundleID) const {
@@ -154,7 +155,7 @@ QString AppProfileManager::effectivePrompt(const std::optional<QString>& bundleI
             return *found->transcriptionPrompt;
         }
     }
-    return m_defaults.string(kTranscriptionPrompt);
+    return m_defaults.string(kTranscriptionPrompt, SettingsKeys::stringDefault(kTranscriptionPrompt));
 }
 
 void AppProfileManager::setProfile(const AppProfile& profile) {

@@ -2,6 +2,7 @@
 
 #include "cleanup/CorrectionTracker.h"
 #include "core/NotificationManager.h"
+#include "core/SettingsKeys.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/ClipboardManager.h"
 #include "platform/base/Clock.h"
@@ -124,7 +125,9 @@ private:
         m_busy = false;
     }
 
-    bool autoLearn() const { return m_services.defaults->boolValue(kAutoLearnCorrections, true); }
+    bool autoLearn() const {
+        return m_services.defaults->boolValue(kAutoLearnCorrections, SettingsKeys::boolDefault(kAutoLearnCorrections));
+    }
 
     void trackLater(const QString& adjusted, double seconds) {
         m_services.clock->schedule(Clock::seconds(seconds), m_context, [this, adjusted] {

@@ -3,6 +3,7 @@
 
 #include "audio/ToastPresenter.h"
 #include "cleanup/TextCharacters.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
@@ -130,8 +131,8 @@ QCoro::Task<QString> LocalPolishService::polish(QString text, LocalPolishMode mo
         co_return text;
     }
 
-    const bool useServer = m_defaults.string(kBackendKey) == kServerBackend;
-    const bool noTimeLimit = m_defaults.boolValue(kNoTimeLimitKey, false);
+    const bool useServer = m_defaults.string(kBackendKey, SettingsKeys::stringDefault(kBackendKey)) == kServerBackend;
+    const bool noTimeLimit = m_defaults.boolValue(kNoTimeLimitKey, SettingsKeys::boolDefault(kNoTimeLimitKey));
     const double budget = timeBudget(audioSeconds, words);
     qCInfo(lcLocalPolish).noquote() << QStringLiteral("Polish starting via %1 [%2] budget %3 for %4s audio")
                                            .arg(useServer ? kServerBackend : kSystemModelEngine,

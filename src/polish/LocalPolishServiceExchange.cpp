@@ -3,6 +3,7 @@
 #include "polish/LocalPolishService.h"
 
 #include "cleanup/TextCharacters.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 #include "polish/ChatRequest.h"
@@ -167,7 +168,7 @@ QCoro::Task<std::optional<LocalPolishService::ServerAnswer>> LocalPolishService:
     }
 
     const double limit = requestTimeLimit(m_defaults.doubleValue(kTimeoutKey, 0), budget, noTimeLimit);
-    const bool thinkingOff = m_defaults.boolValue(kDisableThinkingKey, true);
+    const bool thinkingOff = m_defaults.boolValue(kDisableThinkingKey, SettingsKeys::boolDefault(kDisableThinkingKey));
 
     ChatRequest body;
     body.model = model;
@@ -241,7 +242,7 @@ QCoro::Task<LocalPolishService::PolishStatus> LocalPolishService::status() {
 }
 
 QCoro::Task<> LocalPolishService::warmUp() {
-    if (m_defaults.string(kBackendKey) != QLatin1String("server")) {
+    if (m_defaults.string(kBackendKey, SettingsKeys::stringDefault(kBackendKey)) != QLatin1String("server")) {
         co_return;
     }
     auto resolving = resolveBaseURL(false);

@@ -1,5 +1,6 @@
 #include "recognition/LocalTranscriptionService.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
@@ -190,8 +191,8 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
     }
     std::vector<float> samples = trimTrailingSilence(std::move(read.value()), AudioSampleReader::kSampleRate);
 
-    // Absent means empty, never "no prompt": the decoder then starts without one either way.
-    std::optional<QString> prompt = m_options.defaults->string(kPromptKey);
+    // The settings page's default while nothing is stored; an empty prompt starts the decoder without one.
+    std::optional<QString> prompt = m_options.defaults->string(kPromptKey, SettingsKeys::stringDefault(kPromptKey));
     co_await context->setPrompt(std::move(prompt));
     if (!co_await context->fullTranscribe(std::move(samples))) {
         qCCritical(lcLocalTranscription).noquote() << "Core transcription engine failed (whisper_full)";

@@ -1,4 +1,5 @@
 #include "app/QuelvoxApp.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
@@ -44,6 +45,19 @@ TEST(QuelvoxAppStartup, RegisteredDefaultsApplyOnlyWhileNothingIsStored) {
     d.defaults.setBool(QStringLiteral("NotchRecorderEnabled"), true);
     EXPECT_EQ(d.defaults.integer(QStringLiteral("TranscriptionRetentionDays")), 30);
     EXPECT_TRUE(d.defaults.boolValue(QStringLiteral("NotchRecorderEnabled")));
+}
+
+TEST(QuelvoxAppStartup, TheStartRegistersExactlyTheSettingsTablesRegisteredRowsWithTheTablesValues) {
+    Defaults d;
+    QuelvoxApp::registerDefaults(d.defaults);
+    for (const SettingsKey& row : SettingsKeys::table()) {
+        SCOPED_TRACE(row.name.toStdString());
+        if (row.registeredAtStart) {
+            EXPECT_EQ(d.defaults.object(row.name), row.defaultValue);
+        } else {
+            EXPECT_FALSE(d.defaults.object(row.name).isValid()) << "left to the readers' fallback";
+        }
+    }
 }
 
 TEST(QuelvoxAppStartup, LegacyRecorderTypeMigration) {

@@ -36,6 +36,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_nobody.listen(QHostAddress::LocalHost));
         m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+        // The built-in engine is chosen by hand here: on Linux an unset engine means the server.
+        m_defaults.setString(QStringLiteral("LocalPolishBackend"), QStringLiteral("apple"));
         makeService(&m_model);
     }
 

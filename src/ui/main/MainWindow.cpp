@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/AppNotifications.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
@@ -95,7 +96,8 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::followOnboardingState() {
-    const bool completed = m_defaults.boolValue(OnboardingView::completedKey, false);
+    const bool completed =
+        m_defaults.boolValue(OnboardingView::completedKey, SettingsKeys::boolDefault(OnboardingView::completedKey));
     if (completed ? contentView() != nullptr : onboardingView() != nullptr) {
         return;
     }

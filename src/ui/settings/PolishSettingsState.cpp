@@ -1,6 +1,7 @@
 #include "ui/settings/PolishSettingsState.h"
 
 #include "cleanup/TextCharacters.h"
+#include "core/SettingsKeys.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 
@@ -70,15 +71,15 @@ PolishSettingsState::PolishSettingsState(Sources sources, QObject* parent)
 PolishSettingsState::~PolishSettingsState() = default;
 
 bool PolishSettingsState::isPolishEnabled() const {
-    return m_sources.defaults.boolValue(kEnabledKey, false);
+    return m_sources.defaults.boolValue(kEnabledKey, SettingsKeys::boolDefault(kEnabledKey));
 }
 
 bool PolishSettingsState::hasAcknowledgedRisk() const {
-    return m_sources.defaults.boolValue(kAckRiskKey, false);
+    return m_sources.defaults.boolValue(kAckRiskKey, SettingsKeys::boolDefault(kAckRiskKey));
 }
 
 QString PolishSettingsState::backend() const {
-    return m_sources.defaults.string(kBackendKey, kSystemModel);
+    return m_sources.defaults.string(kBackendKey, SettingsKeys::stringDefault(kBackendKey));
 }
 
 bool PolishSettingsState::usesServer() const {
@@ -98,11 +99,11 @@ QString PolishSettingsState::customInstructions() const {
 }
 
 bool PolishSettingsState::disablesThinking() const {
-    return m_sources.defaults.boolValue(kDisableThinkingKey, true);
+    return m_sources.defaults.boolValue(kDisableThinkingKey, SettingsKeys::boolDefault(kDisableThinkingKey));
 }
 
 bool PolishSettingsState::hasNoTimeLimit() const {
-    return m_sources.defaults.boolValue(kNoTimeLimitKey, false);
+    return m_sources.defaults.boolValue(kNoTimeLimitKey, SettingsKeys::boolDefault(kNoTimeLimitKey));
 }
 
 bool PolishSettingsState::isSystemModelAvailable() const {
