@@ -85,6 +85,9 @@ HotkeyManager::HotkeyManager(RecordingController& controller, Services services,
     registerExtraShortcuts();
     connect(&m_shortcuts, &GlobalShortcuts::recorderActiveChanged, this, [this](bool active) {
         m_recorderActive = active;
+        if (active) {
+            resetTriggerStates();
+        }
         updateSuspension();
     });
     if (services.workspace) {
@@ -244,7 +247,8 @@ void HotkeyManager::setupModifierKeyMonitoring() {
     }
     m_modifierMonitor =
         connect(&m_input, &GlobalInput::keyChanged, this, [this](GlobalKey key, bool active, double time) {
-            if (!isSessionLocked()) {
+            // While a shortcut is being recorded, the keys the user presses are the shortcut's.
+            if (!isSessionLocked() && !m_recorderActive) {
                 handleModifierKeyEvent(key, active, time);
             }
         });

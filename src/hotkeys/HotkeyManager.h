@@ -90,6 +90,9 @@ public:
     // Our tray menu opened or closed: while it is open the shortcuts are released so that it gets its keys.
     void setMenuOpen(bool open);
 
+    // The named shortcuts it listens to, for the controls that record them.
+    GlobalShortcuts& shortcuts() const { return m_shortcuts; }
+
     // Triggers are refused while a dictation is being recognised or its panels are going away.
     bool canProcessHotkeyAction() const;
 

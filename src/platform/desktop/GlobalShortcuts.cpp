@@ -109,6 +109,9 @@ void GlobalShortcuts::setRecorderActive(bool active) {
         return;
     }
     m_recorderActive = active;
+    for (const auto& [name, entry] : m_entries) {
+        updateRegistration(name);
+    }
     Q_EMIT recorderActiveChanged(active);
 }
 
@@ -129,6 +132,18 @@ void GlobalShortcuts::recheckRegistrations() {
     }
 }
 
+GrabOutcome GlobalShortcuts::probe(QKeyCombination combination) {
+    if (!m_input || !m_input->isActive()) {
+        return GrabOutcome::unavailable;
+    }
+    if (m_probeGrabId == 0) {
+        m_probeGrabId = m_nextGrabId++;
+    }
+    const GrabOutcome outcome = m_input->grab(m_probeGrabId, combination);
+    m_input->ungrab(m_probeGrabId);
+    return outcome;
+}
+
 void GlobalShortcuts::updateRegistration(const QString& name, bool forceGrab) {
     Entry& current = entry(name);
     const std::optional<QKeySequence> stored = shortcut(name);
@@ -138,7 +153,7 @@ void GlobalShortcuts::updateRegistration(const QString& name, bool forceGrab) {
         wanted = Registration::none;
     } else if (!m_input || !m_input->isActive()) {
         wanted = Registration::unavailable;
-    } else if (m_suspended) {
+    } else if (m_suspended || m_recorderActive) {
         wanted = Registration::suspended;
     }
     if (wanted != Registration::registered) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/GrabOutcome.h"
+
 #include <QKeySequence>
 #include <QObject>
 #include <QString>
@@ -56,7 +58,9 @@ public:
 
     Registration registration(const QString& name) const;
 
-    // Told by the shortcut recorder control while it is recording a new shortcut.
+    // Told by the shortcut recorder control while it is recording a new shortcut: every grab is released
+    // meanwhile (its registration reads suspended), so the combination the user presses reaches the
+    // recorder instead of starting its action.
     void setRecorderActive(bool active);
     bool isRecorderActive() const { return m_recorderActive; }
     // Releases every grab while set and takes them again afterwards.
@@ -64,6 +68,10 @@ public:
     bool isSuspended() const { return m_suspended; }
     // Takes every grab again, for when the desktop may have lost them (after a wake from sleep).
     void recheckRegistrations();
+    // Whether the combination could be taken now: grabbed for a moment and released at once. inUse when
+    // another application holds it; unavailable without global keys. For the recorder, while it is
+    // active and none of our own grabs is held.
+    GrabOutcome probe(QKeyCombination combination);
 
 Q_SIGNALS:
     void shortcutChanged(const QString& name);
@@ -89,6 +97,8 @@ private:
     GlobalInput* m_input;
     std::map<QString, Entry> m_entries;
     int m_nextGrabId = 1;
+    // Used only by probe(), never for a name's grab.
+    int m_probeGrabId = 0;
     bool m_recorderActive = false;
     bool m_suspended = false;
 };
