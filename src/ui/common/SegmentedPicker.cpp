@@ -2,6 +2,7 @@
 
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
 #include <QKeyEvent>
@@ -9,9 +10,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHeight = 22;
+constexpr int kLargeHeight = 28;
+constexpr int kSymbolGap = 5;
+constexpr int kSegmentPadding = 12;
 constexpr qreal kRadius = 6.0;
 constexpr int kInset = 2;  // the chosen segment sits this far inside the track
 
@@ -21,33 +27,61 @@ SegmentedPicker::SegmentedPicker(const QStringList& choices, int width, QWidget*
     : QWidget(parent), m_choices(choices), m_width(width) {
     setFocusPolicy(Qt::StrongFocus);
     setFont(TextStyles::font(TextStyle::subheadline));
-    if (width > 0) {
-        setFixedSize(sizeHint());
-    } else {
-        setFixedHeight(kHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
     setAccessibleName(choices.join(QLatin1Char('/')));
+    updateSize();
 }
 
 QSize SegmentedPicker::sizeHint() const {
+    const int height = m_large ? kLargeHeight : kHeight;
     if (m_width > 0) {
-        return {m_width, kHeight};
+        return {m_width, height};
     }
+    // Every segment as wide as the widest needs.
+    const QFontMetrics metrics(font());
     int widest = 0;
-    for (const QString& choice : m_choices) {
-        widest = std::max(widest, fontMetrics().horizontalAdvance(choice));
+    for (int i = 0; i < m_choices.size(); ++i) {
+        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * kSegmentPadding;
+        if (i < m_symbols.size()) {
+            needed += metrics.height() + kSymbolGap;
+        }
+        widest = std::max(widest, needed);
     }
-    return {static_cast<int>(m_choices.size()) * (widest + 2 * kHeight), kHeight};
+    return {widest * static_cast<int>(m_choices.size()), height};
+}
+
+void SegmentedPicker::updateSize() {
+    if (m_width > 0) {
+        setFixedSize(sizeHint());
+    } else {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(sizeHint().width());
+        setFixedHeight(sizeHint().height());
+    }
+    updateGeometry();
+}
+
+void SegmentedPicker::setSymbols(const QStringList& names) {
+    m_symbols = names;
+    updateSize();
+    update();
+}
+
+void SegmentedPicker::setLarge(bool large) {
+    m_large = large;
+    setFont(TextStyles::font(large ? TextStyle::body : TextStyle::subheadline));
+    updateSize();
+    update();
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
-    if (index < 0 || index >= m_choices.size() || index == m_current) {
+    if (index < -1 || index >= m_choices.size() || index == m_current) {
         return;
     }
     m_current = index;
     update();
-    Q_EMIT currentIndexChanged(index);
+    if (index >= 0) {
+        Q_EMIT currentIndexChanged(index);
+    }
 }
 
 QRect SegmentedPicker::segmentRect(int index) const {
@@ -76,14 +110,31 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         }
     }
 
-    const QRectF chosen = QRectF(segmentRect(m_current)).adjusted(kInset, kInset, -kInset, -kInset);
-    painter.setPen(QPen(QVColors::withAlpha(QColor(Qt::black), dark ? 0.30 : 0.10), 1.0));
-    painter.setBrush(dark ? QVColors::withAlpha(QColor(Qt::white), 0.22) : colours.color(QPalette::Base));
-    painter.drawRoundedRect(chosen, kRadius - 1.5, kRadius - 1.5);
+    if (m_current >= 0) {
+        const QRectF chosen = QRectF(segmentRect(m_current)).adjusted(kInset, kInset, -kInset, -kInset);
+        painter.setPen(QPen(QVColors::withAlpha(QColor(Qt::black), dark ? 0.30 : 0.10), 1.0));
+        painter.setBrush(dark ? QVColors::withAlpha(QColor(Qt::white), 0.22) : colours.color(QPalette::Base));
+        painter.drawRoundedRect(chosen, kRadius - 1.5, kRadius - 1.5);
+    }
 
+    const QFontMetrics metrics(font());
     for (int i = 0; i < m_choices.size(); ++i) {
-        painter.setPen(QVColors::tone(i == m_current ? QVColors::Tone::primary : QVColors::Tone::secondary, colours));
-        painter.drawText(segmentRect(i), Qt::AlignCenter, m_choices.at(i));
+        const QColor colour =
+            QVColors::tone(i == m_current ? QVColors::Tone::primary : QVColors::Tone::secondary, colours);
+        painter.setPen(colour);
+        const QRect segment = segmentRect(i);
+        if (i >= m_symbols.size()) {
+            painter.drawText(segment, Qt::AlignCenter, m_choices.at(i));
+            continue;
+        }
+        // The symbol and the text centred together.
+        const int symbolSize = metrics.height();
+        const int textWidth = metrics.horizontalAdvance(m_choices.at(i));
+        const int left = segment.center().x() - (symbolSize + kSymbolGap + textWidth) / 2;
+        Symbol::paint(painter, m_symbols.at(i),
+                      QRectF(left, segment.center().y() - symbolSize / 2.0, symbolSize, symbolSize), colour);
+        painter.drawText(QRect(left + symbolSize + kSymbolGap, segment.top(), textWidth + 2, segment.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_choices.at(i));
     }
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only
         painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2.0));
@@ -103,7 +154,7 @@ void SegmentedPicker::mousePressEvent(QMouseEvent* event) {
 
 void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left) {
-        setCurrentIndex(m_current - 1);
+        setCurrentIndex(std::max(0, m_current - 1));
     } else if (event->key() == Qt::Key_Right) {
         setCurrentIndex(m_current + 1);
     } else {

@@ -9,11 +9,16 @@ class SegmentedPicker : public QWidget {
     Q_OBJECT
 
 public:
-    // A width of 0 or less: as wide as its layout gives it, the choices sharing it equally.
+    // A `width` of 0 or less takes the width the layout gives (at least what the choices need).
     SegmentedPicker(const QStringList& choices, int width, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_current; }
+    // -1 shows no choice chosen (a stored value none of them stands for).
     void setCurrentIndex(int index);
+    // A symbol before each choice's text, by name; in the order of the choices.
+    void setSymbols(const QStringList& names);
+    // Taller segments in a larger text, for a picker that heads a page.
+    void setLarge(bool large);
     QString currentText() const { return m_choices.value(m_current); }
     const QStringList& choices() const { return m_choices; }
     // The area of one choice, for clicks in tests.
@@ -31,7 +36,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void updateSize();
+
     QStringList m_choices;
+    QStringList m_symbols;
     int m_width;
     int m_current = 0;
+    bool m_large = false;
 };
