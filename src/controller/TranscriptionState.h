@@ -94,6 +94,8 @@ public:
     }
 
     ModelContext& modelContext() const { return m_modelContext; }
+    // $XDG_DATA_HOME/com.quelvox.app, or the folder the controller was given.
+    const QString& applicationFolder() const { return m_applicationFolder; }
     Recorder& recorder() const { return *m_recorder; }
     TranscriptionServiceRegistry* serviceRegistry() const { return m_serviceRegistry.get(); }
     const QString& recordingsDirectory() const { return m_recordingsDirectory; }

@@ -25,6 +25,7 @@
 #include "support/FakeGlobalInput.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/main/MenuBarActions.h"
+#include "ui/window/MenuBarManager.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QTemporaryDir>
@@ -59,8 +60,16 @@ public:
 // whose recorder sits on a fake sound server.
 class TestViewEnvironment {
 public:
-    TestViewEnvironment()
-        : m_defaults(m_dir.filePath(QStringLiteral("defaults.json"))),
+    // Where the environment keeps its files when they must be real ones (an erase of all data): the
+    // settings file, the app's data folder and its store file there. Empty: a private folder and a store
+    // in memory.
+    struct Home {
+        QString defaultsFile;
+        QString applicationFolder;
+    };
+
+    explicit TestViewEnvironment(const Home& home = {})
+        : m_defaults(home.defaultsFile.isEmpty() ? m_dir.filePath(QStringLiteral("defaults.json")) : home.defaultsFile),
           m_notes(m_clock),
           m_guard(
               m_defaults, m_clock, m_dir.filePath(QStringLiteral("slow-runs.log")), [] { return false; },
@@ -69,8 +78,10 @@ public:
         m_hal.defaultSourceId = 1;
         m_devices = std::make_unique<AudioDeviceManager>(AudioDeviceManager::Services{
             m_hal, m_defaults, NotificationCenter::defaultCenter(), ToastPresenter::none()});
-        auto opened = ModelStore::openInMemory(
-            ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}));
+        const ModelSchema schema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()});
+        auto opened = home.applicationFolder.isEmpty()
+                          ? ModelStore::openInMemory(schema)
+                          : ModelStore::open(home.applicationFolder + QStringLiteral("/default.store"), schema);
         EXPECT_TRUE(opened);
         m_store = std::move(opened.value());
         TranscriptionState::Services services{
@@ -81,7 +92,8 @@ public:
             .performanceGuard = m_guard,
             .peers = DictationPeers::none(),
             .workspace = nullptr,
-            .applicationFolder = m_dir.filePath(QStringLiteral("app")),
+            .applicationFolder =
+                home.applicationFolder.isEmpty() ? m_dir.filePath(QStringLiteral("app")) : home.applicationFolder,
             .makeRecorder =
                 [this] {
                     return std::make_unique<Recorder>(Recorder::Services{
@@ -95,6 +107,7 @@ public:
     }
 
     ~TestViewEnvironment() {
+        m_menuBarManager.reset();
         m_hotkeys.reset();
         m_shortcuts.reset();
         m_sounds.reset();
@@ -110,6 +123,7 @@ public:
             .defaults = m_defaults,
             .clock = m_clock,
             .hotkeyManager = m_hotkeys.get(),
+            .menuBarManager = m_menuBarManager.get(),
         };
     }
 
@@ -152,6 +166,14 @@ public:
         }
         return *m_hotkeys;
     }
+    // Tray-only mode on this environment's settings. Built on first use; view() hands it out from then on.
+    MenuBarManager& menuBarManager() {
+        if (!m_menuBarManager) {
+            m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults, m_clock);
+        }
+        return *m_menuBarManager;
+    }
+    FakeGlobalInput& globalInput() { return m_input; }
     // Launch at login, as an autostart entry in a private folder.
     LoginItem& loginItem() { return m_loginItem; }
     MenuBarActions::Services menuServices() {
@@ -174,5 +196,6 @@ private:
     FakeGlobalInput m_input;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotkeyManager> m_hotkeys;
+    std::unique_ptr<MenuBarManager> m_menuBarManager;
     LoginItem m_loginItem{m_dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox")};
 };

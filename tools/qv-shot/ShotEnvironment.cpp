@@ -4,7 +4,12 @@
 #include "app/QuelvoxApp.h"
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalInput.h"
+#include "platform/desktop/GlobalShortcuts.h"
 #include "platform/store/ModelStore.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/window/MenuBarManager.h"
@@ -82,12 +87,33 @@ ShotEnvironment::ShotEnvironment(int entries) {
     m_transcriptionState = std::make_unique<ShotTranscriptionState>(m_store->mainContext(), shotServices);
     m_menuBarManager = std::make_unique<MenuBarManager>(UserDefaults::standard(), m_clock);
     m_menuBarManager->configure(m_store.get(), m_transcriptionState.get());
+    m_globalInput = std::make_unique<GlobalInput>();
+    m_shortcuts = std::make_unique<GlobalShortcuts>(UserDefaults::standard(), m_globalInput.get());
+    m_hotkeyManager = std::make_unique<HotkeyManager>(
+        *m_transcriptionState,
+        HotkeyManager::Services{
+            .clock = m_clock,
+            .defaults = UserDefaults::standard(),
+            .notifications = NotificationCenter::defaultCenter(),
+            .notes = NotificationManager::shared(),
+            .shortcuts = *m_shortcuts,
+            .input = *m_globalInput,
+            .pasteLastTranscription = [] {},
+            .retryLastTranscription = [] {},
+            .showMainWindow = [] { return false; },
+            .readSelection = [](std::chrono::milliseconds) -> QCoro::Task<std::optional<QString>> {
+                co_return std::nullopt;
+            },
+        });
 
     m_seeded = DemoEntries::seed(m_store->mainContext(), entries, m_clock.wallNow(),
                                  m_transcriptionState->recordingsDirectory());
 }
 
-ShotEnvironment::~ShotEnvironment() = default;
+ShotEnvironment::~ShotEnvironment() {
+    // Before the shortcuts and the input it listens to.
+    m_hotkeyManager.reset();
+}
 
 MenuBarActions& ShotEnvironment::menuBarActions() {
     if (!m_menuBarActions) {
@@ -102,7 +128,7 @@ ViewEnvironment ShotEnvironment::view() {
         .modelContext = m_store->mainContext(),
         .defaults = UserDefaults::standard(),
         .clock = m_clock,
-        .hotkeyManager = nullptr,
+        .hotkeyManager = m_hotkeyManager.get(),
         .menuBarManager = m_menuBarManager.get(),
     };
 }

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class GlobalInput;
+class GlobalShortcuts;
+class HotkeyManager;
 class MenuBarActions;
 class MenuBarManager;
 class ModelStore;
@@ -40,6 +43,8 @@ public:
     // A model download's progress as the controller publishes it ("<name>_main" → 0…1).
     void publishDownloadProgress(const QString& key, double value);
     MenuBarManager& menuBarManager() { return *m_menuBarManager; }
+    // The recording-key settings over global input that grabs nothing.
+    HotkeyManager& hotkeyManager() { return *m_hotkeyManager; }
     // The tray's actions over this environment, made on first use.
     MenuBarActions& menuBarActions();
     QString folder() const;
@@ -50,6 +55,9 @@ private:
     std::unique_ptr<ModelStore> m_store;
     std::unique_ptr<ShotTranscriptionState> m_transcriptionState;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
+    std::unique_ptr<GlobalInput> m_globalInput;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<HotkeyManager> m_hotkeyManager;
     std::unique_ptr<MenuBarActions> m_menuBarActions;
     bool m_seeded = false;
 };

@@ -4,6 +4,7 @@
 #include "DictionaryShots.h"
 #include "IndicatorShots.h"
 #include "ModelShots.h"
+#include "SettingsShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
 #include "insertion/AppProfileManager.h"
@@ -291,6 +292,26 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return DictionaryShots::addToDictionarySheet(env); }},
         {QStringLiteral("settings"), QStringLiteral("The window content on the Settings page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::settings); }},
+        {QStringLiteral("settings-recording"), QStringLiteral("The Settings page's Recording tab, every section"),
+         QSize(760, 2750), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::recording); }},
+        {QStringLiteral("settings-advanced"), QStringLiteral("The Settings page's Advanced tab, every section"),
+         QSize(760, 1900), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::advanced); }},
+        {QStringLiteral("settings-sound-and-mic"), QStringLiteral("The Settings page's Sound & Mic tab"),
+         QSize(760, 730), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::soundAndMic); }},
+        {QStringLiteral("settings-permissions"), QStringLiteral("The Settings page's Permissions tab"), QSize(760, 730),
+         [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::permissions); }},
+        {QStringLiteral("settings-about"), QStringLiteral("The Settings page's About tab"), QSize(760, 730),
+         [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::about); }},
+        {QStringLiteral("settings-search-mic"), QStringLiteral("The Settings page searching for \"mic\""),
+         QSize(760, 730),
+         [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::recording, QStringLiteral("mic")); }},
+        {QStringLiteral("settings-search-none"), QStringLiteral("The Settings page searching for what nothing holds"),
+         QSize(760, 400),
+         [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::recording, QStringLiteral("xyz")); }},
+        {QStringLiteral("settings-reset-app"), QStringLiteral("The confirmation of Erase Everything"), kNatural,
+         [](ShotEnvironment& env) { return SettingsShots::resetAppAlert(env); }},
+        {QStringLiteral("settings-reset-statistics"), QStringLiteral("The confirmation of the statistics reset"),
+         kNatural, [](ShotEnvironment& env) { return SettingsShots::resetStatisticsAlert(env); }},
         {QStringLiteral("sidebar"), QStringLiteral("The sidebar at rest"), kSidebar,
          [](ShotEnvironment& env) { return sidebarIn(env, RecordingState::idle); }},
         {QStringLiteral("sidebar-recording"), QStringLiteral("The sidebar while a dictation records"), kSidebar,

@@ -3,8 +3,8 @@
 #include "ui/dictionary/WordReplacementView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/PlaceholderPage.h"
-#include "ui/main/SettingsPlaceholderPage.h"
 #include "ui/models/ModelManagementView.h"
+#include "ui/settings/SettingsView.h"
 
 namespace PageFactory {
 
@@ -30,7 +30,7 @@ QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab
     case ViewType::dictionary:
         return new WordReplacementView(environment);
     case ViewType::settings:
-        return new SettingsPlaceholderPage(settingsTab);
+        return new SettingsView(environment, settingsTab);
     }
     return nullptr;
 }

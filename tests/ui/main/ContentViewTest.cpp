@@ -5,9 +5,9 @@
 #include "ui/UiTestHelpers.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
-#include "ui/main/SettingsPlaceholderPage.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/SidebarRow.h"
+#include "ui/settings/SettingsTabHost.h"
 #include "updates/FeedbackPopover.h"
 
 #include <QDir>
@@ -136,13 +136,14 @@ TEST_F(ContentViewTest, NavigationRequestsArriveByNotification) {
 TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
     m_view->navigateTo(QStringLiteral("Settings"));
     settle();
-    auto* settings = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    auto* settings = dynamic_cast<SettingsTabHost*>(m_view->currentPage());
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->selectedTab(), SettingsTab::soundAndMic);
 
     NotificationCenter::defaultCenter().post(
         AppNotifications::makeNavigateToDestination(QStringLiteral("permissions")));
-    EXPECT_EQ(m_view->currentPage(), settings) << "the page stays; only its tab changes";
+    EXPECT_EQ(dynamic_cast<SettingsTabHost*>(m_view->currentPage()), settings)
+        << "the page stays; only its tab changes";
     EXPECT_EQ(settings->selectedTab(), SettingsTab::permissions);
     EXPECT_EQ(m_view->settingsTab(), SettingsTab::permissions);
 
@@ -151,7 +152,7 @@ TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
     m_view->setSelectedView(ViewType::history);
     m_view->sidebar()->row(ViewType::settings)->click();
     settle();
-    auto* reopened = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    auto* reopened = dynamic_cast<SettingsTabHost*>(m_view->currentPage());
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->selectedTab(), SettingsTab::permissions);
 
@@ -159,7 +160,7 @@ TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
     m_view->setSelectedView(ViewType::metrics);
     m_view->navigateTo(QStringLiteral("about"));
     settle();
-    auto* about = dynamic_cast<SettingsPlaceholderPage*>(m_view->currentPage());
+    auto* about = dynamic_cast<SettingsTabHost*>(m_view->currentPage());
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->selectedTab(), SettingsTab::about);
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/settings/SettingsTab.h"
+
+#include <QString>
+
+#include <optional>
+
+// One setting, or group of settings, the settings search can find: the title of its result row, the
+// lower-case words it is also found by, its tab and, on the Recording and Advanced tabs, the id of the
+// section to scroll to.
+struct SettingsSearchEntry {
+    QString title;
+    QString keywords;
+    SettingsTab tab = SettingsTab::soundAndMic;
+    std::optional<QString> anchor;
+
+    // Whether every word of the query (split at spaces only, empty pieces dropped, case ignored) occurs
+    // in the title, the keywords or the tab's title, inside longer words and in any order. A query
+    // without words matches nothing.
+    bool matches(const QString& query) const;
+};

@@ -1,0 +1,81 @@
+#include "ui/settings/SettingsSearchResults.h"
+
+#include "ui/common/Card.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/settings/SettingsSearchCatalog.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowSpacing = 6;
+constexpr int kSymbolColumn = 20;
+constexpr int kVerticalPadding = 6;
+constexpr int kHorizontalPadding = 10;
+constexpr int kEmptyTopPadding = 20;
+// Room around each row's plate for its shadow.
+constexpr int kShadowRoom = 3;
+
+// A result: the whole row takes the click, drawn on the shared card plate.
+class ResultRow : public QAbstractButton {
+public:
+    ResultRow(const SettingsSearchEntry& entry, QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setText(entry.title);
+        setAccessibleName(entry.title);
+        auto* card = new Card(this);
+        card->setTracksHover(false);
+        auto* symbol = new SymbolView(SettingsTabs::symbolName(entry.tab), TextStyles::pixelSize(TextStyle::body));
+        symbol->setTone(QVColors::Tone::secondary);
+        symbol->setFixedWidth(kSymbolColumn);
+        auto* title = new TextLabel(entry.title, TextStyle::body);
+        auto* tab = new TextLabel(SettingsTabs::title(entry.tab), TextStyle::caption, QVColors::Tone::secondary);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
+        row->setSpacing(8);
+        row->addWidget(symbol, 0, Qt::AlignVCenter);
+        row->addWidget(title, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        row->addWidget(tab, 0, Qt::AlignVCenter);
+        for (QWidget* child : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(title), static_cast<QWidget*>(tab),
+                               static_cast<QWidget*>(card)}) {
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        auto* holder = new QVBoxLayout(this);
+        holder->setContentsMargins(0, 0, 0, kShadowRoom);
+        holder->addWidget(card);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+SettingsSearchResults::SettingsSearchResults(const QString& query, QWidget* parent)
+    : QWidget(parent), m_results(SettingsSearchCatalog::matching(query)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kRowSpacing);
+    if (m_results.isEmpty()) {
+        m_emptyText = QStringLiteral("No setting matches \u201C") + query + QStringLiteral("\u201D");
+        auto* note = new TextLabel(m_emptyText, TextStyle::body, QVColors::Tone::secondary, this);
+        note->setObjectName(QStringLiteral("noResults"));
+        note->setAlignment(Qt::AlignHCenter);
+        note->setWordWrap(true);
+        note->setTextFormat(Qt::PlainText);
+        column->addSpacing(kEmptyTopPadding);
+        column->addWidget(note);
+        return;
+    }
+    for (const SettingsSearchEntry& entry : m_results) {
+        auto* row = new ResultRow(entry, this);
+        connect(row, &QAbstractButton::clicked, this, [this, entry] { Q_EMIT entrySelected(entry); });
+        m_rows << row;
+        column->addWidget(row);
+    }
+}

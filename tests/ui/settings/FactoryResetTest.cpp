@@ -1,0 +1,167 @@
+#include "SettingsPageFixture.h"
+#include "core/SettingsKeys.h"
+#include "core/Transcription.h"
+#include "platform/store/ModelContext.h"
+#include "ui/settings/FactoryReset.h"
+#include "ui/settings/FactoryResetSection.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+
+// Erase Everything on a home of its own: the settings file and our data folder go, nothing else of the
+// user's (a foreign store beside our folder, the custom cue sounds, an export, the autostart entry), then
+// one relaunch; nothing the still-running copy does afterwards brings a file back.
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes = QByteArrayLiteral("x")) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class FactoryResetTest : public SettingsPageFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        QDir().mkpath(ourFolder());
+        writeFile(path("data/com.quelvox.app/WhisperModels/ggml-base.en.bin"));
+        writeFile(path("data/com.quelvox.app/Recordings/3F2A.wav"));
+        // Names at the top of the shared data folder that any program may own.
+        writeFile(path("data/default.store"), QByteArrayLiteral("another program's store"));
+        writeFile(path("data/default.store-wal"));
+        writeFile(path("data/Quelvox/CustomSounds/chime.wav"));
+        writeFile(path("exports/history.txt"));
+        writeFile(path("config/autostart/com.quelvox.app.desktop"));
+
+        m_env = std::make_unique<TestViewEnvironment>(TestViewEnvironment::Home{
+            .defaultsFile = path("config/com.quelvox.app/defaults.json"), .applicationFolder = ourFolder()});
+        m_env->hotkeys();
+        m_env->menuBarManager();
+        m_profiles = std::make_unique<AppProfileManager>(m_env->defaults(), m_workspace, m_env->clock());
+        m_env->defaults().setBool(SettingsKeys::hasCompletedOnboarding, true);
+        m_env->defaults().setInteger(QStringLiteral("CumulativeStats.totalWords"), 99);
+        m_env->context().insert(std::make_unique<Transcription>(QStringLiteral("kept until the erase"), 2.0,
+                                                                std::nullopt, TranscriptionStatus::complete));
+        ASSERT_TRUE(m_env->context().save());
+        m_relauncher.onRelaunch = [this] { m_filesAtRelaunch = files(); };
+    }
+
+    QString path(const char* relative) const { return m_home.filePath(QString::fromUtf8(relative)); }
+    QString ourFolder() const { return path("data/com.quelvox.app"); }
+    QString settingsFile() const { return path("config/com.quelvox.app/defaults.json"); }
+
+    // Every file under the home, relative to it.
+    QStringList files() const {
+        QStringList found;
+        QDirIterator it(m_home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << QDir(m_home.path()).relativeFilePath(it.next());
+        }
+        found.sort();
+        return found;
+    }
+
+    void chooseResetEverything() {
+        SettingsView& page = openPage(SettingsTab::advanced);
+        auto* section = page.findChild<FactoryResetSection*>(QStringLiteral("reset"));
+        ASSERT_NE(section, nullptr);
+        section->resetButton()->click();
+        QMessageBox* alert = openAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), QStringLiteral("Reset App"));
+        EXPECT_EQ(alert->informativeText(),
+                  QStringLiteral("This will erase all settings, transcription history, downloaded models, and audio "
+                                 "files. The app will restart with the onboarding guide. This cannot be undone."));
+    }
+
+    QTemporaryDir m_home;
+    QStringList m_filesAtRelaunch;
+};
+
+TEST_F(FactoryResetTest, EraseEverythingRemovesOnlyTheSettingsAndOurFolderThenRelaunchesOnce) {
+    const QStringList kept = {
+        QStringLiteral("config/autostart/com.quelvox.app.desktop"),
+        QStringLiteral("data/Quelvox/CustomSounds/chime.wav"),
+        QStringLiteral("data/default.store"),
+        QStringLiteral("data/default.store-wal"),
+        QStringLiteral("exports/history.txt"),
+    };
+    ASSERT_TRUE(QFile::exists(settingsFile()));
+    chooseResetEverything();
+    ASSERT_TRUE(answerAlert(QStringLiteral("Reset Everything")));
+    ASSERT_TRUE(waitUntil([&] { return m_relauncher.calls > 0; }));
+
+    EXPECT_EQ(m_relauncher.calls, 1);
+    EXPECT_EQ(m_filesAtRelaunch, kept) << "everything is erased before the new copy starts";
+    EXPECT_FALSE(QFileInfo::exists(ourFolder()));
+    EXPECT_EQ(m_statisticsResets, 1);
+    EXPECT_EQ(m_quits, 0) << "the relauncher quits once the new copy started";
+
+    // This copy lives on until it quits: what it still does reaches neither the settings file nor our folder.
+    m_env->defaults().setBool(SettingsKeys::hasCompletedOnboarding, true);
+    m_env->state().setFloatingRecorderEnabled(false);
+    m_env->context().insert(
+        std::make_unique<Transcription>(QStringLiteral("too late"), 1.0, std::nullopt, TranscriptionStatus::complete));
+    EXPECT_FALSE(m_env->context().save());
+    runEventLoop(50);
+    EXPECT_EQ(files(), kept);
+}
+
+TEST_F(FactoryResetTest, CancelChangesNothing) {
+    const QStringList before = files();
+    const QByteArray settings = [&] {
+        QFile file(settingsFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    chooseResetEverything();
+    ASSERT_TRUE(answerAlert(QStringLiteral("Cancel")));
+    runEventLoop(50);
+    EXPECT_EQ(files(), before);
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
+    EXPECT_EQ(m_relauncher.calls, 0);
+    EXPECT_EQ(m_statisticsResets, 0);
+    EXPECT_TRUE(m_env->context().save());
+}
+
+TEST_F(FactoryResetTest, ACopyThatCannotStartIsToldAndThisOneQuitsAfterTheUserReadIt) {
+    m_relauncher.refuse = true;
+    chooseResetEverything();
+    ASSERT_TRUE(answerAlert(QStringLiteral("Reset Everything")));
+    ASSERT_TRUE(waitUntil([&] {
+        QMessageBox* notice = openAlert();
+        return notice != nullptr && notice->text().startsWith(QLatin1String("Quelvox was reset"));
+    }));
+    EXPECT_EQ(openAlert()->text(), QStringLiteral("Quelvox was reset but could not restart. Please open it again."));
+    EXPECT_FALSE(QFileInfo::exists(ourFolder()));
+    EXPECT_EQ(m_quits, 0) << "not before the user has seen why";
+    ASSERT_TRUE(answerAlert(QStringLiteral("OK")));
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST(FactoryResetFolder, OnlyAnAbsoluteFolderNamedAfterTheAppIsRemovedWhole) {
+    struct Case {
+        const char* folder;
+        bool removable;
+    };
+    const Case cases[] = {
+        {"/home/ada/.local/share/com.quelvox.app", true},
+        {"/home/ada/.local/share/com.quelvox.app/", true},
+        {"/home/ada/.local/share", false},
+        {"", false},
+        {"/", false},
+        {"com.quelvox.app", false},
+        {"/home/ada/.local/share/Quelvox", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FactoryReset::isOwnDataFolder(QString::fromUtf8(c.folder)), c.removable) << c.folder;
+    }
+}
+
+}  // namespace

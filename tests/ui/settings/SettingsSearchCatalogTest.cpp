@@ -1,0 +1,101 @@
+#include "ui/settings/SettingsSearchCatalog.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// The settings search as pure matching: every row can be found by its own title, and the queries a user
+// types find exactly the rows they should.
+
+namespace {
+
+QStringList titlesFor(const QString& query) {
+    QStringList titles;
+    for (const SettingsSearchEntry& entry : SettingsSearchCatalog::matching(query)) {
+        titles << entry.title;
+    }
+    return titles;
+}
+
+QStringList allTitles() {
+    QStringList titles;
+    for (const SettingsSearchEntry& entry : SettingsSearchCatalog::entries()) {
+        titles << entry.title;
+    }
+    return titles;
+}
+
+TEST(SettingsSearchCatalog, EveryTitleFindsItsOwnRowAndNamesARealSection) {
+    const QStringList sections = {QStringLiteral("recorderStyle"),
+                                  QStringLiteral("recordingTrigger"),
+                                  QStringLiteral("transcriptionPrompt"),
+                                  QStringLiteral("textCleanup"),
+                                  QStringLiteral("localPolish"),
+                                  QStringLiteral("appProfiles"),
+                                  QStringLiteral("softwareUpdates"),
+                                  QStringLiteral("launchAtLogin"),
+                                  QStringLiteral("appearance"),
+                                  QStringLiteral("dockIcon"),
+                                  QStringLiteral("keyboardShortcuts"),
+                                  QStringLiteral("historyCleanup"),
+                                  QStringLiteral("reset")};
+    QStringList seen;
+    for (const SettingsSearchEntry& entry : SettingsSearchCatalog::entries()) {
+        SCOPED_TRACE(entry.title.toStdString());
+        EXPECT_FALSE(seen.contains(entry.title)) << "titles are the rows' identity";
+        seen << entry.title;
+        EXPECT_TRUE(titlesFor(entry.title).contains(entry.title));
+        const bool sectioned = entry.tab == SettingsTab::recording || entry.tab == SettingsTab::advanced;
+        EXPECT_EQ(entry.anchor.has_value(), sectioned);
+        if (entry.anchor) {
+            EXPECT_TRUE(sections.contains(*entry.anchor));
+        }
+    }
+    EXPECT_EQ(seen.size(), 26);
+}
+
+TEST(SettingsSearchCatalog, QueriesFindTheRowsWhoseTextHoldsEveryWord) {
+    const QStringList soundAndMic = {QStringLiteral("Microphone"), QStringLiteral("Low Input Warning"),
+                                     QStringLiteral("Mute System Audio While Recording"),
+                                     QStringLiteral("Pause Media Playback While Recording"),
+                                     QStringLiteral("Sound Feedback")};
+    const QStringList mic =
+        soundAndMic + QStringList{QStringLiteral("Keep Microphone Ready"), QStringLiteral("Permissions")};
+    QStringList allButTheme = allTitles();
+    allButTheme.removeAll(QStringLiteral("App Theme"));
+    struct Case {
+        const char* query;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        // Through the tab's title "Sound & Mic", in any letter case.
+        {"mic", mic},
+        {"MIC", mic},
+        {"reset", {QStringLiteral("Factory Reset"), QStringLiteral("Permissions")}},
+        {"hands-free", {QStringLiteral("Quick Tap Starts Hands-Free")}},
+        {"per app", {QStringLiteral("App Profiles")}},
+        // Single letters match inside words: only "App Theme" has no s.
+        {"e s", allButTheme},
+        {"  per   app  ", {QStringLiteral("App Profiles")}},
+        {"xyz", {}},
+        {"   ", {}},
+        {"", {}},
+        // This desktop's words find the rows too.
+        {"taskbar", {QStringLiteral("Hide Taskbar Icon")}},
+        {"tray", {QStringLiteral("Recorder Style"), QStringLiteral("Hide Taskbar Icon")}},
+        {"alt", {QStringLiteral("Recording Trigger")}},
+        {"update feed", {QStringLiteral("Software Updates")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(titlesFor(QString::fromUtf8(c.query)), c.titles);
+    }
+
+    // The twelve rows of the Recording tab, the two that record, and the history's "recordings".
+    const QStringList recording = titlesFor(QStringLiteral("recording"));
+    EXPECT_EQ(recording.size(), 15);
+    EXPECT_TRUE(recording.contains(QStringLiteral("History Cleanup")));
+    EXPECT_TRUE(recording.contains(QStringLiteral("Mute System Audio While Recording")));
+}
+
+}  // namespace

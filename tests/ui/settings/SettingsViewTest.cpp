@@ -1,0 +1,483 @@
+#include "SettingsPageFixture.h"
+#include "core/AppNotifications.h"
+#include "core/SettingsKeys.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/base/NotificationCenter.h"
+#include "ui/common/SegmentedPicker.h"
+#include "ui/common/ShortcutRecorder.h"
+#include "ui/common/TextLabel.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/AppProfilesSection.h"
+#include "ui/settings/HotkeyPicker.h"
+#include "ui/settings/RecordingTriggerSection.h"
+#include "ui/settings/SettingsSearchField.h"
+#include "ui/settings/SettingsSearchResults.h"
+#include "ui/settings/SettingsToggleRow.h"
+#include "ui/settings/TranscriptionPromptSection.h"
+#include "ui/window/MenuBarManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+
+// The settings page as a user meets it: what a fresh installation shows, what each control stores, how
+// a change made elsewhere shows up, the search and its scroll, the recording-key rules and the prompt.
+
+namespace {
+
+std::string str(const QString& text) {
+    return text.toStdString();
+}
+
+// Public: the tables' steps reach the page through it.
+class SettingsViewTest : public SettingsPageFixture {
+public:
+    QCheckBox* toggle(const QString& row) const {
+        auto* found = find<SettingsToggleRow>(row);
+        return found ? found->checkBox() : nullptr;
+    }
+    HotkeyManager& hotkeys() { return m_env->hotkeys(); }
+    RecordingTriggerSection* trigger() const {
+        return find<RecordingTriggerSection>(QStringLiteral("recordingTrigger"));
+    }
+    UserDefaults& defaults() { return m_env->defaults(); }
+};
+
+// Every control of the Recording and Advanced tabs: what it shows on a fresh installation, what using it
+// stores, and that a value written by someone else (the tray, another window, the object's owner)
+// moves it.
+TEST_F(SettingsViewTest, EachControlShowsItsDefaultStoresItsValueAndFollowsOutsideWrites) {
+    struct Row {
+        const char* name;
+        SettingsTab tab;
+        std::function<QString(SettingsViewTest&)> shown;
+        QString fresh;
+        std::function<void(SettingsViewTest&)> use;
+        QString key;
+        QVariant stored;
+        std::function<void(SettingsViewTest&)> writeElsewhere;
+        QString shownAfter;
+    };
+    const auto box = [](const char* row) {
+        return [row](SettingsViewTest& t) {
+            QCheckBox* check = t.toggle(QString::fromLatin1(row));
+            return check == nullptr ? QStringLiteral("missing") : QString::number(check->isChecked());
+        };
+    };
+    const auto clickBox = [](const char* row) {
+        return [row](SettingsViewTest& t) { t.toggle(QString::fromLatin1(row))->click(); };
+    };
+    const auto setBool = [](const QString& key, bool value) {
+        return [key, value](SettingsViewTest& t) { t.defaults().setBool(key, value); };
+    };
+    const auto combo = [](const char* name) {
+        return [name](SettingsViewTest& t) { return t.find<QComboBox>(QString::fromLatin1(name))->currentText(); };
+    };
+    const auto choose = [](const char* name, const char* text) {
+        return [name, text](SettingsViewTest& t) {
+            auto* picker = t.find<QComboBox>(QString::fromLatin1(name));
+            const int index = picker->findText(QString::fromUtf8(text));
+            picker->setCurrentIndex(index);
+            Q_EMIT picker->activated(index);
+        };
+    };
+    const Row rows[] = {
+        {"Floating Window", SettingsTab::recording, box("floatingWindow"), "1", clickBox("floatingWindow"),
+         QStringLiteral("FloatingRecorderEnabled"), false,
+         [](SettingsViewTest& t) { t.m_env->state().setFloatingRecorderEnabled(true); }, "1"},
+        {"Top Strip", SettingsTab::recording, box("topStrip"), "0", clickBox("topStrip"),
+         QStringLiteral("NotchRecorderEnabled"), true,
+         [](SettingsViewTest& t) { t.m_env->state().setNotchRecorderEnabled(false); }, "0"},
+        {"Tray Icon", SettingsTab::recording, box("trayIcon"), "1", clickBox("trayIcon"),
+         QStringLiteral("MenuBarRecorderEnabled"), false,
+         [](SettingsViewTest& t) { t.m_env->state().setMenuBarRecorderEnabled(true); }, "1"},
+        {"Primary Hotkey", SettingsTab::recording, combo("primaryHotkey"), "Right Control",
+         choose("primaryHotkey", "Right Alt"), QStringLiteral("selectedHotkey1"), QStringLiteral("rightOption"),
+         [](SettingsViewTest& t) { t.hotkeys().setSelectedHotkey1(HotkeyOption::rightShift); }, "Right Shift"},
+        {"Middle-Click Toggle", SettingsTab::recording,
+         [](SettingsViewTest& t) {
+             return QString::number(t.find<QCheckBox>(QStringLiteral("middleClickToggle"))->isChecked());
+         },
+         "0", [](SettingsViewTest& t) { t.find<QCheckBox>(QStringLiteral("middleClickToggle"))->click(); },
+         QStringLiteral("isMiddleClickToggleEnabled"), true,
+         [](SettingsViewTest& t) { t.hotkeys().setMiddleClickToggleEnabled(false); }, "0"},
+        {"Quick Tap Starts Hands-Free", SettingsTab::recording, box("quickTapStartsHandsFree"), "1",
+         clickBox("quickTapStartsHandsFree"), SettingsKeys::quickTapStartsHandsFree, false,
+         setBool(SettingsKeys::quickTapStartsHandsFree, true), "1"},
+        {"Keep Microphone Ready", SettingsTab::recording, box("keepMicReady"), "0", clickBox("keepMicReady"),
+         SettingsKeys::keepMicReady, true, setBool(SettingsKeys::keepMicReady, false), "0"},
+        {"Transcription Prompt", SettingsTab::recording,
+         [](SettingsViewTest& t) { return t.find<QPlainTextEdit>(QStringLiteral("promptEditor"))->toPlainText(); },
+         "Proper punctuation and capitalization.",
+         [](SettingsViewTest& t) {
+             auto* editor = t.find<QPlainTextEdit>(QStringLiteral("promptEditor"));
+             editor->setFocus();
+             editor->moveCursor(QTextCursor::End);
+             QTest::keyClicks(editor, QStringLiteral(" Kubernetes "));
+         },
+         SettingsKeys::transcriptionPrompt, QStringLiteral("Proper punctuation and capitalization. Kubernetes "),
+         [](SettingsViewTest& t) {
+             t.defaults().setString(SettingsKeys::transcriptionPrompt, QStringLiteral("Names."));
+         },
+         "Names."},
+        {"Auto-Formatting", SettingsTab::recording, box("IsTextFormattingEnabled"), "1",
+         clickBox("IsTextFormattingEnabled"), SettingsKeys::isTextFormattingEnabled, false,
+         setBool(SettingsKeys::isTextFormattingEnabled, true), "1"},
+        {"Remove Filler Words", SettingsTab::recording, box("RemoveFillerWords"), "1", clickBox("RemoveFillerWords"),
+         SettingsKeys::removeFillerWords, false, setBool(SettingsKeys::removeFillerWords, true), "1"},
+        {"Add Space After Paste", SettingsTab::recording, box("AppendTrailingSpace"), "1",
+         clickBox("AppendTrailingSpace"), SettingsKeys::appendTrailingSpace, false,
+         setBool(SettingsKeys::appendTrailingSpace, true), "1"},
+        {"Auto-Learn Corrections", SettingsTab::recording, box("AutoLearnCorrections"), "1",
+         clickBox("AutoLearnCorrections"), SettingsKeys::autoLearnCorrections, false,
+         setBool(SettingsKeys::autoLearnCorrections, true), "1"},
+        {"App Theme", SettingsTab::advanced,
+         [](SettingsViewTest& t) { return t.find<SegmentedPicker>(QStringLiteral("appTheme"))->currentText(); },
+         "System", [](SettingsViewTest& t) { t.find<SegmentedPicker>(QStringLiteral("appTheme"))->setCurrentIndex(2); },
+         SettingsKeys::appearanceMode, QStringLiteral("dark"),
+         [](SettingsViewTest& t) { t.defaults().setString(SettingsKeys::appearanceMode, QStringLiteral("light")); },
+         "Light"},
+        {"Hide Taskbar Icon", SettingsTab::advanced, box("hideTaskbarIcon"), "0", clickBox("hideTaskbarIcon"),
+         QStringLiteral("IsMenuBarOnly"), true,
+         [](SettingsViewTest& t) { t.m_env->menuBarManager().setMenuBarOnly(false); }, "0"},
+        {"Keep Transcriptions For", SettingsTab::advanced, combo("retention"), "1 Week", choose("retention", "Forever"),
+         SettingsKeys::transcriptionRetentionDays, -1,
+         [](SettingsViewTest& t) { t.defaults().setInteger(SettingsKeys::transcriptionRetentionDays, 30); }, "1 Month"},
+    };
+    // The start-up's registered defaults are what a fresh installation reads.
+    defaults().registerDefaults(SettingsKeys::registeredDefaults());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openPage(row.tab);
+        EXPECT_EQ(str(row.shown(*this)), str(row.fresh)) << "fresh";
+        row.use(*this);
+        EXPECT_EQ(defaults().object(row.key), row.stored);
+        row.writeElsewhere(*this);
+        EXPECT_EQ(str(row.shown(*this)), str(row.shownAfter)) << "after a write elsewhere";
+    }
+}
+
+TEST_F(SettingsViewTest, ChoosingAResultOpensItsTabClearsTheQueryAndScrollsItsSectionUpAMomentLater) {
+    SettingsView& page = openPage(SettingsTab::soundAndMic);
+    QSignalSpy scrolled(&page, &SettingsView::scrolledToSection);
+
+    page.setSearchText(QStringLiteral("middle"));
+    SettingsSearchResults* results = page.searchResults();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->results().size(), 1);
+    EXPECT_EQ(results->results().first().title, QStringLiteral("Middle-Click Toggle"));
+    click(results->row(0));
+
+    EXPECT_EQ(page.selectedTab(), SettingsTab::recording);
+    EXPECT_EQ(page.searchText(), QString());
+    EXPECT_EQ(page.searchResults(), nullptr);
+    EXPECT_EQ(page.scrollTarget(), QStringLiteral("recordingTrigger"));
+    m_env->clock().advance(std::chrono::milliseconds(199));
+    EXPECT_TRUE(scrolled.isEmpty()) << "the tab is laid out first";
+
+    // Chosen again before the scroll: the target is the same, so one scroll follows.
+    page.setSearchText(QStringLiteral("hands free"));
+    click(page.searchResults()->row(0));
+    m_env->clock().advance(std::chrono::milliseconds(1));
+    m_env->clock().advance(SettingsView::kScrollDelay);
+    ASSERT_EQ(scrolled.size(), 1);
+    EXPECT_EQ(scrolled.first().first().toString(), QStringLiteral("recordingTrigger"));
+    EXPECT_FALSE(page.scrollTarget());
+
+    QWidget* section = page.section(QStringLiteral("recordingTrigger"));
+    ASSERT_NE(section, nullptr);
+    const auto sectionTop = [&] { return section->mapTo(page.scrollArea()->viewport(), QPoint(0, 0)).y(); };
+    EXPECT_TRUE(waitUntil([&] { return sectionTop() == 0; })) << "at " << sectionTop();
+
+    // Results of the tabs without sections open them at the top, without a scroll.
+    page.setSearchText(QStringLiteral("privacy reset"));
+    ASSERT_EQ(page.searchResults()->results().size(), 1);
+    click(page.searchResults()->row(0));
+    EXPECT_EQ(page.selectedTab(), SettingsTab::permissions);
+    EXPECT_FALSE(page.scrollTarget());
+    m_env->clock().advance(SettingsView::kScrollDelay * 2);
+    EXPECT_EQ(scrolled.size(), 1);
+}
+
+TEST_F(SettingsViewTest, TheQueryDecidesBetweenResultsAndTheTab) {
+    SettingsView& page = openPage(SettingsTab::recording);
+    auto* clear = page.searchField()->clearButton();
+
+    // Spaces are a query for the clear button, not for the results.
+    page.setSearchText(QStringLiteral("   "));
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(page.searchResults(), nullptr);
+    EXPECT_NE(page.section(QStringLiteral("recorderStyle")), nullptr);
+
+    page.setSearchText(QStringLiteral("xyz"));
+    ASSERT_NE(page.searchResults(), nullptr);
+    EXPECT_EQ(page.searchResults()->emptyText(), QStringLiteral("No setting matches \u201Cxyz\u201D"));
+
+    // Another tab picked while searching: the results stay until the query goes.
+    page.tabPicker()->setCurrentIndex(2);
+    EXPECT_EQ(page.selectedTab(), SettingsTab::advanced);
+    EXPECT_NE(page.searchResults(), nullptr);
+    click(clear);
+    EXPECT_EQ(page.searchText(), QString());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_NE(page.section(QStringLiteral("historyCleanup")), nullptr);
+
+    // The window names a tab while the page is shown: it opens at once.
+    page.showTab(SettingsTab::recording);
+    EXPECT_EQ(page.tabPicker()->currentIndex(), 1);
+    EXPECT_NE(page.section(QStringLiteral("textCleanup")), nullptr);
+}
+
+TEST_F(SettingsViewTest, TheRecordingKeyPickersShowWhatTheHotkeyRulesKept) {
+    struct Step {
+        const char* what;
+        std::function<void(SettingsViewTest&)> act;
+        const char* first;  // stored raw values
+        const char* second;
+        bool secondaryShown;
+    };
+    const auto pick = [](bool primary, const char* shown) {
+        return [primary, shown](SettingsViewTest& t) {
+            HotkeyPicker* picker = primary ? t.trigger()->primaryPicker() : t.trigger()->secondaryPicker();
+            const int index = picker->findText(QString::fromUtf8(shown));
+            ASSERT_GE(index, 0) << shown;
+            picker->setCurrentIndex(index);
+            Q_EMIT picker->activated(index);
+        };
+    };
+    const auto press = [](QAbstractButton* (RecordingTriggerSection::*button)() const) {
+        return [button](SettingsViewTest& t) { (t.trigger()->*button)()->click(); };
+    };
+    const Step steps[] = {
+        {"primary none while the second is none: the default key stays", pick(true, "None"), "rightControl", "none",
+         false},
+        {"a second key", pick(false, "Right Shift"), "rightControl", "rightShift", true},
+        {"now the primary may be none", pick(true, "None"), "none", "rightShift", true},
+        {"removing the second while the first is none keeps a key", press(&RecordingTriggerSection::removeSecondButton),
+         "none", "rightControl", true},
+        {"both on the same key", pick(true, "Right Control"), "rightControl", "rightControl", true},
+        {"the second removed", press(&RecordingTriggerSection::removeSecondButton), "rightControl", "none", false},
+        {"added, then none picked: the block stays", press(&RecordingTriggerSection::addSecondButton), "rightControl",
+         "none", true},
+        {"", pick(false, "None"), "rightControl", "none", true},
+    };
+    openPage(SettingsTab::recording);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*this);
+        EXPECT_EQ(str(defaults().string(QStringLiteral("selectedHotkey1"))), step.first);
+        // Never stored reads as none.
+        EXPECT_EQ(str(defaults().string(QStringLiteral("selectedHotkey2"), QStringLiteral("none"))), step.second);
+        EXPECT_EQ(trigger()->primaryPicker()->option(), hotkeys().selectedHotkey1())
+            << "the picker shows the rule's result";
+        EXPECT_EQ(trigger()->secondaryBlock()->isVisible(), step.secondaryShown);
+        EXPECT_EQ(trigger()->addSecondButton()->isVisible(), !step.secondaryShown);
+    }
+
+    // A second key kept from an earlier visit, set to none here: the block goes.
+    hotkeys().setSelectedHotkey2(HotkeyOption::rightShift);
+    openPage(SettingsTab::recording);
+    pick(false, "None")(*this);
+    EXPECT_FALSE(trigger()->secondaryBlock()->isVisible());
+    EXPECT_TRUE(trigger()->addSecondButton()->isVisible());
+}
+
+TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAnotherChoice) {
+    GlobalShortcuts& shortcuts = hotkeys().shortcuts();
+    shortcuts.setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(Qt::ALT | Qt::Key_Slash));
+    openPage(SettingsTab::recording);
+    RecordingTriggerSection* section = trigger();
+    EXPECT_FALSE(section->primaryRecorder()->isVisible());
+    hotkeys().setSelectedHotkey1(HotkeyOption::custom);
+    ASSERT_TRUE(section->primaryRecorder()->isVisible());
+    EXPECT_EQ(section->primaryRecorder()->displayedText(), QStringLiteral("Alt+/"));
+    hotkeys().setSelectedHotkey1(HotkeyOption::rightOption);
+    EXPECT_FALSE(section->primaryRecorder()->isVisible());
+    hotkeys().setSelectedHotkey1(HotkeyOption::custom);
+    EXPECT_EQ(section->primaryRecorder()->displayedText(), QStringLiteral("Alt+/"));
+
+    // The middle button's delay: shown as 100 ms until set, stored in steps of 50.
+    section->middleClickToggle()->click();
+    ASSERT_TRUE(section->delayRow()->isVisible());
+    EXPECT_EQ(section->delayText()->text(), QStringLiteral("100ms"));
+    section->delaySlider()->setValue(7);
+    EXPECT_EQ(defaults().integer(QStringLiteral("middleClickActivationDelay")), 350);
+    EXPECT_EQ(section->delayText()->text(), QStringLiteral("350ms"));
+    section->delaySlider()->setValue(section->delaySlider()->maximum());
+    EXPECT_EQ(defaults().integer(QStringLiteral("middleClickActivationDelay")), 1000);
+    section->middleClickToggle()->click();
+    EXPECT_FALSE(section->delayRow()->isVisible());
+}
+
+TEST_F(SettingsViewTest, ResetPositionForgetsTheFloatingRecordersPlaceOnOrOff) {
+    defaults().setString(QStringLiteral("MiniRecorderPanelFrame"), QStringLiteral("{40, 600}"));
+    m_env->state().setFloatingRecorderEnabled(false);
+    int resets = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(AppNotifications::resetFloatingRecorderPosition, &observer,
+                                                    [&](const Notification&) { ++resets; });
+    openPage(SettingsTab::recording);
+    find<QPushButton>(QStringLiteral("resetPosition"))->click();
+    EXPECT_FALSE(defaults().contains(QStringLiteral("MiniRecorderPanelFrame")));
+    EXPECT_EQ(resets, 1);
+    NotificationCenter::defaultCenter().removeObservers(&observer);
+}
+
+TEST_F(SettingsViewTest, ThePresetOfTheStoredPromptIsHighlightedAndClearShowsWhileThereIsAPrompt) {
+    struct Case {
+        const char* what;
+        std::function<void(TranscriptionPromptSection&, SettingsViewTest&)> act;
+        const char* highlighted;
+        bool clearShown;
+    };
+    const Case cases[] = {
+        {"fresh", [](auto&, auto&) {}, "Default", true},
+        {"Email", [](TranscriptionPromptSection& s, auto&) { s.presetButton(QStringLiteral("Email"))->click(); },
+         "Email", true},
+        {"one character more",
+         [](TranscriptionPromptSection& s, auto&) {
+             s.editor()->setFocus();
+             s.editor()->moveCursor(QTextCursor::End);
+             QTest::keyClicks(s.editor(), QStringLiteral("x"));
+         },
+         "", true},
+        {"Clear", [](TranscriptionPromptSection& s, auto&) { s.clearButton()->click(); }, "Custom", false},
+        {"spaces only",
+         [](auto&, SettingsViewTest& t) {
+             t.defaults().setString(SettingsKeys::transcriptionPrompt, QStringLiteral("  "));
+         },
+         "", true},
+        {"Custom", [](TranscriptionPromptSection& s, auto&) { s.presetButton(QStringLiteral("Custom"))->click(); },
+         "Custom", false},
+    };
+    defaults().registerDefaults(SettingsKeys::registeredDefaults());
+    openPage(SettingsTab::recording);
+    auto* section = find<TranscriptionPromptSection>(QStringLiteral("transcriptionPrompt"));
+    ASSERT_NE(section, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act(*section, *this);
+        EXPECT_EQ(str(section->highlightedPreset()), c.highlighted);
+        EXPECT_EQ(section->clearButton()->isVisible(), c.clearShown);
+        EXPECT_EQ(section->editor()->toPlainText(), defaults().string(SettingsKeys::transcriptionPrompt));
+    }
+
+    // Typing keeps the cursor where the user is: the stored text comes back only when it differs.
+    section->editor()->setPlainText(QStringLiteral("abc"));
+    QTextCursor cursor = section->editor()->textCursor();
+    cursor.setPosition(1);
+    section->editor()->setTextCursor(cursor);
+    QTest::keyClicks(section->editor(), QStringLiteral("X"));
+    EXPECT_EQ(defaults().string(SettingsKeys::transcriptionPrompt), QStringLiteral("aXbc"));
+    EXPECT_EQ(section->editor()->textCursor().position(), 2);
+}
+
+TEST_F(SettingsViewTest, AppProfilesShowTheEmptyCardUntilAnApplicationIsSeen) {
+    openPage(SettingsTab::recording);
+    auto* section = find<AppProfilesSection>(QStringLiteral("appProfiles"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->showsEmptyCard());
+    m_workspace.frontmost =
+        FakeApplicationWorkspace::app(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
+    m_profiles->captureCurrentApp();
+    EXPECT_FALSE(section->showsEmptyCard());
+}
+
+TEST_F(SettingsViewTest, OpenAtLoginShowsTheAutostartEntryAsItIsOnDisk) {
+    LoginItem& item = m_env->loginItem();
+    openPage(SettingsTab::advanced);
+    QCheckBox* openAtLogin = toggle(QStringLiteral("openAtLogin"));
+    ASSERT_NE(openAtLogin, nullptr);
+    EXPECT_FALSE(openAtLogin->isChecked());
+
+    openAtLogin->click();
+    EXPECT_TRUE(QFile::exists(item.entryPath()));
+    EXPECT_TRUE(openAtLogin->isChecked());
+    openAtLogin->click();
+    EXPECT_FALSE(QFile::exists(item.entryPath()));
+    EXPECT_FALSE(openAtLogin->isChecked());
+
+    // The tray's switch turned it on meanwhile: shown when the page comes back.
+    ASSERT_TRUE(item.setEnabled(true));
+    openPage(SettingsTab::advanced);
+    EXPECT_TRUE(toggle(QStringLiteral("openAtLogin"))->isChecked());
+    ASSERT_TRUE(item.setEnabled(false));
+
+    // An entry that cannot be written (its place taken by a folder) does not look written.
+    QDir().mkpath(item.entryPath());
+    openPage(SettingsTab::advanced);
+    openAtLogin = toggle(QStringLiteral("openAtLogin"));
+    openAtLogin->click();
+    EXPECT_FALSE(openAtLogin->isChecked());
+    QDir(item.entryPath()).removeRecursively();
+}
+
+TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
+    const QString total = QStringLiteral("CumulativeStats.totalWords");
+    defaults().setInteger(total, 1234);
+    defaults().setInteger(SettingsKeys::transcriptionRetentionDays, 30);
+    defaults().setString(QStringLiteral("soundTheme"), QStringLiteral("Claps"));
+    // The settings file without the statistics.
+    const auto others = [this] {
+        QFile file(defaults().filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QString& key : document.keys()) {
+            if (key.startsWith(QLatin1String("CumulativeStats."))) {
+                document.remove(key);
+            }
+        }
+        return document;
+    };
+    const QJsonObject before = others();
+    openPage(SettingsTab::advanced);
+    auto* reset = find<QPushButton>(QStringLiteral("resetStatistics"));
+    ASSERT_NE(reset, nullptr);
+    reset->click();
+    QMessageBox* alert = openAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Reset Statistics"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("This will reset all cumulative statistics (time saved, total words, etc.) to zero. Your "
+                             "transcription history will not be affected."));
+    ASSERT_TRUE(answerAlert(QStringLiteral("Cancel")));
+    EXPECT_EQ(m_statisticsResets, 0);
+    EXPECT_EQ(defaults().integer(total), 1234);
+
+    reset->click();
+    ASSERT_TRUE(answerAlert(QStringLiteral("Reset")));
+    EXPECT_EQ(m_statisticsResets, 1);
+    EXPECT_EQ(defaults().integer(total), 0);
+    EXPECT_EQ(others(), before) << "nothing but the statistics changed";
+    EXPECT_EQ(m_relauncher.calls, 0);
+}
+
+TEST_F(SettingsViewTest, ReRunBringsBackTheSetupGuide) {
+    defaults().setBool(SettingsKeys::hasCompletedOnboarding, true);
+    MainWindow window(m_env->view());
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.contentView(), nullptr);
+    window.contentView()->navigateTo(QStringLiteral("settings"));
+    auto* page = dynamic_cast<SettingsView*>(window.contentView()->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->showTab(SettingsTab::advanced);
+    auto* rerun = page->findChild<QPushButton*>(QStringLiteral("rerunSetupGuide"));
+    ASSERT_NE(rerun, nullptr);
+    rerun->click();
+    EXPECT_FALSE(defaults().boolValue(SettingsKeys::hasCompletedOnboarding, true));
+    EXPECT_NE(window.onboardingView(), nullptr);
+}
+
+}  // namespace
