@@ -375,7 +375,9 @@ TEST_F(LocalTranscriptionServiceTest, TranscriptionsWaitingOnAFailedPreloadLoadO
     EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
 }
 
-TEST_F(LocalTranscriptionServiceTest, PromptIsTheStoredTextAndEmptyRatherThanAbsentWhenUnset) {
+// Unset, the prompt is the one the settings page shows for an unset key (the start-up registers the same
+// default); a prompt the user emptied stays empty, and the decoder then starts without one.
+TEST_F(LocalTranscriptionServiceTest, PromptIsTheStoredTextOrTheSettingsDefaultWhenUnset) {
     ASSERT_FIXTURE(modelPath, "speech/for-tests-ggml-tiny.en.bin");
     ASSERT_FIXTURE(speechPath, "speech/jfk.wav");
     m_library.addModelFile(QStringLiteral("fixture"), modelPath);
@@ -385,7 +387,7 @@ TEST_F(LocalTranscriptionServiceTest, PromptIsTheStoredTextAndEmptyRatherThanAbs
     // was already handed over.
     m_whisper.abortPasses(true);
 
-    for (const char* prompt : {static_cast<const char*>(nullptr), "Quelvox, Kubernetes."}) {
+    for (const char* prompt : {static_cast<const char*>(nullptr), "Quelvox, Kubernetes.", ""}) {
         if (prompt) {
             m_defaults->setString(QStringLiteral("TranscriptionPrompt"), QString::fromUtf8(prompt));
         }
@@ -396,9 +398,10 @@ TEST_F(LocalTranscriptionServiceTest, PromptIsTheStoredTextAndEmptyRatherThanAbs
     }
 
     const auto calls = m_whisper.fullCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].initialPrompt, std::string());
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].initialPrompt, std::string("Proper punctuation and capitalization."));
     EXPECT_EQ(calls[1].initialPrompt, std::string("Quelvox, Kubernetes."));
+    EXPECT_EQ(calls[2].initialPrompt, std::string());
 }
 
 // Speech (a loud tone) for `speechSeconds`, then silence for `silenceSeconds`.
