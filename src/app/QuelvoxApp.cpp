@@ -29,6 +29,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelStore.h"
+#include "platform/update/FeedUpdateFramework.h"
 #include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/MainWindow.h"
@@ -71,6 +72,8 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the window leaves Quelvox in the tray
     Logging::install();
+    // The application's own icon, for every window and for the About pane.
+    QApplication::setWindowIcon(AppIcon::icon());
     DesktopBackendChooser::install();
 
     // Started by a copy that crashed or relaunched itself: that copy must be gone before this one claims
@@ -97,6 +100,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), false}});
     registerDefaults(defaults);
+    FeedUpdateFramework::registerDefaults(defaults);
     migrateRecorderType(defaults);
     LoginItem loginItem;
     enableLoginItemOnFirstRun(defaults, loginItem);

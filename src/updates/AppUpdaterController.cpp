@@ -1,19 +1,32 @@
 #include "updates/AppUpdaterController.h"
 
+#include "audio/ToastPresenter.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/update/FeedUpdateFramework.h"
+#include "platform/update/UpdateFramework.h"
+#include "updates/UpdateMonitor.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
-QUELVOX_LOGGING_CATEGORY(lcAppUpdaterController, "AppUpdaterController")
+QUELVOX_LOGGING_CATEGORY(lcUpdater, "Updater")
 
-AppUpdaterController::AppUpdaterController() {
-    qCInfo(lcAppUpdaterController) << "updater started; update checks are not available in this build";
+AppUpdaterController::AppUpdaterController(UpdateFramework& framework, UpdateMonitor& monitor, Clock& clock,
+                                           ToastPresenter* toasts, QObject* parent)
+    : QObject(parent), m_framework(framework), m_monitor(monitor), m_clock(clock), m_toasts(toasts) {
+    connect(&m_framework, &UpdateFramework::canCheckForUpdatesChanged, this,
+            &AppUpdaterController::canCheckForUpdatesChanged);
+    m_framework.start(m_monitor);
 }
 
 AppUpdaterController& AppUpdaterController::shared() {
     static auto* controller = [] {
-        auto* created = new AppUpdaterController;
+        auto* framework = new FeedUpdateFramework(UserDefaults::standard());
+        auto* created = new AppUpdaterController(*framework, UpdateMonitor::shared(), Clock::system());
         if (auto* app = QCoreApplication::instance()) {
+            framework->moveToThread(app->thread());
             created->moveToThread(app->thread());
         }
         return created;
@@ -21,10 +34,61 @@ AppUpdaterController& AppUpdaterController::shared() {
     return *controller;
 }
 
+bool AppUpdaterController::canCheckForUpdates() const {
+    return m_framework.canCheckForUpdates();
+}
+
 void AppUpdaterController::checkForUpdates() {
-    if (!m_canCheckForUpdates) {
-        qCInfo(lcAppUpdaterController) << "update check requested while checks are unavailable; ignored";
+    if (!m_framework.hasFeed()) {
+        qCInfo(lcUpdater) << "Update check not started - no update feed is configured";
         return;
     }
-    qCInfo(lcAppUpdaterController) << "checking for updates";
+    if (m_framework.canCheckForUpdates()) {
+        m_monitor.setIsChecking(true);
+        qCInfo(lcUpdater) << "Update check starting";
+        m_framework.checkForUpdates();
+        return;
+    }
+    m_monitor.setIsChecking(true);
+    qCInfo(lcUpdater) << "Update check queued - another update session is in progress";
+    if (m_isWaitingForSession) {
+        return;
+    }
+    m_isWaitingForSession = true;
+    waitForSessionThenCheck();
+}
+
+QCoro::Task<> AppUpdaterController::waitForSessionThenCheck() {
+    QPointer<AppUpdaterController> self(this);
+    const Clock::Instant deadline = m_clock.monotonicNow() + Clock::seconds(kQueuedCheckPatienceSeconds);
+    while (m_clock.monotonicNow() < deadline) {
+        co_await m_clock.sleep(Clock::seconds(kQueuedCheckIntervalSeconds));
+        if (!self) {
+            co_return;
+        }
+        if (m_framework.canCheckForUpdates()) {
+            qCInfo(lcUpdater) << "Update check starting (queued behind an in-flight session)";
+            m_framework.checkForUpdates();
+            m_isWaitingForSession = false;
+            co_return;
+        }
+    }
+    m_monitor.setIsChecking(false);
+    qCInfo(lcUpdater).nospace() << "Update check gave up after " << kQueuedCheckPatienceSeconds
+                                << "s - session still in progress";
+    (m_toasts ? *m_toasts : ToastPresenter::shared())
+        .show(QStringLiteral("Still checking for updates - try again in a moment."), NotificationType::info,
+              kGaveUpToastSeconds);
+    m_isWaitingForSession = false;
+}
+
+void AppUpdaterController::updateAction() {
+    if (m_monitor.hasPendingUpdate()) {
+        qCInfo(lcUpdater) << "Update action: installing the pending update and relaunching";
+        if (const auto& install = m_monitor.immediateInstallBlock()) {
+            install();
+        }
+        return;
+    }
+    checkForUpdates();
 }

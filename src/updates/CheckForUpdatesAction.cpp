@@ -2,8 +2,11 @@
 
 #include "updates/AppUpdaterController.h"
 
-CheckForUpdatesAction::CheckForUpdatesAction(QObject* parent) : QAction(QStringLiteral("Check for Updates…"), parent) {
-    AppUpdaterController& updater = AppUpdaterController::shared();
+CheckForUpdatesAction::CheckForUpdatesAction(QObject* parent)
+    : CheckForUpdatesAction(AppUpdaterController::shared(), parent) {}
+
+CheckForUpdatesAction::CheckForUpdatesAction(AppUpdaterController& updater, QObject* parent)
+    : QAction(QStringLiteral("Check for Updates..."), parent) {
     setMenuRole(QAction::ApplicationSpecificRole);
     setEnabled(updater.canCheckForUpdates());
     connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, this,

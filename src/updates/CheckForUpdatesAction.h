@@ -2,11 +2,14 @@
 
 #include <QAction>
 
-// "Check for Updates…", for the window's application menu and the tray menu alike: it asks the shared
-// updater for a check and is enabled only while the updater can run one.
+class AppUpdaterController;
+
+// "Check for Updates...", the one command every menu shows (the window's and the tray's): it asks the
+// updater for a check and is enabled only while the updater can start one.
 class CheckForUpdatesAction : public QAction {
     Q_OBJECT
 
 public:
     explicit CheckForUpdatesAction(QObject* parent = nullptr);
+    CheckForUpdatesAction(AppUpdaterController& updater, QObject* parent);
 };

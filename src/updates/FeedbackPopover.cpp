@@ -1,17 +1,20 @@
 #include "updates/FeedbackPopover.h"
 
+#include "audio/ToastPresenter.h"
 #include "core/NotificationManager.h"
-#include "platform/base/Clock.h"
+#include "ui/common/ActivityIndicator.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "updates/FeedbackMessageEditor.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -27,7 +30,17 @@ QCoro::Task<bool> noSubmitter(QString, QString) {
 }
 
 constexpr int kMessageHeight = 100;
-constexpr double kFailureNoteSeconds = 3.0;
+constexpr int kSpinnerWidth = 50;  // the send button keeps its width while it shows progress
+constexpr int kSpinnerSize = 12;
+constexpr int kGapToAnchor = 6;
+
+QString rgba(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
+}
 
 }  // namespace
 
@@ -38,10 +51,10 @@ void FeedbackPopover::installSubmitter(Submitter submitter) {
 FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     : QFrame(parent),
       m_clock(clock),
+      m_submitter(installedSubmitter()),
       m_email(new QLineEdit(this)),
-      m_message(new QPlainTextEdit(this)),
-      m_placeholder(new TextLabel(QStringLiteral("What's on your mind?"), TextStyle::callout, QVColors::Tone::tertiary,
-                                  m_message->viewport())),
+      m_message(new FeedbackMessageEditor(QStringLiteral("What's on your mind?"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)),
       m_pages(new QStackedLayout) {
     setFixedWidth(kWidth);
@@ -67,24 +80,29 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
 
     m_email->setPlaceholderText(QStringLiteral("Email (optional)"));
     m_email->setFont(TextStyles::systemFont(12));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     formLayout->addWidget(m_email);
 
     m_message->setFont(TextStyles::systemFont(12));
     m_message->setFixedHeight(kMessageHeight);
-    m_message->setTabChangesFocus(true);
-    m_placeholder->move(6, 8);
-    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     formLayout->addWidget(m_message);
 
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), form);
-    cancel->setFlat(true);
-    cancel->setFont(TextStyles::systemFont(12));
-    buttons->addWidget(cancel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_cancel->setFont(TextStyles::systemFont(12));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
     buttons->addStretch();
     m_send->setFont(TextStyles::systemFont(12, QFont::DemiBold));
     m_send->setDefault(true);
-    buttons->addWidget(m_send);
+    m_send->setMinimumWidth(kSpinnerWidth + 14);
+    auto* spinner = new ActivityIndicator(kSpinnerSize, m_send);
+    spinner->setObjectName(QStringLiteral("sendProgress"));
+    spinner->hide();
+    auto* spinnerPlace = new QHBoxLayout(m_send);
+    spinnerPlace->setContentsMargins(0, 0, 0, 0);
+    spinnerPlace->addWidget(spinner, 0, Qt::AlignCenter);
+    buttons->addWidget(m_send, 0, Qt::AlignVCenter);
     formLayout->addLayout(buttons);
 
     auto* thanks = new QWidget(this);
@@ -108,18 +126,96 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addLayout(m_pages);
 
-    connect(cancel, &QPushButton::clicked, this, &FeedbackPopover::closeRequested);
-    connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
-        m_placeholder->setVisible(m_message->toPlainText().isEmpty());
-        refreshSend();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &FeedbackPopover::closeRequested);
+    connect(m_message, &QPlainTextEdit::textChanged, this, &FeedbackPopover::refreshSend);
     connect(m_send, &QPushButton::clicked, this, [this] { submit(); });
+    styleButtons();
     refreshSend();
+}
+
+FeedbackPopover* FeedbackPopover::popUp(QWidget* anchor, Placement placement, Clock& clock) {
+    auto* popover = new FeedbackPopover(nullptr, clock);
+    popover->setWindowFlags(Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFrameShape(QFrame::StyledPanel);
+    connect(popover, &FeedbackPopover::closeRequested, popover, &QWidget::close);
+    popover->adjustSize();
+
+    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QSize size = popover->size();
+    const int top = placement == Placement::besideBottom ? bounds.bottom() + 1 - size.height()
+                                                         : bounds.center().y() - size.height() / 2;
+    // Beside the anchor on the right, else on the left; an anchor too wide for either (a row across a
+    // pane) gets the popup under its right end, or over it when the screen ends below.
+    const QRect candidates[] = {
+        QRect(QPoint(bounds.right() + 1 + kGapToAnchor, top), size),
+        QRect(QPoint(bounds.left() - kGapToAnchor - size.width(), top), size),
+        QRect(QPoint(bounds.right() + 1 - size.width(), bounds.bottom() + 1 + kGapToAnchor), size),
+        QRect(QPoint(bounds.right() + 1 - size.width(), bounds.top() - kGapToAnchor - size.height()), size),
+    };
+    QRect frame = candidates[0];
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        const auto fitsAcross = [&](const QRect& r) { return r.left() >= area.left() && r.right() <= area.right(); };
+        const auto fitsDown = [&](const QRect& r) { return r.top() >= area.top() && r.bottom() <= area.bottom(); };
+        if (fitsAcross(candidates[0])) {
+            frame = candidates[0];
+        } else if (fitsAcross(candidates[1])) {
+            frame = candidates[1];
+        } else {
+            frame = fitsDown(candidates[2]) || !fitsDown(candidates[3]) ? candidates[2] : candidates[3];
+        }
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    }
+    popover->move(frame.topLeft());
+    popover->show();
+    popover->m_message->setFocus(Qt::PopupFocusReason);
+    return popover;
+}
+
+void FeedbackPopover::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        styleButtons();
+    }
+}
+
+void FeedbackPopover::styleButtons() {
+    if (m_styling) {
+        return;  // setting a style sheet sends a palette change of its own
+    }
+    m_styling = true;
+    const QPalette colours = palette();
+    // Cancel is plain: its text starts where the fields do.
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; "
+                                           "color: %1; }")
+                                .arg(rgba(QVColors::tone(QVColors::Tone::secondary, colours))));
+    const QColor accent = QVColors::accent(colours);
+    m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; "
+                                         "padding: 3px 7px; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:pressed { background: %4; }"
+                                         "QPushButton:disabled { background: %5; color: %6; }")
+                              .arg(rgba(accent), rgba(colours.color(QPalette::HighlightedText)),
+                                   rgba(accent.lighter(110)), rgba(accent.darker(115)),
+                                   rgba(QVColors::withAlpha(accent, 0.4)),
+                                   rgba(QVColors::withAlpha(colours.color(QPalette::HighlightedText), 0.7))));
+    // The spinner turns in the label's colour, on the accent.
+    if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
+        QPalette onAccent = spinner->palette();
+        onAccent.setColor(QPalette::WindowText, colours.color(QPalette::HighlightedText));
+        spinner->setPalette(onAccent);
+    }
+    m_styling = false;
 }
 
 void FeedbackPopover::refreshSend() {
     m_send->setEnabled(!m_isSubmitting && !m_message->toPlainText().trimmed().isEmpty());
-    m_send->setText(m_isSubmitting ? QStringLiteral("…") : QStringLiteral("Send"));
+    m_send->setText(m_isSubmitting ? QString() : QStringLiteral("Send"));
+    if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
+        spinner->setVisible(m_isSubmitting);
+    }
 }
 
 QCoro::Task<> FeedbackPopover::submit() {
@@ -127,19 +223,21 @@ QCoro::Task<> FeedbackPopover::submit() {
     refreshSend();
     const QString email = m_email->text().trimmed();
     const QString message = m_message->toPlainText().trimmed();
-    const Submitter& submitter = installedSubmitter();
     QPointer<FeedbackPopover> self(this);
     // Named first: a conditional expression's temporaries inside co_await are not reliably kept alive.
-    QCoro::Task<bool> sending = submitter ? submitter(email, message) : noSubmitter(email, message);
+    QCoro::Task<bool> sending = m_submitter ? m_submitter(email, message) : noSubmitter(email, message);
     const bool accepted = co_await std::move(sending);
+    if (!accepted) {
+        // Recorded even when the form was closed meanwhile: the user should know it did not go.
+        NotificationManager::shared().showNotification(kFailureNote, NotificationType::error, kFailureNoteSeconds);
+        ToastPresenter::shared().show(kFailureNote, NotificationType::error, kFailureNoteSeconds);
+    }
     if (!self) {
         co_return;
     }
     m_isSubmitting = false;
     refreshSend();
     if (!accepted) {
-        NotificationManager::shared().showNotification(QStringLiteral("Could not send feedback. Please try again."),
-                                                       NotificationType::error, kFailureNoteSeconds);
         co_return;
     }
     m_submitted = true;

@@ -7,31 +7,43 @@
 
 #include <functional>
 
+class FeedbackMessageEditor;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
-class TextLabel;
 
 // The feedback form, in a popup its presenter opens and closes: an optional e-mail address, the
 // message, Cancel and Send; a thank-you view closes it two seconds after the feedback was accepted.
-// Sending goes through the installed submitter; until one exists every send fails and says so.
+// A refused send keeps the texts and says so in a note and a toast.
 class FeedbackPopover : public QFrame {
     Q_OBJECT
 
 public:
     static constexpr int kWidth = 300;
     static constexpr int kThankYouMilliseconds = 2000;
+    static constexpr double kFailureNoteSeconds = 3.0;
+    static inline const QString kFailureNote = QStringLiteral("Could not send feedback. Please try again.");
 
     // Sends the trimmed address and message; true when they were accepted.
     using Submitter = std::function<QCoro::Task<bool>(QString email, QString message)>;
+    // Replaces the feedback service for the forms created from now on (tests); an empty one restores it.
     static void installSubmitter(Submitter submitter);
+
+    // Where a popup opens beside its anchor: level with the anchor's bottom edge, opening upwards (a
+    // button at the bottom of a window), or centred on the anchor's height.
+    enum class Placement { besideBottom, besideCentre };
 
     // `clock` times the thank-you view.
     explicit FeedbackPopover(QWidget* parent = nullptr, Clock& clock = Clock::system());
 
+    // A fresh form as a popup beside `anchor` (right of it, or left when the screen has no room there),
+    // kept on the screen. It closes on Cancel, after the thank-you, or on a click outside, and deletes
+    // itself when closed.
+    static FeedbackPopover* popUp(QWidget* anchor, Placement placement, Clock& clock = Clock::system());
+
     QLineEdit* emailField() const { return m_email; }
-    QPlainTextEdit* messageEditor() const { return m_message; }
+    FeedbackMessageEditor* messageEditor() const { return m_message; }
+    QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* sendButton() const { return m_send; }
     bool isSubmitting() const { return m_isSubmitting; }
     bool isSubmitted() const { return m_submitted; }
@@ -40,16 +52,22 @@ Q_SIGNALS:
     // The form asks its presenter to close it (Cancel, or after the thank-you).
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refreshSend();
+    void styleButtons();
     QCoro::Task<> submit();
 
     Clock& m_clock;
+    Submitter m_submitter;
     QLineEdit* m_email;
-    QPlainTextEdit* m_message;
-    TextLabel* m_placeholder;
+    FeedbackMessageEditor* m_message;
+    QPushButton* m_cancel;
     QPushButton* m_send;
     QStackedLayout* m_pages;
     bool m_isSubmitting = false;
     bool m_submitted = false;
+    bool m_styling = false;
 };

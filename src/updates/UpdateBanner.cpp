@@ -1,48 +1,99 @@
 #include "updates/UpdateBanner.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
+#include <QPainter>
+
+namespace {
+
+constexpr qreal kStripOpacity = 0.08;
+constexpr qreal kRelaunchOpacity = 0.15;
+constexpr int kSymbolPixels = 9;
+constexpr int kTextPixels = 10;
+
+}  // namespace
 
 UpdateBanner::UpdateBanner(UpdateMonitor& monitor, QWidget* parent)
-    : QWidget(parent),
+    : QAbstractButton(parent),
       m_monitor(monitor),
-      m_version(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::primary, this)) {
-    setAutoFillBackground(true);
-    const QColor green = QVColors::hue(QVColors::Hue::green, palette());
-    QPalette colours = palette();
-    QColor strip = green;
-    strip = QVColors::withAlpha(strip, 0.08);
-    colours.setColor(QPalette::Window, strip);
-    setPalette(colours);
-
-    auto* symbol = new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), 9, this);
-    symbol->setColour(green);
-    m_version->setSystemFont(10, QFont::Medium);
-    m_version->setColour(green);
-    auto* relaunch = new QPushButton(QStringLiteral("Relaunch"), this);
-    relaunch->setFlat(true);
-    relaunch->setFont(TextStyles::systemFont(10, QFont::DemiBold));
-    // Installing needs the update framework, which this build does not have yet.
-    relaunch->setEnabled(false);
+      m_symbol(new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), kSymbolPixels, this)),
+      m_version(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::primary, this)),
+      m_relaunch(new TextLabel(QStringLiteral("Relaunch"), TextStyle::footnote, QVColors::Tone::primary, this)) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A button's labels would take the button colours; these are text on the strip.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    m_version->setSystemFont(kTextPixels, QFont::Medium);
+    m_version->setWordWrap(true);  // a narrow sidebar puts the version on a second line rather than cut it
+    m_relaunch->setSystemFont(kTextPixels, QFont::DemiBold);
+    m_relaunch->setContentsMargins(8, 2, 8, 2);
+    for (QWidget* child : std::initializer_list<QWidget*>{m_symbol, m_version, m_relaunch}) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(6);
-    layout->addWidget(symbol);
-    layout->addWidget(m_version);
-    layout->addStretch();
-    layout->addWidget(relaunch);
+    layout->addWidget(m_symbol);
+    layout->addWidget(m_version, 1);
+    layout->addWidget(m_relaunch);
 
+    // Runs the staged install directly: the banner is the install, not a request to the controller.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const auto& install = m_monitor.immediateInstallBlock()) {
+            install();
+        }
+    });
     connect(&m_monitor, &UpdateMonitor::stateChanged, this, &UpdateBanner::refresh);
+    applyColours();
     refresh();
 }
 
+QString UpdateBanner::versionText() const {
+    return QStringLiteral("Updated to ") + m_monitor.pendingVersion().value_or(QString());
+}
+
 void UpdateBanner::refresh() {
-    m_version->setText(QStringLiteral("Updated to ") + m_monitor.pendingVersion());
+    m_version->setText(versionText());
+    setAccessibleName(versionText() + QStringLiteral(". Relaunch"));
     setVisible(m_monitor.hasPendingUpdate());
+}
+
+void UpdateBanner::applyColours() {
+    const QColor green = QVColors::hue(QVColors::Hue::green, palette());
+    m_symbol->setColour(green);
+    m_version->setColour(green);
+}
+
+void UpdateBanner::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        applyColours();
+    }
+}
+
+QSize UpdateBanner::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+void UpdateBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor green = QVColors::hue(QVColors::Hue::green, palette());
+    painter.fillRect(rect(), QVColors::withAlpha(green, kStripOpacity));
+    const QRectF pill = QRectF(m_relaunch->geometry());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QVColors::withAlpha(green, kRelaunchOpacity));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    if (hasFocus()) {
+        painter.setPen(QPen(QVColors::accent(palette()), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
 }

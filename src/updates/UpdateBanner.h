@@ -1,21 +1,34 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractButton>
 
+class QLabel;
+class SymbolView;
 class TextLabel;
 class UpdateMonitor;
 
-// The green strip under the sidebar's destinations while an update waits to be installed: "Updated to
-// 1.2" and a "Relaunch" button. Hidden, taking no space, while nothing is staged.
-class UpdateBanner : public QWidget {
+// The green strip under the sidebar's destinations while an update waits to be installed at quit:
+// "Updated to 1.2 (12)" and "Relaunch". A click anywhere on it installs the update and relaunches.
+// Hidden, taking no space, while nothing is staged.
+class UpdateBanner : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit UpdateBanner(UpdateMonitor& monitor, QWidget* parent = nullptr);
 
+    QString versionText() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void applyColours();
 
     UpdateMonitor& m_monitor;
+    SymbolView* m_symbol;
     TextLabel* m_version;
+    TextLabel* m_relaunch;
 };

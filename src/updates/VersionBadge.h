@@ -3,31 +3,50 @@
 #include <QString>
 #include <QWidget>
 
-class UpdateMonitor;
+class AppUpdaterController;
+class QVariantAnimation;
 
-// The version capsule: "v0.1.0 (1)" in secondary text, orange once an update is known, with a tooltip
-// that says what a click does. Clicking asks the updater for a check; where it only shows the version
-// (the main window's toolbar) the caller turns clicks off.
+// The version capsule: "v0.1.0 (1)" in the secondary colour, orange once an update is found or staged,
+// with a tooltip that says what a click does. A click installs a staged update or checks for one. The
+// first badge shown in a launch runs the launch's one silent check when the updater is free. Where the
+// badge only shows the version (the main window's toolbar) the caller makes it transparent to the mouse.
 class VersionBadge : public QWidget {
     Q_OBJECT
 
 public:
-    explicit VersionBadge(UpdateMonitor& monitor, QWidget* parent = nullptr);
+    static constexpr int kFontPixels = 11;
+    static constexpr double kHoverScale = 1.08;
+    static constexpr int kHoverMilliseconds = 120;
 
-    // "v" + version + " (" + build + ")"; "?" stands in for a part that is unknown.
-    static QString versionText(const QString& version, const QString& build);
-    QString versionText() const;
+    explicit VersionBadge(QWidget* parent = nullptr);
+    explicit VersionBadge(AppUpdaterController& updater, QWidget* parent = nullptr);
+
+    // "v" + version + " (" + build + ")" from the bundle; "?" stands in for an entry it lacks.
+    static QString versionText();
     QString helpText() const;
+    bool isHovering() const { return m_hovering; }
+    // 0 at rest, 1 hovered; moves with the hover animation.
+    qreal hoverProgress() const { return m_hoverProgress; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    UpdateMonitor& m_monitor;
+    // The capsule at rest, in the badge's coordinates: what is drawn, and what takes clicks.
+    QRectF capsuleRect() const;
+    void probeOnce();
+    void setHovering(bool hovering);
+    void refresh();
+
+    AppUpdaterController& m_updater;
     bool m_hovering = false;
+    qreal m_hoverProgress = 0.0;
+    QVariantAnimation* m_hoverAnimation;
 };

@@ -7,6 +7,7 @@
 #include "SettingsShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
+#include "UpdateShots.h"
 #include "insertion/AppProfileManager.h"
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
@@ -324,8 +325,21 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::recording); }},
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
-        {QStringLiteral("feedback"), QStringLiteral("The feedback form of the sidebar"), kNatural,
+        {QStringLiteral("feedback"), QStringLiteral("The feedback form, empty, the message box focused"), kNatural,
          [](ShotEnvironment& env) -> QWidget* { return new FeedbackPopover(nullptr, env.view().clock); }},
+        {QStringLiteral("feedback-editing"), QStringLiteral("The feedback form with an e-mail address typed"), kNatural,
+         [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::editing); }},
+        {QStringLiteral("feedback-sending"), QStringLiteral("The feedback form while it sends"), kNatural,
+         [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::sending); }},
+        {QStringLiteral("feedback-thanks"), QStringLiteral("The feedback form thanking for the feedback"), kNatural,
+         [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::thanks); }},
+        {QStringLiteral("about"), QStringLiteral("The About pane with every link"), QSize(640, 900),
+         [](ShotEnvironment& env) { return UpdateShots::aboutPane(env, true); }},
+        {QStringLiteral("about-build"), QStringLiteral("The About pane with the links this build has addresses for"),
+         QSize(640, 820), [](ShotEnvironment& env) { return UpdateShots::aboutPane(env, false); }},
+        {QStringLiteral("update-controls"),
+         QStringLiteral("The version badge in every update state, the update button and the update banner"),
+         QSize(420, 380), [](ShotEnvironment& env) { return UpdateShots::updateControls(env); }},
         // The recording indicators and toasts, every state of each in one picture.
         {QStringLiteral("floating-recorder"),
          QStringLiteral("The floating recorder: recording into an app, warming up, transcribing, at rest"),

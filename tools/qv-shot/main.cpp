@@ -13,6 +13,7 @@
 #include "platform/backends/DesktopBackendChooser.h"
 #include "platform/base/UserDefaults.h"
 #include "ui/common/Appearance.h"
+#include "ui/main/AppIcon.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -188,6 +189,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quelvox"));
     QApplication::setOrganizationDomain(QStringLiteral("quelvox.com"));
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(AppIcon::icon());
     DesktopBackendChooser::install();
 
     UserDefaults::standard().setString(Appearance::modeKey, options->appearance);

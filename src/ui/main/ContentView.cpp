@@ -11,7 +11,6 @@
 #include "ui/main/PageFactory.h"
 #include "ui/main/Sidebar.h"
 #include "ui/settings/SettingsTabHost.h"
-#include "updates/UpdateMonitor.h"
 #include "updates/VersionBadge.h"
 
 #include <QHBoxLayout>
@@ -106,7 +105,7 @@ ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
       m_splitter(new HairlineSplitter(Qt::Horizontal, this)),
       m_sidebar(new Sidebar(environment, m_splitter)),
       m_detail(new CrossFadeStack(kPageFadeMilliseconds)),
-      m_badge(new VersionBadge(UpdateMonitor::shared())) {
+      m_badge(new VersionBadge) {
     setObjectName(QStringLiteral("content"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 

@@ -16,7 +16,7 @@
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ActionText.h"
 #include "ui/window/MenuBarManager.h"
-#include "updates/AppUpdaterController.h"
+#include "updates/CheckForUpdatesAction.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
@@ -58,7 +58,7 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
       m_taskbarIcon(new QAction(this)),
       m_launchAtLogin(new QAction(QStringLiteral("Launch at Login"), this)),
       m_sendFeedback(new QAction(QStringLiteral("Send Feedback"), this)),
-      m_checkForUpdates(new QAction(QStringLiteral("Check for Updates..."), this)),
+      m_checkForUpdates(new CheckForUpdatesAction(this)),
       m_quit(new QAction(QStringLiteral("Quit Quelvox"), this)),
       m_modelMenu(new QMenu(QStringLiteral("Model"))),
       m_audioInputMenu(new QMenu(QStringLiteral("Audio Input"))),
@@ -102,11 +102,6 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
         });
     });
 
-    AppUpdaterController& updater = AppUpdaterController::shared();
-    m_checkForUpdates->setEnabled(updater.canCheckForUpdates());
-    connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, m_checkForUpdates,
-            [this, &updater] { m_checkForUpdates->setEnabled(updater.canCheckForUpdates()); });
-    connect(m_checkForUpdates, &QAction::triggered, &updater, &AppUpdaterController::checkForUpdates);
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 
     connect(m_modelMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildModelMenu);

@@ -15,7 +15,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,26 +138,11 @@ void Sidebar::setFeedbackShown(bool shown) {
         m_popover->close();
         return;
     }
-    // A fresh form each time, with empty fields.
+    // A fresh form each time, with empty fields, beside the button and opening upwards (the button sits
+    // at the bottom of the window).
     delete m_popover;
-    auto* popover = new FeedbackPopover(nullptr, m_environment.clock);
-    popover->setWindowFlags(Qt::Popup);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setFrameShape(QFrame::StyledPanel);
-    m_popover = popover;
-    connect(popover, &FeedbackPopover::closeRequested, popover, &QWidget::close);
-    connect(popover, &QObject::destroyed, this, [this] { Q_EMIT feedbackDismissed(); });
-    popover->adjustSize();
-    // Beside the button, opening upwards (the button sits at the bottom of the window), kept on screen.
-    const QPoint anchor = m_feedbackButton->mapToGlobal(QPoint(m_feedbackButton->width() + 6, 0));
-    QRect frame(QPoint(anchor.x(), anchor.y() + m_feedbackButton->height() - popover->height()), popover->size());
-    if (const QScreen* screen = m_feedbackButton->screen()) {
-        const QRect area = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
-    }
-    popover->move(frame.topLeft());
-    popover->show();
+    m_popover = FeedbackPopover::popUp(m_feedbackButton, FeedbackPopover::Placement::besideBottom, m_environment.clock);
+    connect(m_popover, &QObject::destroyed, this, [this] { Q_EMIT feedbackDismissed(); });
 }
 
 void Sidebar::rebuildLED() {

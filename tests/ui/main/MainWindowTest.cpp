@@ -211,8 +211,8 @@ TEST_F(MainWindowTest, ApplicationMenuHoldsTheUpdateCheckRightAfterAbout) {
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("About Quelvox"));
-    EXPECT_EQ(actions[1]->text(), QStringLiteral("Check for Updates…"));
-    EXPECT_FALSE(actions[1]->isEnabled()) << "the updater cannot check yet";
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Check for Updates..."));
+    EXPECT_FALSE(actions[1]->isEnabled()) << "the tests' settings name no update feed";
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(actions[3]->text(), QStringLiteral("Quit Quelvox"));
     EXPECT_EQ(actions[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/base/Clock.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+
+class AboutLinkRow;
+class FeedbackPopover;
+
+// The settings' About tab: the application's icon, name, version and tagline, links to the website,
+// the support address and the privacy page, the feedback form, and the software Quelvox is built on.
+// A link whose address the build lacks is left out. Main thread only.
+class AboutView : public QScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(bool showFeedback READ showFeedback WRITE setShowFeedback NOTIFY showFeedbackChanged)
+
+public:
+    static constexpr int kMinimumWidth = 550;
+
+    // The addresses behind the links; an empty one leaves its row out.
+    struct Links {
+        QString website;       // "https://host"
+        QString supportEmail;  // "help@host"
+
+        // The build's addresses.
+        static Links fromBundle();
+    };
+
+    explicit AboutView(QWidget* parent = nullptr);
+    AboutView(Links links, Clock& clock, QWidget* parent = nullptr);
+
+    // "Version 2.1 (Build 57)", "Unknown" for an entry the bundle lacks.
+    static QString versionLine();
+
+    bool showFeedback() const { return m_showFeedback; }
+    // Opens the feedback form beside its row, or closes it.
+    void setShowFeedback(bool show);
+    FeedbackPopover* feedbackPopover() const { return m_popover; }
+
+    // The link rows in their order, the feedback row last.
+    QList<AboutLinkRow*> linkRows() const;
+
+Q_SIGNALS:
+    void showFeedbackChanged();
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeLinks();
+    QWidget* makeAcknowledgments();
+
+    Links m_links;
+    Clock& m_clock;
+    AboutLinkRow* m_feedbackRow = nullptr;
+    QPointer<FeedbackPopover> m_popover;
+    bool m_showFeedback = false;
+};

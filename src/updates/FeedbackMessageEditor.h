@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class TextLabel;
+
+// The feedback form's message box: a plain-text editor on the field colour inside a rounded hairline
+// (the secondary colour at 0.2), with its placeholder at the top-left while the text is completely
+// empty. The placeholder starts just after the caret, so the blinking caret never covers its first letter.
+class FeedbackMessageEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    static constexpr qreal kCornerRadius = 5.0;
+    static constexpr qreal kBorderOpacity = 0.2;
+    // Where the placeholder's text starts inside the editor.
+    static constexpr int kPlaceholderLeft = 6;
+    static constexpr int kPlaceholderTop = 8;
+
+    explicit FeedbackMessageEditor(const QString& placeholder, QWidget* parent = nullptr);
+
+    TextLabel* placeholder() const { return m_placeholder; }
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColours();
+
+    TextLabel* m_placeholder;
+};

@@ -1,0 +1,181 @@
+#include "platform/base/BundleInfo.h"
+#include "support/FakeClock.h"
+#include "support/OpenedUrls.h"
+#include "ui/common/Divider.h"
+#include "updates/AboutLinkRow.h"
+#include "updates/AboutView.h"
+#include "updates/FeedbackMessageEditor.h"
+#include "updates/FeedbackPopover.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+// The About pane as a user reads and clicks it: the version, the links the build has addresses for
+// and where they lead, the feedback form beside its row, and a pane that scrolls rather than shrinks.
+
+namespace {
+
+const AboutView::Links kAllLinks{QStringLiteral("https://quelvox.example"), QStringLiteral("help@quelvox.example")};
+
+QStringList shownTexts(const QWidget& root) {
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+// Shown as a popup that leaves the row it belongs to in sight.
+// Kept out of line: inlined into a test body, GCC 12 warns of a null widget that cannot be.
+[[gnu::noinline]] void expectBeside(const FeedbackPopover& form, const QWidget& row) {
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::Popup));
+    const QRect rowOnScreen(row.mapToGlobal(QPoint(0, 0)), row.size());
+    EXPECT_FALSE(form.geometry().intersects(rowOnScreen)) << "beside the row, not over it";
+}
+
+class AboutViewTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        BundleInfo::restoreMain();
+        FeedbackPopover::installSubmitter({});
+    }
+
+    FakeClock m_clock;
+    OpenedUrls m_opened;
+};
+
+TEST_F(AboutViewTest, TheVersionLineNamesWhatTheBundleHasAndUnknownForTheRest) {
+    const struct {
+        std::optional<QString> version;
+        std::optional<QString> build;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("2.1"), QStringLiteral("57"), QStringLiteral("Version 2.1 (Build 57)")},
+        {std::nullopt, std::nullopt, QStringLiteral("Version Unknown (Build Unknown)")},
+    };
+    for (const auto& c : cases) {
+        BundleInfo bundle;
+        bundle.shortVersion = c.version;
+        bundle.buildNumber = c.build;
+        BundleInfo::replaceMain(bundle);
+        AboutView about(kAllLinks, m_clock);
+        EXPECT_TRUE(shownTexts(about).contains(c.line)) << shownTexts(about).join(u'|').toStdString();
+    }
+}
+
+TEST_F(AboutViewTest, SaysWhatQuelvoxIsAndWhatItIsBuiltWith) {
+    AboutView about(kAllLinks, m_clock);
+    const QStringList texts = shownTexts(about);
+    for (const char* text :
+         {"Quelvox", "Local-only voice transcription for Linux.\nYour voice never leaves your device.", "Links",
+          "Acknowledgments", "Built with:", "whisper.cpp", "Local speech recognition engine", "Xlib and XInput 2",
+          "Global hotkey handling", "XDG Autostart", "Login item management", "OpenSSL",
+          "Automatic software updates"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    }
+}
+
+TEST_F(AboutViewTest, EachLinkOpensItsAddress) {
+    AboutView about(kAllLinks, m_clock);
+    about.show();
+    const QList<AboutLinkRow*> rows = about.linkRows();
+    ASSERT_EQ(rows.size(), 4);
+    const struct {
+        QString title;
+        QString subtitle;
+        QString url;
+    } expected[] = {
+        {QStringLiteral("Website"), QStringLiteral("quelvox.example"), QStringLiteral("https://quelvox.example")},
+        {QStringLiteral("Support"), QStringLiteral("Opens help@quelvox.example in your mail app"),
+         QStringLiteral("mailto:help@quelvox.example?subject=Support%20Request")},
+        {QStringLiteral("Privacy Policy"), QStringLiteral("How we handle your data (we don't)"),
+         QStringLiteral("https://quelvox.example/privacy")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].title.toStdString());
+        EXPECT_EQ(rows[i]->title(), expected[i].title);
+        EXPECT_EQ(rows[i]->subtitle(), expected[i].subtitle);
+        m_opened.urls.clear();
+        rows[i]->click();
+        ASSERT_EQ(m_opened.urls.size(), 1);
+        EXPECT_EQ(m_opened.urls[0].toString(QUrl::FullyEncoded), expected[i].url);
+    }
+    EXPECT_EQ(rows[3]->title(), QStringLiteral("Send Feedback"));
+    EXPECT_EQ(rows[3]->subtitle(), QStringLiteral("Report bugs, request features, or share your experience"));
+}
+
+TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
+    const struct {
+        const char* name;
+        AboutView::Links links;
+        QStringList titles;
+    } cases[] = {
+        {"both",
+         kAllLinks,
+         {QStringLiteral("Website"), QStringLiteral("Support"), QStringLiteral("Privacy Policy"),
+          QStringLiteral("Send Feedback")}},
+        {"no mail address",
+         {kAllLinks.website, {}},
+         {QStringLiteral("Website"), QStringLiteral("Privacy Policy"), QStringLiteral("Send Feedback")}},
+        {"no website", {{}, kAllLinks.supportEmail}, {QStringLiteral("Support"), QStringLiteral("Send Feedback")}},
+        {"neither", {}, {QStringLiteral("Send Feedback")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AboutView about(c.links, m_clock);
+        QStringList titles;
+        for (const AboutLinkRow* row : about.linkRows()) {
+            titles << row->title();
+        }
+        EXPECT_EQ(titles, c.titles);
+        const QWidget* card = about.linkRows().front()->parentWidget();
+        EXPECT_EQ(card->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size(), c.titles.size() - 1);
+    }
+}
+
+TEST_F(AboutViewTest, ANarrowOrShortWindowScrollsThePaneInsteadOfSqueezingIt) {
+    AboutView about(kAllLinks, m_clock);
+    about.resize(400, 300);
+    about.show();
+    EXPECT_GE(about.widget()->width(), AboutView::kMinimumWidth);
+    EXPECT_GT(about.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(about.verticalScrollBar()->maximum(), 0);
+
+    about.resize(900, 2000);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(about.widget()->width(), about.viewport()->width()) << "as wide as the space allows";
+}
+
+TEST_F(AboutViewTest, TheFeedbackRowOpensAFreshFormBesideItThatClosesAfterTheThanks) {
+    FeedbackPopover::installSubmitter([](QString, QString) -> QCoro::Task<bool> { co_return true; });
+    AboutView about(kAllLinks, m_clock);
+    about.show();
+    AboutLinkRow* row = about.linkRows().back();
+    row->click();
+    ASSERT_TRUE(about.showFeedback());
+    QPointer<FeedbackPopover> form = about.feedbackPopover();
+    ASSERT_TRUE(form);
+    expectBeside(*form, *row);
+    form->messageEditor()->setPlainText(QStringLiteral("Love it"));
+    form->sendButton()->click();
+    m_clock.advanceSeconds(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    EXPECT_FALSE(about.showFeedback());
+
+    row->click();
+    FeedbackPopover* fresh = about.feedbackPopover();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->messageEditor()->toPlainText().isEmpty());
+    row->click();
+    EXPECT_FALSE(about.showFeedback()) << "the row closes the form it opened";
+}
+
+}  // namespace

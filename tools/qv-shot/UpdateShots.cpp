@@ -1,0 +1,131 @@
+#include "UpdateShots.h"
+
+#include "ShotEnvironment.h"
+#include "platform/base/BundleInfo.h"
+#include "platform/update/UpdateFramework.h"
+#include "platform/update/UpdaterDelegate.h"
+#include "updates/AboutView.h"
+#include "updates/AppUpdaterController.h"
+#include "updates/CheckForUpdatesView.h"
+#include "updates/FeedbackMessageEditor.h"
+#include "updates/FeedbackPopover.h"
+#include "updates/UpdateBanner.h"
+#include "updates/UpdateMonitor.h"
+#include "updates/VersionBadge.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace UpdateShots {
+
+namespace {
+
+// An updater that never checks anything: its state is whatever the picture tells the monitor.
+class StillUpdater final : public UpdateFramework {
+public:
+    explicit StillUpdater(bool canCheck, QObject* parent) : UpdateFramework(parent), m_canCheck(canCheck) {}
+    void start(UpdaterDelegate&) override {}
+    bool hasFeed() const override { return true; }
+    bool canCheckForUpdates() const override { return m_canCheck; }
+    void checkForUpdates() override {}
+    void checkForUpdateInformation() override {}
+
+private:
+    bool m_canCheck;
+};
+
+enum class Known { nothing, available, staged };
+
+// A controller over its own still updater and monitor, living as long as `owner`.
+AppUpdaterController& controllerIn(QWidget* owner, ShotEnvironment& env, Known known, bool canCheck = true) {
+    auto* framework = new StillUpdater(canCheck, owner);
+    auto* monitor = new UpdateMonitor(env.clock(), owner);
+    auto* controller = new AppUpdaterController(*framework, *monitor, env.clock(), nullptr, owner);
+    controller->setHasProbedThisLaunch();
+    UpdateItem item;
+    item.displayVersion = QStringLiteral("0.2.0");
+    item.version = QStringLiteral("2");
+    if (known != Known::nothing) {
+        monitor->didFindValidUpdate(item);
+    }
+    if (known == Known::staged) {
+        monitor->willInstallUpdateOnQuit(item, [] {});
+    }
+    QCoreApplication::sendPostedEvents();
+    return *controller;
+}
+
+void hover(QWidget* widget) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+}  // namespace
+
+QWidget* aboutPane(ShotEnvironment& env, bool everyLink) {
+    const AboutView::Links links =
+        everyLink ? AboutView::Links{QStringLiteral("https://quelvox.example"), QStringLiteral("help@quelvox.example")}
+                  : AboutView::Links::fromBundle();
+    return new AboutView(links, env.clock());
+}
+
+QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state) {
+    Clock& clock = env.clock();
+    FeedbackPopover::installSubmitter([state, &clock](QString, QString) -> QCoro::Task<bool> {
+        if (state == FeedbackState::sending) {
+            co_await clock.sleep(std::chrono::hours(1));  // longer than the picture takes
+        }
+        co_return true;
+    });
+    auto* form = new FeedbackPopover(nullptr, env.clock());
+    FeedbackPopover::installSubmitter({});
+    if (state == FeedbackState::editing) {
+        form->emailField()->setText(QStringLiteral("sam@example.org"));
+        form->messageEditor()->setFocus();
+        return form;
+    }
+    form->messageEditor()->setPlainText(
+        QStringLiteral("The history search could find words with accents when I type them without."));
+    form->sendButton()->click();
+    return form;
+}
+
+QWidget* updateControls(ShotEnvironment& env) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* rows = new QFormLayout(page);
+    rows->setContentsMargins(24, 24, 24, 24);
+    rows->setHorizontalSpacing(24);
+    rows->setVerticalSpacing(14);
+    rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const struct {
+        const char* label;
+        Known known;
+        bool hovered;
+    } badges[] = {
+        {"No update known", Known::nothing, false},    {"Under the pointer", Known::nothing, true},
+        {"Update available", Known::available, false}, {"Available, under the pointer", Known::available, true},
+        {"Update staged", Known::staged, false},
+    };
+    for (const auto& shown : badges) {
+        auto* badge = new VersionBadge(controllerIn(page, env, shown.known), page);
+        if (shown.hovered) {
+            hover(badge);
+        }
+        rows->addRow(QString::fromUtf8(shown.label), badge);
+    }
+    rows->addRow(QStringLiteral("Updater free"),
+                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing), env.clock(), page));
+    rows->addRow(QStringLiteral("Updater busy"),
+                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing, false), env.clock(), page));
+    auto* banner = new UpdateBanner(controllerIn(page, env, Known::staged).monitor(), page);
+    banner->setFixedWidth(200);
+    rows->addRow(QStringLiteral("Sidebar banner"), banner);
+    return page;
+}
+
+}  // namespace UpdateShots
