@@ -3,7 +3,7 @@
 #include "core/NotificationManager.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
-#include "recognition/EncoderArchive.h"
+#include "platform/base/ZipExtractor.h"
 #include "recognition/ModelDownloader.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 #include "recognition/WhisperModelFile.h"
@@ -218,8 +218,8 @@ QCoro::Task<bool> TranscriptionState::downloadEncoder(const LocalModel& model, W
 
     const QString folder = QDir(m_modelsDirectory).filePath(model.name + QStringLiteral("-encoder.mlmodelc"));
     removeFolderOrLink(folder);
-    QFuture<std::optional<QString>> unpacking =
-        QtConcurrent::run(&EncoderArchive::extract, request.targetPath, m_modelsDirectory);
+    QFuture<std::optional<QString>> unpacking = QtConcurrent::run(
+        [path = request.targetPath, folder = m_modelsDirectory] { return ZipExtractor::extract(path, folder); });
     const std::optional<QString> problem = co_await unpacking;
     if (problem) {
         // The archive stays for a look; it is never listed.

@@ -6,9 +6,10 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/update/FeedUpdateFramework.h"
 #include "platform/update/UpdateFramework.h"
+#include "updates/UpdateDialogs.h"
 #include "updates/UpdateMonitor.h"
 
-#include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 QUELVOX_LOGGING_CATEGORY(lcUpdater, "Updater")
@@ -23,13 +24,12 @@ AppUpdaterController::AppUpdaterController(UpdateFramework& framework, UpdateMon
 
 AppUpdaterController& AppUpdaterController::shared() {
     static auto* controller = [] {
-        auto* framework = new FeedUpdateFramework(UserDefaults::standard());
-        auto* created = new AppUpdaterController(*framework, UpdateMonitor::shared(), Clock::system());
-        if (auto* app = QCoreApplication::instance()) {
-            framework->moveToThread(app->thread());
-            created->moveToThread(app->thread());
-        }
-        return created;
+        // The updater's own network manager, windows and framework, kept for the life of the process.
+        auto* network = new QNetworkAccessManager;
+        auto* dialogs = new UpdateDialogs;
+        auto* framework = new FeedUpdateFramework(UserDefaults::standard(),
+                                                  FeedUpdateFramework::Environment::standard(*network, *dialogs));
+        return new AppUpdaterController(*framework, UpdateMonitor::shared(), Clock::system());
     }();
     return *controller;
 }

@@ -6,16 +6,13 @@
 #include "recognition/WhisperModelWarmupCoordinator.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
+#include "support/ZipFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
-
-#include <minizip/zip.h>
-
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -54,33 +51,11 @@ void recordProgress(TranscriptionState& state, const QString& key, Progress& pro
     });
 }
 
-struct ZipEntry {
-    QByteArray name;
-    QByteArray data;
-    bool isLink = false;  // a symbolic link whose target is `data`
-};
+using ZipEntry = ZipFixture::Entry;
 
 // A zip archive as a Unix zip tool writes it, modes and all.
 QByteArray makeZip(const QString& folder, const QList<ZipEntry>& entries) {
-    const QString path = folder + QStringLiteral("/made.zip");
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    EXPECT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        const unsigned long mode = entry.isLink               ? (S_IFLNK | 0777)
-                                   : entry.name.endsWith('/') ? (S_IFDIR | 0755)
-                                                              : (S_IFREG | 0644);
-        info.external_fa = mode << 16;
-        constexpr unsigned long kMadeByUnix = 3ul << 8 | 20;
-        EXPECT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                          Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                          Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, 0, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, entry.data.constData(), static_cast<unsigned>(entry.data.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    return ModelDownloadHarness::fileBytes(path);
+    return ZipFixture::write(folder + QStringLiteral("/made.zip"), entries);
 }
 
 class ModelDownloadTest : public ::testing::Test {

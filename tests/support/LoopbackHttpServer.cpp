@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -160,6 +162,10 @@ public:
         m_socket->setParent(this);
         QObject::connect(m_socket, &QTcpSocket::readyRead, this, [this] { readRequests(); });
         QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+        // A TLS socket hands the plain bytes on at once; what waits is the encrypted backlog.
+        if (auto* tls = qobject_cast<QSslSocket*>(m_socket)) {
+            QObject::connect(tls, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
+        }
         QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(); });
         QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -422,6 +428,12 @@ private:
         pump();
     }
 
+    // Bytes written but not yet on their way: plain ones, and for TLS the encrypted ones too.
+    qint64 backlog() const {
+        const auto* tls = qobject_cast<const QSslSocket*>(m_socket);
+        return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    }
+
     // Writes while the socket has room, up to the next pause or cut.
     void pump() {
         if (m_phase != Phase::Writing || m_paused) {
@@ -431,7 +443,7 @@ private:
             m_socket->write(m_pendingHead);
             m_pendingHead.clear();
         }
-        while (m_socket->bytesToWrite() < kWriteAhead) {
+        while (backlog() < kWriteAhead) {
             if (m_closeAt >= 0 && m_sent >= m_closeAt) {
                 closeAfterWriting();
                 return;
@@ -495,19 +507,29 @@ private:
 // Owns the listening socket and the connections, all on the server's thread.
 class LoopbackHttpWorker : public QObject {
 public:
-    explicit LoopbackHttpWorker(std::shared_ptr<LoopbackHttpShared> shared)
-        : m_shared(std::move(shared)), m_server(new QTcpServer(this)) {
-        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] {
+    LoopbackHttpWorker(std::shared_ptr<LoopbackHttpShared> shared, const std::optional<QSslConfiguration>& tls)
+        : m_shared(std::move(shared)) {
+        if (tls) {
+            auto* server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        // A TLS connection is pending only once its handshake is done, after newConnection.
+        const auto accept = [this] {
             while (QTcpSocket* socket = m_server->nextPendingConnection()) {
                 ++m_shared->open;
                 const int number = ++m_shared->connections;
                 m_connections.append(new LoopbackHttpConnection(socket, m_shared, number));
             }
-        });
+        };
+        QObject::connect(m_server, &QTcpServer::newConnection, this, accept);
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, accept);
     }
 
-    quint16 listen() {
-        m_server->listen(QHostAddress::LocalHost, 0);
+    quint16 listen(const QHostAddress& address) {
+        m_server->listen(address, 0);
         return m_server->serverPort();
     }
 
@@ -530,7 +552,7 @@ public:
 
 private:
     std::shared_ptr<LoopbackHttpShared> m_shared;
-    QTcpServer* m_server;
+    QTcpServer* m_server = nullptr;
     QList<QPointer<LoopbackHttpConnection>> m_connections;
 };
 
@@ -605,13 +627,16 @@ LoopbackHttpServer::Answer& LoopbackHttpServer::Answer::closeHalfWay() {
     return *this;
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : m_shared(std::make_shared<LoopbackHttpShared>()) {
+LoopbackHttpServer::LoopbackHttpServer(Options options) : m_shared(std::make_shared<LoopbackHttpShared>()) {
     m_thread.setObjectName(QStringLiteral("LoopbackHttpServer"));
-    m_worker = new LoopbackHttpWorker(m_shared);
+    m_worker = new LoopbackHttpWorker(m_shared, options.tls);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
     QMetaObject::invokeMethod(
-        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+        m_worker, [this, &options] { m_port = m_worker->listen(options.address); }, Qt::BlockingQueuedConnection);
+    m_origin = QStringLiteral("%1://%2:%3")
+                   .arg(options.tls ? QStringLiteral("https") : QStringLiteral("http"), options.address.toString())
+                   .arg(m_port);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -623,7 +648,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 QUrl LoopbackHttpServer::url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path.startsWith('/') ? path : '/' + path));
+    return QUrl(m_origin + (path.startsWith('/') ? path : '/' + path));
 }
 
 quint16 LoopbackHttpServer::refusedPort() {

@@ -2,18 +2,23 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHostAddress>
 #include <QList>
+#include <QSslConfiguration>
 #include <QString>
 #include <QThread>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class LoopbackHttpWorker;
 struct LoopbackHttpShared;
 
-// An HTTP/1.1 server on 127.0.0.1 and a free port, started by the test that owns it and gone with it.
+// An HTTP/1.1 server on 127.0.0.1 (or another loopback address) and a free port, started by the test
+// that owns it and gone with it; in TLS mode it speaks HTTPS with the certificate it is given
+// (TestCertificates makes one for 127.0.0.1 and 127.0.0.2).
 // It answers on its own thread, so a client that blocks the test's thread is still served; every
 // method here may be called from the test's thread at any time.
 //
@@ -81,13 +86,19 @@ public:
         qint64 closeAfter = -1;  // body bytes of one answer before the connection is closed
     };
 
-    LoopbackHttpServer();
+    struct Options {
+        QHostAddress address = QHostAddress::LocalHost;
+        std::optional<QSslConfiguration> tls;  // the server's certificate and key: HTTPS
+    };
+
+    LoopbackHttpServer() : LoopbackHttpServer(Options()) {}
+    explicit LoopbackHttpServer(Options options);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by the path.
+    // "http://127.0.0.1:<port>" (https in TLS mode, the server's address) followed by the path.
     QUrl url(const QString& path = QStringLiteral("/")) const;
     // A loopback port nothing listens on (taken and let go at once), for refused connections.
     static quint16 refusedPort();
@@ -123,4 +134,5 @@ private:
     QThread m_thread;
     LoopbackHttpWorker* m_worker = nullptr;
     quint16 m_port = 0;
+    QString m_origin;  // scheme, host and port
 };

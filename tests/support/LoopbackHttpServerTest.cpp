@@ -1,5 +1,6 @@
 #include "support/Eventually.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestCertificates.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -244,6 +245,40 @@ TEST(LoopbackHttpServer, EndlessAnswerRunsUntilTheClientLeaves) {
     reply->abort();
 
     EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; })) << "the server notices the client leave";
+}
+
+TEST(LoopbackHttpServer, SpeaksHttpsToClientsThatTrustItsAuthority) {
+    const TestCertificates& certificates = TestCertificates::shared();
+    for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(address);
+        LoopbackHttpServer server({QHostAddress(QString::fromLatin1(address)), certificates.serverConfiguration()});
+        server.serveBytes(QStringLiteral("/file"), numbered(100));
+        EXPECT_EQ(server.url(QStringLiteral("/file")).toString(),
+                  QStringLiteral("https://%1:%2/file").arg(QString::fromLatin1(address)).arg(server.port()));
+        for (const bool trusting : {true, false}) {
+            QNetworkAccessManager manager;  // a fresh one: Qt reuses pooled TLS connections across requests
+            QNetworkRequest request(server.url(QStringLiteral("/file")));
+            request.setSslConfiguration(trusting ? certificates.trustingConfiguration()
+                                                 : TestCertificates::untrustingConfiguration());
+            const Reply reply = fetch(manager, request);
+            EXPECT_EQ(reply.error, trusting ? QNetworkReply::NoError : QNetworkReply::SslHandshakeFailedError);
+            EXPECT_EQ(reply.body, trusting ? numbered(100) : QByteArray());
+        }
+    }
+}
+
+TEST(LoopbackHttpServer, AnEndlessHttpsAnswerRunsUntilTheClientLeaves) {
+    LoopbackHttpServer server({QHostAddress::LocalHost, TestCertificates::shared().serverConfiguration()});
+    server.answer(QStringLiteral("/stream"), LoopbackHttpServer::Answer::endlessStream(QByteArray(4096, 'x')));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(server.url(QStringLiteral("/stream")));
+    request.setSslConfiguration(TestCertificates::shared().trustingConfiguration());
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    qint64 received = 0;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { received += reply->readAll().size(); });
+    ASSERT_TRUE(eventually([&] { return received > 4 * 1024 * 1024; }));
+    reply->abort();
+    EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
 }
 
 TEST(LoopbackHttpServer, RefusedPortRefuses) {

@@ -10,7 +10,9 @@
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 #include "updates/UpdateBanner.h"
+#include "updates/UpdateDialogs.h"
 #include "updates/UpdateMonitor.h"
+#include "updates/UpdateWindow.h"
 #include "updates/VersionBadge.h"
 
 #include <QCoreApplication>
@@ -126,6 +128,39 @@ QWidget* updateControls(ShotEnvironment& env) {
     banner->setFixedWidth(200);
     rows->addRow(QStringLiteral("Sidebar banner"), banner);
     return page;
+}
+
+QWidget* updateWindow(UpdateWindowState state) {
+    // The driver lives as long as the program: its window is the picture.
+    auto* dialogs = new UpdateDialogs;
+    UpdateItem item;
+    item.version = QStringLiteral("2");
+    item.displayVersion = QStringLiteral("0.2.0");
+    item.archiveLength = 38'400'000;
+    item.notes = QStringLiteral(
+        "<ul><li>Dictation starts faster after the computer wakes.</li>"
+        "<li>The History page finds words with accents.</li>"
+        "<li>Fixes a crash when the microphone is unplugged.</li></ul>");
+    switch (state) {
+    case UpdateWindowState::found:
+    case UpdateWindowState::foundElsewhere:
+        dialogs->askUpdateFound(item, QStringLiteral("0.1.0"), state == UpdateWindowState::found);
+        break;
+    case UpdateWindowState::downloading:
+        dialogs->showDownloading(item, [] {});
+        dialogs->showDownloadProgress(14'200'000, item.archiveLength);
+        break;
+    case UpdateWindowState::ready:
+        dialogs->askReadyToInstall(item);
+        break;
+    case UpdateWindowState::failed:
+        dialogs->showFailed(QStringLiteral("The update was refused: the archive is not signed by Quelvox's key."));
+        break;
+    }
+    UpdateWindow* window = dialogs->window();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->hide();
+    return window;
 }
 
 }  // namespace UpdateShots

@@ -17,4 +17,8 @@ QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state);
 // the "Check for Updates..." button enabled and disabled, and the banner of a staged update.
 QWidget* updateControls(ShotEnvironment& env);
 
+enum class UpdateWindowState { found, foundElsewhere, downloading, ready, failed };
+// The updater's window at one step of an update.
+QWidget* updateWindow(UpdateWindowState state);
+
 }  // namespace UpdateShots

@@ -1,4 +1,4 @@
-#include "recognition/EncoderArchive.h"
+#include "platform/base/ZipExtractor.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +14,17 @@ namespace {
 constexpr int kMaxNameBytes = 4096;
 constexpr unsigned kMadeByUnix = 3;
 constexpr unsigned long kFileTypeMask = 0170000;
-constexpr unsigned long kSymbolicLink = 0120000;
+constexpr unsigned long kRegularFile = 0100000;
+constexpr unsigned long kDirectory = 0040000;
+constexpr unsigned long kSetIdBits = 06000;
+constexpr unsigned long kOwnerExecute = 0100;
 constexpr unsigned kUtf8NamesFlag = 1u << 11;
+constexpr unsigned kReadPiece = 256 * 1024;
 
 struct Entry {
     QString name;
     bool isFolder = false;
+    bool isExecutable = false;
 };
 
 struct ZipCloser {
@@ -41,10 +46,25 @@ std::optional<QString> entryProblem(const QString& name, const unz_file_info64& 
         return QStringLiteral("the entry %1 leads out of the folder").arg(name);
     }
     const unsigned madeBy = static_cast<unsigned>(info.version >> 8);
-    if (madeBy == kMadeByUnix && ((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink) {
+    if (madeBy != kMadeByUnix) {
+        return std::nullopt;  // no Unix modes: a plain file or folder
+    }
+    const unsigned long mode = info.external_fa >> 16;
+    const unsigned long type = mode & kFileTypeMask;
+    if (type == 0120000) {
         return QStringLiteral("the entry %1 is a symbolic link").arg(name);
     }
+    if (type != 0 && type != kRegularFile && type != kDirectory) {
+        return QStringLiteral("the entry %1 is neither a file nor a folder").arg(name);
+    }
+    if ((mode & kSetIdBits) != 0) {
+        return QStringLiteral("the entry %1 would run with another user's rights").arg(name);
+    }
     return std::nullopt;
+}
+
+bool isExecutable(const unz_file_info64& info) {
+    return static_cast<unsigned>(info.version >> 8) == kMadeByUnix && ((info.external_fa >> 16) & kOwnerExecute);
 }
 
 bool isInside(const QString& path, const QString& folder) {
@@ -53,7 +73,7 @@ bool isInside(const QString& path, const QString& folder) {
 
 }  // namespace
 
-std::optional<QString> EncoderArchive::extract(const QString& zipPath, const QString& folder) {
+std::optional<QString> ZipExtractor::extract(const QString& zipPath, const QString& folder, Limits limits) {
     Zip zip(unzOpen64(QFile::encodeName(zipPath).constData()));
     if (!zip) {
         return QStringLiteral("not a zip archive");
@@ -62,6 +82,9 @@ std::optional<QString> EncoderArchive::extract(const QString& zipPath, const QSt
     // Look at every entry first: a refused archive writes nothing at all.
     QList<Entry> entries;
     for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+        if (entries.size() >= limits.maximumEntries) {
+            return QStringLiteral("more than %1 entries").arg(limits.maximumEntries);
+        }
         unz_file_info64 info{};
         char name[kMaxNameBytes + 1] = {};
         if (unzGetCurrentFileInfo64(zip.get(), &info, name, kMaxNameBytes, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -71,13 +94,14 @@ std::optional<QString> EncoderArchive::extract(const QString& zipPath, const QSt
         if (const std::optional<QString> problem = entryProblem(text, info)) {
             return problem;
         }
-        entries.append({text, text.endsWith(QLatin1Char('/'))});
+        entries.append({text, text.endsWith(QLatin1Char('/')), isExecutable(info)});
     }
 
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty()) {
-        return QStringLiteral("the models folder is missing");
+        return QStringLiteral("the folder %1 is missing").arg(folder);
     }
+    qint64 written = 0;
     int index = 0;
     for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get()), ++index) {
         const Entry& entry = entries.at(index);
@@ -103,9 +127,14 @@ std::optional<QString> EncoderArchive::extract(const QString& zipPath, const QSt
         if (unzOpenCurrentFile(zip.get()) != UNZ_OK) {
             return QStringLiteral("cannot read the entry %1").arg(entry.name);
         }
-        QByteArray buffer(256 * 1024, Qt::Uninitialized);
+        QByteArray buffer(kReadPiece, Qt::Uninitialized);
         int read = 0;
-        while ((read = unzReadCurrentFile(zip.get(), buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        while ((read = unzReadCurrentFile(zip.get(), buffer.data(), kReadPiece)) > 0) {
+            written += read;
+            if (written > limits.maximumBytes) {
+                unzCloseCurrentFile(zip.get());
+                return QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maximumBytes);
+            }
             if (out.write(buffer.constData(), read) != read) {
                 unzCloseCurrentFile(zip.get());
                 return QStringLiteral("cannot write %1: %2").arg(entry.name, out.errorString());
@@ -113,6 +142,14 @@ std::optional<QString> EncoderArchive::extract(const QString& zipPath, const QSt
         }
         if (unzCloseCurrentFile(zip.get()) != UNZ_OK || read < 0) {
             return QStringLiteral("the entry %1 is damaged").arg(entry.name);
+        }
+        const QFileDevice::Permissions readable =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const QFileDevice::Permissions runnable =
+            entry.isExecutable ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                               : QFileDevice::Permissions();
+        if (!out.setPermissions(readable | runnable)) {
+            return QStringLiteral("cannot set the permissions of %1").arg(entry.name);
         }
     }
     return std::nullopt;

@@ -1,0 +1,145 @@
+#include "updates/UpdateWindow.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIconSize = 64;
+constexpr int kTextWidth = 380;
+constexpr int kNotesHeight = 160;
+constexpr int kProgressSteps = 1000;
+
+QString sizeText(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+}  // namespace
+
+UpdateWindow::UpdateWindow(QWidget* parent)
+    : QDialog(parent),
+      m_heading(new TextLabel(QString(), TextStyle::headline, QVColors::Tone::primary, this)),
+      m_text(new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, this)),
+      m_notes(new QPlainTextEdit(this)),
+      m_progress(new QProgressBar(this)),
+      m_caption(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
+      m_buttons(new QHBoxLayout) {
+    setWindowTitle(QStringLiteral("Software Update"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    QWidget* icon = nullptr;
+    if (const QIcon appIcon = QApplication::windowIcon(); !appIcon.isNull()) {
+        auto* label = new QLabel(this);
+        label->setPixmap(appIcon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+        icon = label;
+    } else {
+        icon = new SymbolView(QStringLiteral("mic.circle.fill"), kIconSize, this);
+    }
+    m_heading->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    m_heading->setWordWrap(true);
+    m_text->setWordWrap(true);
+    m_text->setFixedWidth(kTextWidth);
+    m_text->hide();
+    m_notes->setReadOnly(true);
+    m_notes->setFixedHeight(kNotesHeight);
+    m_notes->hide();
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_caption->hide();
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->addWidget(m_heading);
+    column->addWidget(m_text);
+    column->addWidget(m_notes);
+    column->addWidget(m_progress);
+    column->addWidget(m_caption);
+    column->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(column, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch();
+    layout->addLayout(m_buttons);
+}
+
+void UpdateWindow::setHeading(const QString& heading) {
+    m_heading->setText(heading);
+}
+
+void UpdateWindow::setText(const QString& text) {
+    m_text->setText(text);
+    m_text->setVisible(!text.isEmpty());
+}
+
+void UpdateWindow::setNotes(const QString& notes) {
+    // Shown as text: markup from the network is never interpreted, nor anything fetched for it.
+    QString plain = notes.contains(QLatin1Char('<')) ? QTextDocumentFragment::fromHtml(notes).toPlainText() : notes;
+    plain.remove(QChar::ObjectReplacementCharacter);  // where an image would have been
+    m_notes->setPlainText(plain.trimmed());
+    m_notes->setVisible(!plain.trimmed().isEmpty());
+}
+
+void UpdateWindow::setProgress(qint64 received, qint64 total, const QString& caption) {
+    if (total <= 0) {
+        m_progress->setRange(0, 0);
+    } else {
+        m_progress->setRange(0, kProgressSteps);
+        m_progress->setValue(
+            static_cast<int>(std::clamp<qint64>(received * kProgressSteps / total, 0, kProgressSteps)));
+    }
+    m_progress->show();
+    const QString shown =
+        caption.isEmpty() && total > 0 ? QStringLiteral("%1 of %2").arg(sizeText(received), sizeText(total)) : caption;
+    m_caption->setText(shown);
+    m_caption->setVisible(!shown.isEmpty());
+}
+
+QPushButton* UpdateWindow::addButton(const QString& text, int result, bool isDefault) {
+    auto* button = new QPushButton(text, this);
+    m_buttons->addWidget(button);
+    button->setDefault(isDefault);
+    button->setAutoDefault(isDefault);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+QString UpdateWindow::heading() const {
+    return m_heading->text();
+}
+
+QString UpdateWindow::text() const {
+    return m_text->text();
+}
+
+QString UpdateWindow::notes() const {
+    return m_notes->isVisible() || !m_notes->toPlainText().isEmpty() ? m_notes->toPlainText() : QString();
+}
+
+QPushButton* UpdateWindow::button(const QString& text) const {
+    for (QPushButton* candidate : findChildren<QPushButton*>()) {
+        if (candidate->text() == text) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}

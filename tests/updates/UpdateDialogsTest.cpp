@@ -1,0 +1,115 @@
+#include "support/Eventually.h"
+#include "support/TaskResult.h"
+#include "updates/UpdateDialogs.h"
+#include "updates/UpdateWindow.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+// The updater's windows as the user sees and answers them.
+
+namespace {
+
+using Found = UpdateUserDriver::FoundChoice;
+using Ready = UpdateUserDriver::ReadyChoice;
+
+UpdateItem release() {
+    UpdateItem item;
+    item.version = QStringLiteral("58");
+    item.displayVersion = QStringLiteral("1.4.2");
+    item.notes =
+        QStringLiteral("<ul><li>Faster start</li><li>Fewer <b>typos</b></li></ul><img src=\"https://x/y.png\">");
+    item.archiveLength = 4'000'000;
+    return item;
+}
+
+void press(UpdateDialogs& dialogs, const char* button) {
+    ASSERT_NE(dialogs.window(), nullptr);
+    QPushButton* found = dialogs.window()->button(QString::fromUtf8(button));
+    ASSERT_NE(found, nullptr) << button;
+    found->click();
+}
+
+TEST(UpdateDialogs, TheFoundWindowOffersWhatThisCopyCanDo) {
+    const struct {
+        bool canInstall;
+        const char* button;
+        Found choice;
+    } cases[] = {
+        {true, "Download and Install", Found::downloadAndInstall},
+        {true, "Not Now", Found::notNow},
+        {false, "Open Download Page", Found::openDownloadPage},
+        {false, "Not Now", Found::notNow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        UpdateDialogs dialogs;
+        auto answer = startTask(dialogs.askUpdateFound(release(), QStringLiteral("1.4.1"), c.canInstall));
+        UpdateWindow* window = dialogs.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->heading(), QStringLiteral("A new version of Quelvox is available"));
+        EXPECT_TRUE(window->text().startsWith(QStringLiteral("Quelvox 1.4.2 is available; you have 1.4.1.")));
+        EXPECT_EQ(window->notes(), QStringLiteral("Faster start\nFewer typos")) << "notes shown as text";
+        EXPECT_EQ(window->button(QStringLiteral("Download and Install")) != nullptr, c.canInstall);
+        EXPECT_EQ(window->button(QStringLiteral("Open Download Page")) != nullptr, !c.canInstall);
+        press(dialogs, c.button);
+        ASSERT_TRUE(eventually([&] { return answer->has_value(); }));
+        EXPECT_EQ(**answer, c.choice);
+    }
+}
+
+TEST(UpdateDialogs, CancelStopsTheWorkButTheNextWindowDoesNot) {
+    UpdateDialogs dialogs;
+    int cancels = 0;
+    dialogs.showChecking([&] { ++cancels; });
+    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Checking for updates…"));
+    EXPECT_EQ(dialogs.window()->progressBar()->maximum(), 0) << "a busy bar";
+    dialogs.showDownloading(release(), [&] { ++cancels; });
+    EXPECT_EQ(cancels, 0) << "replaced, not cancelled";
+
+    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Downloading Quelvox 1.4.2…"));
+    dialogs.showDownloadProgress(1'000'000, 4'000'000);
+    EXPECT_EQ(dialogs.window()->progressBar()->value(), dialogs.window()->progressBar()->maximum() / 4);
+    press(dialogs, "Cancel");
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST(UpdateDialogs, TheReadyWindowInstallsNowOrAtQuit) {
+    const struct {
+        const char* button;
+        Ready choice;
+    } cases[] = {
+        {"Install and Relaunch", Ready::installAndRelaunch},
+        {"Install on Quit", Ready::installOnQuit},
+        {nullptr, Ready::installOnQuit},  // the window closed
+    };
+    for (const auto& c : cases) {
+        UpdateDialogs dialogs;
+        auto answer = startTask(dialogs.askReadyToInstall(release()));
+        EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Quelvox 1.4.2 is ready to install"));
+        if (c.button != nullptr) {
+            press(dialogs, c.button);
+        } else {
+            dialogs.window()->close();
+        }
+        ASSERT_TRUE(eventually([&] { return answer->has_value(); }));
+        EXPECT_EQ(**answer, c.choice);
+    }
+}
+
+TEST(UpdateDialogs, TellsTheOutcome) {
+    UpdateDialogs dialogs;
+    dialogs.showUpToDate(QStringLiteral("1.4.1"));
+    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("You're up to date!"));
+    EXPECT_EQ(dialogs.window()->text(), QStringLiteral("Quelvox 1.4.1 is the newest version available."));
+    dialogs.showFailed(QStringLiteral("The update server answered with status 503."));
+    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("The update failed"));
+    EXPECT_EQ(dialogs.window()->text(), QStringLiteral("The update server answered with status 503."));
+    press(dialogs, "OK");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.window(), nullptr);
+}
+
+}  // namespace
