@@ -38,6 +38,7 @@
 #include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
 #include "updates/AppUpdaterController.h"
+#include "updates/FeedbackService.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -101,6 +102,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     defaults.registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), false}});
     registerDefaults(defaults);
     FeedUpdateFramework::registerDefaults(defaults);
+    FeedbackService::registerDefaults(defaults);
     migrateRecorderType(defaults);
     LoginItem loginItem;
     enableLoginItemOnFirstRun(defaults, loginItem);

@@ -9,6 +9,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "updates/FeedbackMessageEditor.h"
+#include "updates/FeedbackService.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,10 +24,6 @@ namespace {
 FeedbackPopover::Submitter& installedSubmitter() {
     static FeedbackPopover::Submitter submitter;
     return submitter;
-}
-
-QCoro::Task<bool> noSubmitter(QString, QString) {
-    co_return false;
 }
 
 constexpr int kMessageHeight = 100;
@@ -225,7 +222,7 @@ QCoro::Task<> FeedbackPopover::submit() {
     const QString message = m_message->toPlainText().trimmed();
     QPointer<FeedbackPopover> self(this);
     // Named first: a conditional expression's temporaries inside co_await are not reliably kept alive.
-    QCoro::Task<bool> sending = m_submitter ? m_submitter(email, message) : noSubmitter(email, message);
+    QCoro::Task<bool> sending = m_submitter ? m_submitter(email, message) : FeedbackService::submit(email, message);
     const bool accepted = co_await std::move(sending);
     if (!accepted) {
         // Recorded even when the form was closed meanwhile: the user should know it did not go.
