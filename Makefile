@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench dist clean
 
 all: build
 
@@ -27,6 +27,9 @@ run: build
 
 bench: build
 	@scripts/test-session cmake --build "$(BUILD_DIR)" --target run_benchmarks
+
+dist: build
+	@cmake --build "$(BUILD_DIR)" --target dist
 
 clean:
 	rm -rf "$(BUILD_DIR)"

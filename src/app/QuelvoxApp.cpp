@@ -30,6 +30,7 @@
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelStore.h"
 #include "platform/update/FeedUpdateFramework.h"
+#include "platform/update/ManagedCopy.h"
 #include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/MainWindow.h"
@@ -298,7 +299,9 @@ void QuelvoxApp::setApplicationIconImage(const QImage& image) {
 }
 
 void QuelvoxApp::offerDesktopServices() {
-    DesktopLauncherEntry().install();
+    // A self-updating copy is started through its "current" link, so that launchers follow its updates.
+    const auto managedCopy = ManagedCopy::locate(QStringLiteral("/proc/self/exe"));
+    DesktopLauncherEntry(QString(), managedCopy ? managedCopy.value().launcher() : QString()).install();
     // A text from another program brings the window forward, in the taskbar even in tray-only mode
     // (going back to the tray alone when the window closes is the tray's business).
     m_dictionaryService = std::make_unique<DictionaryServiceProvider>(
