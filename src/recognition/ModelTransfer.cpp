@@ -1,5 +1,6 @@
 #include "recognition/ModelTransfer.h"
 
+#include "platform/base/FolderSync.h"
 #include "platform/base/Logging.h"
 #include "recognition/WhisperModelFile.h"
 
@@ -54,14 +55,6 @@ Verdict checkOnDisk(const QString& path, int fd, bool hashFile, bool isWhisperMo
         verdict.structureProblem = WhisperModelFile::problem(path);
     }
     return verdict;
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace

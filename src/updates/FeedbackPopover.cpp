@@ -4,6 +4,7 @@
 #include "core/NotificationManager.h"
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -30,14 +31,6 @@ constexpr int kMessageHeight = 100;
 constexpr int kSpinnerWidth = 50;  // the send button keeps its width while it shows progress
 constexpr int kSpinnerSize = 12;
 constexpr int kGapToAnchor = 6;
-
-QString rgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
-}
 
 }  // namespace
 
@@ -106,6 +99,8 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     auto* thanksLayout = new QVBoxLayout(thanks);
     thanksLayout->setContentsMargins(0, 8, 0, 8);
     thanksLayout->setSpacing(10);
+    // The thanks keep together in the middle of the form's place.
+    thanksLayout->addStretch();
     auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 32, thanks);
     check->setColour(QVColors::hue(QVColors::Hue::green, palette()));
     thanksLayout->addWidget(check, 0, Qt::AlignHCenter);
@@ -116,6 +111,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     thanksLayout->addWidget(new TextLabel(QStringLiteral("We'll review it shortly."), TextStyle::callout,
                                           QVColors::Tone::secondary, thanks),
                             0, Qt::AlignHCenter);
+    thanksLayout->addStretch();
 
     m_pages->addWidget(form);
     m_pages->addWidget(thanks);
@@ -187,17 +183,18 @@ void FeedbackPopover::styleButtons() {
     // Cancel is plain: its text starts where the fields do.
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; "
                                            "color: %1; }")
-                                .arg(rgba(QVColors::tone(QVColors::Tone::secondary, colours))));
+                                .arg(ButtonStyle::css(QVColors::tone(QVColors::Tone::secondary, colours))));
     const QColor accent = QVColors::accent(colours);
-    m_send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; "
-                                         "padding: 3px 7px; }"
-                                         "QPushButton:hover { background: %3; }"
-                                         "QPushButton:pressed { background: %4; }"
-                                         "QPushButton:disabled { background: %5; color: %6; }")
-                              .arg(rgba(accent), rgba(colours.color(QPalette::HighlightedText)),
-                                   rgba(accent.lighter(110)), rgba(accent.darker(115)),
-                                   rgba(QVColors::withAlpha(accent, 0.4)),
-                                   rgba(QVColors::withAlpha(colours.color(QPalette::HighlightedText), 0.7))));
+    m_send->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; "
+                       "padding: 3px 7px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:pressed { background: %4; }"
+                       "QPushButton:disabled { background: %5; color: %6; }")
+            .arg(ButtonStyle::css(accent), ButtonStyle::css(colours.color(QPalette::HighlightedText)),
+                 ButtonStyle::css(accent.lighter(110)), ButtonStyle::css(accent.darker(115)),
+                 ButtonStyle::css(QVColors::withAlpha(accent, 0.4)),
+                 ButtonStyle::css(QVColors::withAlpha(colours.color(QPalette::HighlightedText), 0.7))));
     // The spinner turns in the label's colour, on the accent.
     if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
         QPalette onAccent = spinner->palette();

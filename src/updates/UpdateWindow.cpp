@@ -48,6 +48,8 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     }
     m_heading->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
     m_heading->setWordWrap(true);
+    // Every state is as wide as the one with text: a short window would break its heading mid-name.
+    m_heading->setMinimumWidth(kTextWidth);
     m_text->setWordWrap(true);
     m_text->setFixedWidth(kTextWidth);
     m_text->hide();

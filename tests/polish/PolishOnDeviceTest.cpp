@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemLanguageModel.h"
 #include "support/LogCapture.h"
+#include "support/RecordingToasts.h"
 #include "support/TaskResult.h"
 
 #include <QTcpServer>
@@ -17,19 +18,6 @@
 namespace {
 
 using Availability = SystemLanguageModel::Availability;
-
-class RecordingToasts final : public ToastPresenter {
-public:
-    struct Toast {
-        QString message;
-        NotificationType type;
-        double seconds;
-    };
-    void show(const QString& message, NotificationType type, double seconds) override {
-        shown.push_back({message, type, seconds});
-    }
-    std::vector<Toast> shown;
-};
 
 class PolishOnDeviceTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/AppProfileRow.h"
 #include "ui/settings/LocalPolishSection.h"
+#include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
 #include <QPainter>
@@ -326,7 +327,11 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
         {QStringLiteral("feedback"), QStringLiteral("The feedback form, empty, the message box focused"), kNatural,
-         [](ShotEnvironment& env) -> QWidget* { return new FeedbackPopover(nullptr, env.view().clock); }},
+         [](ShotEnvironment& env) -> QWidget* {
+             auto* form = new FeedbackPopover(nullptr, env.view().clock);
+             form->messageEditor()->setFocus();  // as the popup opens
+             return form;
+         }},
         {QStringLiteral("feedback-editing"), QStringLiteral("The feedback form with an e-mail address typed"), kNatural,
          [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::editing); }},
         {QStringLiteral("feedback-sending"), QStringLiteral("The feedback form while it sends"), kNatural,

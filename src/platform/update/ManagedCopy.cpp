@@ -1,5 +1,6 @@
 #include "platform/update/ManagedCopy.h"
 
+#include "platform/base/FolderSync.h"
 #include "platform/base/ZipExtractor.h"
 #include "platform/update/UpdateVersion.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,14 +46,6 @@ UpdateError installError(const QString& description) {
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
