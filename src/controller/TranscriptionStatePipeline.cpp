@@ -10,6 +10,7 @@
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionError.h"
+#include "core/WordCount.h"
 #include "platform/audio/AudioFiles.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
@@ -20,7 +21,6 @@
 #include "recognition/TranscriptionServiceRegistry.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
@@ -43,11 +43,6 @@ std::optional<QString> audioPathOf(const std::optional<QString>& urlText) {
     return url.toLocalFile();
 }
 
-qint64 wordCount(const QString& text) {
-    static const QRegularExpression separators(QStringLiteral("\\s+"));
-    return text.split(separators, Qt::SkipEmptyParts).size();
-}
-
 }  // namespace
 
 void TranscriptionState::completeEntry(Transcription* entry, const QString& text, double audioSeconds,
@@ -59,7 +54,7 @@ void TranscriptionState::completeEntry(Transcription* entry, const QString& text
         entry->setTranscriptionDuration(elapsed);
         entry->setTranscriptionStatus(TranscriptionStatus::complete);
     }
-    m_peers.recordDictation(wordCount(text), audioSeconds);
+    m_peers.recordDictation(WordCount::of(text), audioSeconds);
 }
 
 double TranscriptionState::audioLengthSeconds(const QString& path) const {

@@ -1,9 +1,9 @@
 #include "ui/history/HistoryExporter.h"
 
 #include "core/Transcription.h"
+#include "core/WordCount.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/store/ModelContext.h"
-#include "ui/history/TranscriptionMetrics.h"
 
 #include <QSaveFile>
 
@@ -31,9 +31,8 @@ QByteArray HistoryExporter::contents(ExportFormat format, const std::vector<Entr
             // asprintf ignores the locale: the duration always has a decimal point, never a comma, which
             // would also split the field.
             text += QStringLiteral("\n\"") + dates.string(entry.timestamp) + QStringLiteral("\",") +
-                    QString::asprintf("%.1f", entry.duration) + u',' +
-                    QString::number(TranscriptionMetrics::wordCount(entry.text)) + QStringLiteral(",\"") + quotedText +
-                    u'"';
+                    QString::asprintf("%.1f", entry.duration) + u',' + QString::number(WordCount::of(entry.text)) +
+                    QStringLiteral(",\"") + quotedText + u'"';
         }
         break;
     }

@@ -5,6 +5,7 @@
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
+#include "core/WordCount.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/Logging.h"
@@ -294,8 +295,8 @@ void TranscriptionDetailView::refreshMetrics() {
         QString value;
         QString icon;
     };
-    const qint64 words = TranscriptionMetrics::wordCount(m_record->text());
-    const qint64 perMinute = TranscriptionMetrics::wordsPerMinute(words, m_record->duration());
+    const qint64 words = WordCount::of(m_record->text());
+    const qint64 perMinute = WordCount::perMinute(words, m_record->duration());
     std::vector<Metric> metrics{{QStringLiteral("Duration"), TranscriptionMetrics::formatDuration(m_record->duration()),
                                  QStringLiteral("clock")}};
     if (const auto processing = m_record->transcriptionDuration(); processing && *processing > 0) {

@@ -3,30 +3,6 @@
 #include "cleanup/TextCharacters.h"
 
 #include <cmath>
-#include <limits>
-
-qint64 TranscriptionMetrics::wordCount(const QString& text) {
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar character : text) {
-        if (character.isSpace()) {
-            inWord = false;
-        } else if (!inWord) {
-            inWord = true;
-            ++words;
-        }
-    }
-    return words;
-}
-
-qint64 TranscriptionMetrics::wordsPerMinute(qint64 words, double durationSeconds) {
-    if (!(durationSeconds > 0)) {
-        return 0;
-    }
-    const double rate = std::trunc(static_cast<double>(words) / durationSeconds * 60.0);
-    return rate >= static_cast<double>(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                           : static_cast<qint64>(rate);
-}
 
 QString TranscriptionMetrics::formatDuration(double seconds) {
     // Not-a-number and negative lengths (a damaged entry) read as nothing rather than as garbage.

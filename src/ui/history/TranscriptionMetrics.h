@@ -7,11 +7,6 @@ class TranscriptionMetrics {
 public:
     TranscriptionMetrics() = delete;
 
-    // Pieces of `text` between runs of white space and line breaks (Unicode's sets): separators at
-    // either end or several in a row add no words.
-    static qint64 wordCount(const QString& text);
-    // Whole words per minute of audio, truncated; 0 when the audio has no length.
-    static qint64 wordsPerMinute(qint64 words, double durationSeconds);
     // "m:ss" of the whole seconds, truncated; minutes are never carried into hours (3725 s is "62:05").
     static QString formatDuration(double seconds);
     // Processing seconds with one decimal and the unit: "2.3s". A point in every locale.

@@ -29,30 +29,6 @@ TEST(HistoryFormats, ProcessingTimeHasOneDecimalAndAPointInEveryLocale) {
     QLocale::setDefault(saved);
 }
 
-TEST(HistoryFormats, WordsAreRunsBetweenWhiteSpace) {
-    const std::pair<const char*, qint64> cases[] = {
-        {"", 0},
-        {" \n\t ", 0},
-        {"one", 1},
-        {"  one  two\n three ", 3},
-        {"a   \nb", 2},
-        {"non\u00a0breaking space", 3},
-        {"line\u2028separator", 2},
-        {"tab\tand\r\nreturn", 3},
-    };
-    for (const auto& [text, words] : cases) {
-        EXPECT_EQ(TranscriptionMetrics::wordCount(QString::fromUtf8(text)), words) << '"' << text << '"';
-    }
-}
-
-TEST(HistoryFormats, WordsPerMinuteTruncatesAndNeedsAudio) {
-    EXPECT_EQ(TranscriptionMetrics::wordsPerMinute(100, 30), 200);
-    EXPECT_EQ(TranscriptionMetrics::wordsPerMinute(1, 120), 0);
-    EXPECT_EQ(TranscriptionMetrics::wordsPerMinute(7, 4), 105);
-    EXPECT_EQ(TranscriptionMetrics::wordsPerMinute(50, 0), 0);
-    EXPECT_EQ(TranscriptionMetrics::wordsPerMinute(50, -1), 0);
-}
-
 TEST(HistoryFormats, CharactersAreCountedAsTheUserSeesThem) {
     const std::pair<const char*, qint64> cases[] = {
         {"", 0},
