@@ -351,6 +351,25 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
     store(key, json);
 }
 
+void UserDefaults::setValues(const QVariantMap& values) {
+    std::vector<std::pair<QString, std::optional<QJsonValue>>> changes;
+    changes.reserve(static_cast<std::size_t>(values.size()));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (meansRemoval(it.value())) {
+            changes.emplace_back(it.key(), std::nullopt);
+            continue;
+        }
+        std::optional<QJsonValue> json = encode(it.value());
+        if (!json) {
+            qCWarning(lcUserDefaults) << "Cannot store a value of type" << it.value().metaType().name() << "for key"
+                                      << it.key() << "- none of the" << values.size() << "values was stored";
+            return;
+        }
+        changes.emplace_back(it.key(), std::move(json));
+    }
+    storeAll(changes);
+}
+
 void UserDefaults::setBool(const QString& key, bool value) {
     set(key, QVariant(value));
 }
@@ -384,22 +403,33 @@ void UserDefaults::remove(const QString& key) {
 }
 
 void UserDefaults::store(const QString& key, const std::optional<QJsonValue>& value) {
+    storeAll({{key, value}});
+}
+
+void UserDefaults::storeAll(const std::vector<std::pair<QString, std::optional<QJsonValue>>>& changes) {
     QMutexLocker writeLock(&m_writeMutex);
     QByteArray document;
     bool save = false;
+    QStringList changed;
     {
         QMutexLocker lock(&m_mutex);
-        const auto existing = m_values.constFind(key);
-        if (value) {
-            if (existing != m_values.constEnd() && *existing == *value) {
-                return;
+        for (const auto& [key, value] : changes) {
+            const auto existing = m_values.constFind(key);
+            if (value) {
+                if (existing != m_values.constEnd() && *existing == *value) {
+                    continue;
+                }
+                m_values.insert(key, *value);
+            } else {
+                if (existing == m_values.constEnd()) {
+                    continue;
+                }
+                m_values.remove(key);
             }
-            m_values.insert(key, *value);
-        } else {
-            if (existing == m_values.constEnd()) {
-                return;
-            }
-            m_values.remove(key);
+            changed << key;
+        }
+        if (changed.isEmpty()) {
+            return;
         }
         save = m_mayWrite;
         if (save) {
@@ -411,7 +441,9 @@ void UserDefaults::store(const QString& key, const std::optional<QJsonValue>& va
     }
     // Observers may change settings themselves.
     writeLock.unlock();
-    Q_EMIT valueChanged(key);
+    for (const QString& key : changed) {
+        Q_EMIT valueChanged(key);
+    }
 }
 
 void UserDefaults::write(const QByteArray& document) {

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The app's settings and the bits of state it remembers, kept in one JSON file and rewritten atomically on
 // every change, so a process that exits right after a set loses nothing.
@@ -85,6 +87,10 @@ public:
     void setData(const QString& key, const QByteArray& value);
     void setDate(const QString& key, const QDateTime& value);
     void remove(const QString& key);
+    // Stores every value of the map as set() would, in one save of the file: a process killed meanwhile
+    // leaves the file with all of them or with none. A value set() would refuse refuses the whole map.
+    // valueChanged follows for each key whose value changed, after the save.
+    void setValues(const QVariantMap& values);
 
     // Forgets every stored value and deletes the settings file, as when the app was never run; registered
     // defaults stay. Every key that had a value is signalled. From then on this store keeps changes in
@@ -105,6 +111,7 @@ private:
     void moveAside(const QString& reason);
     // Stores or, with nullopt, removes the key; saves and signals when that changed anything.
     void store(const QString& key, const std::optional<QJsonValue>& value);
+    void storeAll(const std::vector<std::pair<QString, std::optional<QJsonValue>>>& changes);
     void write(const QByteArray& document);
     // Runs `decode` on the stored value, then on the registered default; nullopt when neither fits.
     template <typename T, typename Decode>

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtNumeric>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,39 @@ TEST_F(UserDefaultsTest, ValueChangedFiresOncePerRealChangeAfterTheValueIsSaved)
     // Each observer already finds the new value in the file (removal: the key is gone from it).
     EXPECT_EQ(seenOnDisk, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("\0x"),
                                        QStringLiteral("x"), QString()}));
+}
+
+TEST_F(UserDefaultsTest, ABatchIsSavedWholeOrNotAtAll) {
+    UserDefaults defaults(path());
+    defaults.setInteger(QStringLiteral("count"), 1);
+    defaults.setDouble(QStringLiteral("seconds"), 2.5);
+    defaults.setString(QStringLiteral("day"), QStringLiteral("2026-03-29"));
+    QStringList changed;
+    QList<QJsonObject> onDisk;
+    QObject::connect(&defaults, &UserDefaults::valueChanged, [&](const QString& key) {
+        changed.append(key);
+        onDisk.append(fileDocument());
+    });
+
+    defaults.setValues({{QStringLiteral("count"), qint64{2}},
+                        {QStringLiteral("seconds"), 2.5},
+                        {QStringLiteral("day"), QVariant()},
+                        {QStringLiteral("flag"), true}});
+
+    // One save: the first observer already finds every value of the batch in the file.
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("count"), QStringLiteral("day"), QStringLiteral("flag")}));
+    ASSERT_FALSE(onDisk.isEmpty());
+    EXPECT_EQ(onDisk.first().value(QStringLiteral("count")).toInteger(), 2);
+    EXPECT_FALSE(onDisk.first().contains(QStringLiteral("day")));
+    EXPECT_TRUE(onDisk.first().value(QStringLiteral("flag")).toBool());
+
+    // A value the store cannot hold refuses the whole batch.
+    changed.clear();
+    LogCapture log;
+    defaults.setValues({{QStringLiteral("count"), qint64{3}}, {QStringLiteral("seconds"), qQNaN()}});
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("count")), 2);
+    EXPECT_EQ(defaults.integer(QStringLiteral("count")), 2);
 }
 
 TEST_F(UserDefaultsTest, ObserveCallsBackForItsKeyOnlyWhileTheContextLives) {
