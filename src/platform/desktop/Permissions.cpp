@@ -1,14 +1,13 @@
 #include "platform/desktop/Permissions.h"
 
-#include "platform/audio/AudioHal.h"
+#include "platform/desktop/PermissionChecks.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
 bool Permissions::microphoneAvailable(AudioHal& hal) {
-    const auto sources = hal.inputSources();
-    return sources.ok() && !sources.value().empty();
+    return PermissionChecks::microphone(hal).isGranted();
 }
 
 bool Permissions::openSoundSettings() {

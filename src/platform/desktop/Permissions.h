@@ -6,6 +6,7 @@ class AudioHal;
 // when a sound server answers and offers a real input (a monitor of an output does not count).
 class Permissions {
 public:
+    // PermissionChecks::microphone() tells why not.
     static bool microphoneAvailable(AudioHal& hal);
 
     // Opens the desktop's sound settings, the first of a fixed list of known tools that is installed.

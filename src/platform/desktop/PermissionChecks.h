@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class AudioHal;
+class KeySynthesizer;
+
+// What the desktop lets the app do, read afresh at every call, with the reason for whatever is missing.
+// Linux asks no per-app permission: the microphone is there when a sound server answers and offers a real
+// input; reaching other programs (reading their fields, typing into them) needs the accessibility bus
+// switched on and XTest keys, which only X11 programs receive.
+class PermissionChecks {
+public:
+    // The summary the sidebar and the dashboard show.
+    enum class Level { allGranted, partial, none };
+
+    enum class Reason {
+        noSoundServer,       // no sound server answered
+        noMicrophone,        // the server offers no input but the monitors of its outputs
+        waylandSession,      // XTest keys reach X11 programs only, never a native Wayland one
+        noXTest,             // no X server, or one without the XTEST extension
+        noAccessibilityBus,  // org.a11y.Bus did not answer on the session bus
+        accessibilityOff,    // the bus runs but programs were not asked to expose their fields
+    };
+
+    struct Check {
+        QList<Reason> missing;  // in the order above; empty when granted
+        bool isGranted() const { return missing.isEmpty(); }
+    };
+
+    // Where the accessibility check looks.
+    struct Desktop {
+        KeySynthesizer& keys;
+        QString sessionType;        // as $XDG_SESSION_TYPE names it ("x11", "wayland", or empty)
+        QString busConnectionName;  // the QDBusConnection on which org.a11y.Bus answers
+    };
+
+    // The accessibility bus answers within milliseconds; a hung one must not freeze the window that asks.
+    static constexpr int kAccessibilityBusTimeoutMs = 250;
+
+    static Check microphone(AudioHal& hal);
+    static Check accessibility(const Desktop& desktop);
+    static Level level(bool microphoneGranted, bool accessibilityGranted);
+
+    // This session: XTest of KeySynthesizer::shared(), $XDG_SESSION_TYPE and the session bus.
+    static Desktop sessionDesktop();
+    // Both checks of this session summarised, read afresh; no side effects.
+    static Level permissionStatus(AudioHal& hal);
+
+    // One sentence for the user about what is missing.
+    static QString describe(Reason reason);
+};
