@@ -22,7 +22,8 @@ constexpr int kIconSize = 128;
 
 }  // namespace
 
-StandardDictationPeers::StandardDictationPeers(Shell shell) : m_shell(std::move(shell)) {
+StandardDictationPeers::StandardDictationPeers(Shell shell, CumulativeStats statistics)
+    : m_shell(std::move(shell)), m_statistics(std::move(statistics)) {
     // Each capture of the focused field reads its sentence context for smart insert, and the output
     // filter asks the application's profile whether fillers go.
     CorrectionTracker::shared().setCaptureHandler(
@@ -109,9 +110,13 @@ QCoro::Task<QString> StandardDictationPeers::polish(QString text, LocalPolishMod
     co_return polished;
 }
 
-// The lifetime statistics arrive with the dashboard.
-void StandardDictationPeers::recordDictation(qint64, double) {}
-void StandardDictationPeers::bootstrapStatistics(const QList<Transcription*>&) {}
+void StandardDictationPeers::recordDictation(qint64 words, double seconds) {
+    m_statistics.record(words, seconds);
+}
+
+void StandardDictationPeers::bootstrapStatistics(const QList<Transcription*>& completeEntries) {
+    m_statistics.bootstrapIfNeeded(completeEntries);
+}
 
 void StandardDictationPeers::showToast(const QString& message, NotificationType type, double seconds) {
     if (m_shell.showToast) {

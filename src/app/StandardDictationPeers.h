@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/DictationPeers.h"
+#include "ui/dashboard/stats/CumulativeStats.h"
 
 #include <functional>
 
@@ -15,7 +16,8 @@ public:
         std::function<void(const QString&, NotificationType, double)> showToast;
     };
 
-    explicit StandardDictationPeers(Shell shell);
+    // Finished dictations count in `statistics` (the app's settings and clock unless a test gives its own).
+    explicit StandardDictationPeers(Shell shell, CumulativeStats statistics = CumulativeStats());
 
     void playStartSound() override;
     void playStopSound() override;
@@ -46,4 +48,5 @@ public:
 
 private:
     Shell m_shell;
+    CumulativeStats m_statistics;
 };

@@ -63,6 +63,9 @@ public:
     bool holdPolishUntilCancelled = false;
     // When set, polish is this instead (the real service, for whole dictations).
     std::function<QCoro::Task<QString>(QString, LocalPolishMode, double, CancellationToken)> polishWith;
+    // When set, the statistics calls go on to these as well (the app's own hooks).
+    std::function<void(qint64 words, double seconds)> recordDictationWith;
+    std::function<void(const QList<Transcription*>&)> bootstrapStatisticsWith;
 
     // --- What happened.
     QStringList calls;
@@ -128,8 +131,18 @@ public:
     double polishedSeconds = -1;
     std::optional<LocalPolishMode> polishedMode;
     std::optional<CancellationToken> polishCancel;
-    void recordDictation(qint64 words, double seconds) override { dictations.emplace_back(words, seconds); }
-    void bootstrapStatistics(const QList<Transcription*>&) override { ++bootstraps; }
+    void recordDictation(qint64 words, double seconds) override {
+        dictations.emplace_back(words, seconds);
+        if (recordDictationWith) {
+            recordDictationWith(words, seconds);
+        }
+    }
+    void bootstrapStatistics(const QList<Transcription*>& entries) override {
+        ++bootstraps;
+        if (bootstrapStatisticsWith) {
+            bootstrapStatisticsWith(entries);
+        }
+    }
     void showToast(const QString& message, NotificationType type, double seconds) override {
         toasts.push_back({message, type, seconds});
     }
