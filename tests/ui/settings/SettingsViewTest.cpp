@@ -6,6 +6,7 @@
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
+#include "ui/dashboard/stats/CumulativeStats.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/AppProfilesSection.h"
@@ -424,8 +425,15 @@ TEST_F(SettingsViewTest, OpenAtLoginShowsTheAutostartEntryAsItIsOnDisk) {
 }
 
 TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
-    const QString total = QStringLiteral("CumulativeStats.totalWords");
-    defaults().setInteger(total, 1234);
+    using Keys = CumulativeStats::Keys;
+    FakeClock& clock = m_env->clock();
+    CumulativeStats stats(defaults(), clock);
+    // Two days in a row: a streak of 2, a best session of 1234 words, a milestone celebrated.
+    clock.setWallNow(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    stats.record(1234, 60.0);
+    clock.setWallNow(QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));
+    stats.record(10, 5.0);
+    defaults().setInteger(Keys::lastCelebratedMilestone, 1);
     defaults().setInteger(SettingsKeys::transcriptionRetentionDays, 30);
     defaults().setString(QStringLiteral("soundTheme"), QStringLiteral("Claps"));
     // The settings file without the statistics.
@@ -441,6 +449,9 @@ TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
         return document;
     };
     const QJsonObject before = others();
+    const QDateTime resetAt(QDate(2026, 4, 10), QTime(9, 30), Qt::UTC);
+    clock.setWallNow(resetAt);
+
     openPage(SettingsTab::advanced);
     auto* reset = find<QPushButton>(QStringLiteral("resetStatistics"));
     ASSERT_NE(reset, nullptr);
@@ -453,12 +464,33 @@ TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
                              "transcription history will not be affected."));
     ASSERT_TRUE(answerAlert(QStringLiteral("Cancel")));
     EXPECT_EQ(m_statisticsResets, 0);
-    EXPECT_EQ(defaults().integer(total), 1234);
+    EXPECT_EQ(defaults().integer(Keys::totalWords), 1244);
 
     reset->click();
     ASSERT_TRUE(answerAlert(QStringLiteral("Reset")));
     EXPECT_EQ(m_statisticsResets, 1);
-    EXPECT_EQ(defaults().integer(total), 0);
+    // What the click stores: the totals zeroed, the tracking restarted now and marked as filled (so no
+    // later launch refills it from the history); streaks, best session and milestone kept.
+    const struct {
+        const QString& key;
+        QVariant stored;
+    } expected[] = {
+        {Keys::totalTranscriptions, qint64{0}},
+        {Keys::totalWords, qint64{0}},
+        {Keys::totalRecordingTime, 0.0},
+        {Keys::longestSession, 0.0},
+        {Keys::trackingStartDate, static_cast<double>(resetAt.toSecsSinceEpoch())},
+        {Keys::bootstrapped, true},
+        {Keys::currentStreak, qint64{2}},
+        {Keys::bestStreak, qint64{2}},
+        {Keys::bestSessionWords, qint64{1234}},
+        {Keys::lastCelebratedMilestone, qint64{1}},
+        {Keys::lastActiveDay, QStringLiteral("2026-03-02")},
+    };
+    for (const auto& row : expected) {
+        EXPECT_EQ(defaults().object(row.key).toString(), row.stored.toString()) << row.key.toStdString();
+    }
+    EXPECT_EQ(stats.daysTracked(), 1);
     EXPECT_EQ(others(), before) << "nothing but the statistics changed";
     EXPECT_EQ(m_relauncher.calls, 0);
 }
