@@ -135,6 +135,8 @@ public:
     QString folder() const { return m_dir.path(); }
     AudioDeviceManager& devices() { return *m_devices; }
     FakeAudioHal& hal() { return m_hal; }
+    // What the cue sounds played.
+    SoundJournal& soundJournal() { return m_journal; }
     // Cue sounds on this environment's settings, playing into a journal instead of the sound server.
     SoundManager& sounds() {
         if (!m_sounds) {

@@ -1,7 +1,11 @@
 #include "SettingsShots.h"
 
 #include "ShotEnvironment.h"
+#include "audio/SoundManager.h"
+#include "ui/settings/AudioInputView.h"
+#include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/SoundEffectsSection.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +36,20 @@ QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query) {
     auto* view = new SettingsView(env.view(), tab);
     if (!query.isEmpty()) {
         view->setSearchText(query);
+    }
+    return view;
+}
+
+QWidget* soundAndMic(ShotEnvironment& env, SoundAndMic state) {
+    AudioPaneServices& audio = env.audio(state != SoundAndMic::noMicrophones);
+    audio.sounds.setSoundEnabled(state != SoundAndMic::cuesOff);
+    SettingsServices services = SettingsServices::standard(env.view());
+    services.audio = [&audio]() -> AudioPaneServices& { return audio; };
+    auto* view = new SettingsView(env.view(), SettingsTab::soundAndMic, std::move(services));
+    if (state == SoundAndMic::customizeOpen) {
+        if (auto* pane = view->findChild<AudioInputView*>()) {
+            pane->soundEffects()->customizeToggle()->click();
+        }
     }
     return view;
 }

@@ -12,6 +12,14 @@ class ShotEnvironment;
 namespace SettingsShots {
 
 QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query = {});
+
+// The Sound & Mic tab over microphones in memory.
+enum class SoundAndMic {
+    cuesOff,        // the cues switched off, three microphones, the second the desktop's default
+    customizeOpen,  // the cues on with "Customize Sounds" open
+    noMicrophones,  // no microphone listed
+};
+QWidget* soundAndMic(ShotEnvironment& env, SoundAndMic state);
 QWidget* resetAppAlert(ShotEnvironment& env);
 QWidget* resetStatisticsAlert(ShotEnvironment& env);
 

@@ -1,6 +1,7 @@
 #include "ShotEnvironment.h"
 
 #include "DemoEntries.h"
+#include "ShotAudio.h"
 #include "app/QuelvoxApp.h"
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
@@ -147,6 +148,13 @@ void ShotEnvironment::setRecordingState(RecordingState state) {
 
 void ShotEnvironment::publishDownloadProgress(const QString& key, double value) {
     m_transcriptionState->setDownloadProgress(key, value);
+}
+
+AudioPaneServices& ShotEnvironment::audio(bool withMicrophones) {
+    if (!m_audio) {
+        m_audio = std::make_unique<ShotAudio>(UserDefaults::standard(), withMicrophones);
+    }
+    return m_audio->services();
 }
 
 QString ShotEnvironment::folder() const {

@@ -15,7 +15,9 @@ class HotkeyManager;
 class MenuBarActions;
 class MenuBarManager;
 class ModelStore;
+class ShotAudio;
 class ShotTranscriptionState;
+struct AudioPaneServices;
 class TranscriptionState;
 class UserDefaults;
 
@@ -47,6 +49,9 @@ public:
     HotkeyManager& hotkeyManager() { return *m_hotkeyManager; }
     // The tray's actions over this environment, made on first use.
     MenuBarActions& menuBarActions();
+    // The Sound & Mic tab's objects, with three microphones or none. Made on first use; the first call
+    // decides.
+    AudioPaneServices& audio(bool withMicrophones);
     QString folder() const;
     bool seeded() const { return m_seeded; }
 
@@ -59,5 +64,6 @@ private:
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotkeyManager> m_hotkeyManager;
     std::unique_ptr<MenuBarActions> m_menuBarActions;
+    std::unique_ptr<ShotAudio> m_audio;
     bool m_seeded = false;
 };

@@ -298,8 +298,19 @@ const std::vector<ShotTarget>& shotTargets() {
          QSize(760, 2750), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::recording); }},
         {QStringLiteral("settings-advanced"), QStringLiteral("The Settings page's Advanced tab, every section"),
          QSize(760, 1900), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::advanced); }},
-        {QStringLiteral("settings-sound-and-mic"), QStringLiteral("The Settings page's Sound & Mic tab"),
-         QSize(760, 730), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::soundAndMic); }},
+        {QStringLiteral("settings-sound-and-mic"),
+         QStringLiteral("The Settings page's Sound & Mic tab: cues off, three microphones"), QSize(760, 1120),
+         [](ShotEnvironment& env) { return SettingsShots::soundAndMic(env, SettingsShots::SoundAndMic::cuesOff); }},
+        {QStringLiteral("settings-sound-and-mic-customize"),
+         QStringLiteral("The Sound & Mic tab with the cues on and Customize Sounds open"), QSize(760, 1440),
+         [](ShotEnvironment& env) {
+             return SettingsShots::soundAndMic(env, SettingsShots::SoundAndMic::customizeOpen);
+         }},
+        {QStringLiteral("settings-sound-and-mic-no-devices"),
+         QStringLiteral("The Sound & Mic tab with no microphone listed"), QSize(760, 1200),
+         [](ShotEnvironment& env) {
+             return SettingsShots::soundAndMic(env, SettingsShots::SoundAndMic::noMicrophones);
+         }},
         {QStringLiteral("settings-permissions"), QStringLiteral("The Settings page's Permissions tab"), QSize(760, 730),
          [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::permissions); }},
         {QStringLiteral("settings-about"), QStringLiteral("The Settings page's About tab"), QSize(760, 730),

@@ -9,6 +9,9 @@ public:
     // PermissionChecks::microphone() tells why not.
     static bool microphoneAvailable(AudioHal& hal);
 
+    // Whether one of the sound settings programs below is installed.
+    static bool hasSoundSettings();
+
     // Opens the desktop's sound settings, the first of a fixed list of known tools that is installed.
     // False when none is.
     static bool openSoundSettings();

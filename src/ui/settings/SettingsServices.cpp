@@ -5,6 +5,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dashboard/stats/CumulativeStats.h"
+#include "ui/settings/AudioPaneServices.h"
 
 #include <QCoreApplication>
 
@@ -17,5 +18,6 @@ SettingsServices SettingsServices::standard(const ViewEnvironment& environment) 
         .resetStatistics = [defaults = &environment.defaults,
                             clock = &environment.clock] { CumulativeStats(*defaults, *clock).reset(); },
         .quit = [] { QCoreApplication::quit(); },
+        .audio = []() -> AudioPaneServices& { return AudioPaneServices::standard(); },
     };
 }

@@ -4,6 +4,7 @@
 
 class AppProfileManager;
 class AppRelauncher;
+struct AudioPaneServices;
 class LoginItem;
 struct ViewEnvironment;
 
@@ -16,6 +17,9 @@ struct SettingsServices {
     std::function<void()> resetStatistics;
     // Ends the application, after an erase whose fresh copy could not be started.
     std::function<void()> quit;
+    // The Sound & Mic tab's objects, asked for only when that tab is built (the process's own are made on
+    // first use); unset, the tab says it is not available.
+    std::function<AudioPaneServices&()> audio;
 
     // The process's own: the shared profile manager, the user's autostart entry, this program.
     static SettingsServices standard(const ViewEnvironment& environment);

@@ -6,6 +6,7 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/AdvancedTab.h"
+#include "ui/settings/AudioInputView.h"
 #include "ui/settings/ConfirmationAlert.h"
 #include "ui/settings/FactoryReset.h"
 #include "ui/settings/RecordingTab.h"
@@ -263,6 +264,10 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
         return advanced;
     }
     case SettingsTab::soundAndMic:
+        if (m_services.audio) {
+            return new AudioInputView(m_services.audio(), m_environment.defaults, m_environment.clock);
+        }
+        break;
     case SettingsTab::permissions:
     case SettingsTab::about:
         break;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// What each cue's menu offers besides the user's own imports: the sounds shipped with the program, by
+// key, and the desktop sounds, by name (stored and shown as they are).
+namespace CueSoundChoices {
+
+const QStringList& bundledKeys();
+const QStringList& systemNames();
+
+}  // namespace CueSoundChoices

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+// A quiet rounded panel inside a card that groups rows (the three cue choices, the imported sounds):
+// the control background, half see-through, and optionally a faint separator-coloured edge.
+class InsetPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    InsetPanel(qreal cornerRadius, qreal fillOpacity, bool outlined, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    qreal m_fillOpacity;
+    bool m_outlined;
+};

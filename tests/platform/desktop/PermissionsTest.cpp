@@ -1,0 +1,51 @@
+#include "platform/desktop/Permissions.h"
+
+#include "support/Eventually.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The way to the desktop's sound settings: the first installed program opens on its input page, and
+// where none is installed nothing pretends to open.
+
+namespace {
+
+class PathOverride {
+public:
+    explicit PathOverride(const QString& path) : m_before(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathOverride() { qputenv("PATH", m_before); }
+
+private:
+    QByteArray m_before;
+};
+
+TEST(PermissionsTest, SoundSettingsOpenOnTheInputPageOrReportThatNoneAreInstalled) {
+    QTemporaryDir bin;
+    const QString answer = bin.filePath(QStringLiteral("arguments"));
+    QFile stub(bin.filePath(QStringLiteral("pavucontrol")));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(answer).toUtf8());
+    stub.close();
+    ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    {
+        const PathOverride path(bin.path());
+        EXPECT_TRUE(Permissions::hasSoundSettings());
+        EXPECT_TRUE(Permissions::openSoundSettings());
+        ASSERT_TRUE(eventually([&] { return QFile::exists(answer); }));
+        QFile arguments(answer);
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arguments.readAll(), QByteArrayLiteral("--tab=4\n"));
+    }
+
+    // A search path with none of them (an unset PATH would fall back to the system's own folders).
+    QTemporaryDir empty;
+    const PathOverride none(empty.path());
+    EXPECT_FALSE(Permissions::hasSoundSettings());
+    EXPECT_FALSE(Permissions::openSoundSettings());
+}
+
+}  // namespace
