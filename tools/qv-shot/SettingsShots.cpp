@@ -2,8 +2,10 @@
 
 #include "ShotEnvironment.h"
 #include "audio/SoundManager.h"
+#include "platform/base/AppRelauncher.h"
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
+#include "ui/settings/PermissionPaneServices.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
 
@@ -52,6 +54,38 @@ QWidget* soundAndMic(ShotEnvironment& env, SoundAndMic state) {
         }
     }
     return view;
+}
+
+QWidget* permissions(ShotEnvironment& env, Permissions state) {
+    using Reason = PermissionChecks::Reason;
+    PermissionChecks::Check microphone;
+    PermissionChecks::Check accessibility;
+    switch (state) {
+    case Permissions::allGranted:
+        break;
+    case Permissions::accessibilityMissing:
+        accessibility.missing = {Reason::accessibilityOff};
+        break;
+    case Permissions::microphoneMissing:
+        microphone.missing = {Reason::noSoundServer};
+        break;
+    case Permissions::bothMissing:
+        microphone.missing = {Reason::noMicrophone};
+        accessibility.missing = {Reason::waylandSession, Reason::noXTest};
+        break;
+    }
+    SettingsServices services = SettingsServices::standard(env.view());
+    services.permissions = [microphone, accessibility] {
+        return PermissionPaneServices{
+            .checkMicrophone = [microphone] { return microphone; },
+            .checkAccessibility = [accessibility] { return accessibility; },
+            .turnOnAccessibility = [] {},
+            .openSoundSettings = [] {},
+            .relauncher = AppRelauncher::shared(),
+            .supportEmail = QStringLiteral("support@quelvox.app"),
+        };
+    };
+    return new SettingsView(env.view(), SettingsTab::permissions, std::move(services));
 }
 
 QWidget* resetAppAlert(ShotEnvironment& env) {

@@ -20,6 +20,15 @@ enum class SoundAndMic {
     noMicrophones,  // no microphone listed
 };
 QWidget* soundAndMic(ShotEnvironment& env, SoundAndMic state);
+
+// The Permissions tab with what the desktop reports fixed.
+enum class Permissions {
+    allGranted,
+    accessibilityMissing,  // the accessibility bus switched off
+    microphoneMissing,     // no sound server
+    bothMissing,           // a server without a microphone, a Wayland session without XTEST
+};
+QWidget* permissions(ShotEnvironment& env, Permissions state);
 QWidget* resetAppAlert(ShotEnvironment& env);
 QWidget* resetStatisticsAlert(ShotEnvironment& env);
 

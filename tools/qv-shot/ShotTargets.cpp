@@ -311,8 +311,23 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) {
              return SettingsShots::soundAndMic(env, SettingsShots::SoundAndMic::noMicrophones);
          }},
-        {QStringLiteral("settings-permissions"), QStringLiteral("The Settings page's Permissions tab"), QSize(760, 730),
-         [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::permissions); }},
+        {QStringLiteral("settings-permissions"), QStringLiteral("The Settings page's Permissions tab, all granted"),
+         QSize(760, 1500),
+         [](ShotEnvironment& env) { return SettingsShots::permissions(env, SettingsShots::Permissions::allGranted); }},
+        {QStringLiteral("settings-permissions-accessibility"),
+         QStringLiteral("The Permissions tab with the accessibility bus switched off"), QSize(760, 1500),
+         [](ShotEnvironment& env) {
+             return SettingsShots::permissions(env, SettingsShots::Permissions::accessibilityMissing);
+         }},
+        {QStringLiteral("settings-permissions-microphone"),
+         QStringLiteral("The Permissions tab without a sound server"), QSize(760, 1500),
+         [](ShotEnvironment& env) {
+             return SettingsShots::permissions(env, SettingsShots::Permissions::microphoneMissing);
+         }},
+        {QStringLiteral("settings-permissions-none"),
+         QStringLiteral("The Permissions tab with neither: no microphone, a Wayland session without XTEST"),
+         QSize(760, 1500),
+         [](ShotEnvironment& env) { return SettingsShots::permissions(env, SettingsShots::Permissions::bothMissing); }},
         {QStringLiteral("settings-about"), QStringLiteral("The Settings page's About tab"), QSize(760, 730),
          [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::about); }},
         {QStringLiteral("settings-search-mic"), QStringLiteral("The Settings page searching for \"mic\""),

@@ -19,6 +19,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString
       m_subtitle(new TextLabel(subtitle, TextStyle::caption, QVColors::Tone::secondary, this)) {
     m_title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
     m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(kSymbolGap);

@@ -6,6 +6,7 @@
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dashboard/stats/CumulativeStats.h"
 #include "ui/settings/AudioPaneServices.h"
+#include "ui/settings/PermissionPaneServices.h"
 
 #include <QCoreApplication>
 
@@ -19,5 +20,6 @@ SettingsServices SettingsServices::standard(const ViewEnvironment& environment) 
                             clock = &environment.clock] { CumulativeStats(*defaults, *clock).reset(); },
         .quit = [] { QCoreApplication::quit(); },
         .audio = []() -> AudioPaneServices& { return AudioPaneServices::standard(); },
+        .permissions = [] { return PermissionPaneServices::standard(); },
     };
 }

@@ -5,6 +5,7 @@
 class AppProfileManager;
 class AppRelauncher;
 struct AudioPaneServices;
+struct PermissionPaneServices;
 class LoginItem;
 struct ViewEnvironment;
 
@@ -20,6 +21,8 @@ struct SettingsServices {
     // The Sound & Mic tab's objects, asked for only when that tab is built (the process's own are made on
     // first use); unset, the tab says it is not available.
     std::function<AudioPaneServices&()> audio;
+    // The Permissions tab's, asked for each time that tab is built; unset, the tab says it is not available.
+    std::function<PermissionPaneServices()> permissions;
 
     // The process's own: the shared profile manager, the user's autostart entry, this program.
     static SettingsServices standard(const ViewEnvironment& environment);

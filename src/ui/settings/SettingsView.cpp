@@ -9,6 +9,7 @@
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/ConfirmationAlert.h"
 #include "ui/settings/FactoryReset.h"
+#include "ui/settings/PermissionsView.h"
 #include "ui/settings/RecordingTab.h"
 #include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
@@ -269,6 +270,10 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
         }
         break;
     case SettingsTab::permissions:
+        if (m_services.permissions) {
+            return new PermissionsView(m_services.permissions(), m_environment.defaults, m_environment.clock);
+        }
+        break;
     case SettingsTab::about:
         break;
     }

@@ -67,6 +67,9 @@ public:
                     reset();
                 },
             .quit = [this] { ++m_quits; },
+            // Tabs that need them give their own.
+            .audio = {},
+            .permissions = {},
         };
     }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/desktop/PermissionChecks.h"
+#include "ui/settings/PermissionType.h"
+#include "ui/settings/SettingsCard.h"
+
+class NumberedSteps;
+class QPushButton;
+class SymbolView;
+class TextLabel;
+
+// One permission on the Permissions tab: whether Quelvox has it, what it is for, and either why it is
+// missing with the steps to get it and the button that tries, or, once there, a restart that checks it
+// afresh.
+class PermissionCard : public SettingsCard {
+    Q_OBJECT
+
+public:
+    explicit PermissionCard(PermissionType type, QWidget* parent = nullptr);
+
+    PermissionType type() const { return m_type; }
+    QString title() const;
+    bool isGranted() const { return m_check.isGranted(); }
+    void setCheck(const PermissionChecks::Check& check);
+
+    TextLabel* statusText() const { return m_status; }
+    // Why it is missing, one sentence a reason; hidden while granted.
+    TextLabel* reasonsText() const { return m_reasons; }
+    // The steps to get it; hidden while granted.
+    QWidget* stepsBox() const { return m_stepsBox; }
+    NumberedSteps* steps() const { return m_steps; }
+    // "Open Sound Settings" or "Turn On Accessibility" while missing, "Restart" while granted.
+    QPushButton* button() const { return m_button; }
+
+Q_SIGNALS:
+    // The button while the permission is missing.
+    void requested();
+    // The button while it is granted.
+    void restartRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showCheck();
+
+    PermissionType m_type;
+    PermissionChecks::Check m_check;
+    SymbolView* m_symbol;
+    TextLabel* m_status;
+    TextLabel* m_reasons;
+    QWidget* m_stepsBox;
+    NumberedSteps* m_steps;
+    QPushButton* m_button;
+};

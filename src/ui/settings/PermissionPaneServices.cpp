@@ -1,0 +1,33 @@
+#include "ui/settings/PermissionPaneServices.h"
+
+#include "audio/AudioDeviceManager.h"
+#include "platform/base/AppRelauncher.h"
+#include "platform/base/BundleInfo.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/AccessibilitySwitch.h"
+#include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/Permissions.h"
+
+namespace {
+
+void turnOnSessionAccessibility() {
+    const PermissionChecks::Desktop desktop = PermissionChecks::sessionDesktop();
+    AccessibilitySwitch::turnOn(desktop.busConnectionName);
+    if (const std::optional<RunningApplication> front = ApplicationWorkspace::shared().frontmostApplication()) {
+        // Answered on the accessibility client's own thread; nobody waits for it.
+        Accessibility::shared().focusedElement(front->processIdentifier);
+    }
+}
+
+}  // namespace
+
+PermissionPaneServices PermissionPaneServices::standard() {
+    return PermissionPaneServices{
+        .checkMicrophone = [] { return PermissionChecks::microphone(AudioDeviceManager::shared().hal()); },
+        .checkAccessibility = [] { return PermissionChecks::accessibility(PermissionChecks::sessionDesktop()); },
+        .turnOnAccessibility = turnOnSessionAccessibility,
+        .openSoundSettings = [] { Permissions::openSoundSettings(); },
+        .relauncher = AppRelauncher::shared(),
+        .supportEmail = BundleInfo::main().supportEmail,
+    };
+}

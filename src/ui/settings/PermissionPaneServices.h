@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/desktop/PermissionChecks.h"
+
+#include <QString>
+
+#include <functional>
+
+class AppRelauncher;
+
+// What the Permissions tab reads and reaches outside the program; tests give their own.
+struct PermissionPaneServices {
+    // Each read afresh at every call.
+    std::function<PermissionChecks::Check()> checkMicrophone;
+    std::function<PermissionChecks::Check()> checkAccessibility;
+    // Switches the session's accessibility on and asks the accessibility bus for the focused program (the
+    // answer is not needed: asking makes the bus start serving us).
+    std::function<void()> turnOnAccessibility;
+    std::function<void()> openSoundSettings;
+    AppRelauncher& relauncher;
+    // Where "Still stuck?" sends the user; empty leaves that step out.
+    QString supportEmail;
+
+    // The session's sound server and desktop, the desktop's sound settings, this program.
+    static PermissionPaneServices standard();
+};

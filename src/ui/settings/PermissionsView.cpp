@@ -1,0 +1,155 @@
+#include "ui/settings/PermissionsView.h"
+
+#include "core/SettingsKeys.h"
+#include "platform/base/AppRelauncher.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "ui/settings/ConfirmationAlert.h"
+#include "ui/settings/PermissionCard.h"
+#include "ui/settings/PermissionSummary.h"
+#include "ui/settings/TroubleshootingSection.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcPermissionsView, "PermissionsView")
+
+namespace {
+
+constexpr int kSpacing = 24;
+constexpr int kCardSpacing = 16;
+
+}  // namespace
+
+PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& defaults, Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_defaults(defaults),
+      m_clock(clock),
+      m_summary(new PermissionSummary),
+      m_microphone(new PermissionCard(PermissionType::microphone)),
+      m_accessibility(new PermissionCard(PermissionType::accessibility)),
+      m_troubleshooting(new TroubleshootingSection(m_services.supportEmail)) {
+    setObjectName(QStringLiteral("permissions"));
+    auto* column = new QVBoxLayout(this);
+    // The page gives the margins.
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    column->addWidget(m_summary);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(kCardSpacing);
+    cards->addWidget(m_microphone, 1);
+    cards->addWidget(m_accessibility, 1);
+    column->addLayout(cards);
+    column->addWidget(m_troubleshooting);
+
+    connect(m_microphone, &PermissionCard::requested, this, [this] { requestPermission(PermissionType::microphone); });
+    connect(m_accessibility, &PermissionCard::requested, this,
+            [this] { requestPermission(PermissionType::accessibility); });
+    connect(m_microphone, &PermissionCard::restartRequested, this, [this] {
+        confirmRestart(
+            QStringLiteral("Linux keeps no per-app microphone permission to revoke. Quelvox will restart "
+                           "and check Microphone access afresh."));
+    });
+    connect(m_accessibility, &PermissionCard::restartRequested, this, [this] {
+        confirmRestart(
+            QStringLiteral("Linux keeps no per-app accessibility permission to revoke. Quelvox will "
+                           "restart and check Accessibility access afresh."));
+    });
+    connect(m_troubleshooting, &TroubleshootingSection::restartRequested, this, [this] {
+        confirmRestart(
+            QStringLiteral("Linux keeps no per-app permissions to revoke. Quelvox will restart and check "
+                           "Microphone and Accessibility access afresh."));
+    });
+    connect(m_troubleshooting, &TroubleshootingSection::rerunRequested, this,
+            [this] { m_defaults.setBool(SettingsKeys::hasCompletedOnboarding, false); });
+    showSummary();
+}
+
+PermissionsView::~PermissionsView() {
+    m_poll.cancel();
+}
+
+bool PermissionsView::micPermissionGranted() const {
+    return m_microphone->isGranted();
+}
+
+bool PermissionsView::accessibilityGranted() const {
+    return m_accessibility->isGranted();
+}
+
+PermissionCard* PermissionsView::card(PermissionType type) const {
+    return type == PermissionType::microphone ? m_microphone : m_accessibility;
+}
+
+void PermissionsView::refreshPermissions() {
+    showMicrophone(m_services.checkMicrophone());
+    showAccessibility(m_services.checkAccessibility());
+}
+
+void PermissionsView::requestPermission(PermissionType type) {
+    switch (type) {
+    case PermissionType::microphone:
+        showMicrophone(m_services.checkMicrophone());
+        if (!micPermissionGranted()) {
+            m_services.openSoundSettings();
+        }
+        break;
+    case PermissionType::accessibility:
+        m_services.turnOnAccessibility();
+        showAccessibility(m_services.checkAccessibility());
+        break;
+    }
+}
+
+void PermissionsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshPermissions();
+    // Once per tab: there is no consent to ask for, only a second look (a sound server still starting).
+    if (!micPermissionGranted() && !m_hasRequestedMicAccess) {
+        m_hasRequestedMicAccess = true;
+        showMicrophone(m_services.checkMicrophone());
+    }
+    scheduleNextReading();
+}
+
+void PermissionsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_poll.cancel();
+}
+
+void PermissionsView::scheduleNextReading() {
+    m_poll.cancel();
+    m_poll = m_clock.schedule(kPollInterval, this, [this] {
+        refreshPermissions();
+        scheduleNextReading();
+    });
+}
+
+void PermissionsView::showMicrophone(const PermissionChecks::Check& check) {
+    m_microphone->setCheck(check);
+    showSummary();
+}
+
+void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
+    m_accessibility->setCheck(check);
+    showSummary();
+}
+
+void PermissionsView::showSummary() {
+    m_summary->setGranted(micPermissionGranted(), accessibilityGranted());
+}
+
+void PermissionsView::confirmRestart(const QString& message) {
+    ConfirmationAlert::open(this, QStringLiteral("Restart Quelvox?"), message, QStringLiteral("Restart"),
+                            [this] { restart(); });
+}
+
+void PermissionsView::restart() {
+    const Result<void, AppRelauncher::Error> relaunched = m_services.relauncher.relaunch();
+    if (relaunched) {
+        return;
+    }
+    qCWarning(lcPermissionsView) << "no fresh copy started:" << relaunched.error().description;
+    ConfirmationAlert::notice(this, QStringLiteral("Quelvox could not restart itself."));
+}

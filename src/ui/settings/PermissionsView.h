@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/base/Clock.h"
+#include "ui/settings/PermissionPaneServices.h"
+#include "ui/settings/PermissionType.h"
+
+#include <QWidget>
+
+#include <chrono>
+
+class PermissionCard;
+class PermissionSummary;
+class TroubleshootingSection;
+class UserDefaults;
+
+// The Permissions tab. Linux asks no per-app consent, so "permission" here means what the desktop lets
+// Quelvox do: record (a sound server with a microphone) and reach other programs (the accessibility bus
+// on, XTEST keys). While shown, the tab reads both afresh every two seconds; hidden, it reads nothing.
+// Nothing can be revoked: a restart checks them afresh instead.
+class PermissionsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // How often the tab looks again while shown: soon enough to follow a change made in another window.
+    static constexpr std::chrono::seconds kPollInterval{2};
+
+    PermissionsView(PermissionPaneServices services, UserDefaults& defaults, Clock& clock, QWidget* parent = nullptr);
+    ~PermissionsView() override;
+
+    bool micPermissionGranted() const;
+    bool accessibilityGranted() const;
+    // Whether the next reading is scheduled.
+    bool isPolling() const { return m_poll.isPending(); }
+
+    PermissionSummary* summary() const { return m_summary; }
+    PermissionCard* card(PermissionType type) const;
+    TroubleshootingSection* troubleshooting() const { return m_troubleshooting; }
+
+    // Reads both afresh.
+    void refreshPermissions();
+    // What the card's button does while the permission is missing.
+    void requestPermission(PermissionType type);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showMicrophone(const PermissionChecks::Check& check);
+    void showAccessibility(const PermissionChecks::Check& check);
+    void showSummary();
+    void scheduleNextReading();
+    void confirmRestart(const QString& message);
+    void restart();
+
+    PermissionPaneServices m_services;
+    UserDefaults& m_defaults;
+    Clock& m_clock;
+    PermissionSummary* m_summary;
+    PermissionCard* m_microphone;
+    PermissionCard* m_accessibility;
+    TroubleshootingSection* m_troubleshooting;
+    ScheduledCall m_poll;
+    bool m_hasRequestedMicAccess = false;
+};

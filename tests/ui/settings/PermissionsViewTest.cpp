@@ -1,0 +1,322 @@
+#include "platform/audio/AudioHal.h"
+#include "platform/desktop/AccessibilitySwitch.h"
+#include "platform/desktop/PermissionChecks.h"
+#include "support/Eventually.h"
+#include "support/FakeKeySynthesizer.h"
+#include "support/PrivateAccessibilityBus.h"
+#include "support/PulseCommands.h"
+#include "ui/common/TextLabel.h"
+#include "ui/settings/NumberedSteps.h"
+#include "ui/settings/PermissionCard.h"
+#include "ui/settings/PermissionPaneServices.h"
+#include "ui/settings/PermissionSummary.h"
+#include "ui/settings/PermissionsView.h"
+#include "ui/settings/SettingsPageFixture.h"
+#include "ui/settings/TroubleshootingSection.h"
+
+#include <QPushButton>
+
+#include <optional>
+
+// The Permissions tab over the session's real sound server and accessibility bus: what it shows in each
+// state, the two buttons, the restart, and when it reads the desktop.
+
+using Reason = PermissionChecks::Reason;
+
+namespace {
+
+class PermissionsViewTest : public SettingsPageFixture {
+protected:
+    void SetUp() override {
+        SettingsPageFixture::SetUp();
+        // What the app does at its first recording; never switched off again.
+        ASSERT_TRUE(AccessibilitySwitch::turnOn(QDBusConnection::sessionBus().name()));
+        m_noXTest.available = false;
+    }
+
+    // The session's sound server, or, `running` false, a socket nobody listens on.
+    void useSoundServer(bool running) {
+        m_hal.reset();
+        m_deadServer.reset();
+        if (!running) {
+            m_deadServer.emplace(("unix:" + m_dir.filePath(QStringLiteral("nobody-listens"))).toUtf8());
+        }
+        m_hal = AudioHal::create();
+    }
+
+    PermissionsView& openTab(const PermissionChecks::Desktop& desktop, const QString& supportEmail = {}) {
+        SettingsServices withPermissions = services();
+        withPermissions.permissions = [this, desktop, supportEmail] {
+            return PermissionPaneServices{
+                .checkMicrophone =
+                    [this] {
+                        ++m_microphoneReadings;
+                        return PermissionChecks::microphone(*m_hal);
+                    },
+                .checkAccessibility =
+                    [this, desktop] {
+                        ++m_accessibilityReadings;
+                        return PermissionChecks::accessibility(desktop);
+                    },
+                .turnOnAccessibility =
+                    [this, desktop] {
+                        ++m_turnOns;
+                        AccessibilitySwitch::turnOn(desktop.busConnectionName);
+                    },
+                .openSoundSettings = [this] { ++m_soundSettingsOpened; },
+                .relauncher = m_relauncher,
+                .supportEmail = supportEmail,
+            };
+        };
+        m_page = std::make_unique<SettingsView>(m_env->view(), SettingsTab::permissions, withPermissions);
+        m_page->resize(760, 1600);
+        m_page->show();
+        QCoreApplication::processEvents();
+        auto* view = m_page->findChild<PermissionsView*>();
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+
+    PermissionChecks::Desktop sessionDesktop(bool xtest) {
+        return {xtest ? m_xtest : m_noXTest, QStringLiteral("x11"), QDBusConnection::sessionBus().name()};
+    }
+
+    // One poll interval on the page's clock.
+    void nextPoll() {
+        m_env->clock().advance(PermissionsView::kPollInterval);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    std::optional<PulseCommands::PulseServerOverride> m_deadServer;
+    std::unique_ptr<AudioHal> m_hal;
+    FakeKeySynthesizer m_xtest;
+    FakeKeySynthesizer m_noXTest;
+    int m_microphoneReadings = 0;
+    int m_accessibilityReadings = 0;
+    int m_turnOns = 0;
+    int m_soundSettingsOpened = 0;
+};
+
+QString describe(const QList<Reason>& reasons) {
+    QStringList lines;
+    for (const Reason reason : reasons) {
+        lines << PermissionChecks::describe(reason);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// Each combination of a sound server that is or is not there and XTest keys that are or are not: the
+// summary, and each card's state, cause, steps and button.
+TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
+    struct Case {
+        bool soundServer;
+        bool xtest;
+        const char* symbol;
+        const char* title;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {true, true, "checkmark.shield.fill", "All Permissions Granted", "Quelvox has everything it needs to work."},
+        {true, false, "exclamationmark.shield.fill", "One Permission Missing",
+         "Accessibility access is needed to paste text at your cursor."},
+        {false, true, "exclamationmark.shield.fill", "One Permission Missing",
+         "Microphone access is needed to record your voice."},
+        {false, false, "xmark.shield.fill", "Permissions Required",
+         "Microphone and Accessibility access are both required."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("sound server ") + (c.soundServer ? "on" : "off") + ", XTest " +
+                     (c.xtest ? "on" : "off"));
+        useSoundServer(c.soundServer);
+        PermissionsView& view = openTab(sessionDesktop(c.xtest));
+        EXPECT_EQ(view.summary()->symbolName(), QString::fromUtf8(c.symbol));
+        EXPECT_EQ(view.summary()->titleText()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(view.summary()->subtitleText()->text(), QString::fromUtf8(c.subtitle));
+
+        struct Expected {
+            PermissionType type;
+            bool granted;
+            QList<Reason> reasons;
+            const char* request;
+            int steps;
+        };
+        const Expected cards[] = {
+            {PermissionType::microphone, c.soundServer, c.soundServer ? QList<Reason>{} : QList{Reason::noSoundServer},
+             "Open Sound Settings", 4},
+            {PermissionType::accessibility, c.xtest, c.xtest ? QList<Reason>{} : QList{Reason::noXTest},
+             "Turn On Accessibility", 3},
+        };
+        for (const Expected& expected : cards) {
+            PermissionCard* card = view.card(expected.type);
+            SCOPED_TRACE(card->title().toStdString());
+            EXPECT_EQ(card->statusText()->text(),
+                      expected.granted ? QStringLiteral("Access Granted") : QStringLiteral("Access Required"));
+            EXPECT_EQ(card->reasonsText()->isVisible(), !expected.granted);
+            EXPECT_EQ(card->reasonsText()->text(), describe(expected.reasons));
+            EXPECT_EQ(card->stepsBox()->isVisible(), !expected.granted);
+            EXPECT_EQ(card->steps()->findChildren<TextLabel*>(QStringLiteral("step")).size(), expected.steps);
+            EXPECT_EQ(card->button()->text(),
+                      expected.granted ? QStringLiteral("Restart") : QString::fromUtf8(expected.request));
+            EXPECT_EQ(card->button()->toolTip(), expected.granted ? QStringLiteral("Restarts the app and checks ") +
+                                                                        card->title() + QStringLiteral(" access afresh")
+                                                                  : QString());
+        }
+    }
+}
+
+// The accessibility bus of a desktop that starts it switched off: the button switches it on, reads it back
+// at once, and the card turns green; nothing else opens.
+TEST_F(PermissionsViewTest, TurnOnAccessibilitySwitchesTheBusOn) {
+    PrivateAccessibilityBus bus;
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.startAccessibilityBus());
+    useSoundServer(true);
+    PermissionsView& view = openTab({m_xtest, QStringLiteral("x11"), PrivateAccessibilityBus::kConnection});
+    PermissionCard* card = view.card(PermissionType::accessibility);
+    // A launcher just started may not answer the first readings on a busy machine.
+    ASSERT_TRUE(eventually([&] {
+        nextPoll();
+        return card->reasonsText()->text() == PermissionChecks::describe(Reason::accessibilityOff);
+    }));
+    ASSERT_FALSE(bus.isEnabled());
+
+    click(card->button());
+    EXPECT_EQ(m_turnOns, 1);
+    EXPECT_TRUE(bus.isEnabled());
+    EXPECT_TRUE(eventually([&] {
+        nextPoll();
+        return view.accessibilityGranted();
+    }));
+    EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Granted"));
+    EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("All Permissions Granted"));
+    EXPECT_EQ(m_soundSettingsOpened, 0);
+}
+
+// Readings: on showing (with one second look at a missing microphone per tab), then every two seconds
+// while shown, none while hidden.
+TEST_F(PermissionsViewTest, ReadsWhileShownOnly) {
+    useSoundServer(false);
+    PermissionsView& view = openTab(sessionDesktop(true));
+    EXPECT_EQ(m_microphoneReadings, 2);
+    EXPECT_EQ(m_accessibilityReadings, 1);
+    EXPECT_TRUE(view.isPolling());
+
+    nextPoll();
+    EXPECT_EQ(m_microphoneReadings, 3);
+    EXPECT_EQ(m_accessibilityReadings, 2);
+
+    m_page->hide();
+    EXPECT_FALSE(view.isPolling());
+    for (int i = 0; i < 5; ++i) {
+        nextPoll();
+    }
+    EXPECT_EQ(m_microphoneReadings, 3);
+    EXPECT_EQ(m_accessibilityReadings, 2);
+
+    // Shown again: one reading, no second look, and the poll again.
+    m_page->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_microphoneReadings, 4);
+    EXPECT_TRUE(view.isPolling());
+
+    // A new tab looks twice again.
+    m_microphoneReadings = 0;
+    openTab(sessionDesktop(true));
+    EXPECT_EQ(m_microphoneReadings, 2);
+
+    // A microphone that is there gets no second look.
+    useSoundServer(true);
+    m_microphoneReadings = 0;
+    openTab(sessionDesktop(true));
+    EXPECT_EQ(m_microphoneReadings, 1);
+}
+
+// "Open Sound Settings" looks again first, and opens the sound settings only when the microphone is
+// still missing.
+TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
+    useSoundServer(false);
+    PermissionsView& view = openTab(sessionDesktop(true));
+    const int readings = m_microphoneReadings;
+    click(view.card(PermissionType::microphone)->button());
+    EXPECT_EQ(m_microphoneReadings, readings + 1);
+    EXPECT_EQ(m_soundSettingsOpened, 1);
+
+    // The server came back before the click (the poll has not seen it yet).
+    m_deadServer.reset();
+    m_hal = AudioHal::create();
+    view.requestPermission(PermissionType::microphone);
+    EXPECT_TRUE(view.micPermissionGranted());
+    EXPECT_EQ(m_soundSettingsOpened, 1);
+}
+
+// A restart from either card or from "Check Permissions Again" asks first; "Restart" relaunches once,
+// "Cancel" nothing; a copy that cannot start says so and this one keeps running.
+TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
+    struct Case {
+        const char* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"microphone",
+         "Linux keeps no per-app microphone permission to revoke. Quelvox will restart and check "
+         "Microphone access afresh."},
+        {"accessibility",
+         "Linux keeps no per-app accessibility permission to revoke. Quelvox will restart and check "
+         "Accessibility access afresh."},
+        {"all",
+         "Linux keeps no per-app permissions to revoke. Quelvox will restart and check Microphone and "
+         "Accessibility access afresh."},
+    };
+    useSoundServer(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (const char* answer : {"Cancel", "Restart"}) {
+            PermissionsView& view = openTab(sessionDesktop(true));
+            const QString which = QString::fromUtf8(c.button);
+            QPushButton* button = which == QLatin1String("all") ? view.troubleshooting()->restartButton()
+                                  : which == QLatin1String("microphone")
+                                      ? view.card(PermissionType::microphone)->button()
+                                      : view.card(PermissionType::accessibility)->button();
+            m_relauncher.calls = 0;
+            click(button);
+            QMessageBox* alert = openAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->text(), QStringLiteral("Restart Quelvox?"));
+            EXPECT_EQ(alert->informativeText(), QString::fromUtf8(c.message));
+            ASSERT_TRUE(answerAlert(QString::fromUtf8(answer)));
+            EXPECT_EQ(m_relauncher.calls, QLatin1String(answer) == QLatin1String("Restart") ? 1 : 0) << answer;
+            EXPECT_EQ(openAlert(), nullptr);
+        }
+    }
+
+    m_relauncher.refuse = true;
+    PermissionsView& view = openTab(sessionDesktop(true));
+    click(view.troubleshooting()->restartButton());
+    ASSERT_TRUE(answerAlert(QStringLiteral("Restart")));
+    QMessageBox* notice = openAlert();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Quelvox could not restart itself."));
+    EXPECT_EQ(m_quits, 0);
+    notice->button(QMessageBox::Ok)->click();
+}
+
+// "Still stuck?" names the support address only when the build has one; "Re-run" sends the window back to
+// the setup wizard.
+TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
+    for (const QString& email : {QStringLiteral("help@example.org"), QString()}) {
+        const QStringList stuck = TroubleshootingSection::problems(email).constLast().steps;
+        EXPECT_EQ(stuck.size(), email.isEmpty() ? 1 : 2);
+        EXPECT_EQ(stuck.constFirst().startsWith(QStringLiteral("Email help@example.org ")), !email.isEmpty());
+        EXPECT_EQ(stuck.constLast(), QStringLiteral("Include your Linux distribution and version and the app version "
+                                                    "(Settings \u2192 About)"));
+    }
+
+    useSoundServer(true);
+    m_env->defaults().setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    PermissionsView& view = openTab(sessionDesktop(true));
+    click(view.troubleshooting()->rerunButton());
+    EXPECT_FALSE(m_env->defaults().boolValue(QStringLiteral("hasCompletedOnboarding"), true));
+}
