@@ -25,9 +25,12 @@ private:
 TEST(PermissionsTest, SoundSettingsOpenOnTheInputPageOrReportThatNoneAreInstalled) {
     QTemporaryDir bin;
     const QString answer = bin.filePath(QStringLiteral("arguments"));
+    // The search path holds the stub alone: it names every other program by its full path.
     QFile stub(bin.filePath(QStringLiteral("pavucontrol")));
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(answer).toUtf8());
+    stub.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                   .arg(answer)
+                   .toUtf8());
     stub.close();
     ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
