@@ -52,6 +52,9 @@ std::optional<QList<PrioritizedDevice>> PrioritizedDevice::decodeList(const QByt
     }
     QList<PrioritizedDevice> devices;
     for (const QJsonValue& entry : document.array()) {
+        if (devices.size() == UserDefaults::kMaxListEntries) {
+            break;  // as with every list in the settings, what lies beyond is not read
+        }
         if (!entry.isObject()) {
             return std::nullopt;
         }

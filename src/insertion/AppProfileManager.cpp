@@ -52,7 +52,16 @@ void AppProfileManager::loadProfiles() {
         return;
     }
     const QJsonObject table = document.object();
+    if (table.size() > UserDefaults::kMaxListEntries) {
+        qCWarning(lcAppProfiles).noquote() << "Reading" << UserDefaults::kMaxListEntries << "of" << table.size()
+                                           << "app profiles; the others are kept as they are";
+    }
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        // Profiles beyond the limit are written back untouched, like unreadable ones.
+        if (m_profiles.size() + m_unreadable.size() >= UserDefaults::kMaxListEntries) {
+            m_unreadable.insert(it.key(), it.value());
+            continue;
+        }
         const std::optional<AppProfile> profile =
             it.value().isObject() ? AppProfile::fromJson(it.value().toObject()) : std::nullopt;
         if (profile) {

@@ -129,16 +129,37 @@ std::optional<QString> decodeString(const QJsonValue& value) {
     return value.toString();
 }
 
-std::optional<QStringList> decodeStringList(const QJsonValue& value) {
+// What a list read left out to stay within the limits.
+struct ListTrim {
+    qsizetype beyondCount = 0;
+    qsizetype tooLong = 0;
+    bool any() const { return beyondCount > 0 || tooLong > 0; }
+};
+
+std::optional<QStringList> decodeStringList(const QJsonValue& value, ListTrim* trim = nullptr) {
     if (!value.isArray()) {
         return std::nullopt;
     }
+    const QJsonArray array = value.toArray();
     QStringList strings;
-    for (const QJsonValue element : value.toArray()) {
+    for (const QJsonValue element : array) {
         if (!element.isString()) {
             return std::nullopt;
         }
-        strings.append(element.toString());
+        if (strings.size() == UserDefaults::kMaxListEntries) {
+            if (trim) {
+                trim->beyondCount = array.size() - strings.size() - trim->tooLong;
+            }
+            break;
+        }
+        QString text = element.toString();
+        if (text.size() > UserDefaults::kMaxListValueLength) {
+            if (trim) {
+                ++trim->tooLong;
+            }
+            continue;
+        }
+        strings.append(std::move(text));
     }
     return strings;
 }
@@ -324,7 +345,24 @@ QString UserDefaults::string(const QString& key, const QString& fallback) const 
 }
 
 QStringList UserDefaults::stringList(const QString& key, const QStringList& fallback) const {
-    return read<QStringList>(key, decodeStringList).value_or(fallback);
+    ListTrim trim;
+    std::optional<QStringList> list =
+        read<QStringList>(key, [&trim](const QJsonValue& value) { return decodeStringList(value, &trim); });
+    if (trim.any()) {
+        QMutexLocker lock(&m_mutex);
+        if (!m_trimmedKeys.contains(key)) {
+            m_trimmedKeys.insert(key);
+            qCWarning(lcUserDefaults).noquote()
+                << QStringLiteral("The list %1 is read up to %2 entries of up to %3 characters; ignored %4 more "
+                                  "entries and %5 longer ones")
+                       .arg(key)
+                       .arg(kMaxListEntries)
+                       .arg(kMaxListValueLength)
+                       .arg(trim.beyondCount)
+                       .arg(trim.tooLong);
+        }
+    }
+    return list.value_or(fallback);
 }
 
 QByteArray UserDefaults::data(const QString& key, const QByteArray& fallback) const {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,9 @@
 // Reading: a stored value wins; while a key has no stored value its registered default applies;
 // with neither, the reader's in-code fallback. A stored value of the wrong type for the reader reads
 // as if it were absent. Numbers interconvert (a double reads as an integer truncated toward zero);
-// bools are only JSON true/false; a string list is an array of strings only.
+// bools are only JSON true/false; a string list is an array of strings only. A string list reads as
+// its first kMaxListEntries strings, leaving out those longer than kMaxListValueLength (logged once
+// per key); the file keeps the whole list.
 //
 // A file that cannot be read or parsed is moved aside to "<name>.corrupt-<yyyyMMdd-HHmmss>" (with "-2",
 // "-3"... when that name is taken) and the store starts empty. If it cannot be moved aside, the store works in memory
@@ -48,6 +51,11 @@ class UserDefaults : public QObject {
     Q_OBJECT
 
 public:
+    // Far beyond what anyone keeps in a settings list, and small enough that every reader of one (the
+    // filler words run once per entry on every dictation) stays quick whatever the file holds.
+    static constexpr qsizetype kMaxListEntries = 10000;
+    static constexpr qsizetype kMaxListValueLength = 1000;
+
     explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
 
     // The process's store at defaultFilePath(), created on first use; it lives on the main thread.
@@ -128,4 +136,5 @@ private:
     QJsonObject m_values;
     QHash<QString, QJsonValue> m_defaults;
     bool m_mayWrite = true;  // false once a corrupt file could not be moved aside, or after removePersistentDomain()
+    mutable QSet<QString> m_trimmedKeys;  // lists whose trimming was logged
 };

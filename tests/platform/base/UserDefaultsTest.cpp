@@ -356,6 +356,56 @@ TEST_F(UserDefaultsTest, SetStoresSupportedVariantsAndRefusesTheRestWithoutChang
     EXPECT_FALSE(UserDefaults(path()).contains(QStringLiteral("k")));
 }
 
+// A hand-edited or runaway list costs every reader its whole length: lists read up to their limits,
+// the rest is ignored with one log line, and the file keeps all of it.
+TEST_F(UserDefaultsTest, ListsAreReadWithinTheirLimitsAndTheFileKeepsTheRest) {
+    struct Case {
+        const char* name;
+        std::function<QJsonArray()> stored;
+        qsizetype readCount;
+        bool logged;
+    };
+    const auto words = [](qsizetype count, qsizetype length = 4) {
+        QJsonArray array;
+        for (qsizetype i = 0; i < count; ++i) {
+            array.append(QString::number(i).rightJustified(length, u'w'));
+        }
+        return array;
+    };
+    const Case cases[] = {
+        {"a short list", [&] { return words(3); }, 3, false},
+        {"exactly the limit", [&] { return words(UserDefaults::kMaxListEntries); }, UserDefaults::kMaxListEntries,
+         false},
+        {"two hundred thousand entries", [&] { return words(200'000); }, UserDefaults::kMaxListEntries, true},
+        {"one entry too long",
+         [&] {
+             QJsonArray array = words(2);
+             array.insert(1, QString(UserDefaults::kMaxListValueLength + 1, u'x'));
+             array.append(QString(UserDefaults::kMaxListValueLength, u'y'));
+             return array;
+         },
+         3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray stored = c.stored();
+        writeBytes(path(), QJsonDocument(QJsonObject{{QStringLiteral("FillerWords"), stored}}).toJson());
+        LogCapture log;
+        UserDefaults defaults(path());
+        const QStringList read = defaults.stringList(QStringLiteral("FillerWords"));
+        EXPECT_EQ(read.size(), c.readCount);
+        for (const QString& word : read) {
+            EXPECT_LE(word.size(), UserDefaults::kMaxListValueLength);
+        }
+        EXPECT_EQ(read.first(), stored.first().toString());
+        (void)defaults.stringList(QStringLiteral("FillerWords"));
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("The list FillerWords is read up to")).size(), c.logged ? 1 : 0);
+        // Another setting's change writes the list back whole.
+        defaults.setBool(QStringLiteral("isSoundEnabled"), false);
+        EXPECT_EQ(fileDocument().value(QStringLiteral("FillerWords")).toArray().size(), stored.size());
+    }
+}
+
 TEST_F(UserDefaultsTest, ValueChangedFiresOncePerRealChangeAfterTheValueIsSaved) {
     UserDefaults defaults(path());
     QStringList changed;
