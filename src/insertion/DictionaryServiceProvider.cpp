@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include <utility>
+
 QUELVOX_LOGGING_CATEGORY(lcDictionaryService, "DictionaryService")
 
 namespace {
@@ -55,6 +57,10 @@ void DictionaryServiceProvider::unregisterService() {
 }
 
 DictionaryServiceProvider::Outcome DictionaryServiceProvider::addToDictionary(const QString& text) {
+    return offer(text, true);
+}
+
+DictionaryServiceProvider::Outcome DictionaryServiceProvider::offer(const QString& text, bool needsAdmission) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return Outcome::noTextSelected;
@@ -63,12 +69,40 @@ DictionaryServiceProvider::Outcome DictionaryServiceProvider::addToDictionary(co
         qCInfo(lcDictionaryService) << "Service invoked with text of" << trimmed.size() << "characters: too long";
         return Outcome::textTooLong;
     }
+    if (needsAdmission && !admitRequest()) {
+        return Outcome::busy;
+    }
     qCInfo(lcDictionaryService) << "Service invoked with text:" << privateText(trimmed);
+    // Whoever asked has their answer before the window moves; requests that come meanwhile only
+    // change the text the one sheet opens with.
+    if (!m_pendingText) {
+        m_services.clock.schedule(kSheetSettle, this, [this] { presentPending(); });
+    }
+    m_pendingText = trimmed;
+    return Outcome::shown;
+}
+
+bool DictionaryServiceProvider::admitRequest() {
+    const Clock::Instant now = m_services.clock.monotonicNow();
+    while (!m_recentRequests.empty() && now - m_recentRequests.front() >= std::chrono::seconds(1)) {
+        m_recentRequests.pop_front();
+    }
+    if (m_recentRequests.size() >= static_cast<std::size_t>(kMaxRequestsPerSecond)) {
+        return false;
+    }
+    m_recentRequests.push_back(now);
+    return true;
+}
+
+void DictionaryServiceProvider::presentPending() {
+    if (!m_pendingText) {
+        return;
+    }
+    const QString text = *std::exchange(m_pendingText, std::nullopt);
     if (m_services.showMainWindow) {
         m_services.showMainWindow();
     }
-    m_services.notifications.post(AppNotifications::makeShowDictionarySheet(trimmed));
-    return Outcome::shown;
+    m_services.notifications.post(AppNotifications::makeShowDictionarySheet(text));
 }
 
 void DictionaryServiceProvider::handleAddToDictionary(const QString& text, const QDBusMessage& message) {
@@ -83,17 +117,26 @@ void DictionaryServiceProvider::handleAddToDictionary(const QString& text, const
         message.setDelayedReply(true);
         m_bus.send(message.createErrorReply(kTextTooLongError, kTextTooLongMessage));
         return;
+    case Outcome::busy:
+        message.setDelayedReply(true);
+        m_bus.send(message.createErrorReply(kBusyError, kBusyMessage));
+        return;
     }
 }
 
 void DictionaryServiceProvider::addSelectionToDictionary() {
+    // Paced before the selection is read, which is the costly part.
+    if (!admitRequest()) {
+        qCInfo(lcDictionaryService) << "Launcher action refused: too many requests";
+        return;
+    }
     QPointer<DictionaryServiceProvider> self(this);
     [](QPointer<DictionaryServiceProvider> provider) -> QCoro::Task<> {
         const std::optional<QString> selection = co_await provider->m_services.pasteboard.readSelectedText();
         if (!provider) {
             co_return;
         }
-        if (provider->addToDictionary(selection.value_or(QString())) != Outcome::shown) {
+        if (provider->offer(selection.value_or(QString()), false) != Outcome::shown) {
             qCInfo(lcDictionaryService) << "Launcher action without a usable selection";
         }
     }(self);

@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopLauncherEntry.h"
 #include "platform/desktop/x11/X11Pasteboard.h"
 #include "support/Eventually.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/Xclip.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // Adding selected text to the dictionary from other programs, over the session bus as they call it:
 // the provider serves in this process, the calls come from a connection of their own.
 
@@ -27,7 +31,7 @@ namespace {
 class DictionaryServiceProviderTest : public ::testing::Test {
 protected:
     DictionaryServiceProviderTest()
-        : provider({center, pasteboard, [this] { ++windowShown; }}),
+        : provider({center, pasteboard, [this] { ++windowShown; }, clock}),
           caller(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dictionary-caller"))) {
         center.addObserver(AppNotifications::showDictionarySheet, nullptr, [this](const Notification& notification) {
             sheets << AppNotifications::dictionarySheetText(notification).value_or(QStringLiteral("<not text>"));
@@ -48,10 +52,16 @@ protected:
         eventually([&] { return pending.isFinished(); });
         return pending.reply();
     }
+    // Lets the sheet that requests ask for open.
+    void settle() {
+        clock.advance(DictionaryServiceProvider::kSheetSettle);
+        FakeClock::flushQueuedWork();
+    }
     QDBusMessage addToDictionary(const QString& text) {
         return call(QStringLiteral("com.quelvox.app.Dictionary"), QStringLiteral("AddToDictionary"), {text});
     }
 
+    FakeClock clock;
     NotificationCenter center;
     X11Pasteboard pasteboard;
     DictionaryServiceProvider provider;
@@ -82,6 +92,7 @@ TEST_F(DictionaryServiceProviderTest, AddsTheTrimmedTextOrSaysWhyNot) {
         const QDBusMessage reply = addToDictionary(c.text);
         if (c.sheet) {
             EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+            settle();
             EXPECT_EQ(sheets, QStringList{*c.sheet});
             EXPECT_EQ(windowShown, 1);
         } else {
@@ -95,6 +106,47 @@ TEST_F(DictionaryServiceProviderTest, AddsTheTrimmedTextOrSaysWhyNot) {
     EXPECT_FALSE(log.everything().contains(QStringLiteral("kubectl")));
 }
 
+// Another program may call in a burst. Every call is answered at once, from the first to the last; a
+// few a second are taken, the rest refused as busy, and the burst opens one sheet, with the text of
+// the last call taken.
+TEST_F(DictionaryServiceProviderTest, ABurstIsAnsweredAtOnceAndOpensOneSheet) {
+    constexpr int kCalls = 2000;
+    std::vector<QDBusPendingCall> pending;
+    pending.reserve(kCalls);
+    for (int i = 0; i < kCalls; ++i) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(DictionaryServiceProvider::kServiceName, DictionaryServiceProvider::kObjectPath,
+                                           QStringLiteral("com.quelvox.app.Dictionary"), QStringLiteral("AddToDictionary"));
+        message.setArguments({QStringLiteral("word %1").arg(i)});
+        pending.push_back(caller.asyncCall(message));
+    }
+    ASSERT_TRUE(eventually(
+        [&] { return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall& p) { return p.isFinished(); }); },
+        std::chrono::seconds(60)));
+    int taken = 0;
+    int busy = 0;
+    for (const QDBusPendingCall& call : pending) {
+        const QDBusMessage reply = call.reply();
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            ++taken;
+        } else if (reply.errorName() == DictionaryServiceProvider::kBusyError) {
+            ++busy;
+        }
+    }
+    EXPECT_EQ(taken, DictionaryServiceProvider::kMaxRequestsPerSecond);
+    EXPECT_EQ(busy, kCalls - taken);
+    EXPECT_TRUE(sheets.isEmpty());  // every answer went out before any window moved
+    settle();
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("word %1").arg(taken - 1)});
+    EXPECT_EQ(windowShown, 1);
+
+    // A second later the next request is taken again.
+    clock.advanceSeconds(1.0);
+    EXPECT_EQ(addToDictionary(QStringLiteral("later")).type(), QDBusMessage::ReplyMessage);
+    settle();
+    EXPECT_EQ(sheets.last(), QStringLiteral("later"));
+}
+
 TEST_F(DictionaryServiceProviderTest, TheLauncherActionTakesTheCurrentSelection) {
     const auto activateAction = [&] {
         return call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
@@ -103,13 +155,21 @@ TEST_F(DictionaryServiceProviderTest, TheLauncherActionTakesTheCurrentSelection)
     {
         XclipOwner selection(" selected words\n", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
         EXPECT_EQ(activateAction().type(), QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(eventually([&] { return !sheets.isEmpty(); }));
+        ASSERT_TRUE(eventually([&] {
+            settle();
+            return !sheets.isEmpty();
+        }));
         EXPECT_EQ(sheets, QStringList{QStringLiteral("selected words")});
     }
     {
         XclipOwner blank("   ", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
         activateAction();
-        EXPECT_FALSE(eventually([&] { return sheets.size() > 1; }, std::chrono::milliseconds(500)));
+        EXPECT_FALSE(eventually(
+            [&] {
+                settle();
+                return sheets.size() > 1;
+            },
+            std::chrono::milliseconds(500)));
     }
     windowShown = 0;
     call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"), {QVariantMap()});

@@ -114,6 +114,7 @@ void MainWindow::presentDictionarySheet(const QString& word) {
 
     // A newer request replaces a sheet still open; its dismissal must not clear the new item.
     if (m_dictionarySheet) {
+        qCInfo(lcMainWindow) << "replacing the open add-to-dictionary sheet";
         m_dictionarySheet->reject();
     }
     // A sheet belongs to a visible window: the request may come while Quelvox sits in the tray.
