@@ -68,6 +68,8 @@ public:
     // Samples converted since the stream last started, wherever they went: lets callers (tests, the
     // benchmark) know that audio given to the source has arrived.
     std::uint64_t capturedSampleCount() const { return m_capturedSamples.load(std::memory_order_acquire); }
+    // errno of the last write of the recording's samples that failed (a full disk: ENOSPC), else 0.
+    int recordingWriteError() const { return m_file.lastAppendError(); }
 
     // The engine's thread.
     // A stream is up and has not been ended by the server (its source gone, the server lost).

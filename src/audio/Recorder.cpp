@@ -18,6 +18,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <cerrno>
+
 QUELVOX_LOGGING_CATEGORY(lcRecorder, "Recorder")
 
 namespace {
@@ -132,8 +134,24 @@ QCoro::Task<> Recorder::runMeterLoop(Recorder* self, CancellationToken token) {
     Clock& clock = self->m_clock;
     while (!token.isCancelled()) {
         self->updateAudioMeter();
+        self->endIfDiskFull();
         co_await clock.sleep(kMeterRefreshInterval, token);
     }
+}
+
+void Recorder::endIfDiskFull() {
+    if (!m_watchingForFullDisk) {
+        return;
+    }
+    const int error = m_engine->recordingWriteError();
+    if (error != ENOSPC && error != EDQUOT) {
+        return;
+    }
+    // Nothing more reaches the file: the dictation ends with what it holds, as if the key were let go.
+    m_watchingForFullDisk = false;
+    qCWarning(lcRecorder, "The disk is full: the recording ends with the audio written so far");
+    m_toasts.show(QString::fromLatin1(kDiskFullText), NotificationType::error, kErrorToastSeconds);
+    m_notifications.post(AppNotifications::toggleMiniRecorder);
 }
 
 QCoro::Task<> Recorder::runNoAudioChecks(Recorder* self, CancellationToken token) {
@@ -188,6 +206,8 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
     m_defaults.setString(lastUsedKey, notedText);
 
     m_hasDetectedAudioInCurrentSession = false;
+    // Only the file this start opens counts: until then the engine may still hold the last one.
+    m_watchingForFullDisk = false;
     const std::uint32_t deviceId = m_deviceManager.getCurrentDevice();
 
     cancelTask(m_audioLevelCheckTask);
@@ -204,6 +224,7 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
         // A stop that came while the engine was starting has already restored media and output: pausing
         // them now would leave them paused after the dictation.
         if (session == m_session) {
+            m_watchingForFullDisk = true;
             cancelTask(m_audioRestorationTask);
             cancelTask(m_mediaMuteTask);
             runMediaMute(m_mediaPause, m_outputMute, startTask(m_mediaMuteTask));
@@ -224,6 +245,7 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
 
 void Recorder::stopRecording() {
     ++m_session;
+    m_watchingForFullDisk = false;
     cancelTask(m_audioLevelCheckTask);
     cancelTask(m_audioMeterUpdateTask);
     cancelTask(m_mediaMuteTask);

@@ -65,6 +65,7 @@ public:
     static constexpr double kErrorNoteSeconds = 3.0;
     static constexpr double kNoAudioNoteSeconds = 3.0;
     static constexpr double kErrorToastSeconds = 10.0;
+    static constexpr const char* kDiskFullText = "Not enough disk space: the recording stopped early.";
 
     struct Services {
         AudioHal& hal;
@@ -119,6 +120,8 @@ private:
     void showNote(const QString& title, NotificationType type, double seconds);
     void handleDeviceSwitchNotification(const Notification& notification);
     void handleRecordingError(const CoreAudioRecorderError& error);
+    // Ends the dictation once the recording file finds the disk full, telling the user why.
+    void endIfDiskFull();
     QString availableDeviceName(std::uint32_t id) const;
 
     static QCoro::Task<> runMeterLoop(Recorder* self, CancellationToken token);
@@ -152,6 +155,8 @@ private:
 
     AudioMeter m_audioMeter;
     bool m_hasDetectedAudioInCurrentSession = false;
+    // From a start's success to its stop or the full disk's notice.
+    bool m_watchingForFullDisk = false;
     bool m_isInStandby = false;
     bool m_isReconfiguring = false;
 

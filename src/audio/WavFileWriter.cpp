@@ -146,6 +146,10 @@ std::uint64_t WavFileWriter::failedAppendCount() const {
     return m_failedAppends.load(std::memory_order_acquire);
 }
 
+int WavFileWriter::lastAppendError() const {
+    return failedAppendCount() > 0 ? m_lastAppendError.load(std::memory_order_relaxed) : 0;
+}
+
 std::optional<WavFileError> WavFileWriter::updateHeader() {
     std::lock_guard guard(m_headerLock);
     if (m_fd < 0) {

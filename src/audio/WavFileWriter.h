@@ -68,6 +68,8 @@ public:
     std::uint64_t sampleCount() const;
     // Appends that did not fully reach the file since open().
     std::uint64_t failedAppendCount() const;
+    // errno of the last append that did not fully reach the file since open(), else 0. Any thread.
+    int lastAppendError() const;
 
     // Writes the current sizes into the header. Logs appends that failed since the last report.
     [[nodiscard]] std::optional<WavFileError> updateHeader();

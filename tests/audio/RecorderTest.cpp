@@ -12,6 +12,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
+#include "support/SmallTmpfs.h"
 
 #include <QCoroTask>
 #include <QFileInfo>
@@ -28,6 +29,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// One test fills a small disk of its own (see SmallTmpfs).
+[[maybe_unused]] const bool privateMounts = SmallTmpfs::enterPrivateMountNamespace();
 
 constexpr std::uint32_t kUsbMic = 5;
 constexpr std::uint32_t kBuiltIn = 7;
@@ -318,6 +322,45 @@ TEST_F(RecorderTest, ADeviceChangeWhileRecordingEndsTheDictationOnce200Milliseco
     EXPECT_EQ(m_toggles, 1);
     m_clock.advance(1s);
     EXPECT_EQ(m_toggles, 1);
+    stopAndFinalize();
+}
+
+// A disk that fills up mid-recording: what was written stays a complete recording, the user is told
+// why the recording ended, and the dictation ends with it, once.
+TEST_F(RecorderTest, AFullDiskEndsTheRecordingWithWhatItHoldsAndSaysSo) {
+    SmallTmpfs disk(64 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "no small disk to fill: " << disk.whyNot().toStdString();
+    }
+    const QString path = disk.filePath(QStringLiteral("full.wav"));
+    ASSERT_FALSE(start(path));
+    ASSERT_TRUE(disk.fill(16 * 1024));
+    for (int block = 0; block < 10; ++block) {
+        ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 1600)), 1);
+    }
+    m_clock.advance(Recorder::kMeterRefreshInterval);
+    EXPECT_EQ(m_toggles, 1);
+    ASSERT_EQ(m_toasts.shown.size(), 1U);
+    EXPECT_EQ(m_toasts.shown[0].message, QStringLiteral("Not enough disk space: the recording stopped early."));
+    EXPECT_EQ(m_toasts.shown[0].type, NotificationType::error);
+    m_hal.deliver(kUsbMic, tone(0.25F, 1600));
+    m_clock.advance(Recorder::kMeterRefreshInterval * 10);
+    EXPECT_EQ(m_toggles, 1);
+    EXPECT_EQ(m_toasts.shown.size(), 1U);
+
+    stopAndFinalize();
+    const auto kept = WavFileRepair::inspect(path);
+    EXPECT_EQ(kept.status, WavFileRepair::Status::intact);
+    EXPECT_GT(kept.frameCount, 0U);
+    EXPECT_LT(kept.frameCount, 16000U);
+
+    // The next recording, with room again, is told nothing.
+    disk.unfill();
+    ASSERT_FALSE(start(disk.filePath(QStringLiteral("next.wav"))));
+    ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 1600)), 1);
+    m_clock.advance(Recorder::kMeterRefreshInterval * 2);
+    EXPECT_EQ(m_toggles, 1);
+    EXPECT_EQ(m_toasts.shown.size(), 1U);
     stopAndFinalize();
 }
 
