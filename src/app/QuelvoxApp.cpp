@@ -33,6 +33,8 @@
 #include "platform/update/ManagedCopy.h"
 #include "ui/common/Appearance.h"
 #include "ui/main/AppIcon.h"
+#include "ui/main/DataStoreNotice.h"
+#include "ui/main/DataStoreNoticePresenter.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/main/TrayIcon.h"
@@ -60,7 +62,6 @@ QUELVOX_LOGGING_CATEGORY(lcQuelvoxApp, "QuelvoxApp")
 namespace {
 // A crashed copy lingers 0.5 s before it exits, a relaunching one only until its event loop ends.
 constexpr int kPreviousProcessWaitMs = 5000;
-const QString kStoreFileName = QStringLiteral("default.store");
 }  // namespace
 
 int QuelvoxApp::run(int argc, char* argv[]) {
@@ -109,7 +110,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     enableLoginItemOnFirstRun(defaults, loginItem);
 
     DataStoreOpening opening = openDataStore(storeFolder());
-    if (opening.outcome == DataStoreOpening::Outcome::failed) {
+    if (opening.mode == DataStoreOpening::Mode::failed) {
         QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quelvox"), QStringLiteral("Unable to Start"));
         alert.setInformativeText(unableToStartText(opening.error.description));
         alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
@@ -117,7 +118,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
         return 1;  // a start that could not happen is not a success
     }
 
-    QuelvoxApp shell(defaults, std::move(opening.store));
+    QuelvoxApp shell(defaults, std::move(opening));
     shell.m_addSelectionAtLaunch = addSelection;
     connect(&instance, &SingleInstance::activationRequested, &shell, &QuelvoxApp::activateMainWindow);
     TerminationSignals termination;
@@ -126,8 +127,8 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     return QApplication::exec();
 }
 
-QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store)
-    : m_defaults(defaults), m_modelContainer(std::move(store)) {
+QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
+    : m_defaults(defaults), m_modelContainer(std::move(opening.store)) {
     m_toasts = std::make_unique<AppToastPresenter>();
     ToastPresenter::install(*m_toasts);
     m_correctionQuestions = std::make_unique<CorrectionToastPresenter>();
@@ -141,8 +142,9 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
         .showToast = [](const QString& message, NotificationType type,
                         double seconds) { ToastPresenter::shared().show(message, type, seconds); },
     });
-    m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(),
-                                                                TranscriptionState::Services::standard(*m_peers));
+    TranscriptionState::Services services = TranscriptionState::Services::standard(*m_peers);
+    services.storeMode = opening.mode;
+    m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(), services);
     m_hotkeyManager = std::make_unique<HotkeyManager>(
         *m_transcriptionState, HotkeyManager::Services::standard(
                                    *m_transcriptionState, [] { return WindowManager::shared().showMainWindow(); }));
@@ -161,6 +163,9 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store
         .menuBarManager = m_menuBarManager.get(),
     };
     m_mainWindow = std::make_unique<MainWindow>(environment);
+    if (auto notice = DataStoreNotice::about(opening)) {
+        m_storeNotice = std::make_unique<DataStoreNoticePresenter>(*notice, *m_mainWindow, *m_toasts);
+    }
     m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
     connect(m_trayIcon.get(), &TrayIcon::menuOpenChanged, m_hotkeyManager.get(), &HotkeyManager::setMenuOpen);
@@ -222,30 +227,8 @@ QString QuelvoxApp::storeFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/com.quelvox.app");
 }
 
-QuelvoxApp::DataStoreOpening QuelvoxApp::openDataStore(const QString& folder, const StoreOpener& openInMemory) {
-    using Outcome = DataStoreOpening::Outcome;
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(kStoreFileName);
-
-    if (auto opened = ModelStore::open(path, storeSchema())) {
-        return {Outcome::opened, std::move(opened.value()), {}};
-    } else {
-        qCWarning(lcQuelvoxApp) << "the data store cannot be opened, starting a new one:" << opened.error().description;
-    }
-    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-        QFile::remove(file);
-    }
-    if (auto reopened = ModelStore::open(path, storeSchema())) {
-        return {Outcome::repaired, std::move(reopened.value()), {}};
-    } else {
-        qCWarning(lcQuelvoxApp) << "the new data store cannot be opened either; keeping history in memory:"
-                                << reopened.error().description;
-    }
-    auto inMemory = openInMemory ? openInMemory() : ModelStore::openInMemory(storeSchema());
-    if (inMemory) {
-        return {Outcome::inMemory, std::move(inMemory.value()), {}};
-    }
-    return {Outcome::failed, nullptr, inMemory.error()};
+DataStoreOpening QuelvoxApp::openDataStore(const QString& folder, const DataStoreOpener::Options& options) {
+    return DataStoreOpener::open(folder, storeSchema(), options);
 }
 
 QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
@@ -256,6 +239,9 @@ QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
 void QuelvoxApp::showMainWindowAtLaunch() {
     if (m_menuBarManager->isMenuBarOnly()) {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (m_storeNotice) {
+                m_storeNotice->presentInTray();
+            }
             wireLaunch();  // no window to wait for: the tray is the way in
             return;
         }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/store/ModelError.h"
-#include "platform/store/ModelResult.h"
+#include "platform/store/DataStoreOpener.h"
 #include "platform/store/ModelSchema.h"
 
 #include <QImage>
@@ -14,6 +13,7 @@
 class AppToastPresenter;
 class AppUpdaterController;
 class CorrectionToastPresenter;
+class DataStoreNoticePresenter;
 class DictionaryServiceProvider;
 class GlobalShortcuts;
 class HotkeyManager;
@@ -49,22 +49,14 @@ public:
     static ModelSchema storeSchema();
     static QString storeFolder();
 
-    struct DataStoreOpening {
-        enum class Outcome { opened, repaired, inMemory, failed };
-        Outcome outcome = Outcome::failed;
-        std::unique_ptr<ModelStore> store;
-        ModelError error;  // of the last attempt when every attempt failed
-    };
-    using StoreOpener = std::function<ModelResult<std::unique_ptr<ModelStore>>()>;
-    // The file store in `folder`; when it cannot be opened, its files are deleted and it is opened
-    // again; then an in-memory store (`openInMemory`, replaceable for tests).
-    static DataStoreOpening openDataStore(const QString& folder, const StoreOpener& openInMemory = {});
+    // The store file in `folder` by the app's schema; see DataStoreOpener for what a fault leads to.
+    static DataStoreOpening openDataStore(const QString& folder, const DataStoreOpener::Options& options = {});
 
     // The informative text of the "Unable to Start" alert.
     static QString unableToStartText(const QString& errorDescription);
 
 private:
-    explicit QuelvoxApp(UserDefaults& defaults, std::unique_ptr<ModelStore> store);
+    QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);
     void showMainWindowAtLaunch();
     void wireLaunch();
     void activateMainWindow();
@@ -88,6 +80,7 @@ private:
     std::unique_ptr<MenuBarActions> m_menuBarActions;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<DictionaryServiceProvider> m_dictionaryService;
+    std::unique_ptr<DataStoreNoticePresenter> m_storeNotice;  // only when the store did not open as usual
     bool m_launchWired = false;
     // Started by the launcher action that adds the selection to the dictionary: run it once serving.
     bool m_addSelectionAtLaunch = false;

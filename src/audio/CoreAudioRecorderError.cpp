@@ -32,6 +32,7 @@ CoreAudioRecorderError CoreAudioRecorderError::fromFile(const WavFileError& erro
     case WavFileError::Step::close:
     case WavFileError::Step::read:
     case WavFileError::Step::notWav:
+    case WavFileError::Step::notAFile:
     case WavFileError::Step::tooLarge:
         break;
     }

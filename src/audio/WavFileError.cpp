@@ -18,6 +18,8 @@ QString stepText(WavFileError::Step step) {
         return QStringLiteral("Could not read the recording file");
     case WavFileError::Step::notWav:
         return QStringLiteral("Not a WAV file");
+    case WavFileError::Step::notAFile:
+        return QStringLiteral("Not a plain recording file (a pipe, a device, a folder or a linked file)");
     case WavFileError::Step::tooLarge:
         return QStringLiteral("The recording is too large for a WAV file");
     }

@@ -11,6 +11,7 @@ struct WavFileError {
         close,           // the OS reported an error when the file was closed
         read,            // the file could not be opened or read for inspection
         notWav,          // the file is not a RIFF/WAVE file this code can make sense of
+        notAFile,        // a pipe, a device, a folder or a link stands at the path: never opened for writing
         tooLarge,        // the audio no longer fits the 32-bit sizes of the format
     };
 

@@ -1,8 +1,10 @@
 #include "audio/WavFileRepair.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cerrno>
@@ -19,23 +21,6 @@ namespace {
 constexpr std::uint64_t kRiffHeaderSize = 12;
 constexpr std::uint64_t kChunkHeaderSize = 8;
 constexpr std::uint64_t kPcmFormatSize = 16;
-
-// Closes the descriptor on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::uint16_t le16(const std::uint8_t* in) {
     return static_cast<std::uint16_t>(in[0] | (in[1] << 8));
@@ -174,22 +159,46 @@ WavFileRepair::Inspection inspectOpen(int fd) {
 
 }  // namespace
 
+namespace {
+
+// Opened only as a plain file; the log names the file's base name and what it is instead.
+RegularFile openRecording(const QString& path, int flags) {
+    RegularFile file = RegularFile::open(path, flags, RegularFile::Links::refused);
+    if (file.problem() != RegularFile::Problem::none && file.problem() != RegularFile::Problem::missing &&
+        file.problem() != RegularFile::Problem::openFailed) {
+        qCWarning(lcWavFileRepair).noquote()
+            << "Skipped" << QFileInfo(path).fileName() << "-" << RegularFile::describe(file.problem());
+    }
+    return file;
+}
+
+}  // namespace
+
 WavFileRepair::Inspection WavFileRepair::inspect(const QString& path) {
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    const RegularFile file = openRecording(path, O_RDONLY);
+    if (!file.isOpen()) {
         Inspection result;
-        result.errorCode = errno;
+        result.errorCode = file.error();
+        if (file.problem() != RegularFile::Problem::missing && file.problem() != RegularFile::Problem::openFailed) {
+            result.status = Status::notAFile;
+        } else if (result.errorCode == 0) {
+            result.errorCode = ENOENT;
+        }
         return result;
     }
-    return inspectOpen(fd.get());
+    return inspectOpen(file.descriptor());
 }
 
 std::optional<WavFileError> WavFileRepair::repair(const QString& path) {
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return WavFileError{WavFileError::Step::read, errno};
+    const RegularFile file = openRecording(path, O_RDWR);
+    if (!file.isOpen()) {
+        if (file.problem() != RegularFile::Problem::missing && file.problem() != RegularFile::Problem::openFailed) {
+            return WavFileError{WavFileError::Step::notAFile, 0};
+        }
+        return WavFileError{WavFileError::Step::read, file.error() != 0 ? file.error() : ENOENT};
     }
-    const Inspection found = inspectOpen(fd.get());
+    const int fd = file.descriptor();
+    const Inspection found = inspectOpen(fd);
     switch (found.status) {
     case Status::intact:
         return std::nullopt;
@@ -197,6 +206,8 @@ std::optional<WavFileError> WavFileRepair::repair(const QString& path) {
         return WavFileError{WavFileError::Step::read, found.errorCode};
     case Status::notWav:
         return WavFileError{WavFileError::Step::notWav, 0};
+    case Status::notAFile:
+        return WavFileError{WavFileError::Step::notAFile, 0};
     case Status::sizesDisagree:
         break;
     }
@@ -208,18 +219,18 @@ std::optional<WavFileError> WavFileRepair::repair(const QString& path) {
         return WavFileError{WavFileError::Step::tooLarge, 0};
     }
     if (found.dataRunsToEnd) {
-        if (::ftruncate(fd.get(), static_cast<off_t>(end)) != 0) {
+        if (::ftruncate(fd, static_cast<off_t>(end)) != 0) {
             return WavFileError{WavFileError::Step::writeHeader, errno};
         }
         std::array<std::uint8_t, 4> size{};
         putLe32(size.data(), static_cast<std::uint32_t>(dataBytes));
-        if (const int error = writeExactly(fd.get(), size.data(), size.size(), found.dataOffset - 4); error != 0) {
+        if (const int error = writeExactly(fd, size.data(), size.size(), found.dataOffset - 4); error != 0) {
             return WavFileError{WavFileError::Step::writeHeader, error};
         }
     }
     std::array<std::uint8_t, 4> riffSize{};
     putLe32(riffSize.data(), static_cast<std::uint32_t>(end - kChunkHeaderSize));
-    if (const int error = writeExactly(fd.get(), riffSize.data(), riffSize.size(), 4); error != 0) {
+    if (const int error = writeExactly(fd, riffSize.data(), riffSize.size(), 4); error != 0) {
         return WavFileError{WavFileError::Step::writeHeader, error};
     }
     qCInfo(lcWavFileRepair) << "Repaired a WAV header:" << found.frameCount << "frames, declared data size was"

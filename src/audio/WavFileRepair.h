@@ -10,7 +10,8 @@
 // Makes sense of a recording file whose header sizes do not match its length: one left by a process
 // that died mid-recording (the sizes are "unknown" or those of the last periodic update), or cut
 // short by a full disk. Works on any integer-PCM RIFF/WAVE file whose data chunk comes after its
-// format chunk.
+// format chunk. Only a plain file with no other name is opened (RegularFile::Links::refused): a pipe
+// would block the caller, and a write through a link would reach a file outside the recordings.
 class WavFileRepair {
 public:
     enum class Status {
@@ -18,6 +19,7 @@ public:
         sizesDisagree,  // readable; repair() makes the header match the audio actually there
         notWav,      // not a RIFF/WAVE file with a format and a data chunk (for example cut inside its header): skip it
         unreadable,  // could not be opened or read
+        notAFile,    // a pipe, a device, a folder, a link or a file with a second name: left unopened
     };
 
     struct Inspection {

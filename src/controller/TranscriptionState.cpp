@@ -72,6 +72,7 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
       m_performanceGuard(services.performanceGuard),
       m_peers(services.peers),
       m_paragraphFormatter(services.paragraphFormatter),
+      m_storeMode(services.storeMode),
       m_isFloatingRecorderEnabled(m_defaults.boolValue(kFloatingRecorderKey, true)),
       m_isNotchRecorderEnabled(m_defaults.boolValue(kNotchRecorderKey, false)),
       m_isMenuBarRecorderEnabled(m_defaults.boolValue(kMenuBarRecorderKey, true)),

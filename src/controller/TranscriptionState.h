@@ -3,6 +3,7 @@
 #include "core/RecordingController.h"
 #include "core/RecordingState.h"
 #include "platform/base/CancellationToken.h"
+#include "platform/store/DataStoreOpening.h"
 #include "recognition/ModelDownloadResult.h"
 #include "recognition/TranscriptionModel.h"
 
@@ -68,6 +69,9 @@ public:
         std::function<std::unique_ptr<TranscriptionServiceRegistry>(TranscriptionState*, const QString&)> makeRegistry;
         // The paragraph formatter of the cleanup chain.
         std::function<QString(const QString&)> paragraphFormatter;
+        // How the store behind the context was opened: the launch reset trims storage only in a store
+        // opened as usual, for another may lack entries whose recordings must stay.
+        DataStoreOpening::Mode storeMode = DataStoreOpening::Mode::normal;
 
         // The process's shared parts, with `peers` for everything outside dictation itself.
         static Services standard(DictationPeers& peers);
@@ -81,6 +85,8 @@ public:
     static constexpr double kRetryPasteDelaySeconds = 0.05;
     static constexpr double kWakeWarmUpDelaySeconds = 5.0;
     static constexpr double kFirstGrantSettleSeconds = 0.1;
+    static constexpr const char* kEntryNotSavedText = "Not enough disk space: the recording could not be saved.";
+    static constexpr double kDiskFullToastSeconds = 6.0;
     static constexpr const char* kFirstRecordingReason = "first recording after idle or wake";
     static constexpr const char* kSystemWakeReason = "system wake";
 
@@ -264,12 +270,21 @@ private:
     std::optional<QString> runCleanupChain(const QString& raw, const std::optional<QString>& bundleID, bool isRetry,
                                            const std::function<bool()>& isCancelled);
     void saveContext(const char* what);
+    // Saves a dictation's entry; when the disk is full, says so once per dictation. The entry stays
+    // unsaved in the context (the next save that succeeds writes it) and its recording stays on disk.
+    void saveEntry(const char* what);
 
     // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
     QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
     void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
 
-    void stageOrphanedFiles();
+    // What becomes of a recording no entry names: deleted once old (or recovered while young), or
+    // kept as an entry of its own.
+    enum class UnnamedRecordings { deleteWhenOld, adopt };
+    void stageOrphanedFiles(UnnamedRecordings unnamed);
+    // A failed entry for a recording, which a retry can transcribe.
+    Transcription* adoptRecording(const QString& path, const QString& text, double seconds,
+                                  const std::optional<QDateTime>& created);
     void stageInterruptedPending();
     void stageRetention();
     void deleteEntriesWithAudio(const QList<Transcription*>& entries);
@@ -285,6 +300,7 @@ private:
     TranscriptionPerformanceGuard& m_performanceGuard;
     DictationPeers& m_peers;
     std::function<QString(const QString&)> m_paragraphFormatter;
+    DataStoreOpening::Mode m_storeMode;
 
     RecordingState m_recordingState = RecordingState::idle;
     bool m_isMiniRecorderVisible = false;
@@ -310,6 +326,7 @@ private:
     bool m_dockIconShowingRecording = false;
     // Counts dictations; see the class comment.
     quint64 m_dictation = 0;
+    quint64 m_diskFullToldFor = 0;  // the dictation whose full disk was last told
     // The rewrite under way, if any; dismissing the recorders cancels it.
     CancellationToken m_polishCancel;
 

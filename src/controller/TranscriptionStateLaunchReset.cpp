@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/store/FetchDescriptor.h"
 #include "platform/store/ModelContext.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
 
@@ -28,12 +31,16 @@ constexpr qint64 kOrphanAgeSeconds = 86400;
 constexpr qint64 kStalePendingLimit = 100;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kRetentionLimit = 500;
+// A hundred years: longer than any history, short enough that days × seconds stays exact.
+constexpr qint64 kMaxRetentionDays = 36500;
 
 const QString kRetentionKey = QStringLiteral("TranscriptionRetentionDays");
 const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
 // Every failed entry's text has this form, so the history shows it as any other failure.
 const QString kInterruptedText =
     QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+const QString kLostEntryText =
+    QStringLiteral("Transcription Failed: This recording's entry was lost when the history file was damaged.");
 
 std::optional<QString> localPathOf(const std::optional<QString>& urlText) {
     if (!urlText) {
@@ -83,11 +90,13 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
         setRecordingState(RecordingState::idle);
     }
 
+    // Lifetime counts are seeded once: from a history in memory or rebuilt after damage they would be
+    // seeded short for good.
     const auto complete = m_modelContext.fetch<Transcription>(
         {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
                                        transcriptionStatusText(TranscriptionStatus::complete)),
          .limit = kStatisticsFetchLimit});
-    if (complete.ok()) {
+    if (complete.ok() && m_storeMode == DataStoreOpening::Mode::normal) {
         QList<Transcription*> entries(complete.value().begin(), complete.value().end());
         m_peers.bootstrapStatistics(entries);
     }
@@ -103,12 +112,28 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
 }
 
 void TranscriptionState::cleanupOrphanedRecordings() {
-    stageOrphanedFiles();
-    stageInterruptedPending();
-    stageRetention();
+    switch (m_storeMode) {
+    case DataStoreOpening::Mode::normal:
+        stageOrphanedFiles(UnnamedRecordings::deleteWhenOld);
+        stageInterruptedPending();
+        stageRetention();
+        return;
+    case DataStoreOpening::Mode::rebuilt:
+        // Entries the damage took still have their recordings here: they come back as entries, which
+        // a retry can transcribe again. Nothing is deleted, by age or otherwise.
+        qCInfo(lcTranscriptionState) << "The history was rebuilt after damage: recordings it does not name are kept";
+        stageOrphanedFiles(UnnamedRecordings::adopt);
+        stageInterruptedPending();
+        return;
+    case DataStoreOpening::Mode::inMemory:
+    case DataStoreOpening::Mode::failed:
+        // The history on disk was not read as it is: any recording may belong to it.
+        qCInfo(lcTranscriptionState) << "The history is kept in memory this run: no recording or entry is cleaned up";
+        return;
+    }
 }
 
-void TranscriptionState::stageOrphanedFiles() {
+void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     const QDir folder(m_recordingsDirectory);
     if (!folder.exists()) {
         return;
@@ -119,11 +144,31 @@ void TranscriptionState::stageOrphanedFiles() {
         qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the history cannot be read";
         return;
     }
+    const QString recordings = QDir::cleanPath(QFileInfo(m_recordingsDirectory).absoluteFilePath());
+    // Recordings are known by their names: a history restored into another home names them by that
+    // home's paths, and each such entry is pointed at the file of the same name here.
     QSet<QString> referenced;
-    for (const Transcription* entry : entries.value()) {
-        if (const auto path = localPathOf(entry->audioFileURL())) {
-            referenced.insert(*path);
+    int repointed = 0;
+    for (Transcription* entry : entries.value()) {
+        const auto path = localPathOf(entry->audioFileURL());
+        if (!path) {
+            continue;
         }
+        const QFileInfo named(*path);
+        referenced.insert(named.fileName());
+        const QString here = recordings + u'/' + named.fileName();
+        if (QDir::cleanPath(named.absolutePath()) != recordings &&
+            RegularFile::check(here, RegularFile::Links::refused) == RegularFile::Problem::none) {
+            entry->setAudioFileURL(QUrl::fromLocalFile(here).toString(QUrl::FullyEncoded));
+            ++repointed;
+        }
+    }
+    if (repointed > 0) {
+        saveContext("entries pointed at this folder's recordings");
+        qCInfo(lcTranscriptionState).noquote()
+            << QStringLiteral("Pointed %1 entr%2 at the recordings of this folder")
+                   .arg(repointed)
+                   .arg(repointed == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
     }
     if (!QFileInfo(m_recordingsDirectory).isReadable()) {
         qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the folder cannot be listed";
@@ -133,17 +178,32 @@ void TranscriptionState::stageOrphanedFiles() {
     const QFileInfoList files =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     const std::optional<QString> inUse =
-        m_recordedFile ? std::optional(QFileInfo(*m_recordedFile).absoluteFilePath()) : std::nullopt;
+        m_recordedFile ? std::optional(QFileInfo(*m_recordedFile).fileName()) : std::nullopt;
     QList<Transcription*> recovered;
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix();
         if (suffix != QStringLiteral("wav") && suffix != QStringLiteral("m4a")) {
             continue;
         }
-        if (referenced.contains(file.absoluteFilePath()) || file.absoluteFilePath() == inUse) {
+        if (referenced.contains(file.fileName()) || file.fileName() == inUse) {
+            continue;
+        }
+        // Whatever is not a plain recording of ours is no recording: a pipe would hang the reading,
+        // and a second name of a file elsewhere is not ours to delete or to write.
+        if (const auto problem = RegularFile::check(file.absoluteFilePath(), RegularFile::Links::refused);
+            problem != RegularFile::Problem::none) {
+            qCWarning(lcTranscriptionState).noquote()
+                << "Skipped" << file.fileName() << "in Recordings -" << RegularFile::describe(problem);
             continue;
         }
         const std::optional<QDateTime> created = creationTime(file);
+        if (unnamed == UnnamedRecordings::adopt) {
+            const double seconds = audioLengthSeconds(file.absoluteFilePath());
+            recovered << adoptRecording(file.absoluteFilePath(), kLostEntryText, seconds, created);
+            qCInfo(lcTranscriptionState).noquote()
+                << QStringLiteral("Kept recording %1 (%2 s) as an entry").arg(file.fileName()).arg(seconds, 0, 'f', 1);
+            continue;
+        }
         if (!created) {
             continue;
         }
@@ -174,6 +234,16 @@ void TranscriptionState::stageOrphanedFiles() {
     }
 }
 
+Transcription* TranscriptionState::adoptRecording(const QString& path, const QString& text, double seconds,
+                                                  const std::optional<QDateTime>& created) {
+    Transcription* made = m_modelContext.insert(std::make_unique<Transcription>(
+        text, seconds, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), TranscriptionStatus::failed, m_clock));
+    if (created) {
+        made->setTimestamp(*created);
+    }
+    return made;
+}
+
 TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecording(const QFileInfo& file,
                                                                                   Transcription*& made) {
     const QString path = file.absoluteFilePath();
@@ -191,6 +261,7 @@ TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecordin
     switch (found.status) {
     case WavFileRepair::Status::unreadable:
     case WavFileRepair::Status::notWav:
+    case WavFileRepair::Status::notAFile:
         // Not a recording we can read: the age rule decides, as for any other file.
         return OrphanOutcome::kept;
     case WavFileRepair::Status::intact:
@@ -211,10 +282,7 @@ TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecordin
         found = WavFileRepair::inspect(path);
     }
     const double seconds = static_cast<double>(found.frameCount) / found.sampleRate;
-    made = m_modelContext.insert(std::make_unique<Transcription>(kInterruptedText, seconds,
-                                                                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded),
-                                                                 TranscriptionStatus::failed, m_clock));
-    made->setTimestamp(lastWritten);
+    made = adoptRecording(path, kInterruptedText, seconds, lastWritten);
     qCInfo(lcTranscriptionState).noquote()
         << QStringLiteral("Recovered interrupted recording: %1 (%2 s)").arg(file.fileName()).arg(seconds, 0, 'f', 1);
     return OrphanOutcome::recovered;
@@ -266,9 +334,16 @@ void TranscriptionState::stageInterruptedPending() {
 }
 
 void TranscriptionState::stageRetention() {
-    const qint64 days = m_defaults.integer(kRetentionKey, SettingsKeys::integerDefault(kRetentionKey));
-    if (days < 1) {
+    const qint64 stored = m_defaults.integer(kRetentionKey, SettingsKeys::integerDefault(kRetentionKey));
+    if (stored < 1) {
         return;
+    }
+    // A hand-edited setting far beyond any lifetime means "keep for ever", never an overflowing
+    // product that wraps round to "delete everything".
+    const qint64 days = std::min(stored, kMaxRetentionDays);
+    if (days != stored) {
+        qCWarning(lcTranscriptionState).noquote()
+            << QStringLiteral("TranscriptionRetentionDays %1 is beyond %2: kept as %2 days").arg(stored).arg(days);
     }
     const QDateTime cutoff = m_clock.wallNow().addSecs(-days * kSecondsPerDay);
     const auto old = m_modelContext.fetch<Transcription>(

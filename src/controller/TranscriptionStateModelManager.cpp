@@ -2,6 +2,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "platform/base/Logging.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
@@ -48,6 +49,14 @@ void TranscriptionState::loadAvailableModels() {
         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (entry.suffix() != kModelFileExtension) {
+            continue;
+        }
+        // Only files are models: a pipe by a model's name would hang the engine that loads it. A link
+        // to a model kept elsewhere is a model.
+        if (const auto problem = RegularFile::check(entry.absoluteFilePath(), RegularFile::Links::followed);
+            problem != RegularFile::Problem::none) {
+            qCWarning(lcTranscriptionState).noquote()
+                << "Skipped" << entry.fileName() << "in the models folder -" << RegularFile::describe(problem);
             continue;
         }
         WhisperModel model;

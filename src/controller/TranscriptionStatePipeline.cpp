@@ -111,7 +111,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         if (entry) {
             entry->setText(kFailedPrefix + QStringLiteral("Invalid audio file URL"));
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
-            saveContext("failed entry");
+            saveEntry("failed entry");
         }
         // Left shown, the recorders would keep every later trigger from starting a dictation.
         if (ownsState()) {
@@ -232,7 +232,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         }
         m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4.0);
     }
-    saveContext("finished entry");
+    saveEntry("finished entry");
 
     // The history may have deleted the pending entry meanwhile. The dictation still pastes its text, but
     // it has no entry to announce or to convert, and its recording now belongs to nobody.
@@ -260,7 +260,11 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     if (complete && !text.isEmpty()) {
         startPasteTask(text, m_activeAppBundleID, true, kPasteDelaySeconds);
     }
-    if (complete && !entryDeleted && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
+    // An entry the disk had no room for, or one of a history kept in memory, keeps its WAV: the next
+    // launch that opens the history finds it and takes it back as an entry, where an M4A copy would
+    // only be deleted as a file nobody names.
+    const bool entryWillLast = entry && !entry->hasChanges() && m_storeMode != DataStoreOpening::Mode::inMemory;
+    if (complete && !entryDeleted && entryWillLast && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
         startConversionTask(*audioPath, entry.data());
     }
     setShouldCancelRecording(false);

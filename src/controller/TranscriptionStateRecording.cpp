@@ -218,7 +218,7 @@ QCoro::Task<> TranscriptionState::stopRecording() {
     auto* entry = m_modelContext.insert(
         std::make_unique<Transcription>(QString(), duration, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
                                         TranscriptionStatus::pending, m_clock));
-    saveContext("pending entry");
+    saveEntry("pending entry");
     m_notifications.post(AppNotifications::transcriptionCreated, QVariant::fromValue(static_cast<QObject*>(entry)));
 
     auto pipeline = transcribeAudio(entry, m_dictation);
@@ -312,5 +312,18 @@ void TranscriptionState::showRecorderPanel() {
 void TranscriptionState::saveContext(const char* what) {
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
         qCWarning(lcTranscriptionState) << "saving" << what << "failed";
+    }
+}
+
+void TranscriptionState::saveEntry(const char* what) {
+    const auto saved = m_modelContext.save();
+    if (saved.ok()) {
+        return;
+    }
+    qCWarning(lcTranscriptionState) << "saving" << what << "failed, SQLite code" << saved.error().sqliteCode;
+    if (saved.error().isDiskFull() && m_diskFullToldFor != m_dictation) {
+        m_diskFullToldFor = m_dictation;
+        qCWarning(lcTranscriptionState) << "Not enough disk space to save the dictation; its recording stays on disk";
+        m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::error, kDiskFullToastSeconds);
     }
 }

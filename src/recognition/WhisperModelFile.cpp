@@ -1,11 +1,16 @@
 #include "recognition/WhisperModelFile.h"
 
+#include "platform/base/RegularFile.h"
+
 #include <QFile>
 
 #include <ggml.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -39,8 +44,17 @@ private:
 }  // namespace
 
 std::optional<QString> WhisperModelFile::problem(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device by a model's name would block the loader or feed it for ever.
+    const RegularFile plain = RegularFile::open(path, O_RDONLY, RegularFile::Links::followed);
+    if (!plain.isOpen()) {
+        if (plain.problem() == RegularFile::Problem::missing || plain.problem() == RegularFile::Problem::openFailed) {
+            return QStringLiteral("cannot be opened: ") +
+                   QString::fromLocal8Bit(std::strerror(plain.error() != 0 ? plain.error() : ENOENT));
+        }
+        return QStringLiteral("is ") + RegularFile::describe(plain.problem());
+    }
+    QFile file;
+    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return QStringLiteral("cannot be opened: ") + file.errorString();
     }
     Reader reader(file);

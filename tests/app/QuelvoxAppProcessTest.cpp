@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Home {
@@ -88,4 +90,64 @@ TEST(QuelvoxAppProcess, FirstStartSecondCopyAndTermination) {
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// What users and other programs leave in Quelvox's folders does not stop it: pipes named like a
+// recording and like a model are skipped (each would have blocked the start for ever), and a store cut
+// short is kept aside while the app starts with what could be read of it and says so.
+TEST(QuelvoxAppProcess, PipesInItsFoldersAndADamagedStoreDoNotStopTheStart) {
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Home home;
+    const QString folder = home.data() + QStringLiteral("/com.quelvox.app");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Recordings")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/WhisperModels")));
+    ASSERT_TRUE(QDir().mkpath(home.config() + QStringLiteral("/com.quelvox.app")));
+    {
+        QFile settings(home.config() + QStringLiteral("/com.quelvox.app/defaults.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"SelectedTranscriptionModel": "ggml-tiny", "hasCompletedOnboarding": true,
+                           "KeepMicReady": false, "isSoundEnabled": false})");
+    }
+    for (const QString& pipe : {folder + QStringLiteral("/Recordings/6C1A2B3D-0000-4000-8000-000000000001.wav"),
+                                folder + QStringLiteral("/WhisperModels/ggml-tiny.bin")}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+    const QString store = folder + QStringLiteral("/default.store");
+    {
+        SqliteProbe probe(store);
+        ASSERT_TRUE(probe.execute(QStringLiteral(
+            "CREATE TABLE filler (x TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 400) INSERT INTO filler SELECT printf('%0500d', i) FROM n;")));
+    }
+    QFile cut(store);
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+
+    QProcess quelvox;
+    quelvox.setProcessEnvironment(environmentFor(home, runtime.path()));
+    quelvox.setProcessChannelMode(QProcess::MergedChannels);
+    quelvox.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
+    ASSERT_TRUE(quelvox.waitForStarted(5000));
+    QByteArray output;
+    const auto logged = [&](const char* text) {
+        return waitFor(
+            [&] {
+                quelvox.waitForReadyRead(20);
+                output += quelvox.readAll();
+                return output.contains(text);
+            },
+            30000);
+    };
+    EXPECT_TRUE(logged("Skipped ggml-tiny.bin in the models folder - not a regular file")) << output.toStdString();
+    EXPECT_TRUE(logged("Skipped 6C1A2B3D-0000-4000-8000-000000000001.wav in Recordings - not a regular file"))
+        << output.toStdString();
+    EXPECT_TRUE(logged("History notice: Your history file was damaged")) << output.toStdString();
+    EXPECT_TRUE(logged("Showing the history notice over the main window")) << output.toStdString();
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("default.store.damaged-*")}, QDir::Files);
+    EXPECT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+
+    // It still answers the user: a quit ends it.
+    ::kill(static_cast<pid_t>(quelvox.processId()), SIGTERM);
+    ASSERT_TRUE(quelvox.waitForFinished(10000)) << output.toStdString();
+    EXPECT_EQ(quelvox.exitCode(), 0);
 }

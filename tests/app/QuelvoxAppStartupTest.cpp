@@ -20,12 +20,6 @@ struct Defaults {
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
 };
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 }  // namespace
 
 TEST(QuelvoxAppStartup, RegisteredDefaultsApplyOnlyWhileNothingIsStored) {
@@ -144,7 +138,7 @@ TEST(QuelvoxAppStartup, AFreshStoreIsCreatedWithTheExactColumns) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data/com.quelvox.app"));
     auto opening = QuelvoxApp::openDataStore(folder);
-    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::opened);
+    ASSERT_EQ(opening.mode, DataStoreOpening::Mode::normal);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/default.store")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/default.store-wal")));
 
@@ -160,30 +154,13 @@ TEST(QuelvoxAppStartup, AFreshStoreIsCreatedWithTheExactColumns) {
                            QStringLiteral("sourceRaw")}));
 }
 
-TEST(QuelvoxAppStartup, AnUnreadableStoreIsReplacedByAnEmptyOneWithoutItsSideFiles) {
-    QTemporaryDir dir;
-    const QString store = dir.filePath(QStringLiteral("default.store"));
-    writeFile(store, QByteArray("this is not a database, just bytes\x00\x01\x02", 38));
-    writeFile(store + QStringLiteral("-wal"), "stale wal");
-    writeFile(store + QStringLiteral("-shm"), "stale shm");
-
-    auto opening = QuelvoxApp::openDataStore(dir.path());
-    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::repaired);
-    ASSERT_TRUE(opening.store);
-    EXPECT_EQ(opening.store->path(), store);
-    SqliteProbe probe(store);
-    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM Transcription")).toInt(), 0);
-    QFile wal(store + QStringLiteral("-wal"));
-    ASSERT_TRUE(wal.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(wal.readAll().startsWith("stale"));
-}
-
 TEST(QuelvoxAppStartup, AStoreThatCannotBeOpenedAtAllFallsBackToMemory) {
     QTemporaryDir dir;
     // A folder where the store file should be: it can neither be opened nor deleted.
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("default.store/inside"))));
     auto opening = QuelvoxApp::openDataStore(dir.path());
-    ASSERT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::inMemory);
+    ASSERT_EQ(opening.mode, DataStoreOpening::Mode::inMemory);
+    EXPECT_EQ(opening.cause, DataStoreOpening::Cause::notAFile);
     ASSERT_TRUE(opening.store);
     EXPECT_TRUE(opening.store->path().isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("default.store/inside"))).isDir());
@@ -192,11 +169,13 @@ TEST(QuelvoxAppStartup, AStoreThatCannotBeOpenedAtAllFallsBackToMemory) {
 TEST(QuelvoxAppStartup, WhenEvenMemoryFailsTheAlertNamesTheError) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("default.store"))));
-    auto opening = QuelvoxApp::openDataStore(dir.path(), [] {
+    DataStoreOpener::Options options;
+    options.openInMemory = [](const ModelSchema&) {
         return ModelResult<std::unique_ptr<ModelStore>>(
             ModelError{ModelError::Kind::openFailed, QStringLiteral("out of memory"), 7});
-    });
-    EXPECT_EQ(opening.outcome, QuelvoxApp::DataStoreOpening::Outcome::failed);
+    };
+    auto opening = QuelvoxApp::openDataStore(dir.path(), options);
+    EXPECT_EQ(opening.mode, DataStoreOpening::Mode::failed);
     EXPECT_FALSE(opening.store);
     EXPECT_EQ(QuelvoxApp::unableToStartText(opening.error.description),
               QStringLiteral("Quelvox could not initialize its data store. Please try reinstalling the app.\n\n"

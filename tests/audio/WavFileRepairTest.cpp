@@ -1,7 +1,9 @@
 #include "AudioTestFiles.h"
 #include "audio/WavFileRepair.h"
 #include "audio/WavFileWriter.h"
+#include "support/Watchdog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AudioTestFiles;
 
@@ -183,4 +189,45 @@ TEST(WavFileRepair, SkipsWhatIsNoRecording) {
     EXPECT_EQ(found.status, WavFileRepair::Status::unreadable);
     EXPECT_EQ(found.errorCode, ENOENT);
     EXPECT_EQ(WavFileRepair::repair(missing), (WavFileError{WavFileError::Step::read, ENOENT}));
+}
+
+// Only a plain file with no other name is opened: a pipe would block the caller until someone writes
+// to it, and a write through a link would reach a file outside the recordings.
+TEST(WavFileRepair, OpensNothingButAPlainFileOfItsOwn) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.wav"));
+    QByteArray cutOff;
+    {
+        WavFileWriter writer;
+        ASSERT_FALSE(writer.open(outside));
+        const auto samples = numbered(4000);
+        ASSERT_TRUE(writer.append(samples.data(), samples.size()));
+        cutOff = readAll(outside);  // still "length unknown": a repair would rewrite its header
+        ASSERT_FALSE(writer.close());
+    }
+    writeAll(outside, cutOff);
+    const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+    const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+        {"a pipe", [&](const QString& path) { ASSERT_EQ(::mkfifo(encoded(path).constData(), 0600), 0); }},
+        {"a folder", [&](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+        {"a symbolic link", [&](const QString& path) { ASSERT_TRUE(QFile::link(outside, path)); }},
+        {"a second name of a file outside",
+         [&](const QString& path) { ASSERT_EQ(::link(encoded(outside).constData(), encoded(path).constData()), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QStringLiteral("odd.wav"));
+        make(path);
+        {
+            const Watchdog watchdog(name, std::chrono::seconds(10));
+            EXPECT_EQ(WavFileRepair::inspect(path).status, WavFileRepair::Status::notAFile);
+            EXPECT_EQ(WavFileRepair::repair(path), (WavFileError{WavFileError::Step::notAFile, 0}));
+        }
+        EXPECT_EQ(readAll(outside), cutOff);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            QDir().rmdir(path);
+        } else {
+            QFile::remove(path);
+        }
+    }
 }

@@ -105,6 +105,7 @@ public:
 
     // Made on first use so that a test can change settings and peers first.
     Workspace* m_workspace = nullptr;
+    DataStoreOpening::Mode m_storeMode = DataStoreOpening::Mode::normal;
 
     ObservedState& state() {
         if (!m_state) {
@@ -140,6 +141,7 @@ public:
                     });
                 },
             .paragraphFormatter = [](const QString& text) { return text; },
+            .storeMode = m_storeMode,
         };
         m_state = std::make_unique<ObservedState>(*m_context, services);
         // The registry makes its engine on first use; make it now so tests can script it.

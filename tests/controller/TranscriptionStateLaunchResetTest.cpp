@@ -4,10 +4,19 @@
 #include "audio/WavFileWriter.h"
 #include "cleanup/WordReplacement.h"
 #include "support/LogCapture.h"
+#include "support/Watchdog.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <cstring>
+#include <limits>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The launch reset and its three cleanup stages on a real store and real files, with the fake clock's
 // wall time as "now".
@@ -344,6 +353,164 @@ TEST_F(LaunchResetTest, ADictationBegunBeforeTheResetGoesOnToItsEntry) {
         EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete"));
         EXPECT_EQ(entry->text(), QStringLiteral("spoken before the window showed"));
     }
+}
+
+// A history in memory, or one rebuilt from a damaged file, may lack entries whose recordings are on
+// disk: no recording goes, by age or by retention, and a rebuilt history takes the unnamed ones back.
+TEST_F(LaunchResetTest, NoRecordingIsDeletedWhenTheHistoryDidNotOpenAsUsual) {
+    struct Case {
+        DataStoreOpening::Mode mode;
+        bool adopts;
+        const char* pendingAfter;
+    };
+    for (const Case c : {Case{DataStoreOpening::Mode::inMemory, false, "pending"},
+                         Case{DataStoreOpening::Mode::rebuilt, true, "failed"}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        m_state.reset();
+        for (Transcription* e : entries()) {
+            m_context->remove(e);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        m_storeMode = c.mode;
+        m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 7);
+        const QString unnamedWav = recording(QStringLiteral("unnamed.wav"), 3 * kDay, cutOffRecording(2.0, 2.0));
+        const QString unnamedM4a = recording(QStringLiteral("unnamed.m4a"), 3 * kDay);
+        const QString old = recording(QStringLiteral("old.m4a"), 30 * kDay);
+        entry(QStringLiteral("complete"), 30 * kDay, old);
+        Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, std::nullopt);
+        const int bootstrapsBefore = m_peers.bootstraps;
+
+        reset();
+
+        for (const QString& file : {unnamedWav, unnamedM4a, old}) {
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        }
+        EXPECT_EQ(pending->transcriptionStatus(), QString::fromLatin1(c.pendingAfter));
+        EXPECT_EQ(m_peers.bootstraps, bootstrapsBefore);  // lifetime counts are not seeded from part of it
+        EXPECT_EQ(entries().size(), c.adopts ? 4U : 2U);
+        for (const QString& file : {unnamedWav, unnamedM4a}) {
+            Transcription* adopted = entryNaming(file);
+            ASSERT_EQ(adopted != nullptr, c.adopts);
+            if (adopted) {
+                EXPECT_EQ(adopted->transcriptionStatus(), QStringLiteral("failed"));
+                EXPECT_TRUE(adopted->text().contains(QStringLiteral("lost when the history file was damaged")));
+            }
+        }
+        if (c.adopts) {
+            EXPECT_DOUBLE_EQ(entryNaming(unnamedWav)->duration(), 2.0);
+            EXPECT_EQ(entryNaming(unnamedWav)->timestamp().toSecsSinceEpoch(),
+                      QFileInfo(unnamedWav).lastModified().toSecsSinceEpoch());
+        }
+    }
+}
+
+// Entries name their recordings by path; a history copied into another home still names the old one.
+// The files are found by name here, none is deleted, and the entries are pointed at them.
+TEST_F(LaunchResetTest, AHistoryRestoredIntoAnotherHomeKeepsItsAudio) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    const QString otherHome = QStringLiteral("/home/before/.local/share/com.quelvox.app/Recordings/");
+    const QString converted = recording(QStringLiteral("5F0C6A52-7D0B-4C1E-9A54-2B1D7E7C3E11.m4a"), 40 * kDay);
+    const QString cutOff = recording(QStringLiteral("0D3E8B0A-55C6-4E39-8D8A-8C4F8A6A2F77.wav"), 2 * kDay,
+                                     cutOffRecording(1.0, 1.0));
+    Transcription* first = entry(QStringLiteral("complete"), 40 * kDay, otherHome + QFileInfo(converted).fileName());
+    Transcription* second = entry(QStringLiteral("failed"), 2 * kDay, otherHome + QFileInfo(cutOff).fileName());
+    Transcription* elsewhere = entry(QStringLiteral("complete"), 2 * kDay, otherHome + QStringLiteral("gone.m4a"));
+
+    reset();
+
+    EXPECT_TRUE(QFileInfo::exists(converted));
+    EXPECT_TRUE(QFileInfo::exists(cutOff));
+    EXPECT_EQ(first->audioFileURL(), QUrl::fromLocalFile(converted).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(second->audioFileURL(), QUrl::fromLocalFile(cutOff).toString(QUrl::FullyEncoded));
+    // A recording that is not here is still named where it was.
+    EXPECT_EQ(elsewhere->audioFileURL(),
+              QUrl::fromLocalFile(otherHome + QStringLiteral("gone.m4a")).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(entries().size(), 3U);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Pointed 2 entries at the recordings of this folder")));
+
+    ModelContext reread(*m_store);
+    const auto stored = reread.fetch<Transcription>({});
+    ASSERT_TRUE(stored.ok());
+    for (Transcription* row : stored.value()) {
+        EXPECT_FALSE(row->audioFileURL()->contains(QStringLiteral("/home/before/")) &&
+                     !row->audioFileURL()->endsWith(QStringLiteral("gone.m4a")));
+    }
+}
+
+// A hand-edited retention beyond any lifetime keeps everything; it never wraps round to "delete all".
+TEST_F(LaunchResetTest, ARetentionBeyondALifetimeKeepsEverything) {
+    struct Case {
+        qint64 days;
+        bool eightDaysOldStays;
+    };
+    const Case cases[] = {
+        {qint64{1} << 62, true},
+        {std::numeric_limits<qint64>::max(), true},
+        {36500, true},
+        {36501, true},
+        {7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        for (Transcription* e : entries()) {
+            m_context->remove(e);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), c.days);
+        entry(QStringLiteral("complete"), 8 * kDay, std::nullopt);
+        entry(QStringLiteral("complete"), 1 * kDay, std::nullopt);
+        reset();
+        EXPECT_EQ(entries().size(), c.eightDaysOldStays ? 2U : 1U);
+    }
+    EXPECT_TRUE(m_log.contains(QStringLiteral("TranscriptionRetentionDays 4611686018427387904 is beyond 36500")));
+}
+
+// Only plain files are recordings. A pipe by a recording's name would hang the launch for ever, and a
+// second name of a file outside would let the cleanup delete or rewrite it.
+TEST_F(LaunchResetTest, WhatIsNotAPlainRecordingIsLeftAloneAndTheLaunchGoesOn) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    const QString folder = state().recordingsDirectory();
+    const QString outsideOld = m_dir.filePath(QStringLiteral("kept-elsewhere.wav"));
+    const QString outsidePending = m_dir.filePath(QStringLiteral("also-elsewhere.wav"));
+    const QByteArray cutOff = cutOffRecording(1.0, std::nullopt);
+    for (const QString& outside : {outsideOld, outsidePending}) {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cutOff);
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.wav")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("folder.wav")));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(folder + QStringLiteral("/socket.wav"));
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::link(QFile::encodeName(outsideOld).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/linked.wav")).constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(outsidePending).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/pending-linked.wav")).constData()),
+              0);
+    Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, folder + QStringLiteral("/pending-linked.wav"));
+
+    {
+        const Watchdog watchdog("the launch reset", std::chrono::seconds(20));
+        reset();
+    }
+    ::close(socket);
+
+    for (const char* name : {"pipe.wav", "folder.wav", "socket.wav", "linked.wav", "pending-linked.wav"}) {
+        EXPECT_TRUE(QFileInfo(folder + u'/' + QLatin1String(name)).exists()) << name;
+    }
+    for (const QString& outside : {outsideOld, outsidePending}) {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), cutOff) << outside.toStdString();
+    }
+    EXPECT_EQ(pending->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Skipped pipe.wav in Recordings - not a regular file")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Skipped linked.wav in Recordings - a file with another name")));
 }
 
 TEST_F(LaunchResetTest, AMissingRecordingsFolderSkipsOnlyTheFirstStage) {

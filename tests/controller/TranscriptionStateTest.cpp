@@ -3,10 +3,13 @@
 #include "core/AppNotifications.h"
 #include "core/TranscriptionError.h"
 #include "support/Eventually.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/SqliteProbe.h"
 
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 // The dictation controller's rules, each driven through its public triggers with a fake clock.
 
@@ -364,6 +367,41 @@ TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverte
     }));
     EXPECT_TRUE(QFileInfo::exists(path(entry->audioFileURL())));
     EXPECT_FALSE(QFileInfo::exists(wav));
+}
+
+// The disk fills up under a dictation: the user hears of it once, the recording stays (a later start
+// finds it), and the entry is written by the first save that finds room again.
+TEST_F(TranscriptionStateTest, AFullDiskKeepsTheRecordingAndSaysTheEntryWasNotSaved) {
+    state();
+    SqliteDatabase& database = m_store->database();
+    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
+    // SQLite's own size limit fails a write as a full disk does (SQLITE_FULL).
+    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+    const QString longText = QStringLiteral("many spoken words ").repeated(1500).trimmed();
+
+    dictate(longText);
+    advance(1.0);
+
+    const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
+        return toast.message == QStringLiteral("Not enough disk space: the recording could not be saved.") &&
+               toast.type == NotificationType::error;
+    });
+    EXPECT_EQ(told, 1);
+    const QString wav = recorder().startedFiles.value(0);
+    EXPECT_TRUE(QFileInfo::exists(wav)) << "kept as a WAV, which a later start takes back";
+    ASSERT_EQ(entries().size(), 1U);  // the saved pending entry
+    EXPECT_EQ(entries()[0]->audioFileURL(), QUrl::fromLocalFile(wav).toString(QUrl::FullyEncoded));
+    const QString recognized = entries()[0]->text();
+    EXPECT_GT(recognized.size(), 20000);
+
+    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    ASSERT_TRUE(m_context->save().ok());
+    SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT transcriptionStatus FROM Transcription")).toString(),
+              QStringLiteral("complete"));
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT text FROM Transcription")).toString(), recognized);
 }
 
 TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {

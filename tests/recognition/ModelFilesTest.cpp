@@ -4,7 +4,9 @@
 #include "RecognitionTestSupport.h"
 #include "platform/base/UserDefaults.h"
 #include "recognition/ModelDownloader.h"
+#include "recognition/WhisperModelFile.h"
 #include "support/Fixtures.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,6 +268,38 @@ TEST_F(ModelFilesTest, DeleteRemovesTheEncoderFolderButNeverWhatALinkPointsTo) {
         EXPECT_EQ(m_harness.folderEntries(), QStringList{});
         EXPECT_EQ(ModelDownloadHarness::fileBytes(outside.filePath(QStringLiteral("weights.bin"))), "keep me");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Only files are models: a pipe by a model's name would hang whatever loads it, for ever.
+TEST_F(ModelFilesTest, OnlyFilesAreListedAndCheckedAsModels) {
+    const QString outside = m_picked.filePath(QStringLiteral("kept-elsewhere.bin"));
+    writeFile(outside, m_tiny);
+    writeFile(modelPath(QStringLiteral("plain.bin")), m_tiny);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(modelPath(QStringLiteral("pipe.bin"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(modelPath(QStringLiteral("folder.bin"))));
+    // Models kept elsewhere may stand here by a link of either kind.
+    ASSERT_TRUE(QFile::link(outside, modelPath(QStringLiteral("linked.bin"))));
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(),
+                     QFile::encodeName(modelPath(QStringLiteral("second-name.bin"))).constData()),
+              0);
+    {
+        const Watchdog watchdog("listing and checking the models folder", std::chrono::seconds(20));
+        m_harness.state().loadAvailableModels();
+        EXPECT_EQ(WhisperModelFile::problem(modelPath(QStringLiteral("pipe.bin"))),
+                  std::optional(QStringLiteral("is not a regular file")));
+        EXPECT_FALSE(WhisperModelFile::problem(modelPath(QStringLiteral("linked.bin"))));
+    }
+    QStringList listed;
+    for (const WhisperModel& model : m_harness.state().availableModels()) {
+        listed << model.name;
+    }
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("linked"), QStringLiteral("plain"), QStringLiteral("second-name")}));
+    EXPECT_EQ(ModelDownloadHarness::fileBytes(outside), m_tiny);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "SettingsShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
+#include "StoreNoticeShots.h"
 #include "UpdateShots.h"
 #include "insertion/AppProfileManager.h"
 #include "platform/base/SystemLanguageModel.h"
@@ -408,6 +409,16 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The polish settings with polish on and no local server found"), QSize(640, 800),
          [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::noServer); }, std::nullopt,
          polishSectionReady},
+        // What a history or a disk that fails at start or mid-dictation makes the app say.
+        {QStringLiteral("history-notice-damaged"),
+         QStringLiteral("The notice of a damaged history kept aside, with what came back"), kNatural,
+         [](ShotEnvironment&) { return StoreNoticeShots::damagedNotice(); }},
+        {QStringLiteral("history-notice-locked"),
+         QStringLiteral("The notice of a history another program holds locked, kept in memory for the run"),
+         kNatural, [](ShotEnvironment&) { return StoreNoticeShots::lockedNotice(); }},
+        {QStringLiteral("history-and-disk-toasts"),
+         QStringLiteral("The toasts of a start in the tray with a damaged or a locked history, and of a full disk"),
+         QSize(460, 340), [](ShotEnvironment&) { return StoreNoticeShots::toasts(); }},
         {QStringLiteral("app-profiles"), QStringLiteral("Per-app profiles: three rows, all closed"), QSize(520, 200),
          [](ShotEnvironment& env) { return appProfilesIn(env, false); }},
         {QStringLiteral("app-profiles-expanded"), QStringLiteral("Per-app profiles: the first row open on its editor"),

@@ -7,7 +7,8 @@
 struct ModelError {
     enum class Kind {
         openFailed,          // the file cannot be opened or is not a database
-        incompatibleSchema,  // a table lacks a field, or the file records another major schema version
+        incompatibleSchema,  // a table lacks a field, or the file records an older major schema version
+        newerSchema,         // the file records a newer major schema version: a newer app wrote it
         invalidRequest,      // unknown entity or field, or a value that does not fit the field's type
         storeFailure,        // SQLite refused a read or write of an opened store
     };
@@ -15,4 +16,7 @@ struct ModelError {
     Kind kind = Kind::storeFailure;
     QString description;
     int sqliteCode = 0;
+
+    // SQLite found no room to write: the disk (or the store's size limit) is full.
+    bool isDiskFull() const;
 };

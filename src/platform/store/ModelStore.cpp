@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 QUELVOX_LOGGING_CATEGORY(lcModelStore, "ModelStore")
 
 namespace {
@@ -96,18 +98,20 @@ void ModelStore::close() {
     }
 }
 
-ModelResult<std::unique_ptr<ModelStore>> ModelStore::open(const QString& path, ModelSchema schema) {
+ModelResult<std::unique_ptr<ModelStore>> ModelStore::open(const QString& path, ModelSchema schema,
+                                                          std::chrono::milliseconds lockWait) {
     if (path.isEmpty()) {
         return ModelError{ModelError::Kind::openFailed, QStringLiteral("No store file was given"), 0};
     }
-    return openAt(path, std::move(schema));
+    return openAt(path, std::move(schema), lockWait);
 }
 
 ModelResult<std::unique_ptr<ModelStore>> ModelStore::openInMemory(ModelSchema schema) {
-    return openAt(QString(), std::move(schema));
+    return openAt(QString(), std::move(schema), SqliteDatabase::kDefaultBusyTimeout);
 }
 
-ModelResult<std::unique_ptr<ModelStore>> ModelStore::openAt(const QString& path, ModelSchema schema) {
+ModelResult<std::unique_ptr<ModelStore>> ModelStore::openAt(const QString& path, ModelSchema schema,
+                                                            std::chrono::milliseconds lockWait) {
     for (const EntitySchema& entity : schema.entities()) {
         if (const QString problem = entity.validationError(); !problem.isEmpty()) {
             return ModelError{ModelError::Kind::invalidRequest, problem, 0};
@@ -118,11 +122,24 @@ ModelResult<std::unique_ptr<ModelStore>> ModelStore::openAt(const QString& path,
         qCWarning(lcModelStore) << "Cannot open the store, SQLite code" << database.error().sqliteCode;
         return database.error();
     }
+    // A file refused below is closed again: closing must not fold its journal into it or delete the
+    // journal, for the file may be damaged or another version's, and is to be kept exactly as it is.
+    database.value()->setCheckpointOnClose(false);
+    if (database.value()->isReadOnly()) {
+        // SQLite falls back to reading silently; every later save would fail instead.
+        qCWarning(lcModelStore) << "The store can only be read: the file or its folder refuses writing";
+        return ModelError{ModelError::Kind::openFailed, QStringLiteral("attempt to write a readonly database"),
+                          SQLITE_READONLY};
+    }
+    database.value()->setBusyTimeout(lockWait);
     std::unique_ptr<ModelStore> store(new ModelStore(path, std::move(schema), std::move(database.value())));
-    if (auto prepared = store->prepareSchema(); !prepared) {
+    auto prepared = store->prepareSchema();
+    store->database().setBusyTimeout(SqliteDatabase::kDefaultBusyTimeout);
+    if (!prepared) {
         qCWarning(lcModelStore) << "Store refused, SQLite code" << prepared.error().sqliteCode;
         return prepared.error();
     }
+    store->database().setCheckpointOnClose(true);
     qCInfo(lcModelStore) << "Opened" << (path.isEmpty() ? QStringLiteral("an in-memory store") : path) << "with"
                          << store->m_schema.entities().size() << "entities";
     return store;
@@ -169,6 +186,13 @@ ModelResult<void> ModelStore::prepareSchema() {
             if (step == SqliteStatement::StepResult::row) {
                 const QString stored = read.value().text(0);
                 const QVersionNumber version = QVersionNumber::fromString(stored);
+                if (!version.isNull() && version.majorVersion() > m_schema.version().majorVersion()) {
+                    return ModelError{ModelError::Kind::newerSchema,
+                                      QStringLiteral("The data store has schema version %1, written by a newer "
+                                                     "version of the app; this one reads version %2")
+                                          .arg(stored, m_schema.version().toString()),
+                                      0};
+                }
                 if (version.isNull() || version.majorVersion() != m_schema.version().majorVersion()) {
                     return incompatible(QStringLiteral("The data store has schema version %1; this version of "
                                                        "the app reads version %2")

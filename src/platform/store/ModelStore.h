@@ -2,13 +2,14 @@
 
 #include "platform/store/ModelResult.h"
 #include "platform/store/ModelSchema.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class ModelContext;
-class SqliteDatabase;
 
 // The container of the app's records: one SQLite database laid out by a ModelSchema.
 //
@@ -19,11 +20,16 @@ class SqliteDatabase;
 // WAL mode, so "<file>-wal" and "<file>-shm" exist next to it while it is open.
 //
 // Opening creates missing tables and fails, leaving the file exactly as it was, when the file is not a
-// database, a table lacks a field's column (or has it with another type), or the file records another
-// major schema version. Tables and columns the schema does not know are left alone.
+// database, a table lacks a field's column (or has it with another type), the file records another
+// major schema version (newerSchema when it is a later one), or SQLite can only read it (a read-only
+// file or folder: SQLITE_READONLY). Tables and columns the schema does not know are left alone.
 class ModelStore {
 public:
-    static ModelResult<std::unique_ptr<ModelStore>> open(const QString& path, ModelSchema schema);
+    // `lockWait`: how long opening waits for another program's lock on the file; later statements wait
+    // SqliteDatabase::kDefaultBusyTimeout.
+    static ModelResult<std::unique_ptr<ModelStore>> open(
+        const QString& path, ModelSchema schema,
+        std::chrono::milliseconds lockWait = SqliteDatabase::kDefaultBusyTimeout);
     // Kept in memory for the life of the store: for when no file can be opened.
     static ModelResult<std::unique_ptr<ModelStore>> openInMemory(ModelSchema schema);
 
@@ -44,7 +50,8 @@ public:
 
 private:
     ModelStore(QString path, ModelSchema schema, std::unique_ptr<SqliteDatabase> database);
-    static ModelResult<std::unique_ptr<ModelStore>> openAt(const QString& path, ModelSchema schema);
+    static ModelResult<std::unique_ptr<ModelStore>> openAt(const QString& path, ModelSchema schema,
+                                                           std::chrono::milliseconds lockWait);
     ModelResult<void> prepareSchema();
 
     QString m_path;

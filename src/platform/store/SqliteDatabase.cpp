@@ -6,10 +6,6 @@
 
 namespace {
 
-// Only this process writes the store; a short wait covers an outside reader (a backup, the sqlite3
-// shell) holding a lock for a moment without freezing the main thread when something holds it for long.
-constexpr int kBusyTimeoutMs = 250;
-
 // quelvox_contains(haystack, needle): case-insensitive substring test with Unicode case folding, which
 // LIKE and lower() lack (they fold ASCII only), and with no wildcard characters to escape.
 void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite3_value** arguments) {
@@ -27,10 +23,11 @@ void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite
 
 }  // namespace
 
-ModelResult<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const QString& path) {
+ModelResult<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const QString& path, Access access) {
     sqlite3* handle = nullptr;
     const QByteArray location = path.isEmpty() ? QByteArrayLiteral(":memory:") : path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = (access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int result = sqlite3_open_v2(location.constData(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         ModelError error{
@@ -41,8 +38,8 @@ ModelResult<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const QString&
         return error;
     }
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(handle));
+    database->setBusyTimeout(kDefaultBusyTimeout);
     database->registerFunctions();
     return database;
 }
@@ -113,6 +110,18 @@ ModelError SqliteDatabase::errorFor(const SqliteStatement& statement, ModelError
         return ModelError{kind, QString::fromUtf8(sqlite3_errstr(code)), code};
     }
     return lastError(kind);
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout) {
+    sqlite3_busy_timeout(m_handle, static_cast<int>(timeout.count()));
+}
+
+void SqliteDatabase::setCheckpointOnClose(bool enabled) {
+    sqlite3_db_config(m_handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
+}
+
+bool SqliteDatabase::isReadOnly() const {
+    return sqlite3_db_readonly(m_handle, "main") == 1;
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const {

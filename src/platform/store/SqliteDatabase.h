@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -13,8 +14,18 @@ struct sqlite3;
 // message, which is readable enough to show ("file is not a database").
 class SqliteDatabase {
 public:
-    // Opens the file, creating it when missing; an empty path opens a private in-memory database.
-    static ModelResult<std::unique_ptr<SqliteDatabase>> open(const QString& path);
+    // How long a statement waits for another connection's lock before it fails as busy. Only this
+    // process writes the store; a short wait covers an outside reader (a backup, the sqlite3 shell)
+    // holding a lock for a moment without freezing the main thread when something holds it for long.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{250};
+
+    enum class Access {
+        readWrite,  // creates the file when missing
+        readOnly,   // never writes the file; fails when it is missing
+    };
+
+    // Opens the file; an empty path opens a private in-memory database.
+    static ModelResult<std::unique_ptr<SqliteDatabase>> open(const QString& path, Access access = Access::readWrite);
 
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -31,6 +42,14 @@ public:
     // The connection's last error as a ModelError.
     ModelError lastError(ModelError::Kind kind) const;
     ModelError errorFor(const SqliteStatement& statement, ModelError::Kind kind) const;
+
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    // Whether closing the last connection folds the write-ahead journal into the file and deletes it
+    // (SQLite's default). Off, the file and its journal stay exactly as they are when it closes.
+    void setCheckpointOnClose(bool enabled);
+    // Whether SQLite opened the file for reading only: asked for it, or the file or its folder refuse
+    // writing, in which case SQLite opens it read-only without saying so.
+    bool isReadOnly() const;
 
     qint64 lastInsertRowId() const;
     qint64 changes() const;

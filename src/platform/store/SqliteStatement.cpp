@@ -121,6 +121,12 @@ qint64 SqliteStatement::integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }
 
+void SqliteStatement::reset() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    m_errorCode = 0;
+}
+
 QVariant SqliteStatement::field(int column, const FieldDescription& field) const {
     if (isNull(column)) {
         return field.optional ? QVariant() : initialFieldValue(FieldDescription{field.name, field.type, false, {}});

@@ -30,6 +30,8 @@ public:
     void bindField(int parameter, FieldType type, const QVariant& value);
 
     StepResult step();
+    // Makes the statement ready to run again with new bindings; the error of an earlier run is forgotten.
+    void reset();
     // The extended result code of the last failed step or bind, or 0.
     int errorCode() const { return m_errorCode; }
 

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  << probe.error().toStdString();
                          },
                          ModelError::Kind::incompatibleSchema, "weight"},
-        RefusedStoreCase{"AnotherMajorVersion",
+        RefusedStoreCase{"ANewerMajorVersion",
                          [](const QString& path) {
                              {
                                  auto store = ModelStore::open(path, noteSchema(QVersionNumber(2, 1, 0)));
@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  ASSERT_TRUE(store.value()->mainContext().save());
                              }
                          },
-                         ModelError::Kind::incompatibleSchema, "2.1.0"}),
+                         ModelError::Kind::newerSchema, "2.1.0"},
+        RefusedStoreCase{"AnOlderMajorVersion",
+                         [](const QString& path) {
+                             auto store = ModelStore::open(path, noteSchema(QVersionNumber(0, 9, 0)));
+                             ASSERT_TRUE(store);
+                         },
+                         ModelError::Kind::incompatibleSchema, "0.9.0"}),
     [](const ::testing::TestParamInfo<RefusedStoreCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(ModelStore, AcceptsANewerMinorVersionAndAddsMissingTables) {

@@ -1,0 +1,280 @@
+#include "platform/store/DataStoreOpener.h"
+
+#include "platform/base/Logging.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+QUELVOX_LOGGING_CATEGORY(lcDataStoreOpener, "ModelStore")
+
+namespace {
+
+using Cause = DataStoreOpening::Cause;
+using Mode = DataStoreOpening::Mode;
+
+// The files SQLite keeps next to a database and reads with it: one set, moved and copied together.
+const QStringList kSideSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool existsAtAll(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0;
+}
+
+// 0, or the errno of a rename that would have replaced something or failed otherwise.
+int renameWithoutReplacing(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: check first, on a folder nothing else writes to at start.
+    if (existsAtAll(to)) {
+        return EEXIST;
+    }
+    return std::rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
+}
+
+// Moves the store and its side files to `kept` as one set: the side files first, so that a new store
+// at the old name can never meet a journal that belongs to the old one. Everything moved goes back
+// when a step fails; the errno of that step, or 0.
+int moveSetAside(const QString& path, const QString& kept) {
+    QStringList moved;
+    auto undo = [&] {
+        for (const QString& suffix : moved) {
+            (void)renameWithoutReplacing(kept + suffix, path + suffix);
+        }
+    };
+    for (const QString& suffix : kSideSuffixes) {
+        if (!existsAtAll(path + suffix)) {
+            continue;
+        }
+        if (const int error = renameWithoutReplacing(path + suffix, kept + suffix); error != 0) {
+            undo();
+            return error;
+        }
+        moved << suffix;
+    }
+    if (const int error = renameWithoutReplacing(path, kept); error != 0) {
+        undo();
+        return error;
+    }
+    return 0;
+}
+
+// A private copy of the kept set to read from: reading a damaged file may make SQLite write (its
+// index, a journal's roll-back), and the kept set must stay exactly as it was found.
+bool copySet(const QString& kept, const QString& copy) {
+    if (!QFile::copy(kept, copy)) {
+        return false;
+    }
+    for (const QString& suffix : kSideSuffixes) {
+        if (suffix != QLatin1String("-shm") && QFileInfo::exists(kept + suffix) &&
+            !QFile::copy(kept + suffix, copy + suffix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isWritable(const QString& path) {
+    return ::faccessat(AT_FDCWD, native(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+struct DiskFacts {
+    bool readOnlyFileSystem = false;
+    qint64 freeBytes = -1;  // unknown
+};
+
+DiskFacts diskFacts(const QString& folder) {
+    struct statvfs info {};
+    if (::statvfs(native(folder).constData(), &info) != 0) {
+        return {};
+    }
+    return {(info.f_flag & ST_RDONLY) != 0, static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize)};
+}
+
+const char* causeName(Cause cause) {
+    switch (cause) {
+    case Cause::none:
+        return "none";
+    case Cause::busy:
+        return "locked by another program";
+    case Cause::readOnly:
+        return "read-only";
+    case Cause::diskFull:
+        return "disk full";
+    case Cause::ioError:
+        return "I/O error";
+    case Cause::newerSchema:
+        return "written by a newer version";
+    case Cause::notAFile:
+        return "not a file";
+    case Cause::damaged:
+        return "damaged";
+    }
+    return "unknown";
+}
+
+QDateTime utcNow(const DataStoreOpener::Options& options) {
+    return options.now ? options.now().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+// The in-memory store of this run, with what can be read of the file at `readable` (when given).
+DataStoreOpening keepInMemory(DataStoreOpening opening, const ModelSchema& schema, const QString& readable,
+                              const DataStoreOpener::Options& options) {
+    auto memory = options.openInMemory ? options.openInMemory(schema) : ModelStore::openInMemory(schema);
+    if (!memory) {
+        qCCritical(lcDataStoreOpener).noquote() << "Not even a store in memory opens:" << memory.error().description;
+        opening.mode = Mode::failed;
+        opening.error = memory.error();
+        return opening;
+    }
+    opening.mode = Mode::inMemory;
+    opening.store = std::move(memory.value());
+    if (!readable.isEmpty()) {
+        if (auto source = SqliteDatabase::open(readable, SqliteDatabase::Access::readOnly)) {
+            opening.recovered = StoreSalvage::copyRows(*source.value(), *opening.store);
+        }
+    }
+    qCWarning(lcDataStoreOpener).noquote() << "This run keeps its history in memory; the store file is left as it is";
+    return opening;
+}
+
+DataStoreOpening rebuild(DataStoreOpening opening, const QString& folder, const QString& path,
+                         const ModelSchema& schema, const DataStoreOpener::Options& options) {
+    const QString kept = DataStoreOpener::keptAsideName(path, utcNow(options));
+    if (const int error = moveSetAside(path, kept); error != 0) {
+        qCWarning(lcDataStoreOpener).noquote()
+            << "The damaged store could not be moved aside:" << QString::fromLocal8Bit(std::strerror(error));
+        return keepInMemory(std::move(opening), schema, QString(), options);
+    }
+    opening.keptAsidePath = kept;
+    qCWarning(lcDataStoreOpener).noquote() << "Kept the damaged store aside as" << kept;
+
+    auto fresh = ModelStore::open(path, schema);
+    if (!fresh) {
+        qCWarning(lcDataStoreOpener).noquote() << "A new store cannot be made either:" << fresh.error().description;
+        return keepInMemory(std::move(opening), schema, QString(), options);
+    }
+    opening.mode = Mode::rebuilt;
+    opening.store = std::move(fresh.value());
+
+    QTemporaryDir scratch(QDir(folder).filePath(QStringLiteral(".salvage-XXXXXX")));
+    const QString copy = scratch.filePath(DataStoreOpener::kStoreFileName);
+    if (!scratch.isValid() || !copySet(kept, copy)) {
+        qCWarning(lcDataStoreOpener) << "No room to read the damaged store from a copy: nothing was recovered";
+        return opening;
+    }
+    if (auto source = SqliteDatabase::open(copy)) {
+        opening.recovered = StoreSalvage::copyRows(*source.value(), *opening.store);
+    }
+    return opening;
+}
+
+}  // namespace
+
+DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema& schema, const Options& options) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(kStoreFileName);
+    DataStoreOpening opening;
+
+    // A pipe or a device would hang the reading for ever, and a folder is nobody's store: whatever it
+    // is, it is left alone (a link to a store file is followed, as any program would).
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        opening.cause = Cause::notAFile;
+        opening.errorDescription = QStringLiteral("%1 is not a regular file").arg(path);
+        qCWarning(lcDataStoreOpener).noquote() << "The store cannot be used:" << opening.errorDescription;
+        return keepInMemory(std::move(opening), schema, QString(), options);
+    }
+
+    auto opened = ModelStore::open(path, schema, options.lockWait);
+    if (opened) {
+        opening.mode = Mode::normal;
+        opening.store = std::move(opened.value());
+        return opening;
+    }
+    opening.cause = causeOf(opened.error(), path);
+    opening.errorDescription = opened.error().description;
+    qCWarning(lcDataStoreOpener).noquote().nospace()
+        << "The store cannot be used as it is (" << causeName(opening.cause) << ", SQLite code "
+        << opened.error().sqliteCode << "): " << opening.errorDescription;
+    if (opening.cause == Cause::damaged) {
+        return rebuild(std::move(opening), folder, path, schema, options);
+    }
+    return keepInMemory(std::move(opening), schema, path, options);
+}
+
+DataStoreOpening::Cause DataStoreOpener::causeOf(const ModelError& error, const QString& path) {
+    if (error.kind == ModelError::Kind::newerSchema) {
+        return Cause::newerSchema;
+    }
+    if (error.kind == ModelError::Kind::incompatibleSchema) {
+        return Cause::damaged;
+    }
+    switch (error.sqliteCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Cause::busy;
+    case SQLITE_READONLY:
+        return Cause::readOnly;
+    case SQLITE_FULL:
+        return Cause::diskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Cause::damaged;
+    default:
+        break;
+    }
+    // SQLite says "cannot open" or "disk I/O error" for several causes; the disk tells them apart.
+    const QString folder = QFileInfo(path).absolutePath();
+    const DiskFacts disk = diskFacts(folder);
+    if (disk.freeBytes >= 0 && disk.freeBytes < kLowSpaceBytes) {
+        return Cause::diskFull;
+    }
+    if (disk.readOnlyFileSystem || !isWritable(folder) || (QFileInfo::exists(path) && !isWritable(path))) {
+        return Cause::readOnly;
+    }
+    return Cause::ioError;
+}
+
+QString DataStoreOpener::keptAsideName(const QString& path, const QDateTime& moment) {
+    const QString base =
+        path + QStringLiteral(".damaged-") + moment.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    auto taken = [](const QString& candidate) {
+        if (existsAtAll(candidate)) {
+            return true;
+        }
+        for (const QString& suffix : kSideSuffixes) {
+            if (existsAtAll(candidate + suffix)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QString candidate = base;
+    for (int counter = 2; taken(candidate); ++counter) {
+        candidate = base + QLatin1Char('-') + QString::number(counter);
+    }
+    return candidate;
+}

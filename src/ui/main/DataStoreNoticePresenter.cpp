@@ -1,0 +1,59 @@
+#include "ui/main/DataStoreNoticePresenter.h"
+
+#include "audio/ToastPresenter.h"
+#include "platform/base/Logging.h"
+#include "platform/desktop/Workspace.h"
+#include "ui/main/MainWindow.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+QUELVOX_LOGGING_CATEGORY(lcDataStoreNotice, "QuelvoxApp")
+
+DataStoreNoticePresenter::DataStoreNoticePresenter(DataStoreNotice notice, MainWindow& window, ToastPresenter& toasts,
+                                                   QObject* parent)
+    : QObject(parent), m_notice(std::move(notice)), m_window(window), m_toasts(toasts) {
+    qCWarning(lcDataStoreNotice).noquote() << "History notice:" << m_notice.title << "-" << m_notice.text;
+    connect(&m_window, &MainWindow::contentFirstShown, this, &DataStoreNoticePresenter::presentDialog);
+}
+
+DataStoreNoticePresenter::~DataStoreNoticePresenter() {
+    delete m_dialog.data();
+}
+
+QMessageBox* DataStoreNoticePresenter::dialog() const {
+    return m_dialog.data();
+}
+
+void DataStoreNoticePresenter::presentInTray() {
+    qCInfo(lcDataStoreNotice) << "Starting in the tray: the history notice shows as a toast";
+    m_toasts.show(m_notice.toastText, NotificationType::warning, kToastSeconds);
+}
+
+QMessageBox* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quelvox"), notice.title, QMessageBox::NoButton,
+                                parent);
+    box->setObjectName(QStringLiteral("dataStoreNotice"));
+    box->setInformativeText(notice.text);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // Without an escape button a message box refuses to close, and with it the application refuses to
+    // quit: a session's log-out or a TERM would find Quelvox stuck on this notice.
+    box->setEscapeButton(ok);
+    if (!notice.keptAsidePath.isEmpty()) {
+        QPushButton* reveal = box->addButton(DataStoreNotice::kShowInFileManager, QMessageBox::ActionRole);
+        QObject::connect(reveal, &QPushButton::clicked, box,
+                         [path = notice.keptAsidePath] { Workspace::revealFile(path); });
+    }
+    return box;
+}
+
+void DataStoreNoticePresenter::presentDialog() {
+    if (m_dialogShown) {
+        return;
+    }
+    m_dialogShown = true;
+    qCInfo(lcDataStoreNotice) << "Showing the history notice over the main window";
+    m_dialog = makeDialog(m_notice, &m_window);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog->open();
+}

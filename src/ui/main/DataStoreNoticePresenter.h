@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/main/DataStoreNotice.h"
+
+#include <QObject>
+#include <QPointer>
+
+class MainWindow;
+class QMessageBox;
+class ToastPresenter;
+
+// Tells the user once what happened to their history at start: as a dialog over the main window when
+// it first shows, or, when Quelvox starts in the tray, as a toast at once and the dialog when the
+// window is first opened. The dialog offers "Show in file manager" for a damaged file kept aside.
+class DataStoreNoticePresenter : public QObject {
+    Q_OBJECT
+
+public:
+    // How long the tray toast stays: long enough to read two lines.
+    static constexpr double kToastSeconds = 8.0;
+
+    DataStoreNoticePresenter(DataStoreNotice notice, MainWindow& window, ToastPresenter& toasts,
+                             QObject* parent = nullptr);
+    ~DataStoreNoticePresenter() override;
+
+    // For a start in the tray: the toast now; the dialog still waits for the window.
+    void presentInTray();
+
+    // The dialog, made for `parent` (also for pictures of it); opening it is the caller's.
+    static QMessageBox* makeDialog(const DataStoreNotice& notice, QWidget* parent);
+
+    // The dialog while it is open.
+    QMessageBox* dialog() const;
+
+private:
+    void presentDialog();
+
+    DataStoreNotice m_notice;
+    MainWindow& m_window;
+    ToastPresenter& m_toasts;
+    bool m_dialogShown = false;
+    QPointer<QMessageBox> m_dialog;
+};

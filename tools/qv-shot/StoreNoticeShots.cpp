@@ -1,0 +1,65 @@
+#include "StoreNoticeShots.h"
+
+#include "audio/Recorder.h"
+#include "controller/TranscriptionState.h"
+#include "indicators/AppToastView.h"
+#include "platform/store/DataStoreOpening.h"
+#include "ui/main/DataStoreNotice.h"
+#include "ui/main/DataStoreNoticePresenter.h"
+
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+DataStoreNotice noticeOf(DataStoreOpening::Mode mode, DataStoreOpening::Cause cause, int entries, int words) {
+    DataStoreOpening opening;
+    opening.mode = mode;
+    opening.cause = cause;
+    if (mode == DataStoreOpening::Mode::rebuilt) {
+        opening.keptAsidePath =
+            QStringLiteral("/home/sam/.local/share/com.quelvox.app/default.store.damaged-20260301T083000Z");
+    }
+    opening.recovered = {{QStringLiteral("Transcription"), entries}, {QStringLiteral("WordReplacement"), words}};
+    return *DataStoreNotice::about(opening);
+}
+
+}  // namespace
+
+namespace StoreNoticeShots {
+
+QWidget* damagedNotice() {
+    return DataStoreNoticePresenter::makeDialog(
+        noticeOf(DataStoreOpening::Mode::rebuilt, DataStoreOpening::Cause::damaged, 47, 3), nullptr);
+}
+
+QWidget* lockedNotice() {
+    return DataStoreNoticePresenter::makeDialog(
+        noticeOf(DataStoreOpening::Mode::inMemory, DataStoreOpening::Cause::busy, 202, 3), nullptr);
+}
+
+QWidget* toasts() {
+    auto* stage = new QWidget;
+    stage->setAutoFillBackground(true);
+    stage->setBackgroundRole(QPalette::Window);
+    auto* column = new QVBoxLayout(stage);
+    column->setSpacing(16);
+    column->setAlignment(Qt::AlignCenter);
+    const std::pair<NotificationType, QString> toasts[] = {
+        {NotificationType::warning,
+         noticeOf(DataStoreOpening::Mode::rebuilt, DataStoreOpening::Cause::damaged, 47, 3).toastText},
+        {NotificationType::warning,
+         noticeOf(DataStoreOpening::Mode::inMemory, DataStoreOpening::Cause::busy, 202, 3).toastText},
+        {NotificationType::error, QString::fromLatin1(Recorder::kDiskFullText)},
+        {NotificationType::error, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
+    };
+    for (const auto& [type, message] : toasts) {
+        auto* toast = new AppToastView(message, type);
+        toast->setFixedSize(AppToastView::kSize);
+        column->addWidget(toast, 0, Qt::AlignHCenter);
+    }
+    return stage;
+}
+
+}  // namespace StoreNoticeShots
