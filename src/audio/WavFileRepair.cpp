@@ -157,15 +157,10 @@ WavFileRepair::Inspection inspectOpen(int fd) {
     return result;
 }
 
-}  // namespace
-
-namespace {
-
 // Opened only as a plain file; the log names the file's base name and what it is instead.
 RegularFile openRecording(const QString& path, int flags) {
     RegularFile file = RegularFile::open(path, flags, RegularFile::Links::refused);
-    if (file.problem() != RegularFile::Problem::none && file.problem() != RegularFile::Problem::missing &&
-        file.problem() != RegularFile::Problem::openFailed) {
+    if (file.isSomethingElse()) {
         qCWarning(lcWavFileRepair).noquote()
             << "Skipped" << QFileInfo(path).fileName() << "-" << RegularFile::describe(file.problem());
     }
@@ -179,7 +174,7 @@ WavFileRepair::Inspection WavFileRepair::inspect(const QString& path) {
     if (!file.isOpen()) {
         Inspection result;
         result.errorCode = file.error();
-        if (file.problem() != RegularFile::Problem::missing && file.problem() != RegularFile::Problem::openFailed) {
+        if (file.isSomethingElse()) {
             result.status = Status::notAFile;
         } else if (result.errorCode == 0) {
             result.errorCode = ENOENT;
@@ -192,7 +187,7 @@ WavFileRepair::Inspection WavFileRepair::inspect(const QString& path) {
 std::optional<WavFileError> WavFileRepair::repair(const QString& path) {
     const RegularFile file = openRecording(path, O_RDWR);
     if (!file.isOpen()) {
-        if (file.problem() != RegularFile::Problem::missing && file.problem() != RegularFile::Problem::openFailed) {
+        if (file.isSomethingElse()) {
             return WavFileError{WavFileError::Step::notAFile, 0};
         }
         return WavFileError{WavFileError::Step::read, file.error() != 0 ? file.error() : ENOENT};

@@ -47,7 +47,7 @@ std::optional<QString> WhisperModelFile::problem(const QString& path) {
     // A pipe or a device by a model's name would block the loader or feed it for ever.
     const RegularFile plain = RegularFile::open(path, O_RDONLY, RegularFile::Links::followed);
     if (!plain.isOpen()) {
-        if (plain.problem() == RegularFile::Problem::missing || plain.problem() == RegularFile::Problem::openFailed) {
+        if (!plain.isSomethingElse()) {
             return QStringLiteral("cannot be opened: ") +
                    QString::fromLocal8Bit(std::strerror(plain.error() != 0 ? plain.error() : ENOENT));
         }

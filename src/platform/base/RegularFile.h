@@ -40,6 +40,12 @@ public:
     Problem problem() const { return m_problem; }
     // errno of a failed open or look, else 0.
     int error() const { return m_error; }
+    // Something stands at the name but is not the file asked for (as opposed to nothing there, or a
+    // file the system would not open).
+    bool isSomethingElse() const {
+        return m_problem == Problem::notRegular || m_problem == Problem::symbolicLink ||
+               m_problem == Problem::severalNames;
+    }
 
     // For logs: "not a regular file" and the like.
     static QString describe(Problem problem);
