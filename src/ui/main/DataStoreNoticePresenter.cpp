@@ -53,7 +53,8 @@ void DataStoreNoticePresenter::presentDialog() {
     }
     m_dialogShown = true;
     qCInfo(lcDataStoreNotice) << "Showing the history notice over the main window";
-    m_dialog = makeDialog(m_notice, &m_window);
-    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_dialog->open();
+    QMessageBox* box = makeDialog(m_notice, &m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    m_dialog = box;
 }
