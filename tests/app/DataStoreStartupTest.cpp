@@ -51,8 +51,13 @@ QByteArray digest(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// A user's store as the app leaves it when it quits: 202 entries and 3 dictionary rules.
-void seedStore(const QString& folder) {
+enum class Journal {
+    folded,      // as the app leaves it when it quits
+    leftBeside,  // as a run that ended without closing the store leaves it: every row still in the journal
+};
+
+// A user's store: 202 entries and 3 dictionary rules.
+void seedStore(const QString& folder, Journal journal = Journal::folded) {
     QDir().mkpath(folder);
     auto store = ModelStore::open(QDir(folder).filePath(DataStoreOpener::kStoreFileName), QuelvoxApp::storeSchema());
     ASSERT_TRUE(store) << store.error().description.toStdString();
@@ -65,6 +70,7 @@ void seedStore(const QString& folder) {
         context.insert(std::make_unique<WordReplacement>(QStringLiteral("word%1").arg(i), QStringLiteral("Word")));
     }
     ASSERT_TRUE(context.save());
+    store.value()->database().setCheckpointOnClose(journal == Journal::folded);
 }
 
 // One fault brought on a seeded store, and what takes it away again.
@@ -99,7 +105,7 @@ const Case kCases[] = {
     {"locked by another program",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
-         seedStore(fault.folder);
+         seedStore(fault.folder, Journal::leftBeside);
          fault.holder = std::make_unique<QProcess>();
          fault.holder->setProcessChannelMode(QProcess::MergedChannels);
          fault.holder->start(QStringLiteral("sqlite3"), {fault.store()});
@@ -117,7 +123,7 @@ const Case kCases[] = {
     {"read-only file",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
-         seedStore(fault.folder);
+         seedStore(fault.folder, Journal::leftBeside);
          ASSERT_EQ(::chmod(QFile::encodeName(fault.store()).constData(), 0444), 0);
          fault.asUser = std::make_unique<WithoutFileOverride>();
          fault.release = [&fault] {
@@ -129,7 +135,7 @@ const Case kCases[] = {
     {"read-only folder",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
-         seedStore(fault.folder);
+         seedStore(fault.folder, Journal::leftBeside);
          ASSERT_EQ(::chmod(QFile::encodeName(fault.folder).constData(), 0555), 0);
          fault.asUser = std::make_unique<WithoutFileOverride>();
          fault.release = [&fault] {
@@ -141,8 +147,9 @@ const Case kCases[] = {
     {"written by a newer version",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
-         seedStore(fault.folder);
+         seedStore(fault.folder, Journal::leftBeside);
          SqliteProbe probe(fault.store());
+         probe.keepJournalOnClose();
          ASSERT_TRUE(probe.execute(QStringLiteral("UPDATE Z_METADATA SET value = '2.0.0' WHERE key = 'schemaVersion'")));
      },
      Mode::inMemory, Cause::newerSchema, kEntries, "This history was written by a newer version of Quelvox."},
@@ -151,7 +158,7 @@ const Case kCases[] = {
          fault.disk = std::make_unique<SmallTmpfs>(512 * 1024);
          if (fault.disk->available()) {
              fault.folder = fault.disk->filePath(QStringLiteral("data"));
-             seedStore(fault.folder);
+             seedStore(fault.folder, Journal::leftBeside);
              ASSERT_TRUE(fault.disk->fill());
              fault.release = [&fault] { fault.disk->unfill(); };
          } else {
@@ -159,7 +166,7 @@ const Case kCases[] = {
              std::printf("No small disk to fill (%s): a full file layer stands in\n",
                          fault.disk->whyNot().toUtf8().constData());
              fault.folder = home.filePath(QStringLiteral("data"));
-             seedStore(fault.folder);
+             seedStore(fault.folder, Journal::leftBeside);
              fault.fakeDisk = std::make_unique<FullDiskVfs>();
              fault.release = [&fault] { fault.fakeDisk.reset(); };
          }
@@ -191,8 +198,11 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
         return;
     }
     const QString store = fault.store();
+    const QString journal = store + QStringLiteral("-wal");
     const bool isFile = QFileInfo(store).isFile();
     const QByteArray before = isFile ? digest(store) : QByteArray();
+    const QByteArray journalBefore = digest(journal);
+    EXPECT_EQ(journalBefore.isEmpty(), !isFile) << "each stored file has its journal beside it";
 
     DataStoreOpener::Options options;
     options.lockWait = std::chrono::milliseconds(300);
@@ -214,14 +224,20 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->text.contains(QLatin1String(c.told))) << notice->text.toStdString();
     EXPECT_TRUE(notice->text.contains(QLatin1String("The file has not been changed."))) << notice->text.toStdString();
+    // Quitting (or erasing all data) closes the run's store: the refused file's journal is neither folded
+    // into it nor deleted. Checked before the fault goes, for the lock's holder folds it when it ends.
+    opening.store->close();
     opening.store.reset();
+    if (isFile) {
+        EXPECT_EQ(digest(store), before);
+        EXPECT_EQ(digest(journal), journalBefore);
+    }
 
     fault.release();
     if (!isFile) {
         EXPECT_TRUE(QFileInfo(store).exists() && !QFileInfo(store).isFile());  // left where it was
         return;
     }
-    EXPECT_EQ(digest(store), before);
 
     // The cause gone, the next start opens the file as usual and finds all of it (a newer version's
     // file, by the newer version).
@@ -321,7 +337,10 @@ TEST(QuelvoxAppStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
         if (damage.someComeBack) {
             EXPECT_TRUE(notice->text.contains(QStringLiteral("the %1 entries").arg(back))) << notice->text.toStdString();
         }
+        opening.store->close();  // the new store's own journal folds; the kept set's stays as it was
         opening.store.reset();
+        keptJournal.seek(0);
+        EXPECT_EQ(keptJournal.readAll(), QByteArray("the damaged store's journal"));
 
         // The new store is the usual one from now on, with what came back.
         const DataStoreOpening later = QuelvoxApp::openDataStore(folder);

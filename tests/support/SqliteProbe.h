@@ -82,6 +82,10 @@ public:
         return names;
     }
 
+    // Leaves the write-ahead journal beside the file when the probe closes, as a run that ended
+    // without closing its store does.
+    void keepJournalOnClose() { sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
     const QString& error() const { return m_error; }
 
 private:

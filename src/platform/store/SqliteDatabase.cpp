@@ -76,7 +76,9 @@ void SqliteDatabase::close() {
     if (m_closed) {
         return;
     }
-    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (m_checkpointOnClose) {
+        sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     sqlite3_close_v2(m_handle);
     // An empty private database stands in, so that the accessors below never touch a closed handle.
     m_handle = nullptr;
@@ -117,6 +119,7 @@ void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 void SqliteDatabase::setCheckpointOnClose(bool enabled) {
+    m_checkpointOnClose = enabled;
     sqlite3_db_config(m_handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
 }
 

@@ -34,7 +34,8 @@ public:
     ModelResult<void> execute(const QString& sql, ModelError::Kind failureKind = ModelError::Kind::storeFailure);
     ModelResult<SqliteStatement> prepare(const QString& sql,
                                          ModelError::Kind failureKind = ModelError::Kind::storeFailure);
-    // Ends the connection to the file for good (its write-ahead log folded back in first): from then on
+    // Ends the connection to the file for good (its write-ahead log folded back in first, unless
+    // setCheckpointOnClose(false) asked to leave file and journal as they are): from then on
     // every statement fails with "The store is closed." and nothing reaches the file again.
     void close();
     bool isClosed() const { return m_closed; }
@@ -73,4 +74,5 @@ private:
 
     sqlite3* m_handle;
     bool m_closed = false;
+    bool m_checkpointOnClose = true;
 };

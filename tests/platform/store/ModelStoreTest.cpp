@@ -4,6 +4,7 @@
 #include "support/SqliteProbe.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST_P(RefusedStore, FailsWithAReadableErrorAndLeavesTheFileAlone) {
     const QString path = dir.filePath(QStringLiteral("default.store"));
     GetParam().prepare(path);
     const QByteArray before = readAll(path);
+    const QByteArray journalBefore = readAll(path + QStringLiteral("-wal"));
 
     auto opened = ModelStore::open(path, noteSchema());
 
@@ -86,8 +88,9 @@ TEST_P(RefusedStore, FailsWithAReadableErrorAndLeavesTheFileAlone) {
     EXPECT_EQ(opened.error().kind, GetParam().kind);
     EXPECT_TRUE(opened.error().description.contains(QLatin1String(GetParam().descriptionContains)))
         << opened.error().description.toStdString();
-    // Left as found, so whoever decides to repair or replace it sees the original.
+    // Left as found, journal and all, so whoever decides to repair or replace it sees the original.
     EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readAll(path + QStringLiteral("-wal")), journalBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStoreCase{"TableLacksAColumn",
                          [](const QString& path) {
                              SqliteProbe probe(path);
+                             ASSERT_TRUE(probe.execute(QStringLiteral("PRAGMA journal_mode = WAL")));
+                             probe.keepJournalOnClose();
                              // Everything but "weight".
                              ASSERT_TRUE(probe.execute(QStringLiteral("CREATE TABLE Note (%1); INSERT INTO Note "
                                                                       "VALUES (NULL, 'a', 'kept', 0, 0, 0, 0, NULL)")
@@ -132,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  store.value()->mainContext().insert(
                                      std::make_unique<NoteRecord>(QStringLiteral("kept")));
                                  ASSERT_TRUE(store.value()->mainContext().save());
+                                 // Its last rows only in the journal, as a newer version that crashed left it.
+                                 store.value()->database().setCheckpointOnClose(false);
+                                 store.value()->close();
                              }
+                             ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
                          },
                          ModelError::Kind::newerSchema, "2.1.0"},
         RefusedStoreCase{"AnOlderMajorVersion",
