@@ -90,6 +90,9 @@ void TranscriptionState::cleanUpAfterPipeline(quint64 dictation) {
 QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, quint64 dictation) {
     // The history page may delete the entry while recognition runs; every use checks it is still there.
     QPointer<Transcription> entry(entryPointer);
+    // Recognition and the rewrite answer through the event loop, possibly after the controller, its store
+    // and its engines are gone (the app quitting mid-dictation): then the dictation ends where it is.
+    const QPointer<TranscriptionState> alive(this);
     const auto ownsState = [this, dictation] { return dictation == m_dictation; };
     const auto isCancelled = [this, ownsState] { return !ownsState() || m_shouldCancelRecording; };
     // Ends a cancelled dictation; only the dictation that still owns the state may dismiss and reset it.
@@ -164,6 +167,9 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         const Clock::Instant started = m_clock.monotonicNow();
         auto finalized = m_recorder->waitForRecordingFinalized();
         co_await finalized;
+        if (!alive) {
+            co_return;
+        }
         const bool afterIdle = isAfterIdle();
 
         warmingUp = m_clock.schedule(Clock::seconds(kWarmingUpDisplaySeconds), this, [this, dictation] {
@@ -177,6 +183,10 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
 
         auto recognition = registry->transcribe(*audioPath, *model);
         const TranscriptionResult recognized = co_await recognition;
+        if (!alive) {
+            qCInfo(lcTranscriptionState) << "Recognition ended after the controller was gone - nothing stored";
+            co_return;
+        }
         if (!recognized.ok()) {
             failure = recognized.error();
         } else {
@@ -209,6 +219,9 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
                 const CancellationToken polishCancel = m_polishCancel;
                 auto polishing = m_peers.polish(text, currentLocalPolishMode(m_defaults), audioSeconds, polishCancel);
                 text = co_await polishing;
+                if (!alive) {
+                    co_return;
+                }
                 polishDismissed = polishCancel.isCancelled();
             }
 

@@ -37,7 +37,13 @@ LocalTranscriptionService::LocalTranscriptionService(QString modelsDirectory, Mo
     }
 }
 
-LocalTranscriptionService::~LocalTranscriptionService() = default;
+LocalTranscriptionService::~LocalTranscriptionService() {
+    for (const std::weak_ptr<WhisperContext>& made : m_contexts) {
+        if (const std::shared_ptr<WhisperContext> context = made.lock()) {
+            context->abortAndWait();
+        }
+    }
+}
 
 bool LocalTranscriptionService::isLoaded(const TranscriptionModel& model) const {
     return m_whisperContext && m_loadedModelName == model.name();
@@ -88,30 +94,40 @@ private:
 QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::load(TranscriptionModel model,
                                                                                    QString path) {
     const QString name = model.name();
+    const std::weak_ptr<const bool> alive = m_lifetime;
     const auto pending = std::make_shared<PendingLoad>();
     m_pendingLoads.insert(name, pending);
     // Whatever way this load ends, even by an exception out of an await, its waiters are let go: without a
     // context they load by themselves.
     struct Settle {
         LocalTranscriptionService* service;
+        std::weak_ptr<const bool> alive;
         QString name;
         std::shared_ptr<PendingLoad> pending;
         void operator()(std::shared_ptr<WhisperContext> context) const {
-            if (service->m_pendingLoads.value(name) == pending) {
+            if (!alive.expired() && service->m_pendingLoads.value(name) == pending) {
                 service->m_pendingLoads.remove(name);
             }
             pending->finish(std::move(context));
         }
         ~Settle() { (*this)(nullptr); }
-    } settle{this, name, pending};
+    } settle{this, alive, name, pending};
 
     if (std::shared_ptr<WhisperContext> previous = std::exchange(m_whisperContext, nullptr)) {
         // Forgotten before it is released: a pass that starts meanwhile must not take the model going away.
         m_loadedModelName.reset();
         co_await previous->releaseResources();
+        if (alive.expired()) {
+            co_return TranscriptionError::modelLoadFailed;
+        }
     }
     auto context = std::make_shared<WhisperContext>(m_options.context);
+    std::erase_if(m_contexts, [](const std::weak_ptr<WhisperContext>& made) { return made.expired(); });
+    m_contexts.push_back(context);
     const Result<void, TranscriptionError> loaded = co_await context->initializeModel(path);
+    if (alive.expired()) {
+        co_return TranscriptionError::modelLoadFailed;
+    }
     if (!loaded) {
         settle(nullptr);
         co_return loaded.error();
@@ -130,7 +146,11 @@ QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::ac
     }
     if (std::shared_ptr<PendingLoad> underWay = m_pendingLoads.value(model.name())) {
         qCInfo(lcLocalTranscription).noquote() << "Waiting for the load of model under way:" << model.name();
+        const std::weak_ptr<const bool> alive = m_lifetime;
         co_await *underWay;
+        if (alive.expired()) {
+            co_return TranscriptionError::modelLoadFailed;
+        }
         if (underWay->context()) {
             co_return underWay->context();
         }
@@ -138,7 +158,7 @@ QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::ac
         // than loading a copy beside it.
         if (std::shared_ptr<PendingLoad> retry = m_pendingLoads.value(model.name())) {
             co_await *retry;
-            if (retry->context()) {
+            if (!alive.expired() && retry->context()) {
                 co_return retry->context();
             }
             co_return TranscriptionError::modelLoadFailed;
@@ -167,8 +187,9 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
     }
     qCInfo(lcLocalTranscription).noquote() << "Initiating local transcription for model:" << model.displayName();
 
+    const std::weak_ptr<const bool> alive = m_lifetime;
     LoadResult acquired = co_await acquire(model);
-    if (!acquired) {
+    if (!acquired || alive.expired()) {
         co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
     // This pass keeps its own reference: a swap started meanwhile cannot take the model away mid-decode.
@@ -188,6 +209,9 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
     Result<std::vector<float>, TranscriptionError> read = co_await readAudioSamples(audioURL);
     if (!read) {
         co_return TranscriptionFailure(read.error());
+    }
+    if (alive.expired()) {
+        co_return TranscriptionFailure(TranscriptionError::transcriptionFailed);
     }
     std::vector<float> samples = trimTrailingSilence(std::move(read.value()), AudioSampleReader::kSampleRate);
 
@@ -228,8 +252,9 @@ QCoro::Task<> LocalTranscriptionService::warmUp(TranscriptionModel model) {
     if (model.provider() != ModelProvider::local) {
         co_return;
     }
+    const std::weak_ptr<const bool> alive = m_lifetime;
     co_await ensureModelLoaded(model);
-    if (isLoaded(model)) {
+    if (!alive.expired() && isLoaded(model)) {
         const std::shared_ptr<WhisperContext> context = m_whisperContext;
         co_await context->warmUp();
     }

@@ -30,6 +30,8 @@ public:
     using ModelFileLookup = std::function<std::optional<QString>(const QString& modelName)>;
 
     LocalTranscriptionService(QString modelsDirectory, ModelFileLookup lookup, Options options);
+    // Aborts the decodes still running on its models and waits for them: a pass that resumes later finds
+    // its context failed, and nothing of this service's runs on a worker thread after it is gone.
     ~LocalTranscriptionService() override;
 
     // The recording's text; errors: modelLoadFailed (not a local model, no file, load failed), audioTooLarge,
@@ -72,4 +74,10 @@ private:
     // Loads under way by model name: whoever needs the same model waits for them instead of loading a
     // second copy.
     QHash<QString, std::shared_ptr<PendingLoad>> m_pendingLoads;
+    // Every context this service made that may still be in use: a pass keeps its own reference, so a
+    // context swapped out or dropped here can still be decoding when the service goes away.
+    std::vector<std::weak_ptr<WhisperContext>> m_contexts;
+    // Expires with the service: a coroutine of it that resumes after the service is gone (its worker's
+    // answer arrives through the event loop) checks it before touching any member.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };

@@ -57,6 +57,10 @@ struct WhisperContext::Core {
     bool vadLoadAttempted = false;
     bool lastRunWasSilence = false;
     std::optional<QByteArray> prompt;  // UTF-8
+    // Set from another thread; the library polls it between compute steps.
+    std::atomic<bool> aborted = false;
+
+    static bool isAborted(void* core) { return static_cast<const Core*>(core)->aborted.load(); }
 
     Core(std::shared_ptr<const WhisperApi> library, BundleResources bundle, int processors)
         : api(std::move(library)), resources(std::move(bundle)), processorCount(processors) {}
@@ -99,7 +103,12 @@ struct WhisperContext::Core {
 
     // whisper_full is C++ behind a C interface: an exception from a damaged model must end the pass, not the
     // process (it would terminate the worker thread).
-    int runFull(const whisper_full_params& params, const float* samples, int count) {
+    int runFull(whisper_full_params params, const float* samples, int count) {
+        if (aborted) {
+            return -1;
+        }
+        params.abort_callback = &Core::isAborted;
+        params.abort_callback_user_data = this;
         try {
             return api->full(context, params, samples, count);
         } catch (const std::exception& error) {
@@ -154,7 +163,7 @@ struct WhisperContext::Core {
     }
 
     bool fullTranscribe(const std::vector<float>& samples, const QByteArray& language) {
-        if (!context) {
+        if (!context || aborted) {
             return false;
         }
         // The library counts samples in an int; longer audio than that is far beyond the size cap anyway.
@@ -317,6 +326,12 @@ QCoro::Task<> WhisperContext::releaseResources() {
 QCoro::Task<bool> WhisperContext::lastRunWasSilence() {
     QFuture<bool> done = m_executor->run([core = m_core] { return core->lastRunWasSilence; });
     co_return co_await done;
+}
+
+void WhisperContext::abortAndWait() {
+    m_core->aborted = true;
+    QFuture<void> idle = m_executor->run([] {});
+    idle.waitForFinished();
 }
 
 QString WhisperContext::lastPhasesSummary() {

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,10 @@ public:
 
     // Whether the last full pass stopped at the silence gate.
     QCoro::Task<bool> lastRunWasSilence();
+
+    // Ends the pass in progress at the library's next check and fails every later one, then waits until
+    // the worker is idle: for an owner going away while a decode runs. Any thread but the worker's.
+    void abortAndWait();
 
     // The timing of the most recent full decoding pass of the process, one line; "none" before the first.
     // Readable from any thread.

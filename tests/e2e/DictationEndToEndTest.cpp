@@ -10,6 +10,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "polish/LocalPolishService.h"
+#include "recognition/TranscriptionServiceRegistry.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/FliteSpeech.h"
@@ -60,6 +61,15 @@ protected:
         ASSERT_EQ(m_state->currentTranscriptionModel()->name(), modelName);
     }
 
+    // The whisper engine on the test model, which has no weights: it hears nothing and decodes slowly.
+    void useWhisperTestModel() {
+        ASSERT_FIXTURE(model, "speech/for-tests-ggml-tiny.en.bin");
+        const QString models = m_dir.filePath(QStringLiteral("app/WhisperModels"));
+        ASSERT_TRUE(QDir().mkpath(models));
+        ASSERT_TRUE(QFile::copy(model, models + QStringLiteral("/for-tests-ggml-tiny.en.bin")));
+        makeState(QStringLiteral("for-tests-ggml-tiny.en"));
+    }
+
     std::vector<std::int16_t> speech(const QString& text) { return fliteSpeech(text, m_dir.path()); }
 
     // Starts a dictation, speaks into the microphone and stops; returns once the stop is under way.
@@ -108,6 +118,11 @@ protected:
     int m_completed = 0;
 };
 
+// Without weights no output is ever likely enough, so whisper decodes the recording again at every higher
+// temperature, five decoders at a time, each to its longest output: over a minute on an idle machine,
+// several on a loaded two-core one. Below the test's ctest TIMEOUT.
+constexpr auto kWeightlessDecodeLimit = 360s;
+
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
 
 TEST_F(DictationEndToEndTest, SystemSpeechDictationEndsInHistoryAndInsertion) {
@@ -131,21 +146,41 @@ TEST_F(DictationEndToEndTest, SystemSpeechDictationEndsInHistoryAndInsertion) {
 }
 
 TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
-    ASSERT_FIXTURE(model, "speech/for-tests-ggml-tiny.en.bin");
-    const QString models = m_dir.filePath(QStringLiteral("app/WhisperModels"));
-    ASSERT_TRUE(QDir().mkpath(models));
-    ASSERT_TRUE(QFile::copy(model, models + QStringLiteral("/for-tests-ggml-tiny.en.bin")));
-    makeState(QStringLiteral("for-tests-ggml-tiny.en"));
-
+    ASSERT_NO_FATAL_FAILURE(useWhisperTestModel());
     speakAndStop(speech(kSentence));
     const QString wav = m_state->recordedFile().value_or(QString());
-    ASSERT_TRUE(finished());
+    ASSERT_TRUE(finished(kWeightlessDecodeLimit));
     const auto all = entries();
     ASSERT_EQ(all.size(), 1U);
     // A model without weights hears nothing sensible; the road is what counts here.
     EXPECT_EQ(all[0]->transcriptionStatus(), QStringLiteral("complete"));
     expectStoredAsM4A(all[0], wav);
     EXPECT_EQ(m_completed, 1);
+}
+
+// Quitting while whisper decodes: the controller, its engines and then the store go away under the running
+// pass. The pass is stopped, and its late answer reaches neither the gone controller nor the gone store.
+TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothing) {
+    ASSERT_NO_FATAL_FAILURE(useWhisperTestModel());
+    speakAndStop(speech(kSentence));
+    ASSERT_TRUE(eventually(
+        [&] {
+            TranscriptionServiceRegistry* registry = m_state->serviceRegistry();
+            return m_state->recordingState() == RecordingState::transcribing && registry &&
+                   registry->hasLocalTranscriptionService() &&
+                   registry->localTranscriptionService().loadedModelName().has_value();
+        },
+        60s));
+    ASSERT_EQ(entries().size(), 1U) << "the pending entry";
+
+    m_state.reset();
+    m_context.reset();
+    m_store.reset();
+    // The stopped pass answers through the event loop.
+    ASSERT_FALSE(eventually([] { return false; }, 1s));
+
+    EXPECT_EQ(m_completed, 0);
+    EXPECT_TRUE(m_peers.pastes.empty());
 }
 
 TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictationCompletes) {

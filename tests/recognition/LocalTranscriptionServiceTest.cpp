@@ -4,6 +4,7 @@
 #include "RecordingWhisperApi.h"
 #include "recognition/LocalTranscriptionService.h"
 #include "recognition/PredefinedModels.h"
+#include "support/Eventually.h"
 #include "support/Fixtures.h"
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <cmath>
 
 using RecognitionTest::ModelLibrary;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -374,6 +376,55 @@ TEST_F(LocalTranscriptionServiceTest, TranscriptionsWaitingOnAFailedPreloadLoadO
     EXPECT_EQ(m_whisper.count("init"), 1) << "the damaged file never reaches the library; the retry is shared";
     EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
 }
+
+// The service going away while a dictation is on its way, as when the app quits during recognition: the
+// destruction stops the library's work and waits for it, and the dictation's coroutine, which answers
+// later through the event loop, ends in a failure without touching the service.
+struct GoneMidway {
+    const char* name;
+    bool decoding;  // false: the model is still loading
+    TranscriptionError expected;
+};
+
+const GoneMidway kGoneMidway[] = {
+    {"WhileTheModelLoads", false, TranscriptionError::modelLoadFailed},
+    {"MidDecode", true, TranscriptionError::whisperCoreFailed},
+};
+
+void PrintTo(const GoneMidway& when, std::ostream* out) {
+    *out << when.name;
+}
+
+class LocalTranscriptionGoneMidway : public LocalTranscriptionServiceTest,
+                                     public ::testing::WithParamInterface<GoneMidway> {};
+
+TEST_P(LocalTranscriptionGoneMidway, StopsTheLibraryAndTheLateAnswerIsAFailure) {
+    ASSERT_FIXTURE(modelPath, "speech/for-tests-ggml-tiny.en.bin");
+    ASSERT_FIXTURE(speechPath, "speech/jfk.wav");
+    m_library.addModelFile(QStringLiteral("fixture"), modelPath);
+    auto service = makeService();
+    const TranscriptionModel model = ModelLibrary::localModel(QStringLiteral("fixture"));
+
+    std::optional<TranscriptionResult> result;
+    QCoro::Task<> dictation = [](LocalTranscriptionService& engine, QString audio, TranscriptionModel chosen,
+                                 std::optional<TranscriptionResult>& out) -> QCoro::Task<> {
+        out.emplace(co_await engine.transcribe(audio, chosen));
+    }(*service, speechPath, model, result);
+    if (GetParam().decoding) {
+        // Left alone, this pass of the weightless model over eleven seconds on one thread decodes for long.
+        ASSERT_TRUE(eventually([&] { return m_whisper.count("full") == 1; }, 60s));
+    }
+    service.reset();
+    RecognitionTest::await(std::move(dictation));
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->ok()) << "an aborted pass is never a transcript";
+    EXPECT_EQ(result->error().error, GetParam().expected);
+    EXPECT_EQ(m_whisper.count("full"), GetParam().decoding ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, LocalTranscriptionGoneMidway, ::testing::ValuesIn(kGoneMidway),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Unset, the prompt is the one the settings page shows for an unset key (the start-up registers the same
 // default); a prompt the user emptied stays empty, and the decoder then starts without one.
