@@ -21,8 +21,7 @@ QString AppRelauncher::program() const {
     return m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
 }
 
-Result<void, AppRelauncher::Error> AppRelauncher::relaunch() {
-    const QString path = program();
+Result<void, AppRelauncher::Error> AppRelauncher::startSuccessor(const QString& path) {
     QProcess process;
     // The program itself, not a shell command: a path with spaces or quotes starts exactly that file.
     process.setProgram(path);
@@ -45,7 +44,15 @@ Result<void, AppRelauncher::Error> AppRelauncher::relaunch() {
         qCWarning(lcAppRelauncher) << "could not start a new copy:" << reason;
         return Error{reason};
     }
-    qCInfo(lcAppRelauncher) << "started a new copy, process" << pid << "- quitting this one";
+    qCInfo(lcAppRelauncher) << "started a new copy, process" << pid;
+    return {};
+}
+
+Result<void, AppRelauncher::Error> AppRelauncher::relaunch() {
+    if (auto started = startSuccessor(program()); !started) {
+        return started;
+    }
+    qCInfo(lcAppRelauncher) << "quitting this copy";
     if (m_quit) {
         m_quit();
     } else {

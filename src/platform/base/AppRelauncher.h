@@ -6,14 +6,15 @@
 
 #include <functional>
 
-// Starts a fresh copy of this program and ends this one: after the factory reset and for a fresh look at
-// the permissions. The new copy starts detached (no shell, no arguments), with kRelaunchedAfterVariable
-// set to this process's id, so that its single-instance check waits for this copy to be gone instead of
-// finding it still running and stepping aside. This copy quits only once the new one has started: a
-// program that cannot be started leaves this one running, and the caller tells the user.
+// Starts a fresh copy of this program and ends this one: after the factory reset, for a fresh look at
+// the permissions and into an installed update. The new copy starts detached (no shell, no arguments),
+// with kRelaunchedAfterVariable set to this process's id, so that its single-instance check waits for
+// this copy to be gone instead of finding it still running and stepping aside. This copy quits only once
+// the new one has started: a program that cannot be started leaves this one running, and the caller
+// tells the user.
 class AppRelauncher {
 public:
-    // Read by the new copy at start and removed from its environment.
+    // Read by the new copy at start (the shell's wait, the crash guard) and removed from its environment.
     static constexpr const char* kRelaunchedAfterVariable = "QUELVOX_RELAUNCHED_AFTER_PID";
 
     // Why no copy was started, with the system's words for it.
@@ -31,6 +32,10 @@ public:
     // Starts the new copy and, when it started, asks this one to quit. The failure instead, with nothing
     // quit.
     virtual Result<void, Error> relaunch();
+
+    // Starts `program` as the copy that follows this one, as relaunch() does, and quits nothing: for a
+    // caller that ends this copy its own way (the updater).
+    static Result<void, Error> startSuccessor(const QString& program);
 
     QString program() const;
 

@@ -2,14 +2,12 @@
 
 #include "platform/base/Logging.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -152,14 +150,4 @@ bool SingleInstance::waitForProcessExit(qint64 pid, int timeoutMs) {
         QThread::msleep(10);
     }
     return true;
-}
-
-bool SingleInstance::startSuccessor(const QString& program) {
-    QProcess successor;
-    successor.setProgram(program);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kRelaunchedAfterVariable),
-                       QString::number(QCoreApplication::applicationPid()));
-    successor.setProcessEnvironment(environment);
-    return successor.startDetached();
 }

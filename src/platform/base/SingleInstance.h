@@ -17,10 +17,6 @@ class SingleInstance : public QObject {
 public:
     enum class Role { primary, secondary };
 
-    // Set in a copy started to follow this one (after a crash, an update) to this process's id: the new
-    // copy waits for this one to be gone before it claims, instead of mistaking it for a running copy.
-    static constexpr const char* kRelaunchedAfterVariable = "QUELVOX_RELAUNCHED_AFTER_PID";
-
     // `socketPath` is a full path, by default in $XDG_RUNTIME_DIR.
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -34,10 +30,6 @@ public:
     // Waits, up to `timeoutMs`, until the process `pid` has ended: a copy relaunched after a crash must
     // not mistake the dying process for a running one.
     static bool waitForProcessExit(qint64 pid, int timeoutMs);
-
-    // Starts `program` detached, without arguments and without a shell, in this process's environment
-    // plus the marker above. False when it could not be started.
-    static bool startSuccessor(const QString& program);
 
 Q_SIGNALS:
     void activationRequested();

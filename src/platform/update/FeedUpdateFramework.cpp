@@ -2,7 +2,6 @@
 
 #include "platform/base/BundleInfo.h"
 #include "platform/base/Logging.h"
-#include "platform/base/SingleInstance.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/update/UpdateSignature.h"
 #include "platform/update/UpdateTransfer.h"
@@ -45,7 +44,7 @@ FeedUpdateFramework::Environment FeedUpdateFramework::Environment::standard(QNet
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                               QStringLiteral("/com.quelvox.app/updates");
     environment.tls = QSslConfiguration::defaultConfiguration();
-    environment.launch = &SingleInstance::startSuccessor;
+    environment.launch = &AppRelauncher::startSuccessor;
     environment.quit = [] { QCoreApplication::quit(); };
     return environment;
 }
@@ -397,8 +396,8 @@ void FeedUpdateFramework::installNowAndRelaunch() {
         return;
     }
     const QString program = m_pending->copy.launcher();
-    if (!m_environment.launch(program)) {
-        qCWarning(lcFeedUpdater).noquote() << "the new version could not be started from" << program;
+    if (const auto started = m_environment.launch(program); !started) {
+        qCWarning(lcFeedUpdater).noquote() << "the new version could not be started:" << started.error().description;
         m_environment.driver->showFailed(
             QStringLiteral("The update is installed, but Quelvox could not restart. Please open it again."));
         return;

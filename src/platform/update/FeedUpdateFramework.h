@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/AppRelauncher.h"
 #include "platform/base/CancellationToken.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Result.h"
@@ -53,7 +54,7 @@ public:
         QString executablePath;                              // where the running program is (a managed copy's or not)
         QString cacheFolder;                                 // where archives download to
         QSslConfiguration tls;                               // the certificates trusted
-        std::function<bool(const QString& program)> launch;  // starts the new version
+        std::function<Result<void, AppRelauncher::Error>(const QString& program)> launch;  // starts the new version
         std::function<void()> quit;
 
         // The running program's own, over `network` and the windows of `driver`.

@@ -107,7 +107,7 @@ FeedUpdateFramework::Environment UpdateHarness::environment() {
     environment.executablePath = program();
     environment.cacheFolder = cacheFolder();
     environment.tls = TestCertificates::shared().trustingConfiguration();
-    environment.launch = &SingleInstance::startSuccessor;
+    environment.launch = &AppRelauncher::startSuccessor;
     environment.quit = [this] { ++m_quits; };
     return environment;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/SingleInstance.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/update/FeedUpdateFramework.h"
 #include "platform/update/UpdaterDelegate.h"
