@@ -54,6 +54,8 @@ QByteArray digest(const QString& path) {
 enum class Journal {
     folded,      // as the app leaves it when it quits
     leftBeside,  // as a run that ended without closing the store leaves it: every row still in the journal
+                 // (a read-only folder or a full disk does not stop SQLite writing through a journal
+                 // already there, so those faults start from a folded store)
 };
 
 // A user's store: 202 entries and 3 dictionary rules.
@@ -135,7 +137,7 @@ const Case kCases[] = {
     {"read-only folder",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
-         seedStore(fault.folder, Journal::leftBeside);
+         seedStore(fault.folder);
          ASSERT_EQ(::chmod(QFile::encodeName(fault.folder).constData(), 0555), 0);
          fault.asUser = std::make_unique<WithoutFileOverride>();
          fault.release = [&fault] {
@@ -158,7 +160,7 @@ const Case kCases[] = {
          fault.disk = std::make_unique<SmallTmpfs>(512 * 1024);
          if (fault.disk->available()) {
              fault.folder = fault.disk->filePath(QStringLiteral("data"));
-             seedStore(fault.folder, Journal::leftBeside);
+             seedStore(fault.folder);
              ASSERT_TRUE(fault.disk->fill());
              fault.release = [&fault] { fault.disk->unfill(); };
          } else {
@@ -166,7 +168,7 @@ const Case kCases[] = {
              std::printf("No small disk to fill (%s): a full file layer stands in\n",
                          fault.disk->whyNot().toUtf8().constData());
              fault.folder = home.filePath(QStringLiteral("data"));
-             seedStore(fault.folder, Journal::leftBeside);
+             seedStore(fault.folder);
              fault.fakeDisk = std::make_unique<FullDiskVfs>();
              fault.release = [&fault] { fault.fakeDisk.reset(); };
          }
@@ -201,8 +203,12 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     const QString journal = store + QStringLiteral("-wal");
     const bool isFile = QFileInfo(store).isFile();
     const QByteArray before = isFile ? digest(store) : QByteArray();
-    const QByteArray journalBefore = digest(journal);
-    EXPECT_EQ(journalBefore.isEmpty(), !isFile) << "each stored file has its journal beside it";
+    // Compared by bytes: an empty journal SQLite makes where there was none holds nothing of the user's.
+    const auto journalBytes = [&journal] {
+        QFile file(journal);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray journalBefore = journalBytes();
 
     DataStoreOpener::Options options;
     options.lockWait = std::chrono::milliseconds(300);
@@ -230,7 +236,7 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     opening.store.reset();
     if (isFile) {
         EXPECT_EQ(digest(store), before);
-        EXPECT_EQ(digest(journal), journalBefore);
+        EXPECT_TRUE(journalBytes() == journalBefore) << "the journal changed";
     }
 
     fault.release();
