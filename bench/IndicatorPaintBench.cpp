@@ -9,6 +9,7 @@
 #include "indicators/MenuBarIconState.h"
 #include "indicators/MiniRecorderView.h"
 #include "indicators/RecorderStatusDisplay.h"
+#include "indicators/TrayGlyph.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -63,26 +64,24 @@ void BM_LevelBarsFrame(benchmark::State& state) {
     state.SetLabel("scale " + std::to_string(state.range(0)));
 }
 
-void BM_TrayImageRenderAndHandOver(benchmark::State& state) {
-    const double scale = static_cast<double>(state.range(0));
+void BM_TrayIconEverySlot(benchmark::State& state) {
     std::size_t frame = 0;
     for (auto _ : state) {
         MenuBarIconState::Frame f;
         f.progress = 1;
         f.time = static_cast<double>(frame) / 15;
         f.level = kLevels[frame++ % std::size(kLevels)];
-        const QImage image = MenuBarIconState::draw(f, scale);
-        const QIcon icon(QPixmap::fromImage(MenuBarIconState::trayImage(image)));
+        // One animation frame as the tray gets it: drawn for every slot size, at 1× and 2×.
+        const QIcon icon = TrayGlyph::icon(f);
         benchmark::DoNotOptimize(icon.cacheKey());
     }
-    state.SetLabel("scale " + std::to_string(state.range(0)));
 }
 
 }  // namespace
 
 BENCHMARK(BM_CapsuleFrameAfterMeterChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelBarsFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrayImageRenderAndHandOver)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrayIconEverySlot)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     drawOffscreenUnlessAsked();

@@ -1,13 +1,13 @@
 #include "indicators/MenuBarIconState.h"
 
+#include "indicators/TrayGlyph.h"
+
 #include "audio/Recorder.h"
 #include "controller/TranscriptionState.h"
 #include "platform/desktop/ColorSchemePortal.h"
 #include "platform/desktop/Workspace.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -15,33 +15,10 @@
 
 namespace {
 
-constexpr std::array<double, 8> kShapeBias{0.3, 0.5, 0.7, 0.9, 0.85, 0.65, 0.45, 0.3};
-constexpr std::array<double, 8> kIdleShapeBias{0.25, 0.4, 0.55, 0.7, 0.65, 0.5, 0.35, 0.25};
-constexpr std::array<double, 8> kPhases{0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9};
-constexpr double kSpan = MenuBarIconState::kMaxHeight - MenuBarIconState::kMinHeight;  // 13
-constexpr double kBarPitch = MenuBarIconState::kBarWidth + MenuBarIconState::kBarSpacing;
-constexpr double kBarsWidth = MenuBarIconState::kBarCount * MenuBarIconState::kBarWidth +
-                              (MenuBarIconState::kBarCount - 1) * MenuBarIconState::kBarSpacing;
-// The dot area at full progress: a point of margin, the 6-point dot box and the padding after it.
-constexpr double kDotArea = 1 + 2 * MenuBarIconState::kDotRadius + MenuBarIconState::kDotPadding;
-constexpr double kCornerRadius = MenuBarIconState::kBarWidth / 2;
-// Below this progress the image is the resting image; above it the dot shows.
-constexpr double kTemplateThreshold = 0.01;
 constexpr double kAtRest = 0.001;
-
-const QColor kRecordDot = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
-const QColor kBarLow = QColor::fromRgbF(0.04F, 0.71F, 1.0F);
-const QColor kBarMid = QColor::fromRgbF(0.2F, 0.85F, 0.4F);
-const QColor kBarHigh = QColor::fromRgbF(1.0F, 0.6F, 0.0F);
-const QColor kBarPeak = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
-const QColor kTranscribing = QColor::fromRgbF(0.58F, 0.39F, 1.0F);
 
 double seconds(Clock::Instant instant) {
     return std::chrono::duration<double>(instant).count();
-}
-
-double currentDevicePixelRatio() {
-    return qApp != nullptr ? std::max(1.0, qApp->devicePixelRatio()) : 1.0;
 }
 
 }  // namespace
@@ -52,114 +29,8 @@ MenuBarIconState::Services MenuBarIconState::Services::standard() {
 
 MenuBarIconState::MenuBarIconState(Services services, QObject* parent) : QObject(parent), m_services(services) {}
 
-// --- Drawing.
-
-double MenuBarIconState::idleHeight(int index) {
-    return kIdleShapeBias[static_cast<std::size_t>(index)] * kSpan * 0.5 + kMinHeight;
-}
-
-double MenuBarIconState::barHeight(int index, double time, double audioLevel, bool transcribing) {
-    const double phase = kPhases[static_cast<std::size_t>(index)];
-    if (transcribing) {
-        return (0.35 + 0.15 * std::sin(2 * time + phase)) * kSpan + kMinHeight;
-    }
-    const double level = std::isnan(audioLevel) ? 0.0 : std::clamp(audioLevel, 0.0, 1.0);
-    double bar = std::pow(level, 0.65);
-    if (level > 0.08) {
-        bar *= 0.75 + 0.25 * std::sin(8 * time + phase);
-    }
-    return std::max(bar * kShapeBias[static_cast<std::size_t>(index)], 0.05) * kSpan + kMinHeight;
-}
-
-QColor MenuBarIconState::blendColor(const QColor& from, const QColor& to, double t) {
-    const QColor a = from.toRgb();
-    const QColor b = to.toRgb();
-    const auto mix = [t](float x, float y) {
-        return static_cast<float>(static_cast<double>(x) + t * static_cast<double>(y - x));
-    };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), 1.0F);
-}
-
-QColor MenuBarIconState::levelColor(double height) {
-    const double o = (height - kMinHeight) / kSpan;
-    if (o >= 1) {
-        return kBarPeak;
-    }
-    if (o < 0) {
-        return kBarLow;
-    }
-    if (o < 0.33) {
-        return blendColor(kBarLow, kBarMid, o / 0.33);
-    }
-    if (o < 0.66) {
-        return blendColor(kBarMid, kBarHigh, (o - 0.33) / 0.33);
-    }
-    return blendColor(kBarHigh, kBarPeak, (o - 0.66) / 0.34);
-}
-
-QColor MenuBarIconState::idleColor(bool dark) {
-    const float grey = dark ? 0.9F : 0.15F;
-    return QColor::fromRgbF(grey, grey, grey, 1.0F);
-}
-
-double MenuBarIconState::barsOrigin(double progress) {
-    return kDotArea * progress + (kImageSize.width() - kDotArea * progress - kBarsWidth) / 2;
-}
-
-QImage MenuBarIconState::draw(const Frame& frame, double devicePixelRatio) {
-    const double dpr = std::max(1.0, devicePixelRatio);
-    QImage image(QSize(static_cast<int>(std::lround(kImageSize.width() * dpr)),
-                       static_cast<int>(std::lround(kImageSize.height() * dpr))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const double p = frame.progress;
-    const double height = kImageSize.height();
-    const QColor idle = idleColor(frame.dark);
-
-    if (p > kTemplateThreshold) {
-        QColor dot = frame.transcribing ? kTranscribing : kRecordDot;
-        const double alpha = frame.transcribing ? 0.7 * p : (0.7 + 0.3 * std::sin(3 * frame.time)) * p;
-        dot.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-        const double diameter = 2 * kDotRadius * std::min(2 * p, 1.0);
-        painter.setBrush(dot);
-        painter.drawEllipse(QRectF(1 + (2 * kDotRadius - diameter) / 2, (height - diameter) / 2, diameter, diameter));
-    }
-
-    const double x0 = barsOrigin(p);
-    for (int i = 0; i < kBarCount; ++i) {
-        const double idleH = idleHeight(i);
-        const double activeH = barHeight(i, frame.time, frame.level, frame.transcribing);
-        const double h = idleH + p * (activeH - idleH);
-        // Linux panels do not tint template images: the resting bars take the panel's text colour.
-        const QColor colour = p < kTemplateThreshold
-                                  ? idle
-                                  : blendColor(idle, frame.transcribing ? kTranscribing : levelColor(activeH), p);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(x0 + kBarPitch * i, (height - h) / 2, kBarWidth, h), kCornerRadius,
-                                kCornerRadius);
-    }
-    return image;
-}
-
-QImage MenuBarIconState::trayImage(const QImage& image) {
-    const double dpr = image.isNull() ? currentDevicePixelRatio() : image.devicePixelRatio();
-    const int side = static_cast<int>(std::lround(kTraySide * dpr));
-    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
-    square.setDevicePixelRatio(dpr);
-    square.fill(Qt::transparent);
-    if (!image.isNull()) {
-        QPainter painter(&square);
-        painter.drawImage(QPointF(0, (kTraySide - kImageSize.height()) / 2.0), image);
-    }
-    return square;
-}
-
-QIcon MenuBarIconState::icon() const {
-    return QIcon(QPixmap::fromImage(trayImage(m_iconImage)));
+QImage MenuBarIconState::image(int side) const {
+    return m_frame ? TrayGlyph::draw(*m_frame, side) : QImage();
 }
 
 // --- Binding and state.
@@ -176,8 +47,8 @@ void MenuBarIconState::bind(TranscriptionState* transcriptionState) {
     m_transcriptionState = transcriptionState;
     if (transcriptionState != nullptr) {
         m_bindings.push_back(connect(transcriptionState, &TranscriptionState::recordingStateChanged, this, [this] {
-            if (m_transcriptionState) {
-                handleStateChange(m_transcriptionState->recordingState());
+            if (const TranscriptionState* state = m_transcriptionState.data(); state != nullptr) {
+                handleStateChange(state->recordingState());
             }
         }));
     }
@@ -300,10 +171,13 @@ void MenuBarIconState::renderFrame() {
     Frame frame;
     frame.progress = p;
     frame.time = seconds(m_services.clock.monotonicNow());
-    frame.level = m_transcriptionState ? m_transcriptionState->recorder().audioMeter().averagePower : 0.0;
+    if (const TranscriptionState* state = m_transcriptionState.data(); state != nullptr) {
+        const Recorder& recorder = state->recorder();
+        frame.level = recorder.audioMeter().averagePower;
+    }
     frame.transcribing = m_isTranscribing;
     frame.dark = dark;
-    m_pendingImage = draw(frame, currentDevicePixelRatio());
+    m_pendingFrame = frame;
     ++m_renderCount;
     if (!m_flushScheduled) {
         m_flushScheduled = true;
@@ -313,10 +187,11 @@ void MenuBarIconState::renderFrame() {
 
 void MenuBarIconState::publish() {
     m_flushScheduled = false;
-    if (m_pendingImage.isNull()) {
+    if (!m_pendingFrame) {
         return;
     }
-    m_iconImage = std::move(m_pendingImage);
-    m_pendingImage = QImage();
-    Q_EMIT iconImageChanged();
+    m_frame = m_pendingFrame;
+    m_pendingFrame.reset();
+    m_icon = TrayGlyph::icon(*m_frame);
+    Q_EMIT iconChanged();
 }

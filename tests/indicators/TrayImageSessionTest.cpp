@@ -1,5 +1,6 @@
 #include "../ui/TestViewEnvironment.h"
 #include "indicators/MenuBarIconState.h"
+#include "indicators/TrayGlyph.h"
 #include "platform/desktop/ColorSchemePortal.h"
 #include "platform/desktop/Workspace.h"
 #include "support/Eventually.h"
@@ -23,9 +24,16 @@ bool isRed(const QColor& c) {
     return c.alpha() > 60 && c.red() > 200 && c.green() < 110 && c.blue() < 110;
 }
 
-// The tray's own picture of the icon: the image centred on its 46 × 46 square, read back at full size.
+constexpr int kSlot = 24;  // the session's tray (trayer) is 24 pixels tall
+
+// The tray's own picture of the icon at the session tray's slot size.
 QImage shown(QSystemTrayIcon* tray) {
-    return tray->icon().pixmap(QSize(46, 46), 1.0).toImage();
+    return tray->icon().pixmap(QSize(kSlot, kSlot), 1.0).toImage();
+}
+
+// Where the record dot sits in the slot.
+QPoint dot() {
+    return {TrayGlyph::geometry(kSlot).dotArea / 2, kSlot / 2};
 }
 
 class TrayImageSessionTest : public ::testing::Test {
@@ -57,23 +65,23 @@ TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
     FakeClock::flushQueuedWork();
     QSystemTrayIcon* systemTray = tray.systemTrayIcon();
     ASSERT_TRUE(eventually([&] { return !systemTray->geometry().isEmpty(); })) << "the tray never took the icon";
-    EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "no record dot at rest";
+    EXPECT_EQ(shown(systemTray).size(), QSize(kSlot, kSlot)) << "drawn for the slot, not scaled into it";
+    EXPECT_EQ(shown(systemTray).pixelColor(dot()).alpha(), 0) << "no record dot at rest";
 
     m_env.state().setRecordingState(RecordingState::recording);
     frames(8);
-    EXPECT_TRUE(isRed(shown(systemTray).pixelColor(4, 14 + 9))) << "recording: the red dot";
+    EXPECT_TRUE(isRed(shown(systemTray).pixelColor(dot()))) << "recording: the red dot";
 
     m_env.state().setRecordingState(RecordingState::transcribing);
     frames(1);
-    const QColor transcribing = shown(systemTray).pixelColor(4, 14 + 9);
+    const QColor transcribing = shown(systemTray).pixelColor(dot());
     EXPECT_GT(transcribing.blue(), 200) << "transcribing: the purple dot";
 
     m_env.state().setRecordingState(RecordingState::idle);
     frames(12);
-    EXPECT_EQ(shown(systemTray).pixelColor(4, 14 + 9).alpha(), 0) << "back at rest";
-    EXPECT_GT(shown(systemTray).pixelColor(static_cast<int>(MenuBarIconState::barsOrigin(0) + 1.25), 14 + 9).alpha(),
-              200)
-        << "the resting bars";
+    EXPECT_EQ(shown(systemTray).pixelColor(dot()).alpha(), 0) << "back at rest";
+    const int firstBar = TrayGlyph::geometry(kSlot).barsOrigin(0) + TrayGlyph::geometry(kSlot).edge;
+    EXPECT_EQ(shown(systemTray).pixelColor(firstBar, kSlot / 2).alpha(), 255) << "the resting bars";
 }
 
 // The freedesktop settings portal as far as the colour scheme goes, on a connection of its own.
@@ -115,15 +123,17 @@ TEST(TrayImageColourScheme, AFlipOfTheDesktopsSchemeRedrawsTheRestingImageOnce) 
     ColorSchemePortal scheme;
     ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::preferLight; }));
     MenuBarIconState icon({clock, scheme, &workspace});
-    QSignalSpy published(&icon, &MenuBarIconState::iconImageChanged);
+    QSignalSpy published(&icon, &MenuBarIconState::iconChanged);
     icon.bind(nullptr);
     ASSERT_TRUE(eventually([&] { return published.count() == 1; }));
-    const int barX = static_cast<int>(MenuBarIconState::barsOrigin(0) + 1.25);
-    EXPECT_NEAR(icon.iconImage().pixelColor(barX, 9).red(), 38, 2) << "dark bars for a light panel";
+    const int barX = TrayGlyph::geometry(kSlot).barsOrigin(0) + TrayGlyph::geometry(kSlot).edge;
+    EXPECT_EQ(icon.image(kSlot).pixelColor(barX, kSlot / 2), TrayGlyph::restingColor(false))
+        << "dark bars for a light desktop";
 
     portal.change(1);  // prefers dark
     ASSERT_TRUE(eventually([&] { return published.count() == 2; }));
-    EXPECT_NEAR(icon.iconImage().pixelColor(barX, 9).red(), 229, 2) << "light bars for a dark panel";
+    EXPECT_EQ(icon.image(kSlot).pixelColor(barX, kSlot / 2), TrayGlyph::restingColor(true))
+        << "light bars for a dark desktop";
 
     portal.change(0);  // no preference: still dark, nothing to redraw
     ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::noPreference; }));

@@ -3,14 +3,16 @@
 #include "ShotEnvironment.h"
 #include "indicators/AppToastView.h"
 #include "indicators/CorrectionToastView.h"
-#include "indicators/MenuBarIconState.h"
 #include "indicators/MiniRecorderView.h"
 #include "indicators/NotchRecorderView.h"
+#include "indicators/TrayGlyph.h"
 #include "ui/main/AppIcon.h"
 
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -123,30 +125,58 @@ QWidget* correctionQuestion() {
 }
 
 QWidget* trayImage() {
-    class Strip : public QWidget {
+    // The four panels a tray may sit on, one row each; in every row each state at the three slot sizes.
+    class Panels : public QWidget {
     protected:
         void paintEvent(QPaintEvent*) override {
+            struct Look {
+                const char* name;
+                TrayFrame frame;
+            };
+            const Look looks[] = {
+                {"Rest (dark)", {0, 0, 0, false, true}},     {"Rest (light)", {0, 0, 0, false, false}},
+                {"Halfway", {0.5, 0.2, 0.4, false, true}},   {"Recording", {1, 0.2, 0.6, false, true}},
+                {"Transcribing", {1, 0.2, 0.6, true, true}},
+            };
+            const QColor panels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0xdc, 0xda, 0xd5), QColor(0x00, 0x00, 0x00),
+                                     QColor(0x2e, 0x34, 0x36)};
+            constexpr int kLabelColumn = 76;
+            constexpr int kHeader = 28;
+            constexpr int kRow = 44;
+            constexpr int kSlotGap = 6;
+            constexpr int kGroup = 22 + 24 + 32 + 2 * kSlotGap + 22;
             QPainter painter(this);
             painter.fillRect(rect(), palette().window());
-            const MenuBarIconState::Frame frames[] = {{0, 0, 0, false, true},
-                                                      {0.5, 0, 0.4, false, true},
-                                                      {1, 0.2, 0.6, false, true},
-                                                      {1, 0.2, 0.6, true, true}};
-            const double dpr = devicePixelRatioF();
-            for (int row = 0; row < 2; ++row) {
-                const bool dark = row == 0;
-                const QRectF panel(0, 20 + row * 40, width(), 28);
-                painter.fillRect(panel, dark ? QColor(0x24, 0x24, 0x28) : QColor(0xec, 0xec, 0xee));
-                int x = 20;
-                for (MenuBarIconState::Frame frame : frames) {
-                    frame.dark = dark;
-                    painter.drawImage(QPointF(x, panel.top() + 5), MenuBarIconState::draw(frame, dpr));
-                    x += 46 + 24;
+            painter.setPen(palette().color(QPalette::WindowText));
+            QFont font = painter.font();
+            font.setPixelSize(11);
+            painter.setFont(font);
+            for (std::size_t i = 0; i < std::size(looks); ++i) {
+                const int left = kLabelColumn + static_cast<int>(i) * kGroup;
+                painter.drawText(QRect(left, 0, kGroup - 22, kHeader), Qt::AlignCenter,
+                                 QString::fromLatin1(looks[i].name));
+            }
+            const double ratio = devicePixelRatioF();
+            for (std::size_t row = 0; row < std::size(panels); ++row) {
+                const int top = kHeader + static_cast<int>(row) * kRow;
+                painter.setPen(palette().color(QPalette::WindowText));
+                painter.drawText(QRect(8, top, kLabelColumn - 8, kRow), Qt::AlignVCenter | Qt::AlignLeft,
+                                 panels[row].name());
+                painter.fillRect(QRect(kLabelColumn - 6, top, width() - kLabelColumn, kRow), panels[row]);
+                for (std::size_t i = 0; i < std::size(looks); ++i) {
+                    int x = kLabelColumn + static_cast<int>(i) * kGroup;
+                    for (const int side : {22, 24, 32}) {
+                        // At the screen's density, as a tray of that density asks for it.
+                        QImage image = TrayGlyph::draw(looks[i].frame, static_cast<int>(std::lround(side * ratio)));
+                        image.setDevicePixelRatio(ratio);
+                        painter.drawImage(QPoint(x, top + (kRow - side) / 2), image);
+                        x += side + kSlotGap;
+                    }
                 }
             }
         }
     };
-    return new Strip;
+    return new Panels;
 }
 
 }  // namespace IndicatorShots

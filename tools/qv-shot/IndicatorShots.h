@@ -21,8 +21,8 @@ QWidget* notchStrip(ShotEnvironment& env);
 QWidget* toasts();
 // A short question and one cut to its line.
 QWidget* correctionQuestion();
-// The tray image's frames side by side on a dark and a light panel: at rest, halfway, recording and
-// transcribing.
+// The tray image in the slots trays offer (22, 24 and 32 pixels) on four panels, two light and two dark:
+// at rest for a dark and for a light desktop, halfway, recording and transcribing.
 QWidget* trayImage();
 
 }  // namespace IndicatorShots

@@ -38,7 +38,7 @@ TrayIcon::TrayIcon(MenuBarIconState& iconState, MenuBarActions& actions, QObject
 
     m_trayIcon->setToolTip(QStringLiteral("Quelvox"));
     m_trayIcon->setContextMenu(m_menu.get());
-    connect(&iconState, &MenuBarIconState::iconImageChanged, m_trayIcon,
+    connect(&iconState, &MenuBarIconState::iconChanged, m_trayIcon,
             [this, &iconState] { m_trayIcon->setIcon(iconState.icon()); });
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {

@@ -1,0 +1,184 @@
+#include "indicators/TrayGlyph.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<double, 8> kShapeBias{0.3, 0.5, 0.7, 0.9, 0.85, 0.65, 0.45, 0.3};
+constexpr std::array<double, 8> kIdleShapeBias{0.25, 0.4, 0.55, 0.7, 0.65, 0.5, 0.35, 0.25};
+constexpr std::array<double, 8> kPhases{0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9};
+constexpr double kSpan = TrayGlyph::kMaxHeight - TrayGlyph::kMinHeight;  // 13
+
+// The resting hump stands at 42 to 65 % of the square; a live bar runs from about a quarter of it in
+// silence to nearly its whole height.
+constexpr double kIdleBase = 0.30;
+constexpr double kIdleRange = 0.5;
+constexpr double kActiveBase = 0.25;
+constexpr double kActiveRange = 0.7;
+// Room kept for the dot at full progress, halo included, in pixels of the 1× square.
+constexpr int kDotRoom = 5;
+// Below this progress the resting image is drawn; above it the dot shows.
+constexpr double kRestThreshold = 0.01;
+
+const QColor kRecordDot = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
+const QColor kBarLow = QColor::fromRgbF(0.04F, 0.71F, 1.0F);
+const QColor kBarMid = QColor::fromRgbF(0.2F, 0.85F, 0.4F);
+const QColor kBarHigh = QColor::fromRgbF(1.0F, 0.6F, 0.0F);
+const QColor kBarPeak = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
+// The purple of a transcription, a little lighter than the window's so that it stands out from dark
+// panels on its dark halo.
+const QColor kTranscribing(0xa5, 0x80, 0xff);
+// The live colours are all light: while a dictation runs the halo is dark whatever the scheme.
+const QColor kActiveHalo(0x14, 0x14, 0x14);
+
+// A bar's core height in whole pixels with the square's parity, so that it centres exactly.
+int coreHeight(double share, const TrayGlyph::Geometry& g) {
+    const int tallest = g.side - 2 * g.edge;
+    int height = static_cast<int>(std::lround(share * g.side));
+    if ((height - g.side) % 2 != 0) {
+        ++height;
+    }
+    return std::clamp(height, 2, tallest);
+}
+
+}  // namespace
+
+int TrayGlyph::Geometry::barsOrigin(double progress) const {
+    const double room = (side - groupWidth()) * std::clamp(progress, 0.0, 1.0);
+    return static_cast<int>(std::floor(room + (side - room - groupWidth()) / 2.0));
+}
+
+TrayGlyph::Geometry TrayGlyph::geometry(int side) {
+    // The 1× layouts of 22, 24 and 32 pixels, doubled on high-density screens (44, 48, 64) so that both
+    // look alike; whole pixels throughout, so that thin bars stay sharp.
+    const int density = side >= 44 ? 2 : 1;
+    const int base = side / density;
+    Geometry g;
+    g.side = side;
+    g.edge = density;
+    g.gap = density;
+    g.barWidth = std::max(1, (base - 2 - (kBarCount - 1) - kDotRoom) / kBarCount) * density;
+    g.dotArea = side - g.groupWidth();
+    return g;
+}
+
+double TrayGlyph::idleShare(int index) {
+    return kIdleBase + kIdleRange * kIdleShapeBias[static_cast<std::size_t>(index)];
+}
+
+double TrayGlyph::activeShare(double heightPoints) {
+    return kActiveBase + kActiveRange * (heightPoints - kMinHeight) / kSpan;
+}
+
+double TrayGlyph::barHeight(int index, double time, double audioLevel, bool transcribing) {
+    const double phase = kPhases[static_cast<std::size_t>(index)];
+    if (transcribing) {
+        return (0.35 + 0.15 * std::sin(2 * time + phase)) * kSpan + kMinHeight;
+    }
+    const double level = std::isnan(audioLevel) ? 0.0 : std::clamp(audioLevel, 0.0, 1.0);
+    double bar = std::pow(level, 0.65);
+    if (level > 0.08) {
+        bar *= 0.75 + 0.25 * std::sin(8 * time + phase);
+    }
+    return std::max(bar * kShapeBias[static_cast<std::size_t>(index)], 0.05) * kSpan + kMinHeight;
+}
+
+QColor TrayGlyph::blendColor(const QColor& from, const QColor& to, double t) {
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto mix = [t](float x, float y) {
+        return static_cast<float>(static_cast<double>(x) + t * static_cast<double>(y - x));
+    };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), 1.0F);
+}
+
+QColor TrayGlyph::levelColor(double height) {
+    const double o = (height - kMinHeight) / kSpan;
+    if (o >= 1) {
+        return kBarPeak;
+    }
+    if (o < 0) {
+        return kBarLow;
+    }
+    if (o < 0.33) {
+        return blendColor(kBarLow, kBarMid, o / 0.33);
+    }
+    if (o < 0.66) {
+        return blendColor(kBarMid, kBarHigh, (o - 0.33) / 0.33);
+    }
+    return blendColor(kBarHigh, kBarPeak, (o - 0.66) / 0.34);
+}
+
+QColor TrayGlyph::restingColor(bool dark) {
+    return dark ? QColor(0xeb, 0xeb, 0xeb) : QColor(0x26, 0x26, 0x26);
+}
+
+QColor TrayGlyph::restingHalo(bool dark) {
+    return dark ? kActiveHalo : QColor(0xf5, 0xf5, 0xf5);
+}
+
+QImage TrayGlyph::draw(const TrayFrame& frame, int side) {
+    const Geometry g = geometry(side);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    const double p = std::clamp(frame.progress, 0.0, 1.0);
+    const bool resting = p < kRestThreshold;
+    const QColor halo = resting ? restingHalo(frame.dark) : blendColor(restingHalo(frame.dark), kActiveHalo, p);
+
+    std::array<QRect, kBarCount> cores;
+    const int x0 = g.barsOrigin(p) + g.edge;
+    for (int i = 0; i < kBarCount; ++i) {
+        const double activeH = barHeight(i, frame.time, frame.level, frame.transcribing);
+        const double share = idleShare(i) + p * (activeShare(activeH) - idleShare(i));
+        const int height = coreHeight(share, g);
+        cores[static_cast<std::size_t>(i)] =
+            QRect(x0 + i * (g.barWidth + g.gap), (side - height) / 2, g.barWidth, height);
+    }
+    // Every halo first: where two meet in a gap they make one edge, and none covers a neighbour's core.
+    for (const QRect& core : cores) {
+        painter.fillRect(core.adjusted(-g.edge, -g.edge, g.edge, g.edge), halo);
+    }
+    for (int i = 0; i < kBarCount; ++i) {
+        const double activeH = barHeight(i, frame.time, frame.level, frame.transcribing);
+        const QColor target = frame.transcribing ? kTranscribing : levelColor(activeH);
+        painter.fillRect(cores[static_cast<std::size_t>(i)],
+                         resting ? restingColor(frame.dark) : blendColor(restingColor(frame.dark), target, p));
+    }
+
+    if (!resting) {
+        // The dot and its halo fade and pulse together, as one piece laid over the square.
+        const double full = g.dotArea - 2 * g.edge;
+        const double diameter = full * std::min(2 * p, 1.0);
+        const double alpha = frame.transcribing ? 0.7 * p : (0.7 + 0.3 * std::sin(3 * frame.time)) * p;
+        QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        {
+            QPainter layer(&dot);
+            layer.setRenderHint(QPainter::Antialiasing);
+            layer.setPen(Qt::NoPen);
+            const QPointF centre(g.dotArea / 2.0, side / 2.0);
+            const double outer = diameter / 2 + g.edge;
+            layer.setBrush(halo);
+            layer.drawEllipse(centre, outer, outer);
+            layer.setBrush(frame.transcribing ? kTranscribing : kRecordDot);
+            layer.drawEllipse(centre, diameter / 2, diameter / 2);
+        }
+        painter.setOpacity(std::clamp(alpha, 0.0, 1.0));
+        painter.drawImage(0, 0, dot);
+    }
+    return image;
+}
+
+QIcon TrayGlyph::icon(const TrayFrame& frame) {
+    QIcon icon;
+    for (const int side : kSides) {
+        icon.addPixmap(QPixmap::fromImage(draw(frame, side)));
+    }
+    return icon;
+}
