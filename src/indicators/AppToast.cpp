@@ -45,7 +45,9 @@ void AppToast::show(const QString& message, NotificationType type, double durati
     auto* panel = new PanelWindow(PanelWindow::Role::toast);
     panel->setObjectName(QStringLiteral("appToast"));
     panel->setWindowTitle(QStringLiteral("Quelvox"));
-    panel->setGeometry(toastFrame(settings()));
+    // The window reaches past the toast's place by the shadow's margin, where its soft shadow fades out.
+    constexpr int margin = AppToastView::kShadowMargin;
+    panel->setGeometry(toastFrame(settings()).adjusted(-margin, -margin, margin, margin));
     auto* view = new AppToastView(message, type, panel);
     view->setGeometry(panel->rect());
     QPainterPath outline;

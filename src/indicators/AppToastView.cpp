@@ -1,5 +1,6 @@
 #include "indicators/AppToastView.h"
 
+#include "ui/common/SoftShadow.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
@@ -28,31 +29,13 @@ QFont messageFont() {
     return TextStyles::systemFont(AppToastView::kMessagePixels, QFont::Medium);
 }
 
-// A soft shadow from a few widening, fainter copies of the shape: cheap, and enough for a panel that
-// lives a few seconds.
-void paintShadow(QPainter& painter, const QRectF& rect, double cornerRadius, double opacity, double radius,
-                 double offset) {
-    constexpr int kLayers = 6;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (int i = kLayers; i >= 1; --i) {
-        const double spread = radius * i / kLayers;
-        QColor shade(0, 0, 0);
-        shade.setAlphaF(static_cast<float>(opacity / kLayers * (1.0 - (i - 1.0) / kLayers)));
-        painter.setBrush(shade);
-        const QRectF layer = rect.translated(0, offset).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
-        painter.drawRoundedRect(layer, cornerRadius + spread / 2, cornerRadius + spread / 2);
-    }
-    painter.restore();
-}
-
 }  // namespace
 
 AppToastView::AppToastView(const QString& message, NotificationType type, QWidget* parent)
     : QWidget(parent), m_message(message), m_type(type) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize(kSize);
+    resize(kWindowSize);
     m_lines = wrap(m_message, messageFont(), textWidth(), kMaxLines);
 }
 
@@ -99,16 +82,22 @@ double AppToastView::textWidth() const {
     return kSize.width() - 2 * kPaddingX - symbolSide() - kSpacing;
 }
 
+QRectF AppToastView::placeRect() const {
+    return {static_cast<double>(kShadowMargin), static_cast<double>(kShadowMargin),
+            std::max(0.0, width() - 2.0 * kShadowMargin), std::max(0.0, height() - 2.0 * kShadowMargin)};
+}
+
 QRectF AppToastView::backgroundRect() const {
     const QFontMetricsF metrics(messageFont());
     const double textHeight = std::max<double>(1, static_cast<double>(m_lines.size())) * metrics.lineSpacing();
     const double rowHeight = std::max(textHeight, symbolSide()) + 2 * kPaddingY;
-    return {0, (height() - rowHeight) / 2.0, static_cast<double>(width()), rowHeight};
+    const QRectF place = placeRect();
+    return {place.left(), place.center().y() - rowHeight / 2.0, place.width(), rowHeight};
 }
 
 QRectF AppToastView::symbolRect() const {
     const QRectF row = backgroundRect();
-    return {kPaddingX, row.center().y() - symbolSide() / 2, symbolSide(), symbolSide()};
+    return {row.left() + kPaddingX, row.center().y() - symbolSide() / 2, symbolSide(), symbolSide()};
 }
 
 void AppToastView::resizeEvent(QResizeEvent* event) {
@@ -120,7 +109,7 @@ void AppToastView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF row = backgroundRect();
-    paintShadow(painter, row, kCornerRadius, kShadowOpacity, kShadowRadius, kShadowOffset);
+    SoftShadow::paint(painter, row, kCornerRadius, kShadowRadius, kShadowOffset, kShadowOpacity, devicePixelRatioF());
     QPainterPath background;
     background.addRoundedRect(row, kCornerRadius, kCornerRadius);
     painter.fillPath(background, QColor::fromRgbF(0, 0, 0, static_cast<float>(kBackgroundOpacity)));
@@ -132,7 +121,7 @@ void AppToastView::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const double textLeft = kPaddingX + symbolSide() + kSpacing;
+    const double textLeft = row.left() + kPaddingX + symbolSide() + kSpacing;
     double top = row.center().y() - static_cast<double>(m_lines.size()) * metrics.lineSpacing() / 2.0;
     for (const QString& line : m_lines) {
         painter.drawText(QPointF(textLeft, top + metrics.ascent()), line);
@@ -142,7 +131,7 @@ void AppToastView::paintEvent(QPaintEvent*) {
 
 QImage AppToastView::renderPreview(const QString& message, NotificationType type, double scale) {
     AppToastView view(message, type);
-    QImage image(kSize * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kWindowSize * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     view.QWidget::render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -8,12 +8,16 @@
 #include <QWidget>
 
 // The toast's content: the kind's symbol in its colour and up to two lines of white text on a dark
-// rounded panel, centred vertically in the 420 × 48 window.
+// rounded panel, centred vertically in its 420 × 48 place, with room around that place for the panel's
+// soft shadow (the window is larger than the place by kShadowMargin on every side).
 class AppToastView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr QSize kSize{420, 48};
+    // Room for the shadow (radius 10, 3 down) to fade out within the window.
+    static constexpr int kShadowMargin = 16;
+    static constexpr QSize kWindowSize{kSize.width() + 2 * kShadowMargin, kSize.height() + 2 * kShadowMargin};
     static constexpr double kPaddingX = 14;
     static constexpr double kPaddingY = 9;
     static constexpr double kSpacing = 9;
@@ -33,7 +37,9 @@ public:
     // The message as drawn: wrapped at word boundaries, at most two lines, the second cut with an
     // ellipsis when more remains.
     QStringList lines() const { return m_lines; }
-    // The rounded panel behind the row.
+    // The toast's place in the window (kSize, inside the shadow's margin) and the rounded panel behind the
+    // row, centred in it.
+    QRectF placeRect() const;
     QRectF backgroundRect() const;
     QRectF symbolRect() const;
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 QColor at(const QImage& image, double x, double y) {
@@ -115,6 +119,30 @@ TEST(PanelRender, TheToastShowsItsKindsSymbolInItsColour) {
         EXPECT_NEAR(probe.blue(), c.colour.blue(), 40);
         EXPECT_GT(brightColumns(image, view.backgroundRect().center().y(), 40, 200), 10) << "the message";
     }
+}
+
+// Under the toast a soft shadow fades out over many pixels, also under a toast of two lines that fills
+// its whole place, instead of stopping in a hard lip.
+TEST(PanelRender, TheToastCastsASoftShadowAllRound) {
+    const QString twoLines = QStringLiteral("Microphone level is very low. Check the input volume in the sound "
+                                            "settings or move closer to the microphone.");
+    AppToastView view(twoLines, NotificationType::warning);
+    ASSERT_EQ(view.lines().size(), 2);
+    EXPECT_EQ(view.size(), AppToastView::kWindowSize);
+    const QImage image = AppToastView::renderPreview(twoLines, NotificationType::warning, 1);
+    const QRectF panel = view.backgroundRect();
+    const int x = static_cast<int>(panel.center().x());
+    std::vector<int> below;
+    for (int y = static_cast<int>(std::ceil(panel.bottom())) + 1; y < image.height(); ++y) {
+        below.push_back(image.pixelColor(x, y).alpha());
+    }
+    ASSERT_FALSE(below.empty()) << "room for the shadow under the panel";
+    EXPECT_LE(below.front(), static_cast<int>(0.35 * 255) + 2) << "never darker than the shadow's opacity";
+    EXPECT_GE(std::count_if(below.begin(), below.end(), [](int alpha) { return alpha > 0; }), 8) << "soft, not a lip";
+    EXPECT_TRUE(std::is_sorted(below.rbegin(), below.rend())) << "fading out downwards";
+    EXPECT_GT(image.pixelColor(x, static_cast<int>(panel.top()) - 2).alpha(), 0) << "above the panel too";
+    EXPECT_GT(image.pixelColor(static_cast<int>(panel.left()) - 2, static_cast<int>(panel.center().y())).alpha(), 0)
+        << "and beside it";
 }
 
 TEST(PanelRender, ALongToastIsCutAfterTwoLinesAndALongQuestionKeepsItsButtons) {

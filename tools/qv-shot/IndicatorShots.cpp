@@ -111,7 +111,7 @@ QWidget* toasts() {
                                      "Microphone level is very low. Check the input volume in the sound settings "
                                      "or move closer to the microphone."},
                                Toast{NotificationType::error, "Recording failed to start"}}) {
-        stage->add(new AppToastView(QString::fromUtf8(toast.message), toast.type), AppToastView::kSize);
+        stage->add(new AppToastView(QString::fromUtf8(toast.message), toast.type), AppToastView::kWindowSize);
     }
     return stage;
 }

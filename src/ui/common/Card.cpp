@@ -1,11 +1,10 @@
 #include "ui/common/Card.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/SoftShadow.h"
 
-#include <QCache>
 #include <QEnterEvent>
 #include <QEvent>
-#include <QImage>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,14 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
 constexpr Card::Look kRest{Card::kBorderWidth, 0.08, 6.0, 2.0, 0.0, false};
 constexpr Card::Look kHover{Card::kBorderWidth, 0.15, 12.0, 4.0, Card::kLift, false};
 constexpr int kShadowReach = Card::kShadowReach;
-constexpr int kCachedShadows = 64;
+static_assert(kShadowReach == SoftShadow::kReach, "the card repaints as far as its shadow reaches");
 
 }  // namespace
 
@@ -39,65 +37,6 @@ qreal Card::springCurve(qreal progress) {
 }
 
 namespace {
-
-// One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
-void boxBlur(QImage& image, int radius, bool horizontal) {
-    if (radius <= 0) {
-        return;
-    }
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    std::vector<int> source(static_cast<std::size_t>(length));
-    const auto sample = [&source](int index) { return source[static_cast<std::size_t>(index)]; };
-    const int window = 2 * radius + 1;
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
-        for (int i = 0; i < length; ++i) {
-            source[static_cast<std::size_t>(i)] = at(i);
-        }
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i) {
-            sum += sample(std::clamp(i, 0, length - 1));
-        }
-        for (int i = 0; i < length; ++i) {
-            at(i) = static_cast<uchar>(sum / window);
-            sum += sample(std::min(i + radius + 1, length - 1)) - sample(std::max(i - radius, 0));
-        }
-    }
-}
-
-// The plate's silhouette in black, blurred by `blur` (three box passes come close to a Gaussian), in an
-// image `reach` logical pixels larger than the plate on every side.
-QImage shadowImage(QSize plate, qreal blur, qreal ratio) {
-    static QCache<QString, QImage> cache(kCachedShadows);
-    const QString key = QStringLiteral("%1x%2|%3|%4").arg(plate.width()).arg(plate.height()).arg(blur).arg(ratio);
-    if (const QImage* cached = cache.object(key)) {
-        return *cached;
-    }
-    const int reach = static_cast<int>(std::ceil(kShadowReach * ratio));
-    QImage mask(static_cast<int>(std::ceil(plate.width() * ratio)) + 2 * reach,
-                static_cast<int>(std::ceil(plate.height() * ratio)) + 2 * reach, QImage::Format_Alpha8);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        const QRectF body(reach, reach, plate.width() * ratio, plate.height() * ratio);
-        painter.drawRoundedRect(body, Card::kCornerRadius * ratio, Card::kCornerRadius * ratio);
-    }
-    const int radius = std::max(1, static_cast<int>(std::lround(blur * ratio / 2.0)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(mask, radius, true);
-        boxBlur(mask, radius, false);
-    }
-    QImage shadow = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // black, with the alpha
-    shadow.setDevicePixelRatio(ratio);
-    cache.insert(key, new QImage(shadow));
-    return shadow;
-}
 
 QPainterPath plateShape(const QRectF& plate, qreal inset = 0.0) {
     QPainterPath path;
@@ -289,15 +228,12 @@ void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgres
         const qreal hover = std::clamp<qreal>(hoverProgress, 0.0, 1.0);
         const Look rest = look(false, false);
         const Look hovered = look(false, true);
-        const QSize size(static_cast<int>(std::lround(plate.width())), static_cast<int>(std::lround(plate.height())));
         for (const auto& [state, weight] : {std::pair{rest, 1.0 - hover}, std::pair{hovered, hover}}) {
             if (weight <= 0.0) {
                 continue;
             }
-            const QImage shadow = shadowImage(size, state.shadowBlur, ratio);
-            painter.setOpacity(state.shadowOpacity * weight);
-            painter.drawImage(QPointF(plate.left() - kShadowReach, plate.top() - kShadowReach + state.shadowOffset),
-                              shadow);
+            SoftShadow::paint(painter, plate, kCornerRadius, state.shadowBlur, state.shadowOffset,
+                              state.shadowOpacity * weight, ratio);
         }
         painter.restore();
     }

@@ -1,0 +1,81 @@
+#include "ui/common/SoftShadow.h"
+
+#include <QCache>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kCachedShadows = 64;
+
+// One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
+void boxBlur(QImage& image, int radius, bool horizontal) {
+    if (radius <= 0) {
+        return;
+    }
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    const auto sample = [&source](int index) { return source[static_cast<std::size_t>(index)]; };
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
+        for (int i = 0; i < length; ++i) {
+            source[static_cast<std::size_t>(i)] = at(i);
+        }
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += sample(std::clamp(i, 0, length - 1));
+        }
+        for (int i = 0; i < length; ++i) {
+            at(i) = static_cast<uchar>(sum / window);
+            sum += sample(std::min(i + radius + 1, length - 1)) - sample(std::max(i - radius, 0));
+        }
+    }
+}
+
+}  // namespace
+
+QImage SoftShadow::image(QSize plate, qreal cornerRadius, qreal blur, qreal ratio) {
+    static QCache<QString, QImage> cache(kCachedShadows);
+    const QString key =
+        QStringLiteral("%1x%2|%3|%4|%5").arg(plate.width()).arg(plate.height()).arg(cornerRadius).arg(blur).arg(ratio);
+    if (const QImage* cached = cache.object(key)) {
+        return *cached;
+    }
+    const int reach = static_cast<int>(std::ceil(kReach * ratio));
+    QImage mask(static_cast<int>(std::ceil(plate.width() * ratio)) + 2 * reach,
+                static_cast<int>(std::ceil(plate.height() * ratio)) + 2 * reach, QImage::Format_Alpha8);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QRectF body(reach, reach, plate.width() * ratio, plate.height() * ratio);
+        painter.drawRoundedRect(body, cornerRadius * ratio, cornerRadius * ratio);
+    }
+    const int radius = std::max(1, static_cast<int>(std::lround(blur * ratio / 2.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(mask, radius, true);
+        boxBlur(mask, radius, false);
+    }
+    QImage shadow = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // black, with the alpha
+    shadow.setDevicePixelRatio(ratio);
+    cache.insert(key, new QImage(shadow));
+    return shadow;
+}
+
+void SoftShadow::paint(QPainter& painter, const QRectF& plate, qreal cornerRadius, qreal blur, qreal offset,
+                       qreal opacity, qreal ratio) {
+    const QImage shadow = image(plate.size().toSize(), cornerRadius, blur, ratio);
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(QPointF(plate.left() - kReach, plate.top() - kReach + offset), shadow);
+    painter.restore();
+}
