@@ -73,10 +73,6 @@ void NotchRecorderPanel::followScreens() {
 }
 
 QPainterPath NotchRecorderPanel::outline() const {
-    // The strip's silhouette, plus the area below it where the hovered model line is drawn.
-    QPainterPath path = NotchShape{}.path(QRectF(0, 0, width(), m_metrics.notchHeight + (m_extraHeight > 0 ? 4 : 0)));
-    if (m_extraHeight > 0) {
-        path.addRect(QRectF(0, m_metrics.notchHeight, width(), height() - m_metrics.notchHeight));
-    }
-    return path.simplified();
+    // The strip's silhouette, grown while hovered to hold the model line.
+    return NotchShape{}.path(QRectF(0, 0, width(), m_metrics.notchHeight + m_extraHeight)).simplified();
 }

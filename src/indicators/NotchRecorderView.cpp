@@ -141,7 +141,16 @@ void NotchRecorderView::setActiveAppIcon(const QIcon& icon) {
 }
 
 void NotchRecorderView::setModelDisplayName(std::optional<QString> displayName) {
-    m_modelAbbreviation = modelAbbreviation(displayName);
+    const QString abbreviation = modelAbbreviation(displayName);
+    if (abbreviation == m_modelAbbreviation) {
+        return;
+    }
+    // The hovered strip holds the line only when there is a name to show.
+    const bool lineChanges = abbreviation.isEmpty() != m_modelAbbreviation.isEmpty();
+    m_modelAbbreviation = abbreviation;
+    if (lineChanges) {
+        Q_EMIT contentHeightChanged();
+    }
     update();
 }
 
@@ -179,17 +188,23 @@ void NotchRecorderView::setHovering(bool hovering) {
     }
 }
 
-double NotchRecorderView::stripHeight() const {
+double NotchRecorderView::wingsHeight() const {
     return m_menuBarHeight + kHoverGrowth * m_hoverProgress;
 }
 
+double NotchRecorderView::stripHeight() const {
+    const double line = m_modelAbbreviation.isEmpty() ? 0.0 : modelLineHeight();
+    return wingsHeight() + line * m_hoverProgress;
+}
+
 double NotchRecorderView::modelLineHeight() const {
-    return kModelLineGap + QFontMetricsF(TextStyles::systemFont(kModelPixels, QFont::Medium)).height();
+    return 2 * kModelLineGap + QFontMetricsF(TextStyles::systemFont(kModelPixels, QFont::Medium)).height();
 }
 
 int NotchRecorderView::contentHeight() const {
-    const bool showsModelLine = m_isHovering || m_hoverProgress > 0;
-    return static_cast<int>(std::ceil(m_menuBarHeight + (showsModelLine ? kHoverGrowth + modelLineHeight() : 0)));
+    const bool hovered = m_isHovering || m_hoverProgress > 0;
+    const double line = m_modelAbbreviation.isEmpty() ? 0.0 : modelLineHeight();
+    return static_cast<int>(std::ceil(m_menuBarHeight + (hovered ? kHoverGrowth + line : 0)));
 }
 
 void NotchRecorderView::settle() {
@@ -202,7 +217,7 @@ void NotchRecorderView::settle() {
 void NotchRecorderView::relayout() {
     const double right = width() - kRightPadding;
     m_display->setGeometry(static_cast<int>(std::lround(right - kStatusWidth)), 0, static_cast<int>(kStatusWidth),
-                           static_cast<int>(std::lround(stripHeight())));
+                           static_cast<int>(std::lround(wingsHeight())));
     update();
 }
 
@@ -246,7 +261,7 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
 
     if (m_state == RecordingState::recording) {
         double x = kLeftPadding;
-        const double centreY = strip.height() / 2.0;
+        const double centreY = wingsHeight() / 2.0;
         if (!m_appIcon.isNull()) {
             const QRectF icon(x, centreY - kIconSize / 2, kIconSize, kIconSize);
             painter.save();
@@ -281,8 +296,9 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
         painter.setOpacity(m_hoverProgress);
         painter.setFont(font);
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.5F));
-        // It slides down from under the strip as it fades in.
-        const double top = strip.bottom() + kModelLineGap - (1 - m_hoverProgress) * metrics.height();
+        // Inside the strip, under the wings, which it grows to hold; it slides down with the growth.
+        painter.setClipRect(strip);
+        const double top = wingsHeight() + kModelLineGap - (1 - m_hoverProgress) * metrics.height();
         painter.drawText(QRectF(0, top, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                          m_modelAbbreviation);
     }

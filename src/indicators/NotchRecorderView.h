@@ -17,8 +17,9 @@ class RecorderStatusDisplay;
 
 // The notch strip's content: a black strip with, while recording, the target application's icon (or a
 // breathing red dot) and the recording time on the left wing, and the status display on the right
-// wing. Resting the pointer on it grows the strip by 4 and shows a short form of the model's name
-// below it. It answers no clicks.
+// wing. Resting the pointer on it grows the strip by 4 and by a line that shows a short form of the
+// model's name inside the black strip, under the wings (below the strip it would vanish on a light
+// desktop). It answers no clicks.
 class NotchRecorderView : public QWidget {
     Q_OBJECT
 
@@ -53,8 +54,11 @@ public:
     QString elapsedText() const { return m_elapsed; }
     QColor elapsedColor() const;
     double dotOpacity() const { return m_dotOpacity; }
+    // The black strip's height: the menu bar's, and while hovered 4 more and the model line.
     double stripHeight() const;
-    // The height the content needs: the strip, plus the model line while hovered.
+    // The height of the wings' row: the menu bar's, 4 more while hovered.
+    double wingsHeight() const;
+    // The height the content needs: the strip at full hover while hovered.
     int contentHeight() const;
     RecorderStatusDisplay* statusDisplay() const { return m_display; }
     void settle();

@@ -190,6 +190,15 @@ TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
     const QImage hovered = NotchRecorderView::renderPreview(preview, 1, clock);
     EXPECT_GT(hovered.height(), image.height() + 4) << "grows by 4 and shows the model line";
     EXPECT_TRUE(isDark(at(hovered, 180, 24 + 2))) << "the strip is 4 taller";
+    // The model's short name lies inside the black strip, which grows to hold it: seen on any desktop.
+    int lineRows = 0;
+    for (int y = 24 + 4; y < hovered.height(); ++y) {
+        if (brightColumns(hovered, y, 150, 210) > 0) {
+            ++lineRows;
+            EXPECT_TRUE(isDark(at(hovered, 140, y))) << "black behind the name at row " << y;
+        }
+    }
+    EXPECT_GT(lineRows, 3) << "the model line is drawn";
 }
 
 }  // namespace
