@@ -11,8 +11,8 @@
 
 namespace {
 
-// Unplayed bars: the text colour, faint.
-constexpr qreal kUnplayedOpacity = 0.18;
+// Bars this wide get round ends.
+constexpr int kRoundedFrom = 4;
 constexpr qreal kPlayheadOpacity = 0.6;
 constexpr qreal kPlayheadWidth = 1.5;
 
@@ -51,18 +51,47 @@ void AudioWaveformCanvas::setProgress(double progress) {
     update();
 }
 
-QRectF AudioWaveformCanvas::barRect(std::size_t index) const {
-    const auto count = static_cast<qreal>(m_samples.size());
-    const qreal w = width();
-    const qreal h = height();
-    const qreal barWidth = std::max((w - kBarSpacing * (count - 1)) / count, 1.0);
-    const qreal step = barWidth + kBarSpacing;
-    const qreal barHeight = std::max(h * static_cast<qreal>(m_samples[index]) * kHeightShare * m_growth, kMinimumBar);
-    return {step * static_cast<qreal>(index), h / 2 - barHeight / 2, barWidth, barHeight};
+int AudioWaveformCanvas::gap() const {
+    // About a third of a roomy pitch, as one and a half points of a four-point pitch are.
+    const int roomy = m_samples.empty() ? 0 : width() / static_cast<int>(m_samples.size());
+    return roomy >= 5 ? 2 : 1;
+}
+
+int AudioWaveformCanvas::pitch() const {
+    if (m_samples.empty()) {
+        return kMinimumPitch;
+    }
+    return std::max(kMinimumPitch, (width() + gap()) / static_cast<int>(m_samples.size()));
+}
+
+std::size_t AudioWaveformCanvas::barCount() const {
+    if (m_samples.empty()) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::max(1, (width() + gap()) / pitch()));
+}
+
+float AudioWaveformCanvas::barValue(std::size_t index) const {
+    // The samples this bar stands for: one or several side by side, or, where the bars outnumber the
+    // samples, the nearest one.
+    const std::size_t samples = m_samples.size();
+    const std::size_t bars = barCount();
+    const std::size_t first = std::min(samples - 1, index * samples / bars);
+    const std::size_t end = std::max(first + 1, std::min(samples, (index + 1) * samples / bars));
+    return *std::max_element(m_samples.begin() + static_cast<std::ptrdiff_t>(first),
+                             m_samples.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+QRect AudioWaveformCanvas::barRect(std::size_t index) const {
+    const int h = height();
+    int barHeight = static_cast<int>(std::lround(h * static_cast<qreal>(barValue(index)) * kHeightShare * m_growth));
+    // The same parity as the canvas, so that every bar is centred on the middle line in whole pixels.
+    barHeight = std::clamp(barHeight + (h - barHeight) % 2, kMinimumBar, h);
+    return {pitch() * static_cast<int>(index), (h - barHeight) / 2, pitch() - gap(), barHeight};
 }
 
 bool AudioWaveformCanvas::isPlayed(std::size_t index) const {
-    return static_cast<double>(index) / static_cast<double>(m_samples.size()) <= m_progress;
+    return static_cast<double>(index) / static_cast<double>(barCount()) <= m_progress;
 }
 
 QSize AudioWaveformCanvas::sizeHint() const {
@@ -78,18 +107,23 @@ void AudioWaveformCanvas::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor played = QVColors::accent(palette());
-    const QColor unplayed = QVColors::withAlpha(palette().color(QPalette::WindowText), kUnplayedOpacity);
-    for (std::size_t i = 0; i < m_samples.size(); ++i) {
-        const QRectF bar = barRect(i);
-        if (bar.left() > width()) {
-            break;
+    const QColor unplayed = QVColors::controlEdge(palette());
+    const std::size_t bars = barCount();
+    for (std::size_t i = 0; i < bars; ++i) {
+        const QRect bar = barRect(i);
+        const QColor colour = isPlayed(i) ? played : unplayed;
+        if (bar.width() < kRoundedFrom) {
+            painter.fillRect(bar, colour);  // square ends: a round end on two pixels is only a blur
+            continue;
         }
+        painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(bar, bar.width() / 2, bar.width() / 2);
-        painter.fillPath(path, isPlayed(i) ? played : unplayed);
+        path.addRoundedRect(QRectF(bar), bar.width() / 2.0, bar.width() / 2.0);
+        painter.fillPath(path, colour);
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     if (m_progress > 0 && m_progress < 1) {
         painter.setPen(QPen(QVColors::withAlpha(played, kPlayheadOpacity), kPlayheadWidth));
         const qreal x = width() * m_progress;

@@ -9,6 +9,7 @@
 #include "platform/store/ModelContext.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/Divider.h"
+#include "ui/common/HairlineSplitter.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/Symbol.h"
@@ -32,7 +33,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -123,9 +123,8 @@ TranscriptionHistoryView::TranscriptionHistoryView(Services services, QWidget* p
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setChildrenCollapsible(false);
-    splitter->setHandleWidth(1);
+    // The list and the detail beside it, with a divider the user can drag within the list's limits.
+    auto* splitter = new HairlineSplitter(Qt::Horizontal, this);
     splitter->addWidget(buildLeftPane());
     splitter->addWidget(buildRightPane());
     splitter->setStretchFactor(0, 0);
@@ -259,6 +258,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     m_leftStack = new QStackedWidget;
     m_leftStack->addWidget(m_list);
     m_leftStack->addWidget(m_emptyState);
+    m_leftStack->installEventFilter(this);
     column->addWidget(m_leftStack, 1);
     return pane;
 }
@@ -478,6 +478,9 @@ QMenu* TranscriptionHistoryView::contextMenuFor(const QUuid& id, QWidget* parent
 }
 
 bool TranscriptionHistoryView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_leftStack && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        alignRightPane();
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
@@ -486,6 +489,22 @@ bool TranscriptionHistoryView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TranscriptionHistoryView::alignRightPane() {
+    // The right pane's messages are centred in the band below the list's header, as the empty list's is,
+    // so that "Select a transcription" and "No Transcriptions Yet" stand on one line.
+    if (m_placeholder == nullptr || m_multiple == nullptr) {
+        return;  // the right pane is built after the left one
+    }
+    const int top = m_leftStack->y();
+    for (QWidget* pane : {m_placeholder, m_multiple}) {
+        QMargins margins = pane->layout()->contentsMargins();
+        if (margins.top() != top) {
+            margins.setTop(top);
+            pane->layout()->setContentsMargins(margins);
+        }
+    }
 }
 
 void TranscriptionHistoryView::deleteCommand() {

@@ -111,6 +111,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void alignRightPane();
     QWidget* buildLeftPane();
     QWidget* buildRightPane();
     void prepareActionsMenu();

@@ -7,6 +7,7 @@
 #include "recognition/PredefinedModels.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
+#include "ui/common/HairlineSplitter.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/PageFactory.h"
 #include "ui/main/Sidebar.h"
@@ -14,10 +15,8 @@
 #include "updates/VersionBadge.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QSplitter>
-#include <QSplitterHandle>
 #include <QVBoxLayout>
 
 #include <array>
@@ -49,26 +48,6 @@ const std::array<Rule, 10> kRules = {{
     {{"metric"}, ViewType::metrics, std::nullopt},
     {{"about"}, ViewType::settings, SettingsTab::about},
 }};
-
-// The line between the sidebar and the page: a hairline in the separator colour, still draggable.
-class HairlineHandle : public QSplitterHandle {
-public:
-    using QSplitterHandle::QSplitterHandle;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Appearance::separatorColor(palette()));
-    }
-};
-
-class HairlineSplitter : public QSplitter {
-public:
-    using QSplitter::QSplitter;
-
-protected:
-    QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
-};
 
 }  // namespace
 
@@ -133,7 +112,6 @@ ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
     m_splitter->setCollapsible(1, false);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setHandleWidth(1);
     m_splitter->setSizes({Sidebar::kIdealWidth, kMinimumWidth - Sidebar::kIdealWidth});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

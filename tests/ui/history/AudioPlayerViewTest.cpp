@@ -1,7 +1,9 @@
+#include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/SpeakerMonitor.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/Appearance.h"
 #include "ui/history/AudioPlayerView.h"
 #include "ui/history/AudioWaveformCanvas.h"
 
@@ -209,17 +211,16 @@ TEST_F(AudioPlayerViewTest, LeavingTheScreenStopsTheSound) {
     EXPECT_EQ(view->currentTime(), 0.0);
 }
 
-// Bars per the canvas's geometry: played up to the progress, a playhead strictly inside.
-TEST(AudioWaveformCanvas, DrawsPlayedBarsAndAPlayheadInside) {
+// Bars per the canvas's geometry: whole pixels, played up to the progress.
+TEST(AudioWaveformCanvas, DrawsPlayedBarsInWholePixels) {
     AudioWaveformCanvas canvas;
     canvas.resize(301, AudioWaveformCanvas::kHeight);
     canvas.setSamples({0.0F, 0.5F, 1.0F, 0.25F}, false);
-    // Width (301 − 3 × 1.5) / 4 = 74.125, step 75.625; heights 2 (the minimum), 28.8, 57.6, 14.4.
-    EXPECT_NEAR(canvas.barRect(1).left(), 75.625, 1e-9);
-    EXPECT_NEAR(canvas.barRect(1).width(), 74.125, 1e-9);
-    EXPECT_NEAR(canvas.barRect(0).height(), 2.0, 1e-9);
-    EXPECT_NEAR(canvas.barRect(2).height(), 57.6, 1e-6);
-    EXPECT_NEAR(canvas.barRect(2).top(), 32 - 28.8, 1e-6);
+    // A pitch of 75 with a gap of 2; heights 2 (the minimum), 28.8 and 57.6 rounded to the canvas's parity.
+    ASSERT_EQ(canvas.barCount(), 4U);
+    EXPECT_EQ(canvas.barRect(1), QRect(75, 17, 73, 30));
+    EXPECT_EQ(canvas.barRect(0).height(), 2);
+    EXPECT_EQ(canvas.barRect(2), QRect(150, 3, 73, 58));
 
     const struct {
         double progress;
@@ -234,12 +235,50 @@ TEST(AudioWaveformCanvas, DrawsPlayedBarsAndAPlayheadInside) {
             EXPECT_EQ(canvas.isPlayed(i), c.played[i]) << c.progress << " bar " << i;
         }
     }
+}
 
-    // Too narrow for the bars: each stays one pixel wide and the row runs past the edge.
-    canvas.setSamples(std::vector<float>(150, 0.5F), false);
-    canvas.resize(100, AudioWaveformCanvas::kHeight);
-    EXPECT_EQ(canvas.barRect(0).width(), 1.0);
-    EXPECT_GT(canvas.barRect(149).left(), 100);
+// 150 samples at any width: bars of at least two pixels, one pitch apart, filling the row and never
+// running past it; where they are too many, neighbours share a bar and the loudest of them counts.
+TEST(AudioWaveformCanvas, AnyWidthGetsEvenlySpacedBarsThatFit) {
+    std::vector<float> samples(150, 0.1F);
+    samples[75] = 1.0F;
+    AudioWaveformCanvas canvas;
+    canvas.setSamples(samples, false);
+    for (const int width : {100, 280, 449, 450, 470, 700}) {
+        SCOPED_TRACE(width);
+        canvas.resize(width, AudioWaveformCanvas::kHeight);
+        const std::size_t bars = canvas.barCount();
+        ASSERT_GT(bars, 1U);
+        const int pitch = canvas.barRect(1).left() - canvas.barRect(0).left();
+        float loudest = 0;
+        for (std::size_t i = 0; i < bars; ++i) {
+            const QRect bar = canvas.barRect(i);
+            EXPECT_EQ(bar.left(), static_cast<int>(i) * pitch);
+            EXPECT_GE(bar.width(), 2);
+            EXPECT_LE(bar.right(), width - 1);
+            loudest = std::max(loudest, canvas.barValue(i));
+        }
+        EXPECT_GE(canvas.barRect(bars - 1).right(), width - pitch - 1) << "the row reaches across";
+        EXPECT_EQ(loudest, 1.0F) << "the loudest sample keeps its bar";
+    }
+}
+
+// Unplayed bars are found on the player's plate at 3:1, in both appearances.
+TEST(AudioWaveformCanvas, UnplayedBarsStandOutFromThePlate) {
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        AudioWaveformCanvas canvas;
+        canvas.resize(300, AudioWaveformCanvas::kHeight);
+        canvas.setSamples(std::vector<float>(150, 0.8F), false);
+        canvas.setProgress(0.25);
+        const QColor plate = canvas.palette().color(QPalette::Base);
+        QImage image(canvas.size(), QImage::Format_ARGB32);
+        image.fill(plate);
+        canvas.render(&image, {}, {}, QWidget::DrawChildren);
+        const QRect unplayed = canvas.barRect(canvas.barCount() - 2);
+        EXPECT_GE(contrastRatio(image.pixelColor(unplayed.center()), plate), 3.0) << look;
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // The real thing: the recording decoded and played through the session's sound server reaches the

@@ -8,6 +8,7 @@
 #include "ui/history/TranscriptionListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,56 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_EQ(openActions(*view, false), (QStringList{"Export as TXT", "Export as CSV", "-", "Clear All History"}));
     EXPECT_TRUE(openActions(*view, true).filter(QStringLiteral("Export")).isEmpty());
     EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
+}
+
+// The middle of what is drawn in `area` of the picture: halfway between the first and the last row that
+// holds anything but the area's background.
+double inkMiddle(const QImage& picture, const QRect& area) {
+    const QColor background = picture.pixelColor(area.topLeft());
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixelColor(x, y) != background) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return (first + last) / 2.0;
+}
+
+// The empty list's message and the right pane's "Select a transcription" stand at one height, with an
+// empty history and with a search that finds nothing alike.
+TEST_F(TranscriptionHistoryViewTest, TheEmptyStatesAndThePlaceholderShareOneHeight) {
+    auto view = page();
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    const auto middles = [&] {
+        QApplication::processEvents();
+        const QImage picture = view->grab().toImage();
+        const auto area = [&](const QString& text) {
+            for (const QLabel* label : view->findChildren<QLabel*>()) {
+                if (label->text() == text && label->isVisible()) {
+                    const QWidget* column = label->parentWidget();
+                    return QRect(column->mapTo(view.get(), QPoint(0, 0)), column->size()).adjusted(2, 0, -2, 0);
+                }
+            }
+            ADD_FAILURE() << "no " << text.toStdString();
+            return QRect();
+        };
+        return std::pair{inkMiddle(picture, area(view->emptyStateTitle())),
+                         inkMiddle(picture, area(QStringLiteral("Select a transcription")))};
+    };
+    const auto [emptyList, emptyPlaceholder] = middles();
+    EXPECT_NEAR(emptyList, emptyPlaceholder, 2.0);
+
+    seedThree();
+    view->searchField()->field()->setText(QStringLiteral("zebra"));
+    ASSERT_TRUE(view->showsEmptyState());
+    const auto [noResults, placeholder] = middles();
+    EXPECT_NEAR(noResults, placeholder, 2.0);
+    EXPECT_NEAR(noResults, emptyList, 2.0) << "both empty states in one place";
 }
 
 // A search that finds nothing changes the empty state but never what an export holds.
