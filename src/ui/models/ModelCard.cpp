@@ -174,6 +174,9 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     chipLayout->addWidget(drive);
     m_size = new TextLabel(QString(), TextStyle::subheadline, QVColors::Tone::secondary, chip);
     m_size->setSystemFont(11, QFont::DemiBold);
+    // Every card's chip is as wide as the widest usual size, so that the speed and accuracy columns line
+    // up from card to card as a grid.
+    m_size->setMinimumWidth(QFontMetrics(m_size->font()).horizontalAdvance(QStringLiteral("888 MB")));
     chipLayout->addWidget(m_size);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     stats->addWidget(chip, 0, Qt::AlignVCenter);

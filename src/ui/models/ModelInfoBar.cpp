@@ -52,12 +52,10 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     m_currentModel->setSystemFont(13, QFont::DemiBold);
     m_currentModel->setTextFormat(Qt::PlainText);
     m_currentModel->setMinimumWidth(40);
-    m_currentModel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_currentModel->setElideMode(Qt::ElideRight);
 
     m_chip = new TextLabel(ModelPageFigures::chipName(system.chipName), TextStyle::body, QVColors::Tone::primary, this);
     m_chip->setSystemFont(13, QFont::DemiBold);
-    m_chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Processor names run long ("AMD Ryzen 7 7840U w/ Radeon 780M Graphics"): cut with an ellipsis,
     // the whole name in the tooltip.
     m_chip->setElideMode(Qt::ElideRight);
@@ -75,6 +73,8 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     });
 
     m_currentModelSymbol = new SymbolView(QStringLiteral("checkmark.seal.fill"), 16, this);
+    // The model and the processor share the room the language picker leaves: the picker's group keeps
+    // its own width, so that a long processor name is cut only when the bar has no room left at all.
     row->addWidget(group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel), 1);
     auto* first = new BarSeparator(this);
     row->addSpacing(12);
@@ -84,8 +84,10 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     row->addSpacing(12);
     row->addWidget(new BarSeparator(this));
     row->addSpacing(12);
-    row->addWidget(group(secondarySymbol(QStringLiteral("globe"), this), caption(QStringLiteral("Language")), m_picker),
-                   1);
+    QWidget* language =
+        group(secondarySymbol(QStringLiteral("globe"), this), caption(QStringLiteral("Language")), m_picker);
+    language->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(language, 0);
     applyColours();
 }
 
@@ -120,8 +122,12 @@ QWidget* ModelInfoBar::group(SymbolView* icon, QWidget* first, QWidget* second) 
     lines->setSpacing(1);
     first->setParent(box);
     second->setParent(box);
-    lines->addWidget(first, 0, Qt::AlignLeft);
-    lines->addWidget(second, 0, Qt::AlignLeft);
+    // A label that may elide takes the group's width (and is cut there); others keep their own.
+    for (QWidget* line : {first, second}) {
+        auto* label = qobject_cast<TextLabel*>(line);
+        lines->addWidget(line, 0,
+                         label != nullptr && label->elideMode() != Qt::ElideNone ? Qt::Alignment() : Qt::AlignLeft);
+    }
     row->addLayout(lines, 1);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     box->setMinimumWidth(0);

@@ -28,6 +28,7 @@ public:
 
     QComboBox* languagePicker() const { return m_picker; }
     TextLabel* currentModelLabel() const { return m_currentModel; }
+    TextLabel* chipLabel() const { return m_chip; }
     // The green seal beside the model in use.
     SymbolView* currentModelSymbol() const { return m_currentModelSymbol; }
     QString chipText() const;

@@ -22,6 +22,7 @@
 #include "ui/models/ModelManagementView.h"
 #include "ui/models/ModelPageColors.h"
 #include "ui/models/SectionHeader.h"
+#include "ui/models/StatisticBar.h"
 #include "ui/models/SystemSpeechBanner.h"
 
 #include <QComboBox>
@@ -34,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <set>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -184,6 +187,42 @@ TEST_F(ModelManagementViewTest, InfoBarShowsTheModelInUseAndThisMachine) {
     EXPECT_EQ(model->text(), QStringLiteral("None"));
     EXPECT_EQ(model->textColour(), QVColors::tone(QVColors::Tone::secondary, page.palette()));
     EXPECT_EQ(page.infoBar()->languagePicker()->count(), 101);
+}
+
+// The speed and accuracy columns stand at one place on every card, whatever the size beside them says.
+TEST_F(ModelManagementViewTest, TheStatisticsOfEveryCardLineUp) {
+    ModelManagementView& page = open();
+    std::set<int> speedColumns;
+    std::set<int> accuracyColumns;
+    for (ModelCard* card : page.localModelCards()) {
+        const QList<StatisticBar*> bars = card->findChildren<StatisticBar*>();
+        ASSERT_EQ(bars.size(), 2);
+        speedColumns.insert(bars[0]->mapTo(&page, QPoint(0, 0)).x());
+        accuracyColumns.insert(bars[1]->mapTo(&page, QPoint(0, 0)).x());
+    }
+    ASSERT_GE(page.localModelCards().size(), 3);
+    EXPECT_EQ(speedColumns.size(), 1U);
+    EXPECT_EQ(accuracyColumns.size(), 1U);
+}
+
+// A long processor name is shown whole while the bar has room: the language picker keeps its own width
+// and the model and the machine share the rest.
+TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguagePicker) {
+    ModelManagementView::Options options;
+    options.systemSpeechInstalled = [] { return true; };
+    SystemCapabilities machine;
+    machine.chipName = QStringLiteral("AMD Ryzen 7 7840U w/ Radeon 780M Graphics");
+    machine.totalRAMGB = 32;
+    machine.cpuCoreCount = 16;
+    options.system = machine;
+    ModelManagementView page(m_env.view(), options);
+    page.resize(750, 900);  // the window's width beside the sidebar
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_FALSE(page.infoBar()->chipLabel()->isElided());
+    EXPECT_FALSE(page.infoBar()->currentModelLabel()->isElided());
+    const QComboBox* picker = page.infoBar()->languagePicker();
+    EXPECT_GE(picker->width(), std::min(picker->sizeHint().width(), picker->maximumWidth())) << "not squeezed";
 }
 
 // Switching the appearance while the page is shown recolours its hued notices: a card's warning and
