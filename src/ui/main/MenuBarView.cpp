@@ -10,6 +10,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuRow.h"
+#include "ui/main/MenuSelectorButton.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
@@ -35,7 +36,6 @@ constexpr int kDotSize = 8;
 constexpr int kSliderSteps = 1000;
 constexpr int kVolumeTextWidth = 30;
 constexpr int kUpdateLineIndent = 38;  // lines up under the row titles
-constexpr int kSelectorPixels = 11;
 constexpr int kAnchorGap = 4;
 
 // A coloured round status dot.
@@ -69,19 +69,6 @@ QWidget* spacedDivider(QWidget* parent, int around) {
     return holder;
 }
 
-QToolButton* selector(QMenu* menu, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setFont(TextStyles::systemFont(kSelectorPixels));
-    button->setIconSize(QSize(kSelectorPixels, kSelectorPixels));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setText(menu->title());
-    return button;
-}
-
 }  // namespace
 
 MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
@@ -90,10 +77,10 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
       m_statusDot(new StatusDot(this)),
       m_status(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
       m_preview(new LastTranscriptionPreview(actions.environment().modelContext, actions.environment().clock, this)),
-      m_model(selector(actions.modelMenu(), this)),
-      m_audioInput(selector(actions.audioInputMenu(), this)),
-      m_sound(selector(actions.soundMenu(), this)),
-      m_hotkey(selector(actions.hotkeyMenu(), this)),
+      m_model(new MenuSelectorButton(actions.modelMenu(), this)),
+      m_audioInput(new MenuSelectorButton(actions.audioInputMenu(), this)),
+      m_sound(new MenuSelectorButton(actions.soundMenu(), this)),
+      m_hotkey(new MenuSelectorButton(actions.hotkeyMenu(), this)),
       m_volume(new QSlider(Qt::Horizontal, this)),
       m_volumeText(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::tertiary, this)),
       m_updateLine(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary, this)) {

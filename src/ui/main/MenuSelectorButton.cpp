@@ -1,0 +1,71 @@
+#include "ui/main/MenuSelectorButton.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal kChevronHeight = 4;
+constexpr qreal kChevronStroke = 1.3;
+constexpr qreal kHoverOpacity = 0.14;
+constexpr qreal kCornerRadius = 5;
+
+}  // namespace
+
+MenuSelectorButton::MenuSelectorButton(QMenu* menu, QWidget* parent) : QToolButton(parent) {
+    setMenu(menu);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setFont(TextStyles::systemFont(kPixels));
+    setIconSize(QSize(kPixels, kPixels));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setText(menu->title());
+    setAccessibleName(menu->title());
+}
+
+QSize MenuSelectorButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int width = 2 * kPaddingX + kPixels + kGap + metrics.horizontalAdvance(text()) + kGap + kChevronWidth;
+    return {width, std::max(metrics.height(), kPixels) + 2 * kPaddingY};
+}
+
+QRectF MenuSelectorButton::chevronRect() const {
+    return {width() - kPaddingX - static_cast<qreal>(kChevronWidth), (height() - kChevronHeight) / 2.0,
+            static_cast<qreal>(kChevronWidth), kChevronHeight};
+}
+
+void MenuSelectorButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QVColors::withAlpha(QVColors::accent(colours), kHoverOpacity));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    }
+    const QColor ink = isEnabled() ? QVColors::tone(QVColors::Tone::primary, colours)
+                                   : colours.color(QPalette::Disabled, QPalette::WindowText);
+    // Symbol, title and chevron share the middle line of the button.
+    const qreal middle = height() / 2.0;
+    const QRectF symbol(kPaddingX, middle - kPixels / 2.0, kPixels, kPixels);
+    icon().paint(&painter, symbol.toAlignedRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const qreal textLeft = symbol.right() + kGap;
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(QRectF(textLeft, 0, chevronRect().left() - kGap - textLeft, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    const QRectF chevron = chevronRect();
+    QPainterPath path;
+    path.moveTo(chevron.left(), chevron.top());
+    path.lineTo(chevron.center().x(), chevron.bottom());
+    path.lineTo(chevron.right(), chevron.top());
+    painter.setPen(QPen(QVColors::tone(QVColors::Tone::secondary, colours), kChevronStroke, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
