@@ -162,11 +162,11 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
         .hotkeyManager = m_hotkeyManager.get(),
         .menuBarManager = m_menuBarManager.get(),
     };
-    m_mainWindow = std::make_unique<MainWindow>(environment);
+    m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
+    m_mainWindow = std::make_unique<MainWindow>(environment, m_menuBarActions.get());
     if (auto notice = DataStoreNotice::about(opening)) {
         m_storeNotice = std::make_unique<DataStoreNoticePresenter>(*notice, *m_mainWindow, *m_toasts);
     }
-    m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
     connect(m_trayIcon.get(), &TrayIcon::menuOpenChanged, m_hotkeyManager.get(), &HotkeyManager::setMenuOpen);
     connect(m_mainWindow.get(), &MainWindow::contentFirstShown, this, &QuelvoxApp::wireLaunch);

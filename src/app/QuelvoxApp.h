@@ -76,8 +76,9 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeyManager;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     std::unique_ptr<MenuBarIconState> m_menuBarIconState;
-    std::unique_ptr<MainWindow> m_mainWindow;
+    // The window's menu shows the tray's actions: they outlive it.
     std::unique_ptr<MenuBarActions> m_menuBarActions;
+    std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<DictionaryServiceProvider> m_dictionaryService;
     std::unique_ptr<DataStoreNoticePresenter> m_storeNotice;  // only when the store did not open as usual

@@ -217,7 +217,7 @@ const std::vector<ShotTarget>& shotTargets() {
          kWindow,
          [](ShotEnvironment& env) -> QWidget* {
              env.defaults().setBool(OnboardingView::completedKey, true);
-             return new MainWindow(env.view());
+             return new MainWindow(env.view(), &env.menuBarActions());
          }},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::metrics); }},

@@ -8,6 +8,8 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/HairlineSplitter.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/PageFactory.h"
 #include "ui/main/Sidebar.h"
@@ -15,8 +17,10 @@
 #include "updates/VersionBadge.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -26,8 +30,9 @@ QUELVOX_LOGGING_CATEGORY(lcContentView, "ContentView")
 
 namespace {
 
-constexpr int kToolbarHeight = 38;
 constexpr int kToolbarMargin = 12;
+constexpr int kMenuSymbolPixels = 16;
+constexpr int kMenuButtonSide = 28;
 
 struct Rule {
     std::initializer_list<const char*> keywords;
@@ -84,7 +89,8 @@ ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
       m_splitter(new HairlineSplitter(Qt::Horizontal, this)),
       m_sidebar(new Sidebar(environment, m_splitter)),
       m_detail(new CrossFadeStack(kPageFadeMilliseconds)),
-      m_badge(new VersionBadge) {
+      m_badge(new VersionBadge),
+      m_topStrip(new QWidget) {
     setObjectName(QStringLiteral("content"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -95,13 +101,15 @@ ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
     toolbar->setContentsMargins(kToolbarMargin, 0, kToolbarMargin, 0);
     toolbar->addStretch();
     toolbar->addWidget(m_badge, 0, Qt::AlignVCenter);
-    auto* toolbarStrip = new QWidget(detailColumn);
-    toolbarStrip->setFixedHeight(kToolbarHeight);
-    toolbarStrip->setLayout(toolbar);
+    m_topStrip->setParent(detailColumn);
+    m_topStrip->setObjectName(QStringLiteral("topStrip"));
+    // The rule under the strip continues the rule under the sidebar's header.
+    m_topStrip->setFixedHeight(m_sidebar->headerLink()->sizeHint().height());
+    m_topStrip->setLayout(toolbar);
     auto* detailLayout = new QVBoxLayout(detailColumn);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
-    detailLayout->addWidget(toolbarStrip);
+    detailLayout->addWidget(m_topStrip);
     detailLayout->addWidget(new Divider(Qt::Horizontal, detailColumn));
     detailLayout->addWidget(m_detail, 1);
     m_detail->setParent(detailColumn);
@@ -142,6 +150,46 @@ ContentView::ContentView(ViewEnvironment environment, QWidget* parent)
 
 ContentView::~ContentView() {
     NotificationCenter::defaultCenter().removeObservers(this);
+}
+
+void ContentView::setWindowMenu(QMenu* menu) {
+    m_windowMenu = menu;
+    if (menu == nullptr || m_menuButton != nullptr) {
+        return;
+    }
+    m_menuButton = new QToolButton(m_topStrip);
+    m_menuButton->setObjectName(QStringLiteral("windowMenuButton"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setToolTip(QStringLiteral("Main Menu"));
+    m_menuButton->setAccessibleName(QStringLiteral("Main Menu"));
+    m_menuButton->setFixedSize(kMenuButtonSide, kMenuButtonSide);
+    m_menuButton->setIconSize(QSize(kMenuSymbolPixels, kMenuSymbolPixels));
+    refreshMenuSymbol();
+    m_topStrip->layout()->addWidget(m_menuButton);
+    // The menu opens under the button, its right edge at the button's, as a header bar's menu does.
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        QMenu* shown = m_windowMenu.data();
+        if (shown == nullptr) {
+            return;
+        }
+        const QSize size = shown->sizeHint();
+        shown->popup(
+            m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - size.width(), m_menuButton->height())));
+    });
+}
+
+void ContentView::refreshMenuSymbol() {
+    if (m_menuButton != nullptr) {
+        m_menuButton->setIcon(
+            Symbol::icon(QStringLiteral("line.3.horizontal"), QVColors::tone(QVColors::Tone::primary, palette())));
+    }
+}
+
+void ContentView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        refreshMenuSymbol();
+    }
 }
 
 QWidget* ContentView::currentPage() const {

@@ -11,7 +11,9 @@
 #include <optional>
 
 class CrossFadeStack;
+class QMenu;
 class QSplitter;
+class QToolButton;
 class Sidebar;
 class VersionBadge;
 struct LocalModel;
@@ -62,6 +64,11 @@ public:
     CrossFadeStack* detail() const { return m_detail; }
     QWidget* currentPage() const;
     VersionBadge* versionBadge() const { return m_badge; }
+    // The window's menu, behind the button at the end of the top strip; no button while there is none.
+    void setWindowMenu(QMenu* menu);
+    QToolButton* menuButton() const { return m_menuButton; }
+    // The strip above the page: as tall as the sidebar's header, so that the rules under both meet.
+    QWidget* topStrip() const { return m_topStrip; }
     QSplitter* splitter() const { return m_splitter; }
 
 Q_SIGNALS:
@@ -70,10 +77,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void apply(Navigation next);
     void showPage(bool animated);
+    void refreshMenuSymbol();
 
     ViewEnvironment m_environment;
     Navigation m_navigation;
@@ -82,4 +91,7 @@ private:
     Sidebar* m_sidebar;
     CrossFadeStack* m_detail;
     VersionBadge* m_badge;
+    QWidget* m_topStrip;
+    QToolButton* m_menuButton = nullptr;
+    QPointer<QMenu> m_windowMenu;
 };

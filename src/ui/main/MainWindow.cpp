@@ -9,6 +9,7 @@
 #include "ui/main/AppIcon.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
+#include "ui/main/MenuBarActions.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/window/WindowManager.h"
 #include "updates/CheckForUpdatesAction.h"
@@ -17,14 +18,14 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QShowEvent>
 
 QUELVOX_LOGGING_CATEGORY(lcMainWindow, "MainWindow")
 
-MainWindow::MainWindow(ViewEnvironment environment, QWidget* parent)
+MainWindow::MainWindow(ViewEnvironment environment, MenuBarActions* actions, QWidget* parent)
     : QMainWindow(parent),
+      m_actions(actions),
       m_environment(environment),
       m_defaults(environment.defaults),
       m_modelContext(environment.modelContext),
@@ -70,19 +71,35 @@ ContentView* MainWindow::contentView() const {
 }
 
 void MainWindow::buildMenus() {
-    m_applicationMenu = menuBar()->addMenu(QStringLiteral("Quelvox"));
+    m_windowMenu = new QMenu(QStringLiteral("Quelvox"), this);
+    m_windowMenu->setObjectName(QStringLiteral("windowMenu"));
 
-    QAction* about = m_applicationMenu->addAction(QStringLiteral("About Quelvox"));
-    about->setMenuRole(QAction::AboutRole);
+    // The update check right after About, as the application menu had it; then the tray's own actions
+    // where there are some, so that both menus always say and do the same.
+    QAction* about = m_windowMenu->addAction(QStringLiteral("About Quelvox"));
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+    m_windowMenu->addAction(m_actions != nullptr ? m_actions->checkForUpdates()
+                                                 : new CheckForUpdatesAction(m_windowMenu));
+    m_windowMenu->addSeparator();
+    if (m_actions != nullptr) {
+        m_windowMenu->addAction(m_actions->sendFeedback());
+        m_windowMenu->addAction(m_actions->taskbarIcon());
+        m_windowMenu->addAction(m_actions->launchAtLogin());
+        connect(m_windowMenu, &QMenu::aboutToShow, m_actions, &MenuBarActions::refreshLaunchAtLogin);
+        m_windowMenu->addSeparator();
+    }
 
-    m_applicationMenu->addAction(new CheckForUpdatesAction(m_applicationMenu));
-    m_applicationMenu->addSeparator();
-
-    QAction* quit = m_applicationMenu->addAction(QStringLiteral("Quit Quelvox"));
-    quit->setMenuRole(QAction::QuitRole);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    QAction* quit =
+        m_actions != nullptr ? m_actions->quit() : new QAction(QStringLiteral("Quit Quelvox"), m_windowMenu);
+    if (m_actions == nullptr) {
+        connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    }
+    m_windowMenu->addAction(quit);
+    // Ctrl+Q quits from anywhere in the window, as it did from the menu bar.
+    auto* quitKey = new QAction(this);
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitKey, &QAction::triggered, quit, &QAction::trigger);
+    addAction(quitKey);
 }
 
 void MainWindow::showAbout() {
@@ -102,7 +119,14 @@ void MainWindow::followOnboardingState() {
         return;
     }
     qCInfo(lcMainWindow) << (completed ? "showing the main content" : "showing the first-run page");
-    QWidget* next = completed ? static_cast<QWidget*>(new ContentView(m_environment)) : new OnboardingView(m_defaults);
+    QWidget* next = nullptr;
+    if (completed) {
+        auto* content = new ContentView(m_environment);
+        content->setWindowMenu(m_windowMenu);
+        next = content;
+    } else {
+        next = new OnboardingView(m_defaults);
+    }
     // A hidden window has nothing to animate; its next showing starts on the right view.
     m_stack->setView(next, isVisible());
 }

@@ -11,6 +11,7 @@
 
 class ContentView;
 class CrossFadeStack;
+class MenuBarActions;
 class ModelContext;
 class OnboardingView;
 class QMenu;
@@ -19,11 +20,15 @@ class UserDefaults;
 // The app's one window ("main"). It shows the first-run page until "hasCompletedOnboarding" is set and
 // the main content after, cross-fading whenever the flag changes; it presents the add-to-dictionary
 // sheet that other parts ask for; and closing it only hides it, since Quelvox lives on in the tray.
+//
+// It has no menu bar: its commands (about, "Check for Updates...", feedback, the taskbar icon, launch at
+// login, quit) are in a menu behind a button at the end of the content's top strip, as GNOME and KDE
+// programs keep theirs; they are the tray's own actions when `actions` is given.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(ViewEnvironment environment, QWidget* parent = nullptr);
+    explicit MainWindow(ViewEnvironment environment, MenuBarActions* actions = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // For the tray and a second launch of the app: brings the window back and to the front.
@@ -34,7 +39,8 @@ public:
     OnboardingView* onboardingView() const;
     ContentView* contentView() const;
 
-    QMenu* applicationMenu() const { return m_applicationMenu; }
+    // The window's menu, opened by the button in the content's top strip.
+    QMenu* windowMenu() const { return m_windowMenu; }
 
     // The add-to-dictionary request being shown, and its sheet; empty and null when there is none.
     std::optional<DictionarySheetItem> dictionaryItem() const { return m_dictionaryItem; }
@@ -55,11 +61,12 @@ private:
     void followOnboardingState();
     void presentDictionarySheet(const QString& word);
 
+    MenuBarActions* m_actions;
     ViewEnvironment m_environment;
     UserDefaults& m_defaults;
     ModelContext& m_modelContext;
     CrossFadeStack* m_stack;
-    QMenu* m_applicationMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
     bool m_wasShown = false;
     std::optional<DictionarySheetItem> m_dictionaryItem;
     QPointer<AddToDictionarySheet> m_dictionarySheet;

@@ -50,7 +50,7 @@ TEST(SymbolTest, EverySymbolDrawsAShapeInTheColourItIsGiven) {
 }
 
 TEST(SymbolTest, TheSymbolsTheWindowNamesExist) {
-    // The sidebar, the tray popup and its menus draw these.
+    // The sidebar, the window's menu button, the tray popup and its menus draw these.
     const char* names[] = {"chart.bar.fill",
                            "clock.fill",
                            "cpu.fill",
@@ -75,7 +75,8 @@ TEST(SymbolTest, TheSymbolsTheWindowNamesExist) {
                            "arrow.triangle.2.circlepath",
                            "power",
                            "checkmark",
-                           "mic.fill"};
+                           "mic.fill",
+                           "line.3.horizontal"};
     for (const char* name : names) {
         EXPECT_TRUE(Symbol::exists(QString::fromLatin1(name))) << name;
     }

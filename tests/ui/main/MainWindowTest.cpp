@@ -10,6 +10,8 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MenuBarActions.h"
+#include "ui/main/Sidebar.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/window/WindowManager.h"
 
@@ -18,10 +20,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -202,20 +206,61 @@ TEST_F(MainWindowTest, ClosingOnlyHidesTheWindow) {
     EXPECT_EQ(window.contentStack()->currentView(), view.data()) << "the same content comes back";
 }
 
-TEST_F(MainWindowTest, ApplicationMenuHoldsTheUpdateCheckRightAfterAbout) {
-    MainWindow& window = makeWindow();
-    QMenu* menu = window.applicationMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->title(), QStringLiteral("Quelvox"));
+// The window has no menu bar: its commands are in a menu behind the button that ends the strip above the
+// page, the tray's own actions among them, and that strip's rule continues the sidebar's header rule.
+TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
+    MenuBarActions trayActions(m_env->view(), m_env->menuServices());
+    struct Case {
+        const char* name;
+        MenuBarActions* actions;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"with the tray's actions",
+         &trayActions,
+         {"About Quelvox", "Check for Updates...", "-", "Send Feedback", "Hide Taskbar Icon", "Launch at Login", "-",
+          "Quit Quelvox"}},
+        {"on its own", nullptr, {"About Quelvox", "Check for Updates...", "-", "Quit Quelvox"}},
+    };
+    m_defaults->setBool(kCompleted, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window = std::make_unique<MainWindow>(m_env->view(), c.actions);
+        showWindow();
+        EXPECT_EQ(m_window->findChild<QMenuBar*>(), nullptr);
 
-    const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 4);
-    EXPECT_EQ(actions[0]->text(), QStringLiteral("About Quelvox"));
-    EXPECT_EQ(actions[1]->text(), QStringLiteral("Check for Updates..."));
-    EXPECT_FALSE(actions[1]->isEnabled()) << "the tests' settings name no update feed";
-    EXPECT_TRUE(actions[2]->isSeparator());
-    EXPECT_EQ(actions[3]->text(), QStringLiteral("Quit Quelvox"));
-    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        ContentView* content = m_window->contentView();
+        ASSERT_NE(content, nullptr);
+        QToolButton* button = content->menuButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget(), content->topStrip());
+        const auto bottom = [&](const QWidget* widget) {
+            return widget->mapTo(m_window.get(), QPoint(0, widget->height())).y();
+        };
+        EXPECT_EQ(bottom(content->topStrip()), bottom(content->sidebar()->headerLink())) << "the rules meet";
+
+        QStringList texts;
+        for (QAction* action : m_window->windowMenu()->actions()) {
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        EXPECT_EQ(texts, c.texts);
+        QAction* check = m_window->windowMenu()->actions().at(1);
+        if (c.actions != nullptr) {
+            EXPECT_EQ(check, c.actions->checkForUpdates()) << "one update action for the tray and the window";
+        }
+        EXPECT_FALSE(check->isEnabled()) << "the updater cannot check yet";
+
+        button->click();
+        EXPECT_TRUE(waitUntil([&] { return m_window->windowMenu()->isVisible(); }));
+        m_window->windowMenu()->hide();
+
+        bool quitKey = false;
+        for (QAction* action : m_window->actions()) {
+            quitKey = quitKey || action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Q"));
+        }
+        EXPECT_TRUE(quitKey) << "Ctrl+Q still quits from the window";
+        m_window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, DictionaryRequestWithATextOpensTheSheetForThatText) {
