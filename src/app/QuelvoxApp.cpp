@@ -137,7 +137,17 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     SoundManager::shared().setCueUnmuteHook(MediaController::shared());
     connect(&Workspace::shared(), &Workspace::didWake, this, [] { SoundManager::shared().handleSystemWake(); });
     m_peers = std::make_unique<StandardDictationPeers>(StandardDictationPeers::Shell{
-        .activateApplication = [this] { m_mainWindow->showAndActivate(); },
+        .activateApplication =
+            [this] {
+                // In front and, in tray-only mode, in the taskbar while open: the controller brings the
+                // window up to explain why the key could not start, and a window behind the user's
+                // program or out of the taskbar explains nothing.
+                if (!m_menuBarManager->showMainWindow()) {
+                    m_mainWindow->showAndActivate();
+                }
+            },
+        .openMainWindowOn =
+            [this](const QString& destination) { m_menuBarManager->openMainWindowAndNavigate(destination); },
         .setApplicationIconImage = [this](const QImage& image) { setApplicationIconImage(image); },
         .showToast = [](const QString& message, NotificationType type,
                         double seconds) { ToastPresenter::shared().show(message, type, seconds); },

@@ -134,7 +134,11 @@ QCoro::Task<bool> StandardDictationPeers::requestMicrophoneAccess() {
 }
 
 void StandardDictationPeers::openMicrophoneSettings() {
-    Permissions::openSoundSettings();
+    // The desktop's sound settings are where a microphone is found or unblocked; a desktop without them
+    // gets the app's own input settings, so that the refusal is explained somewhere on screen.
+    if (!Permissions::openSoundSettings() && m_shell.openMainWindowOn) {
+        m_shell.openMainWindowOn(QStringLiteral("Audio Input"));
+    }
 }
 
 void StandardDictationPeers::activateApplication() {

@@ -6,11 +6,14 @@
 #include <functional>
 
 // The app's own answers to what a dictation asks: the shared sound, device, indicator, insertion and
-// polish objects. The window and tray are the shell's, reached through the two callbacks.
+// polish objects. The window and tray are the shell's, reached through its callbacks.
 class StandardDictationPeers final : public DictationPeers {
 public:
     struct Shell {
+        // Brings the main window to the front, where the controller's navigation explains a refusal.
         std::function<void()> activateApplication;
+        // Opens the main window on the page a destination text names.
+        std::function<void(const QString&)> openMainWindowOn;
         // A null image restores the plain icons.
         std::function<void(const QImage&)> setApplicationIconImage;
         std::function<void(const QString&, NotificationType, double)> showToast;

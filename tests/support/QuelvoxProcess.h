@@ -75,6 +75,7 @@ public:
         m_output += m_process.readAll();
     }
     const QByteArray& output() const { return m_output; }
+    qint64 processId() const { return m_process.processId(); }
 
     // Ends it as a crash, the power or the user's `kill -9` would: nothing of it runs any more.
     void killHard() {

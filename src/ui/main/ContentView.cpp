@@ -218,6 +218,7 @@ void ContentView::apply(Navigation next) {
     m_navigation = next;
     m_sidebar->setSelectedView(next.selectedView);
     if (pageChanges) {
+        qCInfo(lcContentView).noquote() << "showing the page" << ViewTypes::rawValue(next.selectedView);
         showPage(isVisible());
     } else if (auto* settings = dynamic_cast<SettingsTabHost*>(currentPage())) {
         // The settings page is on screen: the user who asked for a tab sees that tab now.

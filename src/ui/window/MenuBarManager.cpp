@@ -92,11 +92,16 @@ void MenuBarManager::windowDidClose() {
     });
 }
 
+bool MenuBarManager::showMainWindow() {
+    // In tray-only mode the window shows in the taskbar for as long as it is open: a window that is
+    // neither in front nor in the taskbar is one the user cannot find.
+    ActivationPolicy::set(ActivationPolicy::Policy::regular);
+    return WindowManager::shared().showMainWindow() != nullptr;
+}
+
 void MenuBarManager::openMainWindowAndNavigate(const QString& destination) {
     qCInfo(lcMenuBarManager).noquote() << "Navigating to" << destination;
-    // In tray-only mode the window shows in the taskbar for as long as it is open.
-    ActivationPolicy::set(ActivationPolicy::Policy::regular);
-    if (WindowManager::shared().showMainWindow() == nullptr) {
+    if (!showMainWindow()) {
         qCCritical(lcMenuBarManager) << "Unable to show main window for navigation";
         return;
     }

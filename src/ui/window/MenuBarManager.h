@@ -39,8 +39,11 @@ public:
     ModelStore* modelContainer() const { return m_modelContainer; }
     TranscriptionState* transcriptionState() const { return m_transcriptionState; }
 
-    // Shows the main window (in the taskbar whatever the mode) and, kNavigationDelay later, posts
-    // navigateToDestination with the destination in the user information.
+    // Shows the main window in front, in the taskbar whatever the mode for as long as it is open; false
+    // when there is no main window.
+    bool showMainWindow();
+    // Shows the main window so and, kNavigationDelay later, posts navigateToDestination with the
+    // destination in the user information.
     void openMainWindowAndNavigate(const QString& destination);
 
 Q_SIGNALS:

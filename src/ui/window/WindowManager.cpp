@@ -1,12 +1,14 @@
 #include "ui/window/WindowManager.h"
 
 #include "platform/base/Logging.h"
+#include "platform/desktop/ApplicationWorkspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -123,6 +125,17 @@ void WindowManager::showAndActivate(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    // The window comes forward on the user's request (the tray, the recording key, a second launch)
+    // while another program has the focus, and window managers keep a background program's window
+    // behind the focused one. Asked as a pager asks, they bring it to the front. Once the window is
+    // mapped, on the next turn of the event loop.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible() && !window->isActiveWindow()) {
+            RunningApplication self;
+            self.window = static_cast<quint64>(window->winId());
+            ApplicationWorkspace::shared().activate(self);
+        }
+    });
 }
 
 void WindowManager::placeOnPrimaryScreen(QWidget* window) {

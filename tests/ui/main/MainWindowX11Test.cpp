@@ -1,4 +1,4 @@
-#include "X11WindowClose.h"
+#include "support/X11Windows.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/main/MainWindow.h"
@@ -30,7 +30,7 @@ TEST(MainWindowX11, TheUsersCloseHidesTheWindowAndTheAppKeepsRunning) {
     // delivered there; a loop that outlives it returns our own code instead of a quit's 0.
     constexpr int kStillRunning = 7;
     bool requested = false;
-    QTimer::singleShot(0, [&] { requested = requestX11WindowClose(static_cast<unsigned long>(window.winId())); });
+    QTimer::singleShot(0, [&] { requested = X11Windows::requestClose(static_cast<unsigned long>(window.winId())); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!window.isVisible()) {

@@ -1,0 +1,118 @@
+#include "X11Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace X11Windows {
+
+namespace {
+
+struct Connection {
+    Display* display = XOpenDisplay(nullptr);
+    ~Connection() {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+// A window's property as 32-bit items (longs in Xlib); empty when it has none of that type.
+std::vector<unsigned long> property(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (actualType == type && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;  // a window may go away between the listing and the look at it
+}
+
+}  // namespace
+
+bool requestClose(unsigned long window) {
+    Connection connection;
+    Display* display = connection.display;
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return true;
+}
+
+std::vector<unsigned long> shownOrdinaryWindows(long pid) {
+    Connection connection;
+    Display* display = connection.display;
+    std::vector<unsigned long> found;
+    if (display == nullptr) {
+        return found;
+    }
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        const Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            const Window window = children[i];
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+                attributes.override_redirect) {
+                continue;
+            }
+            const std::vector<unsigned long> owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
+            if (owner.empty() || static_cast<long>(owner.front()) != pid) {
+                continue;
+            }
+            const std::vector<unsigned long> types = property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+            if (types.empty() || types.front() == normal) {
+                found.push_back(window);
+            }
+        }
+        XFree(children);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+std::vector<std::string> states(unsigned long window) {
+    Connection connection;
+    Display* display = connection.display;
+    std::vector<std::string> names;
+    if (display == nullptr) {
+        return names;
+    }
+    for (const unsigned long atom : property(display, window, "_NET_WM_STATE", XA_ATOM)) {
+        if (char* name = XGetAtomName(display, atom)) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace X11Windows

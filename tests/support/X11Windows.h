@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Another program's windows as a window manager would see them and act on them, over a connection of
+// the test's own. Kept apart from Qt code: Xlib's macros break Qt headers.
+namespace X11Windows {
+
+// Asks the window with this X11 id to close the way a window manager does (WM_DELETE_WINDOW), so the
+// app sees a user's close rather than one of its own. False when the display cannot be opened.
+bool requestClose(unsigned long window);
+
+// The top-level windows of the process `pid` (_NET_WM_PID) that are on screen, of the ordinary kind
+// (_NET_WM_WINDOW_TYPE normal or none): its main window and dialogs, not its panels.
+std::vector<unsigned long> shownOrdinaryWindows(long pid);
+
+// The window's _NET_WM_STATE atoms by name ("_NET_WM_STATE_SKIP_TASKBAR", …).
+std::vector<std::string> states(unsigned long window);
+
+}  // namespace X11Windows
