@@ -176,7 +176,9 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     m_size->setSystemFont(11, QFont::DemiBold);
     // Every card's chip is as wide as the widest usual size, so that the speed and accuracy columns line
     // up from card to card as a grid.
-    m_size->setMinimumWidth(QFontMetrics(m_size->font()).horizontalAdvance(QStringLiteral("888 MB")));
+    m_size->setText(QStringLiteral("888 MB"));
+    m_size->setMinimumWidth(m_size->sizeHint().width());
+    m_size->setText(QString());
     chipLayout->addWidget(m_size);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     stats->addWidget(chip, 0, Qt::AlignVCenter);

@@ -5,11 +5,13 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +67,10 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
 
     m_picker = new QComboBox(this);
     m_picker->setMaximumWidth(kPickerMaximumWidth);
+    // As wide as the language it shows, not as the longest of a hundred names: the room is the
+    // processor's and the model's. The open list is as wide as its longest name.
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_picker, &QComboBox::currentIndexChanged, this, &ModelInfoBar::fitPickerToChoice);
     m_picker->setAccessibleName(QStringLiteral("Language"));
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_languages.size()) {
@@ -74,13 +80,15 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
 
     m_currentModelSymbol = new SymbolView(QStringLiteral("checkmark.seal.fill"), 16, this);
     // The model and the processor share the room the language picker leaves: the picker's group keeps
-    // its own width, so that a long processor name is cut only when the bar has no room left at all.
-    row->addWidget(group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel), 1);
+    // its own width, and the other two take their natural widths first (no stretch factors, which would
+    // split the room evenly whatever each needs), so that a long processor name is cut only when the bar
+    // has no room left at all; what remains is shared between them.
+    row->addWidget(group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel));
     auto* first = new BarSeparator(this);
     row->addSpacing(12);
     row->addWidget(first);
     row->addSpacing(12);
-    row->addWidget(group(secondarySymbol(QStringLiteral("cpu"), this), m_chip, m_machine), 1);
+    row->addWidget(group(secondarySymbol(QStringLiteral("cpu"), this), m_chip, m_machine));
     row->addSpacing(12);
     row->addWidget(new BarSeparator(this));
     row->addSpacing(12);
@@ -154,6 +162,15 @@ void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, c
         }
     }
     m_picker->setCurrentIndex(m_picker->findData(selectedLanguage));
+    fitPickerToChoice();
+}
+
+void ModelInfoBar::fitPickerToChoice() {
+    // A character to spare: the average width the combo box counts in is narrower than capitals.
+    m_picker->setMinimumContentsLength(static_cast<int>(m_picker->currentText().size()) + 1);
+    m_picker->view()->setMinimumWidth(m_picker->view()->sizeHintForColumn(0) +
+                                      m_picker->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                      2 * m_picker->view()->frameWidth());
 }
 
 QString ModelInfoBar::chipText() const {

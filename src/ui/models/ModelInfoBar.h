@@ -43,6 +43,7 @@ protected:
 private:
     QWidget* group(SymbolView* icon, QWidget* first, QWidget* second);
     void applyColours();
+    void fitPickerToChoice();
     TextLabel* caption(const QString& text);
 
     TextLabel* m_currentModel;
