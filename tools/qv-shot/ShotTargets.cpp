@@ -392,7 +392,7 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("notch-strip"), QStringLiteral("The notch strip: recording, hovered, transcribing"),
          QSize(420, 160), [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env); }},
         {QStringLiteral("toasts"), QStringLiteral("The toasts: information, success, warning over two lines, error"),
-         QSize(460, 280), [](ShotEnvironment&) { return IndicatorShots::toasts(); }},
+         QSize(480, 380), [](ShotEnvironment&) { return IndicatorShots::toasts(); }},
         {QStringLiteral("correction-question"),
          QStringLiteral("The yes/no question about learned corrections, short and cut to its line"), QSize(360, 120),
          [](ShotEnvironment&) { return IndicatorShots::correctionQuestion(); }},
