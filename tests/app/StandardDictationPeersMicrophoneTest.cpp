@@ -36,8 +36,9 @@ TEST(StandardDictationPeersMicrophoneTest, ARefusedMicrophoneOpensTheSoundSettin
         }
         qputenv("PATH", programs.path().toUtf8());
         std::optional<QString> opened;
-        StandardDictationPeers peers(StandardDictationPeers::Shell{
-            .openMainWindowOn = [&opened](const QString& destination) { opened = destination; }});
+        StandardDictationPeers::Shell shell;
+        shell.openMainWindowOn = [&opened](const QString& destination) { opened = destination; };
+        StandardDictationPeers peers(shell);
         peers.openMicrophoneSettings();
         qputenv("PATH", path);
         EXPECT_EQ(opened, c.opened);

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QImage>
+#include <QRect>
 #include <QSet>
 
 #include <functional>
@@ -38,4 +39,23 @@ inline int distinctColours(const QImage& image) {
         }
     }
     return static_cast<int>(colours.size());
+}
+
+// The middle row of what is drawn in `area` of a picture: halfway between the first and the last row
+// that holds anything but the colour at the area's top-left corner (where a title, a mark or a message
+// sits vertically); -1 when the area is blank.
+inline double inkMiddle(const QImage& picture, const QRect& area) {
+    const QColor background = picture.pixelColor(area.topLeft());
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixelColor(x, y) != background) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? -1.0 : (first + last) / 2.0;
 }

@@ -137,24 +137,6 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
 }
 
-// The middle of what is drawn in `area` of the picture: halfway between the first and the last row that
-// holds anything but the area's background.
-double inkMiddle(const QImage& picture, const QRect& area) {
-    const QColor background = picture.pixelColor(area.topLeft());
-    int first = -1;
-    int last = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (picture.pixelColor(x, y) != background) {
-                first = first < 0 ? y : first;
-                last = y;
-                break;
-            }
-        }
-    }
-    return (first + last) / 2.0;
-}
-
 // The empty list's message and the right pane's "Select a transcription" stand at one height, with an
 // empty history and with a search that finds nothing alike.
 TEST_F(TranscriptionHistoryViewTest, TheEmptyStatesAndThePlaceholderShareOneHeight) {

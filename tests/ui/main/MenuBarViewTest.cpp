@@ -159,23 +159,6 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
     EXPECT_TRUE(UpdateMonitor::shared().statusLine().isEmpty());
 }
 
-// The middle row of the ink in `columns` of the picture: where a title or a chevron sits vertically.
-double inkMiddle(const QImage& picture, int fromColumn, int toColumn) {
-    const QColor background = picture.pixelColor(0, 0);
-    int first = -1;
-    int last = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = fromColumn; x < toColumn; ++x) {
-            if (picture.pixelColor(x, y) != background) {
-                first = first < 0 ? y : first;
-                last = y;
-                break;
-            }
-        }
-    }
-    return (first + last) / 2.0;
-}
-
 // The selectors' chevrons sit on their titles' middle line, not in the buttons' lower corner.
 TEST_F(MenuBarViewTest, EachSelectorsChevronSitsBesideItsTitle) {
     for (QToolButton* button : {m_view->modelButton(), m_view->soundButton()}) {  // titles without descenders
@@ -185,8 +168,10 @@ TEST_F(MenuBarViewTest, EachSelectorsChevronSitsBesideItsTitle) {
         const QImage picture = selector->grab().toImage();
         const QRectF chevron = selector->chevronRect();
         const int titleLeft = MenuSelectorButton::kPaddingX + MenuSelectorButton::kPixels + MenuSelectorButton::kGap;
-        const double title = inkMiddle(picture, titleLeft, static_cast<int>(chevron.left()) - 2);
-        const double mark = inkMiddle(picture, static_cast<int>(chevron.left()), static_cast<int>(chevron.right()) + 1);
+        const auto columns = [&](int from, int to) { return QRect(from, 0, to - from, picture.height()); };
+        const double title = inkMiddle(picture, columns(titleLeft, static_cast<int>(chevron.left()) - 2));
+        const double mark =
+            inkMiddle(picture, columns(static_cast<int>(chevron.left()), static_cast<int>(chevron.right()) + 1));
         EXPECT_NEAR(mark, title, 1.5);
         EXPECT_LE(chevron.right(), selector->width()) << "inside the button";
     }
