@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
 #include <QShowEvent>
 
 QUELVOX_LOGGING_CATEGORY(lcMainWindow, "MainWindow")
@@ -103,13 +102,10 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::showAbout() {
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(QStringLiteral("About Quelvox"));
-    box->setIconPixmap(AppIcon::icon().pixmap(64, 64));
-    box->setText(QStringLiteral("<b>Quelvox</b> %1").arg(QStringLiteral(QUELVOX_VERSION)));
-    box->setInformativeText(QStringLiteral("Hold-to-talk dictation for Linux desktops."));
-    box->open();
+    // The settings' About pane is the app's one About: version, links, feedback and acknowledgements.
+    if (ContentView* content = contentView()) {
+        content->navigateTo(QStringLiteral("About"));
+    }
 }
 
 void MainWindow::followOnboardingState() {

@@ -259,6 +259,10 @@ TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
             quitKey = quitKey || action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Q"));
         }
         EXPECT_TRUE(quitKey) << "Ctrl+Q still quits from the window";
+
+        m_window->windowMenu()->actions().at(0)->trigger();
+        EXPECT_EQ(content->selectedView(), ViewType::settings) << "About opens the settings' About pane";
+        EXPECT_EQ(content->settingsTab(), SettingsTab::about);
         m_window.reset();
     }
 }
