@@ -24,14 +24,15 @@ constexpr int kDotRoom = 5;
 // Below this progress the resting image is drawn; above it the dot shows.
 constexpr double kRestThreshold = 0.01;
 
-const QColor kRecordDot = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
+// The dot pulses down to 0.7 opacity: a lighter red than the window's keeps 3:1 there on a dark grey panel.
+const QColor kRecordDot(0xff, 0x7a, 0x70);
 const QColor kBarLow = QColor::fromRgbF(0.04F, 0.71F, 1.0F);
 const QColor kBarMid = QColor::fromRgbF(0.2F, 0.85F, 0.4F);
 const QColor kBarHigh = QColor::fromRgbF(1.0F, 0.6F, 0.0F);
 const QColor kBarPeak = QColor::fromRgbF(1.0F, 0.23F, 0.19F);
-// The purple of a transcription, a little lighter than the window's so that it stands out from dark
-// panels on its dark halo.
-const QColor kTranscribing(0xa5, 0x80, 0xff);
+// The purple of a transcription, lighter than the window's so that at its 0.7 opacity it still stands out
+// at 3:1 from dark panels.
+const QColor kTranscribing(0xb8, 0x98, 0xff);
 // The live colours are all light: while a dictation runs the halo is dark whatever the scheme.
 const QColor kActiveHalo(0x14, 0x14, 0x14);
 

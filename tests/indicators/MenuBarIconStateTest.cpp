@@ -13,7 +13,12 @@
 namespace {
 
 bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 110 && c.blue() < 110;
+    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
+}
+
+// The resting image is all greys: no dot's colour where the dot would be.
+bool isGrey(const QColor& c) {
+    return c.red() == c.green() && c.green() == c.blue();
 }
 
 bool isPurple(const QColor& c) {
@@ -79,7 +84,7 @@ TEST_F(MenuBarIconStateTest, FadesInOverEightFramesAndOutOverElevenThenRests) {
     }
     EXPECT_EQ(steps, 11) << "eleven steps out";
     EXPECT_EQ(m_icon.transitionProgress(), 0.0);
-    EXPECT_EQ(dotOf(m_icon).alpha(), 0) << "back to the resting image";
+    EXPECT_TRUE(isGrey(dotOf(m_icon))) << "back to the resting image";
     EXPECT_EQ(m_icon.frame()->progress, 0.0);
 
     const int renders = m_icon.renderCount();

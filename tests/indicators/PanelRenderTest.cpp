@@ -191,9 +191,19 @@ TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
     EXPECT_GT(hovered.height(), image.height() + 4) << "grows by 4 and shows the model line";
     EXPECT_TRUE(isDark(at(hovered, 180, 24 + 2))) << "the strip is 4 taller";
     // The model's short name lies inside the black strip, which grows to hold it: seen on any desktop.
+    // The name is white at half opacity: grey on the black.
+    const auto nameInRow = [&](int y) {
+        for (int x = 150; x < 210; ++x) {
+            const QColor c = at(hovered, x, y);
+            if (c.alpha() > 200 && c.red() > 80 && c.green() > 80 && c.blue() > 80) {
+                return true;
+            }
+        }
+        return false;
+    };
     int lineRows = 0;
     for (int y = 24 + 4; y < hovered.height(); ++y) {
-        if (brightColumns(hovered, y, 150, 210) > 0) {
+        if (nameInRow(y)) {
             ++lineRows;
             EXPECT_TRUE(isDark(at(hovered, 140, y))) << "black behind the name at row " << y;
         }

@@ -15,7 +15,7 @@
 namespace {
 
 bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 110 && c.blue() < 110;
+    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
 }
 
 bool isPurple(const QColor& c) {
@@ -87,7 +87,13 @@ TEST(TrayGlyphTest, EverySlotShowsItsBarsOnLightAndDarkPanelsInEveryState) {
                 SCOPED_TRACE(testing::Message()
                              << look.name << ", " << side << " px on " << panel.name().toStdString());
                 const Seen seen = seenOn(image, panel);
-                EXPECT_GE(seen.box.width(), 0.7 * side) << "the glyph fills most of the width";
+                // Eight whole-pixel bars with whole-pixel gaps: at 22 and 24 px they span 15 px, the rest
+                // being the dot's room.
+                EXPECT_GE(seen.box.width(), 0.6 * side) << "the glyph fills most of the width";
+                if (!look.resting) {
+                    const TrayGlyph::Geometry geometry = TrayGlyph::geometry(side);
+                    EXPECT_LT(seen.box.left(), geometry.dotArea - geometry.edge) << "the dot stands out";
+                }
                 EXPECT_GE(seen.strokes, TrayGlyph::kBarCount) << "each bar is told apart";
                 if (look.resting) {
                     EXPECT_GE(seen.box.height(), 0.6 * side);
@@ -116,7 +122,16 @@ TEST(TrayGlyphTest, TheDotIsRedWhileRecordingPurpleWhileTranscribingAndAbsentAtR
     for (const int side : TrayGlyph::kSides) {
         const TrayGlyph::Geometry geometry = TrayGlyph::geometry(side);
         const QPoint dot(geometry.dotArea / 2, side / 2);
-        EXPECT_EQ(TrayGlyph::draw({0, 0, 0.5, false, true}, side).pixelColor(dot).alpha(), 0) << side;
+        for (const bool dark : {true, false}) {
+            const QImage resting = TrayGlyph::draw({0, 0, 0.5, false, dark}, side);
+            bool coloured = false;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    coloured = coloured || isRed(resting.pixelColor(x, y)) || isPurple(resting.pixelColor(x, y));
+                }
+            }
+            EXPECT_FALSE(coloured) << side << " px: no dot at rest";
+        }
         // sin(3t) = 1: the pulse at its brightest.
         const double brightest = std::numbers::pi / 6;
         EXPECT_TRUE(isRed(TrayGlyph::draw({1, brightest, 0.5, false, true}, side).pixelColor(dot))) << side;

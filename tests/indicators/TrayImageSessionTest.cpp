@@ -21,7 +21,12 @@
 namespace {
 
 bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 110 && c.blue() < 110;
+    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
+}
+
+// The resting image is all greys: no dot's colour where the dot would be.
+bool isGrey(const QColor& c) {
+    return c.red() == c.green() && c.green() == c.blue();
 }
 
 constexpr int kSlot = 24;  // the session's tray (trayer) is 24 pixels tall
@@ -66,7 +71,7 @@ TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
     QSystemTrayIcon* systemTray = tray.systemTrayIcon();
     ASSERT_TRUE(eventually([&] { return !systemTray->geometry().isEmpty(); })) << "the tray never took the icon";
     EXPECT_EQ(shown(systemTray).size(), QSize(kSlot, kSlot)) << "drawn for the slot, not scaled into it";
-    EXPECT_EQ(shown(systemTray).pixelColor(dot()).alpha(), 0) << "no record dot at rest";
+    EXPECT_TRUE(isGrey(shown(systemTray).pixelColor(dot()))) << "no record dot at rest";
 
     m_env.state().setRecordingState(RecordingState::recording);
     frames(8);
@@ -79,7 +84,7 @@ TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
 
     m_env.state().setRecordingState(RecordingState::idle);
     frames(12);
-    EXPECT_EQ(shown(systemTray).pixelColor(dot()).alpha(), 0) << "back at rest";
+    EXPECT_TRUE(isGrey(shown(systemTray).pixelColor(dot()))) << "back at rest";
     const int firstBar = TrayGlyph::geometry(kSlot).barsOrigin(0) + TrayGlyph::geometry(kSlot).edge;
     EXPECT_EQ(shown(systemTray).pixelColor(firstBar, kSlot / 2).alpha(), 255) << "the resting bars";
 }

@@ -2,6 +2,7 @@
 
 #include "ui/common/Appearance.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitterHandle>
 
@@ -14,6 +15,7 @@ public:
     HairlineHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent) {
         const int m = HairlineSplitter::kGrabMargin;
         setContentsMargins(orientation == Qt::Horizontal ? QMargins(m, 0, m, 0) : QMargins(0, m, 0, m));
+        setAttribute(Qt::WA_MouseNoMask);  // the mask limits the painting, not the pointer
     }
 
 protected:
@@ -23,11 +25,30 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override {
         // What lies under the margins is the panes' own: the handle shows only its line there, but stays
-        // above the panes so that the pointer finds it.
+        // above the panes so that the pointer finds it. QSplitterHandle's own handling of a one-pixel
+        // handle would narrow the margins to 2 pixels: it is left out.
         setMask(QRegion(contentsRect()));
         raise();
-        QSplitterHandle::resizeEvent(event);
+        QWidget::resizeEvent(event);
     }
+    // QSplitterHandle measures a drag from the handle's outer edge, so a drag would first jump the line
+    // by the margin; it is measured from the line here.
+    void mousePressEvent(QMouseEvent* event) override {
+        m_pressOffset = pick(event->position().toPoint()) - pick(contentsRect().topLeft());
+        QSplitterHandle::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!opaqueResize() || !(event->buttons() & Qt::LeftButton)) {
+            QSplitterHandle::mouseMoveEvent(event);
+            return;
+        }
+        moveSplitter(pick(parentWidget()->mapFromGlobal(event->globalPosition().toPoint())) - m_pressOffset);
+    }
+
+private:
+    int pick(QPoint point) const { return orientation() == Qt::Horizontal ? point.x() : point.y(); }
+
+    int m_pressOffset = 0;
 };
 
 }  // namespace
@@ -38,7 +59,5 @@ HairlineSplitter::HairlineSplitter(Qt::Orientation orientation, QWidget* parent)
 }
 
 QSplitterHandle* HairlineSplitter::createHandle() {
-    auto* handle = new HairlineHandle(orientation(), this);
-    handle->setAttribute(Qt::WA_MouseNoMask);  // the mask limits the painting, not the pointer
-    return handle;
+    return new HairlineHandle(orientation(), this);
 }
