@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/base/Clock.h"
+#include "updates/FeedbackPopover.h"
 
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
 
 class AboutLinkRow;
-class FeedbackPopover;
 
 // The settings' About tab: the application's icon, name, version and tagline, links to the website,
 // the support address and the privacy page, the feedback form, and the software Quelvox is built on.

@@ -13,6 +13,7 @@
 #include "ui/settings/RecordingTab.h"
 #include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
+#include "updates/AboutView.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -264,6 +265,8 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
         connect(advanced, &AdvancedTab::resetRequested, this, &SettingsView::confirmFullReset);
         return advanced;
     }
+    case SettingsTab::about:
+        return new AboutView;
     case SettingsTab::soundAndMic:
         if (m_services.audio) {
             return new AudioInputView(m_services.audio(), m_environment.defaults, m_environment.clock);
@@ -273,8 +276,6 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
         if (m_services.permissions) {
             return new PermissionsView(m_services.permissions(), m_environment.defaults, m_environment.clock);
         }
-        break;
-    case SettingsTab::about:
         break;
     }
     return comingSoon(tab);

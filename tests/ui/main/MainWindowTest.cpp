@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -263,6 +264,10 @@ TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
         m_window->windowMenu()->actions().at(0)->trigger();
         EXPECT_EQ(content->selectedView(), ViewType::settings) << "About opens the settings' About pane";
         EXPECT_EQ(content->settingsTab(), SettingsTab::about);
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QWidget*> widgets = m_window->findChildren<QWidget*>();
+            return std::any_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->inherits("AboutView"); });
+        })) << "the pane itself, not a stand-in";
         m_window.reset();
     }
 }
