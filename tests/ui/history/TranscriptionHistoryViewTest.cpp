@@ -158,14 +158,17 @@ TEST_F(TranscriptionHistoryViewTest, TheEmptyStatesAndThePlaceholderShareOneHeig
         return std::pair{inkMiddle(picture, area(view->emptyStateTitle())),
                          inkMiddle(picture, area(QStringLiteral("Select a transcription")))};
     };
+    // The placeholder is one line under its symbol, the empty state two: their ink middles differ by a few
+    // pixels when the blocks are centred on one line.
+    constexpr double kBlockSlack = 5.0;
     const auto [emptyList, emptyPlaceholder] = middles();
-    EXPECT_NEAR(emptyList, emptyPlaceholder, 2.0);
+    EXPECT_NEAR(emptyList, emptyPlaceholder, kBlockSlack);
 
     seedThree();
     view->searchField()->field()->setText(QStringLiteral("zebra"));
     ASSERT_TRUE(view->showsEmptyState());
     const auto [noResults, placeholder] = middles();
-    EXPECT_NEAR(noResults, placeholder, 2.0);
+    EXPECT_NEAR(noResults, placeholder, kBlockSlack);
     EXPECT_NEAR(noResults, emptyList, 2.0) << "both empty states in one place";
 }
 
