@@ -2,6 +2,7 @@
 
 #include "app/CrashRelaunchGuard.h"
 #include "app/StandardDictationPeers.h"
+#include "app/StandardOnboardingProbes.h"
 #include "audio/MediaController.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
@@ -164,6 +165,7 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     AppUpdaterController::shared();
 
     m_menuBarIconState = std::make_unique<MenuBarIconState>();
+    m_onboardingProbes = std::make_unique<StandardOnboardingProbes>();
     const ViewEnvironment environment{
         .transcriptionState = *m_transcriptionState,
         .modelContext = m_modelContainer->mainContext(),
@@ -171,6 +173,7 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
         .clock = Clock::system(),
         .hotkeyManager = m_hotkeyManager.get(),
         .menuBarManager = m_menuBarManager.get(),
+        .onboardingProbes = m_onboardingProbes.get(),
     };
     m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_mainWindow = std::make_unique<MainWindow>(environment, m_menuBarActions.get());

@@ -21,6 +21,7 @@ class LoginItem;
 class MainWindow;
 class MenuBarActions;
 class MenuBarIconState;
+class StandardOnboardingProbes;
 class MenuBarManager;
 class ModelStore;
 class SingleInstance;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeyManager;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     std::unique_ptr<MenuBarIconState> m_menuBarIconState;
+    std::unique_ptr<StandardOnboardingProbes> m_onboardingProbes;
     // The window's menu shows the tray's actions: they outlive it.
     std::unique_ptr<MenuBarActions> m_menuBarActions;
     std::unique_ptr<MainWindow> m_mainWindow;

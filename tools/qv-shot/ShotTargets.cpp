@@ -4,6 +4,7 @@
 #include "DictionaryShots.h"
 #include "IndicatorShots.h"
 #include "ModelShots.h"
+#include "OnboardingShots.h"
 #include "SettingsShots.h"
 #include "ShotChatServer.h"
 #include "ShotEnvironment.h"
@@ -25,6 +26,8 @@
 #include "ui/main/MenuBarView.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/SidebarMiniWaveform.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/AppProfileRow.h"
 #include "ui/settings/LocalPolishSection.h"
@@ -423,6 +426,49 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return appProfilesIn(env, false); }},
         {QStringLiteral("app-profiles-expanded"), QStringLiteral("Per-app profiles: the first row open on its editor"),
          QSize(520, 420), [](ShotEnvironment& env) { return appProfilesIn(env, true); }},
+        {QStringLiteral("onboarding-welcome"), QStringLiteral("First-run wizard: the welcome step with its demo"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 0); }},
+        {QStringLiteral("onboarding-microphone"), QStringLiteral("First-run wizard: the microphone found"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1); }},
+        {QStringLiteral("onboarding-microphone-missing"),
+         QStringLiteral("First-run wizard: no microphone, the way to the sound settings"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1, OnboardingShots::Desktop::noMicrophone); }},
+        {QStringLiteral("onboarding-accessibility"),
+         QStringLiteral("First-run wizard: the accessibility service off, with its button"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::accessibilityOff);
+         }},
+        {QStringLiteral("onboarding-accessibility-unreachable"),
+         QStringLiteral("First-run wizard: no XTEST and no accessibility service, Continue open"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::cannotReach); }},
+        {QStringLiteral("onboarding-key"), QStringLiteral("First-run wizard: the recording key"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }},
+        {QStringLiteral("onboarding-indicators"), QStringLiteral("First-run wizard: the recording indicators"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); }},
+        {QStringLiteral("onboarding-model"), QStringLiteral("First-run wizard: the model step counting down"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 5); }},
+        {QStringLiteral("onboarding-model-ready"), QStringLiteral("First-run wizard: the default model on disk"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::onDisk);
+         }},
+        {QStringLiteral("onboarding-model-failed"), QStringLiteral("First-run wizard: the model download failed"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::failed);
+         },
+         std::nullopt,
+         [](QWidget* widget) {
+             return static_cast<OnboardingView*>(widget)->model().installer().error().has_value();
+         }},
+        {QStringLiteral("onboarding-packs"), QStringLiteral("First-run wizard: the dictionary packs"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 6); }},
+        {QStringLiteral("onboarding-shortcuts"), QStringLiteral("First-run wizard: the voice shortcuts"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 7); }},
+        {QStringLiteral("onboarding-try-it"), QStringLiteral("First-run wizard: the first dictation"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 8); }},
     };
     return targets;
 }

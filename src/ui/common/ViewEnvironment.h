@@ -4,6 +4,7 @@ class Clock;
 class HotkeyManager;
 class MenuBarManager;
 class ModelContext;
+class OnboardingProbes;
 class TranscriptionState;
 class UserDefaults;
 
@@ -19,4 +20,6 @@ struct ViewEnvironment {
     // Absent where no key monitor runs (qv-shot, most tests).
     HotkeyManager* hotkeyManager = nullptr;
     MenuBarManager* menuBarManager = nullptr;
+    // What the first-run wizard asks of the desktop; absent: everything is taken as granted.
+    OnboardingProbes* onboardingProbes = nullptr;
 };

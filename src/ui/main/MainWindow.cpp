@@ -121,7 +121,7 @@ void MainWindow::followOnboardingState() {
         content->setWindowMenu(m_windowMenu);
         next = content;
     } else {
-        next = new OnboardingView(m_defaults);
+        next = new OnboardingView(m_environment, m_environment.onboardingProbes);
     }
     // A hidden window has nothing to animate; its next showing starts on the right view.
     m_stack->setView(next, isVisible());

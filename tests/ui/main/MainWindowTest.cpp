@@ -12,6 +12,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/main/Sidebar.h"
+#include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/window/WindowManager.h"
 
@@ -125,7 +126,7 @@ TEST_F(MainWindowTest, FinishingOnboardingFadesToTheContentAndTheFirstRunPageCom
     ASSERT_TRUE(wizard);
     const QImage wizardShot = window.centralWidget()->grab().toImage();
 
-    wizard->getStartedButton()->click();
+    wizard->model().finish();
 
     EXPECT_TRUE(m_defaults->boolValue(kCompleted));
     ASSERT_NE(window.contentView(), nullptr) << "the content takes over as soon as the flag is set";

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/OnboardingProbes.h"
+
+// The wizard's questions put to this desktop: the sound server's inputs, XTest and the accessibility
+// bus of the session, and GNOME's animation setting.
+class StandardOnboardingProbes final : public OnboardingProbes {
+public:
+    // The accessibility bus answers within milliseconds; a hung one must not freeze the wizard.
+    static constexpr int kBusTimeoutMs = 250;
+
+    Microphone microphone() override;
+    bool canOpenSoundSettings() override;
+    void openSoundSettings() override;
+    QList<AccessIssue> accessIssues() override;
+    void turnOnAccessibility() override;
+    void requestTypingConsent() override;
+    bool animationsEnabled() override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+// The wizard's action button: a symbol and a word on a pale capsule of the hue with a thin edge of it,
+// the label in the hue ("Grant Microphone Access", "Retry").
+class CapsuleActionButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        int symbolPixels = 14;
+        int padX = 24;
+        int padY = 12;
+        int spacing = 8;
+    };
+
+    CapsuleActionButton(const QString& symbol, const QString& text, QWidget* parent = nullptr);
+    CapsuleActionButton(const QString& symbol, const QString& text, const Look& look, QWidget* parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    Look m_look;
+};

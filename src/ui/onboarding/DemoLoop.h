@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/base/Clock.h"
+
+#include <QString>
+#include <QWidget>
+
+// The welcome page's silent demo, drawn rather than played: a key is pressed and held, the recording
+// pill's bars move while it is down, and once it is let go the words appear in a text field, over about
+// six seconds, again and again. It runs on the Clock only while it is shown and the desktop allows
+// animations; otherwise it shows the finished scene, still.
+class DemoLoop : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kLoopSeconds = 6.0;
+    static constexpr double kPressAt = 0.8;
+    static constexpr double kReleaseAt = 3.4;
+    static constexpr double kWordsDoneAt = 5.0;
+    // Smooth enough for bars and a caret; half a display's refresh keeps the cost low.
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    static inline const QString kSpokenText = QStringLiteral("Remind me to pick up groceries tomorrow.");
+
+    DemoLoop(Clock& clock, bool animate, QWidget* parent = nullptr);
+
+    // Seconds into the loop, as drawn now.
+    double loopTime() const { return m_time; }
+    void setLoopTime(double seconds);
+    bool isRunning() const { return m_frame.isPending(); }
+    bool keyHeld() const;
+    // The part of the sentence shown in the field now.
+    QString shownText() const;
+
+    QSize sizeHint() const override { return {480, 230}; }
+    QSize minimumSizeHint() const override { return {320, 170}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void scheduleFrame();
+
+    Clock& m_clock;
+    bool m_animate;
+    double m_time;
+    Clock::Instant m_started{};
+    ScheduledCall m_frame;
+};

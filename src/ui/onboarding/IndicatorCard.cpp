@@ -1,0 +1,92 @@
+#include "ui/onboarding/IndicatorCard.h"
+
+#include "ui/common/CapsuleBadge.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/common/ToggleSwitch.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPadding = 12;
+constexpr int kSpacing = 16;
+constexpr int kTitleSpacing = 6;
+constexpr int kTitlePixels = 14;
+constexpr int kBadgePixels = 9;
+constexpr double kRadius = 10;
+constexpr double kOnFill = 0.06;
+constexpr double kOffFill = 0.5;
+constexpr double kOnEdge = 0.3;
+constexpr double kOffEdge = 0.15;
+constexpr double kBadgeFill = 0.12;
+}  // namespace
+
+IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, const QString& description,
+                             bool defaultOn, QWidget* parent)
+    : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    row->setSpacing(kSpacing);
+    row->addWidget(new IndicatorPreview(kind, this), 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kTitleSpacing);
+    m_title = new TextLabel(title, TextStyle::body, QVColors::Tone::primary, this);
+    m_title->setSystemFont(kTitlePixels, QFont::DemiBold);
+    titleRow->addWidget(m_title);
+    if (defaultOn) {
+        const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
+        m_badge = new CapsuleBadge(QStringLiteral("Default"), QVColors::withAlpha(secondary, kBadgeFill), secondary,
+                                   TextStyles::systemFont(kBadgePixels, QFont::Medium), this);
+        m_badge->setPadding(6, 2);
+        titleRow->addWidget(m_badge);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    texts->addWidget(new TextLabel(description, TextStyle::caption, QVColors::Tone::secondary, this));
+    row->addLayout(texts, 1);
+
+    m_switch = new ToggleSwitch(QString(), TextStyle::body, this);
+    m_switch->setCheckable(true);
+    m_switch->setAccessibleName(title);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
+        update();
+        Q_EMIT toggled(on);
+    });
+}
+
+QString IndicatorCard::title() const {
+    return m_title->text();
+}
+
+bool IndicatorCard::showsDefaultBadge() const {
+    return m_badge != nullptr;
+}
+
+void IndicatorCard::setOn(bool on) {
+    const QSignalBlocker blocker(m_switch);
+    m_switch->setChecked(on);
+    update();
+}
+
+void IndicatorCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = m_switch->isChecked();
+    const QColor accent = QVColors::accent(palette());
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(on ? QVColors::withAlpha(accent, kOnFill)
+                        : QVColors::withAlpha(palette().color(QPalette::Base), kOffFill));
+    painter.setPen(QPen(on ? QVColors::withAlpha(accent, kOnEdge)
+                           : QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kOffEdge),
+                        1));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+}

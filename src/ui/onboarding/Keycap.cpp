@@ -1,0 +1,114 @@
+#include "ui/onboarding/Keycap.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+constexpr int kInset = 10;  // the letters keep clear of the rounded edge
+constexpr int kSmallestPixels = 14;
+constexpr double kRadius = 16;
+constexpr double kSheen = 0.1;
+constexpr double kEdgeOpacity = 0.3;
+constexpr double kShadowOpacity = 0.25;
+constexpr int kFnSymbol = 26;
+constexpr int kFnSpacing = 8;
+constexpr int kCustomSymbol = 44;
+
+QFont capFont(int pixels) {
+    QFont font = TextStyles::systemFont(pixels, QFont::Bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace
+
+Keycap::Keycap(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kSide, kSide);
+}
+
+void Keycap::setOption(HotkeyOption option) {
+    m_option = option;
+    setAccessibleName(HotkeyOptions::displayName(option));
+    update();
+}
+
+QString Keycap::capText(HotkeyOption option) {
+    switch (option) {
+    case HotkeyOption::none:
+        return QStringLiteral("--");
+    case HotkeyOption::rightOption:
+    case HotkeyOption::leftOption:
+        return QStringLiteral("Alt");
+    case HotkeyOption::leftControl:
+    case HotkeyOption::rightControl:
+        return QStringLiteral("Ctrl");
+    case HotkeyOption::fn:
+        return QStringLiteral("Fn");
+    case HotkeyOption::rightCommand:
+        return QStringLiteral("Super");
+    case HotkeyOption::rightShift:
+        return QStringLiteral("⇧");
+    case HotkeyOption::rightOptionRightShift:
+        return QStringLiteral("Alt + ⇧");
+    case HotkeyOption::custom:
+        break;
+    }
+    return {};
+}
+
+int Keycap::fittedPixels() const {
+    const QString text = capText(m_option);
+    const int room = kSide - 2 * kInset - (m_option == HotkeyOption::fn ? kFnSymbol + kFnSpacing : 0);
+    int pixels = kFontPixels;
+    while (pixels > kSmallestPixels && QFontMetrics(capFont(pixels)).horizontalAdvance(text) > room) {
+        --pixels;
+    }
+    return pixels;
+}
+
+void Keycap::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF key = QRectF(rect()).adjusted(1, 0.5, -1, -3);
+    // The key casts a short shadow below it; the letters cast none.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QVColors::withAlpha(Qt::black, kShadowOpacity));
+    painter.drawRoundedRect(key.translated(0, 2), kRadius, kRadius);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(key, kRadius, kRadius);
+    QLinearGradient sheen(key.topLeft(), key.bottomLeft());
+    sheen.setColorAt(0, QVColors::withAlpha(Qt::white, kSheen));
+    sheen.setColorAt(1, QVColors::withAlpha(Qt::white, 0));
+    painter.setBrush(sheen);
+    painter.drawRoundedRect(key, kRadius, kRadius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity), 1));
+    painter.drawRoundedRect(key.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+
+    const QColor ink = QVColors::tone(QVColors::Tone::primary, palette());
+    if (m_option == HotkeyOption::custom) {
+        const QRectF box(key.center().x() - kCustomSymbol / 2.0, key.center().y() - kCustomSymbol / 2.0,
+                         kCustomSymbol, kCustomSymbol);
+        Symbol::paint(painter, QStringLiteral("command"), box, ink);
+        return;
+    }
+    const QString text = capText(m_option);
+    const QFont font = capFont(fittedPixels());
+    painter.setFont(font);
+    painter.setPen(ink);
+    if (m_option != HotkeyOption::fn) {
+        painter.drawText(key, Qt::AlignCenter, text);
+        return;
+    }
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    const double left = key.center().x() - (textWidth + kFnSpacing + kFnSymbol) / 2.0;
+    painter.drawText(QRectF(left, key.top(), textWidth, key.height()), Qt::AlignCenter, text);
+    Symbol::paint(painter, QStringLiteral("globe"),
+                  QRectF(left + textWidth + kFnSpacing, key.center().y() - kFnSymbol / 2.0, kFnSymbol, kFnSymbol),
+                  ink);
+}

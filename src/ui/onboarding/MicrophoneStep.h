@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/onboarding/StepPage.h"
+
+class CapsuleActionButton;
+class SuccessBadge;
+
+// Step 1: the microphone. Granted when a sound server answers with a real input; otherwise the page says
+// which is missing, offers the desktop's sound settings when a tool for them is installed, and looks
+// again every second.
+class MicrophoneStep : public StepPage {
+    Q_OBJECT
+
+public:
+    static inline const QString noServerText =
+        QStringLiteral("No sound server answers.\nStart PulseAudio or PipeWire, then come back.");
+    static inline const QString noMicrophoneText =
+        QStringLiteral("No microphone found.\nPlug one in or switch it on in your sound settings.");
+
+    explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
+
+    SuccessBadge* badge() const { return m_badge; }
+    CapsuleActionButton* soundSettingsButton() const { return m_soundSettings; }
+    QWidget* refusedArea() const { return m_refused; }
+    TextLabel* causeLabel() const { return m_cause; }
+
+protected:
+    void refresh() override;
+
+private:
+    SuccessBadge* m_badge;
+    QWidget* m_refused;
+    CapsuleActionButton* m_soundSettings;
+    TextLabel* m_cause;
+};

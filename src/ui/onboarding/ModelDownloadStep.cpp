@@ -1,0 +1,193 @@
+#include "ui/onboarding/ModelDownloadStep.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/StepIcon.h"
+#include "ui/settings/PlainTextButton.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSpacing = 20;
+constexpr int kViewSpacing = 16;
+constexpr int kFailureSpacing = 12;
+constexpr int kReadyBadge = 80;
+constexpr int kReadySymbol = 44;
+constexpr int kReadyPixels = 17;
+constexpr int kTipPixels = 13;
+constexpr int kTipWidth = 380;
+constexpr int kFailurePixels = 14;
+constexpr int kCountdownPixels = 72;
+constexpr int kCountdownCaptionPixels = 15;
+
+QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    column->setAlignment(Qt::AlignHCenter);
+    return column;
+}
+
+PlainTextButton* captionButton(const QString& text, QWidget* parent) {
+    return new PlainTextButton(
+        text, TextStyle::caption,
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::tertiary, palette); }, QString(), parent);
+}
+
+}  // namespace
+
+ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+    setObjectName(QStringLiteral("modelDownloadStep"));
+    addHeader(QStringLiteral("arrow.down.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
+              QStringLiteral("Download AI Model"));
+    addBody(QString());
+    m_readyView = buildReady();
+    m_progressView = buildProgress();
+    m_failureView = buildFailure();
+    m_countdownView = buildCountdown();
+    for (QWidget* view : {m_readyView, m_progressView, m_failureView, m_countdownView}) {
+        column()->addWidget(view);
+    }
+    addActionWidget(m_failureView);
+    addActionWidget(m_countdownView);
+    refresh();
+}
+
+QWidget* ModelDownloadStep::buildReady() {
+    auto* view = new QWidget(this);
+    auto* column = centredColumn(view, kViewSpacing);
+    auto* plate = new QWidget(view);
+    plate->setFixedSize(kReadyBadge, kReadyBadge);
+    plate->setObjectName(QStringLiteral("readyPlate"));
+    const QColor green = QVColors::hue(QVColors::Hue::green, palette());
+    plate->setStyleSheet(QStringLiteral("#readyPlate { background: rgba(%1, %2, %3, 26); border-radius: %4px; }")
+                             .arg(green.red())
+                             .arg(green.green())
+                             .arg(green.blue())
+                             .arg(kReadyBadge / 2));
+    auto* plateLayout = new QVBoxLayout(plate);
+    plateLayout->setContentsMargins(0, 0, 0, 0);
+    auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), kReadySymbol, plate);
+    check->setColour(green);
+    plateLayout->addWidget(check, 0, Qt::AlignCenter);
+    column->addWidget(plate, 0, Qt::AlignHCenter);
+    auto* ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
+    ready->setSystemFont(kReadyPixels, QFont::DemiBold);
+    ready->setColour(green);
+    column->addWidget(ready, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* ModelDownloadStep::buildProgress() {
+    auto* view = new QWidget(this);
+    auto* column = centredColumn(view, kViewSpacing);
+    m_ring = new DownloadRing(DownloadRing::Look{}, view);
+    column->addWidget(m_ring, 0, Qt::AlignHCenter);
+    column->addWidget(
+        new TextLabel(QStringLiteral("Downloading model..."), TextStyle::caption, QVColors::Tone::tertiary, view), 0,
+        Qt::AlignHCenter);
+    m_tip = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary, view);
+    m_tip->setSystemFont(kTipPixels);
+    m_tip->setAlignment(Qt::AlignCenter);
+    m_tip->setWordWrap(true);
+    m_tip->setFixedWidth(kTipWidth);
+    column->addWidget(m_tip, 0, Qt::AlignHCenter);
+    m_cancel = captionButton(QStringLiteral("Cancel"), view);
+    m_cancel->setObjectName(QStringLiteral("cancelDownload"));
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { model().cancelDownload(); });
+    column->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* ModelDownloadStep::buildFailure() {
+    auto* view = new QWidget(this);
+    auto* column = centredColumn(view, kFailureSpacing);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kFailurePixels, view);
+    warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    row->addWidget(warning);
+    auto* failed = new TextLabel(QStringLiteral("Download failed"), TextStyle::body, QVColors::Tone::secondary, view);
+    failed->setSystemFont(kFailurePixels, QFont::Medium);
+    row->addWidget(failed);
+    row->addStretch(1);
+    column->addLayout(row);
+    m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, view);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    column->addWidget(m_error);
+    m_retry = new CapsuleActionButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"),
+                                      CapsuleActionButton::Look{.symbolPixels = 12, .padX = 20, .padY = 10, .spacing = 6},
+                                      view);
+    m_retry->setObjectName(QStringLiteral("retryDownload"));
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { model().retryDownload(); });
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* ModelDownloadStep::buildCountdown() {
+    auto* view = new QWidget(this);
+    auto* column = centredColumn(view, kSpacing);
+    m_countdown = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, view);
+    m_countdown->setSystemFont(kCountdownPixels, QFont::Black, FontDesign::monospaced);
+    m_countdown->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
+    m_countdown->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_countdown, 0, Qt::AlignHCenter);
+    auto* caption =
+        new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body, QVColors::Tone::secondary, view);
+    caption->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
+    column->addWidget(caption, 0, Qt::AlignHCenter);
+    m_skip = captionButton(QStringLiteral("Skip"), view);
+    m_skip->setObjectName(QStringLiteral("skipModel"));
+    connect(m_skip, &QAbstractButton::clicked, this, [this] { model().skipModel(); });
+    column->addWidget(m_skip, 0, Qt::AlignHCenter);
+    return view;
+}
+
+void ModelDownloadStep::refresh() {
+    const DefaultModelInstaller& installer = model().installer();
+    const bool complete = installer.isComplete();
+    if (complete) {
+        m_view = View::ready;
+    } else if (installer.isDownloading()) {
+        m_view = View::progress;
+    } else if (installer.error()) {
+        m_view = View::failure;
+    } else {
+        m_view = View::countdown;
+    }
+    m_readyView->setVisible(m_view == View::ready);
+    m_progressView->setVisible(m_view == View::progress);
+    m_failureView->setVisible(m_view == View::failure);
+    m_countdownView->setVisible(m_view == View::countdown);
+
+    icon()->setSymbol(complete ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
+                      QVColors::hue(complete ? QVColors::Hue::green : QVColors::Hue::blue, palette()));
+    headline()->setText(complete ? QStringLiteral("AI Model Downloaded") : QStringLiteral("Download AI Model"));
+    if (const auto recommended = DefaultModelInstaller::recommendedModel()) {
+        const QString name = recommended->displayName.toHtmlEscaped();
+        body()->setText(complete ? QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime in "
+                                                  "Settings.")
+                                       .arg(name)
+                                 : QStringLiteral("This AI model turns your speech into text - right on your "
+                                                  "computer, no internet needed.<br><b>%1</b> (%2) - fast and "
+                                                  "accurate.")
+                                       .arg(name, recommended->size.toHtmlEscaped()));
+        body()->show();
+    } else {
+        body()->hide();
+    }
+    m_ring->setProgress(installer.progress());
+    m_tip->setText(model().currentTip());
+    m_error->setText(installer.error().value_or(QString()));
+    m_countdown->setText(QString::number(model().countdownSeconds()));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/onboarding/StepPage.h"
+
+class CapsuleActionButton;
+class DownloadRing;
+class PlainTextButton;
+
+// Step 5: the default speech model. Shows the download in whatever state the wizard's start left it:
+// ready, downloading (ring, tip, Cancel), failed (the reason, Retry), or, when nothing ran, a 3-2-1
+// countdown that starts it (Skip moves on without it).
+class ModelDownloadStep : public StepPage {
+    Q_OBJECT
+
+public:
+    enum class View { ready, progress, failure, countdown };
+
+    explicit ModelDownloadStep(OnboardingModel& model, QWidget* parent = nullptr);
+
+    View view() const { return m_view; }
+    DownloadRing* ring() const { return m_ring; }
+    TextLabel* tipLabel() const { return m_tip; }
+    PlainTextButton* cancelButton() const { return m_cancel; }
+    TextLabel* errorLabel() const { return m_error; }
+    CapsuleActionButton* retryButton() const { return m_retry; }
+    TextLabel* countdownLabel() const { return m_countdown; }
+    PlainTextButton* skipButton() const { return m_skip; }
+
+protected:
+    void refresh() override;
+
+private:
+    QWidget* buildReady();
+    QWidget* buildProgress();
+    QWidget* buildFailure();
+    QWidget* buildCountdown();
+
+    View m_view = View::countdown;
+    QWidget* m_readyView;
+    QWidget* m_progressView;
+    QWidget* m_failureView;
+    QWidget* m_countdownView;
+    DownloadRing* m_ring = nullptr;
+    TextLabel* m_tip = nullptr;
+    PlainTextButton* m_cancel = nullptr;
+    TextLabel* m_error = nullptr;
+    CapsuleActionButton* m_retry = nullptr;
+    TextLabel* m_countdown = nullptr;
+    PlainTextButton* m_skip = nullptr;
+};

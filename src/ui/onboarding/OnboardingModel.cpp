@@ -1,0 +1,429 @@
+#include "ui/onboarding/OnboardingModel.h"
+
+#include "cleanup/DictionaryPackService.h"
+#include "cleanup/RuleChanges.h"
+#include "cleanup/TextCharacters.h"
+#include "cleanup/WordReplacement.h"
+#include "controller/TranscriptionState.h"
+#include "core/SettingsKeys.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/store/ModelContext.h"
+#include "ui/common/ShortcutRecorder.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+
+#include <algorithm>
+
+QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
+
+namespace {
+const QString kCustomShortcutName = QStringLiteral("toggleMiniRecorder");
+}  // namespace
+
+OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
+    : QObject(parent), m_services(services), m_installer(DefaultModelInstaller::of(services.transcriptionState)) {
+    connect(&m_installer, &DefaultModelInstaller::changed, this, &OnboardingModel::installerChanged);
+    connect(&m_installer, &DefaultModelInstaller::installed, this, &OnboardingModel::celebrateInstall);
+    if (m_services.hotkeys != nullptr) {
+        connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
+    }
+}
+
+OnboardingModel::~OnboardingModel() = default;
+
+void OnboardingModel::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    enterStep(m_currentStep);
+    if (m_installer.isDownloading() || m_installer.isComplete() || m_installer.adoptModelOnDisk()) {
+        return;
+    }
+    m_services.clock.schedule(Clock::seconds(kDownloadStartSeconds), this, [this] {
+        if (!m_installer.isDownloading() && !m_installer.isComplete()) {
+            m_installer.start();
+        }
+    });
+}
+
+OnboardingModel::StepHue OnboardingModel::stepHue() const {
+    switch (m_currentStep) {
+    case microphone:
+    case accessibility:
+    case model:
+        return StepHue::blue;
+    case packs:
+        return StepHue::orange;
+    case shortcuts:
+        return StepHue::green;
+    default:
+        return StepHue::accent;
+    }
+}
+
+bool OnboardingModel::canContinue() const {
+    switch (m_currentStep) {
+    case microphone:
+        return micGranted();
+    case accessibility:
+        // What the wizard cannot switch on must not hold the user here.
+        return std::none_of(m_access.cbegin(), m_access.cend(), &OnboardingProbes::isFixable);
+    case indicators:
+        return m_floating || m_menuBar || m_notch;
+    default:
+        return true;
+    }
+}
+
+void OnboardingModel::goForward() {
+    if (!canContinue() || m_currentStep >= kTotalSteps - 1) {
+        return;
+    }
+    if (m_currentStep == packs) {
+        installSelectedPacks();
+    }
+    setStep(m_currentStep + 1, true);
+}
+
+void OnboardingModel::goBack() {
+    if (m_currentStep <= 0) {
+        return;
+    }
+    setStep(m_currentStep - 1, false);
+}
+
+void OnboardingModel::autoAdvance(int from, double seconds) {
+    m_services.clock.schedule(Clock::seconds(seconds), this, [this, from] {
+        if (m_currentStep == from) {
+            setStep(from + 1, true);
+        }
+    });
+}
+
+void OnboardingModel::finish() {
+    qCInfo(lcOnboarding) << "first run finished on step" << m_currentStep;
+    m_services.defaults.setBool(SettingsKeys::hasCompletedOnboarding, true);
+}
+
+bool OnboardingModel::isFinished() const {
+    return m_services.defaults.boolValue(SettingsKeys::hasCompletedOnboarding, false);
+}
+
+void OnboardingModel::setStep(int step, bool forward) {
+    const int previous = m_currentStep;
+    leaveStep(previous);
+    m_navigateForward = forward;
+    m_currentStep = step;
+    enterStep(step);
+    Q_EMIT currentStepChanged(step, forward);
+    Q_EMIT changed();
+}
+
+void OnboardingModel::enterStep(int step) {
+    switch (step) {
+    case microphone:
+        m_canOpenSoundSettings = m_services.probes.canOpenSoundSettings();
+        checkMicrophone();
+        if (!micGranted()) {
+            scheduleRecheck(microphone);
+        }
+        break;
+    case accessibility:
+        checkAccess();
+        if (!accessGranted()) {
+            scheduleRecheck(accessibility);
+        }
+        break;
+    case indicators: {
+        const TranscriptionState& state = m_services.transcriptionState;
+        m_floating = state.isFloatingRecorderEnabled();
+        m_menuBar = state.isMenuBarRecorderEnabled();
+        m_notch = state.isNotchRecorderEnabled();
+        break;
+    }
+    case model:
+        scheduleTip();
+        if (m_installer.isComplete()) {
+            if (m_navigateForward) {
+                autoAdvance(model, kReadyAdvanceSeconds);
+            }
+        } else if (!m_installer.isDownloading()) {
+            startCountdown();
+        }
+        break;
+    case tryItOut:
+        m_services.clock.schedule(Clock::seconds(kEditorFocusSeconds), this, [this] {
+            if (m_currentStep == tryItOut) {
+                Q_EMIT editorFocusRequested();
+            }
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void OnboardingModel::leaveStep(int step) {
+    switch (step) {
+    case microphone:
+    case accessibility:
+        m_recheck.cancel();
+        break;
+    case model:
+        m_tipCall.cancel();
+        m_countdownCall.cancel();
+        break;
+    case shortcuts:
+        saveShortcuts();
+        break;
+    default:
+        break;
+    }
+}
+
+void OnboardingModel::scheduleRecheck(int step) {
+    m_recheck.cancel();
+    m_recheck = m_services.clock.schedule(Clock::seconds(kRecheckSeconds), this, [this, step] {
+        if (m_currentStep != step) {
+            return;
+        }
+        if (step == microphone) {
+            checkMicrophone();
+            if (!micGranted()) {
+                scheduleRecheck(step);
+            }
+        } else {
+            checkAccess();
+            // Nothing the user can do from here changes what is left: no need to keep asking.
+            if (std::any_of(m_access.cbegin(), m_access.cend(), &OnboardingProbes::isFixable)) {
+                scheduleRecheck(step);
+            }
+        }
+    });
+}
+
+void OnboardingModel::checkMicrophone() {
+    const bool wasGranted = micGranted() && m_micChecked;
+    m_mic = m_services.probes.microphone();
+    m_micChecked = true;
+    if (!wasGranted && micGranted() && m_currentStep == microphone) {
+        autoAdvance(microphone, kAutoAdvanceSeconds);
+    }
+    Q_EMIT changed();
+}
+
+void OnboardingModel::openSoundSettings() {
+    m_services.probes.openSoundSettings();
+}
+
+void OnboardingModel::checkAccess() {
+    const bool wasGranted = accessGranted() && m_accessChecked;
+    m_access = m_services.probes.accessIssues();
+    m_accessChecked = true;
+    if (!wasGranted && accessGranted() && m_currentStep == accessibility) {
+        autoAdvance(accessibility, kAutoAdvanceSeconds);
+    }
+    Q_EMIT changed();
+}
+
+void OnboardingModel::turnOnAccessibility() {
+    qCInfo(lcOnboarding) << "turning the accessibility service on";
+    m_services.probes.turnOnAccessibility();
+    checkAccess();
+    if (!accessGranted() && m_currentStep == accessibility && !m_recheck.isPending()) {
+        scheduleRecheck(accessibility);
+    }
+}
+
+void OnboardingModel::requestTypingConsent() {
+    qCInfo(lcOnboarding) << "asking the desktop to allow typing";
+    m_services.probes.requestTypingConsent();
+    checkAccess();
+    if (!accessGranted() && m_currentStep == accessibility && !m_recheck.isPending()) {
+        scheduleRecheck(accessibility);
+    }
+}
+
+void OnboardingModel::setFloatingEnabled(bool on) {
+    m_floating = on;
+    m_services.transcriptionState.setFloatingRecorderEnabled(on);
+    Q_EMIT changed();
+}
+
+void OnboardingModel::setMenuBarEnabled(bool on) {
+    m_menuBar = on;
+    m_services.transcriptionState.setMenuBarRecorderEnabled(on);
+    Q_EMIT changed();
+}
+
+void OnboardingModel::setNotchEnabled(bool on) {
+    m_notch = on;
+    m_services.transcriptionState.setNotchRecorderEnabled(on);
+    Q_EMIT changed();
+}
+
+QString OnboardingModel::currentTip() const {
+    return educationTips.at(static_cast<size_t>(m_tipIndex) % educationTips.size());
+}
+
+void OnboardingModel::startCountdown() {
+    if (m_installer.isDownloading() || m_installer.isComplete() || m_installer.error()) {
+        return;
+    }
+    m_countdown = kCountdownFrom;
+    m_countdownCall.cancel();
+    m_countdownCall =
+        m_services.clock.schedule(Clock::seconds(kCountdownStepSeconds), this, [this] { countdownTick(); });
+    Q_EMIT changed();
+}
+
+void OnboardingModel::countdownTick() {
+    --m_countdown;
+    if (m_countdown > 0) {
+        m_countdownCall =
+            m_services.clock.schedule(Clock::seconds(kCountdownStepSeconds), this, [this] { countdownTick(); });
+        Q_EMIT changed();
+        return;
+    }
+    m_installer.start();
+    Q_EMIT changed();
+}
+
+void OnboardingModel::scheduleTip() {
+    m_tipCall.cancel();
+    m_tipCall = m_services.clock.schedule(Clock::seconds(kTipSeconds), this, [this] {
+        ++m_tipIndex;
+        Q_EMIT changed();
+        scheduleTip();
+    });
+}
+
+void OnboardingModel::installerChanged() {
+    Q_EMIT changed();
+}
+
+void OnboardingModel::celebrateInstall() {
+    if (m_currentStep != model) {
+        return;
+    }
+    m_showConfetti = true;
+    Q_EMIT changed();
+    m_services.clock.schedule(Clock::seconds(kConfettiSeconds), this, [this] {
+        m_showConfetti = false;
+        Q_EMIT changed();
+        autoAdvance(model, kAfterConfettiSeconds);
+    });
+}
+
+void OnboardingModel::cancelDownload() {
+    m_installer.cancel();
+}
+
+void OnboardingModel::retryDownload() {
+    m_installer.start();
+}
+
+void OnboardingModel::skipModel() {
+    m_countdownCall.cancel();
+    if (m_currentStep == model) {
+        setStep(model + 1, true);
+    }
+}
+
+void OnboardingModel::togglePack(const QString& id) {
+    if (!m_selectedPacks.remove(id)) {
+        m_selectedPacks.insert(id);
+    }
+    Q_EMIT changed();
+}
+
+void OnboardingModel::installSelectedPacks() {
+    if (m_selectedPacks.isEmpty() || m_packsInstalled) {
+        return;
+    }
+    const auto added = DictionaryPackService::installPacks(m_selectedPacks, m_services.modelContext);
+    if (!added) {
+        qCWarning(lcOnboarding) << "the chosen packs could not be installed:" << added.error().description;
+        return;
+    }
+    qCInfo(lcOnboarding) << "packs installed, rules added:" << added.value();
+    m_packsInstalled = added.value() > 0;
+}
+
+void OnboardingModel::setShortcutText(int index, const QString& text) {
+    QString& stored = m_shortcutTexts.at(static_cast<size_t>(index));
+    if (stored == text) {
+        return;
+    }
+    stored = text;
+    Q_EMIT changed();
+}
+
+void OnboardingModel::saveShortcuts() {
+    ModelContext& context = m_services.modelContext;
+    auto fetched = context.fetch<WordReplacement>(
+        {.predicate = Predicate::equal(QStringLiteral("sourceRaw"),
+                                       WordReplacement::sourceText(WordReplacement::Source::shortcut))});
+    if (!fetched) {
+        m_shortcutsSaved = false;
+        m_shortcutsError = QStringLiteral("Shortcuts not saved: ") + fetched.error().description;
+        Q_EMIT changed();
+        return;
+    }
+    // One rule per trigger: leaving the page again updates the rule instead of adding a second one.
+    RuleChanges changes(context);
+    for (size_t i = 0; i < shortcutTriggers.size(); ++i) {
+        const QString& trigger = shortcutTriggers.at(i);
+        const QString text = TextCharacters::trimmedWhiteSpace(m_shortcutTexts.at(i));
+        if (text.isEmpty()) {
+            continue;
+        }
+        const auto existing = std::find_if(fetched.value().cbegin(), fetched.value().cend(),
+                                           [&](WordReplacement* rule) { return rule->originalText() == trigger; });
+        if (existing == fetched.value().cend()) {
+            changes.insert(std::make_unique<WordReplacement>(trigger, text, WordReplacement::Source::shortcut));
+        } else if ((*existing)->replacementText() != text) {
+            changes.setTexts(*existing, trigger, text);
+        }
+    }
+    if (changes.isEmpty()) {
+        return;
+    }
+    if (const auto saved = changes.save(); !saved) {
+        qCWarning(lcOnboarding) << "voice shortcuts not saved:" << saved.error().description;
+        m_shortcutsSaved = false;
+        m_shortcutsError = QStringLiteral("Shortcuts not saved: ") + saved.error().description;
+    } else {
+        m_shortcutsSaved = true;
+        m_shortcutsError.clear();
+    }
+    Q_EMIT changed();
+}
+
+void OnboardingModel::setTryItOutText(const QString& text) {
+    if (text == m_tryItOutText) {
+        return;
+    }
+    m_tryItOutText = text;
+    if (!m_hasTestedHotkey && !TextCharacters::trimmedWhiteSpace(text).isEmpty()) {
+        m_hasTestedHotkey = true;
+    }
+    Q_EMIT changed();
+}
+
+QString OnboardingModel::shortcutDisplayName() const {
+    if (m_services.hotkeys == nullptr) {
+        return HotkeyOptions::displayName(HotkeyOption::rightControl);
+    }
+    const HotkeyOption option = m_services.hotkeys->selectedHotkey1();
+    if (option != HotkeyOption::custom && option != HotkeyOption::none) {
+        return HotkeyOptions::displayName(option);
+    }
+    if (const auto shortcut = m_services.hotkeys->shortcuts().shortcut(kCustomShortcutName)) {
+        return ShortcutRecorder::displayText(*shortcut);
+    }
+    return HotkeyOptions::displayName(option);
+}

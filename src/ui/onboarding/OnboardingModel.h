@@ -1,0 +1,200 @@
+#pragma once
+
+#include "core/OnboardingProbes.h"
+#include "platform/base/Clock.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class DefaultModelInstaller;
+class HotkeyManager;
+class ModelContext;
+class TranscriptionState;
+class UserDefaults;
+
+// Everything the first-run wizard knows, apart from any widget: the step shown, each step's gate and
+// choices, and the delays and re-checks of the steps, all on the Clock. The pages draw from it and
+// call it; it stores what a step chooses through the owners of those settings at once, and stores
+// "hasCompletedOnboarding" when the user finishes. Every wizard starts afresh at step 0.
+class OnboardingModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum Step { welcome, microphone, accessibility, recordingKey, indicators, model, packs, shortcuts, tryItOut };
+    static constexpr int kTotalSteps = 9;
+
+    // The wizard's hues per step: the accent, or a named colour.
+    enum class StepHue { accent, blue, orange, green };
+
+    // A granted permission lets the user see the badge before the page moves on.
+    static constexpr double kAutoAdvanceSeconds = 1.5;
+    // How often a page that waits for the desktop asks again.
+    static constexpr double kRecheckSeconds = 1.0;
+    // The wizard paints its first page before the download takes the network.
+    static constexpr double kDownloadStartSeconds = 0.5;
+    static constexpr int kCountdownFrom = 3;
+    static constexpr double kCountdownStepSeconds = 1.0;
+    static constexpr double kTipSeconds = 5.0;
+    static constexpr double kConfettiSeconds = 3.0;
+    static constexpr double kAfterConfettiSeconds = 0.5;
+    // Long enough to read "Model ready!" before the wizard moves on.
+    static constexpr double kReadyAdvanceSeconds = 2.5;
+    // After the page's entrance, so the caret lands in a settled editor.
+    static constexpr double kEditorFocusSeconds = 0.4;
+
+    static inline const std::array<QString, 4> educationTips = {
+        QStringLiteral("Hold your recording key to record. Let go when you’re finished talking."),
+        QStringLiteral("Your voice never leaves your computer. No cloud, no account."),
+        QStringLiteral("Customize formatting and vocabulary in Settings."),
+        QStringLiteral("Works fully offline once the model is downloaded."),
+    };
+    // The voice shortcuts the wizard offers, in their order.
+    static inline const std::array<QString, 3> shortcutTriggers = {
+        QStringLiteral("insert my email"),
+        QStringLiteral("insert my phone"),
+        QStringLiteral("insert my address"),
+    };
+
+    struct Services {
+        TranscriptionState& transcriptionState;
+        ModelContext& modelContext;
+        UserDefaults& defaults;
+        Clock& clock;
+        // Null where no key monitor runs; the key step then shows the stored key read-only.
+        HotkeyManager* hotkeys;
+        OnboardingProbes& probes;
+    };
+
+    explicit OnboardingModel(const Services& services, QObject* parent = nullptr);
+    ~OnboardingModel() override;
+
+    const Services& services() const { return m_services; }
+    DefaultModelInstaller& installer() const { return m_installer; }
+
+    // Once, when the wizard first comes on screen: the first page's arrival and the default model's start.
+    void start();
+
+    int currentStep() const { return m_currentStep; }
+    bool navigateForward() const { return m_navigateForward; }
+    StepHue stepHue() const;
+    bool canContinue() const;
+    // Continue: installs the chosen packs on the packs step, then moves on.
+    void goForward();
+    // Back, from step 1 on.
+    void goBack();
+    // Moves on from `from` after `seconds`, unless the wizard has left `from` by then.
+    void autoAdvance(int from, double seconds);
+    // Get Started and the try-it-out page's skip.
+    void finish();
+    bool isFinished() const;
+
+    // Microphone step.
+    bool micGranted() const { return m_mic == OnboardingProbes::Microphone::granted; }
+    OnboardingProbes::Microphone microphoneState() const { return m_mic; }
+    bool canOpenSoundSettings() const { return m_canOpenSoundSettings; }
+    void openSoundSettings();
+
+    // Accessibility step: what is missing, and whether Continue is open despite it.
+    const QList<OnboardingProbes::AccessIssue>& accessIssues() const { return m_access; }
+    bool accessGranted() const { return m_access.isEmpty(); }
+    void turnOnAccessibility();
+    void requestTypingConsent();
+
+    // Indicator step: the three flags of the controller, loaded each time the step is shown.
+    bool floatingEnabled() const { return m_floating; }
+    bool menuBarEnabled() const { return m_menuBar; }
+    bool notchEnabled() const { return m_notch; }
+    void setFloatingEnabled(bool on);
+    void setMenuBarEnabled(bool on);
+    void setNotchEnabled(bool on);
+
+    // Model step.
+    int countdownSeconds() const { return m_countdown; }
+    int tipIndex() const { return m_tipIndex; }
+    QString currentTip() const;
+    bool showConfetti() const { return m_showConfetti; }
+    void cancelDownload();
+    void retryDownload();
+    // "Skip": on without a download.
+    void skipModel();
+
+    // Packs step.
+    const QSet<QString>& selectedPacks() const { return m_selectedPacks; }
+    void togglePack(const QString& id);
+    bool packsInstalled() const { return m_packsInstalled; }
+
+    // Voice shortcuts step: the texts typed for each trigger, stored when the step is left.
+    QString shortcutText(int index) const { return m_shortcutTexts.at(static_cast<size_t>(index)); }
+    void setShortcutText(int index, const QString& text);
+    bool shortcutsSaved() const { return m_shortcutsSaved; }
+    // Why the last save failed; empty when it did not.
+    const QString& shortcutsError() const { return m_shortcutsError; }
+
+    // Try-it-out step.
+    const QString& tryItOutText() const { return m_tryItOutText; }
+    void setTryItOutText(const QString& text);
+    bool hasTestedHotkey() const { return m_hasTestedHotkey; }
+
+    // The recording key as the try-it-out page names it: the choice, or the custom shortcut's text.
+    QString shortcutDisplayName() const;
+
+Q_SIGNALS:
+    // Anything a page shows changed.
+    void changed();
+    void currentStepChanged(int step, bool forward);
+    // The try-it-out page's editor should take the keyboard focus.
+    void editorFocusRequested();
+
+private:
+    void setStep(int step, bool forward);
+    void enterStep(int step);
+    void leaveStep(int step);
+    void checkMicrophone();
+    void checkAccess();
+    void scheduleRecheck(int step);
+    void startCountdown();
+    void countdownTick();
+    void scheduleTip();
+    void celebrateInstall();
+    void installSelectedPacks();
+    void saveShortcuts();
+    void installerChanged();
+
+    Services m_services;
+    DefaultModelInstaller& m_installer;
+    int m_currentStep = welcome;
+    bool m_navigateForward = true;
+    bool m_started = false;
+
+    OnboardingProbes::Microphone m_mic = OnboardingProbes::Microphone::noSoundServer;
+    bool m_micChecked = false;
+    bool m_canOpenSoundSettings = false;
+    QList<OnboardingProbes::AccessIssue> m_access{OnboardingProbes::AccessIssue::accessibilityOff};
+    bool m_accessChecked = false;
+    ScheduledCall m_recheck;
+
+    bool m_floating = true;
+    bool m_menuBar = true;
+    bool m_notch = false;
+
+    int m_countdown = kCountdownFrom;
+    ScheduledCall m_countdownCall;
+    int m_tipIndex = 0;
+    ScheduledCall m_tipCall;
+    bool m_showConfetti = false;
+
+    QSet<QString> m_selectedPacks;
+    bool m_packsInstalled = false;
+
+    std::array<QString, 3> m_shortcutTexts;
+    bool m_shortcutsSaved = false;
+    QString m_shortcutsError;
+
+    QString m_tryItOutText;
+    bool m_hasTestedHotkey = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class GradientHeadline;
+class OnboardingModel;
+class QVBoxLayout;
+class StepIcon;
+class TextLabel;
+
+// One page of the wizard: a centred column, 48 pixels in from either side, of the step icon, the
+// headline, an explanation and the page's own action area. Pages redraw from the wizard's state each
+// time it changes (refresh()); the entrance fades the explanation and the action area in after the icon
+// and the headline.
+class StepPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSideMargin = 48;
+
+    StepPage(OnboardingModel& model, int spacing, QWidget* parent = nullptr);
+
+    StepIcon* icon() const { return m_icon; }
+    GradientHeadline* headline() const { return m_headline; }
+    TextLabel* body() const { return m_body; }
+
+    // The staged entrance, each 0…1 (1: as shown at rest).
+    void setEntrance(double iconScale, double iconOpacity, double headline, double body, double action);
+    // The glow behind the icon breathes with this (0…1).
+    void setPulse(double pulse);
+
+protected:
+    OnboardingModel& model() const { return m_model; }
+    QVBoxLayout* column() const { return m_column; }
+
+    // The icon and the headline, in the colour of the current step.
+    void addHeader(const QString& symbol, const QColor& colour, const QString& headline);
+    // The explanation: centred lines in the secondary tone. Markup (<b>) only in the texts given here.
+    TextLabel* addBody(const QString& richText, int pixels = 13);
+    // In from either side of the page (48 unless a page says otherwise).
+    void setSideMargin(int margin);
+    // Widgets faded in with the action area.
+    void addActionWidget(QWidget* widget);
+
+    // Shows the state of the wizard; called on every change of it.
+    virtual void refresh() {}
+
+private:
+    OnboardingModel& m_model;
+    QVBoxLayout* m_column;
+    StepIcon* m_icon = nullptr;
+    GradientHeadline* m_headline = nullptr;
+    TextLabel* m_body = nullptr;
+    QList<QWidget*> m_actionWidgets;
+};

@@ -1,0 +1,112 @@
+#include "ui/onboarding/TryItOutStep.h"
+
+#include "ui/common/Card.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/SuccessBadge.h"
+#include "ui/settings/PlainTextButton.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSideMargin = 24;
+constexpr int kSpacing = 12;  // the design's 20 does not leave the editor room in the frame
+constexpr int kRowSpacing = 6;
+constexpr int kKeyPixels = 13;
+constexpr int kEditorPixels = 15;
+constexpr int kEditorHeight = 96;
+constexpr int kCardWidth = 480;
+constexpr int kCardPadding = 14;
+constexpr int kSuggestionSpacing = 8;
+constexpr int kSuggestionPixels = 15;
+}  // namespace
+
+TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+    setObjectName(QStringLiteral("tryItOutStep"));
+    // The instruction is one line around the key's name: it needs more of the frame's width.
+    setSideMargin(kSideMargin);
+    addHeader(QStringLiteral("waveform.badge.checkmark"), QVColors::accentForeground(palette()),
+              QStringLiteral("Let's Test Your Setup!"));
+
+    auto* instruction = new QWidget(this);
+    auto* row = new QHBoxLayout(instruction);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kRowSpacing);
+    row->addStretch(1);
+    row->addWidget(new TextLabel(QStringLiteral("Go ahead! Press"), TextStyle::body, QVColors::Tone::secondary));
+    m_key = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary);
+    m_key->setObjectName(QStringLiteral("tryItOutKey"));
+    m_key->setSystemFont(kKeyPixels, QFont::DemiBold);
+    m_key->setContentsMargins(10, 5, 10, 5);
+    m_key->setStyleSheet(QStringLiteral("#tryItOutKey { background: palette(base); border: 1px solid %1; "
+                                        "border-radius: 7px; }")
+                             .arg(QVColors::controlEdge(palette()).name()));
+    row->addWidget(m_key);
+    row->addWidget(new TextLabel(QStringLiteral("and speak. Let go when you’re finished talking."), TextStyle::body,
+                                 QVColors::Tone::secondary));
+    row->addStretch(1);
+    column()->addWidget(instruction);
+    addActionWidget(instruction);
+
+    auto* card = new Card(this);
+    card->setFixedWidth(kCardWidth);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    m_editor = new QPlainTextEdit(card);
+    m_editor->setObjectName(QStringLiteral("tryItOutEditor"));
+    m_editor->setFont(TextStyles::systemFont(kEditorPixels));
+    m_editor->setPlaceholderText(QStringLiteral("Your transcription appears here..."));
+    m_editor->setFixedHeight(kEditorHeight);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setTabChangesFocus(true);
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { this->model().setTryItOutText(m_editor->toPlainText()); });
+    connect(&model, &OnboardingModel::editorFocusRequested, m_editor, [this] { m_editor->setFocus(Qt::OtherFocusReason); });
+    cardColumn->addWidget(m_editor);
+    column()->addWidget(card, 0, Qt::AlignHCenter);
+    addActionWidget(card);
+
+    auto* suggestions = new QVBoxLayout;
+    suggestions->setSpacing(kSuggestionSpacing);
+    suggestions->addWidget(new TextLabel(QStringLiteral("Not sure what to say? Try one of these:"),
+                                         TextStyle::subheadline, QVColors::Tone::secondary),
+                           0, Qt::AlignHCenter);
+    auto* phrases = new QVBoxLayout;
+    phrases->setSpacing(kRowSpacing);
+    for (const QString& phrase : {QStringLiteral("“Hello, this is my first transcription.”"),
+                                  QStringLiteral("“Remind me to pick up groceries tomorrow.”")}) {
+        auto* label = new TextLabel(phrase, TextStyle::body, QVColors::Tone::secondary);
+        QFont italic = TextStyles::systemFont(kSuggestionPixels);
+        italic.setItalic(true);
+        label->setFont(italic);
+        phrases->addWidget(label);
+    }
+    auto* phraseRow = new QHBoxLayout;
+    phraseRow->addStretch(1);
+    phraseRow->addLayout(phrases);
+    phraseRow->addStretch(1);
+    suggestions->addLayout(phraseRow);
+    column()->addLayout(suggestions);
+
+    m_badge = new SuccessBadge(QStringLiteral("It works!"), this);
+    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_skip = new PlainTextButton(
+        QStringLiteral("Skip — I'll test later"), TextStyle::caption,
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::tertiary, palette); }, QString(), this);
+    m_skip->setObjectName(QStringLiteral("skipTest"));
+    connect(m_skip, &QAbstractButton::clicked, this, [this] { this->model().finish(); });
+    column()->addWidget(m_skip, 0, Qt::AlignHCenter);
+    addActionWidget(m_skip);
+    refresh();
+}
+
+void TryItOutStep::refresh() {
+    m_key->setText(model().shortcutDisplayName());
+    m_badge->setVisible(model().hasTestedHotkey());
+    m_skip->setVisible(!model().hasTestedHotkey());
+}

@@ -1,0 +1,91 @@
+#include "ui/onboarding/VoiceShortcutsStep.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/SuccessBadge.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSpacing = 16;
+constexpr int kRowSpacing = 12;
+constexpr int kBodyPixels = 11;
+constexpr int kTriggerPixels = 11;
+constexpr int kTriggerSmallPixels = 9;
+constexpr int kTriggerWidth = 150;
+constexpr int kArrowPixels = 10;
+constexpr int kFieldPixels = 13;
+}  // namespace
+
+VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+    setObjectName(QStringLiteral("voiceShortcutsStep"));
+    addHeader(QStringLiteral("text.badge.plus"), QVColors::hue(QVColors::Hue::green, palette()),
+              QStringLiteral("Voice Shortcuts"));
+    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like - you can "
+                           "always add more in Settings."),
+            kBodyPixels);
+
+    auto* rows = new QWidget(this);
+    auto* rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(kRowSpacing);
+    for (int i = 0; i < static_cast<int>(OnboardingModel::shortcutTriggers.size()); ++i) {
+        const QString& trigger = OnboardingModel::shortcutTriggers.at(static_cast<size_t>(i));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(kRowSpacing);
+        auto* label = new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption,
+                                    QVColors::Tone::primary, rows);
+        label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
+        label->setColour(QVColors::hue(QVColors::Hue::green, palette()));
+        label->setFixedWidth(kTriggerWidth);
+        // A trigger too long for its column is set smaller (down to 80 %) rather than cut.
+        if (label->fontMetrics().horizontalAdvance(label->text()) > kTriggerWidth) {
+            label->setSystemFont(kTriggerSmallPixels, QFont::Medium, FontDesign::monospaced);
+        }
+        label->setElideMode(Qt::ElideRight);
+        row->addWidget(label);
+        auto* arrow = new SymbolView(QStringLiteral("arrow.right"), kArrowPixels, rows);
+        arrow->setTone(QVColors::Tone::secondary);
+        row->addWidget(arrow);
+        auto* field = new QLineEdit(rows);
+        field->setFont(TextStyles::systemFont(kFieldPixels));
+        field->setPlaceholderText(placeholders.at(static_cast<size_t>(i)));
+        field->setAccessibleName(trigger);
+        field->setText(model.shortcutText(i));
+        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            this->model().setShortcutText(i, text);
+        });
+        row->addWidget(field, 1);
+        m_fields.at(static_cast<size_t>(i)) = field;
+        rowsColumn->addLayout(row);
+    }
+    column()->addWidget(rows);
+    addActionWidget(rows);
+
+    auto* caption = new TextLabel(
+        QStringLiteral("Say \"insert my email\" while recording and your email address appears. The \"insert\" keeps "
+                       "it from firing when you just say \"my email\" in a sentence."),
+        TextStyle::caption, QVColors::Tone::secondary, this);
+    caption->setWordWrap(true);
+    caption->setAlignment(Qt::AlignCenter);
+    column()->addWidget(caption);
+    m_badge = new SuccessBadge(QStringLiteral("Shortcuts saved!"), this);
+    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
+    m_error->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    column()->addWidget(m_error);
+    refresh();
+}
+
+void VoiceShortcutsStep::refresh() {
+    m_badge->setVisible(model().shortcutsSaved());
+    m_error->setText(model().shortcutsError());
+    m_error->setVisible(!model().shortcutsError().isEmpty());
+}

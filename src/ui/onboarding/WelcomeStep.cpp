@@ -1,0 +1,52 @@
+#include "ui/onboarding/WelcomeStep.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/onboarding/DemoLoop.h"
+#include "ui/onboarding/FeaturePill.h"
+#include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/OnboardingModel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSpacing = 12;
+constexpr int kSideMargin = 32;
+constexpr int kTitleSpacing = 6;
+constexpr int kPillSpacing = 24;
+}  // namespace
+
+WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+    setObjectName(QStringLiteral("welcomeStep"));
+    setSideMargin(kSideMargin);
+
+    auto* titles = new QWidget(this);
+    auto* titleColumn = new QVBoxLayout(titles);
+    titleColumn->setContentsMargins(0, 0, 0, 0);
+    titleColumn->setSpacing(kTitleSpacing);
+    titleColumn->addWidget(new GradientHeadline(QStringLiteral("Quelvox"), titles));
+    auto* tagline = new TextLabel(QStringLiteral("Like a walkie-talkie for your keyboard."), TextStyle::title3,
+                                  QVColors::Tone::secondary, titles);
+    tagline->setAlignment(Qt::AlignCenter);
+    titleColumn->addWidget(tagline);
+    column()->addWidget(titles);
+
+    m_demo = new DemoLoop(model.services().clock, model.services().probes.animationsEnabled(), this);
+    column()->addWidget(m_demo, 1);
+
+    auto* pills = new QWidget(this);
+    auto* row = new QHBoxLayout(pills);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kPillSpacing);
+    row->addStretch(1);
+    row->addWidget(new FeaturePill(QStringLiteral("lock.shield.fill"), QStringLiteral("Private"),
+                                   QVColors::hue(QVColors::Hue::blue, palette()), pills));
+    row->addWidget(new FeaturePill(QStringLiteral("bolt.fill"), QStringLiteral("Instant"),
+                                   QVColors::accentForeground(palette()), pills));
+    row->addWidget(new FeaturePill(QStringLiteral("wifi.slash"), QStringLiteral("Offline"),
+                                   QVColors::hue(QVColors::Hue::green, palette()), pills));
+    row->addStretch(1);
+    column()->addWidget(pills);
+    addActionWidget(pills);
+}

@@ -1,0 +1,66 @@
+#include "ui/onboarding/WizardNavigationBar.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/onboarding/OnboardingColors.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/WizardCapsuleButton.h"
+#include "ui/settings/PlainTextButton.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+
+WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_back = new PlainTextButton(
+        QStringLiteral("Back"), TextStyle::body,
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); },
+        QStringLiteral("chevron.left"), this);
+    m_back->setObjectName(QStringLiteral("back"));
+    row->addWidget(m_back);
+    row->addStretch(1);
+    auto* next = new WizardCapsuleButton(QStringLiteral("Continue"), QStringLiteral("chevron.right"), this);
+    next->setObjectName(QStringLiteral("continue"));
+    m_continue = next;
+    row->addWidget(m_continue);
+    auto* getStarted = new WizardCapsuleButton(QStringLiteral("Get Started"), QStringLiteral("arrow.right"), this);
+    getStarted->setObjectName(QStringLiteral("getStarted"));
+    getStarted->setGradient(true);
+    m_getStarted = getStarted;
+    row->addWidget(m_getStarted);
+
+    connect(m_back, &QAbstractButton::clicked, &model, &OnboardingModel::goBack);
+    connect(m_continue, &QAbstractButton::clicked, &model, &OnboardingModel::goForward);
+    connect(m_getStarted, &QAbstractButton::clicked, &model, &OnboardingModel::finish);
+
+    // Escape goes back and Return goes on wherever the focus is in the wizard; each does nothing where
+    // its button is absent or disabled.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent != nullptr ? parent : this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_back->isVisible()) {
+            m_back->click();
+        }
+    });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* confirm = new QShortcut(QKeySequence(key), parent != nullptr ? parent : this);
+        confirm->setContext(Qt::WindowShortcut);
+        connect(confirm, &QShortcut::activated, this, [this] {
+            if (m_continue->isVisible() && m_continue->isEnabled()) {
+                m_continue->click();
+            }
+        });
+    }
+    connect(&model, &OnboardingModel::changed, this, &WizardNavigationBar::refresh);
+    refresh();
+}
+
+void WizardNavigationBar::refresh() {
+    const int step = m_model.currentStep();
+    const bool last = step >= OnboardingModel::kTotalSteps - 1;
+    m_back->setVisible(step >= 1);
+    m_continue->setVisible(!last);
+    m_getStarted->setVisible(last);
+    m_continue->setEnabled(m_model.canContinue());
+    static_cast<WizardCapsuleButton*>(m_continue)->setFill(OnboardingColors::fill(m_model.stepHue(), palette()));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class OnboardingModel;
+class PlainTextButton;
+class QAbstractButton;
+class QShortcut;
+
+// The wizard's bottom row: Back (from step 1 on, also Escape), and Continue in the step's colour (also
+// Return; grey and inert while the step's gate is closed), which becomes Get Started on the last step.
+class WizardNavigationBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WizardNavigationBar(OnboardingModel& model, QWidget* parent = nullptr);
+
+    PlainTextButton* backButton() const { return m_back; }
+    QAbstractButton* continueButton() const { return m_continue; }
+    QAbstractButton* getStartedButton() const { return m_getStarted; }
+
+private:
+    void refresh();
+
+    OnboardingModel& m_model;
+    PlainTextButton* m_back;
+    QAbstractButton* m_continue;
+    QAbstractButton* m_getStarted;
+};

@@ -1,0 +1,667 @@
+// The first-run wizard on the test session's X server, over a real settings file, a real store and a
+// controller whose downloads go to a loopback server the test starts: what a user sees on each step, what
+// each click stores, and the delays of the steps on the fake clock.
+#include "../TestViewEnvironment.h"
+#include "FakeOnboardingProbes.h"
+#include "cleanup/DictionaryPackService.h"
+#include "cleanup/WordReplacement.h"
+#include "core/SettingsKeys.h"
+#include "hotkeys/HotkeyManager.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "recognition/TranscriptionModel.h"
+#include "support/Eventually.h"
+#include "support/Fixtures.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/SqliteProbe.h"
+#include "ui/common/ShortcutRecorder.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/ToggleSwitch.h"
+#include "ui/dictionary/PackTile.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/onboarding/AccessibilityStep.h"
+#include "ui/onboarding/BackgroundDownloadBadge.h"
+#include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/DemoLoop.h"
+#include "ui/onboarding/DictionaryPackStep.h"
+#include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/IndicatorCard.h"
+#include "ui/onboarding/IndicatorsStep.h"
+#include "ui/onboarding/Keycap.h"
+#include "ui/onboarding/MicrophoneStep.h"
+#include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/ProgressDots.h"
+#include "ui/onboarding/RecordingKeyStep.h"
+#include "ui/onboarding/SuccessBadge.h"
+#include "ui/onboarding/TryItOutStep.h"
+#include "ui/onboarding/VoiceShortcutsStep.h"
+#include "ui/onboarding/WelcomeStep.h"
+#include "ui/onboarding/WizardNavigationBar.h"
+#include "ui/settings/PlainTextButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Issue = OnboardingProbes::AccessIssue;
+using Step = OnboardingModel::Step;
+
+QByteArray tinyModel() {
+    QFile file(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.bin")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class OnboardingViewTest : public ::testing::Test {
+public:
+    OnboardingViewTest() : m_env(homeIn(m_home)) { m_env.hotkeys(); }
+
+    // A settings file and a store file in the test's own folder, as a user's are.
+    static TestViewEnvironment::Home homeIn(const QTemporaryDir& home) {
+        QDir().mkpath(home.filePath(QStringLiteral("app")));
+        return {home.filePath(QStringLiteral("defaults.json")), home.filePath(QStringLiteral("app"))};
+    }
+
+    void TearDown() override {
+        m_view.reset();
+        FakeClock::flushQueuedWork();
+    }
+
+    OnboardingView& open() {
+        m_view.reset();
+        m_view = std::make_unique<OnboardingView>(m_env.view(), &m_probes);
+        m_view->resize(950, 730);
+        m_view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        // The bar's keys belong to the active window, as a user's keys do.
+        m_view->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_view.get(), 2000)) {
+            QApplication::setActiveWindow(m_view.get());
+        }
+        return *m_view;
+    }
+
+    OnboardingModel& model() { return m_view->model(); }
+    int step() { return model().currentStep(); }
+    template <typename Page>
+    Page* page() {
+        auto* shown = qobject_cast<Page*>(m_view->page());
+        EXPECT_NE(shown, nullptr) << "step " << step();
+        return shown;
+    }
+    WizardNavigationBar& bar() { return *m_view->navigationBar(); }
+
+    static void click(QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void clickContinue() { click(bar().continueButton()); }
+    void key(Qt::Key key) { QTest::keyClick(m_view->page(), key); }
+    void advance(double seconds) {
+        m_env.clock().advanceSeconds(seconds);
+        QCoreApplication::processEvents();
+    }
+    void goTo(int target) {
+        while (step() < target) {
+            const int before = step();
+            model().goForward();
+            ASSERT_EQ(step(), before + 1) << "stuck on step " << before;
+        }
+    }
+
+    // Serves the recommended model at the controller's download address, checked against its own digest.
+    LocalModel serveModel(LoopbackHttpServer& server, LoopbackHttpServer::FileOptions options = {}) {
+        const QByteArray bytes = tinyModel();
+        m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                                   server.url(QStringLiteral("/models/")).toString());
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+        m_env.state().realDownload = [digest](LocalModel catalogued) {
+            catalogued.sha1 = digest;
+            return catalogued;
+        };
+        const LocalModel model = *DefaultModelInstaller::recommendedModel();
+        server.serveBytes(QStringLiteral("/models/") + model.name + QStringLiteral(".bin"), bytes, options);
+        return model;
+    }
+
+    QString storePath() const { return m_home.filePath(QStringLiteral("app/default.store")); }
+    // "trigger|replacement|source" of every stored rule, read from the file past the code under test.
+    QStringList storedRules() {
+        SqliteProbe probe(storePath());
+        QStringList rules;
+        for (const QVariantList& row : probe.rows(QStringLiteral(
+                 "SELECT originalText, replacementText, sourceRaw FROM WordReplacement ORDER BY originalText"))) {
+            rules << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') +
+                         row.at(2).toString();
+        }
+        return rules;
+    }
+
+    QTemporaryDir m_home;
+    TestViewEnvironment m_env;
+    FakeOnboardingProbes m_probes;
+    std::unique_ptr<OnboardingView> m_view;
+};
+
+TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
+    OnboardingView& view = open();
+    EXPECT_EQ(view.frame()->size(), QSize(640, 540));
+    EXPECT_NE(page<WelcomeStep>(), nullptr);
+    EXPECT_EQ(view.dots()->accessibleName(), QStringLiteral("Step 1 of 9"));
+    EXPECT_FALSE(bar().backButton()->isVisible());
+    EXPECT_TRUE(bar().continueButton()->isVisible());
+
+    goTo(Step::recordingKey);
+    EXPECT_EQ(view.dots()->accessibleName(), QStringLiteral("Step 4 of 9"));
+    EXPECT_EQ(view.dots()->dotRect(3).width(), ProgressDots::kCurrentWidth);
+    EXPECT_EQ(view.dots()->dotRect(2).width(), ProgressDots::kDot);
+    EXPECT_TRUE(bar().backButton()->isVisible());
+
+    goTo(Step::tryItOut);
+    EXPECT_FALSE(bar().continueButton()->isVisible());
+    EXPECT_TRUE(bar().getStartedButton()->isVisible());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(model().isFinished()) << "Return does not finish the wizard";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(step(), Step::shortcuts);
+}
+
+// Each step's gate, the keys of the bar and the delayed moves, with the fake desktop set per case.
+TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeOnboardingProbes&)> desktop;
+        std::function<void(OnboardingViewTest&)> act;
+    };
+    const Case cases[] = {
+        {"Escape does nothing on the welcome step; Return goes on",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.key(Qt::Key_Escape);
+             EXPECT_EQ(t.step(), Step::welcome);
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::microphone);
+         }},
+        {"a microphone found moves on by itself 1.5 s later",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             EXPECT_TRUE(t.page<MicrophoneStep>()->badge()->isVisible());
+             EXPECT_EQ(t.page<MicrophoneStep>()->badge()->text(), QStringLiteral("Microphone access granted"));
+             t.advance(1.4);
+             EXPECT_EQ(t.step(), Step::microphone);
+             t.advance(0.1);
+             EXPECT_EQ(t.step(), Step::accessibility);
+         }},
+        {"Continue before the automatic move goes on once",
+         // Nothing to grant on the next step, so no move of its own follows there.
+         [](FakeOnboardingProbes& d) { d.issues = {Issue::noXTest}; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.clickContinue();
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::accessibility);
+         }},
+        {"Back before the automatic move stays back",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.click(t.bar().backButton());
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::welcome);
+             t.clickContinue();
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled()) << "the microphone stays granted";
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::microphone) << "no second automatic move for an unchanged grant";
+         }},
+        {"no sound server holds the user until one answers",
+         [](FakeOnboardingProbes& d) { d.mic = OnboardingProbes::Microphone::noSoundServer; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             MicrophoneStep* mic = t.page<MicrophoneStep>();
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noServerText);
+             t.click(mic->soundSettingsButton());
+             EXPECT_EQ(t.m_probes.soundSettingsOpened, 1);
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::microphone);
+             t.m_probes.mic = OnboardingProbes::Microphone::granted;
+             t.advance(1.0);
+             EXPECT_TRUE(mic->badge()->isVisible());
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::accessibility);
+         }},
+        {"no microphone, and no sound settings tool to offer",
+         [](FakeOnboardingProbes& d) {
+             d.mic = OnboardingProbes::Microphone::noMicrophone;
+             d.soundSettingsTool = false;
+         },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::welcome);
+             t.clickContinue();
+             MicrophoneStep* mic = t.page<MicrophoneStep>();
+             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noMicrophoneText);
+             EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+         }},
+        {"accessibility off: only the button turns it on",
+         [](FakeOnboardingProbes& d) { d.issues = {Issue::accessibilityOff}; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.clickContinue();
+             AccessibilityStep* access = t.page<AccessibilityStep>();
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             t.advance(5);
+             EXPECT_EQ(t.m_probes.accessibilityTurnedOn, 0) << "nothing switches it on by itself";
+             t.click(access->turnOnButton());
+             EXPECT_EQ(t.m_probes.accessibilityTurnedOn, 1);
+             EXPECT_TRUE(access->badge()->isVisible());
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::recordingKey);
+         }},
+        {"an X server without XTEST and no accessibility service: said, and Continue opens",
+         [](FakeOnboardingProbes& d) { d.issues = {Issue::noXTest, Issue::noAccessibilityBus}; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::accessibility);
+             AccessibilityStep* access = t.page<AccessibilityStep>();
+             EXPECT_EQ(access->notesText(), AccessibilityStep::noXTestText + QLatin1Char('\n') +
+                                                AccessibilityStep::noBusText);
+             EXPECT_FALSE(access->turnOnButton()->isVisible());
+             EXPECT_FALSE(access->badge()->isVisible());
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::accessibility) << "no automatic move without the grant";
+         }},
+        {"Wayland: typing allowed by the desktop's dialog",
+         [](FakeOnboardingProbes& d) { d.issues = {Issue::typingNeedsConsent}; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.clickContinue();
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             t.click(t.page<AccessibilityStep>()->allowTypingButton());
+             EXPECT_EQ(t.m_probes.consentRequests, 1);
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::recordingKey);
+         }},
+        {"Wayland: the desktop refuses, the clipboard stands in",
+         [](FakeOnboardingProbes& d) {
+             d.issues = {Issue::typingNeedsConsent};
+             d.consentGranted = false;
+         },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.clickContinue();
+             t.click(t.page<AccessibilityStep>()->allowTypingButton());
+             EXPECT_EQ(t.page<AccessibilityStep>()->notesText(), AccessibilityStep::noTypingRouteText);
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+         }},
+        {"all indicators off closes the gate; one on opens it",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::indicators);
+             IndicatorsStep* indicators = t.page<IndicatorsStep>();
+             t.click(indicators->floatingCard()->toggle());
+             t.click(indicators->trayCard()->toggle());
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::indicators);
+             t.click(indicators->stripCard()->toggle());
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_probes = FakeOnboardingProbes();
+        c.desktop(m_probes);
+        open();
+        c.act(*this);
+    }
+}
+
+// The default model from the wizard's start to the model being current, over a slow loopback server: the
+// corner badge on every step but the model's, the model step's own view, and the model made current.
+TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurrent) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions slow;
+    slow.stallAfter = tinyModel().size() / 2;
+    const LocalModel recommended = serveModel(server, slow);
+
+    OnboardingView& view = open();
+    EXPECT_FALSE(model().installer().isDownloading());
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(model().installer().isDownloading());
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+        goTo(s);
+        SCOPED_TRACE(s);
+        EXPECT_EQ(view.downloadBadge()->isVisible(), s != Step::model);
+        if (s == Step::model) {
+            EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::progress);
+            EXPECT_FALSE(page<ModelDownloadStep>()->ring()->numberText().isEmpty());
+        }
+    }
+    EXPECT_TRUE(view.downloadBadge()->percentLabel()->text().endsWith(QLatin1Char('%')));
+    EXPECT_FALSE(view.downloadBadge()->ring()->numberText().endsWith(QLatin1Char('%')));
+
+    server.release();
+    ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
+    EXPECT_FALSE(view.downloadBadge()->isVisible());
+    ASSERT_TRUE(m_env.state().currentTranscriptionModel());
+    EXPECT_EQ(m_env.state().currentTranscriptionModel()->name(), recommended.name);
+    EXPECT_EQ(m_env.defaults().string(QStringLiteral("SelectedTranscriptionModel")), recommended.name);
+    EXPECT_FALSE(model().showConfetti()) << "no celebration away from the model step";
+
+    // Back to the model step from the next one: ready, and it stays.
+    while (step() > Step::packs) {
+        model().goBack();
+    }
+    click(bar().backButton());
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
+    advance(OnboardingModel::kReadyAdvanceSeconds);
+    EXPECT_EQ(step(), Step::model);
+}
+
+TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = tinyModel().size() / 2;
+    serveModel(server, stalling);
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               server.url(QStringLiteral("/missing/")).toString());
+
+    open();
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(eventually([&] { return model().installer().error().has_value(); })) << "a 404";
+    goTo(Step::model);
+    ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::failure);
+    EXPECT_EQ(modelStep->errorLabel()->text(), QString::fromLatin1(DefaultModelInstaller::kFailureText));
+    advance(5);
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::failure) << "no countdown after a failure";
+
+    // Retry against the served model: the progress view at once, then Cancel falls back to a still number.
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               server.url(QStringLiteral("/models/")).toString());
+    click(modelStep->retryButton());
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+    EXPECT_TRUE(modelStep->errorLabel()->text().isEmpty());
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    click(modelStep->cancelButton());
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::countdown);
+    EXPECT_EQ(modelStep->countdownLabel()->text(), QStringLiteral("3"));
+    advance(4);
+    EXPECT_FALSE(model().installer().isDownloading()) << "no countdown runs until the step is shown again";
+    ASSERT_TRUE(eventually([&] { return m_env.state().runningDownloads().isEmpty(); }));
+    server.release();
+    serveModel(server);
+
+    // Shown again: 3, 2, 1, and the download starts.
+    click(bar().backButton());
+    clickContinue();
+    modelStep = page<ModelDownloadStep>();
+    EXPECT_EQ(modelStep->countdownLabel()->text(), QStringLiteral("3"));
+    advance(1);
+    EXPECT_EQ(modelStep->countdownLabel()->text(), QStringLiteral("2"));
+    advance(1);
+    EXPECT_EQ(modelStep->countdownLabel()->text(), QStringLiteral("1"));
+    advance(1);
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+
+    // Arriving on the model step while it completes: confetti for 3 s, then the next step 0.5 s later.
+    ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
+    EXPECT_TRUE(model().showConfetti());
+    advance(OnboardingModel::kConfettiSeconds);
+    EXPECT_FALSE(model().showConfetti());
+    advance(OnboardingModel::kAfterConfettiSeconds);
+    EXPECT_EQ(step(), Step::packs);
+}
+
+TEST_F(OnboardingViewTest, SkipOnTheCountdownMovesOnWithoutADownload) {
+    open();
+    // Nothing was started: a model step reached before the start delay counts down.
+    goTo(Step::model);
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::countdown);
+    click(page<ModelDownloadStep>()->skipButton());
+    EXPECT_EQ(step(), Step::packs);
+    EXPECT_TRUE(m_env.state().downloads.isEmpty());
+    EXPECT_FALSE(m_view->downloadBadge()->isVisible());
+}
+
+TEST_F(OnboardingViewTest, EachClickStoresItsChoiceAtOnce) {
+    open();
+    goTo(Step::recordingKey);
+    RecordingKeyStep* keyStep = page<RecordingKeyStep>();
+    QStringList rows;
+    for (int i = 0; i < keyStep->picker()->count(); ++i) {
+        rows << keyStep->picker()->itemText(i);
+    }
+    EXPECT_EQ(rows, (QStringList{"Right Control", "Right Alt", "Right Super", "Right Shift", "Left Control",
+                                 "Custom"}));
+    EXPECT_EQ(Keycap::capText(keyStep->keycap()->option()), QStringLiteral("Ctrl"));
+    keyStep->picker()->setCurrentIndex(1);
+    Q_EMIT keyStep->picker()->activated(1);
+    EXPECT_EQ(m_env.defaults().string(QStringLiteral("selectedHotkey1")), QStringLiteral("rightOption"));
+    EXPECT_EQ(Keycap::capText(keyStep->keycap()->option()), QStringLiteral("Alt"));
+    EXPECT_FALSE(keyStep->recorder()->isVisible());
+    keyStep->picker()->setCurrentIndex(5);
+    Q_EMIT keyStep->picker()->activated(5);
+    EXPECT_TRUE(keyStep->recorder()->isVisible());
+    m_env.hotkeys().shortcuts().setShortcut(QStringLiteral("toggleMiniRecorder"),
+                                            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    EXPECT_EQ(model().shortcutDisplayName(), QStringLiteral("Ctrl+Alt+K"));
+
+    clickContinue();
+    IndicatorsStep* indicators = page<IndicatorsStep>();
+    EXPECT_TRUE(indicators->floatingCard()->showsDefaultBadge());
+    EXPECT_TRUE(indicators->trayCard()->showsDefaultBadge());
+    EXPECT_FALSE(indicators->stripCard()->showsDefaultBadge());
+    click(indicators->floatingCard()->toggle());
+    click(indicators->stripCard()->toggle());
+    EXPECT_FALSE(m_env.defaults().boolValue(QStringLiteral("FloatingRecorderEnabled"), true));
+    EXPECT_TRUE(m_env.defaults().boolValue(QStringLiteral("NotchRecorderEnabled"), false));
+
+    // A wizard made anew (a restart, or Re-run) starts at step 0 and shows what was stored.
+    open();
+    EXPECT_EQ(step(), Step::welcome);
+    goTo(Step::recordingKey);
+    EXPECT_EQ(page<RecordingKeyStep>()->keycap()->option(), HotkeyOption::custom);
+    goTo(Step::indicators);
+    EXPECT_FALSE(page<IndicatorsStep>()->floatingCard()->toggle()->isChecked());
+    EXPECT_TRUE(page<IndicatorsStep>()->trayCard()->toggle()->isChecked());
+    EXPECT_TRUE(page<IndicatorsStep>()->stripCard()->toggle()->isChecked());
+}
+
+TEST_F(OnboardingViewTest, PacksInstallOnceOnContinue) {
+    open();
+    goTo(Step::packs);
+    DictionaryPackStep* packs = page<DictionaryPackStep>();
+    ASSERT_EQ(packs->tiles().size(), DictionaryPackService::availablePacks().size());
+    click(packs->tile(QStringLiteral("music")));
+    EXPECT_EQ(packs->countLabel()->text(), QStringLiteral("1 pack selected"));
+    click(packs->tile(QStringLiteral("legal")));
+    EXPECT_EQ(packs->countLabel()->text(), QStringLiteral("2 packs selected"));
+    click(packs->tile(QStringLiteral("legal")));
+    click(packs->tile(QStringLiteral("legal")));
+
+    clickContinue();
+    EXPECT_TRUE(model().packsInstalled());
+    const qsizetype installed = storedRules().size();
+    EXPECT_GT(installed, 0);
+    click(bar().backButton());
+    packs = page<DictionaryPackStep>();
+    EXPECT_TRUE(packs->badge()->isVisible());
+    EXPECT_FALSE(packs->countLabel()->isVisible());
+    click(packs->tile(QStringLiteral("medical")));
+    clickContinue();
+    EXPECT_EQ(storedRules().size(), installed) << "installed once per wizard, even with a new choice";
+}
+
+TEST_F(OnboardingViewTest, PacksWhoseRulesAreAllStoredLeaveTheStepReadyToTryAgain) {
+    open();
+    goTo(Step::packs);
+    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+    clickContinue();
+    const qsizetype installed = storedRules().size();
+    // A second wizard with the same pack finds every rule stored: nothing added, no badge.
+    open();
+    goTo(Step::packs);
+    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+    clickContinue();
+    EXPECT_FALSE(model().packsInstalled());
+    EXPECT_EQ(storedRules().size(), installed);
+    click(bar().backButton());
+    EXPECT_TRUE(page<DictionaryPackStep>()->countLabel()->isVisible());
+}
+
+TEST_F(OnboardingViewTest, VoiceShortcutsKeepOneRulePerTriggerTrimmedAndSkipBlanks) {
+    open();
+    goTo(Step::shortcuts);
+    VoiceShortcutsStep* shortcuts = page<VoiceShortcutsStep>();
+    QTest::keyClicks(shortcuts->field(0), QStringLiteral("  me@example.org  "));
+    QTest::keyClicks(shortcuts->field(1), QStringLiteral("   "));
+    QTest::keyClicks(shortcuts->field(2), QStringLiteral("1 Long Road"));
+    clickContinue();
+    const QStringList first = {QStringLiteral("insert my address|1 Long Road|shortcut"),
+                               QStringLiteral("insert my email|me@example.org|shortcut")};
+    EXPECT_EQ(storedRules(), first);
+
+    // Back and Continue again: unchanged, nothing added; a changed text updates its rule.
+    click(bar().backButton());
+    shortcuts = page<VoiceShortcutsStep>();
+    EXPECT_TRUE(shortcuts->badge()->isVisible());
+    EXPECT_EQ(shortcuts->field(0)->text(), QStringLiteral("  me@example.org  ")) << "fields are kept";
+    clickContinue();
+    EXPECT_EQ(storedRules(), first);
+    click(bar().backButton());
+    shortcuts = page<VoiceShortcutsStep>();
+    shortcuts->field(2)->selectAll();
+    QTest::keyClicks(shortcuts->field(2), QStringLiteral("2 Short Lane"));
+    clickContinue();
+    EXPECT_EQ(storedRules(), (QStringList{QStringLiteral("insert my address|2 Short Lane|shortcut"),
+                                          QStringLiteral("insert my email|me@example.org|shortcut")}));
+}
+
+TEST_F(OnboardingViewTest, AFailedShortcutSaveShowsWhyAndKeepsTheFields) {
+    open();
+    goTo(Step::shortcuts);
+    QTest::keyClicks(page<VoiceShortcutsStep>()->field(1), QStringLiteral("555 0100"));
+    SqliteProbe probe(storePath());
+    ASSERT_TRUE(probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
+                                             "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+    clickContinue();
+    EXPECT_TRUE(storedRules().isEmpty());
+    click(bar().backButton());
+    VoiceShortcutsStep* shortcuts = page<VoiceShortcutsStep>();
+    EXPECT_FALSE(shortcuts->badge()->isVisible());
+    EXPECT_TRUE(shortcuts->errorLabel()->isVisible());
+    EXPECT_TRUE(shortcuts->errorLabel()->text().contains(QStringLiteral("read-only")));
+    EXPECT_EQ(shortcuts->field(1)->text(), QStringLiteral("555 0100"));
+
+    // Once the store takes writes again, leaving the step saves the same rule once.
+    ASSERT_TRUE(probe.execute(QStringLiteral("DROP TRIGGER refuse")));
+    clickContinue();
+    EXPECT_EQ(storedRules(), QStringList{QStringLiteral("insert my phone|555 0100|shortcut")});
+}
+
+TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
+    open();
+    goTo(Step::tryItOut);
+    TryItOutStep* tryIt = page<TryItOutStep>();
+    EXPECT_EQ(tryIt->keyLabel()->text(), QStringLiteral("Right Control"));
+    EXPECT_TRUE(tryIt->skipButton()->isVisible());
+    m_view->activateWindow();
+    advance(OnboardingModel::kEditorFocusSeconds);
+    ASSERT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); }));
+    QTest::keyClicks(tryIt->editor(), QStringLiteral("  "));
+    QTest::keyClick(tryIt->editor(), Qt::Key_Return);
+    QTest::keyClicks(tryIt->editor(), QStringLiteral(" "));
+    EXPECT_TRUE(tryIt->skipButton()->isVisible()) << "white space is no dictation";
+    QTest::keyClicks(tryIt->editor(), QStringLiteral("hello"));
+    EXPECT_TRUE(tryIt->badge()->isVisible());
+    EXPECT_FALSE(tryIt->skipButton()->isVisible());
+    tryIt->editor()->clear();
+    EXPECT_TRUE(tryIt->badge()->isVisible()) << "once confirmed, it stays";
+}
+
+// Finishing stores the flag, and the main window shows its content; the next start shows it at once.
+TEST_F(OnboardingViewTest, GetStartedAndSkipFinishTheWizard) {
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "get started");
+        m_env.defaults().setBool(SettingsKeys::hasCompletedOnboarding, false);
+        ViewEnvironment environment = m_env.view();
+        environment.onboardingProbes = &m_probes;
+        MainWindow window(environment);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        OnboardingView* wizard = window.onboardingView();
+        ASSERT_NE(wizard, nullptr);
+        wizard->model().goForward();
+        while (wizard->model().currentStep() < Step::tryItOut) {
+            wizard->model().goForward();
+        }
+        auto* tryIt = qobject_cast<TryItOutStep*>(wizard->page());
+        ASSERT_NE(tryIt, nullptr);
+        click(skip ? static_cast<QWidget*>(tryIt->skipButton()) : wizard->navigationBar()->getStartedButton());
+        EXPECT_TRUE(m_env.defaults().boolValue(SettingsKeys::hasCompletedOnboarding));
+        EXPECT_NE(window.contentView(), nullptr);
+    }
+    UserDefaults reread(m_home.filePath(QStringLiteral("defaults.json")));
+    EXPECT_TRUE(reread.boolValue(SettingsKeys::hasCompletedOnboarding));
+}
+
+TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
+    const LocalModel recommended = *DefaultModelInstaller::recommendedModel();
+    QFile file(QDir(m_env.state().modelsDirectory()).filePath(recommended.name + QStringLiteral(".bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tinyModel());
+    file.close();
+    m_env.state().loadAvailableModels();
+
+    open();
+    advance(10);
+    EXPECT_TRUE(m_env.state().downloads.isEmpty());
+    EXPECT_TRUE(model().installer().isComplete());
+    goTo(Step::model);
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
+    advance(OnboardingModel::kReadyAdvanceSeconds);
+    EXPECT_EQ(step(), Step::packs) << "arriving forward on a ready model moves on";
+}
+
+TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
+    m_probes.animations = true;
+    open();
+    DemoLoop* demo = page<WelcomeStep>()->demo();
+    EXPECT_TRUE(demo->isRunning());
+    advance(DemoLoop::kPressAt + 0.1);
+    EXPECT_TRUE(demo->keyHeld());
+    EXPECT_TRUE(demo->shownText().isEmpty());
+    advance(DemoLoop::kWordsDoneAt - DemoLoop::kPressAt);
+    EXPECT_EQ(demo->shownText(), DemoLoop::kSpokenText);
+    m_view->hide();
+    EXPECT_FALSE(demo->isRunning()) << "nothing ticks while hidden";
+
+    m_probes.animations = false;
+    open();
+    demo = page<WelcomeStep>()->demo();
+    EXPECT_FALSE(demo->isRunning());
+    EXPECT_EQ(demo->shownText(), DemoLoop::kSpokenText) << "a still of the finished scene";
+}
+
+}  // namespace

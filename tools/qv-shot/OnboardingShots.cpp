@@ -1,0 +1,87 @@
+#include "OnboardingShots.h"
+
+#include "ShotEnvironment.h"
+#include "controller/TranscriptionState.h"
+#include "core/OnboardingProbes.h"
+#include "platform/base/UserDefaults.h"
+#include "recognition/TranscriptionModel.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/OnboardingView.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A desktop as the picture needs it; its buttons change nothing.
+class ShotDesktop final : public OnboardingProbes {
+public:
+    explicit ShotDesktop(OnboardingShots::Desktop desktop) : m_desktop(desktop) {}
+
+    Microphone microphone() override {
+        return m_desktop == OnboardingShots::Desktop::noMicrophone ? Microphone::noMicrophone : Microphone::granted;
+    }
+    bool canOpenSoundSettings() override { return true; }
+    void openSoundSettings() override {}
+    QList<AccessIssue> accessIssues() override {
+        switch (m_desktop) {
+        case OnboardingShots::Desktop::accessibilityOff:
+            return {AccessIssue::accessibilityOff};
+        case OnboardingShots::Desktop::cannotReach:
+            return {AccessIssue::noXTest, AccessIssue::noAccessibilityBus};
+        default:
+            return {};
+        }
+    }
+    void turnOnAccessibility() override {}
+    void requestTypingConsent() override {}
+    bool animationsEnabled() override { return true; }
+
+private:
+    OnboardingShots::Desktop m_desktop;
+};
+
+}  // namespace
+
+namespace OnboardingShots {
+
+QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState model) {
+    TranscriptionState& state = env.transcriptionState();
+    if (model == ModelState::onDisk) {
+        const auto recommended = DefaultModelInstaller::recommendedModel();
+        QFile file(QDir(state.modelsDirectory()).filePath(recommended->name + QStringLiteral(".bin")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("a model");
+        }
+        file.close();
+        state.loadAvailableModels();
+    }
+    if (model == ModelState::failed) {
+        // Port 9 on the loopback answers nothing: the download fails at once, without the network.
+        env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                                 QStringLiteral("http://127.0.0.1:9/"));
+    }
+    // Kept for the life of the process, as the pictures are.
+    static std::vector<std::unique_ptr<ShotDesktop>> desktops;
+    desktops.push_back(std::make_unique<ShotDesktop>(desktop));
+    auto* view = new OnboardingView(env.view(), desktops.back().get());
+    OnboardingModel& wizard = view->model();
+    wizard.start();
+    if (model == ModelState::failed) {
+        wizard.installer().start();
+    }
+    while (wizard.currentStep() < step) {
+        const int before = wizard.currentStep();
+        wizard.goForward();
+        if (wizard.currentStep() == before) {
+            break;  // a closed gate: the picture shows it
+        }
+    }
+    return view;
+}
+
+}  // namespace OnboardingShots
