@@ -1,15 +1,11 @@
 #include "app/StandardOnboardingProbes.h"
 
 #include "audio/AudioDeviceManager.h"
-#include "platform/audio/AudioHal.h"
 #include "platform/base/Logging.h"
 #include "platform/desktop/Accessibility.h"
-#include "platform/desktop/KeySynthesizer.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/Permissions.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -21,20 +17,15 @@ constexpr int kSettingsToolTimeoutMs = 1000;
 }  // namespace
 
 OnboardingProbes::Microphone StandardOnboardingProbes::microphone() {
-    const auto sources = AudioDeviceManager::shared().hal().inputSources();
-    if (!sources.ok()) {
+    const PermissionChecks::Check check = PermissionChecks::microphone(AudioDeviceManager::shared().hal());
+    if (check.missing.contains(PermissionChecks::Reason::noSoundServer)) {
         return Microphone::noSoundServer;
     }
-    return sources.value().empty() ? Microphone::noMicrophone : Microphone::granted;
+    return check.isGranted() ? Microphone::granted : Microphone::noMicrophone;
 }
 
 bool StandardOnboardingProbes::canOpenSoundSettings() {
-    for (const char* tool : {"gnome-control-center", "systemsettings", "pavucontrol", "xfce4-pulseaudio-plugin"}) {
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
+    return Permissions::hasSoundSettings();
 }
 
 void StandardOnboardingProbes::openSoundSettings() {
@@ -45,22 +36,26 @@ void StandardOnboardingProbes::openSoundSettings() {
 
 QList<OnboardingProbes::AccessIssue> StandardOnboardingProbes::accessIssues() {
     QList<AccessIssue> issues;
-    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland");
-    if (wayland) {
-        // XTest reaches only the X11 programs of a Wayland desktop; the clipboard stands in for the rest.
-        issues << AccessIssue::noTypingRoute;
-    } else if (!KeySynthesizer::shared().isAvailable()) {
-        issues << AccessIssue::noXTest;
-    }
-    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kBusTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        issues << AccessIssue::noAccessibilityBus;
-    } else if (!reply.arguments().constFirst().value<QDBusVariant>().variant().toBool()) {
-        issues << AccessIssue::accessibilityOff;
+    for (const PermissionChecks::Reason reason :
+         PermissionChecks::accessibility(PermissionChecks::sessionDesktop()).missing) {
+        switch (reason) {
+        case PermissionChecks::Reason::waylandSession:
+            // XTest reaches only the X11 programs of a Wayland desktop; the clipboard stands in for the rest.
+            issues << AccessIssue::noTypingRoute;
+            break;
+        case PermissionChecks::Reason::noXTest:
+            issues << AccessIssue::noXTest;
+            break;
+        case PermissionChecks::Reason::noAccessibilityBus:
+            issues << AccessIssue::noAccessibilityBus;
+            break;
+        case PermissionChecks::Reason::accessibilityOff:
+            issues << AccessIssue::accessibilityOff;
+            break;
+        case PermissionChecks::Reason::noSoundServer:
+        case PermissionChecks::Reason::noMicrophone:
+            break;
+        }
     }
     return issues;
 }

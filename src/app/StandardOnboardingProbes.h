@@ -2,13 +2,10 @@
 
 #include "core/OnboardingProbes.h"
 
-// The wizard's questions put to this desktop: the sound server's inputs, XTest and the accessibility
-// bus of the session, and GNOME's animation setting.
+// The wizard's questions put to this desktop through the permission checks (the sound server's inputs,
+// XTest and the accessibility bus of the session), and GNOME's animation setting.
 class StandardOnboardingProbes final : public OnboardingProbes {
 public:
-    // The accessibility bus answers within milliseconds; a hung one must not freeze the wizard.
-    static constexpr int kBusTimeoutMs = 250;
-
     Microphone microphone() override;
     bool canOpenSoundSettings() override;
     void openSoundSettings() override;

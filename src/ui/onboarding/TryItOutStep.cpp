@@ -37,7 +37,8 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kRowSpacing);
     row->addStretch(1);
-    row->addWidget(new TextLabel(QStringLiteral("Go ahead! Press"), TextStyle::body, QVColors::Tone::secondary));
+    // One size below the body's: at the body's size the line is wider than the frame with this desktop's fonts.
+    row->addWidget(new TextLabel(QStringLiteral("Go ahead! Press"), TextStyle::callout, QVColors::Tone::secondary));
     m_key = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary);
     m_key->setObjectName(QStringLiteral("tryItOutKey"));
     m_key->setSystemFont(kKeyPixels, QFont::DemiBold);
@@ -46,7 +47,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
                                         "border-radius: 7px; }")
                              .arg(QVColors::controlEdge(palette()).name()));
     row->addWidget(m_key);
-    row->addWidget(new TextLabel(QStringLiteral("and speak. Let go when you’re finished talking."), TextStyle::body,
+    row->addWidget(new TextLabel(QStringLiteral("and speak. Let go when you’re finished talking."), TextStyle::callout,
                                  QVColors::Tone::secondary));
     row->addStretch(1);
     column()->addWidget(instruction);
