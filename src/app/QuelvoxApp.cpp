@@ -24,6 +24,8 @@
 #include "platform/base/TerminationSignals.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopLauncherEntry.h"
+#include "platform/desktop/DictationCommand.h"
+#include "platform/desktop/GlobalInput.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/Pasteboard.h"
@@ -66,8 +68,19 @@ constexpr int kPreviousProcessWaitMs = 5000;
 }  // namespace
 
 int QuelvoxApp::run(int argc, char* argv[]) {
+    // "quelvox --dictate press" from a key binding: a message to the running copy, nothing more. (The
+    // `quelvox` front program does this itself, before loading us; this serves a direct start.)
+    if (const std::optional<int> status = DictationCommands::runFromArguments(argc, argv)) {
+        return *status;
+    }
+
     // whisper.cpp's GPU back end reads this; set before anything can load the speech engine.
     qputenv("GGML_METAL_NO_RESIDENCY", "1");
+    // Our windows stay on X11 (XWayland in a Wayland session), where panels can float, stay on top
+    // and keep out of the way of the focus.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
 
     QApplication::setApplicationName(QStringLiteral("Quelvox"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quelvox"));
@@ -100,6 +113,16 @@ int QuelvoxApp::run(int argc, char* argv[]) {
         qCInfo(lcQuelvoxApp) << "another copy is running; asked it to show its window";
         return 0;
     }
+    instance.setCommandHandler([](const QByteArray& line) -> std::function<void()> {
+        const std::optional<DictationCommand> command =
+            DictationCommands::fromLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+        if (!command) {
+            return {};
+        }
+        return [command = *command, time = GlobalInput::steadyNow()] {
+            GlobalInput::shared().handleCommand(command, time);
+        };
+    });
 
     UserDefaults& defaults = UserDefaults::standard();
     defaults.registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), false}});

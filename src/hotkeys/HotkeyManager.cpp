@@ -216,6 +216,7 @@ void HotkeyManager::rebuild() {
 
 void HotkeyManager::removeAllMonitoring() {
     disconnect(m_modifierMonitor);
+    disconnect(m_routeMonitor);
     disconnect(m_escapeMonitor);
     if (m_middleClickMonitor) {
         disconnect(m_middleClickMonitor);
@@ -242,6 +243,25 @@ void HotkeyManager::resetTriggerStates() {
 }
 
 void HotkeyManager::setupModifierKeyMonitoring() {
+    // Routes that cannot watch every key (a desktop's shortcut, a command from a key binding) report the
+    // recording key as such, whichever key it is; they ask the desktop for the chosen keys.
+    std::vector<GlobalKey> keys;
+    for (const HotkeyOption option : {m_selectedHotkey1, m_selectedHotkey2}) {
+        if (option == HotkeyOption::rightOptionRightShift) {
+            keys = {GlobalKey::rightAlt, GlobalKey::rightShift};
+        } else if (const std::optional<GlobalKey> key = HotkeyOptions::key(option)) {
+            keys = {*key};
+        }
+        if (!keys.empty()) {
+            break;  // a desktop binds one key per shortcut: the first choice's
+        }
+    }
+    m_input.setRecordingKeys(keys);
+    m_routeMonitor = connect(&m_input, &GlobalInput::recordingKeyChanged, this, [this](bool pressed, double time) {
+        if (!isSessionLocked()) {
+            processKeyPress(pressed, time);
+        }
+    });
     if (!HotkeyOptions::isModifierKey(m_selectedHotkey1) && !HotkeyOptions::isModifierKey(m_selectedHotkey2)) {
         return;
     }

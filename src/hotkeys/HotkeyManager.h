@@ -153,6 +153,7 @@ private:
 
     // Monitors: connections to the global input, live from one rebuild to the next.
     QMetaObject::Connection m_modifierMonitor;
+    QMetaObject::Connection m_routeMonitor;
     QMetaObject::Connection m_escapeMonitor;
     QMetaObject::Connection m_middleClickMonitor;
     std::vector<QString> m_customShortcutNames;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,13 +22,14 @@
 // Quelvox process: hold the key, speak at the pace of speaking, let go, wait for the history entry.
 namespace HeldKeyDictation {
 
-// Holds `key` once Quelvox is ready and its recorder runs, says `samples` into the microphone and lets
-// go once all of it was read. Fails the test (fatally) where a step does not happen.
-inline void speak(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone& microphone,
-                  const std::vector<std::int16_t>& samples, std::uint32_t key) {
+// Presses the recording key (by `press`) once Quelvox is ready, says `samples` into the microphone once
+// its recorder runs, and lets go (by `release`) once all of it was read. Fails the test (fatally) where a
+// step does not happen.
+inline void speak(QuelvoxProcess& quelvox, PacedMicrophone& microphone, const std::vector<std::int16_t>& samples,
+                  const std::function<void()>& press, const std::function<void()>& release) {
     using namespace std::chrono_literals;
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
-    keyboard.press(key);
+    press();
     // The capture is running once the recorder names its device.
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"))) << quelvox.output().toStdString();
     microphone.say(samples);
@@ -40,7 +42,14 @@ inline void speak(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone
     ASSERT_TRUE(microphone.isSilent()) << "the microphone was not read while recording\n"
                                        << quelvox.output().toStdString();
     quelvox.pump(300ms);  // the last blocks reach the recording
-    keyboard.release(key);
+    release();
+}
+
+// The same with `key` held down through the test's own X keyboard.
+inline void speak(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone& microphone,
+                  const std::vector<std::int16_t>& samples, std::uint32_t key) {
+    speak(
+        quelvox, microphone, samples, [&] { keyboard.press(key); }, [&] { keyboard.release(key); });
 }
 
 struct Outcome {

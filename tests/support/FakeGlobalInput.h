@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 // Global input that tests drive by hand: the reports are emitted when the test says so, and grabs are
 // kept in a table the test reads (a combination can be marked as held by another application).
@@ -12,7 +13,8 @@ public:
     bool isActive() const override { return m_active; }
     void setActive(bool active) { m_active = active; }
 
-    GrabOutcome grab(int grabId, QKeyCombination combination) override {
+    GrabOutcome grab(int grabId, QKeyCombination combination, const QString& name) override {
+        grabNames[grabId] = name;
         ++grabCalls;
         m_grabs.erase(grabId);
         if (m_takenByOthers.count(combination.toCombined()) > 0) {
@@ -51,7 +53,11 @@ public:
         return true;
     }
 
+    void setRecordingKeys(const std::vector<GlobalKey>& keys) override { recordingKeys = keys; }
+
     int grabCalls = 0;
+    std::map<int, QString> grabNames;
+    std::vector<GlobalKey> recordingKeys;
     bool buttonsWatched = false;
 
 private:

@@ -7,17 +7,29 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 
 // The real Quelvox program on the session's X display, with its settings, data and runtime folders
 // under `home`: the system speech engine, no standby, nothing that touches the session's other sound.
 // A second one started on the same home finds what the first one left. Needs QUELVOX_EXECUTABLE.
 class QuelvoxProcess {
 public:
-    explicit QuelvoxProcess(const QTemporaryDir& home) {
+    // Where it runs other than on the test session's own desktop.
+    struct Options {
+        // Variables set over the session's and the home's.
+        QProcessEnvironment environment;
+        // Goes before the program (running it as another user).
+        QStringList wrapper;
+        // Runs once the home is laid out, before the program starts.
+        std::function<void()> beforeStart;
+    };
+
+    explicit QuelvoxProcess(const QTemporaryDir& home, const Options& options = {}) {
         QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
@@ -37,9 +49,15 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.quelvox.app.*=true"));
         env.remove(QStringLiteral("QUELVOX_RELAUNCHED_AFTER_PID"));
+        env.insert(options.environment);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
+        if (options.beforeStart) {
+            options.beforeStart();
+        }
+        QStringList line = options.wrapper;
+        line << QStringLiteral(QUELVOX_EXECUTABLE);
+        m_process.start(line.takeFirst(), line);
     }
     ~QuelvoxProcess() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -52,6 +70,28 @@ public:
     }
     QuelvoxProcess(const QuelvoxProcess&) = delete;
     QuelvoxProcess& operator=(const QuelvoxProcess&) = delete;
+
+    // `quelvox ARGUMENTS` run to its end as a key binding of the desktop runs it, for the copy of `home`
+    // (its runtime folder); `wrapper` goes before it (another user's "setpriv ...").
+    struct Command {
+        int exitCode = -1;
+        QString errors;
+    };
+    static Command command(const QTemporaryDir& home, const QStringList& arguments, const QStringList& wrapper = {}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        process.setProcessEnvironment(env);
+        QStringList line = wrapper;
+        line << QStringLiteral(QUELVOX_EXECUTABLE) << arguments;
+        process.start(line.takeFirst(), line);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
 
     // The store file of a home, for reading what the program saved.
     static QString storeOf(const QTemporaryDir& home) {

@@ -1,8 +1,16 @@
 #include "platform/backends/DesktopBackendChooser.h"
 
+#include "platform/backends/DesktopSession.h"
+#include "platform/backends/RoutedGlobalInput.h"
 #include "platform/base/Logging.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/atspi/AtspiAccessibility.h"
+#include "platform/desktop/evdev/EvdevGlobalInput.h"
+#include "platform/desktop/evdev/UdevKeyboardMonitor.h"
+#include "platform/desktop/portal/PortalGlobalInput.h"
+#include "platform/desktop/portal/PortalRequest.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
 #include "platform/desktop/x11/X11GlobalInput.h"
@@ -10,13 +18,56 @@
 #include "platform/desktop/x11/X11PrimarySelection.h"
 #include "platform/desktop/x11/XTestKeySynthesizer.h"
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 
 QUELVOX_LOGGING_CATEGORY(lcGlobalInput, "GlobalInput")
 
 namespace {
 
+const QString kUseKeyboardDevices = QStringLiteral("UseKeyboardDevices");
+
+// The routes of a Wayland desktop, best first; the running copy's commands come after them all.
+std::vector<RoutedGlobalInput::Route> waylandKeyRoutes() {
+    std::vector<RoutedGlobalInput::Route> routes;
+    if (UserDefaults::standard().boolValue(kUseKeyboardDevices, false)) {
+        routes.push_back({InputRoute::Kind::keyboardDevices, [](RoutedGlobalInput::Refusal* refusal) {
+                              EvdevGlobalInput::Options options;
+                              options.monitor = UdevKeyboardMonitor::start();
+                              std::unique_ptr<GlobalInput> input = EvdevGlobalInput::start(std::move(options), &refusal->reason);
+                              if (!input && KeyboardDevices::access() == KeyboardDevices::Access::denied) {
+                                  refusal->missingConsent = InputRoute::kNoDeviceAccess;
+                              }
+                              return input;
+                          }});
+    }
+    routes.push_back({InputRoute::Kind::desktopShortcut, [](RoutedGlobalInput::Refusal*) {
+                          auto portal = std::make_unique<PortalGlobalInput>(QDBusConnection::sessionBus());
+                          portal->start();
+                          return std::unique_ptr<GlobalInput>(std::move(portal));
+                      }});
+    return routes;
+}
+
+GlobalInput* makeWaylandGlobalInput() {
+    auto* routed = new RoutedGlobalInput(waylandKeyRoutes(), DesktopSession::desktopName());
+    QObject::connect(&UserDefaults::standard(), &UserDefaults::valueChanged, routed, [routed](const QString& key) {
+        if (key == kUseKeyboardDevices) {
+            routed->setRoutes(waylandKeyRoutes());
+        }
+    });
+    // A desktop that restarts its portal offers its shortcuts again.
+    auto* portal = new QDBusServiceWatcher(PortalRequest::kService, QDBusConnection::sessionBus(),
+                                           QDBusServiceWatcher::WatchForRegistration, routed);
+    QObject::connect(portal, &QDBusServiceWatcher::serviceRegistered, routed, &RoutedGlobalInput::retry);
+    return routed;
+}
+
 GlobalInput* makeGlobalInput() {
+    if (DesktopSession::isWayland()) {
+        return makeWaylandGlobalInput();
+    }
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb")) {
         qCInfo(lcGlobalInput) << "hotkeys are off: global keys need X11, and the platform is" << platform;
@@ -25,8 +76,12 @@ GlobalInput* makeGlobalInput() {
     QString error;
     std::unique_ptr<X11GlobalInput> input = X11GlobalInput::start(&error);
     if (!input) {
-        qCWarning(lcGlobalInput) << "hotkeys are off:" << error;
+        qCWarning(lcGlobalInput) << "hotkeys are off:" << error << "- commands still reach the recording key";
+        DesktopRoutes::shared().setKeyRoute(InputRoute::command());
+        return nullptr;
     }
+    qCInfo(lcGlobalInput) << "Recording key: X11";
+    DesktopRoutes::shared().setKeyRoute(InputRoute::x11());
     return input.release();
 }
 

@@ -1,14 +1,13 @@
 #include "platform/base/SingleInstance.h"
 
+#include "platform/base/InstanceSocket.h"
 #include "platform/base/Logging.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -20,10 +19,9 @@
 QUELVOX_LOGGING_CATEGORY(lcSingleInstance, "SingleInstance")
 
 namespace {
-constexpr int kConnectTimeoutMs = 1000;  // a live primary answers in milliseconds
-constexpr int kReplyTimeoutMs = 2000;    // its event loop may be busy for a moment
+constexpr int kReplyTimeoutMs = 2000;  // a live primary's event loop may be busy for a moment
+constexpr int kLockWaitMs = 3000;      // another copy's claim: its request and the wait for the answer
 constexpr int kRequestTimeoutMs = 2000;  // a client that says nothing is dropped
-constexpr qint64 kMaxRequestBytes = 64;
 
 bool peerIsSameUser(qintptr descriptor) {
     ucred credentials{};
@@ -59,18 +57,14 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultSocketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
-    }
-    return folder + QStringLiteral("/com.quelvox.app.instance");
+    return QFile::decodeName(QByteArray::fromStdString(InstanceSocket::defaultPath()));
 }
 
 SingleInstance::Role SingleInstance::claim() {
     // The lock makes "nobody answers, so I listen" one step, so two copies started together cannot
     // both become primary.
     m_lock.setStaleLockTime(0);
-    if (!m_lock.tryLock(kConnectTimeoutMs + kReplyTimeoutMs)) {
+    if (!m_lock.tryLock(kLockWaitMs)) {
         qCWarning(lcSingleInstance) << "instance lock busy; asking the running copy";
         return askPrimaryToActivate() ? Role::secondary : Role::primary;
     }
@@ -91,17 +85,13 @@ SingleInstance::Role SingleInstance::claim() {
 }
 
 bool SingleInstance::askPrimaryToActivate() {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(kConnectTimeoutMs)) {
-        return false;
-    }
-    socket.write(activationRequest());
-    socket.flush();
-    // The primary answers "ok" once it has taken the request; silence means it is not really alive.
-    const bool answered = socket.waitForReadyRead(kReplyTimeoutMs) && socket.readAll().startsWith("ok");
-    socket.disconnectFromServer();
-    return answered;
+    return sendCommand(activationRequest().chopped(1), m_socketPath) == Delivery::delivered;
+}
+
+SingleInstance::Delivery SingleInstance::sendCommand(const QByteArray& line, const QString& socketPath) {
+    return InstanceSocket::send(QFile::encodeName(socketPath).toStdString(),
+                                std::string_view(line.constData(), static_cast<std::size_t>(line.size())),
+                                std::chrono::milliseconds(kReplyTimeoutMs));
 }
 
 void SingleInstance::acceptConnection() {
@@ -115,26 +105,47 @@ void SingleInstance::acceptConnection() {
         QPointer<QLocalSocket> guard(socket);
         QTimer::singleShot(kRequestTimeoutMs, socket, [guard] {
             if (guard) {
+                qCWarning(lcSingleInstance) << "dropped a connection that sent no whole line";
                 guard->abort();
             }
         });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < activationRequest().size() && socket->bytesAvailable() < kMaxRequestBytes) {
-                return;  // wait for the whole line
-            }
-            const QByteArray request = socket->read(kMaxRequestBytes);
-            if (request == activationRequest()) {
-                socket->write("ok\n");
-                socket->flush();
-                socket->disconnectFromServer();
-                Q_EMIT activationRequested();
-            } else {
-                qCWarning(lcSingleInstance) << "ignored an unknown request of" << request.size() << "bytes";
-                socket->abort();
-            }
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { takeRequest(socket); });
     }
+}
+
+void SingleInstance::takeRequest(QLocalSocket* socket) {
+    const QByteArray pending = socket->peek(kMaxRequestBytes);
+    const qsizetype end = pending.indexOf('\n');
+    if (end < 0) {
+        if (pending.size() < kMaxRequestBytes) {
+            return;  // wait for the rest of the line
+        }
+        qCWarning(lcSingleInstance) << "refused a request longer than" << kMaxRequestBytes << "bytes";
+        socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readAll();
+    const QByteArray line = request.left(end);
+    // Exactly one line: whatever follows it is not ours to guess at.
+    const bool oneLine = request.size() == end + 1;
+    std::function<void()> action;
+    if (oneLine && request == activationRequest()) {
+        action = [this] { Q_EMIT activationRequested(); };
+    } else if (oneLine && m_commandHandler) {
+        action = m_commandHandler(line);
+    }
+    if (!action) {
+        // The line itself is not logged: it may be anything a stranger typed.
+        qCWarning(lcSingleInstance) << "refused an unknown request of" << request.size() << "bytes";
+        socket->abort();
+        return;
+    }
+    // The sender hears back first: what the command sets off may keep this thread busy for a while.
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    action();
 }
 
 bool SingleInstance::waitForProcessExit(qint64 pid, int timeoutMs) {

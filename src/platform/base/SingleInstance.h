@@ -1,23 +1,35 @@
 #pragma once
 
+#include "platform/base/InstanceSocket.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One Quelvox per user session. The first copy listens on a local socket in the per-user runtime
-// folder; a later copy asks it to activate its window and steps aside. The socket answers one
-// request only, from the same user, and ignores anything else.
+// folder; a later copy asks it to activate its window and steps aside. Other programs of the same user
+// may hand the running copy a command the same way ("quelvox --dictate press" from a key binding of the
+// desktop). Each connection carries one short line from the same user; anything else is refused.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
     enum class Role { primary, secondary };
+    using Delivery = InstanceSocket::Delivery;
+    // Reads a command line (without its line feed) and returns what to do once the sender has its
+    // answer; nothing for a line that is no command it knows.
+    using CommandHandler = std::function<std::function<void()>(const QByteArray& line)>;
 
-    // `socketPath` is a full path, by default in $XDG_RUNTIME_DIR.
+    // The longest line a connection may carry, line feed included.
+    static constexpr qint64 kMaxRequestBytes = 64;
+
+    // `socketPath` is a full path, by default InstanceSocket's.
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -26,6 +38,12 @@ public:
 
     // Becomes the primary copy, or asks the primary to activate and reports `secondary`.
     Role claim();
+
+    // Lines other than the activation request go to `handler`; without one they are refused.
+    void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+
+    // Hands `line` (no line feed) to the copy listening on `socketPath` and waits for its answer.
+    static Delivery sendCommand(const QByteArray& line, const QString& socketPath = defaultSocketPath());
 
     // Waits, up to `timeoutMs`, until the process `pid` has ended: a copy relaunched after a crash must
     // not mistake the dying process for a running one.
@@ -37,8 +55,11 @@ Q_SIGNALS:
 private:
     bool askPrimaryToActivate();
     void acceptConnection();
+    // What to do with a connection's bytes so far: wait, or answer and close it.
+    void takeRequest(QLocalSocket* socket);
 
     QString m_socketPath;
     QLockFile m_lock;
     QLocalServer* m_server = nullptr;
+    CommandHandler m_commandHandler;
 };

@@ -1,9 +1,9 @@
 #include "platform/desktop/DesktopLauncherEntry.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/QuelvoxProgram.h"
 #include "platform/desktop/LoginItem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +44,7 @@ DesktopLauncherEntry::DesktopLauncherEntry(QString dataHome, QString program)
         m_dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     }
     if (m_program.isEmpty()) {
-        m_program = QCoreApplication::applicationFilePath();
+        m_program = QuelvoxProgram::path();
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 GlobalInput::GlobalInput(QObject* parent) : QObject(parent) {}
 
 GlobalInput& GlobalInput::shared() {
@@ -20,10 +22,39 @@ GlobalInput& GlobalInput::shared() {
     return *instance;
 }
 
-GrabOutcome GlobalInput::grab(int, QKeyCombination) {
+double GlobalInput::steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+GrabOutcome GlobalInput::grab(int, QKeyCombination, const QString&) {
     return GrabOutcome::unavailable;
 }
 
 void GlobalInput::ungrab(int) {}
 
 void GlobalInput::setButtonsWatched(bool) {}
+
+void GlobalInput::setRecordingKeys(const std::vector<GlobalKey>&) {}
+
+void GlobalInput::handleCommand(DictationCommand command, double time) {
+    switch (command) {
+    case DictationCommand::press:
+        Q_EMIT recordingKeyChanged(true, time);
+        break;
+    case DictationCommand::release:
+        Q_EMIT recordingKeyChanged(false, time);
+        break;
+    case DictationCommand::toggle:
+        Q_EMIT recordingKeyChanged(true, time);
+        Q_EMIT recordingKeyChanged(false, time);
+        break;
+    case DictationCommand::cancel:
+        Q_EMIT keyChanged(GlobalKey::escape, true, time);
+        Q_EMIT keyChanged(GlobalKey::escape, false, time);
+        break;
+    case DictationCommand::pasteLast:
+    case DictationCommand::retryLast:
+        Q_EMIT shortcutRequested(QString::fromLatin1(DictationCommands::shortcutName(command)), time);
+        break;
+    }
+}

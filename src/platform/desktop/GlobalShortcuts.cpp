@@ -17,6 +17,7 @@ GlobalShortcuts::GlobalShortcuts(UserDefaults& defaults, GlobalInput* input, QOb
     if (m_input) {
         connect(&m_defaults, &UserDefaults::valueChanged, this, &GlobalShortcuts::onSettingChanged);
         connect(m_input, &GlobalInput::grabbedKeyChanged, this, &GlobalShortcuts::onGrabbedKey);
+        connect(m_input, &GlobalInput::shortcutRequested, this, &GlobalShortcuts::perform);
         connect(m_input, &GlobalInput::grabChanged, this, [this](int grabId, GrabOutcome) {
             for (auto& [name, entry] : m_entries) {
                 if (entry.grabId == grabId) {
@@ -139,7 +140,7 @@ GrabOutcome GlobalShortcuts::probe(QKeyCombination combination) {
     if (m_probeGrabId == 0) {
         m_probeGrabId = m_nextGrabId++;
     }
-    const GrabOutcome outcome = m_input->grab(m_probeGrabId, combination);
+    const GrabOutcome outcome = m_input->grab(m_probeGrabId, combination, QString());
     m_input->ungrab(m_probeGrabId);
     return outcome;
 }
@@ -169,7 +170,7 @@ void GlobalShortcuts::updateRegistration(const QString& name, bool forceGrab) {
         return;
     }
     const QKeyCombination combination = (*stored)[0];
-    const GrabOutcome outcome = m_input->grab(current.grabId, combination);
+    const GrabOutcome outcome = m_input->grab(current.grabId, combination, name);
     current.grabbed = outcome == GrabOutcome::grabbed;
     switch (outcome) {
     case GrabOutcome::grabbed:
@@ -210,6 +211,22 @@ void GlobalShortcuts::onGrabbedKey(int grabId, bool pressed, double time) {
             handler(time);
         }
         return;
+    }
+}
+
+void GlobalShortcuts::perform(const QString& name, double time) {
+    const auto found = m_entries.find(name);
+    if (found == m_entries.end()) {
+        return;
+    }
+    // Copies: a handler may add or remove handlers.
+    const std::vector<Handler> down = found->second.keyDown;
+    const std::vector<Handler> up = found->second.keyUp;
+    for (const Handler& handler : down) {
+        handler(time);
+    }
+    for (const Handler& handler : up) {
+        handler(time);
     }
 }
 

@@ -58,6 +58,10 @@ public:
 
     Registration registration(const QString& name) const;
 
+    // Runs the name's handlers as if its shortcut had been pressed and released at `time`, whether or
+    // not a shortcut is stored for it (a command asked for it).
+    void perform(const QString& name, double time);
+
     // Told by the shortcut recorder control while it is recording a new shortcut: every grab is released
     // meanwhile (its registration reads suspended), so the combination the user presses reaches the
     // recorder instead of starting its action.

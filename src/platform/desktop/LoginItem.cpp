@@ -1,8 +1,8 @@
 #include "platform/desktop/LoginItem.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/QuelvoxProgram.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -66,7 +66,7 @@ bool LoginItem::setEnabled(bool enabled) {
         }
         return true;
     }
-    const QString program = m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
+    const QString program = m_program.isEmpty() ? QuelvoxProgram::path() : m_program;
     // A line break in the path would end the Exec line and let the rest of the path add lines of its own.
     const bool hasControl = std::any_of(program.begin(), program.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (program.isEmpty() || hasControl) {

@@ -12,6 +12,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/LoginItem.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ActionText.h"
@@ -190,6 +191,21 @@ void MenuBarActions::rebuildSoundMenu() {
 
 void MenuBarActions::rebuildHotkeyMenu() {
     m_hotkeyMenu->clear();
+    // How keys reach us on this desktop, and what the user must still do about it: lines to read.
+    const InputRoute route = DesktopRoutes::shared().keyRoute();
+    if (route.kind != InputRoute::Kind::none) {
+        QStringList lines{QStringLiteral("Recording key: %1").arg(route.description)};
+        if (const QString key = route.triggers.value(QStringLiteral("dictate")); !key.isEmpty()) {
+            lines << QStringLiteral("Desktop's key: %1").arg(key);
+        }
+        if (!route.missingConsent.isEmpty()) {
+            lines << route.missingConsent;
+        }
+        for (const QString& line : lines) {
+            m_hotkeyMenu->addAction(line)->setEnabled(false);
+        }
+        m_hotkeyMenu->addSeparator();
+    }
     if (HotkeyManager* hotkeys = m_environment.hotkeyManager) {
         const HotkeyOption current = hotkeys->selectedHotkey1();
         for (const HotkeyOption option : HotkeyOptions::offeredCases()) {

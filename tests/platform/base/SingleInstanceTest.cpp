@@ -22,14 +22,13 @@
 
 namespace {
 
-// A second copy claims from its own thread while this thread's event loop lets the first one answer.
-SingleInstance::Role claimFromAnotherThread(const QString& socketPath) {
-    std::promise<SingleInstance::Role> result;
+// Runs `job` on a thread of its own while this thread's event loop lets the first copy answer.
+template <typename Job>
+auto onAnotherThread(Job job) {
+    using Result = decltype(job());
+    std::promise<Result> result;
     auto future = result.get_future();
-    QThread* thread = QThread::create([&] {
-        SingleInstance second(socketPath);
-        result.set_value(second.claim());
-    });
+    QThread* thread = QThread::create([&] { result.set_value(job()); });
     thread->start();
     while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -37,6 +36,19 @@ SingleInstance::Role claimFromAnotherThread(const QString& socketPath) {
     thread->wait();
     delete thread;
     return future.get();
+}
+
+// A second copy claims.
+SingleInstance::Role claimFromAnotherThread(const QString& socketPath) {
+    return onAnotherThread([&] {
+        SingleInstance second(socketPath);
+        return second.claim();
+    });
+}
+
+// Another program hands the first copy a line.
+SingleInstance::Delivery sendFromAnotherThread(const QByteArray& line, const QString& socketPath) {
+    return onAnotherThread([&] { return SingleInstance::sendCommand(line, socketPath); });
 }
 
 void spinFor(int ms) {
@@ -110,6 +122,31 @@ TEST(SingleInstance, ASilentOrForeignClientIsNotTakenForAnActivation) {
         EXPECT_EQ(client.bytesAvailable(), 0) << c.request.toStdString();
     }
     EXPECT_EQ(activations, 0);
+}
+
+TEST(SingleInstance, KnownCommandsReachTheHandlerAndOthersAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("instance"));
+    SingleInstance first(path);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QList<QByteArray> acted;
+    first.setCommandHandler([&](const QByteArray& line) -> std::function<void()> {
+        if (!line.startsWith("known")) {
+            return {};
+        }
+        return [&acted, line] { acted << line; };
+    });
+
+    EXPECT_EQ(sendFromAnotherThread("known one", path), SingleInstance::Delivery::delivered);
+    EXPECT_EQ(sendFromAnotherThread("unknown", path), SingleInstance::Delivery::refused);
+    // Within the limit with its line feed, and one byte over it.
+    const QByteArray longest = "known" + QByteArray(SingleInstance::kMaxRequestBytes - 6, 'x');
+    EXPECT_EQ(sendFromAnotherThread(longest, path), SingleInstance::Delivery::delivered);
+    EXPECT_EQ(sendFromAnotherThread(longest + 'x', path), SingleInstance::Delivery::refused);
+    EXPECT_EQ(acted, (QList<QByteArray>{"known one", longest}));
+
+    EXPECT_EQ(SingleInstance::sendCommand("known", dir.filePath(QStringLiteral("nobody-listens"))),
+              SingleInstance::Delivery::notRunning);
 }
 
 TEST(SingleInstance, WaitsForAProcessUntilItIsGoneOrTheTimeRunsOut) {

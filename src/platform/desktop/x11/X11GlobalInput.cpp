@@ -61,7 +61,7 @@ X11GlobalInput::~X11GlobalInput() {
     m_monitor.reset();
 }
 
-GrabOutcome X11GlobalInput::grab(int grabId, QKeyCombination combination) {
+GrabOutcome X11GlobalInput::grab(int grabId, QKeyCombination combination, const QString&) {
     const auto keys = X11KeySymbols::combination(combination);
     if (!keys) {
         m_monitor->ungrab(grabId);

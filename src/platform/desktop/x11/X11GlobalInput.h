@@ -19,7 +19,7 @@ public:
     ~X11GlobalInput() override;
 
     bool isActive() const override { return true; }
-    GrabOutcome grab(int grabId, QKeyCombination combination) override;
+    GrabOutcome grab(int grabId, QKeyCombination combination, const QString& name) override;
     void ungrab(int grabId) override;
     void setButtonsWatched(bool watched) override;
 

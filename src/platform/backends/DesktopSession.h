@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What kind of desktop session Quelvox runs in, from the environment the session gives its programs.
+namespace DesktopSession {
+
+// A Wayland compositor runs the session (XDG_SESSION_TYPE, else WAYLAND_DISPLAY): X11 then reaches
+// only the programs on XWayland.
+bool isWayland();
+// The desktop's own name for the user ("Plasma", "GNOME", "sway"), from XDG_CURRENT_DESKTOP; empty
+// when it names none.
+QString desktopName();
+
+}  // namespace DesktopSession

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// How the recording key and the shortcuts reach Quelvox on this desktop, as the log, the tray's Hotkey
+// menu, the settings and the first-run steps tell the user.
+struct InputRoute {
+    enum class Kind {
+        none,             // no route: nothing sees keys (a headless or unknown session)
+        x11,              // every key, through the X server
+        desktopShortcut,  // shortcuts the desktop binds for us (the GlobalShortcuts portal)
+        command,          // the running copy's commands, bound to keys in the desktop's own settings
+        keyboardDevices,  // the keyboards' own events (/dev/input), opted into
+    };
+
+    Kind kind = Kind::none;
+    // The route in a few words: "desktop shortcut (Plasma)".
+    QString description;
+    // What the user still has to allow or do for the route they asked for; empty when nothing.
+    QString missingConsent;
+    // What the desktop really bound, by shortcut ("dictate" → "Right Ctrl"), where it says.
+    QMap<QString, QString> triggers;
+
+    bool operator==(const InputRoute&) const = default;
+
+    static InputRoute none();
+    static InputRoute x11();
+    // `desktop`: the desktop's own name ("Plasma", "GNOME").
+    static InputRoute desktopShortcut(const QString& desktop);
+    static InputRoute command();
+    static InputRoute keyboardDevices();
+
+    static inline const QString kNoDeviceAccess =
+        QStringLiteral("No access to keyboard devices: add yourself to the input group");
+};

@@ -1,0 +1,1 @@
+#include "platform/desktop/evdev/KeyboardDeviceMonitor.h"

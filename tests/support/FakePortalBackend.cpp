@@ -1,0 +1,52 @@
+#include "support/FakePortalBackend.h"
+
+#include "support/FakeShortcutsAdaptor.h"
+
+#include <QDateTime>
+
+FakePortalBackend::FakePortalBackend(const QString& address)
+    : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("fake-portal-backend"))) {
+    PortalShortcut::registerTypes();
+    auto* object = new QObject(this);
+    m_shortcuts = new FakeShortcutsAdaptor(this, object);
+    m_serving = m_bus.isConnected() && m_bus.registerObject(kPath, object) && m_bus.registerService(kBusName);
+}
+
+FakePortalBackend::~FakePortalBackend() {
+    m_bus.unregisterService(kBusName);
+    m_bus.unregisterObject(kPath);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal-backend"));
+}
+
+quint64 FakePortalBackend::timestamp(qint64 offsetMs) {
+    return static_cast<quint64>(QDateTime::currentMSecsSinceEpoch() + offsetMs) * 1000U;
+}
+
+void FakePortalBackend::activate(const QString& id, quint64 timestamp) {
+    Q_EMIT m_shortcuts->Activated(QDBusObjectPath(lastSession), id, timestamp, {});
+}
+
+void FakePortalBackend::deactivate(const QString& id, quint64 timestamp) {
+    Q_EMIT m_shortcuts->Deactivated(QDBusObjectPath(lastSession), id, timestamp, {});
+}
+
+void FakePortalBackend::changeShortcuts(const QList<PortalShortcut>& shortcuts) {
+    Q_EMIT m_shortcuts->ShortcutsChanged(QDBusObjectPath(lastSession), shortcuts);
+}
+
+QList<PortalShortcut> FakePortalBackend::bind(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts) {
+    lastSession = session.path();
+    lastBound = shortcuts;
+    QList<PortalShortcut> bound;
+    for (const PortalShortcut& shortcut : shortcuts) {
+        if (refused.contains(shortcut.id)) {
+            continue;
+        }
+        const QString trigger =
+            triggers.value(shortcut.id, shortcut.properties.value(QStringLiteral("preferred_trigger")).toString());
+        bound.append({shortcut.id,
+                      {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
+                       {QStringLiteral("trigger_description"), trigger}}});
+    }
+    return bound;
+}
