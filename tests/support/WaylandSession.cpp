@@ -1,0 +1,227 @@
+#include "support/WaylandSession.h"
+
+#include "support/Eventually.h"
+#include "support/SessionBusConfig.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The ordinary user that stands in for the desktop's user when we are root.
+constexpr unsigned kNobody = 65534;
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+}  // namespace
+
+WaylandSession::WaylandSession(Options options) {
+    if (::getuid() == 0) {
+        m_uid = kNobody;
+        m_gid = kNobody;
+    } else {
+        m_uid = ::getuid();
+        m_gid = ::getgid();
+    }
+    QDir root(m_dir.path());
+    for (const char* folder : {"runtime", "home", "shared", "logs"}) {
+        root.mkpath(QString::fromLatin1(folder));
+    }
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0700);
+    giveToUser(m_dir.path());
+
+    m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    m_environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    m_environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    m_ready = startBus() && (!options.sound || startSound()) && startSway(options.swayConfig);
+}
+
+WaylandSession::~WaylandSession() {
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess& process = **it;
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+    }
+}
+
+QStringList WaylandSession::asUser() const {
+    if (::getuid() != 0) {
+        return {};
+    }
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
+            QStringLiteral("--clear-groups")};
+}
+
+void WaylandSession::giveToUser(const QString& path) const {
+    if (::getuid() != 0) {
+        return;
+    }
+    [[maybe_unused]] const int owned = ::chown(QFile::encodeName(path).constData(), m_uid, m_gid);
+    QDirIterator below(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext()) {
+        [[maybe_unused]] const int each = ::lchown(QFile::encodeName(below.next()).constData(), m_uid, m_gid);
+    }
+}
+
+QProcess& WaylandSession::startAsUser(const QString& name, const QString& program, const QStringList& arguments) {
+    auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
+    process.setProcessEnvironment(m_environment);
+    process.setStandardOutputFile(m_dir.filePath(QStringLiteral("logs/%1.log").arg(name)));
+    process.setStandardErrorFile(m_dir.filePath(QStringLiteral("logs/%1.log").arg(name)), QIODevice::Append);
+    QStringList line = asUser();
+    line << program << arguments;
+    process.start(line.takeFirst(), line);
+    return process;
+}
+
+bool WaylandSession::fail(const QString& why) {
+    m_problem = why;
+    return false;
+}
+
+QString WaylandSession::problem() const {
+    QString text = m_problem;
+    QDirIterator logs(m_dir.filePath(QStringLiteral("logs")), QDir::Files);
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        if (log.open(QIODevice::ReadOnly)) {
+            text += QStringLiteral("\n--- %1\n").arg(QFileInfo(log).fileName()) + QString::fromUtf8(log.readAll().right(2000));
+        }
+    }
+    return text;
+}
+
+bool WaylandSession::startBus() {
+    // Only the accessibility bus may be started on demand: a portal or anything else the machine happens
+    // to have installed stays out of the session.
+    const QString services = m_dir.filePath(QStringLiteral("services"));
+    QDir().mkpath(services);
+    QFile::link(QStringLiteral("/usr/share/dbus-1/services/org.a11y.Bus.service"),
+                services + QStringLiteral("/org.a11y.Bus.service"));
+    const QString socket = runtimeFolder() + QStringLiteral("/bus");
+    if (!writeSessionBusConfig(m_dir.filePath(QStringLiteral("bus.conf")), socket, services)) {
+        return fail(QStringLiteral("cannot write the bus configuration"));
+    }
+    giveToUser(m_dir.filePath(QStringLiteral("bus.conf")));
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
+    QProcess& bus = startAsUser(QStringLiteral("dbus"), QStringLiteral("dbus-daemon"),
+                                {QStringLiteral("--nofork"),
+                                 QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf"))});
+    if (!bus.waitForStarted() || !eventually([&] { return QFileInfo::exists(socket); }, 10s)) {
+        return fail(QStringLiteral("the session bus did not start"));
+    }
+    return true;
+}
+
+bool WaylandSession::startSound() {
+    const QString defaults = m_dir.filePath(QStringLiteral("defaults.pa"));
+    writeFile(defaults, "set-default-sink spk\nset-default-source mic\n");
+    giveToUser(defaults);
+    QProcess& pulse = startAsUser(
+        QStringLiteral("pulseaudio"), QStringLiteral("pulseaudio"),
+        {QStringLiteral("--system=false"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+         QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
+         QStringLiteral("--load=module-null-sink sink_name=spk"),
+         QStringLiteral("--load=module-pipe-source source_name=mic file=%1 format=s16le rate=16000 channels=1")
+             .arg(micFifo()),
+         QStringLiteral("--file=") + defaults});
+    const QString socket = runtimeFolder() + QStringLiteral("/pulse/native");
+    if (!pulse.waitForStarted() ||
+        !eventually([&] { return QFileInfo::exists(socket) && QFileInfo::exists(micFifo()); }, 10s)) {
+        return fail(QStringLiteral("PulseAudio did not start"));
+    }
+    m_environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    // The server answers once it has loaded everything.
+    QProcess info;
+    info.setProcessEnvironment(m_environment);
+    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0) {
+        return fail(QStringLiteral("PulseAudio does not answer"));
+    }
+    return true;
+}
+
+bool WaylandSession::startSway(const QStringList& config) {
+    const QString displayFile = sharedFolder() + QStringLiteral("/display");
+    QStringList lines{
+        QStringLiteral("output HEADLESS-1 resolution 1280x720"),
+        QStringLiteral("xwayland enable"),
+        // The X display sway hands its programs, for ours.
+        QStringLiteral("exec sh -c 'printf %s \"$DISPLAY\" > %1'").arg(displayFile),
+    };
+    lines << config;
+    const QString configFile = m_dir.filePath(QStringLiteral("sway.conf"));
+    writeFile(configFile, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    giveToUser(configFile);
+
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    const QProcessEnvironment saved = std::exchange(m_environment, environment);
+    QProcess& sway = startAsUser(QStringLiteral("sway"), QStringLiteral("sway"), {QStringLiteral("-c"), configFile});
+    m_environment = saved;
+
+    QString wayland;
+    QString ipc;
+    const bool up = sway.waitForStarted() && eventually(
+                                                 [&] {
+                                                     for (const QString& name : QDir(runtimeFolder()).entryList(QDir::System)) {
+                                                         if (name.startsWith(QLatin1String("wayland-")) && !name.endsWith(QLatin1String(".lock"))) {
+                                                             wayland = runtimeFolder() + QLatin1Char('/') + name;
+                                                         } else if (name.startsWith(QLatin1String("sway-ipc."))) {
+                                                             ipc = runtimeFolder() + QLatin1Char('/') + name;
+                                                         }
+                                                     }
+                                                     return !wayland.isEmpty() && !ipc.isEmpty() && QFileInfo(displayFile).size() > 0;
+                                                 },
+                                                 15s);
+    if (!up) {
+        return fail(QStringLiteral("sway did not start"));
+    }
+    QFile display(displayFile);
+    display.open(QIODevice::ReadOnly);
+    // An absolute path: programs of other users find the socket whatever their own runtime folder.
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    m_environment.insert(QStringLiteral("SWAYSOCK"), ipc);
+    m_environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.readAll()).trimmed());
+
+    // The keyboard that stays on the seat; it types nothing.
+    QProcess& keyboard = startAsUser(QStringLiteral("keyboard"), QStringLiteral("wtype"),
+                                     {QStringLiteral("-s"), QStringLiteral("86400000")});
+    if (!keyboard.waitForStarted() ||
+        !eventually([&] { return swaymsg({QStringLiteral("-t"), QStringLiteral("get_inputs")}).contains("\"keyboard\""); }, 10s)) {
+        return fail(QStringLiteral("no keyboard came onto the seat"));
+    }
+    return true;
+}
+
+QByteArray WaylandSession::swaymsg(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(QStringLiteral("swaymsg"), arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
