@@ -8,10 +8,15 @@
 #include "support/WaylandSession.h"
 #include "support/WordErrorRate.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,8 +24,42 @@ using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
 
-QStringList bindings() {
-    const QString quelvox = QStringLiteral(QUELVOX_EXECUTABLE);
+// Whether others may run `path`: it and every folder above it let them in.
+bool othersMayRun(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (;;) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(current).constData(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        if (current == QLatin1String("/")) {
+            return true;
+        }
+        current = QFileInfo(current).absolutePath();
+    }
+}
+
+// The program where the desktop's user may run it: the build's own, unless we are root and the build
+// lies in a folder closed to others (a home folder); then a link (or copy) in `folder`, beside the
+// application it starts.
+QString runnableByTheDesktopsUser(const QString& folder) {
+    const QString program = QStringLiteral(QUELVOX_EXECUTABLE);
+    if (::getuid() != 0 || othersMayRun(program)) {
+        return program;
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    const QFileInfo front(program);
+    for (const QString& name : {front.fileName(), QStringLiteral("quelvox-app")}) {
+        const QByteArray from = QFile::encodeName(front.absolutePath() + QLatin1Char('/') + name);
+        const QString to = folder + QLatin1Char('/') + name;
+        if (::link(from.constData(), QFile::encodeName(to).constData()) != 0) {
+            QFile::copy(QFile::decodeName(from), to);
+        }
+    }
+    return folder + QLatin1Char('/') + front.fileName();
+}
+
+QStringList bindings(const QString& quelvox) {
     return {QStringLiteral("bindsym --no-repeat Control_R exec %1 --dictate press").arg(quelvox),
             QStringLiteral("bindsym --release Control_R exec %1 --dictate release").arg(quelvox)};
 }
@@ -38,10 +77,13 @@ protected:
     QuelvoxProcess::Options asTheDesktopsUser() {
         return {.environment = session.environment(),
                 .wrapper = session.asUser(),
-                .beforeStart = [this] { session.giveToUser(home.path()); }};
+                .beforeStart = [this] { session.giveToUser(home.path()); },
+                .program = quelvox};
     }
 
-    WaylandSession session{{.swayConfig = bindings(), .sound = true}};
+    QTemporaryDir programs;
+    const QString quelvox = runnableByTheDesktopsUser(programs.path());
+    WaylandSession session{{.swayConfig = bindings(quelvox), .sound = true}};
     QTemporaryDir home;
     std::vector<std::int16_t> spoken;
     std::unique_ptr<PacedMicrophone> microphone;

@@ -27,6 +27,8 @@ public:
         QStringList wrapper;
         // Runs once the home is laid out, before the program starts.
         std::function<void()> beforeStart;
+        // The program to start, where not the build's own (a copy the other user may reach).
+        QString program;
     };
 
     explicit QuelvoxProcess(const QTemporaryDir& home, const Options& options = {}) {
@@ -56,7 +58,7 @@ public:
             options.beforeStart();
         }
         QStringList line = options.wrapper;
-        line << QStringLiteral(QUELVOX_EXECUTABLE);
+        line << (options.program.isEmpty() ? QStringLiteral(QUELVOX_EXECUTABLE) : options.program);
         m_process.start(line.takeFirst(), line);
     }
     ~QuelvoxProcess() {
