@@ -3,6 +3,7 @@
 #include "core/Transcription.h"
 #include "hotkeys/HotkeyOption.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelContext.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QToolButton>
 
@@ -250,6 +252,42 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     EXPECT_EQ(inputs->actions().at(1)->iconText().toStdString(), headset.toStdString());
     inputs->actions().at(1)->trigger();
     EXPECT_EQ(m_env.devices().getCurrentDevice(), 2U);
+}
+
+TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvox) {
+    InputRoute plasma = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    plasma.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
+    InputRoute devicesDenied = InputRoute::command();
+    devicesDenied.missingConsent = InputRoute::kNoDeviceAccess;
+    struct Case {
+        InputRoute route;
+        QStringList lines;  // before the keys; none without a route
+    };
+    const Case cases[] = {
+        {InputRoute::x11(), {QStringLiteral("Recording key: X11")}},
+        {plasma, {QStringLiteral("Recording key: desktop shortcut (Plasma)"), QStringLiteral("Desktop's key: Right Ctrl")}},
+        {devicesDenied,
+         {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop"),
+          QStringLiteral("No access to keyboard devices: add yourself to the input group")}},
+        {InputRoute::none(), {}},
+    };
+    const QString firstKey = HotkeyOptions::displayName(HotkeyOptions::offeredCases().front());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route.description.toStdString());
+        DesktopRoutes::shared().setKeyRoute(c.route);
+        const QStringList shown = entries(m_actions->hotkeyMenu());
+        const qsizetype keys = shown.indexOf(QRegularExpression(QStringLiteral("^%1\\*?$").arg(QRegularExpression::escape(firstKey))));
+        ASSERT_GE(keys, 0) << shown.join(QLatin1Char('|')).toStdString();
+        QStringList expected = c.lines;
+        if (!expected.isEmpty()) {
+            expected << QStringLiteral("—");
+        }
+        EXPECT_EQ(shown.mid(0, keys), expected);
+        // The lines are to read, not to click.
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            EXPECT_FALSE(m_actions->hotkeyMenu()->actions().at(i)->isEnabled()) << c.lines.at(i).toStdString();
+        }
+    }
 }
 
 TEST_F(MenuBarViewTest, TheVolumeSliderWritesAndShowsThePercentage) {
