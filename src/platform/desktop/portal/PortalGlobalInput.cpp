@@ -84,9 +84,9 @@ GrabOutcome PortalGlobalInput::grab(int grabId, QKeyCombination combination, con
         return GrabOutcome::grabbed;
     }
     m_grabs[grabId] = {name, combination};
-    const auto bound = m_boundSpec.find(name);
+    const auto bound = m_askedBindings.find(name);
     const auto known = m_outcomes.find(grabId);
-    if (bound != m_boundSpec.end() && bound->second == trigger && known != m_outcomes.end()) {
+    if (bound != m_askedBindings.end() && bound->second == trigger && known != m_outcomes.end()) {
         return known->second;  // asked already: the desktop's answer stands
     }
     scheduleBind();
@@ -110,18 +110,18 @@ void PortalGlobalInput::setRecordingKeys(const std::vector<GlobalKey>& keys) {
     scheduleBind();
 }
 
-PortalGlobalInput::Spec PortalGlobalInput::wantedSpec() const {
-    Spec spec;
+PortalGlobalInput::Bindings PortalGlobalInput::wantedBindings() const {
+    Bindings bindings;
     if (!m_recordingKeys.empty()) {
-        spec[kDictateId] = ShortcutTrigger::forKeys(m_recordingKeys);
+        bindings[kDictateId] = ShortcutTrigger::forKeys(m_recordingKeys);
     }
     // Escape is every program's key: asking the desktop for it would take it from all of them. The user
     // gives "cancel" a key of their own in the desktop's settings.
-    spec[kCancelId] = QString();
+    bindings[kCancelId] = QString();
     for (const auto& [id, grab] : m_grabs) {
-        spec[grab.name] = ShortcutTrigger::forCombination(grab.combination);
+        bindings[grab.name] = ShortcutTrigger::forCombination(grab.combination);
     }
-    return spec;
+    return bindings;
 }
 
 void PortalGlobalInput::scheduleBind() {
@@ -133,7 +133,7 @@ void PortalGlobalInput::scheduleBind() {
     // One bind for all the changes of this turn of the event loop (the rebuild grabs one by one).
     QTimer::singleShot(0, this, [this] {
         m_bindScheduled = false;
-        if (!m_binding && !m_failed && (m_session.isEmpty() || wantedSpec() != m_boundSpec)) {
+        if (!m_binding && !m_failed && (m_session.isEmpty() || wantedBindings() != m_askedBindings)) {
             bind();
         }
     });
@@ -144,7 +144,7 @@ QCoro::Task<> PortalGlobalInput::bind() {
     m_binding = true;
     // A session binds once: new keys need a new session, and the desktop may ask the user again.
     closeSession();
-    const Spec spec = wantedSpec();
+    const Bindings bindings = wantedBindings();
 
     const QString sessionToken = PortalRequest::newToken("quelvox_session");
     QDBusMessage create =
@@ -168,7 +168,7 @@ QCoro::Task<> PortalGlobalInput::bind() {
     subscribe(true);
 
     QList<PortalShortcut> shortcuts;
-    for (const auto& [id, trigger] : spec) {
+    for (const auto& [id, trigger] : bindings) {
         QVariantMap properties{{QStringLiteral("description"), descriptionOf(id)}};
         if (!trigger.isEmpty()) {
             properties.insert(QStringLiteral("preferred_trigger"), trigger);
@@ -180,7 +180,7 @@ QCoro::Task<> PortalGlobalInput::bind() {
     token = PortalRequest::newToken("quelvox_bind");
     bindCall << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
              << QVariantMap{{QStringLiteral("handle_token"), token}};
-    qCInfo(lcPortalInput) << "asking the desktop to bind" << spec.size() << "shortcuts";
+    qCInfo(lcPortalInput) << "asking the desktop to bind" << bindings.size() << "shortcuts";
     const PortalRequest::Response bound = co_await PortalRequest::send(m_bus, bindCall, token);
     if (!self) {
         co_return;
@@ -192,13 +192,13 @@ QCoro::Task<> PortalGlobalInput::bind() {
                  : QStringLiteral("the desktop did not bind the shortcuts: %1").arg(bound.error));
         co_return;
     }
-    m_boundSpec = spec;
+    m_askedBindings = bindings;
     takeBound(PortalShortcut::listFrom(bound.results.value(QStringLiteral("shortcuts"))));
     if (!m_ready) {
         m_ready = true;
         Q_EMIT routeReady();
     }
-    if (wantedSpec() != m_boundSpec) {
+    if (wantedBindings() != m_askedBindings) {
         scheduleBind();  // something changed while the desktop was asking
     }
 }

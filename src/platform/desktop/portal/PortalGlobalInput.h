@@ -62,9 +62,9 @@ private:
         QKeyCombination combination;
     };
     // What a session binds: id → preferred trigger (empty: none).
-    using Spec = std::map<QString, QString>;
+    using Bindings = std::map<QString, QString>;
 
-    Spec wantedSpec() const;
+    Bindings wantedBindings() const;
     void scheduleBind();
     QCoro::Task<> bind();
     void closeSession();
@@ -79,7 +79,7 @@ private:
     std::map<int, GrabOutcome> m_outcomes;
     std::vector<GlobalKey> m_recordingKeys;
     QString m_session;
-    Spec m_boundSpec;
+    Bindings m_askedBindings;
     QSet<QString> m_bound;
     QMap<QString, QString> m_triggers;
     QSet<QString> m_held;

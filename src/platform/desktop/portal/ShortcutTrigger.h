@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// Keys in the text of the freedesktop shortcuts specification, which the GlobalShortcuts portal takes as
+// Keys in the freedesktop shortcut syntax, which the GlobalShortcuts portal takes as
 // a preferred trigger: modifiers "SHIFT", "CTRL", "ALT", "LOGO", then the key's XKB keysym name, joined
 // by "+" ("CTRL+ALT+slash"). A lone modifier is its own keysym ("Control_R").
 namespace ShortcutTrigger {

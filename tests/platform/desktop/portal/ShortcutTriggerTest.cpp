@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-// The keys we ask a desktop to bind, in the text of the shortcuts specification.
+// The keys we ask a desktop to bind, in the freedesktop shortcut syntax.
 
 namespace {
 
-TEST(ShortcutTriggerTest, RecordingKeysAndCombinationsReadAsTheSpecificationWritesThem) {
+TEST(ShortcutTriggerTest, RecordingKeysAndCombinationsReadInTheFreedesktopShortcutSyntax) {
     EXPECT_EQ(ShortcutTrigger::forKeys({GlobalKey::rightControl}), QStringLiteral("Control_R"));
     EXPECT_EQ(ShortcutTrigger::forKeys({GlobalKey::leftAlt}), QStringLiteral("Alt_L"));
     EXPECT_EQ(ShortcutTrigger::forKeys({GlobalKey::rightAlt, GlobalKey::rightShift}), QStringLiteral("ALT+Shift_R"));
