@@ -1,6 +1,7 @@
 #include "platform/base/AppRelauncher.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/QuelvoxProgram.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ AppRelauncher& AppRelauncher::shared() {
 }
 
 QString AppRelauncher::program() const {
-    return m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
+    return m_program.isEmpty() ? QuelvoxProgram::path() : m_program;
 }
 
 Result<void, AppRelauncher::Error> AppRelauncher::startSuccessor(const QString& path) {

@@ -22,11 +22,11 @@ public:
         QString description;
     };
 
-    // `program` defaults to this executable, `quit` to ending the application's event loop.
+    // `program` defaults to the program that starts Quelvox (QuelvoxProgram), `quit` to ending the application's event loop.
     explicit AppRelauncher(QString program = {}, std::function<void()> quit = {});
     virtual ~AppRelauncher() = default;
 
-    // The process's relauncher, of this executable.
+    // The process's relauncher, of the program that starts Quelvox.
     static AppRelauncher& shared();
 
     // Starts the new copy and, when it started, asks this one to quit. The failure instead, with nothing

@@ -52,12 +52,14 @@ QString systemError() {
 
 Result<ManagedCopy, QString> ManagedCopy::locate(const QString& executablePath) {
     const QString program = QFileInfo(executablePath).canonicalFilePath();
-    // <root>/versions/<version>/bin/quelvox
+    // <root>/versions/<version>/bin/quelvox (or quelvox-app)
     const QFileInfo bin(QFileInfo(program).absolutePath());
     const QFileInfo versionFolder(bin.absolutePath());
     const QFileInfo versions(versionFolder.absolutePath());
     const QString root = versions.absolutePath();
-    if (program.isEmpty() || QFileInfo(program).fileName() != QLatin1String("quelvox") ||
+    // The application itself runs as quelvox-app, which the quelvox front beside it starts.
+    const QString name = QFileInfo(program).fileName();
+    if (program.isEmpty() || (name != QLatin1String("quelvox") && name != QLatin1String("quelvox-app")) ||
         bin.fileName() != QLatin1String("bin") || versions.fileName() != kVersions ||
         !UpdateVersion::isValid(versionFolder.fileName())) {
         return QStringLiteral("%1 is not the program of a managed copy").arg(executablePath);

@@ -84,6 +84,20 @@ TEST_F(UpdateInstallTest, TheStagedUpdatesActionInstallsAndRelaunches) {
     EXPECT_EQ(h.quits(), 1);
 }
 
+// What runs is quelvox-app, which the quelvox front beside it started: that copy updates all the same, and
+// the relaunch goes through the front of the version made current.
+TEST_F(UpdateInstallTest, TheApplicationStartedByItsFrontUpdatesAndRelaunchesThroughTheFront) {
+    const QString application = h.root() + QStringLiteral("/versions/1/bin/quelvox-app");
+    ASSERT_TRUE(QFile::copy(h.program(), application));
+    h.offer();
+    h.driver().readyAnswer = Ready::installAndRelaunch;
+    h.start([&](FeedUpdateFramework::Environment& environment) { environment.executablePath = application; });
+    ASSERT_TRUE(h.checkAndWait());
+    EXPECT_EQ(h.current(), QStringLiteral("versions/2"));
+    ASSERT_TRUE(eventually([&] { return h.startedMarker(QStringLiteral("2")) == kPid.toUtf8(); }));
+    EXPECT_EQ(h.quits(), 1);
+}
+
 TEST_F(UpdateInstallTest, AnArchiveMayMoveToAnotherSecureHost) {
     const QByteArray bytes = h.archive(QStringLiteral("2"));
     h.otherHost().serveBytes(QStringLiteral("/mirror/quelvox-2.zip"), bytes);
