@@ -26,12 +26,10 @@ QUELVOX_LOGGING_CATEGORY(lcGlobalInput, "GlobalInput")
 
 namespace {
 
-const QString kUseKeyboardDevices = QStringLiteral("UseKeyboardDevices");
-
 // The routes of a Wayland desktop, best first; the running copy's commands come after them all.
 std::vector<RoutedGlobalInput::Route> waylandKeyRoutes() {
     std::vector<RoutedGlobalInput::Route> routes;
-    if (UserDefaults::standard().boolValue(kUseKeyboardDevices, false)) {
+    if (UserDefaults::standard().boolValue(InputRoute::kUseKeyboardDevicesKey, false)) {
         routes.push_back({InputRoute::Kind::keyboardDevices, [](RoutedGlobalInput::Refusal* refusal) {
                               EvdevGlobalInput::Options options;
                               options.monitor = UdevKeyboardMonitor::start();
@@ -53,7 +51,7 @@ std::vector<RoutedGlobalInput::Route> waylandKeyRoutes() {
 GlobalInput* makeWaylandGlobalInput() {
     auto* routed = new RoutedGlobalInput(waylandKeyRoutes(), DesktopSession::desktopName());
     QObject::connect(&UserDefaults::standard(), &UserDefaults::valueChanged, routed, [routed](const QString& key) {
-        if (key == kUseKeyboardDevices) {
+        if (key == InputRoute::kUseKeyboardDevicesKey) {
             routed->setRoutes(waylandKeyRoutes());
         }
     });

@@ -31,6 +31,8 @@ struct InputRoute {
     static InputRoute command();
     static InputRoute keyboardDevices();
 
+    // The setting that opts into reading the keyboards' own events (off by default).
+    static inline const QString kUseKeyboardDevicesKey = QStringLiteral("UseKeyboardDevices");
     static inline const QString kNoDeviceAccess =
         QStringLiteral("No access to keyboard devices: add yourself to the input group");
 };

@@ -4,10 +4,12 @@
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/HotkeyPicker.h"
+#include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/PlainTextButton.h"
 #include "ui/settings/SettingBinding.h"
 #include "ui/settings/SettingsToggleRow.h"
@@ -57,6 +59,9 @@ RecordingTriggerSection::RecordingTriggerSection(HotkeyManager& hotkeys, Recorde
     m_quickTap->setObjectName(QStringLiteral("quickTapStartsHandsFree"));
     SettingBinding::bindCheckBox(m_quickTap->checkBox(), defaults, SettingsKeys::quickTapStartsHandsFree);
     content()->addWidget(m_quickTap);
+
+    m_keyboardDevices = new KeyboardDevicesRow(defaults, DesktopRoutes::shared());
+    content()->addWidget(m_keyboardDevices);
 
     m_keepMicReady = new SettingsToggleRow(
         QStringLiteral("Keep Microphone Ready"),

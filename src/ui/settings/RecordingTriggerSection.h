@@ -4,6 +4,7 @@
 
 class HotkeyManager;
 class HotkeyPicker;
+class KeyboardDevicesRow;
 class QAbstractButton;
 class QCheckBox;
 class QSlider;
@@ -14,9 +15,10 @@ class TextLabel;
 class UserDefaults;
 
 // What starts and stops a recording: the primary and the optional second recording key (with a recorded
-// shortcut for "Custom"), the middle-button hold and its delay, the quick tap into hands-free recording and
-// the warm microphone. The key choices go through the hotkey manager, whose rules (never both keys none)
-// run on every choice; the page shows what the manager kept.
+// shortcut for "Custom"), the middle-button hold and its delay, the quick tap into hands-free recording,
+// on Wayland reading the keyboards themselves, and the warm microphone. The key choices go through the
+// hotkey manager, whose rules (never both keys none) run on every choice; the page shows what the manager
+// kept.
 class RecordingTriggerSection : public SettingsSection {
     Q_OBJECT
 
@@ -42,6 +44,7 @@ public:
     TextLabel* delayText() const { return m_delayText; }
     SettingsToggleRow* quickTap() const { return m_quickTap; }
     SettingsToggleRow* keepMicReady() const { return m_keepMicReady; }
+    KeyboardDevicesRow* keyboardDevices() const { return m_keyboardDevices; }
 
     bool showsSecondaryHotkey() const { return m_showSecondaryHotkey; }
 
@@ -68,4 +71,5 @@ private:
     TextLabel* m_delayText = nullptr;
     SettingsToggleRow* m_quickTap = nullptr;
     SettingsToggleRow* m_keepMicReady = nullptr;
+    KeyboardDevicesRow* m_keyboardDevices = nullptr;
 };

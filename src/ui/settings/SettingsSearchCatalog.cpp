@@ -29,6 +29,8 @@ const QList<SettingsSearchEntry>& entries() {
         entry("Keep Microphone Ready", "mic warm instant start lag orange dot standby", Tab::recording,
               "recordingTrigger"),
         entry("Middle-Click Toggle", "mouse middle button click", Tab::recording, "recordingTrigger"),
+        entry("Use Keyboard Devices", "wayland input group evdev keyboards lone modifier", Tab::recording,
+              "recordingTrigger"),
         entry("Transcription Prompt", "prompt vocabulary punctuation capitalization whisper", Tab::recording,
               "transcriptionPrompt"),
         entry("Remove Filler Words", "um uh filler cleanup", Tab::recording, "textCleanup"),

@@ -3,6 +3,7 @@
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
@@ -11,6 +12,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/settings/AppProfilesSection.h"
 #include "ui/settings/HotkeyPicker.h"
+#include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
@@ -116,6 +118,8 @@ TEST_F(SettingsViewTest, EachControlShowsItsDefaultStoresItsValueAndFollowsOutsi
         {"Quick Tap Starts Hands-Free", SettingsTab::recording, box("quickTapStartsHandsFree"), "1",
          clickBox("quickTapStartsHandsFree"), SettingsKeys::quickTapStartsHandsFree, false,
          setBool(SettingsKeys::quickTapStartsHandsFree, true), "1"},
+        {"Use Keyboard Devices", SettingsTab::recording, box("useKeyboardDevices"), "0", clickBox("useKeyboardDevices"),
+         InputRoute::kUseKeyboardDevicesKey, true, setBool(InputRoute::kUseKeyboardDevicesKey, false), "0"},
         {"Keep Microphone Ready", SettingsTab::recording, box("keepMicReady"), "0", clickBox("keepMicReady"),
          SettingsKeys::keepMicReady, true, setBool(SettingsKeys::keepMicReady, false), "0"},
         {"Transcription Prompt", SettingsTab::recording,
@@ -292,6 +296,37 @@ TEST_F(SettingsViewTest, TheRecordingKeyPickersShowWhatTheHotkeyRulesKept) {
     pick(false, "None")(*this);
     EXPECT_FALSE(trigger()->secondaryBlock()->isVisible());
     EXPECT_TRUE(trigger()->addSecondButton()->isVisible());
+}
+
+// The keyboard-devices switch tells, beneath it, what the key route found missing once it was asked for,
+// and steps aside where the X server sees every key.
+TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOnX11) {
+    openPage(SettingsTab::recording);
+    KeyboardDevicesRow* row = trigger()->keyboardDevices();
+    ASSERT_NE(row, nullptr);
+    const struct {
+        const char* name;
+        InputRoute route;
+        bool rowShown;
+        bool noteShown;
+    } steps[] = {
+        {"commands, nothing asked", InputRoute::command(), true, false},
+        {"devices refused", [] {
+             InputRoute route = InputRoute::command();
+             route.missingConsent = InputRoute::kNoDeviceAccess;
+             return route;
+         }(), true, true},
+        {"devices read", InputRoute::keyboardDevices(), true, false},
+        {"X11", InputRoute::x11(), false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        DesktopRoutes::shared().setKeyRoute(step.route);
+        EXPECT_EQ(row->isVisibleTo(trigger()), step.rowShown);
+        EXPECT_EQ(row->accessNote()->isVisibleTo(row), step.noteShown);
+    }
+    EXPECT_EQ(str(row->accessNote()->text()), "No access to keyboard devices: add yourself to the input group");
+    DesktopRoutes::shared().setKeyRoute(InputRoute::none());
 }
 
 TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAnotherChoice) {

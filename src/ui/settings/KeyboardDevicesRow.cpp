@@ -1,0 +1,54 @@
+#include "ui/settings/KeyboardDevicesRow.h"
+
+#include "platform/desktop/DesktopRoutes.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/settings/SettingBinding.h"
+#include "ui/settings/SettingsToggleRow.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QVBoxLayout>
+
+KeyboardDevicesRow::KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& routes, QWidget* parent)
+    : QWidget(parent), m_routes(routes) {
+    setObjectName(QStringLiteral("keyboardDevicesRow"));
+    m_toggle = new SettingsToggleRow(
+        QStringLiteral("Use Keyboard Devices"),
+        QStringLiteral("Reads your keyboards directly, so that the recording key works over every window of a Wayland "
+                       "desktop, a lone modifier included. Only the recording keys and shortcuts are looked at."));
+    m_toggle->setObjectName(QStringLiteral("useKeyboardDevices"));
+    SettingBinding::bindCheckBox(m_toggle->checkBox(), defaults, InputRoute::kUseKeyboardDevicesKey);
+    m_accessNote = new TextLabel(InputRoute::kNoDeviceAccess, TextStyle::caption);
+    m_accessNote->setObjectName(QStringLiteral("keyboardDevicesAccess"));
+    m_accessNote->setWordWrap(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(m_toggle);
+    auto* note = new QHBoxLayout;
+    note->setContentsMargins(SettingsToggleRow::kExplanationIndent, 0, 0, 0);
+    note->addWidget(m_accessNote);
+    column->addLayout(note);
+    connect(&m_routes, &DesktopRoutes::keyRouteChanged, this, &KeyboardDevicesRow::refresh);
+    refresh();
+}
+
+QCheckBox* KeyboardDevicesRow::checkBox() const {
+    return m_toggle->checkBox();
+}
+
+void KeyboardDevicesRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        m_accessNote->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    }
+}
+
+void KeyboardDevicesRow::refresh() {
+    const InputRoute route = m_routes.keyRoute();
+    setVisible(route.kind != InputRoute::Kind::x11);
+    m_accessNote->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    m_accessNote->setVisible(route.missingConsent == InputRoute::kNoDeviceAccess);
+}

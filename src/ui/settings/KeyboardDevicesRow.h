@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class DesktopRoutes;
+class QCheckBox;
+class SettingsToggleRow;
+class TextLabel;
+class UserDefaults;
+
+// The switch that lets the recording key be read from the keyboards themselves (the one way a lone
+// modifier held over any Wayland window reaches Quelvox), and beneath it, while the keyboards cannot be
+// read, what the user has to do about it. Hidden where the X server gives us every key anyway.
+class KeyboardDevicesRow : public QWidget {
+    Q_OBJECT
+
+public:
+    KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& routes, QWidget* parent = nullptr);
+
+    QCheckBox* checkBox() const;
+    // The missing access, shown only while it is missing.
+    TextLabel* accessNote() const { return m_accessNote; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    DesktopRoutes& m_routes;
+    SettingsToggleRow* m_toggle = nullptr;
+    TextLabel* m_accessNote = nullptr;
+};
