@@ -156,11 +156,12 @@ private:
         if (co_await m_services.keys->isCapsLockOn()) {
             finalText = finalText.toUpper();
         }
-        const bool trusted = InputTrust::isTrusted(*m_services.keys, *m_services.workspace);
+        const InputTrust::Verdict verdict = InputTrust::verdict(*m_services.keys, *m_services.workspace);
+        const bool trusted = verdict == InputTrust::Verdict::trusted;
         const bool viaClipboard = m_services.defaults->boolValue(kUseClipboardPaste, false) ||
                                   finalText.contains(QLatin1Char('\n')) || !trusted;
         if (viaClipboard) {
-            co_await pasteThroughClipboard(finalText, adjusted, trusted);
+            co_await pasteThroughClipboard(finalText, adjusted, verdict);
         } else {
             co_await type(finalText, adjusted);
         }
@@ -178,7 +179,9 @@ private:
         trackLater(adjusted, CursorPaster::kTypedTrackDelaySeconds);
     }
 
-    QCoro::Task<> pasteThroughClipboard(const QString& finalText, const QString& adjusted, bool trusted) {
+    QCoro::Task<> pasteThroughClipboard(const QString& finalText, const QString& adjusted,
+                                        InputTrust::Verdict verdict) {
+        const bool trusted = verdict == InputTrust::Verdict::trusted;
         const Pasteboard::Read read = co_await m_services.pasteboard->readClipboard(Pasteboard::Limits{});
         std::optional<PasteboardContent> saved;
         switch (read.status) {
@@ -219,6 +222,14 @@ private:
         m_lastPasteGeneration = generation;
         m_lastPastedText = finalText;
 
+        if (verdict == InputTrust::Verdict::outOfReach) {
+            // A program of the Wayland desktop itself: the user pastes, and the text stays for that.
+            qCInfo(lcCursorPaster) << "Paste: our keys do not reach the focused program on this desktop;"
+                                   << privateText(finalText) << "left on the clipboard";
+            m_services.notes->showNotification(CursorPaster::kCopiedNote, NotificationType::warning,
+                                               kCopiedNoteSeconds);
+            co_return;
+        }
         if (!trusted) {
             qCInfo(lcCursorPaster) << "Paste: keys cannot reach the focused program;" << privateText(finalText)
                                    << "left on the clipboard";

@@ -213,21 +213,33 @@ TEST_F(CursorPasterTest, TerminalsGetCtrlShiftV) {
     EXPECT_EQ(keys.pastes, (QList<Keys>{Keys::controlShiftV, Keys::controlShiftV, Keys::controlV}));
 }
 
+// Keys that cannot go out, or that would not reach the program in front (a native program of a Wayland
+// desktop, which XTest never reaches): the text waits on the clipboard, with the note that says why.
 TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
+    using Reach = KeySynthesizer::Reach;
     struct Case {
         const char* name;
         bool available;
+        Reach reach;
+        bool x11ProgramInFront;
         KeySynthesizer::Outcome outcome;
         bool viaClipboard;
         QString note;
         double seconds;
     };
     const Case cases[] = {
-        {"no XTest: not trusted", false, KeySynthesizer::Outcome::unavailable, false, CursorPaster::kNotTrustedNote, 5},
-        {"a modifier held while typing", true, KeySynthesizer::Outcome::modifiersHeld, false, CursorPaster::kCopiedNote,
-         3},
-        {"a modifier held before Ctrl+V", true, KeySynthesizer::Outcome::modifiersHeld, true, CursorPaster::kCopiedNote,
-         3},
+        {"no XTest: not trusted", false, Reach::everyProgram, true, KeySynthesizer::Outcome::unavailable, false,
+         CursorPaster::kNotTrustedNote, 5},
+        {"a modifier held while typing", true, Reach::everyProgram, true, KeySynthesizer::Outcome::modifiersHeld,
+         false, CursorPaster::kCopiedNote, 3},
+        {"a modifier held before Ctrl+V", true, Reach::everyProgram, true, KeySynthesizer::Outcome::modifiersHeld,
+         true, CursorPaster::kCopiedNote, 3},
+        {"a Wayland program in front", true, Reach::x11Programs, false, KeySynthesizer::Outcome::sent, false,
+         CursorPaster::kCopiedNote, 3},
+        {"a Wayland program in front, clipboard paste chosen", true, Reach::x11Programs, false,
+         KeySynthesizer::Outcome::sent, true, CursorPaster::kCopiedNote, 3},
+        {"a Wayland desktop without XWayland", false, Reach::x11Programs, false, KeySynthesizer::Outcome::unavailable,
+         false, CursorPaster::kCopiedNote, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,10 +247,16 @@ TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
         pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
         defaults.setBool(QStringLiteral("UseClipboardPaste"), c.viaClipboard);
         keys.available = c.available;
+        keys.reaches = c.reach;
         keys.outcome = c.outcome;
+        workspace.frontmost = c.x11ProgramInFront ? std::optional(FakeApplicationWorkspace::app(
+                                                        QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid))
+                                                  : std::nullopt;
         captureField(QString(), 0);
         paste(QStringLiteral("Hello"));
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
+        EXPECT_TRUE(keys.typed.isEmpty());
+        EXPECT_TRUE(keys.pastes.isEmpty());
         EXPECT_EQ(notes.currentTitle(), c.note);
         EXPECT_EQ(notes.currentType(), NotificationType::warning);
         clock.advanceSeconds(c.seconds - 0.01);
@@ -248,6 +266,15 @@ TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));  // nothing restored over it
         EXPECT_EQ(tracker.lastPastedText(), std::nullopt);       // nor tracked
     }
+}
+
+// On a Wayland desktop an X11 program in front gets its keys through XTest as before.
+TEST_F(CursorPasterTest, AnX11ProgramOnAWaylandDesktopStillGetsKeys) {
+    keys.reaches = KeySynthesizer::Reach::x11Programs;
+    captureField(QString(), 0);
+    paste(QStringLiteral("Hello"));
+    EXPECT_EQ(keys.typed, QStringList{QStringLiteral("Hello ")});
+    EXPECT_FALSE(notes.isVisible());
 }
 
 TEST_F(CursorPasterTest, TheClipboardComesBackOnceTheProgramTookTheText) {

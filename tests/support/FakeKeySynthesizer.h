@@ -9,12 +9,14 @@
 class FakeKeySynthesizer final : public KeySynthesizer {
 public:
     bool available = true;
+    Reach reaches = Reach::everyProgram;
     bool capsLock = false;
     Outcome outcome = Outcome::sent;
     QStringList typed;
     QList<PasteKeys> pastes;
 
     bool isAvailable() override { return available; }
+    Reach reach() const override { return reaches; }
     QFuture<bool> isCapsLockOn() override { return QtFuture::makeReadyFuture(capsLock); }
     QFuture<Outcome> typeText(const QString& text) override {
         if (outcome == Outcome::sent) {

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 
 QUELVOX_LOGGING_CATEGORY(lcGlobalInput, "GlobalInput")
+QUELVOX_LOGGING_CATEGORY(lcTyping, "Typing")
 
 namespace {
 
@@ -83,6 +84,23 @@ GlobalInput* makeGlobalInput() {
     return input.release();
 }
 
+// The keys of this session, chosen when the first text is about to go out and said once: XTest, which on
+// a Wayland desktop reaches its X11 programs only and leaves the desktop's own programs the clipboard.
+std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
+    if (!DesktopSession::isWayland()) {
+        DesktopRoutes::shared().setTypingRoute(TypingRoute::keys());
+        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << TypingRoute::keys().description;
+        return std::make_unique<XTestKeySynthesizer>();
+    }
+    auto synthesizer = std::make_unique<XTestKeySynthesizer>(QByteArray(), KeySynthesizer::Reach::x11Programs);
+    const TypingRoute route = synthesizer->isAvailable() ? TypingRoute::x11Programs() : TypingRoute::clipboardOnly();
+    qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description
+                               << "(XTest through XWayland reaches X11 programs only; the desktop's own programs get "
+                                  "the text on the clipboard)";
+    DesktopRoutes::shared().setTypingRoute(route);
+    return synthesizer;
+}
+
 }  // namespace
 
 namespace DesktopBackendChooser {
@@ -99,8 +117,8 @@ void install() {
         return &workspace;
     };
     backends.keySynthesizer = []() -> KeySynthesizer* {
-        static XTestKeySynthesizer synthesizer;
-        return &synthesizer;
+        static const std::unique_ptr<KeySynthesizer> synthesizer = makeKeySynthesizer();
+        return synthesizer.get();
     };
     backends.pasteboard = []() -> Pasteboard* {
         return new X11Pasteboard();  // lives until the process exits

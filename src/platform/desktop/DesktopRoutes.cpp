@@ -14,3 +14,11 @@ void DesktopRoutes::setKeyRoute(const InputRoute& route) {
     m_keyRoute = route;
     Q_EMIT keyRouteChanged();
 }
+
+void DesktopRoutes::setTypingRoute(const TypingRoute& route) {
+    if (route == m_typingRoute) {
+        return;
+    }
+    m_typingRoute = route;
+    Q_EMIT typingRouteChanged();
+}

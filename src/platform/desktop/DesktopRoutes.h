@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/InputRoute.h"
+#include "platform/desktop/TypingRoute.h"
 
 #include <QObject>
 
@@ -18,9 +19,14 @@ public:
     InputRoute keyRoute() const { return m_keyRoute; }
     void setKeyRoute(const InputRoute& route);
 
+    TypingRoute typingRoute() const { return m_typingRoute; }
+    void setTypingRoute(const TypingRoute& route);
+
 Q_SIGNALS:
     void keyRouteChanged();
+    void typingRouteChanged();
 
 private:
     InputRoute m_keyRoute = InputRoute::none();
+    TypingRoute m_typingRoute = TypingRoute::none();
 };

@@ -3,19 +3,19 @@
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/KeySynthesizer.h"
 
-#include <QtGlobal>
-
 namespace InputTrust {
 
+Verdict verdict(KeySynthesizer& keys, ApplicationWorkspace& workspace) {
+    if (keys.reach() == KeySynthesizer::Reach::x11Programs) {
+        // Under XWayland an X window has the focus only while an X11 program is in front.
+        return keys.isAvailable() && workspace.frontmostApplication().has_value() ? Verdict::trusted
+                                                                                    : Verdict::outOfReach;
+    }
+    return keys.isAvailable() ? Verdict::trusted : Verdict::keysUnavailable;
+}
+
 bool isTrusted(KeySynthesizer& keys, ApplicationWorkspace& workspace) {
-    if (!keys.isAvailable()) {
-        return false;
-    }
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland")) {
-        return true;
-    }
-    // Under XWayland an X window has the focus only while an X11 program is in front.
-    return workspace.frontmostApplication().has_value();
+    return verdict(keys, workspace) == Verdict::trusted;
 }
 
 }  // namespace InputTrust

@@ -3,11 +3,18 @@
 class ApplicationWorkspace;
 class KeySynthesizer;
 
-// Whether our synthetic keys can reach the program the user works in: XTest works and the focus is in
-// an X11 window. A native Wayland program (the focus outside every X window of a Wayland session)
-// never sees XTest keys.
+// Whether our synthetic keys can reach the program the user works in: keys can be sent, and they reach
+// that program. XTest keys in a Wayland session reach only X11 programs: an X window has the focus then
+// (the frontmost application is known), never while a native Wayland program has it.
 namespace InputTrust {
 
+enum class Verdict {
+    trusted,
+    keysUnavailable,  // nothing can send keys (no X server, no XTest)
+    outOfReach,       // keys go out, but not to the program in front (a Wayland program)
+};
+
+Verdict verdict(KeySynthesizer& keys, ApplicationWorkspace& workspace);
 bool isTrusted(KeySynthesizer& keys, ApplicationWorkspace& workspace);
 
 }  // namespace InputTrust

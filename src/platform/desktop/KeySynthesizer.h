@@ -13,11 +13,15 @@ public:
         unavailable,    // no X server or no XTest: nothing can be sent
     };
     enum class PasteKeys { controlV, controlShiftV };
+    // Which programs the keys reach: every one, or only the X11 programs of a Wayland session (XTest
+    // through XWayland; the desktop's own programs never see those keys).
+    enum class Reach { everyProgram, x11Programs };
 
     virtual ~KeySynthesizer() = default;
 
     // Whether keys can be sent at all (an X server with XTest).
     virtual bool isAvailable() = 0;
+    virtual Reach reach() const { return Reach::everyProgram; }
     // Whether Caps Lock is on, answered after the operations already asked for.
     virtual QFuture<bool> isCapsLockOn() = 0;
     // Types the text exactly as given, whole characters at a time.

@@ -201,6 +201,9 @@ void MenuBarActions::rebuildHotkeyMenu() {
         if (!route.missingConsent.isEmpty()) {
             lines << route.missingConsent;
         }
+        if (const TypingRoute typing = DesktopRoutes::shared().typingRoute(); typing.kind != TypingRoute::Kind::none) {
+            lines << QStringLiteral("Typing: %1").arg(typing.description);
+        }
         for (const QString& line : lines) {
             m_hotkeyMenu->addAction(line)->setEnabled(false);
         }

@@ -254,27 +254,36 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     EXPECT_EQ(m_env.devices().getCurrentDevice(), 2U);
 }
 
-TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvox) {
+TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAndHowTheTextGoesOut) {
     InputRoute plasma = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
     plasma.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
     InputRoute devicesDenied = InputRoute::command();
     devicesDenied.missingConsent = InputRoute::kNoDeviceAccess;
     struct Case {
         InputRoute route;
+        TypingRoute typing;
         QStringList lines;  // before the keys; none without a route
     };
     const Case cases[] = {
-        {InputRoute::x11(), {QStringLiteral("Recording key: X11")}},
-        {plasma, {QStringLiteral("Recording key: desktop shortcut (Plasma)"), QStringLiteral("Desktop's key: Right Ctrl")}},
+        {InputRoute::x11(), TypingRoute::keys(), {QStringLiteral("Recording key: X11"), QStringLiteral("Typing: keys (X11)")}},
+        {plasma,
+         TypingRoute::x11Programs(),
+         {QStringLiteral("Recording key: desktop shortcut (Plasma)"), QStringLiteral("Desktop's key: Right Ctrl"),
+          QStringLiteral("Typing: keys into X11 programs; elsewhere paste with Ctrl+V")}},
         {devicesDenied,
+         TypingRoute::clipboardOnly(),
          {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop"),
-          QStringLiteral("No access to keyboard devices: add yourself to the input group")}},
-        {InputRoute::none(), {}},
+          QStringLiteral("No access to keyboard devices: add yourself to the input group"),
+          QStringLiteral("Typing: clipboard only — paste with Ctrl+V")}},
+        {InputRoute::command(), TypingRoute::none(),
+         {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop")}},
+        {InputRoute::none(), TypingRoute::none(), {}},
     };
     const QString firstKey = HotkeyOptions::displayName(HotkeyOptions::offeredCases().front());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route.description.toStdString());
         DesktopRoutes::shared().setKeyRoute(c.route);
+        DesktopRoutes::shared().setTypingRoute(c.typing);
         const QStringList shown = entries(m_actions->hotkeyMenu());
         const qsizetype keys = shown.indexOf(QRegularExpression(QStringLiteral("^%1\\*?$").arg(QRegularExpression::escape(firstKey))));
         ASSERT_GE(keys, 0) << shown.join(QLatin1Char('|')).toStdString();

@@ -51,9 +51,10 @@ QFuture<T> runOn(SerialWorker& worker, Job job) {
 
 }  // namespace
 
-XTestKeySynthesizer::XTestKeySynthesizer(QByteArray displayName)
+XTestKeySynthesizer::XTestKeySynthesizer(QByteArray displayName, Reach reach)
     : m_typer(std::make_unique<X11KeyTyper>(displayName.isEmpty() ? nullptr : displayName.constData())),
-      m_worker(std::make_unique<SerialWorker>()) {}
+      m_worker(std::make_unique<SerialWorker>()),
+      m_reach(reach) {}
 
 XTestKeySynthesizer::~XTestKeySynthesizer() {
     m_worker.reset();  // finishes what was asked before the connection goes

@@ -13,11 +13,12 @@ class X11KeyTyper;
 // there is something to send.
 class XTestKeySynthesizer final : public KeySynthesizer {
 public:
-    // `displayName` empty: $DISPLAY.
-    explicit XTestKeySynthesizer(QByteArray displayName = {});
+    // `displayName` empty: $DISPLAY. `reach`: x11Programs on the X server of a Wayland desktop.
+    explicit XTestKeySynthesizer(QByteArray displayName = {}, Reach reach = Reach::everyProgram);
     ~XTestKeySynthesizer() override;
 
     bool isAvailable() override;
+    Reach reach() const override { return m_reach; }
     QFuture<bool> isCapsLockOn() override;
     QFuture<Outcome> typeText(const QString& text) override;
     QFuture<Outcome> pressPaste(PasteKeys keys) override;
@@ -25,4 +26,5 @@ public:
 private:
     std::unique_ptr<X11KeyTyper> m_typer;
     std::unique_ptr<SerialWorker> m_worker;
+    Reach m_reach;
 };

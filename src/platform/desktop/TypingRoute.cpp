@@ -1,0 +1,17 @@
+#include "platform/desktop/TypingRoute.h"
+
+TypingRoute TypingRoute::none() {
+    return {Kind::none, {}};
+}
+
+TypingRoute TypingRoute::keys() {
+    return {Kind::keys, QStringLiteral("keys (X11)")};
+}
+
+TypingRoute TypingRoute::x11Programs() {
+    return {Kind::x11Programs, QStringLiteral("keys into X11 programs; elsewhere paste with Ctrl+V")};
+}
+
+TypingRoute TypingRoute::clipboardOnly() {
+    return {Kind::clipboardOnly, QStringLiteral("clipboard only — paste with Ctrl+V")};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// How a finished dictation reaches the program the user types in on this desktop, as the log and the
+// tray's Hotkey menu tell the user.
+struct TypingRoute {
+    enum class Kind {
+        none,             // not chosen yet
+        keys,             // keys reach every program (X11)
+        x11Programs,      // keys reach the X11 programs of a Wayland desktop; elsewhere the clipboard
+        clipboardOnly,    // no keys at all: the user pastes
+    };
+
+    Kind kind = Kind::none;
+    // The route in a few words: "clipboard only — paste with Ctrl+V".
+    QString description;
+
+    bool operator==(const TypingRoute&) const = default;
+
+    static TypingRoute none();
+    static TypingRoute keys();
+    static TypingRoute x11Programs();
+    static TypingRoute clipboardOnly();
+};
