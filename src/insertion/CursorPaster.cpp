@@ -158,8 +158,13 @@ private:
         }
         const InputTrust::Verdict verdict = InputTrust::verdict(*m_services.keys, *m_services.workspace);
         const bool trusted = verdict == InputTrust::Verdict::trusted;
-        const bool viaClipboard = m_services.defaults->boolValue(kUseClipboardPaste, false) ||
-                                  finalText.contains(QLatin1Char('\n')) || !trusted;
+        bool viaClipboard = m_services.defaults->boolValue(kUseClipboardPaste, false) ||
+                            finalText.contains(QLatin1Char('\n')) || !trusted;
+        if (viaClipboard && trusted && !m_services.keys->clipboardReachesFocusedProgram()) {
+            // A paste would paste nothing there, and the restore would take the text away for good.
+            qCInfo(lcCursorPaster) << "Paste: the focused program cannot read our clipboard; typing instead";
+            viaClipboard = false;
+        }
         if (viaClipboard) {
             co_await pasteThroughClipboard(finalText, adjusted, verdict);
         } else {

@@ -201,6 +201,20 @@ TEST_F(CursorPasterTest, AnyLineFeedGoesThroughTheClipboardWithHtml) {
                                      "</span>"));
 }
 
+// Keys whose program cannot read our clipboard (a Wayland desktop's own program, reached by a virtual
+// keyboard, while the clipboard is XWayland's): a line feed or the clipboard setting would paste nothing
+// and then restore the old content over the text; the text is typed instead and the clipboard left alone.
+TEST_F(CursorPasterTest, WhereTheClipboardDoesNotReachTheProgramTheTextIsTyped) {
+    keys.clipboardReaches = false;
+    pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+    paste(QStringLiteral("if a<b\nthen"));
+    useClipboard();
+    paste(QStringLiteral("more"));
+    EXPECT_EQ(keys.typed, (QStringList{QStringLiteral("if a<b\nthen "), QStringLiteral("more ")}));
+    EXPECT_TRUE(keys.pastes.isEmpty());
+    EXPECT_TRUE(pasteboard.owned.isEmpty());
+}
+
 TEST_F(CursorPasterTest, TerminalsGetCtrlShiftV) {
     useClipboard();
     workspace.frontmost =

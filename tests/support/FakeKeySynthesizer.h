@@ -10,6 +10,7 @@ class FakeKeySynthesizer final : public KeySynthesizer {
 public:
     bool available = true;
     Reach reaches = Reach::everyProgram;
+    bool clipboardReaches = true;
     bool capsLock = false;
     Outcome outcome = Outcome::sent;
     QStringList typed;
@@ -17,6 +18,7 @@ public:
 
     bool isAvailable() override { return available; }
     Reach reach() const override { return reaches; }
+    bool clipboardReachesFocusedProgram() const override { return clipboardReaches; }
     QFuture<bool> isCapsLockOn() override { return QtFuture::makeReadyFuture(capsLock); }
     QFuture<Outcome> typeText(const QString& text) override {
         if (outcome == Outcome::sent) {

@@ -23,8 +23,9 @@ QString quoted(const QString& text) {
 QvTarget::QvTarget() : QvTarget(Options{}) {}
 
 QvTarget::QvTarget(const Options& options) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment =
+        options.environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : options.environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), options.platform);
     if (options.accessibilityAlwaysOn) {
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     } else {
@@ -51,7 +52,9 @@ QvTarget::QvTarget(const Options& options) {
     if (!options.iconColour.isEmpty()) {
         arguments << QStringLiteral("--icon-colour") << options.iconColour;
     }
-    m_process.start(program(), arguments);
+    QStringList line = options.wrapper;
+    line << (options.program.isEmpty() ? program() : options.program) << arguments;
+    m_process.start(line.takeFirst(), line);
     if (!m_process.waitForStarted(10000)) {
         return;
     }
@@ -106,6 +109,11 @@ bool QvTarget::focus(const QString& field) {
     // The field has the focus once the window has the X input focus and Qt moved it there.
     return eventually(
         [&] { return x11.focusIsWithin(id) && print().value(QStringLiteral("focus")).toString() == field; });
+}
+
+bool QvTarget::focusWithin(const QString& field) {
+    command(QStringLiteral("focus ") + field);
+    return eventually([&] { return print().value(QStringLiteral("focus")).toString() == field; });
 }
 
 void QvTarget::setText(const QString& field, const QString& text) {

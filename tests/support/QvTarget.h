@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,12 @@ public:
         QByteArray display;        // another X display than the session's
         // Off: the target exposes its fields only when the session's accessibility switch is on.
         bool accessibilityAlwaysOn = true;
+        // Another desktop than the test's own: its environment, Qt's platform plugin there ("wayland"),
+        // what runs the program as that desktop's user, and a copy of the program that user may run.
+        QProcessEnvironment environment;
+        QString platform = QStringLiteral("xcb");
+        QStringList wrapper;
+        QString program;
     };
 
     QvTarget();
@@ -33,6 +40,9 @@ public:
 
     // Focuses the window and the field ("editor", "line", "password"), and waits until X11 agrees.
     bool focus(const QString& field);
+    // Moves the focus to the field inside the program alone: on a desktop whose compositor decides which
+    // window has the focus. True once the program says so.
+    bool focusWithin(const QString& field);
     void setText(const QString& field, const QString& text);
     void setCursor(const QString& field, int utf16Offset);
     void select(const QString& field, int start, int end);

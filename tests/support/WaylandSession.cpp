@@ -7,6 +7,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <chrono>
 
@@ -19,6 +22,21 @@ using namespace std::chrono_literals;
 
 // The ordinary user that stands in for the desktop's user when we are root.
 constexpr unsigned kNobody = 65534;
+
+// Whether the focused node below `node` is a window of process `pid`.
+bool focusedIn(const QJsonObject& node, qint64 pid) {
+    if (node.value(QStringLiteral("focused")).toBool() && node.value(QStringLiteral("pid")).toInteger() == pid) {
+        return true;
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue child : node.value(QString::fromLatin1(children)).toArray()) {
+            if (focusedIn(child.toObject(), pid)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
@@ -224,4 +242,30 @@ QByteArray WaylandSession::swaymsg(const QStringList& arguments) const {
     process.start(QStringLiteral("swaymsg"), arguments);
     process.waitForFinished(10000);
     return process.readAllStandardOutput();
+}
+
+QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const {
+    // A copy the session's user may run, wherever the build lies.
+    const QString copy = sharedFolder() + QStringLiteral("/qv-target");
+    if (!QFileInfo::exists(copy)) {
+        QFile::copy(QvTarget::program(), copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+        giveToUser(copy);
+    }
+    options.environment = m_environment;
+    options.platform = QStringLiteral("wayland");
+    options.wrapper = asUser();
+    options.program = copy;
+    return options;
+}
+
+bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
+    const qint64 pid = target.pid();
+    return target.isRunning() &&
+           eventually([&] {
+               return focusedIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                                pid);
+           }, 10s) &&
+           target.focusWithin(field);
 }

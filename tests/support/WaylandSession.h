@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QvTarget.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -47,6 +49,10 @@ public:
 
     // Runs swaymsg with `arguments`; its output.
     QByteArray swaymsg(const QStringList& arguments) const;
+    // `options` for qv-target as a native Wayland program of this desktop, run as its user.
+    QvTarget::Options waylandTarget(QvTarget::Options options = {}) const;
+    // True once sway gave the target's window the focus and the program moved it to `field`.
+    bool focusTarget(QvTarget& target, const QString& field = QStringLiteral("line")) const;
 
 private:
     QProcess& startAsUser(const QString& name, const QString& program, const QStringList& arguments);

@@ -11,6 +11,7 @@
 #include "platform/desktop/evdev/UdevKeyboardMonitor.h"
 #include "platform/desktop/portal/PortalGlobalInput.h"
 #include "platform/desktop/portal/PortalRequest.h"
+#include "platform/desktop/wayland/VirtualKeyboardSynthesizer.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
 #include "platform/desktop/x11/X11GlobalInput.h"
@@ -84,19 +85,28 @@ GlobalInput* makeGlobalInput() {
     return input.release();
 }
 
-// The keys of this session, chosen when the first text is about to go out and said once: XTest, which on
-// a Wayland desktop reaches its X11 programs only and leaves the desktop's own programs the clipboard.
+// The keys of this session, chosen when the first text is about to go out and said once: on Wayland a
+// virtual keyboard of the compositor's seat where it offers one (wlroots), else XTest, which reaches the
+// X11 programs only and leaves the desktop's own programs the clipboard.
 std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
+    TypingRoute route = TypingRoute::keys();
+    std::unique_ptr<KeySynthesizer> synthesizer;
     if (!DesktopSession::isWayland()) {
-        DesktopRoutes::shared().setTypingRoute(TypingRoute::keys());
-        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << TypingRoute::keys().description;
-        return std::make_unique<XTestKeySynthesizer>();
+        synthesizer = std::make_unique<XTestKeySynthesizer>();
+        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
+    } else if (auto virtualKeyboard = std::make_unique<VirtualKeyboardSynthesizer>(); virtualKeyboard->isAvailable()) {
+        synthesizer = std::move(virtualKeyboard);
+        route = TypingRoute::virtualKeyboard();
+        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description
+                                   << "(the compositor offers virtual keyboards)";
+    } else {
+        synthesizer = std::make_unique<XTestKeySynthesizer>(QByteArray(), KeySynthesizer::Reach::x11Programs);
+        route = synthesizer->isAvailable() ? TypingRoute::x11Programs() : TypingRoute::clipboardOnly();
+        qCInfo(lcTyping).noquote()
+            << "Typing at the cursor:" << route.description
+            << "(the compositor offers no virtual keyboard; XTest through XWayland reaches X11 programs only, the "
+               "desktop's own programs get the text on the clipboard)";
     }
-    auto synthesizer = std::make_unique<XTestKeySynthesizer>(QByteArray(), KeySynthesizer::Reach::x11Programs);
-    const TypingRoute route = synthesizer->isAvailable() ? TypingRoute::x11Programs() : TypingRoute::clipboardOnly();
-    qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description
-                               << "(XTest through XWayland reaches X11 programs only; the desktop's own programs get "
-                                  "the text on the clipboard)";
     DesktopRoutes::shared().setTypingRoute(route);
     return synthesizer;
 }

@@ -22,6 +22,9 @@ public:
     // Whether keys can be sent at all (an X server with XTest).
     virtual bool isAvailable() = 0;
     virtual Reach reach() const { return Reach::everyProgram; }
+    // Whether the program the keys reach can read the clipboard we own, so that a paste shortcut pastes
+    // our text. Not so for a Wayland desktop's own programs while our clipboard is the X server's.
+    virtual bool clipboardReachesFocusedProgram() const { return true; }
     // Whether Caps Lock is on, answered after the operations already asked for.
     virtual QFuture<bool> isCapsLockOn() = 0;
     // Types the text exactly as given, whole characters at a time.

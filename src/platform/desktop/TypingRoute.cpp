@@ -8,6 +8,10 @@ TypingRoute TypingRoute::keys() {
     return {Kind::keys, QStringLiteral("keys (X11)")};
 }
 
+TypingRoute TypingRoute::virtualKeyboard() {
+    return {Kind::virtualKeyboard, QStringLiteral("keys (virtual keyboard)")};
+}
+
 TypingRoute TypingRoute::x11Programs() {
     return {Kind::x11Programs, QStringLiteral("keys into X11 programs; elsewhere paste with Ctrl+V")};
 }

@@ -8,6 +8,7 @@ struct TypingRoute {
     enum class Kind {
         none,             // not chosen yet
         keys,             // keys reach every program (X11)
+        virtualKeyboard,  // a virtual keyboard of the Wayland compositor's seat reaches every program
         x11Programs,      // keys reach the X11 programs of a Wayland desktop; elsewhere the clipboard
         clipboardOnly,    // no keys at all: the user pastes
     };
@@ -20,6 +21,7 @@ struct TypingRoute {
 
     static TypingRoute none();
     static TypingRoute keys();
+    static TypingRoute virtualKeyboard();
     static TypingRoute x11Programs();
     static TypingRoute clipboardOnly();
 };
