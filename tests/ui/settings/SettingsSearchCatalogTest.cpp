@@ -51,7 +51,7 @@ TEST(SettingsSearchCatalog, EveryTitleFindsItsOwnRowAndNamesARealSection) {
             EXPECT_TRUE(sections.contains(*entry.anchor));
         }
     }
-    EXPECT_EQ(seen.size(), 26);
+    EXPECT_EQ(seen.size(), 27);
 }
 
 TEST(SettingsSearchCatalog, QueriesFindTheRowsWhoseTextHoldsEveryWord) {
@@ -91,9 +91,9 @@ TEST(SettingsSearchCatalog, QueriesFindTheRowsWhoseTextHoldsEveryWord) {
         EXPECT_EQ(titlesFor(QString::fromUtf8(c.query)), c.titles);
     }
 
-    // The twelve rows of the Recording tab, the two that record, and the history's "recordings".
+    // The thirteen rows of the Recording tab, the two that record, and the history's "recordings".
     const QStringList recording = titlesFor(QStringLiteral("recording"));
-    EXPECT_EQ(recording.size(), 15);
+    EXPECT_EQ(recording.size(), 16);
     EXPECT_TRUE(recording.contains(QStringLiteral("History Cleanup")));
     EXPECT_TRUE(recording.contains(QStringLiteral("Mute System Audio While Recording")));
 }
