@@ -14,6 +14,7 @@
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "polish/LocalPolishService.h"
 #include "ui/common/Card.h"
 #include "ui/common/Divider.h"
@@ -30,6 +31,7 @@
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/settings/AppProfileRow.h"
+#include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/LocalPolishSection.h"
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
@@ -117,6 +119,21 @@ QWidget* appProfilesIn(ShotEnvironment& env, bool expanded) {
     }
     outer->addWidget(card);
     outer->addStretch();
+    return container;
+}
+
+// The keyboard-devices switch turned on where the keyboards cannot be read: the note beneath it.
+QWidget* keyboardDevicesWithoutAccess(ShotEnvironment& env) {
+    auto* container = new QWidget;
+    container->setFixedWidth(640);
+    auto* routes = new DesktopRoutes(container);
+    InputRoute route = InputRoute::command();
+    route.missingConsent = InputRoute::kNoDeviceAccess;
+    routes->setKeyRoute(route);
+    env.defaults().setBool(InputRoute::kUseKeyboardDevicesKey, true);
+    auto* outer = new QVBoxLayout(container);
+    outer->setContentsMargins(16, 16, 16, 16);
+    outer->addWidget(new KeyboardDevicesRow(env.defaults(), *routes, container));
     return container;
 }
 
@@ -300,6 +317,9 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return contentOn(env, ViewType::settings); }},
         {QStringLiteral("settings-recording"), QStringLiteral("The Settings page's Recording tab, every section"),
          QSize(760, 2750), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::recording); }},
+        {QStringLiteral("settings-keyboard-devices"),
+         QStringLiteral("The keyboard-devices switch on, with no access to the keyboards"), kNatural,
+         [](ShotEnvironment& env) { return keyboardDevicesWithoutAccess(env); }},
         {QStringLiteral("settings-advanced"), QStringLiteral("The Settings page's Advanced tab, every section"),
          QSize(760, 1900), [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::advanced); }},
         {QStringLiteral("settings-sound-and-mic"),
