@@ -81,12 +81,12 @@ protected:
         return {.environment = session.environment(),
                 .wrapper = session.asUser(),
                 .beforeStart = [this] { session.giveToUser(home.path()); },
-                .program = quelvox};
+                .program = program};
     }
 
     QTemporaryDir programs;
-    const QString quelvox = runnableByTheDesktopsUser(programs.path());
-    WaylandSession session{{.swayConfig = bindings(quelvox), .sound = true}};
+    const QString program = runnableByTheDesktopsUser(programs.path());
+    WaylandSession session{{.swayConfig = bindings(program), .sound = true}};
     QTemporaryDir home;
     std::vector<std::int16_t> spoken;
     std::unique_ptr<PacedMicrophone> microphone;
@@ -98,7 +98,7 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser());
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command"))) << quelvox.output().toStdString();
-    ASSERT_TRUE(session.focusTarget(target));
+    ASSERT_TRUE(target.isRunning());
 
     // A keyboard of its own holds the key until it goes, which lets go of the key.
     QProcess held;
@@ -106,6 +106,8 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(
         quelvox, *microphone, spoken,
         [&] {
+            // The user's program has the focus when the key goes down (Quelvox's own window came up at start).
+            ASSERT_TRUE(session.focusTarget(target));
             held.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("Control_R"), QStringLiteral("-s"),
                                                  QStringLiteral("600000")});
             ASSERT_TRUE(held.waitForStarted());

@@ -262,8 +262,10 @@ QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const
 
 bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
     const qint64 pid = target.pid();
+    // Asked of sway each time: a window mapped meanwhile (another program's) may have taken the focus.
     return target.isRunning() &&
            eventually([&] {
+               swaymsg({QStringLiteral("[pid=%1] focus").arg(pid)});
                return focusedIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
                                 pid);
            }, 10s) &&

@@ -51,7 +51,8 @@ public:
     QByteArray swaymsg(const QStringList& arguments) const;
     // `options` for qv-target as a native Wayland program of this desktop, run as its user.
     QvTarget::Options waylandTarget(QvTarget::Options options = {}) const;
-    // True once sway gave the target's window the focus and the program moved it to `field`.
+    // Gives the target's window the focus (as a click would) and moves it to `field` inside the program;
+    // true once sway and the program agree.
     bool focusTarget(QvTarget& target, const QString& field = QStringLiteral("line")) const;
 
 private:

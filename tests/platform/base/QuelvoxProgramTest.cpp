@@ -70,6 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                "copy/versions/7/bin/quelvox",
                "copy/versions/7/bin/quelvox"}),
-    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
 }  // namespace
