@@ -27,7 +27,9 @@ MenuBarIconState::Services MenuBarIconState::Services::standard() {
     return {Clock::system(), ColorSchemePortal::shared(), &Workspace::shared()};
 }
 
-MenuBarIconState::MenuBarIconState(Services services, QObject* parent) : QObject(parent), m_services(services) {}
+// The resting image is there from the start: a tray given an empty icon shows an empty slot, or nothing.
+MenuBarIconState::MenuBarIconState(Services services, QObject* parent)
+    : QObject(parent), m_services(services), m_icon(TrayGlyph::icon(TrayFrame{.dark = menuBarIsDark()})) {}
 
 QImage MenuBarIconState::image(int side) const {
     return m_frame ? TrayGlyph::draw(*m_frame, side) : QImage();

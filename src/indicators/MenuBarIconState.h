@@ -46,8 +46,8 @@ public:
 
     explicit MenuBarIconState(Services services = Services::standard(), QObject* parent = nullptr);
 
-    // What the tray shows: the newest published frame drawn for every slot size; empty before the first
-    // render.
+    // What the tray shows: the newest published frame drawn for every slot size; the resting image
+    // before the first render.
     QIcon icon() const { return m_icon; }
     // The newest published frame, and its drawing for a square of `side` pixels.
     std::optional<Frame> frame() const { return m_frame; }

@@ -132,7 +132,8 @@ TEST_F(WhisperContextTest, FullPassUsesTheFixedGreedyParameterTable) {
     EXPECT_FLOAT_EQ(p.entropy_thold, d.entropy_thold);
     EXPECT_FLOAT_EQ(p.logprob_thold, d.logprob_thold);
     EXPECT_EQ(p.greedy.best_of, d.greedy.best_of);
-    EXPECT_EQ(p.abort_callback, d.abort_callback);
+    EXPECT_NE(p.abort_callback, nullptr) << "quitting mid-pass must be able to stop the decode";
+    EXPECT_NE(p.abort_callback_user_data, nullptr);
     EXPECT_EQ(p.progress_callback, d.progress_callback);
 
     // Timings are reset right before the pass and read right after it.
