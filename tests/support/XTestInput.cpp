@@ -103,6 +103,23 @@ void XTestInput::swapKeyCodes(int firstCode, int secondCode) {
     XFree(secondSyms);
 }
 
+bool XTestInput::isMapped(std::uint32_t keysym) {
+    if (m_display == nullptr) {
+        return false;
+    }
+    int minCode = 0;
+    int maxCode = 0;
+    XDisplayKeycodes(m_display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* syms = XGetKeyboardMapping(m_display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    bool found = false;
+    for (int i = 0; syms != nullptr && i < (maxCode - minCode + 1) * perCode; ++i) {
+        found = found || syms[i] == keysym;
+    }
+    XFree(syms);
+    return found;
+}
+
 void XTestInput::pressButton(int button) {
     m_heldButtons.insert(button);
     XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), True, CurrentTime);

@@ -33,6 +33,8 @@ public:
     // Swaps what two keys produce, for the whole server, as a change of layout does; swapping them
     // again restores them.
     void swapKeyCodes(int first, int second);
+    // Whether any key of the server's core keyboard produces the keysym now.
+    bool isMapped(std::uint32_t keysym);
     void pressButton(int button);
     void releaseButton(int button);
     void movePointer(int x, int y);

@@ -20,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Clients fetch the changed keymap when they come to the mapping change in their queue, which is before
-// our keys: a mapping cleared before they got there makes every borrowed key type nothing. So the borrowed
-// codes stay mapped for a while after the keys went out. Measured under Xvfb: 50 ms was enough on an idle
-// machine, while a loaded one (load 10 on 8 cores) lost whole batches at 50 ms; none at 250 ms.
+// our keys: a mapping changed again before they got there makes the borrowed keys type something else.
+// Between the batches of one long text the codes stay mapped for a while after the keys went out
+// (measured under Xvfb: a loaded machine, load 10 on 8 cores, lost whole batches at 50 ms; none at
+// 250 ms); after the last batch they stay mapped until the next text, so a slow reader never loses the end.
 constexpr auto kMappingSettle = 50ms;
 constexpr auto kMappingHold = 250ms;
 // How often the modifier state is looked at while waiting for the user to let go.
@@ -81,6 +82,7 @@ X11KeyTyper::X11KeyTyper(const char* displayName) {
 
 X11KeyTyper::~X11KeyTyper() {
     if (m_display != nullptr) {
+        clearBorrowed(m_borrowed);
         XSync(m_display, False);
         X11Errors::release(m_display);
         XCloseDisplay(m_display);
@@ -178,12 +180,21 @@ X11KeyTyper::Outcome X11KeyTyper::pressControlShortcut(unsigned long keysym, boo
         std::this_thread::sleep_for(kMonitorGrace);
     }
     if (!borrowed.empty()) {
-        std::this_thread::sleep_for(kMappingHold);
-        KeySym none[2] = {NoSymbol, NoSymbol};
-        XChangeKeyboardMapping(m_display, borrowed.front(), 2, none, 1);
-        XSync(m_display, False);
+        m_borrowed.erase(std::remove(m_borrowed.begin(), m_borrowed.end(), borrowed.front()), m_borrowed.end());
+        m_borrowed.push_back(borrowed.front());
     }
     return trap.failed() ? Outcome::unavailable : Outcome::sent;
+}
+
+void X11KeyTyper::clearBorrowed(std::vector<unsigned char> codes) {
+    std::sort(codes.begin(), codes.end());
+    for (const KeycodeRun& run : runsOf(codes)) {
+        std::vector<KeySym> none(static_cast<std::size_t>(run.count) * 2, NoSymbol);
+        XChangeKeyboardMapping(m_display, run.first, 2, none.data(), run.count);
+    }
+    for (unsigned char code : codes) {
+        m_borrowed.erase(std::remove(m_borrowed.begin(), m_borrowed.end(), code), m_borrowed.end());
+    }
 }
 
 std::vector<unsigned char> X11KeyTyper::spareKeycodes() {
@@ -206,7 +217,8 @@ std::vector<unsigned char> X11KeyTyper::spareKeycodes() {
     for (int code = minCode; code <= maxCode; ++code) {
         const KeySym* row = syms + (code - minCode) * perCode;
         const bool empty = std::all_of(row, row + perCode, [](KeySym sym) { return sym == NoSymbol; });
-        if (empty && modifierKeys.count(static_cast<unsigned char>(code)) == 0) {
+        const bool ours = std::find(m_borrowed.begin(), m_borrowed.end(), code) != m_borrowed.end();
+        if ((empty || ours) && modifierKeys.count(static_cast<unsigned char>(code)) == 0) {
             spare.push_back(static_cast<unsigned char>(code));
         }
     }
@@ -223,6 +235,9 @@ bool X11KeyTyper::findLayoutKey(unsigned long keysym, KeyStroke& stroke) {
     for (const bool shift : {false, true}) {
         const unsigned int mods = m_lockedMods | (shift ? ShiftMask : 0U);
         for (int code = keymap->min_key_code; code <= keymap->max_key_code; ++code) {
+            if (std::find(m_borrowed.begin(), m_borrowed.end(), code) != m_borrowed.end()) {
+                continue;  // ours from an earlier text: this text may map it to something else
+            }
             unsigned int consumed = 0;
             KeySym produced = NoSymbol;
             if (XkbTranslateKeyCode(keymap, static_cast<KeyCode>(code), XkbBuildCoreState(mods, m_group), &consumed,
@@ -374,13 +389,13 @@ X11KeyTyper::Outcome X11KeyTyper::typeCharacters(const std::vector<std::u32strin
         }
         XSync(m_display, False);
 
-        if (!usedRuns.empty()) {
-            std::this_thread::sleep_for(kMappingHold);
-            for (const KeycodeRun& run : usedRuns) {
-                std::vector<KeySym> none(static_cast<std::size_t>(run.count) * 2, NoSymbol);
-                XChangeKeyboardMapping(m_display, run.first, 2, none.data(), run.count);
+        for (unsigned char code : usedCodes) {
+            if (std::find(m_borrowed.begin(), m_borrowed.end(), code) == m_borrowed.end()) {
+                m_borrowed.push_back(code);
             }
-            XSync(m_display, False);
+        }
+        if (!usedRuns.empty() && end < characters.size()) {
+            std::this_thread::sleep_for(kMappingHold);  // the next batch maps these codes anew
         }
         next = end;
     }

@@ -9,8 +9,10 @@ typedef struct _XDisplay Display;
 // Synthetic key presses through XTest on an X connection of its own: shortcuts such as Ctrl+V, and text.
 // Text goes out through the keys of the user's layout where a key gives the character (with Shift when
 // needed, exact under Caps Lock and Num Lock); every other character is typed through its keysym,
-// mapped for a moment onto key codes that nothing uses and cleared again right after. Characters are
-// sent in batches that fit the spare key codes, a character never split between two.
+// mapped onto key codes that nothing uses. Characters are sent in batches that fit the spare key codes,
+// a character never split between two. The last batch's codes stay mapped until the next text needs
+// them or the typer goes: a program that reads the new keymap late (a busy one) still reads the
+// characters it was sent.
 //
 // Before anything is sent it waits until the user holds no modifier: a Ctrl still down would turn
 // typed letters into shortcuts. Plain Xlib, no Qt. Not thread-safe: one thread uses an instance.
@@ -51,7 +53,9 @@ private:
     bool waitForModifiersReleased(std::chrono::milliseconds wait);
     // The layout key that gives `keysym` under the current lock state, if any.
     bool findLayoutKey(unsigned long keysym, KeyStroke& stroke);
+    // Codes no key of the layout uses, ours from an earlier text included.
     std::vector<unsigned char> spareKeycodes();
+    void clearBorrowed(std::vector<unsigned char> codes);
     void tap(const KeyStroke& stroke);
     void settle();
 
@@ -62,4 +66,5 @@ private:
     int m_group = 0;
     unsigned char m_shiftKeycode = 0;
     unsigned char m_controlKeycode = 0;
+    std::vector<unsigned char> m_borrowed;  // spare codes still mapped to characters we typed
 };

@@ -1,5 +1,7 @@
 #include "platform/desktop/x11/XTestKeySynthesizer.h"
 
+#include "platform/desktop/x11/X11KeyTyper.h"
+
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 // Keys sent through XTest into a real Qt program on the session's X server, read back from its fields.
@@ -85,6 +88,31 @@ TEST_F(XTestKeySynthesizerTest, ACtrlHeldLongerThanASecondSendsNothing) {
     EXPECT_EQ(typing, Outcome::modifiersHeld);
     EXPECT_EQ(paste, Outcome::modifiersHeld);
     EXPECT_EQ(target.text(QStringLiteral("line")), QString());
+}
+
+TEST_F(XTestKeySynthesizerTest, AProgramThatReadsTheNewKeymapLateStillGetsEveryCharacter) {
+    // A busy program comes to the keymap change in its queue long after the keys went out: stopped here,
+    // it reads the keymap only when it runs again.
+    const QString text = QStringLiteral("日本語 → ✓ ü");
+    target.setText(QStringLiteral("line"), {});
+    ASSERT_EQ(::kill(static_cast<pid_t>(target.pid()), SIGSTOP), 0);
+    const Outcome outcome = synthesizer.typeText(text).result();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(static_cast<pid_t>(target.pid()), SIGCONT);
+    EXPECT_EQ(outcome, Outcome::sent);
+    QString field;
+    eventually([&] { return (field = target.text(QStringLiteral("line"))).size() >= text.size(); });
+    EXPECT_EQ(field, text);
+}
+
+TEST_F(XTestKeySynthesizerTest, TheBorrowedKeysAreGivenBackWhenTheTyperGoes) {
+    const auto sun = static_cast<std::uint32_t>(X11KeyTyper::keysymForCodePoint(U'☀'));
+    {
+        XTestKeySynthesizer own;
+        ASSERT_EQ(own.typeText(QStringLiteral("☀")).result(), Outcome::sent);
+        EXPECT_TRUE(keyboard.isMapped(sun)) << "kept for a program that reads the keymap late";
+    }
+    EXPECT_FALSE(keyboard.isMapped(sun));
 }
 
 TEST(XTestKeySynthesizerWithoutServerTest, NoDisplayMeansUnavailable) {
