@@ -1,6 +1,7 @@
 #include "OnboardingShots.h"
 
 #include "ShotEnvironment.h"
+#include "ShotStalledDownload.h"
 #include "controller/TranscriptionState.h"
 #include "core/OnboardingProbes.h"
 #include "platform/base/UserDefaults.h"
@@ -65,13 +66,17 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
         env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
                                  QStringLiteral("http://127.0.0.1:9/"));
     }
+    if (model == ModelState::downloading) {
+        static ShotStalledDownload* server = new ShotStalledDownload(0.42);
+        env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey), server->baseUrl().toString());
+    }
     // Kept for the life of the process, as the pictures are.
     static std::vector<std::unique_ptr<ShotDesktop>> desktops;
     desktops.push_back(std::make_unique<ShotDesktop>(desktop));
     auto* view = new OnboardingView(env.view(), desktops.back().get());
     OnboardingModel& wizard = view->model();
     wizard.start();
-    if (model == ModelState::failed) {
+    if (model == ModelState::failed || model == ModelState::downloading) {
         wizard.installer().start();
     }
     while (wizard.currentStep() < step) {

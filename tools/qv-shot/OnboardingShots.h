@@ -9,7 +9,7 @@ class ShotEnvironment;
 namespace OnboardingShots {
 
 enum class Desktop { granted, noMicrophone, accessibilityOff, cannotReach };
-enum class ModelState { notStarted, onDisk, failed };
+enum class ModelState { notStarted, downloading, onDisk, failed };
 
 QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::granted,
                 ModelState model = ModelState::notStarted);

@@ -467,6 +467,14 @@ const std::vector<ShotTarget>& shotTargets() {
          kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); }},
         {QStringLiteral("onboarding-model"), QStringLiteral("First-run wizard: the model step counting down"),
          kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 5); }},
+        {QStringLiteral("onboarding-model-downloading"),
+         QStringLiteral("First-run wizard: the default model downloading"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::downloading);
+         },
+         std::nullopt,
+         [](QWidget* widget) { return static_cast<OnboardingView*>(widget)->model().installer().progress() >= 0.4; }},
         {QStringLiteral("onboarding-model-ready"), QStringLiteral("First-run wizard: the default model on disk"),
          kWindow,
          [](ShotEnvironment& env) {
