@@ -139,8 +139,8 @@ QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
         QPointer<TranscriptionState> state;
         QString name;
         ~Running() {
-            if (state && state->m_runningDownloads.remove(name)) {
-                Q_EMIT state->runningDownloadsChanged();
+            if (TranscriptionState* owner = state.data(); owner != nullptr && owner->m_runningDownloads.remove(name)) {
+                Q_EMIT owner->runningDownloadsChanged();
             }
         }
     } running{self, name};

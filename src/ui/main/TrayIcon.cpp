@@ -62,8 +62,9 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::togglePopup() {
-    if (m_popup && m_popup->isVisible()) {
-        m_popup->close();
+    // The guarded pointer is read once: a popup that goes between two reads is never touched.
+    if (MenuBarView* open = m_popup.data(); open != nullptr && open->isVisible()) {
+        open->close();
         return;
     }
     // The press on the icon that closed the open popup comes back to us as a click: that click only

@@ -28,7 +28,11 @@ std::optional<WhisperModel> listedFile(const TranscriptionState& state, const QS
 }
 
 QCoro::Task<> downloadTask(QPointer<TranscriptionState> state, LocalModel model) {
-    QCoro::Task<> transfer = state->downloadModel(model);
+    TranscriptionState* starting = state.data();
+    if (starting == nullptr) {
+        co_return;
+    }
+    QCoro::Task<> transfer = starting->downloadModel(model);
     co_await transfer;
     if (state && listedFile(*state, model.name)) {
         state->notes().showNotification(QStringLiteral("Downloaded ") + model.displayName, NotificationType::success,
