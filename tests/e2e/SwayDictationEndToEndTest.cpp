@@ -1,13 +1,17 @@
 // A dictation on a Wayland desktop that shows no program every key: sway, whose own key bindings run
 // "quelvox --dictate press" and "... release" for Right Control, as the README tells its users to set
 // up. The key comes from a virtual keyboard on sway's seat, the speech from the session's microphone at
-// the pace of speaking, and Quelvox runs as the desktop's user, as it must to take the desktop's commands.
+// the pace of speaking, and Quelvox runs as the desktop's user, as it must to take the desktop's commands;
+// the text goes to a native Wayland program through Quelvox's own virtual keyboard.
 #include "HeldKeyDictation.h"
+#include "support/Eventually.h"
 #include "support/FliteSpeech.h"
 #include "support/PacedMicrophone.h"
+#include "support/QvTarget.h"
 #include "support/WaylandSession.h"
 #include "support/WordErrorRate.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -89,9 +93,13 @@ protected:
     std::unique_ptr<PacedMicrophone> microphone;
 };
 
+// The words land in the native Wayland program the user types in, through the compositor's virtual
+// keyboard, as well as in the history.
 TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDesktopsBindings) {
+    QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser());
     ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command"))) << quelvox.output().toStdString();
+    ASSERT_TRUE(target.isRunning());
 
     // A keyboard of its own holds the key until it goes, which lets go of the key.
     QProcess held;
@@ -99,11 +107,19 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(
         quelvox, *microphone, spoken,
         [&] {
-            held.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("Control_R"), QStringLiteral("-s"),
-                                                 QStringLiteral("600000")});
+            // The user's program has the focus when the key goes down. Quelvox's own window comes up at start,
+            // and sway gives it the focus whenever XWayland gets to show it.
+            ASSERT_TRUE(eventually([&] { return session.showsWindowOf(quelvox.processId()); }));
+            // The user clicks into the field, as Quelvox's accessibility client sees it.
+            ASSERT_TRUE(session.focusTarget(target, QStringLiteral("editor")));
+            ASSERT_TRUE(target.focusWithin(QStringLiteral("line")));
+            held.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("Control_R"),
+                                                 QStringLiteral("-s"), QStringLiteral("600000")});
             ASSERT_TRUE(held.waitForStarted());
         },
         [&] {
+            // Quelvox's recorder panel, up meanwhile, left the focus with the user's program.
+            EXPECT_TRUE(session.focusesWindowOf(target.pid()));
             held.terminate();
             held.waitForFinished();
         }));
@@ -113,6 +129,18 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     ASSERT_EQ(entry.status, QStringLiteral("complete")) << quelvox.output().toStdString();
     EXPECT_LT(WordErrorRate::of(kSentence, entry.text), 0.15) << entry.text.toStdString();
     EXPECT_TRUE(quelvox.logged(QStringLiteral("Typing at the cursor: keys (virtual keyboard)")));
+
+    // The field gets the stored text with the trailing space; read over the accessibility bus as an empty
+    // field, it starts a sentence.
+    const QString expected = entry.text + QLatin1Char(' ');
+    QString field;
+    const QDeadlineTimer typing(20s);
+    while ((field = target.text(QStringLiteral("line"))).compare(expected, Qt::CaseInsensitive) != 0 &&
+           !typing.hasExpired()) {
+        quelvox.pump(100ms);
+    }
+    EXPECT_EQ(field.toLower(), expected.toLower()) << quelvox.output().toStdString();
+    EXPECT_TRUE(!field.isEmpty() && field.front().isUpper()) << field.toStdString() << quelvox.output().toStdString();
 }
 
 }  // namespace

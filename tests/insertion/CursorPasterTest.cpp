@@ -231,29 +231,32 @@ TEST_F(CursorPasterTest, TerminalsGetCtrlShiftV) {
 // desktop, which XTest never reaches): the text waits on the clipboard, with the note that says why.
 TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
     using Reach = KeySynthesizer::Reach;
+    enum class Front { x11Program, waylandProgram, unknown };
     struct Case {
         const char* name;
         bool available;
         Reach reach;
-        bool x11ProgramInFront;
+        Front front;
         KeySynthesizer::Outcome outcome;
         bool viaClipboard;
         QString note;
         double seconds;
     };
     const Case cases[] = {
-        {"no XTest: not trusted", false, Reach::everyProgram, true, KeySynthesizer::Outcome::unavailable, false,
-         CursorPaster::kNotTrustedNote, 5},
-        {"a modifier held while typing", true, Reach::everyProgram, true, KeySynthesizer::Outcome::modifiersHeld,
-         false, CursorPaster::kCopiedNote, 3},
-        {"a modifier held before Ctrl+V", true, Reach::everyProgram, true, KeySynthesizer::Outcome::modifiersHeld,
-         true, CursorPaster::kCopiedNote, 3},
-        {"a Wayland program in front", true, Reach::x11Programs, false, KeySynthesizer::Outcome::sent, false,
+        {"no XTest: not trusted", false, Reach::everyProgram, Front::x11Program, KeySynthesizer::Outcome::unavailable,
+         false, CursorPaster::kNotTrustedNote, 5},
+        {"a modifier held while typing", true, Reach::everyProgram, Front::x11Program,
+         KeySynthesizer::Outcome::modifiersHeld, false, CursorPaster::kCopiedNote, 3},
+        {"a modifier held before Ctrl+V", true, Reach::everyProgram, Front::x11Program,
+         KeySynthesizer::Outcome::modifiersHeld, true, CursorPaster::kCopiedNote, 3},
+        {"a Wayland program in front", true, Reach::x11Programs, Front::unknown, KeySynthesizer::Outcome::sent, false,
          CursorPaster::kCopiedNote, 3},
-        {"a Wayland program in front, clipboard paste chosen", true, Reach::x11Programs, false,
+        {"a Wayland program the desktop names in front", true, Reach::x11Programs, Front::waylandProgram,
+         KeySynthesizer::Outcome::sent, false, CursorPaster::kCopiedNote, 3},
+        {"a Wayland program in front, clipboard paste chosen", true, Reach::x11Programs, Front::unknown,
          KeySynthesizer::Outcome::sent, true, CursorPaster::kCopiedNote, 3},
-        {"a Wayland desktop without XWayland", false, Reach::x11Programs, false, KeySynthesizer::Outcome::unavailable,
-         false, CursorPaster::kCopiedNote, 3},
+        {"a Wayland desktop without XWayland", false, Reach::x11Programs, Front::unknown,
+         KeySynthesizer::Outcome::unavailable, false, CursorPaster::kCopiedNote, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,9 +266,15 @@ TEST_F(CursorPasterTest, WhenKeysCannotGoOutTheTextWaitsOnTheClipboard) {
         keys.available = c.available;
         keys.reaches = c.reach;
         keys.outcome = c.outcome;
-        workspace.frontmost = c.x11ProgramInFront ? std::optional(FakeApplicationWorkspace::app(
-                                                        QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid))
-                                                  : std::nullopt;
+        workspace.frontmost = std::nullopt;
+        if (c.front != Front::unknown) {
+            workspace.frontmost =
+                FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
+        }
+        if (c.front == Front::waylandProgram) {
+            workspace.frontmost->window = 0;
+            workspace.frontmost->compositorWindow = 7;
+        }
         captureField(QString(), 0);
         paste(QStringLiteral("Hello"));
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));

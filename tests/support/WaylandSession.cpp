@@ -23,14 +23,15 @@ using namespace std::chrono_literals;
 // The ordinary user that stands in for the desktop's user when we are root.
 constexpr unsigned kNobody = 65534;
 
-// Whether the focused node below `node` is a window of process `pid`.
-bool focusedIn(const QJsonObject& node, qint64 pid) {
-    if (node.value(QStringLiteral("focused")).toBool() && node.value(QStringLiteral("pid")).toInteger() == pid) {
+// Whether a node below `node` is a window of process `pid`, and the focused one if `focused`.
+bool windowIn(const QJsonObject& node, qint64 pid, bool focused) {
+    if ((!focused || node.value(QStringLiteral("focused")).toBool()) &&
+        node.value(QStringLiteral("pid")).toInteger() == pid) {
         return true;
     }
     for (const char* children : {"nodes", "floating_nodes"}) {
         for (const QJsonValue child : node.value(QString::fromLatin1(children)).toArray()) {
-            if (focusedIn(child.toObject(), pid)) {
+            if (windowIn(child.toObject(), pid, focused)) {
                 return true;
             }
         }
@@ -125,7 +126,8 @@ QString WaylandSession::problem() const {
     while (logs.hasNext()) {
         QFile log(logs.next());
         if (log.open(QIODevice::ReadOnly)) {
-            text += QStringLiteral("\n--- %1\n").arg(QFileInfo(log).fileName()) + QString::fromUtf8(log.readAll().right(2000));
+            text += QStringLiteral("\n--- %1\n").arg(QFileInfo(log).fileName()) +
+                    QString::fromUtf8(log.readAll().right(2000));
         }
     }
     return text;
@@ -144,9 +146,9 @@ bool WaylandSession::startBus() {
     }
     giveToUser(m_dir.filePath(QStringLiteral("bus.conf")));
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
-    QProcess& bus = startAsUser(QStringLiteral("dbus"), QStringLiteral("dbus-daemon"),
-                                {QStringLiteral("--nofork"),
-                                 QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf"))});
+    QProcess& bus = startAsUser(
+        QStringLiteral("dbus"), QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf"))});
     if (!bus.waitForStarted() || !eventually([&] { return QFileInfo::exists(socket); }, 10s)) {
         return fail(QStringLiteral("the session bus did not start"));
     }
@@ -204,18 +206,20 @@ bool WaylandSession::startSway(const QStringList& config) {
 
     QString wayland;
     QString ipc;
-    const bool up = sway.waitForStarted() && eventually(
-                                                 [&] {
-                                                     for (const QString& name : QDir(runtimeFolder()).entryList(QDir::System)) {
-                                                         if (name.startsWith(QLatin1String("wayland-")) && !name.endsWith(QLatin1String(".lock"))) {
-                                                             wayland = runtimeFolder() + QLatin1Char('/') + name;
-                                                         } else if (name.startsWith(QLatin1String("sway-ipc."))) {
-                                                             ipc = runtimeFolder() + QLatin1Char('/') + name;
-                                                         }
-                                                     }
-                                                     return !wayland.isEmpty() && !ipc.isEmpty() && QFileInfo(displayFile).size() > 0;
-                                                 },
-                                                 15s);
+    const bool up =
+        sway.waitForStarted() &&
+        eventually(
+            [&] {
+                for (const QString& name : QDir(runtimeFolder()).entryList(QDir::System)) {
+                    if (name.startsWith(QLatin1String("wayland-")) && !name.endsWith(QLatin1String(".lock"))) {
+                        wayland = runtimeFolder() + QLatin1Char('/') + name;
+                    } else if (name.startsWith(QLatin1String("sway-ipc."))) {
+                        ipc = runtimeFolder() + QLatin1Char('/') + name;
+                    }
+                }
+                return !wayland.isEmpty() && !ipc.isEmpty() && QFileInfo(displayFile).size() > 0;
+            },
+            15s);
     if (!up) {
         return fail(QStringLiteral("sway did not start"));
     }
@@ -226,11 +230,27 @@ bool WaylandSession::startSway(const QStringList& config) {
     m_environment.insert(QStringLiteral("SWAYSOCK"), ipc);
     m_environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.readAll()).trimmed());
 
+    // XWayland lets in only its own user; a test running as root reads the desktop's X windows too.
+    if (::getuid() == 0) {
+        QProcess xhost;
+        xhost.setProcessEnvironment(m_environment);
+        QStringList line = asUser();
+        line << QStringLiteral("xhost") << QStringLiteral("+si:localuser:root");
+        xhost.start(line.takeFirst(), line);
+        if (!xhost.waitForFinished(10000) || xhost.exitCode() != 0) {
+            return fail(QStringLiteral("XWayland did not let the test's user in"));
+        }
+    }
+
     // The keyboard that stays on the seat; it types nothing.
     QProcess& keyboard = startAsUser(QStringLiteral("keyboard"), QStringLiteral("wtype"),
                                      {QStringLiteral("-s"), QStringLiteral("86400000")});
     if (!keyboard.waitForStarted() ||
-        !eventually([&] { return swaymsg({QStringLiteral("-t"), QStringLiteral("get_inputs")}).contains("\"keyboard\""); }, 10s)) {
+        !eventually(
+            [&] {
+                return swaymsg({QStringLiteral("-t"), QStringLiteral("get_inputs")}).contains("\"keyboard\"");
+            },
+            10s)) {
         return fail(QStringLiteral("no keyboard came onto the seat"));
     }
     return true;
@@ -249,8 +269,8 @@ QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const
     const QString copy = sharedFolder() + QStringLiteral("/qv-target");
     if (!QFileInfo::exists(copy)) {
         QFile::copy(QvTarget::program(), copy);
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther);
+        QFile::setPermissions(
+            copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
         giveToUser(copy);
     }
     options.environment = m_environment;
@@ -260,14 +280,25 @@ QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const
     return options;
 }
 
+bool WaylandSession::showsWindowOf(qint64 pid) const {
+    return windowIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), pid,
+                    false);
+}
+
+bool WaylandSession::focusesWindowOf(qint64 pid) const {
+    return windowIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), pid,
+                    true);
+}
+
 bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
     const qint64 pid = target.pid();
     // Asked of sway each time: a window mapped meanwhile (another program's) may have taken the focus.
     return target.isRunning() &&
-           eventually([&] {
-               swaymsg({QStringLiteral("[pid=%1] focus").arg(pid)});
-               return focusedIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
-                                pid);
-           }, 10s) &&
+           eventually(
+               [&] {
+                   swaymsg({QStringLiteral("[pid=%1] focus").arg(pid)});
+                   return focusesWindowOf(pid);
+               },
+               10s) &&
            target.focusWithin(field);
 }

@@ -51,6 +51,9 @@ public:
     QByteArray swaymsg(const QStringList& arguments) const;
     // `options` for qv-target as a native Wayland program of this desktop, run as its user.
     QvTarget::Options waylandTarget(QvTarget::Options options = {}) const;
+    // Whether sway shows a window of process `pid` (mapped, wherever it lies); whether one has the focus.
+    bool showsWindowOf(qint64 pid) const;
+    bool focusesWindowOf(qint64 pid) const;
     // Gives the target's window the focus (as a click would) and moves it to `field` inside the program;
     // true once sway and the program agree.
     bool focusTarget(QvTarget& target, const QString& field = QStringLiteral("line")) const;

@@ -11,6 +11,7 @@
 #include "platform/desktop/evdev/UdevKeyboardMonitor.h"
 #include "platform/desktop/portal/PortalGlobalInput.h"
 #include "platform/desktop/portal/PortalRequest.h"
+#include "platform/desktop/sway/SwayApplicationWorkspace.h"
 #include "platform/desktop/wayland/VirtualKeyboardSynthesizer.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
@@ -19,6 +20,7 @@
 #include "platform/desktop/x11/X11PrimarySelection.h"
 #include "platform/desktop/x11/XTestKeySynthesizer.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
@@ -35,7 +37,8 @@ std::vector<RoutedGlobalInput::Route> waylandKeyRoutes() {
         routes.push_back({InputRoute::Kind::keyboardDevices, [](RoutedGlobalInput::Refusal* refusal) {
                               EvdevGlobalInput::Options options;
                               options.monitor = UdevKeyboardMonitor::start();
-                              std::unique_ptr<GlobalInput> input = EvdevGlobalInput::start(std::move(options), &refusal->reason);
+                              std::unique_ptr<GlobalInput> input =
+                                  EvdevGlobalInput::start(std::move(options), &refusal->reason);
                               if (!input && KeyboardDevices::access() == KeyboardDevices::Access::denied) {
                                   refusal->missingConsent = InputRoute::kNoDeviceAccess;
                               }
@@ -111,11 +114,39 @@ std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
     return synthesizer;
 }
 
+// X11 sees only its own programs, and on a Wayland desktop keeps calling the last of them active while
+// a native Wayland program has the focus; sway tells which window really has it.
+std::unique_ptr<ApplicationWorkspace> makeApplicationWorkspace() {
+    auto x11 = std::make_unique<X11ApplicationWorkspace>();
+    const QString swaySocket = SwayIpc::sessionSocket();
+    if (!DesktopSession::isWayland() || swaySocket.isEmpty()) {
+        return x11;
+    }
+    qCInfo(lcTyping) << "The focused program: from sway";
+    return std::make_unique<SwayApplicationWorkspace>(std::move(x11), SwayIpc(swaySocket));
+}
+
+// sway 1.7 gives the focus to every new X11 window, even to ours that ask never to take it (the recorder
+// panel, the notes): the program being dictated into would lose the keys. Asked once, for this process's
+// panels only; sway forgets it when its configuration is reloaded.
+void keepPanelsOutOfTheFocus(const SwayIpc& sway) {
+    const qint64 pid = QCoreApplication::applicationPid();
+    const Result<void, SwayIpc::Error> done = sway.run(
+        QStringLiteral("no_focus [pid=%1 window_type=\"utility\"]; no_focus [pid=%1 window_type=\"notification\"]")
+            .arg(pid));
+    if (!done) {
+        qCWarning(lcTyping) << "the recorder panel may take the focus on sway:" << SwayIpc::describe(done.error());
+    }
+}
+
 }  // namespace
 
 namespace DesktopBackendChooser {
 
 void install() {
+    if (DesktopSession::isWayland() && !SwayIpc::sessionSocket().isEmpty()) {
+        keepPanelsOutOfTheFocus(SwayIpc(SwayIpc::sessionSocket()));
+    }
     DesktopBackends backends;
     // Function-local statics: these back-ends are torn down at exit, after the application, as before.
     backends.accessibility = []() -> Accessibility* {
@@ -123,8 +154,8 @@ void install() {
         return &accessibility;
     };
     backends.applicationWorkspace = []() -> ApplicationWorkspace* {
-        static X11ApplicationWorkspace workspace;
-        return &workspace;
+        static const std::unique_ptr<ApplicationWorkspace> workspace = makeApplicationWorkspace();
+        return workspace.get();
     };
     backends.keySynthesizer = []() -> KeySynthesizer* {
         static const std::unique_ptr<KeySynthesizer> synthesizer = makeKeySynthesizer();

@@ -17,6 +17,6 @@ public:
     // The installed application of an identifier; nothing when no desktop file declares it.
     virtual std::optional<InstalledApplication> installedApplication(const QString& bundleID) = 0;
 
-    // The session's desktop, over X11.
+    // The session's desktop: X11's view, or on sway its own.
     static ApplicationWorkspace& shared();
 };

@@ -7,9 +7,10 @@ namespace InputTrust {
 
 Verdict verdict(KeySynthesizer& keys, ApplicationWorkspace& workspace) {
     if (keys.reach() == KeySynthesizer::Reach::x11Programs) {
-        // Under XWayland an X window has the focus only while an X11 program is in front.
-        return keys.isAvailable() && workspace.frontmostApplication().has_value() ? Verdict::trusted
-                                                                                    : Verdict::outOfReach;
+        // Under XWayland an X window has the focus only while an X11 program is in front; a desktop that
+        // tells its own programs apart (sway) names a Wayland one without an X window.
+        const std::optional<RunningApplication> front = workspace.frontmostApplication();
+        return keys.isAvailable() && front && front->window != 0 ? Verdict::trusted : Verdict::outOfReach;
     }
     return keys.isAvailable() ? Verdict::trusted : Verdict::keysUnavailable;
 }

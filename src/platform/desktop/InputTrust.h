@@ -4,8 +4,7 @@ class ApplicationWorkspace;
 class KeySynthesizer;
 
 // Whether our synthetic keys can reach the program the user works in: keys can be sent, and they reach
-// that program. XTest keys in a Wayland session reach only X11 programs: an X window has the focus then
-// (the frontmost application is known), never while a native Wayland program has it.
+// that program. XTest keys in a Wayland session reach only X11 programs: those with an X window in front.
 namespace InputTrust {
 
 enum class Verdict {

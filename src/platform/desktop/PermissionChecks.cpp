@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QtGlobal>
 
 QUELVOX_LOGGING_CATEGORY(lcPermissionChecks, "PermissionChecks")
 
@@ -49,7 +48,7 @@ PermissionChecks::Check PermissionChecks::microphone(AudioHal& hal) {
 
 PermissionChecks::Check PermissionChecks::accessibility(const Desktop& desktop) {
     Check check;
-    if (desktop.sessionType == QLatin1String("wayland")) {
+    if (desktop.keys.reach() == KeySynthesizer::Reach::x11Programs) {
         check.missing << Reason::waylandSession;
     }
     if (!desktop.keys.isAvailable()) {
@@ -76,8 +75,7 @@ PermissionChecks::Level PermissionChecks::level(bool microphoneGranted, bool acc
 }
 
 PermissionChecks::Desktop PermissionChecks::sessionDesktop() {
-    return Desktop{KeySynthesizer::shared(), qEnvironmentVariable("XDG_SESSION_TYPE"),
-                   QDBusConnection::sessionBus().name()};
+    return Desktop{KeySynthesizer::shared(), QDBusConnection::sessionBus().name()};
 }
 
 PermissionChecks::Level PermissionChecks::permissionStatus(AudioHal& hal) {

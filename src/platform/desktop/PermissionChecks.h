@@ -9,7 +9,8 @@ class KeySynthesizer;
 // What the desktop lets the app do, read afresh at every call, with the reason for whatever is missing.
 // Linux asks no per-app permission: the microphone is there when a sound server answers and offers a real
 // input; reaching other programs (reading their fields, typing into them) needs the accessibility bus
-// switched on and XTest keys, which only X11 programs receive.
+// switched on and keys that reach them: XTest's reach every program of an X11 session but only the X11
+// programs of a Wayland one, a compositor's virtual keyboard reaches all of its programs.
 class PermissionChecks {
 public:
     // The summary the sidebar and the dashboard show.
@@ -18,7 +19,7 @@ public:
     enum class Reason {
         noSoundServer,       // no sound server answered
         noMicrophone,        // the server offers no input but the monitors of its outputs
-        waylandSession,      // XTest keys reach X11 programs only, never a native Wayland one
+        waylandSession,      // the keys reach X11 programs only, never a native Wayland one
         noXTest,             // no X server, or one without the XTEST extension
         noAccessibilityBus,  // org.a11y.Bus did not answer on the session bus
         accessibilityOff,    // the bus runs but programs were not asked to expose their fields
@@ -31,8 +32,7 @@ public:
 
     // Where the accessibility check looks.
     struct Desktop {
-        KeySynthesizer& keys;
-        QString sessionType;        // as $XDG_SESSION_TYPE names it ("x11", "wayland", or empty)
+        KeySynthesizer& keys;       // the keys this session types with, and which programs they reach
         QString busConnectionName;  // the QDBusConnection on which org.a11y.Bus answers
     };
 
@@ -43,7 +43,7 @@ public:
     static Check accessibility(const Desktop& desktop);
     static Level level(bool microphoneGranted, bool accessibilityGranted);
 
-    // This session: XTest of KeySynthesizer::shared(), $XDG_SESSION_TYPE and the session bus.
+    // This session: the keys of KeySynthesizer::shared() and the session bus.
     static Desktop sessionDesktop();
     // Both checks of this session summarised, read afresh; no side effects.
     static Level permissionStatus(AudioHal& hal);

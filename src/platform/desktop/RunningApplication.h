@@ -11,8 +11,9 @@ struct RunningApplication {
     QString localizedName;  // the desktop file's Name, else the WM_CLASS class
     QIcon icon;             // the desktop file's Icon, else the window's own (_NET_WM_ICON); may be null
     qint64 processIdentifier = 0;
-    quint64 window = 0;
-    bool isInstalled = false;  // a desktop file names it
+    quint64 window = 0;            // its X window; 0 for a native Wayland program
+    quint64 compositorWindow = 0;  // the compositor's own id of a native Wayland program's window (sway)
+    bool isInstalled = false;      // a desktop file names it
 };
 
 // An application that a desktop file declares, whether or not it runs.

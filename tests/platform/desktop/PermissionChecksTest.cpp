@@ -72,7 +72,7 @@ TEST(PermissionChecksTest, ServerWithoutAMicrophone) {
 TEST(PermissionChecksTest, EverythingThereInAnX11SessionWithAccessibilityOn) {
     setAccessibilityEnabled(QDBusConnection::sessionBus(), true);  // what the app does at its first recording
     const PermissionChecks::Desktop session = PermissionChecks::sessionDesktop();
-    ASSERT_NE(session.sessionType, QStringLiteral("wayland"));
+    ASSERT_EQ(session.keys.reach(), KeySynthesizer::Reach::everyProgram);
     EXPECT_TRUE(eventually([&] { return PermissionChecks::accessibility(session).isGranted(); }));
 
     const std::unique_ptr<AudioHal> hal = AudioHal::create();
@@ -82,17 +82,38 @@ TEST(PermissionChecksTest, EverythingThereInAnX11SessionWithAccessibilityOn) {
 TEST(PermissionChecksTest, EachMissingPieceOfAccessibilityIsNamed) {
     PrivateBus bus;
     ASSERT_TRUE(bus.isConnected());
-    FakeKeySynthesizer noXTest;
-    noXTest.available = false;
-
-    // Nothing answers for the accessibility bus yet, and keys cannot be sent in a Wayland session.
-    EXPECT_EQ(PermissionChecks::accessibility({noXTest, QStringLiteral("wayland"), PrivateBus::kConnection}).missing,
-              (QList<Reason>{Reason::waylandSession, Reason::noXTest, Reason::noAccessibilityBus}));
+    // Nothing answers for the accessibility bus yet. What the keys reach decides whether a Wayland
+    // session counts against typing: XTest through XWayland reaches X11 programs only, a compositor's
+    // virtual keyboard (sway) every program.
+    const struct {
+        const char* name;
+        bool available;
+        KeySynthesizer::Reach reach;
+        QList<Reason> missing;
+    } routes[] = {
+        {"XTest on XWayland, unavailable",
+         false,
+         KeySynthesizer::Reach::x11Programs,
+         {Reason::waylandSession, Reason::noXTest, Reason::noAccessibilityBus}},
+        {"XTest on XWayland",
+         true,
+         KeySynthesizer::Reach::x11Programs,
+         {Reason::waylandSession, Reason::noAccessibilityBus}},
+        {"the compositor's virtual keyboard", true, KeySynthesizer::Reach::everyProgram, {Reason::noAccessibilityBus}},
+        {"no keys at all", false, KeySynthesizer::Reach::everyProgram, {Reason::noXTest, Reason::noAccessibilityBus}},
+    };
+    for (const auto& route : routes) {
+        FakeKeySynthesizer keys;
+        keys.available = route.available;
+        keys.reaches = route.reach;
+        EXPECT_EQ(PermissionChecks::accessibility({keys, PrivateBus::kConnection}).missing, route.missing)
+            << route.name;
+    }
 
     // The desktop's launcher starts its bus switched off; switched on, nothing is missing.
     ASSERT_TRUE(bus.startAccessibilityBus());
     FakeKeySynthesizer xtest;
-    const PermissionChecks::Desktop x11{xtest, QStringLiteral("x11"), PrivateBus::kConnection};
+    const PermissionChecks::Desktop x11{xtest, PrivateBus::kConnection};
     // A launcher just started may take longer than the check waits to answer on a busy machine.
     EXPECT_TRUE(eventually(
         [&] { return PermissionChecks::accessibility(x11).missing == QList<Reason>{Reason::accessibilityOff}; }));
@@ -103,6 +124,6 @@ TEST(PermissionChecksTest, EachMissingPieceOfAccessibilityIsNamed) {
 
 TEST(PermissionChecksTest, NoSessionBusAtAll) {
     FakeKeySynthesizer keys;
-    const PermissionChecks::Desktop desktop{keys, QStringLiteral("x11"), QStringLiteral("no-such-connection")};
+    const PermissionChecks::Desktop desktop{keys, QStringLiteral("no-such-connection")};
     EXPECT_EQ(PermissionChecks::accessibility(desktop).missing, QList<Reason>{Reason::noAccessibilityBus});
 }

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("icon-colour"), QStringLiteral("a window icon of one colour"), QStringLiteral("name")});
     parser.process(app);
+    // On Wayland the desktop-file id is the window's app id, which Qt takes from here.
+    if (parser.isSet(QStringLiteral("desktop-file"))) {
+        QGuiApplication::setDesktopFileName(parser.value(QStringLiteral("desktop-file")));
+    }
     if (parser.isSet(QStringLiteral("icon-colour"))) {
         QPixmap pixmap(32, 32);
         pixmap.fill(QColor(parser.value(QStringLiteral("icon-colour"))));
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("_KDE_NET_WM_DESKTOP_FILE"), parser.value(QStringLiteral("desktop-file"))},
         {QStringLiteral("_GTK_APPLICATION_ID"), parser.value(QStringLiteral("gtk-application-id"))}};
     for (const auto& [property, value] : properties) {
-        if (!value.isEmpty()) {
+        if (!value.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
             QProcess::execute(QStringLiteral("xprop"),
                               {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-f"), property,
                                QStringLiteral("8u"), QStringLiteral("-set"), property, value});

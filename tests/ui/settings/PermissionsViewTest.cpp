@@ -78,7 +78,7 @@ protected:
     }
 
     PermissionChecks::Desktop sessionDesktop(bool xtest) {
-        return {xtest ? m_xtest : m_noXTest, QStringLiteral("x11"), QDBusConnection::sessionBus().name()};
+        return {xtest ? m_xtest : m_noXTest, QDBusConnection::sessionBus().name()};
     }
 
     // One poll interval on the page's clock.
@@ -174,7 +174,7 @@ TEST_F(PermissionsViewTest, TurnOnAccessibilitySwitchesTheBusOn) {
     ASSERT_TRUE(bus.isConnected());
     ASSERT_TRUE(bus.startAccessibilityBus());
     useSoundServer(true);
-    PermissionsView& view = openTab({m_xtest, QStringLiteral("x11"), PrivateAccessibilityBus::kConnection});
+    PermissionsView& view = openTab({m_xtest, PrivateAccessibilityBus::kConnection});
     PermissionCard* card = view.card(PermissionType::accessibility);
     // A launcher just started may not answer the first readings on a busy machine.
     ASSERT_TRUE(eventually([&] {
