@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The steps of a dictation by the recording key, as the end-to-end tests make it against the real
@@ -23,15 +24,22 @@
 namespace HeldKeyDictation {
 
 // Presses the recording key (by `press`) once Quelvox is ready, says `samples` into the microphone once
-// its recorder runs, and lets go (by `release`) once all of it was read. Fails the test (fatally) where a
-// step does not happen.
-inline void speak(QuelvoxProcess& quelvox, PacedMicrophone& microphone, const std::vector<std::int16_t>& samples,
-                  const std::function<void()>& press, const std::function<void()>& release) {
+// its recorder runs, and lets go (by `release`) once all of it was read. Answers what did not happen, or
+// nothing when every step did.
+inline std::optional<QString> hold(QuelvoxProcess& quelvox, PacedMicrophone& microphone,
+                                   const std::vector<std::int16_t>& samples, const std::function<void()>& press,
+                                   const std::function<void()>& release) {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+    if (!quelvox.logged(QStringLiteral("Triggers ready"))) {
+        return QStringLiteral("Quelvox never got its triggers ready");
+    }
+    const qsizetype pressedAt = quelvox.output().size();
     press();
     // The capture is running once the recorder names its device.
-    ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"))) << quelvox.output().toStdString();
+    if (!quelvox.logged(QStringLiteral("Device info"), std::chrono::seconds(20), pressedAt)) {
+        release();
+        return QStringLiteral("the recording never started");
+    }
     microphone.say(samples);
     const QDeadlineTimer speaking(60s);
     while (!microphone.isSilent() && !speaking.hasExpired()) {
@@ -39,13 +47,29 @@ inline void speak(QuelvoxProcess& quelvox, PacedMicrophone& microphone, const st
     }
     // Speech still waiting means the recording never read the microphone: say so, rather than let a
     // recording of nothing fail as a transcript with no word right.
-    ASSERT_TRUE(microphone.isSilent()) << "the microphone was not read while recording\n"
-                                       << quelvox.output().toStdString();
+    if (!microphone.isSilent()) {
+        release();
+        return QStringLiteral("the microphone was not read while recording");
+    }
     quelvox.pump(300ms);  // the last blocks reach the recording
     release();
+    return std::nullopt;
 }
 
 // The same with `key` held down through the test's own X keyboard.
+inline std::optional<QString> hold(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone& microphone,
+                                   const std::vector<std::int16_t>& samples, std::uint32_t key) {
+    return hold(
+        quelvox, microphone, samples, [&] { keyboard.press(key); }, [&] { keyboard.release(key); });
+}
+
+// The same, failing the test (fatally) where a step does not happen.
+inline void speak(QuelvoxProcess& quelvox, PacedMicrophone& microphone, const std::vector<std::int16_t>& samples,
+                  const std::function<void()>& press, const std::function<void()>& release) {
+    const std::optional<QString> failure = hold(quelvox, microphone, samples, press, release);
+    ASSERT_FALSE(failure) << failure->toStdString() << "\n" << quelvox.output().toStdString();
+}
+
 inline void speak(QuelvoxProcess& quelvox, XTestInput& keyboard, PacedMicrophone& microphone,
                   const std::vector<std::int16_t>& samples, std::uint32_t key) {
     speak(

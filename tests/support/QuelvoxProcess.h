@@ -100,9 +100,10 @@ public:
         return home.filePath(QStringLiteral("data/com.quelvox.app/default.store"));
     }
 
-    bool logged(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    // Whether it logs `text`, at or after offset `from` of its output, within `limit`.
+    bool logged(const QString& text, std::chrono::milliseconds limit = std::chrono::seconds(20), qsizetype from = 0) {
         const QDeadlineTimer deadline(limit);
-        while (!m_output.contains(text.toUtf8())) {
+        while (m_output.indexOf(text.toUtf8(), from) < 0) {
             if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
                 return false;
             }

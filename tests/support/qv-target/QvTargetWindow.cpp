@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -55,6 +56,14 @@ QvTargetWindow::QvTargetWindow(Options options) : m_options(options) {
     for (QWidget* widget : std::as_const(m_fields)) {
         widget->installEventFilter(this);
     }
+    const auto noteChange = [this] {
+        m_changedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+    };
+    connect(m_editor, &QTextEdit::textChanged, this, noteChange);
+    connect(m_line, &QLineEdit::textChanged, this, noteChange);
+    connect(m_password, &QLineEdit::textChanged, this, noteChange);
     resize(480, 360);
 
     m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -169,6 +178,7 @@ void QvTargetWindow::handle(const QString& line) {
         }
         answer.insert(QStringLiteral("focus"), focused);
         answer.insert(QStringLiteral("pastes"), m_pastes);
+        answer.insert(QStringLiteral("changedNs"), m_changedNs);
         answer.insert(QStringLiteral("plainCtrlV"), m_plainCtrlV);
     } else if (command == QLatin1String("own-clipboard")) {
         const QJsonObject content = QJsonDocument::fromJson(rest.toUtf8()).object();

@@ -18,7 +18,9 @@ class QTextEdit;
 //   set FIELD JSON-STRING       replace the field's text (cursor at the end)
 //   cursor FIELD N              caret at UTF-16 offset N
 //   select FIELD START END      select a UTF-16 range
-//   print                       {"editor": ..., "line": ..., "password": ..., "focus": FIELD}
+//   print                       {"editor": ..., "line": ..., "password": ..., "focus": FIELD,
+//                                "changedNs": when a field's text last changed, on the steady clock
+//                                (CLOCK_MONOTONIC, the same in every process), 0 before any change}
 //   own-clipboard JSON          own CLIPBOARD with {"text", "html", "png" (base64)}, any of them
 //   window                      {"window": X11 id, "pid": process id}
 //   quit
@@ -54,4 +56,5 @@ private:
     QByteArray m_pending;
     int m_plainCtrlV = 0;
     int m_pastes = 0;
+    qint64 m_changedNs = 0;
 };
