@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 QUELVOX_LOGGING_CATEGORY(lcCoreAudioRecorder, "CoreAudioRecorder")
 
 namespace {
@@ -109,10 +111,22 @@ void CoreAudioRecorder::onBlock(const AudioBlock& block) noexcept {
     }
     m_capturedSamples.fetch_add(samples.size(), std::memory_order_release);
     if (toFile) {
-        // A failed write is counted by the writer and reported by its next header update, off this thread.
-        (void)m_file.append(samples.data(), samples.size());
+        appendToRecording(samples.data(), samples.size());
     } else {
         m_liveRing->write(samples.data(), samples.size());
+    }
+}
+
+void CoreAudioRecorder::appendToRecording(const std::int16_t* samples, std::size_t count) noexcept {
+    // A failed write is counted by the writer and reported by its next header update, off this thread.
+    const bool written = m_file.append(samples, count);
+    if (m_liveFeed == nullptr) {
+        return;
+    }
+    if (written) {
+        m_liveFeed->write(samples, count);
+    } else {
+        m_liveFeed->end(LiveAudioFeed::Ending::writeFailed);
     }
 }
 
@@ -286,8 +300,7 @@ std::size_t CoreAudioRecorder::handOverToFile(bool withLookback) {
     for (;;) {
         const std::vector<std::int16_t> samples = m_ring->drain();
         if (!samples.empty()) {
-            // Unchecked like any block: a failure shows in the writer's count at the next header update.
-            (void)m_file.append(samples.data(), samples.size());
+            appendToRecording(samples.data(), samples.size());
         }
         if (first) {
             lookback = samples.size();
@@ -301,7 +314,8 @@ std::size_t CoreAudioRecorder::handOverToFile(bool withLookback) {
     }
 }
 
-CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputFile, std::uint32_t deviceId) {
+CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputFile, std::uint32_t deviceId,
+                                                          std::shared_ptr<LiveAudioFeed> liveFeed) {
     if (!isRunning()) {
         if (auto entered = bringUp(deviceId); !entered) {
             return entered;
@@ -323,6 +337,7 @@ CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputF
     m_recordingPath = outputFile;
 
     if (const auto created = createOutputFile(outputFile); created) {
+        attachLiveFeed(std::move(liveFeed));
         const std::size_t flushed = handOverToFile(true);
         if (flushed > 0) {
             qCInfo(lcCoreAudioRecorder, "Flushed %ld lookback samples (%sms)", static_cast<long>(flushed),
@@ -347,10 +362,17 @@ CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputF
         m_recordingPath.clear();
         return created;
     }
+    attachLiveFeed(std::move(liveFeed));
     handOverToFile(false);
     m_isRecording.store(true, std::memory_order_release);
     m_headerTimer.start();
     return {};
+}
+
+void CoreAudioRecorder::attachLiveFeed(std::shared_ptr<LiveAudioFeed> feed) {
+    std::lock_guard handover(m_handoverLock);
+    m_liveFeed = feed.get();
+    m_liveFeedOwner = std::move(feed);
 }
 
 void CoreAudioRecorder::finishFile() {
@@ -359,12 +381,16 @@ void CoreAudioRecorder::finishFile() {
         m_target = Target::ring;
         m_fileLive = false;
         m_lookbackPending = false;
+        m_liveFeed = nullptr;
     }
     // The handler writes only while holding the lock, so from here on no block can be in the file.
     m_headerTimer.stop();
     (void)m_file.close();
     m_isRecording.store(false, std::memory_order_release);
     m_recordingPath.clear();
+    if (const std::shared_ptr<LiveAudioFeed> feed = std::exchange(m_liveFeedOwner, nullptr)) {
+        feed->finish();
+    }
 }
 
 void CoreAudioRecorder::stopRecording() {
@@ -409,7 +435,6 @@ CoreAudioRecorderResult CoreAudioRecorder::switchDevice(std::uint32_t deviceId) 
         return {};
     }
     qCInfo(lcCoreAudioRecorder, "Switching recording device from %u to %u", m_currentDeviceId, deviceId);
-
     if (auto stopped = m_stream->stop(); !stopped) {
         qCWarning(lcCoreAudioRecorder, "Warning: stopping the record stream returned %d", stopped.error().pulseError);
     }
@@ -425,6 +450,11 @@ CoreAudioRecorderResult CoreAudioRecorder::switchDevice(std::uint32_t deviceId) 
     if (next->sampleRate() == 0 || next->channels() == 0) {
         qCCritical(lcCoreAudioRecorder, "Failed to get device format: %d", 0);
         return CoreAudioRecorderError::withStatus(Kind::failedToGetDeviceFormat, 0);
+    }
+    if (m_liveFeedOwner) {
+        // The file goes on with the new device's sound; a reader of the feed reads the file instead, as it
+        // does for any recording whose feed broke off. A refused switch keeps the old stream, and the feed.
+        m_liveFeedOwner->end(LiveAudioFeed::Ending::deviceSwitched);
     }
     m_stream = std::move(next);
     m_streamEnded = false;

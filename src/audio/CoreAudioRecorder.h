@@ -5,6 +5,7 @@
 #include "audio/SampleConverter.h"
 #include "audio/WavFileWriter.h"
 #include "platform/audio/AudioRecordStream.h"
+#include "platform/audio/LiveAudioFeed.h"
 
 #include <QObject>
 #include <QString>
@@ -52,12 +53,16 @@ public:
     // Opens the file (replacing any file at the path), writes the ring into it and sends every later
     // block after it, starting the stream first when needed. Id 0 keeps the running source; another id
     // than the running one restarts on it. A recording already open is finished first.
-    [[nodiscard]] CoreAudioRecorderResult startRecording(const QString& outputFile, std::uint32_t deviceId);
+    // `liveFeed`, when given, gets every sample the file gets, right after it, and is finished with the
+    // file; it ends early when the two part (a device switch, a failed write, a reader that fell behind).
+    [[nodiscard]] CoreAudioRecorderResult startRecording(const QString& outputFile, std::uint32_t deviceId,
+                                                         std::shared_ptr<LiveAudioFeed> liveFeed = {});
     // Completes and closes the file and returns to standby; nothing when not recording.
     void stopRecording();
     // Closes the stream and any file, drops the ring and the buffers.
     void stopFully();
-    // Moves a running stream to another source; the file and the mode stay as they are.
+    // Moves a running stream to another source; the file and the mode stay as they are, the live feed
+    // of a recording ends (the reader goes back to the file).
     [[nodiscard]] CoreAudioRecorderResult switchDevice(std::uint32_t deviceId);
 
     // Any thread.
@@ -92,8 +97,11 @@ private:
     [[nodiscard]] CoreAudioRecorderResult createOutputFile(const QString& path);
     // Sends blocks to the open file, the ring's samples first; returns how many the ring held.
     std::size_t handOverToFile(bool withLookback);
-    // Takes the file away from the handler and completes it.
+    // The file's append followed by the live feed's, which ends when the file did not take them all.
+    void appendToRecording(const std::int16_t* samples, std::size_t count) noexcept;
+    // Takes the file away from the handler and completes it; its live feed is finished.
     void finishFile();
+    void attachLiveFeed(std::shared_ptr<LiveAudioFeed> feed);
     void logDeviceDetails(const AudioSource& source) const;
     void resetMeters();
     void updateHeader();
@@ -122,6 +130,10 @@ private:
     // The ring's samples are still on their way into the file: blocks keep going to the ring meanwhile,
     // so that the file gets them in capture order without the handler waiting for the file write.
     bool m_lookbackPending = false;
+    // The recording's live feed as the handler sees it; m_liveFeedOwner keeps it for as long as the file
+    // is open, and finishes it with the file.
+    LiveAudioFeed* m_liveFeed = nullptr;
+    std::shared_ptr<LiveAudioFeed> m_liveFeedOwner;
 
     mutable std::mutex m_meterLock;
     float m_averagePowerDb;

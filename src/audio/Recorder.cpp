@@ -190,7 +190,8 @@ QCoro::Task<> Recorder::runAudioRestoration(MediaPauseHook& media, OutputMuteHoo
     co_await media.resumeMedia();
 }
 
-QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QString outputFile) {
+QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QString outputFile,
+                                                                             std::shared_ptr<LiveAudioFeed> liveFeed) {
     m_recordingRequested = true;
     const std::uint64_t session = ++m_session;
     m_deviceManager.setRecordingActive(true);
@@ -216,8 +217,9 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
 
     CoreAudioRecorder* engine = m_engine;
     // A named awaiter: GCC 12 destroys a capturing lambda written inside a co_await operand twice.
-    auto starting = m_setupQueue->run(
-        this, [engine, outputFile, deviceId] { return engine->startRecording(outputFile, deviceId); });
+    auto starting = m_setupQueue->run(this, [engine, outputFile, deviceId, liveFeed] {
+        return engine->startRecording(outputFile, deviceId, liveFeed);
+    });
     const CoreAudioRecorderResult started = co_await starting;
 
     if (started) {

@@ -19,6 +19,7 @@
 
 class AudioDeviceManager;
 class AudioHal;
+class LiveAudioFeed;
 class CoreAudioRecorder;
 class MediaPauseHook;
 class NotificationCenter;
@@ -97,8 +98,10 @@ public:
     // Releases the microphone when in standby (or on its way there); deferred like enterStandby().
     void exitStandby();
 
-    // Returns once the engine records into the file, or with why it could not.
-    virtual QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile);
+    // Returns once the engine records into the file, or with why it could not. `liveFeed`, when given,
+    // gets the recording's samples as they come (see LiveAudioFeed) and is finished with the file.
+    virtual QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile,
+                                                                    std::shared_ptr<LiveAudioFeed> liveFeed = {});
     // Returns at once; the file is completed shortly after on the set-up queue.
     virtual void stopRecording();
     // Returns when no stop is pending, when the pending stop's file is complete, or after 5 s at most.

@@ -5,6 +5,7 @@
 #include "PulseSession.h"
 #include "audio/WavFileRepair.h"
 #include "platform/audio/AudioHal.h"
+#include "platform/audio/LiveAudioFeed.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -41,6 +42,16 @@ std::vector<std::int16_t> concat(std::initializer_list<std::vector<std::int16_t>
 
 std::vector<std::int16_t> lastOf(const std::vector<std::int16_t>& samples, std::size_t count) {
     return {samples.end() - static_cast<std::ptrdiff_t>(std::min(count, samples.size())), samples.end()};
+}
+
+// Everything a feed holds now.
+std::vector<std::int16_t> readAll(LiveAudioFeed::Reader& feed) {
+    std::vector<std::int16_t> all;
+    std::int16_t block[1000];
+    while (const std::size_t got = feed.read(block, std::size(block))) {
+        all.insert(all.end(), block, block + got);
+    }
+    return all;
 }
 
 std::optional<CoreAudioRecorderError> failureOf(const CoreAudioRecorderResult& result) {
@@ -141,15 +152,21 @@ TEST_F(CoreAudioRecorderTest, AStartFromStandbyBeginsWithTheLookbackThenTheLiveA
         EXPECT_EQ(m_engine->lookbackSampleCount(), c.expectedLookback);
 
         const QString path = file("lookback.wav");
-        ASSERT_TRUE(m_engine->startRecording(path, c.startWithIdZero ? 0 : m_micId).ok());
+        auto feed = std::make_shared<LiveAudioFeed>();
+        LiveAudioFeed::Reader live = feed->reader();
+        ASSERT_TRUE(m_engine->startRecording(path, c.startWithIdZero ? 0 : m_micId, std::move(feed)).ok());
         EXPECT_EQ(m_engine->currentDeviceId(), m_micId);
         writeToMicrophone(after);
         ASSERT_TRUE(waitForCaptured(before.size() + after.size()));
+        EXPECT_EQ(live.ending(), LiveAudioFeed::Ending::none) << "the feed runs as long as the recording";
         m_engine->stopRecording();
 
-        EXPECT_TRUE(sameSamples(AudioTestFiles::soxSamples(path),
-                                concat({recorded(lastOf(before, c.expectedLookback)), recorded(after)})));
+        const auto inFile = AudioTestFiles::soxSamples(path);
+        EXPECT_TRUE(sameSamples(inFile, concat({recorded(lastOf(before, c.expectedLookback)), recorded(after)})));
         EXPECT_EQ(m_engine->lookbackSampleCount(), 0U) << "the ring starts afresh after a stop";
+        // The live feed carried the file's samples, the lookback first, and ended with it.
+        EXPECT_EQ(live.ending(), LiveAudioFeed::Ending::finished);
+        EXPECT_TRUE(sameSamples(readAll(live), inFile));
     }
 }
 
@@ -210,7 +227,9 @@ TEST_F(CoreAudioRecorderTest, ASwitchKeepsTheFileAndAFailedOneKeepsRecordingTheO
     EXPECT_EQ(failureOf(m_engine->switchDevice(m_micId)), CoreAudioRecorderError::of(Kind::audioUnitNotInitialized));
 
     const QString path = file("switch.wav");
-    ASSERT_TRUE(m_engine->startRecording(path, m_micId).ok());
+    auto feed = std::make_shared<LiveAudioFeed>();
+    LiveAudioFeed::Reader live = feed->reader();
+    ASSERT_TRUE(m_engine->startRecording(path, m_micId, std::move(feed)).ok());
     EXPECT_TRUE(m_engine->switchDevice(m_micId).ok()) << "the same source: nothing to do";
     const auto a = testPattern(3000, 21);
     const auto b = testPattern(3000, 22);
@@ -223,8 +242,11 @@ TEST_F(CoreAudioRecorderTest, ASwitchKeepsTheFileAndAFailedOneKeepsRecordingTheO
     writeToMicrophone(b);
     // The resumed stream goes on counting where it stopped.
     ASSERT_TRUE(waitForCaptured(a.size() + b.size())) << "the old stream resumed";
+    EXPECT_EQ(live.ending(), LiveAudioFeed::Ending::none) << "a refused switch changes no stream";
 
     ASSERT_TRUE(m_engine->switchDevice(m_pacedId).ok());
+    // The file goes on across the switch; the live feed does not, and its reader goes to the file.
+    EXPECT_EQ(live.ending(), LiveAudioFeed::Ending::deviceSwitched);
     ASSERT_TRUE(waitForCaptured(800));
     ASSERT_TRUE(m_engine->switchDevice(m_micId).ok());
     writeToMicrophone(c);
