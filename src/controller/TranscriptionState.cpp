@@ -102,7 +102,8 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
     refreshAllAvailableModels();
     loadCurrentTranscriptionModel();
 
-    prepareCurrentModelInBackground();
+    // The system speech engine loads when the first recording starts, not before: it may never be used.
+    prepareCurrentModelInBackground(ModelProviders::local);
 }
 
 TranscriptionState::~TranscriptionState() = default;
@@ -114,8 +115,9 @@ void TranscriptionState::createDirectoryIfNeeded(const QString& folder) {
     }
 }
 
-void TranscriptionState::prepareCurrentModelInBackground() {
-    if (!m_currentTranscriptionModel || m_currentTranscriptionModel->provider() != ModelProvider::local) {
+void TranscriptionState::prepareCurrentModelInBackground(ModelProviders providers) {
+    if (!m_currentTranscriptionModel ||
+        (providers == ModelProviders::local && m_currentTranscriptionModel->provider() != ModelProvider::local)) {
         return;
     }
     if (!m_serviceRegistry) {

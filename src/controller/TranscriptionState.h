@@ -240,7 +240,9 @@ private:
     void clearActiveApp();
     void createDirectoryIfNeeded(const QString& folder);
     void handleSystemWake();
-    void prepareCurrentModelInBackground();
+    enum class ModelProviders { local, all };
+    // Has the registry load the current model's engine, when its provider is among `providers`.
+    void prepareCurrentModelInBackground(ModelProviders providers);
     // Whether the current model can run now: a local model needs its file.
     bool hasUsableModel() const;
     double secondsSince(const QDateTime& moment) const;

@@ -146,6 +146,12 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
     std::optional<TranscriptionFailure> failure;
     std::optional<ScheduledCall> warmingUp;
+    // Milliseconds from the stop to each step's end, for the log line that says where the time went.
+    const Clock::Instant stopped = m_clock.monotonicNow();
+    const auto sinceStop = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.monotonicNow() - stopped).count();
+    };
+    QList<qint64> stepsEnded;
     QString text;
     double elapsed = 0;
     double audioSeconds = 0;
@@ -170,6 +176,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         if (!alive) {
             co_return;
         }
+        stepsEnded << sinceStop();
         const bool afterIdle = isAfterIdle();
 
         warmingUp = m_clock.schedule(Clock::seconds(kWarmingUpDisplaySeconds), this, [this, dictation] {
@@ -187,6 +194,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             qCInfo(lcTranscriptionState) << "Recognition ended after the controller was gone - nothing stored";
             co_return;
         }
+        stepsEnded << sinceStop();
         if (!recognized.ok()) {
             failure = recognized.error();
         } else {
@@ -225,6 +233,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
                 polishDismissed = polishCancel.isCancelled();
             }
 
+            stepsEnded << sinceStop();
             applyPerformanceGuard(elapsed, audioSeconds, wasColdLoad, afterIdle, *model);
             completeEntry(entry.data(), text, audioSeconds, *model, elapsed);
         }
@@ -246,6 +255,15 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4.0);
     }
     saveEntry("finished entry");
+    if (stepsEnded.size() == 3) {
+        qCInfo(lcTranscriptionState).noquote()
+            << QStringLiteral("Dictation steps ended after the stop: recording closed %1 ms, recognised %2 ms, cleaned %3 ms, "
+                              "saved %4 ms")
+                   .arg(stepsEnded[0])
+                   .arg(stepsEnded[1])
+                   .arg(stepsEnded[2])
+                   .arg(sinceStop());
+    }
 
     // The history may have deleted the pending entry meanwhile. The dictation still pastes its text, but
     // it has no entry to announce or to convert, and its recording now belongs to nobody.

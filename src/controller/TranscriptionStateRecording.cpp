@@ -1,5 +1,6 @@
 // Triggers, the start and stop of a recording, cancel, dismissal and the recorder panels.
 #include "audio/Recorder.h"
+#include "platform/audio/LiveAudioFeed.h"
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
@@ -147,7 +148,13 @@ QCoro::Task<> TranscriptionState::startRecording() {
     m_recordingStartInFlight = true;
     m_abandonedPendingStart = false;
 
-    auto start = m_recorder->startRecording(file);
+    // The system speech engine decodes while the user speaks, from a feed the recorder fills along with the
+    // file; the recorder holds it for as long as it records, and the feed ends with the recording.
+    std::shared_ptr<LiveAudioFeed> liveFeed;
+    if (m_serviceRegistry && m_currentTranscriptionModel) {
+        liveFeed = m_serviceRegistry->startLiveTranscription(file, *m_currentTranscriptionModel);
+    }
+    auto start = m_recorder->startRecording(file, std::move(liveFeed));
     const auto started = co_await start;
 
     if (dictation != m_dictation) {
@@ -194,7 +201,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
     if (autoLearn && m_defaults.boolValue(kAutoLearnKey, SettingsKeys::boolDefault(kAutoLearnKey))) {
         m_clock.schedule(Clock::Duration::zero(), this, [this] { m_peers.checkForCorrections(m_modelContext); });
     }
-    prepareCurrentModelInBackground();
+    prepareCurrentModelInBackground(ModelProviders::all);
     m_recordingStartInFlight = false;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/base/UserDefaults.h"
 #include "recognition/SpeechAnalyzer.h"
 
+#include <QCoroFuture>
+
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -83,8 +85,39 @@ TranscriptionError NativeAppleTranscriptionService::Failure::transcriptionError(
 NativeAppleTranscriptionService::NativeAppleTranscriptionService(SpeechAnalyzer& analyzer, UserDefaults& defaults)
     : m_analyzer(analyzer), m_defaults(defaults) {}
 
+NativeAppleTranscriptionService::NativeAppleTranscriptionService(UserDefaults& defaults)
+    : NativeAppleTranscriptionService(std::make_unique<SpeechAnalyzer>(), defaults) {}
+
 NativeAppleTranscriptionService::NativeAppleTranscriptionService()
-    : NativeAppleTranscriptionService(SpeechAnalyzer::shared(), UserDefaults::standard()) {}
+    : NativeAppleTranscriptionService(UserDefaults::standard()) {}
+
+NativeAppleTranscriptionService::NativeAppleTranscriptionService(std::unique_ptr<SpeechAnalyzer> analyzer,
+                                                                 UserDefaults& defaults)
+    : m_ownAnalyzer(std::move(analyzer)), m_analyzer(*m_ownAnalyzer), m_defaults(defaults) {}
+
+NativeAppleTranscriptionService::~NativeAppleTranscriptionService() = default;
+
+QString NativeAppleTranscriptionService::selectedLocale() const {
+    return mapToAppleLocale(m_defaults.string(kSelectedLanguageKey, kDefaultLanguage));
+}
+
+void NativeAppleTranscriptionService::prepare(const TranscriptionModel& model) {
+    if (model.asNativeAppleModel()) {
+        m_analyzer.prepare();
+    }
+}
+
+std::shared_ptr<LiveAudioFeed> NativeAppleTranscriptionService::startLiveTranscription(
+    const QString& audioURL, const TranscriptionModel& model) {
+    m_liveDecode.reset();
+    const QString locale = selectedLocale();
+    if (!model.asNativeAppleModel() || !m_analyzer.installedLocales().contains(locale)) {
+        return nullptr;
+    }
+    auto feed = std::make_shared<LiveAudioFeed>();
+    m_liveDecode = LiveDecode{audioURL, m_analyzer.analyzeLive(feed->reader(), locale)};
+    return feed;
+}
 
 QString NativeAppleTranscriptionService::mapToAppleLocale(const QString& language) {
     for (const LocaleEntry& entry : kLocales) {
@@ -119,12 +152,28 @@ NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, Transcript
     // No system version to check: the engine is built into the application.
     qCInfo(lcNativeAppleTranscriptionService) << "Starting system speech transcription with SpeechAnalyzer.";
 
+    if (m_liveDecode && m_liveDecode->audioURL == audioURL) {
+        // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+        QFuture<Result<QStringList, SpeechAnalyzerError>> decoded = std::exchange(m_liveDecode, std::nullopt)->results;
+        Result<QStringList, SpeechAnalyzerError> results = co_await decoded;
+        if (results) {
+            const QString text = results.value().join(QString()).trimmed();
+            qCInfo(lcNativeAppleTranscriptionService).noquote()
+                << QStringLiteral("Native transcription successful (decoded while recording). Length: %1 characters.")
+                       .arg(text.size());
+            co_return text;
+        }
+        qCInfo(lcNativeAppleTranscriptionService).noquote()
+            << "The decode while recording gave no text (" << results.error().description()
+            << ") - decoding the recording file";
+    }
+
     Result<std::vector<float>, AudioSampleReader::Failure> audio = co_await m_analyzer.readAudioFile(audioURL);
     if (!audio) {
         co_return Failure{audio.error()};
     }
 
-    const QString locale = mapToAppleLocale(m_defaults.string(kSelectedLanguageKey, kDefaultLanguage));
+    const QString locale = selectedLocale();
     if (!m_analyzer.supportedLocales().contains(locale)) {
         qCCritical(lcNativeAppleTranscriptionService).noquote()
             << QStringLiteral("Locale '%1' is not supported by SpeechAnalyzer.").arg(locale);
@@ -140,11 +189,7 @@ NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, Transcript
     if (!results) {
         co_return Failure{results.error()};
     }
-    QString text;
-    for (const QString& result : results.value()) {
-        text += result;
-    }
-    text = text.trimmed();
+    const QString text = results.value().join(QString()).trimmed();
     qCInfo(lcNativeAppleTranscriptionService).noquote()
         << QStringLiteral("Native transcription successful. Length: %1 characters.").arg(text.size());
     co_return text;

@@ -6,8 +6,12 @@
 #include "recognition/TranscriptionService.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <variant>
 
 class SpeechAnalyzer;
@@ -15,8 +19,12 @@ class UserDefaults;
 
 // The engine behind the built-in system speech model ("apple-speech", shown as "System Speech"): it
 // maps the user's language to a locale, makes sure the engine has that locale, runs the analyzer over
-// the whole recording and returns the joined, trimmed text. The registry makes one and keeps it.
+// the recording and returns the joined, trimmed text. The registry makes one and keeps it.
 // Main thread only; the analyzer does the heavy work on its own thread.
+//
+// A dictation is decoded while the user speaks: startLiveTranscription() gives the recorder a feed that
+// the analyzer decodes as it fills, and transcribe() of that recording takes the text of that decode. The
+// recording file is decoded instead for every other request (a retry) and whenever the feed broke off.
 class NativeAppleTranscriptionService : public TranscriptionService {
 public:
     enum class ServiceError {
@@ -42,10 +50,19 @@ public:
     static const QString kSelectedLanguageKey;
 
     NativeAppleTranscriptionService(SpeechAnalyzer& analyzer, UserDefaults& defaults);
-    // On the shared analyzer and the standard defaults.
+    // On an analyzer of its own, which frees the recogniser with the service.
+    explicit NativeAppleTranscriptionService(UserDefaults& defaults);
+    // The same on the standard defaults.
     NativeAppleTranscriptionService();
+    ~NativeAppleTranscriptionService() override;
 
     QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model) override;
+    // Loads the recogniser in the background, so that the first dictation does not wait for it.
+    void prepare(const TranscriptionModel& model) override;
+    // Null for another model than the system one, or a locale the engine cannot decode (the transcription
+    // of the file then says why). Replaces the decode of an earlier recording that nobody asked for.
+    std::shared_ptr<LiveAudioFeed> startLiveTranscription(const QString& audioURL,
+                                                          const TranscriptionModel& model) override;
     // The same, keeping the failure's own reason and text.
     QCoro::Task<Result<QString, Failure>> transcribeDetailed(QString audioURL, TranscriptionModel model);
 
@@ -57,6 +74,16 @@ public:
     static QString mapToAppleLocale(const QString& language);
 
 private:
+    struct LiveDecode {
+        QString audioURL;
+        QFuture<Result<QStringList, SpeechAnalyzerError>> results;
+    };
+
+    NativeAppleTranscriptionService(std::unique_ptr<SpeechAnalyzer> analyzer, UserDefaults& defaults);
+    QString selectedLocale() const;
+
+    std::unique_ptr<SpeechAnalyzer> m_ownAnalyzer;
     SpeechAnalyzer& m_analyzer;
     UserDefaults& m_defaults;
+    std::optional<LiveDecode> m_liveDecode;
 };

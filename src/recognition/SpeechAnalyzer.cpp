@@ -53,6 +53,12 @@ std::int16_t toPcm16(float sample) {
     return static_cast<std::int16_t>(scaled);
 }
 
+// A captured sample as the recogniser gets it from the recording file: read as the file reader reads
+// 16-bit PCM, then scaled back. The two ways to the recogniser must meet in the same numbers.
+std::int16_t recordedToPcm16(std::int16_t sample) {
+    return toPcm16(static_cast<float>(sample) / 32768.0f);
+}
+
 }  // namespace
 
 const QString SpeechAnalyzer::kLocale = QStringLiteral("en-US");
@@ -88,49 +94,113 @@ public:
     ~Engine() {
         ps_free(m_decoder);
         cmd_ln_free_r(m_config);
+        qCInfo(lcSpeechAnalyzer) << "Recogniser freed";
     }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // One utterance per stretch of speech: the recogniser's own voice detector ends an utterance at
-    // each pause, which keeps the search small on long recordings and lets the channel normalisation
-    // settle on the speaker.
     Result<QStringList, SpeechAnalyzerError> recognize(const std::vector<float>& samples) {
-        QStringList results;
+        if (!begin()) {
+            return failed();
+        }
         std::vector<std::int16_t> chunk;
         chunk.reserve(kChunkSamples);
-        if (ps_start_utt(m_decoder) < 0) {
-            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
-        }
-        bool wasInSpeech = false;
         for (std::size_t offset = 0; offset < samples.size(); offset += kChunkSamples) {
             const std::size_t end = std::min(samples.size(), offset + kChunkSamples);
             chunk.clear();
             for (std::size_t i = offset; i < end; ++i) {
                 chunk.push_back(toPcm16(samples[i]));
             }
-            if (ps_process_raw(m_decoder, chunk.data(), chunk.size(), FALSE, FALSE) < 0) {
-                ps_end_utt(m_decoder);
-                return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+            if (!decode(chunk)) {
+                return failed();
             }
-            const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
-            if (wasInSpeech && !inSpeech) {
-                if (!finishUtterance(results) || ps_start_utt(m_decoder) < 0) {
-                    return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
+        }
+        return finish();
+    }
+
+    // Decodes the feed in the chunks recognize() would cut from the same recording, as the samples come.
+    Result<QStringList, SpeechAnalyzerError> recognize(LiveAudioFeed::Reader& feed) {
+        if (!begin()) {
+            return failed();
+        }
+        std::vector<std::int16_t> chunk(kChunkSamples);
+        std::size_t filled = 0;
+        for (;;) {
+            filled += feed.read(chunk.data() + filled, kChunkSamples - filled);
+            if (filled == kChunkSamples) {
+                if (!decode(convertRecorded(chunk))) {
+                    return failed();
                 }
+                filled = 0;
+                continue;
             }
-            wasInSpeech = inSpeech;
+            const LiveAudioFeed::Ending ending = feed.ending();
+            if (ending == LiveAudioFeed::Ending::none) {
+                feed.wait();
+                continue;
+            }
+            if (ending != LiveAudioFeed::Ending::finished) {
+                ps_end_utt(m_decoder);
+                qCInfo(lcSpeechAnalyzer) << "Live decode stopped:" << LiveAudioFeed::endingName(ending);
+                return SpeechAnalyzerError{SpeechAnalyzerError::Kind::liveAudioBroken};
+            }
+            // Samples that arrived between the read above and the ending are readable now.
+            if (const std::size_t late = feed.read(chunk.data() + filled, kChunkSamples - filled); late > 0) {
+                filled += late;
+                continue;
+            }
+            chunk.resize(filled);
+            if (!chunk.empty() && !decode(convertRecorded(chunk))) {
+                return failed();
+            }
+            return finish();
         }
-        if (!finishUtterance(results)) {
-            return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed};
-        }
-        return results;
     }
 
 private:
     Engine(cmd_ln_t* config, ps_decoder_t* decoder) : m_config(config), m_decoder(decoder) {}
 
-    bool finishUtterance(QStringList& results) {
+    static std::vector<std::int16_t>& convertRecorded(std::vector<std::int16_t>& chunk) {
+        std::transform(chunk.begin(), chunk.end(), chunk.begin(), recordedToPcm16);
+        return chunk;
+    }
+
+    // The channel normalisation is left as the last analysis left it: it has settled on the speaker, which
+    // a short dictation needs to be heard right.
+    bool begin() {
+        m_results.clear();
+        m_wasInSpeech = false;
+        return ps_start_utt(m_decoder) >= 0;
+    }
+
+    // One utterance per stretch of speech: the recogniser's own voice detector ends an utterance at
+    // each pause, which keeps the search small on long recordings and lets the channel normalisation
+    // settle on the speaker.
+    bool decode(const std::vector<std::int16_t>& chunk) {
+        if (ps_process_raw(m_decoder, chunk.data(), chunk.size(), FALSE, FALSE) < 0) {
+            ps_end_utt(m_decoder);
+            return false;
+        }
+        const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+        if (m_wasInSpeech && !inSpeech) {
+            if (!finishUtterance() || ps_start_utt(m_decoder) < 0) {
+                return false;
+            }
+        }
+        m_wasInSpeech = inSpeech;
+        return true;
+    }
+
+    Result<QStringList, SpeechAnalyzerError> finish() {
+        if (!finishUtterance()) {
+            return failed();
+        }
+        return std::exchange(m_results, {});
+    }
+
+    static SpeechAnalyzerError failed() { return SpeechAnalyzerError{SpeechAnalyzerError::Kind::recognitionFailed}; }
+
+    bool finishUtterance() {
         if (ps_end_utt(m_decoder) < 0) {
             return false;
         }
@@ -138,19 +208,26 @@ private:
         const char* hypothesis = ps_get_hyp(m_decoder, &score);
         const QString text = hypothesis ? QString::fromUtf8(hypothesis).simplified() : QString();
         if (!text.isEmpty()) {
-            results.append(results.isEmpty() ? text : QLatin1Char(' ') + text);
+            m_results.append(m_results.isEmpty() ? text : QLatin1Char(' ') + text);
         }
         return true;
     }
 
     cmd_ln_t* m_config;
     ps_decoder_t* m_decoder;
+    QStringList m_results;
+    bool m_wasInSpeech = false;
 };
 
 SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory)
     : m_modelDirectory(std::move(modelDirectory)), m_worker(QStringLiteral("SpeechAnalyzer")) {}
 
-SpeechAnalyzer::~SpeechAnalyzer() = default;
+SpeechAnalyzer::~SpeechAnalyzer() {
+    // A live analysis waits for its recording, which may outlive us (a quit while recording).
+    for (LiveAudioFeed::Reader& feed : m_liveFeeds) {
+        feed.abandon();
+    }
+}
 
 SpeechAnalyzer& SpeechAnalyzer::shared() {
     static auto* analyzer = new SpeechAnalyzer();
@@ -172,6 +249,19 @@ QStringList SpeechAnalyzer::installedLocales() const {
     return {};
 }
 
+Result<SpeechAnalyzer::Engine*, SpeechAnalyzerError> SpeechAnalyzer::engine() {
+    if (!m_engine) {
+        Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
+        if (!loaded) {
+            return loaded.error();
+        }
+        m_engine = std::move(loaded.value());
+        m_loadCount.fetch_add(1, std::memory_order_acq_rel);
+        m_loaded.store(true, std::memory_order_release);
+    }
+    return m_engine.get();
+}
+
 QCoro::Task<Result<std::vector<float>, AudioSampleReader::Failure>> SpeechAnalyzer::readAudioFile(QString path) {
     // The future is a named local on purpose: GCC 12 destroys temporaries of a co_await operand twice.
     QFuture<Result<std::vector<float>, AudioSampleReader::Failure>> read =
@@ -187,14 +277,40 @@ QCoro::Task<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyze(st
     // Named for the same reason as in readAudioFile().
     QFuture<Result<QStringList, SpeechAnalyzerError>> recognized =
         m_worker.run([this, input = std::move(samples)]() -> Result<QStringList, SpeechAnalyzerError> {
-            if (!m_engine) {
-                Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
-                if (!loaded) {
-                    return loaded.error();
-                }
-                m_engine = std::move(loaded.value());
+            Result<Engine*, SpeechAnalyzerError> loaded = engine();
+            if (!loaded) {
+                return loaded.error();
             }
-            return m_engine->recognize(input);
+            return loaded.value()->recognize(input);
         });
     co_return co_await recognized;
+}
+
+QFuture<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyzeLive(LiveAudioFeed::Reader feed,
+                                                                              QString locale) {
+    if (!supportedLocales().contains(locale)) {
+        return QtFuture::makeReadyFuture(
+            Result<QStringList, SpeechAnalyzerError>(SpeechAnalyzerError{SpeechAnalyzerError::Kind::localeNotSupported}));
+    }
+    std::erase_if(m_liveFeeds, [](const LiveAudioFeed::Reader& earlier) {
+        return earlier.ending() != LiveAudioFeed::Ending::none;
+    });
+    m_liveFeeds.push_back(feed);
+    return m_worker.run([this, feed]() mutable -> Result<QStringList, SpeechAnalyzerError> {
+        Result<Engine*, SpeechAnalyzerError> loaded = engine();
+        if (!loaded) {
+            return loaded.error();
+        }
+        return loaded.value()->recognize(feed);
+    });
+}
+
+void SpeechAnalyzer::prepare() {
+    if (isLoaded() || installedLocales().isEmpty()) {
+        return;
+    }
+    m_worker.post([this] {
+        // A failure is reported by the analysis that needs the model, which tries again.
+        static_cast<void>(engine());
+    });
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/audio/LiveAudioFeed.h"
 #include "platform/base/Result.h"
 #include "recognition/AudioSampleReader.h"
 #include "recognition/SerialExecutor.h"
 #include "recognition/SpeechAnalyzerError.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -16,9 +19,14 @@
 // our stand-in for the platform speech framework, so it answers the same questions: which locales it
 // supports, which are installed, and what an audio file says, as a sequence of results.
 //
-// Loading the model takes about half a second, so it happens once, on first use, on the analyzer's
-// own worker thread; reading and decoding the audio run there too. Calls are made on the main thread
-// and their tasks resume on the main thread. One analysis runs at a time, in call order.
+// Loading the model takes about half a second, so it happens once, on first use (or when prepare() asks),
+// on the analyzer's own worker thread, and the model then stays loaded until the analyzer goes; reading
+// and decoding the audio run there too. Calls are made on the main thread and their tasks resume on the
+// main thread. One analysis runs at a time, in call order.
+//
+// The recogniser's running channel normalisation goes on from one analysis to the next, as it settles on
+// the speaker; apart from that, the text depends on the audio alone: the same recording gives the same text
+// whether it is decoded live or from the file.
 class SpeechAnalyzer {
 public:
     // BCP 47 identifier of the one locale the engine has a model for.
@@ -26,7 +34,7 @@ public:
 
     // `modelDirectory` holds "en-us/" (acoustic model), "en-us.lm.bin" and "cmudict-en-us.dict".
     explicit SpeechAnalyzer(QString modelDirectory = defaultModelDirectory());
-    // Finishes the analyses already asked for, then frees the model.
+    // Finishes the analyses already asked for (a live one gives up its feed), then frees the model.
     ~SpeechAnalyzer();
     SpeechAnalyzer(const SpeechAnalyzer&) = delete;
     SpeechAnalyzer& operator=(const SpeechAnalyzer&) = delete;
@@ -51,10 +59,31 @@ public:
     // appended in order form the transcript. No speech gives no results.
     QCoro::Task<Result<QStringList, SpeechAnalyzerError>> analyze(std::vector<float> samples, QString locale);
 
+    // The same for a recording still being made: its samples (16 kHz mono) are decoded on the worker as
+    // they arrive, so that when the feed finishes only its last moments remain to decode. The results are
+    // those analyze() gives for the same samples. A feed that ends otherwise than `finished` gives
+    // liveAudioBroken. The worker is taken until the feed ends: whoever starts this must see to it that
+    // the feed ends (its last writer going away is enough).
+    QFuture<Result<QStringList, SpeechAnalyzerError>> analyzeLive(LiveAudioFeed::Reader feed, QString locale);
+
+    // Loads the model on the worker, ahead of need; nothing when it is loaded or cannot be.
+    void prepare();
+    // Whether the model is in memory now. Any thread.
+    bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    // How many times this analyzer loaded its model.
+    int loadCount() const { return m_loadCount.load(std::memory_order_acquire); }
+
 private:
     class Engine;
 
+    // On the worker: the loaded engine, loading it first when needed.
+    Result<Engine*, SpeechAnalyzerError> engine();
+
     const QString m_modelDirectory;
     std::unique_ptr<Engine> m_engine;  // loaded and used by jobs on the worker only
-    SerialExecutor m_worker;           // last: joined before the engine goes away
+    std::atomic<bool> m_loaded{false};
+    std::atomic<int> m_loadCount{0};
+    // The feeds of live analyses that may still run, for the destructor to let go of (main thread).
+    std::vector<LiveAudioFeed::Reader> m_liveFeeds;
+    SerialExecutor m_worker;  // last: joined before the engine goes away
 };

@@ -8,6 +8,8 @@ QString SpeechAnalyzerError::description() const {
         return QStringLiteral("The speech recogniser's English model is not installed (package pocketsphinx-en-us).");
     case Kind::modelLoadFailed:
         return QStringLiteral("The speech recogniser's model could not be loaded.");
+    case Kind::liveAudioBroken:
+        return QStringLiteral("The recording's live audio broke off.");
     case Kind::recognitionFailed:
         break;
     }

@@ -9,6 +9,7 @@ struct SpeechAnalyzerError {
         modelNotInstalled,   // the locale is supported but its model files are missing
         modelLoadFailed,     // the model files are there but the recogniser refused them
         recognitionFailed,   // the recogniser rejected the audio
+        liveAudioBroken,     // a live decode's feed ended before the recording did: the file has it all
     };
 
     Kind kind = Kind::recognitionFailed;

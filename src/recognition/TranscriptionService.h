@@ -7,6 +7,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
+
+class LiveAudioFeed;
+
 // Why an engine gave no text: one of the shared cases, with the engine's own words when it has more
 // to say than the case's general text ("the selected language is not supported").
 struct TranscriptionFailure {
@@ -42,4 +46,17 @@ public:
 
     // `audioURL` is a file path.
     virtual QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model) = 0;
+
+    // Loads what a transcription with the model will need, in the background; the default has nothing to load.
+    virtual void prepare(const TranscriptionModel& model) { static_cast<void>(model); }
+
+    // Offered when a recording into `audioURL` starts. An engine that decodes while the user speaks returns
+    // the feed the recorder is to fill, and its transcribe() of that file then uses what it decoded (or the
+    // file, when the feed broke off). Null (the default): transcribe() decodes the file.
+    virtual std::shared_ptr<LiveAudioFeed> startLiveTranscription(const QString& audioURL,
+                                                                  const TranscriptionModel& model) {
+        static_cast<void>(audioURL);
+        static_cast<void>(model);
+        return nullptr;
+    }
 };

@@ -40,7 +40,15 @@ TranscriptionService* TranscriptionServiceRegistry::service(ModelProvider provid
 QCoro::Task<> TranscriptionServiceRegistry::prepareForTranscription(TranscriptionModel model) {
     if (model.provider() == ModelProvider::local) {
         co_await localTranscriptionService().ensureModelLoaded(model);
+    } else if (TranscriptionService* engine = nativeAppleTranscriptionService()) {
+        engine->prepare(model);
     }
+}
+
+std::shared_ptr<LiveAudioFeed> TranscriptionServiceRegistry::startLiveTranscription(const QString& audioURL,
+                                                                                    const TranscriptionModel& model) {
+    TranscriptionService* engine = service(model.provider());
+    return engine ? engine->startLiveTranscription(audioURL, model) : nullptr;
 }
 
 QCoro::Task<TranscriptionResult> TranscriptionServiceRegistry::transcribe(QString audioURL, TranscriptionModel model) {

@@ -30,8 +30,12 @@ public:
     bool hasLocalTranscriptionService() const { return m_local != nullptr; }
     bool hasNativeAppleTranscriptionService() const { return m_systemEngine != nullptr; }
 
-    // Pre-loads a local model; does nothing for the system engine and never fails.
+    // Pre-loads a local model, or has the system engine load its recogniser (which, unlike the platform
+    // service the design assumed, costs a load); never fails.
     QCoro::Task<> prepareForTranscription(TranscriptionModel model);
+    // The model's engine's feed for a recording about to start into `audioURL` (see
+    // TranscriptionService::startLiveTranscription); null when the engine decodes the file only.
+    std::shared_ptr<LiveAudioFeed> startLiveTranscription(const QString& audioURL, const TranscriptionModel& model);
     // The engine's text or error, passed on unchanged: no retry, no fallback, no mapping.
     QCoro::Task<TranscriptionResult> transcribe(QString audioURL, TranscriptionModel model);
 

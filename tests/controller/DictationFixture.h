@@ -18,6 +18,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
+#include "recognition/NativeAppleTranscriptionService.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 #include "support/FakeClock.h"
@@ -134,11 +135,15 @@ public:
                 },
             .makeRegistry =
                 [this](TranscriptionState* state, const QString& models) {
-                    return std::make_unique<TranscriptionServiceRegistry>(state->modelFileLookup(), models, [this] {
-                        auto engine = std::make_unique<ScriptedEngine>();
-                        m_engine = engine.get();
-                        return engine;
-                    });
+                    return std::make_unique<TranscriptionServiceRegistry>(
+                        state->modelFileLookup(), models, [this]() -> std::unique_ptr<TranscriptionService> {
+                            if (m_realSystemSpeech) {
+                                return std::make_unique<NativeAppleTranscriptionService>(m_defaults);
+                            }
+                            auto engine = std::make_unique<ScriptedEngine>();
+                            m_engine = engine.get();
+                            return engine;
+                        });
                 },
             .paragraphFormatter = [](const QString& text) { return text; },
             .storeMode = m_storeMode,
@@ -191,5 +196,7 @@ public:
     std::unique_ptr<ObservedState> m_state;
     ScriptedRecorder* m_recorder = nullptr;
     ScriptedEngine* m_engine = nullptr;
+    // The real system speech engine instead of the scripted one (set before the controller is made).
+    bool m_realSystemSpeech = false;
     std::vector<Note> m_shownNotes;
 };

@@ -1,6 +1,7 @@
 #include "../audio/PulseSession.h"
 #include "../controller/RecordingDictationPeers.h"
 #include "audio/Recorder.h"
+#include "platform/audio/AudioHal.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
@@ -15,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MemoryStore.h"
 #include "support/WordErrorRate.h"
@@ -73,7 +75,8 @@ protected:
     std::vector<std::int16_t> speech(const QString& text) { return fliteSpeech(text, m_dir.path()); }
 
     // Starts a dictation, speaks into the microphone and stops; returns once the stop is under way.
-    void speakAndStop(const std::vector<std::int16_t>& samples) {
+    // `beforeTheStop` runs once the speech is in the recording.
+    void speakAndStop(const std::vector<std::int16_t>& samples, const std::function<void()>& beforeTheStop = {}) {
         const int startsBefore = m_peers.count(QStringLiteral("warnIfInputLevelLow"));
         m_state->handleToggleMiniRecorder();
         // The recorder has started once the controller warns about a low level (which comes after it).
@@ -83,6 +86,9 @@ protected:
         PulseSession::writeToMicrophone(samples);
         // The pipe delivers at once; let the last blocks reach the file before the stop.
         ASSERT_FALSE(eventually([] { return false; }, 400ms));
+        if (beforeTheStop) {
+            beforeTheStop();
+        }
         m_state->handleToggleMiniRecorder();
     }
 
@@ -128,6 +134,7 @@ const QString kSentence = QStringLiteral("Please send me the report by Friday an
 TEST_F(DictationEndToEndTest, SystemSpeechDictationEndsInHistoryAndInsertion) {
     makeState(QStringLiteral("apple-speech"));
     const auto samples = speech(kSentence);
+    LogCapture log;
     speakAndStop(samples);
     const QString wav = m_state->recordedFile().value_or(QString());
     ASSERT_TRUE(finished());
@@ -143,6 +150,31 @@ TEST_F(DictationEndToEndTest, SystemSpeechDictationEndsInHistoryAndInsertion) {
     EXPECT_EQ(m_completed, 1);
     ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); }));
     EXPECT_EQ(m_peers.pastes[0].text, entry->text());
+    EXPECT_TRUE(log.contains(QStringLiteral("decoded while recording"))) << "the text came from the live decode";
+}
+
+// Another microphone chosen mid-dictation: the recording goes on into the same file, the decode that ran
+// while the user spoke stops, and the text comes from the file.
+TEST_F(DictationEndToEndTest, AMicrophoneSwitchMidDictationDecodesTheFile) {
+    makeState(QStringLiteral("apple-speech"));
+    std::unique_ptr<AudioHal> hal = AudioHal::create();
+    ASSERT_TRUE(hal->connectToServer().ok());
+    const std::uint32_t paced = PulseSession::sourceId(*hal, QStringLiteral("vmic"));
+    ASSERT_NE(paced, 0U);
+    LogCapture log;
+    speakAndStop(speech(kSentence), [&] {
+        NotificationCenter::defaultCenter().post(AppNotifications::makeAudioDeviceSwitchRequired(paced));
+        ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Successfully switched recording")); }));
+    });
+    ASSERT_TRUE(finished());
+
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_EQ(all[0]->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_LT(WordErrorRate::of(kSentence, all[0]->text()), 0.15) << all[0]->text().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Live decode stopped: device switch")));
+    EXPECT_TRUE(log.contains(QStringLiteral("decoding the recording file")));
+    EXPECT_FALSE(log.contains(QStringLiteral("decoded while recording")));
 }
 
 TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
@@ -201,9 +233,11 @@ TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictat
     // Whatever the first recognition did meanwhile, only the second dictation reached insertion.
     ASSERT_FALSE(eventually([&] { return m_peers.pastes.size() > 1; }, 2s));
     EXPECT_LT(WordErrorRate::of(kept, m_peers.pastes[0].text), 0.15) << m_peers.pastes[0].text.toStdString();
+    // A cancel that comes once the words are already recognised (the system engine decodes while the user
+    // speaks) keeps the first entry in the history, unpasted; the newest entry is the second dictation.
     const auto all = entries();
-    ASSERT_EQ(all.size(), 1U);
-    EXPECT_EQ(all[0]->text(), m_peers.pastes[0].text);
+    ASSERT_TRUE(all.size() == 1U || all.size() == 2U) << all.size();
+    EXPECT_EQ(all.back()->text(), m_peers.pastes[0].text);
 }
 
 // Polish on, through a chat server on loopback: an accepted rewrite is what the entry holds and what is

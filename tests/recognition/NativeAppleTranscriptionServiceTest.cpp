@@ -4,7 +4,9 @@
 #include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/SpeechAnalyzer.h"
+#include "platform/audio/LiveAudioFeed.h"
 #include "support/Fixtures.h"
+#include "support/FliteSpeech.h"
 #include "support/LogCapture.h"
 
 #include <QMutex>
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -47,6 +51,14 @@ protected:
         const std::vector<float> silence(8000, 0.0f);
         RecognitionTest::writeWav(path, silence, 16000, 1);
         return path;
+    }
+
+    static void writePcm(const QString& path, const std::vector<std::int16_t>& pcm) {
+        std::vector<float> samples;
+        for (const std::int16_t sample : pcm) {
+            samples.push_back(static_cast<float>(sample) / 32768.0f);
+        }
+        RecognitionTest::writeWav(path, samples, 16000, 1);
     }
 
     Result<QString, Failure> transcribe(const QString& path, const TranscriptionModel& model = systemModel()) {
@@ -190,6 +202,58 @@ TEST_F(NativeAppleTranscriptionServiceTest, TranscribesSpeechAndLogsOnlyItsLengt
     for (const QString& line : lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("country"))) << line.toStdString();
     }
+}
+
+// The dictation under way is decoded from its live feed; its retry, another recording and a dictation whose
+// feed broke off are decoded from their files. To tell the two apart, the feed here says other words than
+// the file.
+TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDecodeAndEverythingElseTheFile) {
+    const std::vector<std::int16_t> fed = fliteSpeech(QStringLiteral("The weather is nice today."), m_dir.path());
+    const QString recording = m_dir.filePath(QStringLiteral("recording.wav"));
+    writePcm(recording, fliteSpeech(QStringLiteral("Please send me the report by Friday."), m_dir.path()));
+    const auto says = [](const Result<QString, Failure>& result, const char* word) {
+        return result.ok() && result.value().split(QLatin1Char(' ')).contains(QLatin1String(word));
+    };
+
+    struct Case {
+        const char* name;
+        std::optional<LiveAudioFeed::Ending> breaksOff;  // none: the feed finishes with the recording
+        const char* expectedWord;
+    };
+    const Case cases[] = {
+        {"the feed finished", std::nullopt, "weather"},
+        {"a device switch broke it off", LiveAudioFeed::Ending::deviceSwitched, "report"},
+        {"the recorder let go of it", LiveAudioFeed::Ending::abandoned, "report"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(recording, systemModel());
+        ASSERT_TRUE(feed);
+        feed->write(fed.data(), fed.size());
+        if (!c.breaksOff) {
+            feed->finish();
+        } else if (*c.breaksOff == LiveAudioFeed::Ending::abandoned) {
+            feed.reset();
+        } else {
+            feed->end(*c.breaksOff);
+        }
+        const Result<QString, Failure> dictation = transcribe(recording);
+        EXPECT_TRUE(says(dictation, c.expectedWord)) << (dictation.ok() ? dictation.value().toStdString() : "");
+        // A retry of the same recording reads its file.
+        EXPECT_TRUE(says(transcribe(recording), "report"));
+    }
+
+    // A decode started for one recording is not the text of another.
+    std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(silentRecording(), systemModel());
+    feed->write(fed.data(), fed.size());
+    feed->finish();
+    EXPECT_TRUE(says(transcribe(recording), "report"));
+
+    // Nothing to decode live with another model, or in a language the engine lacks: the file says why.
+    EXPECT_FALSE(m_service->startLiveTranscription(recording, TranscriptionModel(LocalModel{})));
+    m_defaults->setString(NativeAppleTranscriptionService::kSelectedLanguageKey, QStringLiteral("de"));
+    EXPECT_FALSE(m_service->startLiveTranscription(recording, systemModel()));
+    EXPECT_EQ(m_analyzer.loadCount(), 1);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "recognition/SpeechAnalyzer.h"
 
 #include "RecognitionTestSupport.h"
+#include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/WordErrorRate.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,6 +93,39 @@ protected:
     Result<QStringList, SpeechAnalyzerError> analyze(std::vector<float> samples,
                                                      const QString& locale = QStringLiteral("en-US")) {
         return RecognitionTest::await(m_analyzer.analyze(std::move(samples), locale));
+    }
+
+    // Samples read from a 16-bit recording, as the capture engine had them before it wrote the file.
+    static std::vector<std::int16_t> capturedSamples(const std::vector<float>& read) {
+        std::vector<std::int16_t> pcm;
+        pcm.reserve(read.size());
+        for (const float sample : read) {
+            pcm.push_back(static_cast<std::int16_t>(std::lround(sample * 32768.0f)));
+        }
+        return pcm;
+    }
+
+    static Result<QStringList, SpeechAnalyzerError> awaitFuture(QFuture<Result<QStringList, SpeechAnalyzerError>> f) {
+        return RecognitionTest::await(
+            [](QFuture<Result<QStringList, SpeechAnalyzerError>> pending) -> QCoro::Task<Result<QStringList, SpeechAnalyzerError>> {
+                co_return co_await pending;
+            }(std::move(f)));
+    }
+
+    // Feeds the samples in the capture engine's uneven blocks while the analyzer decodes them.
+    static Result<QStringList, SpeechAnalyzerError> analyzeLive(SpeechAnalyzer& analyzer,
+                                                                const std::vector<std::int16_t>& samples) {
+        auto feed = std::make_shared<LiveAudioFeed>();
+        QFuture<Result<QStringList, SpeechAnalyzerError>> decoding =
+            analyzer.analyzeLive(feed->reader(), SpeechAnalyzer::kLocale);
+        const std::size_t blocks[] = {12000, 441, 1600, 4096, 7};
+        for (std::size_t offset = 0, i = 0; offset < samples.size(); ++i) {
+            const std::size_t count = std::min(blocks[i % std::size(blocks)], samples.size() - offset);
+            feed->write(samples.data() + offset, count);
+            offset += count;
+        }
+        feed->finish();
+        return awaitFuture(std::move(decoding));
     }
 
     QTemporaryDir m_dir;
@@ -171,6 +208,77 @@ TEST_F(SpeechAnalyzerTest, AMissingRecordingIsAFileError) {
         RecognitionTest::await(m_analyzer.readAudioFile(m_dir.filePath(QStringLiteral("missing.wav"))));
     ASSERT_FALSE(samples.ok());
     EXPECT_TRUE(samples.error().cannotOpen);
+}
+
+// A recording decoded as it is captured gives the text its file gives. The live decode is fed in blocks of
+// the capture's sizes, which do not line up with the recogniser's own steps. The recogniser's channel
+// normalisation goes on from one recording to the next, so a second analyzer hears the same recordings in
+// the same order live, and the recogniser stays loaded across them.
+TEST_F(SpeechAnalyzerTest, ALiveDecodeGivesTheTextOfTheFileDecodeOfTheSameRecording) {
+    ASSERT_FIXTURE(jfk, "speech/jfk.wav");
+    // The fixture has pauses, so it ends several utterances; a short sentence after it is heard by a
+    // recogniser that has settled on the voice before.
+    const QString shortPath = m_dir.filePath(QStringLiteral("short.wav"));
+    RecognitionTest::writeWav(shortPath, speak(QStringLiteral("The weather is nice today.")), kSampleRate, 1);
+
+    struct Recording {
+        QString path;
+        QStringList fromFile;
+    };
+    std::vector<Recording> recordings{{jfk, {}}, {shortPath, {}}};
+    for (Recording& recording : recordings) {
+        Result<QStringList, SpeechAnalyzerError> fromFile = analyze(read(recording.path));
+        ASSERT_TRUE(fromFile.ok());
+        ASSERT_FALSE(fromFile.value().isEmpty()) << recording.path.toStdString();
+        recording.fromFile = fromFile.value();
+    }
+    SpeechAnalyzer listening;
+    for (const Recording& recording : recordings) {
+        SCOPED_TRACE(recording.path.toStdString());
+        Result<QStringList, SpeechAnalyzerError> live = analyzeLive(listening, capturedSamples(read(recording.path)));
+        ASSERT_TRUE(live.ok()) << live.error().description().toStdString();
+        EXPECT_EQ(live.value(), recording.fromFile);
+    }
+    EXPECT_EQ(m_analyzer.loadCount(), 1) << "the recogniser stays loaded";
+    EXPECT_EQ(listening.loadCount(), 1);
+}
+
+// A feed that ends before its recording did gives no text of its own (the caller then decodes the file),
+// and the engine is free for the next analysis at once.
+TEST_F(SpeechAnalyzerTest, ALiveDecodeWhoseFeedBrokeOffSaysSoAndFreesTheEngine) {
+    const std::vector<std::int16_t> speech = capturedSamples(speak(QStringLiteral("Call me when you get home.")));
+    for (const LiveAudioFeed::Ending ending : {LiveAudioFeed::Ending::deviceSwitched, LiveAudioFeed::Ending::overflowed,
+                                               LiveAudioFeed::Ending::abandoned}) {
+        SCOPED_TRACE(LiveAudioFeed::endingName(ending));
+        auto feed = std::make_shared<LiveAudioFeed>();
+        QFuture<Result<QStringList, SpeechAnalyzerError>> decoding =
+            m_analyzer.analyzeLive(feed->reader(), SpeechAnalyzer::kLocale);
+        feed->write(speech.data(), speech.size() / 2);
+        if (ending == LiveAudioFeed::Ending::abandoned) {
+            feed.reset();
+        } else {
+            feed->end(ending);
+        }
+        Result<QStringList, SpeechAnalyzerError> live = awaitFuture(decoding);
+        ASSERT_FALSE(live.ok());
+        EXPECT_EQ(live.error().kind, SpeechAnalyzerError::Kind::liveAudioBroken);
+    }
+    EXPECT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
+}
+
+TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysis) {
+    EXPECT_FALSE(m_analyzer.isLoaded());
+    m_analyzer.prepare();
+    ASSERT_TRUE(eventually([&] { return m_analyzer.isLoaded(); }, std::chrono::seconds(60)));
+    m_analyzer.prepare();
+    ASSERT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
+    EXPECT_EQ(m_analyzer.loadCount(), 1);
+
+    SpeechAnalyzer withoutModel(m_dir.path());
+    withoutModel.prepare();  // nothing to load: nothing happens, and the analysis says why
+    EXPECT_EQ(RecognitionTest::await(withoutModel.analyze({}, SpeechAnalyzer::kLocale)).error().kind,
+              SpeechAnalyzerError::Kind::modelNotInstalled);
+    EXPECT_FALSE(withoutModel.isLoaded());
 }
 
 // The recogniser's own log would print hypotheses (the user's words) to standard error.

@@ -1,6 +1,7 @@
 // The registry sends each request to the engine its model names, makes engines only when needed, and
 // passes results and errors through untouched.
 #include "RecognitionTestSupport.h"
+#include "platform/audio/LiveAudioFeed.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 #include "support/Fixtures.h"
@@ -22,8 +23,17 @@ public:
         requests.append({audioURL, model.name()});
         co_return m_answer;
     }
+    void prepare(const TranscriptionModel& model) override { prepared.append(model.name()); }
+    std::shared_ptr<LiveAudioFeed> startLiveTranscription(const QString& audioURL,
+                                                          const TranscriptionModel&) override {
+        liveRecordings.append(audioURL);
+        return feed;
+    }
 
     QList<QPair<QString, QString>> requests;
+    QStringList prepared;
+    QStringList liveRecordings;
+    std::shared_ptr<LiveAudioFeed> feed = std::make_shared<LiveAudioFeed>(16);
 
 private:
     TranscriptionResult m_answer;
@@ -70,9 +80,13 @@ TEST_F(RegistryTest, SystemModelGoesToTheSystemEngineAndNeverMakesTheLocalOne) {
     auto registry = makeRegistry(QStringLiteral(" hello there"));
     const TranscriptionModel system = PredefinedModels::predefinedModels().front();
 
+    // Unlike the platform service it stands in for, the system engine costs a load: preparing has it load.
     await(registry->prepareForTranscription(system));
-    EXPECT_EQ(m_systemEnginesMade, 0) << "preparing for the system engine makes no engine at all";
+    EXPECT_EQ(m_systemEnginesMade, 1);
+    EXPECT_EQ(m_systemEngine->prepared, QStringList{QStringLiteral("apple-speech")});
     EXPECT_FALSE(registry->hasLocalTranscriptionService());
+    EXPECT_EQ(registry->startLiveTranscription(QStringLiteral("/rec/a.wav"), system), m_systemEngine->feed);
+    EXPECT_EQ(m_systemEngine->liveRecordings, QStringList{QStringLiteral("/rec/a.wav")});
 
     const TranscriptionResult result = await(registry->transcribe(QStringLiteral("/rec/a.wav"), system));
     ASSERT_TRUE(result.ok());
@@ -111,6 +125,7 @@ TEST_F(RegistryTest, LocalModelsMakeTheLocalEngineOnceAndPreloadThroughIt) {
     await(registry->prepareForTranscription(model));
     ASSERT_TRUE(registry->hasLocalTranscriptionService());
     LocalTranscriptionService& local = registry->localTranscriptionService();
+    EXPECT_FALSE(registry->startLiveTranscription(silentClip(), model)) << "whisper.cpp decodes the file";
     EXPECT_EQ(local.loadedModelName(), QStringLiteral("fixture"));
     EXPECT_EQ(local.modelsDirectory(), m_library.modelsDirectory());
 

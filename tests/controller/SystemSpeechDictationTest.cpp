@@ -1,0 +1,56 @@
+// Dictations through the controller with the real system speech engine: the recording's samples are
+// decoded as they are captured, the recogniser is loaded at the first recording and kept for the next,
+// and goes with the controller, as it does when Quelvox quits.
+#include "DictationFixture.h"
+
+#include "support/Eventually.h"
+#include "support/FliteSpeech.h"
+#include "support/LogCapture.h"
+#include "support/WordErrorRate.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+
+class SystemSpeechDictationTest : public DictationFixture {
+protected:
+    int logged(const LogCapture& log, const QString& text) const {
+        return static_cast<int>(log.messages().filter(text).size());
+    }
+};
+
+TEST_F(SystemSpeechDictationTest, TheRecogniserLoadsForTheFirstRecordingStaysLoadedAndGoesAtQuit) {
+    m_realSystemSpeech = true;
+    recorder().samples = fliteSpeech(kSentence, m_dir.path());
+    LogCapture log;
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 0) << "nothing loads before a recording";
+
+    for (std::size_t dictation = 1; dictation <= 2; ++dictation) {
+        SCOPED_TRACE(dictation);
+        trigger();
+        ASSERT_EQ(state().recordingState(), RecordingState::recording);
+        advance(4.0);
+        trigger();
+        ASSERT_TRUE(eventually(
+            [&] {
+                settle();
+                const auto all = entries();
+                return all.size() == dictation &&
+                       all.back()->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::pending);
+            },
+            90s));
+        const Transcription* entry = entries().back();
+        EXPECT_EQ(entry->transcriptionStatus(), transcriptionStatusText(TranscriptionStatus::complete));
+        EXPECT_LT(WordErrorRate::of(kSentence, entry->text()), 0.15) << entry->text().toStdString();
+    }
+    EXPECT_EQ(logged(log, QStringLiteral("decoded while recording")), 2);
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 1);
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser freed")), 0);
+
+    m_state.reset();
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser freed")), 1);
+}
+
+}  // namespace
