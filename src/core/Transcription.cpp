@@ -26,9 +26,11 @@ const EntitySchema& Transcription::schema() {
     static const EntitySchema entity(
         QStringLiteral("Transcription"),
         {
-            {QStringLiteral("id"), FieldType::uuid},
-            {QStringLiteral("text"), FieldType::text},
-            {QStringLiteral("timestamp"), FieldType::date},
+            // Entries are found by id, searched by text and listed by time; the indexes are additions that
+            // older builds read and write past.
+            {QStringLiteral("id"), FieldType::uuid, false, {}, FieldIndex::sorted},
+            {QStringLiteral("text"), FieldType::text, false, {}, FieldIndex::substring},
+            {QStringLiteral("timestamp"), FieldType::date, false, {}, FieldIndex::sorted},
             {QStringLiteral("duration"), FieldType::real},
             {QStringLiteral("audioFileURL"), FieldType::text, true},
             {QStringLiteral("transcriptionModelName"), FieldType::text, true},

@@ -69,7 +69,14 @@ TEST(Transcription, StoreTableHasExactlyTheNineColumns) {
                           QStringLiteral("transcriptionStatus TEXT 0 -"),
                           QStringLiteral("qualityRating INTEGER 1 0"),
                       }));
-    EXPECT_TRUE(probe.rows(QStringLiteral("PRAGMA index_list(\"Transcription\")")).empty());
+    // Entries are found by id and listed by time through plain indexes, which builds without them read past.
+    QStringList indexes;
+    for (const QVariantList& index : probe.rows(QStringLiteral("PRAGMA index_list(\"Transcription\")"))) {
+        indexes.push_back(index.at(1).toString());
+    }
+    indexes.sort();
+    EXPECT_EQ(indexes, (QStringList{QStringLiteral("Z_INDEX_Transcription_id"),
+                                    QStringLiteral("Z_INDEX_Transcription_timestamp")}));
     EXPECT_EQ(probe.scalar(QStringLiteral("SELECT value FROM Z_METADATA WHERE key = 'schemaVersion'")).toString(),
               QStringLiteral("1.0.0"));
 }

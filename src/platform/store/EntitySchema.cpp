@@ -54,6 +54,10 @@ QString EntitySchema::validationError() const {
                 .arg(fieldDescription.name, m_name);
         }
         seen.insert(folded);
+        if (fieldDescription.index == FieldIndex::substring && fieldDescription.type != FieldType::text) {
+            return QStringLiteral("Field \"%1\" in entity \"%2\" is not a text and cannot have a substring index")
+                .arg(fieldDescription.name, m_name);
+        }
         if (fieldDescription.schemaDefault.isValid()) {
             const auto value = canonicalFieldValue(fieldDescription.type, fieldDescription.schemaDefault);
             if (!value || !value->isValid()) {

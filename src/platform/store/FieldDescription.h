@@ -15,6 +15,11 @@
 //   boolean bool       INTEGER 0 or 1
 enum class FieldType { uuid, text, date, real, integer, boolean };
 
+// An index the store keeps on a field, for fetches that would otherwise read every row:
+//   sorted     an ordinary index, for sorting by the field and ranges of it
+//   substring  a trigram full-text index of a text field, for `contains` searches (see SubstringIndex)
+enum class FieldIndex { none, sorted, substring };
+
 struct FieldDescription {
     QString name;
     FieldType type = FieldType::text;
@@ -22,6 +27,7 @@ struct FieldDescription {
     // The default the schema declares: it goes into the table definition and is the value a fresh
     // record starts with. Invalid for fields that declare none.
     QVariant schemaDefault = {};
+    FieldIndex index = FieldIndex::none;
 };
 
 // `value` in the field type's in-memory form; an invalid QVariant (absent) stays invalid. Nothing

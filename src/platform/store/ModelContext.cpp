@@ -4,6 +4,8 @@
 #include "platform/store/EntitySchema.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "platform/store/StoreIndexes.h"
+#include "platform/store/SubstringIndex.h"
 
 #include <QSet>
 #include <QStringList>
@@ -355,6 +357,17 @@ ModelResult<void> ModelContext::translate(const EntitySchema& entity, const Pred
         if (field.type != FieldType::text || predicate.value().metaType().id() != QMetaType::QString) {
             return invalidRequest(
                 QStringLiteral("\"contains\" needs a text field and a text, not field \"%1\"").arg(field.name));
+        }
+        if (m_store.hasSubstringIndex(entity.name(), field.name)) {
+            if (const std::optional<QString> match = SubstringIndex::matchExpression(predicate.value().toString())) {
+                // The index finds the candidates, the exact test decides.
+                const QString searchTable = quoted(StoreIndexes::substringTableName(entity.name(), field.name));
+                out.sql += QStringLiteral("(\"Z_PK\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(searchTable);
+                out.parameters.emplace_back(FieldType::text, *match);
+                out.sql += QStringLiteral("quelvox_contains(%1, ?))").arg(column);
+                out.parameters.emplace_back(FieldType::text, predicate.value());
+                return {};
+            }
         }
         out.sql += QStringLiteral("quelvox_contains(%1, ?)").arg(column);
         out.parameters.emplace_back(FieldType::text, predicate.value());

@@ -3,6 +3,7 @@
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/SqliteDatabase.h"
+#include "platform/store/StoreIndexes.h"
 
 #include <QHash>
 #include <QStringList>
@@ -84,6 +85,10 @@ ModelError incompatible(const QString& description) {
 ModelStore::ModelStore(QString path, ModelSchema schema, std::unique_ptr<SqliteDatabase> database)
     : m_path(std::move(path)), m_schema(std::move(schema)), m_database(std::move(database)) {
     m_mainContext = std::make_unique<ModelContext>(*this);
+}
+
+bool ModelStore::hasSubstringIndex(const QString& entity, const QString& field) const {
+    return m_substringIndexes.contains(StoreIndexes::substringTableName(entity, field));
 }
 
 ModelStore::~ModelStore() {
@@ -234,6 +239,12 @@ ModelResult<void> ModelStore::prepareSchema() {
                 }
             }
         }
+
+        auto indexes = StoreIndexes::prepare(db, m_schema);
+        if (!indexes) {
+            return indexes.error();
+        }
+        m_substringIndexes = std::move(indexes.value());
 
         if (!existing.contains(kMetadataTable)) {
             if (auto created = db.execute(

@@ -4,6 +4,7 @@
 #include "platform/store/ModelSchema.h"
 #include "platform/store/SqliteDatabase.h"
 
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -16,7 +17,8 @@ class ModelContext;
 // Layout: one table per entity, named after it, with a hidden "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT"
 // (the row's identity, never reused) and one column per field, named exactly as the field, in
 // declaration order, NOT NULL unless optional, with DEFAULT only where the field declares one. No
-// other constraint and no index. Z_METADATA(key, value) records "schemaVersion". A file store runs in
+// other constraint; the indexes the fields ask for (see StoreIndexes), which builds that know nothing
+// of them read and write past. Z_METADATA(key, value) records "schemaVersion". A file store runs in
 // WAL mode, so "<file>-wal" and "<file>-shm" exist next to it while it is open.
 //
 // Opening creates missing tables and fails, leaving the file exactly as it was, when the file is not a
@@ -47,6 +49,8 @@ public:
     // Closes the file for good: reads and saves fail from then on, and nothing this process still does
     // writes to it (the erase of all data removes it next).
     void close();
+    // Whether the field has its substring index in this store (see StoreIndexes).
+    bool hasSubstringIndex(const QString& entity, const QString& field) const;
 
 private:
     ModelStore(QString path, ModelSchema schema, std::unique_ptr<SqliteDatabase> database);
@@ -57,5 +61,6 @@ private:
     QString m_path;
     ModelSchema m_schema;
     std::unique_ptr<SqliteDatabase> m_database;
+    QSet<QString> m_substringIndexes;  // by table name
     std::unique_ptr<ModelContext> m_mainContext;  // after m_database: its records go before the connection
 };

@@ -2,12 +2,67 @@
 
 #include "platform/store/Predicate.h"
 
+#include <QStringView>
+
 #include <sqlite3.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
+// The text searched for as the test compares it: each character folded as Qt folds it. Kept by SQLite for
+// the statement's life (sqlite3_set_auxdata), so a search folds it once, not once per row.
+struct FoldedNeedle {
+    QString needle;
+    // The folded needle in lower-case ASCII, when every folded character is ASCII.
+    std::optional<QByteArray> ascii;
+
+    explicit FoldedNeedle(QString text) : needle(std::move(text)) {
+        QByteArray bytes;
+        for (const char32_t c : QStringView(needle).toUcs4()) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded >= 0x80) {
+                return;
+            }
+            bytes.append(static_cast<char>(folded));
+        }
+        ascii = bytes;
+    }
+};
+
+bool isAscii(const unsigned char* text, int size) {
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+unsigned char asciiLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool asciiContains(const unsigned char* text, int size, const QByteArray& lowerNeedle) {
+    const int length = static_cast<int>(lowerNeedle.size());
+    const auto* needle = reinterpret_cast<const unsigned char*>(lowerNeedle.constData());
+    for (int start = 0; start + length <= size; ++start) {
+        int i = 0;
+        while (i < length && asciiLower(text[start + i]) == needle[i]) {
+            ++i;
+        }
+        if (i == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // quelvox_contains(haystack, needle): case-insensitive substring test with Unicode case folding, which
-// LIKE and lower() lack (they fold ASCII only), and with no wildcard characters to escape.
+// LIKE and lower() lack (they fold ASCII only), and with no wildcard characters to escape. It answers as
+// Predicate::textContains does. A text all in ASCII, as most are, is compared byte by byte: in it only
+// ASCII letters can meet the folded needle, and only when the whole folded needle is ASCII.
 void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite3_value** arguments) {
     if (argumentCount != 2 || sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
         sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
@@ -18,7 +73,25 @@ void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return QString::fromUtf8(data, sqlite3_value_bytes(value));
     };
-    sqlite3_result_int(context, Predicate::textContains(text(arguments[0]), text(arguments[1])) ? 1 : 0);
+    std::unique_ptr<FoldedNeedle> made;
+    auto* needle = static_cast<FoldedNeedle*>(sqlite3_get_auxdata(context, 1));
+    if (needle == nullptr) {
+        made = std::make_unique<FoldedNeedle>(text(arguments[1]));
+        needle = made.get();
+    }
+    const unsigned char* haystack = sqlite3_value_text(arguments[0]);
+    const int size = sqlite3_value_bytes(arguments[0]);
+    bool found = false;
+    if (haystack != nullptr && isAscii(haystack, size)) {
+        found = needle->ascii && asciiContains(haystack, size, *needle->ascii);
+    } else {
+        found = Predicate::textContains(text(arguments[0]), needle->needle);
+    }
+    sqlite3_result_int(context, found ? 1 : 0);
+    if (made) {
+        // SQLite may free it at once; it is not touched after this.
+        sqlite3_set_auxdata(context, 1, made.release(), [](void* data) { delete static_cast<FoldedNeedle*>(data); });
+    }
 }
 
 }  // namespace
