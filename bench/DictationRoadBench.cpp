@@ -1,0 +1,270 @@
+// The whole road of a dictation as a user makes one, judged where the user judges it: from the moment the
+// recording key is let go to the last word in another program's field. The real quelvox process runs on
+// the session's X display with its own home, qv-target has the keyboard focus, flite's voice says a
+// 4–5 s sentence into the pipe microphone at the pace of speech while Right Control is held through
+// XTest. Each case is the median of five dictations:
+//   - System Speech, cold: the first dictation after Quelvox started (a new process each time);
+//   - System Speech, warm: later dictations of one process;
+//   - whisper.cpp with the shared test model, cold and warm the same way.
+// Where the time went comes from Quelvox's own log (its timestamps and the phase times it writes), in
+// milliseconds after the release: the stop seen, the recording closed, recognised, cleaned, saved, the
+// paste begun, the text typed; whisper's own decode time and the recogniser's load where they happen.
+//
+// Runs inside scripts/test-session (make bench).
+#include "QtBenchMain.h"
+#include "e2e/HeldKeyDictation.h"
+#include "support/QvTarget.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <X11/keysym.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+const QString kWhisperModel = QStringLiteral("for-tests-ggml-tiny.en");
+constexpr int kDictations = 5;
+// Once the text is typed, no key of it is still on its way after this.
+constexpr auto kTypingSettles = 300ms;
+// A pipeline that saved its entry and pastes nothing within this had no words to paste.
+constexpr auto kNoPasteAfterSave = 2s;
+
+// What one dictation cost, in milliseconds after the release.
+struct Dictation {
+    std::optional<double> words;  // the last change of the field; none when no words came
+    QMap<QString, double> phases;
+};
+
+struct Setup {
+    QString modelName;  // as stored under "SelectedTranscriptionModel"
+    QString modelFile;  // a whisper.cpp model to put in the models folder; empty for System Speech
+};
+
+qint64 steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The milliseconds after `released` at which each log line of interest was written, and the phase times
+// the lines themselves carry.
+QMap<QString, double> phasesFromLog(const QByteArray& log, const QDateTime& released) {
+    static const QRegularExpression line(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) \w+ (\S+): (.*)$)"));
+    static const QRegularExpression steps(QStringLiteral(
+        R"(recording closed (\d+) ms, recognised (\d+) ms, cleaned (\d+) ms, saved (\d+) ms)"));
+    static const QRegularExpression whisper(QStringLiteral(R"(whisper_full phases: total=([\d.]+)s)"));
+    static const QRegularExpression load(QStringLiteral(R"(Recogniser loaded in (\d+) ms)"));
+    QMap<QString, double> phases;
+    std::optional<double> stop;
+    for (const QByteArray& raw : log.split('\n')) {
+        const QRegularExpressionMatch parts = line.match(QString::fromUtf8(raw));
+        if (!parts.hasMatch()) {
+            continue;
+        }
+        const QDateTime at = QDateTime::fromString(parts.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const double after = static_cast<double>(released.msecsTo(at));
+        const QString message = parts.captured(3);
+        if (message.startsWith(QStringLiteral("Starting transcription"))) {
+            stop = after;
+            phases.insert(QStringLiteral("1_stop_seen"), after);
+        } else if (const auto found = steps.match(message); found.hasMatch() && stop) {
+            phases.insert(QStringLiteral("2_recording_closed"), *stop + found.captured(1).toDouble());
+            phases.insert(QStringLiteral("3_recognised"), *stop + found.captured(2).toDouble());
+            phases.insert(QStringLiteral("4_cleaned"), *stop + found.captured(3).toDouble());
+            phases.insert(QStringLiteral("5_saved"), *stop + found.captured(4).toDouble());
+        } else if (message.startsWith(QStringLiteral("SmartInsert context"))) {
+            phases.insert(QStringLiteral("6_paste_begun"), after);
+        } else if (message.startsWith(QStringLiteral("Paste: typed"))) {
+            phases.insert(QStringLiteral("7_typed"), after);
+        } else if (const auto decode = whisper.match(message); decode.hasMatch()) {
+            phases.insert(QStringLiteral("whisper_decode"), decode.captured(1).toDouble() * 1000.0);
+        } else if (const auto loaded = load.match(message); loaded.hasMatch()) {
+            phases.insert(QStringLiteral("recogniser_load"), loaded.captured(1).toDouble());
+        }
+    }
+    return phases;
+}
+
+class Road {
+public:
+    explicit Road(const Setup& setup) {
+        const QString config = m_home.filePath(QStringLiteral("config/com.quelvox.app"));
+        QDir().mkpath(config);
+        QFile settings(config + QStringLiteral("/defaults.json"));
+        if (settings.open(QIODevice::WriteOnly)) {
+            settings.write(QStringLiteral(R"({"SelectedTranscriptionModel": "%1", "KeepMicReady": false,
+                           "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false})")
+                               .arg(setup.modelName)
+                               .toUtf8());
+        }
+        if (!setup.modelFile.isEmpty()) {
+            const QString models = m_home.filePath(QStringLiteral("data/com.quelvox.app/WhisperModels"));
+            QDir().mkpath(models);
+            QFile::copy(setup.modelFile, models + QLatin1Char('/') + setup.modelName + QStringLiteral(".bin"));
+        }
+        m_speech = fliteSpeech(kSentence, m_home.path());
+        const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
+        if (!fifo.isEmpty()) {
+            m_microphone = std::make_unique<PacedMicrophone>(fifo.toStdString());
+        }
+        m_keyboard.resetKeyboard();
+    }
+
+    std::optional<QString> problem() {
+        if (!m_microphone || !m_microphone->isOpen()) {
+            return QStringLiteral("no pipe microphone (run inside scripts/test-session)");
+        }
+        if (!m_target.isRunning()) {
+            return QStringLiteral("qv-target does not start");
+        }
+        return std::nullopt;
+    }
+
+    // Starts Quelvox afresh and focuses the field once it is up.
+    std::optional<QString> launch() {
+        m_quelvox.reset();
+        m_quelvox = std::make_unique<QuelvoxProcess>(m_home);
+        if (!m_quelvox->logged(QStringLiteral("Triggers ready"))) {
+            return QStringLiteral("Quelvox did not start");
+        }
+        return std::nullopt;
+    }
+
+    // One dictation into the empty field; what it cost, or why it went wrong.
+    std::variant<Dictation, QString> dictate() {
+        m_target.setText(QStringLiteral("editor"), {});
+        if (!m_target.focus(QStringLiteral("editor"))) {
+            return QStringLiteral("qv-target took no focus");
+        }
+        const qsizetype mark = m_quelvox->output().size();
+        if (auto failure = HeldKeyDictation::hold(*m_quelvox, m_keyboard, *m_microphone, m_speech, XK_Control_R)) {
+            return *failure;
+        }
+        const qint64 releasedNs = steadyNanoseconds();
+        const QDateTime releasedAt = QDateTime::currentDateTime();
+
+        Dictation dictation;
+        if (!m_quelvox->logged(QStringLiteral("Dictation steps ended"), 120s, mark)) {
+            return QStringLiteral("the dictation never finished:\n") + QString::fromUtf8(m_quelvox->output().mid(mark));
+        }
+        if (m_quelvox->logged(QStringLiteral("Paste: typed"), kNoPasteAfterSave, mark)) {
+            m_quelvox->pump(std::chrono::duration_cast<std::chrono::milliseconds>(kTypingSettles));
+            const QJsonObject seen = m_target.print();
+            const auto changedNs = static_cast<qint64>(seen.value(QStringLiteral("changedNs")).toDouble());
+            if (!seen.value(QStringLiteral("editor")).toString().isEmpty() && changedNs > releasedNs) {
+                dictation.words = static_cast<double>(changedNs - releasedNs) / 1e6;
+            }
+        }
+        dictation.phases = phasesFromLog(m_quelvox->output().mid(mark), releasedAt);
+        return dictation;
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::int16_t> m_speech;
+    std::unique_ptr<PacedMicrophone> m_microphone;
+    XTestInput m_keyboard;
+    QvTarget m_target;
+    std::unique_ptr<QuelvoxProcess> m_quelvox;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Five dictations, each the first of a new process (`cold`) or the second and later of one.
+void runRoad(benchmark::State& state, const Setup& setup, bool cold) {
+    Road road(setup);
+    if (const auto problem = road.problem()) {
+        state.SkipWithError(problem->toStdString().c_str());
+        return;
+    }
+    std::vector<Dictation> dictations;
+    for (auto _ : state) {
+        if (!cold) {
+            if (const auto failed = road.launch()) {
+                state.SkipWithError(failed->toStdString().c_str());
+                return;
+            }
+            road.dictate();  // the cold one, not counted
+        }
+        for (int i = 0; i < kDictations; ++i) {
+            if (cold) {
+                if (const auto failed = road.launch()) {
+                    state.SkipWithError(failed->toStdString().c_str());
+                    return;
+                }
+            }
+            auto outcome = road.dictate();
+            if (const QString* failure = std::get_if<QString>(&outcome)) {
+                state.SkipWithError(failure->toStdString().c_str());
+                return;
+            }
+            dictations.push_back(std::get<Dictation>(outcome));
+        }
+    }
+    std::vector<double> words;
+    QMap<QString, std::vector<double>> phases;
+    for (const Dictation& dictation : dictations) {
+        if (dictation.words) {
+            words.push_back(*dictation.words);
+        }
+        for (auto it = dictation.phases.cbegin(); it != dictation.phases.cend(); ++it) {
+            phases[it.key()].push_back(it.value());
+        }
+    }
+    // Without words (a model that hears none) the entry saved is the end of the road.
+    const double roadMs = !words.empty() ? median(words) : median(phases.value(QStringLiteral("5_saved")));
+    state.SetIterationTime(roadMs / 1000.0);
+    state.counters["release_to_words_ms"] = words.empty() ? -1 : roadMs;
+    state.counters["words_arrived"] = static_cast<double>(words.size());
+    for (auto it = phases.cbegin(); it != phases.cend(); ++it) {
+        state.counters[it.key().toStdString()] = median(it.value());
+    }
+}
+
+void BM_SystemSpeechCold(benchmark::State& state) {
+    runRoad(state, {QStringLiteral("apple-speech"), {}}, true);
+}
+void BM_SystemSpeechWarm(benchmark::State& state) {
+    runRoad(state, {QStringLiteral("apple-speech"), {}}, false);
+}
+void BM_WhisperTestModelCold(benchmark::State& state) {
+    runRoad(state, {kWhisperModel, QStringLiteral(QUELVOX_FIXTURES_DIR "/speech/for-tests-ggml-tiny.en.bin")}, true);
+}
+void BM_WhisperTestModelWarm(benchmark::State& state) {
+    runRoad(state, {kWhisperModel, QStringLiteral(QUELVOX_FIXTURES_DIR "/speech/for-tests-ggml-tiny.en.bin")}, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SystemSpeechCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemSpeechWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhisperTestModelCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhisperTestModelWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return runQtBenchmarks<QCoreApplication>(argc, argv);
+}
