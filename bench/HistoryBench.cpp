@@ -1,7 +1,9 @@
-// The History page over a long history: 100,000 entries in a store file. It measures opening the page
-// until its first rows are painted, scrolling the list from top to bottom (every page of entries read and
-// the last rows painted), a search until its rows are painted, and a dictation's new entry arriving while
-// everything is loaded; and it reports the process's resident memory after the scroll.
+// The History page over a long history: 100,000 entries in a store file written by a process of its own.
+// It measures opening the page until its first rows are painted, scrolling the list from top to bottom
+// (every page of entries read and the last rows painted), a dictation's new entry arriving while everything
+// is loaded and the list shows its end, and two searches until their rows are painted (the first of a
+// process also checks how SQLite folds case); each with the main thread's CPU time beside it. It reports
+// the process's resident memory before the page opens and after the scroll.
 #include "QtBenchMain.h"
 #include "cleanup/WordReplacement.h"
 #include "core/NotificationManager.h"
@@ -16,15 +18,20 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QVersionNumber>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -44,6 +51,13 @@ const std::array<const char*, 6> kTexts = {
 
 double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// The main thread's own CPU time: on a loaded machine it shows the work apart from the waiting.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double residentMegabytes() {
@@ -67,33 +81,48 @@ void settle() {
     }
 }
 
+ModelSchema historySchema() {
+    return ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()});
+}
+
+// Writes the long history into a new store file. It runs in a process of its own, so that what writing
+// 100,000 records costs (the writer's records, SQLite's caches) is not counted in the page's memory.
+int seedStore(const QString& path) {
+    auto opened = ModelStore::open(path, historySchema());
+    if (!opened) {
+        return EXIT_FAILURE;
+    }
+    ModelContext writer(*opened.value());
+    const QDateTime newest = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kEntries; ++i) {
+        auto* entry = writer.insert(std::make_unique<Transcription>(
+            QString::fromUtf8(kTexts[static_cast<std::size_t>(i) % kTexts.size()]), 5.0,
+            QStringLiteral("file:///recordings/%1.m4a").arg(i), TranscriptionStatus::complete));
+        entry->setTimestamp(newest.addSecs(-static_cast<qint64>(i) * 600));
+        entry->setTranscriptionModelName(QStringLiteral("Whisper Base (English)"));
+        entry->setTranscriptionDuration(0.4);
+        if ((i + 1) % kSaveEvery == 0 && !writer.save()) {
+            return EXIT_FAILURE;
+        }
+    }
+    return EXIT_SUCCESS;
+}
+
+const QString kSeedOption = QStringLiteral("--seed-store=");
+
 void BM_HistoryOf100kEntries(benchmark::State& state) {
     QTemporaryDir dir;
-    auto opened =
-        ModelStore::open(dir.filePath(QStringLiteral("default.store")),
-                         ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}));
+    const QString path = dir.filePath(QStringLiteral("default.store"));
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), {kSeedOption + path}) != EXIT_SUCCESS) {
+        state.SkipWithError("seeding failed");
+        return;
+    }
+    auto opened = ModelStore::open(path, historySchema());
     if (!opened) {
         state.SkipWithError("no store");
         return;
     }
     std::unique_ptr<ModelStore> store = std::move(opened.value());
-    {
-        // Written by a context of its own, so the page's context starts as an application's does: empty.
-        ModelContext writer(*store);
-        const QDateTime newest = QDateTime::currentDateTimeUtc();
-        for (int i = 0; i < kEntries; ++i) {
-            auto* entry = writer.insert(std::make_unique<Transcription>(
-                QString::fromUtf8(kTexts[static_cast<std::size_t>(i) % kTexts.size()]), 5.0,
-                QStringLiteral("file:///recordings/%1.m4a").arg(i), TranscriptionStatus::complete));
-            entry->setTimestamp(newest.addSecs(-static_cast<qint64>(i) * 600));
-            entry->setTranscriptionModelName(QStringLiteral("Whisper Base (English)"));
-            entry->setTranscriptionDuration(0.4);
-            if ((i + 1) % kSaveEvery == 0 && !writer.save()) {
-                state.SkipWithError("seeding failed");
-                return;
-            }
-        }
-    }
     ModelContext& context = store->mainContext();
     NotificationCenter notifications;
     NotificationManager notes(Clock::system());
@@ -114,56 +143,80 @@ void BM_HistoryOf100kEntries(benchmark::State& state) {
                    .audioLoader = {}},
     };
 
-    double scroll = 0;
-    double search = 0;
-    double liveEntry = 0;
-    double resident = 0;
+    // Each step's time until painted, and the main thread's CPU time in it.
+    struct Step {
+        SteadyClock::time_point start = SteadyClock::now();
+        double cpuStart = threadCpuMilliseconds();
+        void report(benchmark::State& into, const std::string& name) const {
+            into.counters[name + "_ms"] = benchmark::Counter(millisecondsSince(start));
+            into.counters[name + "_cpu_ms"] = benchmark::Counter(threadCpuMilliseconds() - cpuStart);
+        }
+    };
+    const auto painted = [](TranscriptionHistoryView& page) {
+        settle();
+        page.list()->viewport()->grab();
+    };
+    // The page opens in a running application, whose fonts and style are loaded already: a window with
+    // text and a search field is shown first.
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QLineEdit(QStringLiteral("Search")));
+        column->addWidget(new QLabel(QStringLiteral("Quelvox")));
+        window.show();
+        settle();
+        window.grab();
+    }
+    state.counters["rss_before_page_MB"] = benchmark::Counter(residentMegabytes());
     for (auto _ : state) {
-        const auto opening = SteadyClock::now();
+        const Step opening;
         TranscriptionHistoryView page(services);
         page.resize(950, 730);
         page.show();
-        settle();
-        page.list()->viewport()->grab();
-        state.SetIterationTime(millisecondsSince(opening) / 1000.0);
+        painted(page);
+        state.SetIterationTime(millisecondsSince(opening.start) / 1000.0);
+        opening.report(state, "open");
 
-        const auto scrolling = SteadyClock::now();
+        const Step scrolling;
         QScrollBar* bar = page.list()->verticalScrollBar();
         while (page.listModel()->canFetchMore({})) {
             bar->setValue(bar->maximum());
             settle();
         }
         bar->setValue(bar->maximum());
-        settle();
-        page.list()->viewport()->grab();
-        scroll = millisecondsSince(scrolling);
-        resident = residentMegabytes();
+        painted(page);
+        scrolling.report(state, "scroll_top_to_bottom");
+        state.counters["rss_after_scroll_MB"] = benchmark::Counter(residentMegabytes());
 
-        // A dictation's entry arrives at the top while every row is loaded; the list lays itself out again.
-        const auto arriving = SteadyClock::now();
+        // A dictation's entry arrives at the top while every row is loaded and the list shows its end.
+        const Step arriving;
         context.insert(std::make_unique<Transcription>(QStringLiteral("A new dictation"), 2.0, std::nullopt,
                                                        TranscriptionStatus::pending));
         static_cast<void>(context.save());
-        settle();
-        page.list()->viewport()->grab();
-        liveEntry = millisecondsSince(arriving);
+        painted(page);
+        arriving.report(state, "new_entry_all_loaded");
 
-        const auto searching = SteadyClock::now();
+        // The first search of a process also checks, once, how this SQLite folds case (see SubstringIndex).
+        const Step searching;
         page.setSearchText(QStringLiteral("winter tyres"));
-        settle();
-        page.list()->viewport()->grab();
-        search = millisecondsSince(searching);
+        painted(page);
+        searching.report(state, "first_search");
+
+        const Step searchingAgain;
+        page.setSearchText(QStringLiteral("oat milk"));
+        painted(page);
+        searchingAgain.report(state, "search");
     }
-    state.counters["scroll_top_to_bottom_ms"] = benchmark::Counter(scroll);
-    state.counters["rss_after_scroll_MB"] = benchmark::Counter(resident);
-    state.counters["new_entry_all_loaded_ms"] = benchmark::Counter(liveEntry);
-    state.counters["search_ms"] = benchmark::Counter(search);
 }
 BENCHMARK(BM_HistoryOf100kEntries)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(kSeedOption)) {
+        QCoreApplication app(argc, argv);
+        return seedStore(QString::fromLocal8Bit(argv[1]).mid(kSeedOption.size()));
+    }
     drawOffscreenUnlessAsked();
     return runQtBenchmarks<QApplication>(argc, argv);
 }
