@@ -360,9 +360,13 @@ ModelResult<void> ModelContext::translate(const EntitySchema& entity, const Pred
         }
         if (m_store.hasSubstringIndex(entity.name(), field.name)) {
             if (const std::optional<QString> match = SubstringIndex::matchExpression(predicate.value().toString())) {
-                // The index finds the candidates, the exact test decides.
+                // The index finds the candidates, the exact test decides. The unary plus keeps SQLite from
+                // reading the rows by the candidates' keys: a common word has thousands of candidates, which
+                // would all be read and sorted for a page of 200, while walking the sort's own index stops
+                // at the page's end (and a word found nowhere still costs only one pass over that index).
                 const QString searchTable = quoted(StoreIndexes::substringTableName(entity.name(), field.name));
-                out.sql += QStringLiteral("(\"Z_PK\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(searchTable);
+                out.sql +=
+                    QStringLiteral("(+\"Z_PK\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(searchTable);
                 out.parameters.emplace_back(FieldType::text, *match);
                 out.sql += QStringLiteral("quelvox_contains(%1, ?))").arg(column);
                 out.parameters.emplace_back(FieldType::text, predicate.value());

@@ -229,9 +229,12 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setAllColumnsShowFocus(true);
+    // The viewport does not fill itself, so the list needs no background of its own: a style sheet background
+    // would make every paint add up the heights of all the rows above the first one shown (the background is
+    // drawn at the scroll offset), which for a long history scrolled down is every row.
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(
-        QStringLiteral("QTreeView { background: transparent; outline: 0; }"
+        QStringLiteral("QTreeView { outline: 0; }"
                        "QTreeView::item, QTreeView::item:selected { background: transparent; }"));
     m_list->installEventFilter(this);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {

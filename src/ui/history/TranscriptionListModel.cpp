@@ -91,9 +91,8 @@ void TranscriptionListModel::fetchMore(const QModelIndex& parent) {
         reload();
         return;
     }
-    // Each page as large as what is loaded: the store reads every row for each page, so a long history
-    // is best read in a few large steps.
-    const qint64 size = std::max<qint64>(kPageSize, m_entryCount);
+    // Each page as large as what is loaded, up to a limit: a long history is read in a few steps.
+    const qint64 size = std::clamp<qint64>(m_entryCount, kPageSize, kLargestPageSize);
     const auto entries = readEntries(size, true);
     if (!entries) {
         m_hasMore = false;
@@ -278,7 +277,7 @@ void TranscriptionListModel::removeVanishedEntries() {
 }
 
 std::optional<std::vector<TranscriptionSummary>> TranscriptionListModel::readEntries(qint64 count,
-                                                                                     bool continueAfterLoaded) const {
+                                                                                     bool continueAfterLoaded) {
     FetchDescriptor descriptor;
     if (!m_searchText.isEmpty()) {
         descriptor.predicate = Predicate::contains(QStringLiteral("text"), m_searchText);
@@ -311,9 +310,25 @@ std::optional<std::vector<TranscriptionSummary>> TranscriptionListModel::readEnt
     std::vector<TranscriptionSummary> entries;
     entries.reserve(rows.value().size());
     for (const QVariantList& values : rows.value()) {
-        entries.push_back(TranscriptionSummary::fromValues(values));
+        TranscriptionSummary entry = TranscriptionSummary::fromValues(values);
+        entry.transcriptionModelName = shared(std::move(entry.transcriptionModelName));
+        entry.transcriptionStatus = shared(std::move(entry.transcriptionStatus));
+        entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::optional<QString> TranscriptionListModel::shared(std::optional<QString> text) {
+    // Each row read from the store brings its own copy; a long history holds a few distinct ones.
+    if (!text) {
+        return text;
+    }
+    const auto known = m_sharedTexts.constFind(*text);
+    if (known != m_sharedTexts.constEnd()) {
+        return *known;
+    }
+    m_sharedTexts.insert(*text);
+    return text;
 }
 
 std::vector<TranscriptionListModel::Row> TranscriptionListModel::groupedRows(

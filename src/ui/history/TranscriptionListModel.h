@@ -4,6 +4,7 @@
 #include "ui/history/TranscriptionSummary.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -35,6 +36,9 @@ public:
 
     // The first page: enough rows to fill a tall window several times, small enough to read at once.
     static constexpr int kPageSize = 200;
+    // Pages grow with what is loaded up to this size: fewer steps through a long history, while what one
+    // step holds in passing (every value of every row read) stays a few megabytes.
+    static constexpr int kLargestPageSize = 5'000;
 
     TranscriptionListModel(ModelContext& context, Clock& clock, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                            QObject* parent = nullptr);
@@ -74,7 +78,9 @@ private:
 
     void handleSave(const ModelChanges& changes);
     // Reads up to `count` entries, from the top or after the last one loaded.
-    std::optional<std::vector<TranscriptionSummary>> readEntries(qint64 count, bool continueAfterLoaded) const;
+    std::optional<std::vector<TranscriptionSummary>> readEntries(qint64 count, bool continueAfterLoaded);
+    // One shared copy of a text that many entries repeat (a model's name, a status).
+    std::optional<QString> shared(std::optional<QString> text);
     std::vector<Row> groupedRows(const std::vector<TranscriptionSummary>& entries,
                                  std::optional<HistoryGrouping::Group> current) const;
     HistoryGrouping grouping() const;
@@ -100,4 +106,5 @@ private:
     bool m_updating = false;
     // The day the headers were worked out for; a new day regroups everything.
     QDateTime m_groupedDay;
+    QSet<QString> m_sharedTexts;
 };
