@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -153,6 +154,20 @@ struct AtspiClient::Runtime {
         return found;
     }
 
+    AtspiAccessible* awaitApplication(long pid) {
+        constexpr auto kPoll = std::chrono::milliseconds(50);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLateProgramWaitMs);
+        AtspiAccessible* app = nullptr;
+        while (app == nullptr && std::chrono::steady_clock::now() < deadline) {
+            // The list of programs follows the registry's events, which arrive through this context.
+            while (g_main_context_iteration(context, FALSE)) {
+            }
+            std::this_thread::sleep_for(kPoll);
+            app = applicationOf(pid);
+        }
+        return app;
+    }
+
     // Breadth first through the program's tree, to the first focused element; bounded.
     AtspiAccessible* walkForFocus(AtspiAccessible* app, int& visited) {
         std::deque<AtspiAccessible*> queue;
@@ -215,8 +230,12 @@ struct AtspiClient::Runtime {
         }
         AtspiAccessible* app = applicationOf(pid);
         if (app == nullptr) {
-            focus.steps.emplace_back("program not on the accessibility bus");
-            return focus;
+            app = awaitApplication(pid);
+            if (app == nullptr) {
+                focus.steps.emplace_back("program not on the accessibility bus");
+                return focus;
+            }
+            focus.steps.emplace_back("program joined the accessibility bus late");
         }
         int visited = 0;
         AtspiAccessible* found = walkForFocus(app, visited);

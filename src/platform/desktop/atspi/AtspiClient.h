@@ -19,6 +19,10 @@ public:
     using ElementRef = std::shared_ptr<Element>;
 
     static constexpr int kCallTimeoutMs = 500;
+    // A program joins the bus a moment after the session's accessibility is switched on (the first
+    // dictation switches it on), and a busy bus can miss a call: a program not found is looked for again,
+    // with the bus's news served meanwhile, for this long.
+    static constexpr int kLateProgramWaitMs = 1500;
     // A walk of a program's tree looks at this many elements at most.
     static constexpr int kWalkLimit = 2000;
 
