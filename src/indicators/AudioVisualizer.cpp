@@ -1,6 +1,6 @@
 #include "indicators/AudioVisualizer.h"
 
-#include "indicators/MotionCurves.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QPainter>
 

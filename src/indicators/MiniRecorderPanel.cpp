@@ -2,8 +2,8 @@
 
 #include "core/AppNotifications.h"
 #include "indicators/MiniRecorderView.h"
-#include "indicators/MotionCurves.h"
 #include "platform/base/UserDefaults.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QMouseEvent>
 #include <QRegularExpression>

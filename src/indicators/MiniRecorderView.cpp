@@ -1,7 +1,7 @@
 #include "indicators/MiniRecorderView.h"
 
-#include "indicators/MotionCurves.h"
 #include "indicators/RecorderStatusDisplay.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QGraphicsEffect>
 #include <QLinearGradient>

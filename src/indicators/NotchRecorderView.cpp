@@ -1,9 +1,9 @@
 #include "indicators/NotchRecorderView.h"
 
-#include "indicators/MotionCurves.h"
 #include "indicators/NotchShape.h"
 #include "indicators/RecorderStatusDisplay.h"
 #include "indicators/TabularText.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>

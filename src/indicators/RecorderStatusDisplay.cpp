@@ -1,9 +1,9 @@
 #include "indicators/RecorderStatusDisplay.h"
 
 #include "indicators/AudioVisualizer.h"
-#include "indicators/MotionCurves.h"
 #include "indicators/ProcessingStatusDisplay.h"
 #include "indicators/StaticVisualizer.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
 #include "indicators/StaticVisualizer.h"
 
-#include "indicators/MotionCurves.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QPainter>
 #include <QTimeZone>

@@ -2,10 +2,11 @@
 
 #include <QEasingCurve>
 
-// The curves the indicators animate with, shaped like the desktop motion users know from the
-// original design: cubic ease-out and ease-in-out, and the spring of the floating recorder's entry.
+// The curves the indicators and pages animate with, shaped like the desktop motion users know from the
+// original design: cubic ease-in, ease-out and ease-in-out, and the spring of the floating recorder's entry.
 namespace MotionCurves {
 
+QEasingCurve easeIn();
 QEasingCurve easeOut();
 QEasingCurve easeInOut();
 

@@ -1,4 +1,4 @@
-#include "indicators/MotionCurves.h"
+#include "ui/common/MotionCurves.h"
 
 #include <QPointF>
 
@@ -26,6 +26,10 @@ qreal springProgress(qreal progress) {
 }
 
 }  // namespace
+
+QEasingCurve easeIn() {
+    return bezier(0.42, 0.0, 1.0, 1.0);
+}
 
 QEasingCurve easeOut() {
     return bezier(0.0, 0.0, 0.58, 1.0);
