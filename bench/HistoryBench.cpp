@@ -4,6 +4,7 @@
 // is loaded and the list shows its end, and two searches until their rows are painted (the first of a
 // process also checks how SQLite folds case); each with the main thread's CPU time beside it. It reports
 // the process's resident memory before the page opens and after the scroll.
+#include "PageBench.h"
 #include "QtBenchMain.h"
 #include "cleanup/WordReplacement.h"
 #include "core/NotificationManager.h"
@@ -35,23 +36,10 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using namespace PageBench;
 
 constexpr int kEntries = 100'000;
 constexpr int kSaveEvery = 5'000;
-
-const std::array<const char*, 6> kTexts = {
-    "Remind me to water the tomatoes before the heat comes back on Saturday.",
-    "Thanks for sending the draft over so quickly, the second section needs a clearer opening.",
-    "Add oat milk, lemons and a loaf of rye bread to the shopping list.",
-    "The meeting moved to Friday at half past two in the small room on the third floor.",
-    "Call the garage about the winter tyres and ask whether they can fit them next week.",
-    "Notes for the design review: the sidebar feels crowded on small screens.",
-};
-
-double millisecondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
 
 // The main thread's own CPU time: on a loaded machine it shows the work apart from the waiting.
 double threadCpuMilliseconds() {
@@ -71,14 +59,6 @@ double residentMegabytes() {
         }
     }
     return 0;
-}
-
-// Runs what the event loop has queued, delayed layouts (zero-time timers) included.
-void settle() {
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents();
-    }
 }
 
 ModelSchema historySchema() {

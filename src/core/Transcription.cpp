@@ -1,5 +1,7 @@
 #include "core/Transcription.h"
 
+#include "platform/store/ModelContext.h"
+
 namespace {
 
 // Positions in the schema's field list.
@@ -40,6 +42,15 @@ const EntitySchema& Transcription::schema() {
         },
         [] { return std::unique_ptr<PersistentModel>(new Transcription()); });
     return entity;
+}
+
+ModelResult<Transcription*> Transcription::newest(ModelContext& context) {
+    auto fetched = context.fetch<Transcription>(
+        {.sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}}, .limit = 1});
+    if (!fetched) {
+        return fetched.error();
+    }
+    return fetched.value().empty() ? nullptr : fetched.value().front();
 }
 
 Transcription::Transcription() : PersistentModel(schema()) {}

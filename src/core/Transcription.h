@@ -3,6 +3,7 @@
 #include "core/TranscriptionStatus.h"
 #include "platform/base/Clock.h"
 #include "platform/store/EntitySchema.h"
+#include "platform/store/ModelResult.h"
 #include "platform/store/PersistentModel.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QUuid>
 
 #include <optional>
+
+class ModelContext;
 
 // The history entry of one dictation. Fields, stored under exactly these names and in this order:
 // id, text, timestamp, duration, audioFileURL, transcriptionModelName, transcriptionDuration,
@@ -28,6 +31,8 @@ public:
                   TranscriptionStatus status, Clock& clock = Clock::system());
 
     static const EntitySchema& schema();
+    // The saved entry with the latest timestamp, whatever its status; null when the history is empty.
+    static ModelResult<Transcription*> newest(ModelContext& context);
 
     QUuid id() const;
     void setId(const QUuid& id);

@@ -33,14 +33,8 @@ bool audioFileExists(const Transcription& entry) {
 }  // namespace
 
 Transcription* LastTranscriptionService::getLastTranscription(ModelContext& context) {
-    FetchDescriptor newest;
-    newest.sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}};
-    newest.limit = 1;
-    auto fetched = context.fetch<Transcription>(newest);
-    if (!fetched || fetched.value().empty()) {
-        return nullptr;
-    }
-    return fetched.value().front();
+    const auto newest = Transcription::newest(context);
+    return newest ? newest.value() : nullptr;
 }
 
 void LastTranscriptionService::pasteLastTranscription(ModelContext& context) {

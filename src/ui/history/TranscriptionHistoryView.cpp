@@ -56,17 +56,6 @@ QString number(qint64 value) {
     return QString::number(value);
 }
 
-bool askWithMessageBox(QWidget* parent, const TranscriptionHistoryView::Confirmation& confirmation) {
-    QMessageBox box(QMessageBox::Warning, confirmation.title, confirmation.message, QMessageBox::NoButton, parent);
-    box.setWindowModality(Qt::WindowModal);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* destroy = box.addButton(confirmation.destructiveButton, QMessageBox::DestructiveRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == destroy;
-}
-
 std::optional<QString> askForExportFile(QWidget* parent, ExportFormat format) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString filter = format == ExportFormat::txt ? QStringLiteral("Plain text (*.txt)")
@@ -107,7 +96,7 @@ TranscriptionHistoryView::Services TranscriptionHistoryView::Services::standard(
         .notifications = NotificationCenter::defaultCenter(),
         .recordingsDirectory = environment.transcriptionState.recordingsDirectory(),
         .zone = QTimeZone::systemTimeZone(),
-        .confirm = askWithMessageBox,
+        .confirm = Confirmation::ask,
         .chooseExportFile = askForExportFile,
         .showFailure = tellWithMessageBox,
         .detail = TranscriptionDetailView::Services::standard(environment),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/Confirmation.h"
 #include "ui/history/ExportFormat.h"
 #include "ui/history/TranscriptionDetailView.h"
 
@@ -35,11 +36,7 @@ class TranscriptionHistoryView : public QWidget {
     Q_OBJECT
 
 public:
-    struct Confirmation {
-        QString title;
-        QString message;
-        QString destructiveButton;
-    };
+    using Confirmation = ::Confirmation;
 
     // What the page uses beyond its widgets; tests replace the dialogs.
     struct Services {

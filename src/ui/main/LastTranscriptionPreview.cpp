@@ -4,6 +4,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
+#include "ui/common/LineClamp.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
@@ -11,7 +12,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTextLayout>
 
 QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionPreview, "LastTranscriptionPreview")
 
@@ -43,14 +43,11 @@ LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock&
 }
 
 void LastTranscriptionPreview::refresh() {
-    FetchDescriptor newest;
-    newest.sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}};
-    newest.limit = 1;
-    auto fetched = m_context.fetch<Transcription>(newest);
-    if (!fetched) {
-        qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << fetched.error().description;
+    const auto newest = Transcription::newest(m_context);
+    if (!newest) {
+        qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << newest.error().description;
     }
-    m_entry = fetched && !fetched.value().empty() ? fetched.value().front() : nullptr;
+    m_entry = newest ? newest.value() : nullptr;
     setVisible(m_entry != nullptr);
     setAccessibleName(QStringLiteral("Last Transcription"));
     updateGeometry();
@@ -80,37 +77,7 @@ QString LastTranscriptionPreview::captionText() const {
 }
 
 QString LastTranscriptionPreview::elided(int width) const {
-    if (!m_entry) {
-        return {};
-    }
-    // Line breaks in the text are lines of their own; the layout knows them as line separators.
-    QString text = m_entry->text();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFontMetrics metrics(textFont());
-    QTextLayout layout(text, textFont());
-    layout.beginLayout();
-    QStringList lines;
-    for (int line = 0; line < kMaximumLines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid()) {
-            break;
-        }
-        textLine.setLineWidth(width);
-        const int start = textLine.textStart();
-        const int end = start + textLine.textLength();
-        if (line == kMaximumLines - 1 && end < text.size()) {
-            // The last line shown ends with the platform's truncation mark.
-            QString rest = text.mid(start);
-            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines << metrics.elidedText(rest, Qt::ElideRight, width);
-        } else {
-            QString shown = text.mid(start, textLine.textLength());
-            shown.remove(QChar::LineSeparator);
-            lines << shown.trimmed();
-        }
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
+    return m_entry ? LineClamp::clamp(m_entry->text(), textFont(), width, kMaximumLines) : QString();
 }
 
 QString LastTranscriptionPreview::shownText() const {
