@@ -88,6 +88,8 @@ public:
     ~Recorder() override;
 
     AudioMeter audioMeter() const { return m_audioMeter; }
+    // The devices this recorder records from (and the sound server behind them).
+    AudioDeviceManager& deviceManager() const { return m_deviceManager; }
     // The engine was put in standby and has not been released since; the controller then dates a
     // recording's start by the lookback earlier.
     virtual bool isInStandby() const { return m_isInStandby; }

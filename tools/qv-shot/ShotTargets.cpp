@@ -1,6 +1,7 @@
 #include "ShotTargets.h"
 
 #include "CommonGallery.h"
+#include "DashboardShots.h"
 #include "DictionaryShots.h"
 #include "IndicatorShots.h"
 #include "ModelShots.h"
@@ -46,7 +47,8 @@ namespace {
 
 const QSize kWindow(950, 730);
 const QSize kSidebar(200, 730);
-const QSize kNatural;  // the widget's own size
+const QSize kPage(750, 900);  // a page beside the sidebar, tall enough for all of it
+const QSize kNatural;         // the widget's own size
 
 QWidget* contentOn(ShotEnvironment& env, ViewType view) {
     auto* content = new ContentView(env.view());
@@ -241,6 +243,17 @@ const std::vector<ShotTarget>& shotTargets() {
          }},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::metrics); }},
+        {QStringLiteral("dashboard-empty"), QStringLiteral("The Dashboard page of a fresh installation"), kPage,
+         [](ShotEnvironment& env) { return DashboardShots::empty(env); }, 0, DashboardShots::settled},
+        {QStringLiteral("dashboard-seeded"),
+         QStringLiteral("The Dashboard page after three weeks of dictation: story, figures, chart, newest entry"),
+         kPage, [](ShotEnvironment& env) { return DashboardShots::seeded(env); }, std::nullopt,
+         DashboardShots::settled},
+        {QStringLiteral("dashboard-banners"),
+         QStringLiteral("The Dashboard page with no model on disk and a permission missing"), kPage,
+         [](ShotEnvironment& env) { return DashboardShots::banners(env); }, std::nullopt, DashboardShots::settled},
+        {QStringLiteral("dashboard-recording"), QStringLiteral("The Dashboard page while a dictation records"), kPage,
+         [](ShotEnvironment& env) { return DashboardShots::recording(env); }, std::nullopt, DashboardShots::settled},
         {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }},
         {QStringLiteral("history-empty"), QStringLiteral("The History page without a single entry"), kWindow,

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/dashboard/stats/ChartTimeEntry.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <vector>
+
+// The seven-day plot of the chart card: "Voice time" and "Time saved" per day as smoothed areas
+// stacked on each other, each with its own unstacked line, over dashed grid lines of the minutes axis
+// ("30s", "1m") and every second day's date.
+class ActivityChart : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kLineWidth = 1.5;
+    static constexpr double kGridLineWidth = 0.75;
+    static constexpr double kGridDash = 3;
+    static constexpr int kLabelPixels = 9;
+    static constexpr double kLabelOpacity = 0.55;
+    static constexpr int kDesiredTicks = 3;
+    static constexpr int kDateStride = 2;
+
+    explicit ActivityChart(QWidget* parent = nullptr);
+
+    void setData(std::vector<ChartTimeEntry> points);
+    const std::vector<ChartTimeEntry>& data() const { return m_data; }
+
+    // The minutes axis for data reaching `highest` minutes: 0 and steps of seconds below a minute, of
+    // whole minutes above, about three of them, the last at or above `highest`.
+    static std::vector<double> axisValues(double highest);
+    // A date as the axis writes it: the day and the short month in the order of the locale ("15 Jan").
+    static QString dateLabel(const QDate& date, const QLocale& locale);
+
+    static QColor voiceColour(const QPalette& palette);
+    static QColor savedColour(const QPalette& palette);
+
+    QSize sizeHint() const override { return {200, 70}; }
+    QSize minimumSizeHint() const override { return {60, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<ChartTimeEntry> m_data;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/dashboard/DashboardCard.h"
+
+class RoundSymbolButton;
+class TextLabel;
+
+// The keystrokes the dictations saved, over how many days, with the button that resets the statistics.
+class KeystrokesCard : public DashboardCard {
+    Q_OBJECT
+
+public:
+    explicit KeystrokesCard(QWidget* parent = nullptr);
+
+    // "over 1 day", "over 12 days"; "over 0 days" while the statistics are being reset.
+    static QString daysText(qint64 daysTracked, bool isResetting);
+
+    void setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting);
+
+    QString value() const;
+    QString daysLine() const;
+    RoundSymbolButton* resetButton() const { return m_reset; }
+
+Q_SIGNALS:
+    void resetRequested();
+
+private:
+    TextLabel* m_value;
+    TextLabel* m_days;
+    RoundSymbolButton* m_reset;
+};

@@ -1,0 +1,247 @@
+#include "ui/dashboard/LastTranscriptionCard.h"
+
+#include "core/AppNotifications.h"
+#include "core/Transcription.h"
+#include "core/WordCount.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/store/ModelContext.h"
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/MotionCurves.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/dashboard/ClampedText.h"
+#include "ui/dashboard/PlainActionButton.h"
+#include "ui/dashboard/stats/RelativeTimeFormatter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionCard, "LastTranscriptionCard")
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kSpacing = 10;
+
+QColor accent(const QPalette& palette) {
+    return QVColors::accentForeground(palette);
+}
+
+QColor green(const QPalette& palette) {
+    return QVColors::hue(QVColors::Hue::green, palette);
+}
+
+// The green border over the card while a new entry is marked.
+class HighlightBorder : public QWidget {
+public:
+    HighlightBorder(AnimatedValue& opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double opacity = m_opacity.value();
+        if (opacity <= 0) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double inset = LastTranscriptionCard::kBorderWidth / 2;
+        painter.setPen(QPen(QVColors::withAlpha(green(palette()), opacity), LastTranscriptionCard::kBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset + Card::kLift, -inset, -inset),
+                                Card::kCornerRadius - inset, Card::kCornerRadius - inset);
+    }
+
+private:
+    AnimatedValue& m_opacity;
+};
+
+}  // namespace
+
+LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<void()> onCopy,
+                                             std::function<void()> onViewInHistory, QWidget* parent)
+    : Card(parent),
+      m_services(std::move(services)),
+      m_onCopy(std::move(onCopy)),
+      m_onViewInHistory(std::move(onViewInHistory)),
+      m_time(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, this)),
+      m_text(new ClampedText(kCollapsedLines, this)),
+      m_actions(new QWidget(this)),
+      m_copy(new PlainActionButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent, m_actions)),
+      m_viewInHistory(new PlainActionButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), accent,
+                                            m_actions)),
+      m_words(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, m_actions)),
+      m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
+                                  QVColors::Tone::tertiary, this)),
+      m_borderOpacity(new AnimatedValue(m_services.clock, 0.0, this)),
+      m_refresh(this, [this] { refresh(); }) {
+    setTracksHover(false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(kSpacing);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* symbol = new SymbolView(QStringLiteral("text.bubble.fill"), 13, this);
+    symbol->setTone(QVColors::Tone::secondary);
+    auto* title = new TextLabel(QStringLiteral("Last Transcription"), TextStyle::body, QVColors::Tone::secondary, this);
+    title->setSystemFont(13, QFont::DemiBold);
+    m_time->setSystemFont(11);
+    header->addWidget(symbol, 0, Qt::AlignVCenter);
+    header->addWidget(title, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_time, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    column->addWidget(m_text);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(12);
+    m_words->setSystemFont(11);
+    actions->addWidget(m_copy);
+    actions->addWidget(m_viewInHistory);
+    actions->addStretch(1);
+    actions->addWidget(m_words);
+    column->addWidget(m_actions);
+    m_placeholder->setSystemFont(13);
+    column->addWidget(m_placeholder);
+
+    m_border = new HighlightBorder(*m_borderOpacity, this);
+    connect(m_borderOpacity, &AnimatedValue::valueChanged, m_border, qOverload<>(&QWidget::update));
+    connect(m_copy, &QAbstractButton::clicked, this, &LastTranscriptionCard::copy);
+    connect(m_viewInHistory, &QAbstractButton::clicked, this, &LastTranscriptionCard::viewInHistory);
+    connect(&m_services.context, &ModelContext::didSave, this, [this](const ModelChanges& changes) {
+        if (changes.touches(Transcription::schema().name())) {
+            m_refresh.request();
+        }
+    });
+    refresh();
+}
+
+LastTranscriptionCard::~LastTranscriptionCard() = default;
+
+void LastTranscriptionCard::refresh() {
+    const auto newest = Transcription::newest(m_services.context);
+    if (!newest) {
+        qCWarning(lcLastTranscriptionCard) << "cannot read the newest entry:" << newest.error().description;
+    }
+    m_entry = newest ? newest.value() : nullptr;
+    const std::optional<QUuid> id = m_entry ? std::optional<QUuid>(m_entry->id()) : std::nullopt;
+    // The entry seen first is not news; every later change of the newest one is.
+    if (m_hasRead && id != m_newestId) {
+        highlight();
+    }
+    m_hasRead = true;
+    m_newestId = id;
+
+    const QString text = m_entry ? m_entry->text() : QString();
+    const bool shows = !text.isEmpty();
+    m_text->setText(text);
+    m_text->setVisible(shows);
+    m_actions->setVisible(shows);
+    m_time->setVisible(shows);
+    m_placeholder->setVisible(!shows);
+    m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
+    updateTime();
+}
+
+void LastTranscriptionCard::updateTime() {
+    m_time->setText(m_entry ? RelativeTimeFormatter::string(m_entry->timestamp(), m_services.clock.wallNow(),
+                                                            m_services.zone.value_or(QTimeZone::systemTimeZone()))
+                            : QString());
+}
+
+void LastTranscriptionCard::highlight() {
+    m_text->setExpanded(false);
+    m_isNew = true;
+    m_borderOpacity->animate(1.0, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
+    // Each change runs its own highlight; the first to end takes the border away.
+    m_services.clock.schedule(Clock::seconds(kHighlightSeconds), this, [this] {
+        m_isNew = false;
+        m_borderOpacity->animate(0.0, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
+    });
+}
+
+void LastTranscriptionCard::copy() {
+    if (!m_entry) {
+        return;
+    }
+    const QString text = m_entry->text();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    qCInfo(lcLastTranscriptionCard) << "copied the newest entry," << privateText(text);
+    if (m_onCopy) {
+        m_onCopy();
+    }
+    setCopied(true);
+    // Each press runs its own wait; the first to end turns the button back.
+    m_services.clock.schedule(Clock::seconds(kCopiedSeconds), this, [this] { setCopied(false); });
+}
+
+void LastTranscriptionCard::setCopied(bool copied) {
+    m_showCopied = copied;
+    if (copied) {
+        m_copy->setContent(QStringLiteral("checkmark"), QStringLiteral("Copied!"), green);
+    } else {
+        m_copy->setContent(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent);
+    }
+}
+
+void LastTranscriptionCard::viewInHistory() {
+    if (m_onViewInHistory) {
+        m_onViewInHistory();
+    }
+    if (!m_newestId) {
+        return;
+    }
+    const QUuid id = *m_newestId;
+    NotificationCenter* notifications = &m_services.notifications;
+    // Posted also when the card is gone by then: the History page is what listens.
+    m_services.clock.schedule(Clock::seconds(kSelectDelaySeconds), nullptr, [notifications, id] {
+        notifications->post(AppNotifications::selectTranscriptionInHistory, QVariant::fromValue(id));
+    });
+}
+
+bool LastTranscriptionCard::isExpanded() const {
+    return m_text->isExpanded();
+}
+
+QString LastTranscriptionCard::timeText() const {
+    return m_time->isHidden() ? QString() : m_time->text();
+}
+
+QString LastTranscriptionCard::wordCountText() const {
+    return m_actions->isHidden() ? QString() : m_words->text();
+}
+
+bool LastTranscriptionCard::showsPlaceholder() const {
+    return !m_placeholder->isHidden();
+}
+
+QString LastTranscriptionCard::placeholderText() const {
+    return m_placeholder->text();
+}
+
+double LastTranscriptionCard::borderOpacity() const {
+    return m_borderOpacity->value();
+}
+
+void LastTranscriptionCard::showEvent(QShowEvent* event) {
+    Card::showEvent(event);
+    updateTime();
+}
+
+void LastTranscriptionCard::resizeEvent(QResizeEvent* event) {
+    Card::resizeEvent(event);
+    m_border->setGeometry(rect());
+    m_border->raise();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/common/Card.h"
+#include "ui/common/CoalescedCall.h"
+
+#include <QPointer>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AnimatedValue;
+class ClampedText;
+class Clock;
+class ModelContext;
+class NotificationCenter;
+class PlainActionButton;
+class QWidget;
+class TextLabel;
+class Transcription;
+
+// The dashboard's card of the newest history entry, whatever its status: its text in two lines (all of
+// it after a click), how long ago it was made and its words, with buttons to copy the text and to show
+// the entry in the History page. It follows every save of the store by itself, and marks a newly
+// arrived entry with a green border that fades in and out.
+class LastTranscriptionCard : public Card {
+    Q_OBJECT
+
+public:
+    struct Services {
+        ModelContext& context;
+        Clock& clock;
+        NotificationCenter& notifications;
+        std::optional<QTimeZone> zone;  // the system's when absent
+    };
+
+    static constexpr double kCopiedSeconds = 1.5;
+    static constexpr double kHighlightSeconds = 2.0;
+    // The History page is showing by then, ready to select the entry.
+    static constexpr double kSelectDelaySeconds = 0.1;
+    static constexpr int kCollapsedLines = 2;
+    static constexpr double kBorderWidth = 2;
+
+    LastTranscriptionCard(Services services, std::function<void()> onCopy, std::function<void()> onViewInHistory,
+                          QWidget* parent = nullptr);
+    ~LastTranscriptionCard() override;
+
+    // Reads the newest entry again (done by itself after each save of the store).
+    void refresh();
+
+    // The newest entry's id, none while the history is empty.
+    std::optional<QUuid> newestId() const { return m_newestId; }
+    bool isExpanded() const;
+    bool showsCopied() const { return m_showCopied; }
+    bool isNew() const { return m_isNew; }
+    // Empty while there is no text to show.
+    QString timeText() const;
+    QString wordCountText() const;
+    bool showsPlaceholder() const;
+    QString placeholderText() const;
+    ClampedText* textView() const { return m_text; }
+    PlainActionButton* copyButton() const { return m_copy; }
+    PlainActionButton* viewInHistoryButton() const { return m_viewInHistory; }
+    double borderOpacity() const;
+
+    void copy();
+    void viewInHistory();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setCopied(bool copied);
+    void highlight();
+    void updateTime();
+
+    Services m_services;
+    std::function<void()> m_onCopy;
+    std::function<void()> m_onViewInHistory;
+    QPointer<Transcription> m_entry;
+    std::optional<QUuid> m_newestId;
+    bool m_hasRead = false;
+    bool m_showCopied = false;
+    bool m_isNew = false;
+
+    TextLabel* m_time;
+    ClampedText* m_text;
+    QWidget* m_actions;
+    PlainActionButton* m_copy;
+    PlainActionButton* m_viewInHistory;
+    TextLabel* m_words;
+    TextLabel* m_placeholder;
+    QWidget* m_border;
+    AnimatedValue* m_borderOpacity;
+    CoalescedCall m_refresh;
+};

@@ -1,0 +1,336 @@
+#include "ui/dashboard/MetricsView.h"
+
+#include "audio/AudioDeviceManager.h"
+#include "audio/Recorder.h"
+#include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
+#include "core/Transcription.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/store/ModelContext.h"
+#include "recognition/TranscriptionModel.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/ViewEnvironment.h"
+#include "ui/dashboard/ActivityChartCard.h"
+#include "ui/dashboard/InputLevelCard.h"
+#include "ui/dashboard/KeystrokesCard.h"
+#include "ui/dashboard/LastTranscriptionCard.h"
+#include "ui/dashboard/SetupBanner.h"
+#include "ui/dashboard/StatCard.h"
+#include "ui/dashboard/StoryCard.h"
+#include "ui/dashboard/VUMeterView.h"
+#include "ui/dashboard/stats/CalendarDay.h"
+#include "ui/dashboard/stats/DailyActivity.h"
+#include "ui/dashboard/stats/DashboardFormat.h"
+#include "ui/dashboard/stats/DashboardMetrics.h"
+#include "ui/dashboard/stats/Milestones.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QUELVOX_LOGGING_CATEGORY(lcMetricsView, "MetricsView")
+
+namespace {
+
+// The banners' plates: deep shades, so that their white text reads at 4.5:1 in either appearance.
+const QColor kBannerOrange(0xb8, 0x55, 0x00);
+const QColor kBannerRed(0xc0, 0x27, 0x1c);
+
+// The accent as symbols show it: lifted on dark windows, where the plain accent is too dim for them.
+QColor accent(const QPalette& palette) {
+    return QVColors::accentForeground(palette);
+}
+
+}  // namespace
+
+MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& environment) {
+    return Services{
+        .transcriptionState = environment.transcriptionState,
+        .context = environment.modelContext,
+        .defaults = environment.defaults,
+        .clock = environment.clock,
+        .notifications = NotificationCenter::defaultCenter(),
+        .zone = std::nullopt,
+        .permissionStatus =
+            [&recorder = environment.transcriptionState.recorder()] {
+                return PermissionChecks::permissionStatus(recorder.deviceManager().hal());
+            },
+        .confirm = Confirmation::ask,
+    };
+}
+
+MetricsView::MetricsView(const ViewEnvironment& environment, Navigation navigation, QWidget* parent)
+    : MetricsView(Services::standard(environment), std::move(navigation), parent) {}
+
+MetricsView::MetricsView(Services services, Navigation navigation, QWidget* parent)
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_navigation(std::move(navigation)),
+      m_stats(m_services.defaults, m_services.clock, m_services.zone),
+      m_refresh(this, [this] { refresh(); }) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(buildContent());
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll);
+
+    TranscriptionState& state = m_services.transcriptionState;
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &MetricsView::refreshBanners);
+    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &MetricsView::refreshBanners);
+    connect(&state, &TranscriptionState::recordingStateChanged, this,
+            [this] { m_inputLevel->meter()->setRecordingState(m_services.transcriptionState.recordingState()); });
+    connect(&m_services.context, &ModelContext::didSave, this, [this](const ModelChanges& changes) {
+        if (changes.touches(Transcription::schema().name())) {
+            m_refresh.request();
+        }
+    });
+    connect(&m_services.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("CumulativeStats."))) {
+            m_refresh.request();
+        }
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState application) {
+        if (application == Qt::ApplicationActive) {
+            refreshPermissionStatus();
+            m_refresh.request();  // the day may have turned while the app was in the background
+        }
+    });
+    m_services.notifications.addObserver(AppNotifications::transcriptionCreated, this,
+                                         [this](const Notification&) { checkMilestone(); });
+    refresh();
+}
+
+MetricsView::~MetricsView() {
+    m_services.notifications.removeObservers(this);
+}
+
+QWidget* MetricsView::buildContent() {
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kSpacing, kSpacing, kSpacing, 12);
+    column->setSpacing(kSpacing);
+
+    m_modelBanner = new SetupBanner(QStringLiteral("arrow.down.circle.fill"), QStringLiteral("No AI Model Downloaded"),
+                                    QStringLiteral("Download a transcription model to start using Quelvox."),
+                                    kBannerOrange, kBannerOrange, content);
+    connect(m_modelBanner, &QAbstractButton::clicked, this, [this] {
+        m_services.notifications.post(AppNotifications::navigateToDestination, QStringLiteral("models"));
+        m_services.notifications.post(AppNotifications::downloadDefaultModel);
+    });
+    m_permissionBanner = new SetupBanner(
+        QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Permissions Required"),
+        QStringLiteral("Transcription won't work without microphone and accessibility access. Tap to fix."),
+        kBannerOrange, kBannerRed, content);
+    connect(m_permissionBanner, &QAbstractButton::clicked, this, [this] {
+        if (m_navigation.onNavigateToPermissions) {
+            m_navigation.onNavigateToPermissions();
+        }
+    });
+    column->addWidget(m_modelBanner);
+    column->addWidget(m_permissionBanner);
+
+    m_story = new StoryCard(m_services.clock, content);
+    column->addWidget(m_story);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(kSpacing);
+    grid->setVerticalSpacing(kSpacing);
+    m_statCards << new StatCard(QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
+                                content)
+                << new StatCard(QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"),
+                                accent, content)
+                << new StatCard(QStringLiteral("chart.bar.fill"), QStringLiteral("Avg Session Duration"), accent,
+                                content);
+    for (int i = 0; i < m_statCards.size(); ++i) {
+        grid->addWidget(m_statCards[i], 0, i);
+    }
+    m_keystrokes = new KeystrokesCard(content);
+    connect(m_keystrokes, &KeystrokesCard::resetRequested, this, &MetricsView::confirmReset);
+    m_inputLevel = new InputLevelCard(m_services.transcriptionState.recorder(),
+                                      m_services.transcriptionState.recordingState(), m_services.clock, content);
+    connect(m_inputLevel, &InputLevelCard::clicked, this, [this] {
+        if (m_navigation.onNavigateToAudio) {
+            m_navigation.onNavigateToAudio();
+        }
+    });
+    m_chart = new ActivityChartCard(content);
+    grid->addWidget(m_keystrokes, 1, 0);
+    grid->addWidget(m_inputLevel, 1, 1);
+    grid->addWidget(m_chart, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        grid->setColumnStretch(i, 1);
+        grid->setColumnMinimumWidth(i, 10);
+    }
+    column->addLayout(grid);
+
+    m_lastTranscription = new LastTranscriptionCard(
+        {m_services.context, m_services.clock, m_services.notifications, m_services.zone}, [] {},
+        [this] {
+            if (m_navigation.onNavigateToHistory) {
+                m_navigation.onNavigateToHistory();
+            }
+        },
+        content);
+    column->addWidget(m_lastTranscription);
+    column->addStretch(1);
+    return content;
+}
+
+QDate MetricsView::today() const {
+    return CalendarDay::of(m_services.clock.wallNow(), m_stats.zone());
+}
+
+void MetricsView::refresh() {
+    const DashboardMetrics metrics = DashboardMetrics::calculate(m_stats);
+    m_statCards[0]->setValue(DashboardFormat::number(metrics.totalTranscriptions));
+    m_statCards[1]->setValue(QString::number(metrics.averageWPM));
+    m_statCards[2]->setValue(DashboardFormat::duration(metrics.averageSessionDuration));
+    m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting);
+    m_story->setMetrics(metrics);
+    revealStoryLater();
+
+    const QDate day = today();
+    m_dataDay = day;
+    const QTimeZone zone = m_stats.zone();
+    auto entries = DailyActivity::completeEntriesSince(m_services.context, DailyActivity::windowStart(day, zone));
+    m_chart->setData(DailyActivity::dailyTimeData(entries.value_or(std::vector<DailyActivity::Entry>{}), day, zone));
+    refreshBanners();
+}
+
+void MetricsView::refreshBanners() {
+    m_modelBanner->setVisible(hasNoModel());
+    m_permissionBanner->setVisible(m_permissionStatus != PermissionChecks::Level::allGranted);
+    m_permissionBanner->setTitle(m_permissionStatus == PermissionChecks::Level::none
+                                     ? QStringLiteral("Permissions Required")
+                                     : QStringLiteral("Permission Missing"));
+}
+
+void MetricsView::refreshPermissionStatus() {
+    if (m_services.permissionStatus) {
+        m_permissionStatus = m_services.permissionStatus();
+    }
+    refreshBanners();
+}
+
+bool MetricsView::hasNoModel() const {
+    const TranscriptionState& state = m_services.transcriptionState;
+    if (!state.availableModels().isEmpty()) {
+        return false;
+    }
+    const auto& current = state.currentTranscriptionModel();
+    return !current || current->provider() != ModelProvider::nativeApple;
+}
+
+bool MetricsView::achievementVisible() const {
+    return m_story->isAchievementVisible();
+}
+
+qint64 MetricsView::lastCelebratedMilestone() const {
+    return m_services.defaults.integer(CumulativeStats::Keys::lastCelebratedMilestone);
+}
+
+std::optional<QString> MetricsView::hoveredCard() const {
+    for (const DashboardCard* card : findChildren<DashboardCard*>()) {
+        if (card->isHovered()) {
+            return card->hoverKey();
+        }
+    }
+    return std::nullopt;
+}
+
+void MetricsView::revealStoryLater() {
+    if (!isVisible() || !m_story->showsNarrative() || m_story->isAchievementVisible() || m_revealScheduled ||
+        m_isResetting) {
+        return;
+    }
+    m_revealScheduled = true;
+    m_services.clock.schedule(Clock::seconds(kRevealDelaySeconds), this, [this] {
+        m_revealScheduled = false;
+        if (!m_isResetting) {
+            m_story->setAchievementVisible(true, StoryCard::Reveal::spring);
+        }
+    });
+}
+
+void MetricsView::confirmReset() {
+    const Confirmation question{QStringLiteral("Reset Statistics?"),
+                                QStringLiteral("All your stats will be cleared and start fresh from today."),
+                                QStringLiteral("Reset")};
+    if (m_services.confirm && m_services.confirm(this, question)) {
+        performAnimatedReset();
+    }
+}
+
+void MetricsView::performAnimatedReset() {
+    m_isResetting = true;
+    m_story->setAchievementVisible(false, StoryCard::Reveal::fade);
+    refresh();
+    qCInfo(lcMetricsView) << "resetting the statistics";
+    // The counters go whether or not the page is still there; the page, if it is, shows the result.
+    m_services.clock.schedule(Clock::seconds(kResetDelaySeconds), nullptr,
+                              [stats = m_stats, page = QPointer<MetricsView>(this)]() mutable {
+                                  stats.reset();
+                                  if (MetricsView* shown = page.data()) {
+                                      shown->finishReset();
+                                  }
+                              });
+}
+
+void MetricsView::finishReset() {
+    m_isResetting = false;
+    refresh();
+    m_services.clock.schedule(Clock::seconds(kRevealAfterResetSeconds), this,
+                              [this] { m_story->setAchievementVisible(true, StoryCard::Reveal::spring); });
+}
+
+void MetricsView::checkMilestone() {
+    const qint64 count = m_stats.totalTranscriptions();
+    const std::optional<qint64> milestone = Milestones::toCelebrate(count, lastCelebratedMilestone());
+    if (!milestone) {
+        return;
+    }
+    m_services.defaults.setInteger(CumulativeStats::Keys::lastCelebratedMilestone, *milestone);
+    qCInfo(lcMetricsView) << "celebrating" << *milestone << "transcriptions";
+    celebrate();
+}
+
+void MetricsView::celebrate() {
+    delete m_confetti;
+    auto* confetti = new ConfettiView(m_services.clock, this);
+    m_confetti = confetti;
+    confetti->setGeometry(rect());
+    confetti->show();
+    confetti->raise();
+    m_services.clock.schedule(Clock::seconds(kConfettiSeconds), confetti, [confetti] { confetti->deleteLater(); });
+}
+
+void MetricsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshPermissionStatus();
+    revealStoryLater();
+}
+
+void MetricsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_confetti) {
+        m_confetti->setGeometry(rect());
+    }
+}
+
+bool MetricsView::eventFilter(QObject* watched, QEvent* event) {
+    // The first painting after midnight moves the chart's week and the days tracked on.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Paint && m_dataDay.isValid() &&
+        today() != m_dataDay) {
+        m_refresh.request();
+    }
+    return QWidget::eventFilter(watched, event);
+}

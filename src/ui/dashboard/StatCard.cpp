@@ -1,0 +1,30 @@
+#include "ui/dashboard/StatCard.h"
+
+#include "ui/common/TextLabel.h"
+#include "ui/dashboard/DashboardFonts.h"
+#include "ui/dashboard/IconTile.h"
+
+#include <QVBoxLayout>
+
+StatCard::StatCard(const QString& icon, const QString& label, std::function<QColor(const QPalette&)> colour,
+                   QWidget* parent)
+    : DashboardCard(label, 8, Fit::centred, parent),
+      m_icon(new IconTile(icon, std::move(colour), this)),
+      m_value(DashboardFonts::valueLabel(this)),
+      m_label(DashboardFonts::cardLabel(label, this)) {
+    content()->addWidget(m_icon);
+    content()->addWidget(m_value);
+    content()->addWidget(m_label);
+}
+
+QString StatCard::value() const {
+    return m_value->text();
+}
+
+void StatCard::setValue(const QString& value) {
+    m_value->setText(value);
+}
+
+QString StatCard::label() const {
+    return m_label->text();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/RecordingState.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class AnimatedValue;
+class Clock;
+class Recorder;
+
+// The dashboard's analog needle meter of the microphone level: a scale from −20 to +3 with its red zone,
+// a needle that swings with the smoothed input while a dictation records, a pivot that glows and a red
+// recording lamp. The needle moves on a spring only while the level changes and sinks to its left stop
+// when the recording ends; at rest nothing is scheduled.
+class VUMeterView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct ScaleMark {
+        const char* label;
+        double position;
+    };
+    static constexpr std::array<ScaleMark, 8> kScaleMarks = {
+        {{"-20", 0.0}, {"-10", 0.15}, {"-7", 0.25}, {"-5", 0.35}, {"-3", 0.5}, {"0", 0.7}, {"+1", 0.8}, {"+3", 1.0}}};
+    static constexpr std::array<double, 7> kMinorTicks = {0.07, 0.2, 0.3, 0.42, 0.6, 0.75, 0.9};
+    static constexpr double kMinAngle = -80;
+    static constexpr double kMaxAngle = 80;
+    // From here on (inclusive) the scale is red and so is the needle.
+    static constexpr double kRedZone = 0.7;
+    // Quiet speech lifts the needle visibly: the level is raised to this power first...
+    static constexpr double kShapingExponent = 0.65;
+    // ...then smoothed, each new reading weighing this much against the needle's history.
+    static constexpr double kSmoothing = 0.3;
+
+    VUMeterView(Recorder& recorder, RecordingState recordingState, Clock& clock, QWidget* parent = nullptr);
+    ~VUMeterView() override;
+
+    RecordingState recordingState() const { return m_recordingState; }
+    // The controller's state, whenever it changes (the first value came with the constructor).
+    void setRecordingState(RecordingState state);
+
+    // A new average level of the recorder's meter (0 to 1); the meter takes each change of the recorder's.
+    void takeLevel(double averagePower);
+
+    // The needle's position, 0 (left stop) to 1 (right stop).
+    double displayLevel() const;
+    double smoothedInput() const { return m_smoothedInput; }
+    double ledBrightness() const;
+    double pivotGlow() const;
+    // Whether anything is animating now.
+    bool isAnimating() const;
+
+    static double shapedLevel(double averagePower);
+    static double smoothedLevel(double previous, double shaped);
+    // Degrees from straight up, to the right positive: −80 at the left stop, +80 at the right.
+    static double needleAngle(double level);
+    // The scale's radius in a canvas of this size, and its pivot.
+    static double radius(const QSizeF& size);
+    static QPointF pivot(const QSizeF& size);
+    static bool isInRedZone(double level);
+    // What a screen reader says: "Audio input level: 42 percent", and "Low", "Medium" or "High".
+    static QString accessibleLabel(double level);
+    static QString accessibleValue(double level);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void updateAccessibleText();
+    void breathe(bool on);
+
+    RecordingState m_recordingState;
+    double m_smoothedInput = 0.0;
+    AnimatedValue* m_displayLevel;
+    AnimatedValue* m_ledBrightness;
+    AnimatedValue* m_pivotGlow;
+    int m_spokenPercent = -1;
+};

@@ -1,0 +1,519 @@
+// The Dashboard page on the test session's X server, over a store in a temporary folder, private
+// settings and the fake clock: what a user sees, and what each click stores or starts.
+#include "../TestViewEnvironment.h"
+#include "../UiTestHelpers.h"
+#include "core/AppNotifications.h"
+#include "core/Transcription.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelSchema.h"
+#include "platform/store/ModelStore.h"
+#include "support/ContrastRatio.h"
+#include "support/Eventually.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/TextLabel.h"
+#include "ui/dashboard/ActivityChart.h"
+#include "ui/dashboard/ActivityChartCard.h"
+#include "ui/dashboard/ClampedText.h"
+#include "ui/dashboard/DashboardCard.h"
+#include "ui/dashboard/InputLevelCard.h"
+#include "ui/dashboard/KeystrokesCard.h"
+#include "ui/dashboard/LastTranscriptionCard.h"
+#include "ui/dashboard/MathRow.h"
+#include "ui/dashboard/MetricsView.h"
+#include "ui/dashboard/PlainActionButton.h"
+#include "ui/dashboard/RoundSymbolButton.h"
+#include "ui/dashboard/SetupBanner.h"
+#include "ui/dashboard/StatCard.h"
+#include "ui/dashboard/StoryCard.h"
+#include "ui/dashboard/stats/CumulativeStats.h"
+#include "ui/onboarding/ConfettiView.h"
+
+#include <QProcess>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using Keys = CumulativeStats::Keys;
+using Level = PermissionChecks::Level;
+
+QDateTime now() {
+    return QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);  // the fake clock's start
+}
+
+class MetricsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = ModelStore::open(m_dir.filePath(QStringLiteral("default.store")),
+                                       ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema()}));
+        ASSERT_TRUE(opened) << opened.error().description.toStdString();
+        m_store = std::move(opened.value());
+        m_env.clock().setWallNow(now());
+    }
+
+    void TearDown() override { m_page.reset(); }
+
+    ModelContext& context() { return m_store->mainContext(); }
+    CumulativeStats stats() { return CumulativeStats(m_env.defaults(), m_env.clock(), QTimeZone::utc()); }
+
+    Transcription* add(const QString& text, double seconds, const QDateTime& stamp,
+                       TranscriptionStatus status = TranscriptionStatus::complete) {
+        auto* entry = context().insert(std::make_unique<Transcription>(text, seconds, std::nullopt, status));
+        entry->setTimestamp(stamp);
+        EXPECT_TRUE(context().save());
+        settle();
+        return entry;
+    }
+
+    MetricsView& page() {
+        if (!m_page) {
+            MetricsView::Services services{
+                .transcriptionState = m_env.state(),
+                .context = context(),
+                .defaults = m_env.defaults(),
+                .clock = m_env.clock(),
+                .notifications = NotificationCenter::defaultCenter(),
+                .zone = QTimeZone::utc(),
+                .permissionStatus = [this] { return m_permission; },
+                .confirm =
+                    [this](QWidget*, const Confirmation& question) {
+                        m_asked.push_back(question);
+                        return m_answer;
+                    },
+            };
+            MetricsView::Navigation navigation{[this] { m_went << QStringLiteral("audio"); },
+                                               [this] { m_went << QStringLiteral("permissions"); },
+                                               [this] { m_went << QStringLiteral("history"); }};
+            m_page = std::make_unique<MetricsView>(services, navigation);
+            m_page->resize(950, 900);
+            m_page->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+            settle();
+        }
+        return *m_page;
+    }
+
+    void settle() {
+        FakeClock::flushQueuedWork();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void advance(double seconds) {
+        m_env.clock().advanceSeconds(seconds);
+        settle();
+    }
+    QStringList statValues() {
+        QStringList values;
+        for (const StatCard* card : page().statCards()) {
+            values << card->value();
+        }
+        return values;
+    }
+    void postCreated() {
+        NotificationCenter::defaultCenter().post(AppNotifications::transcriptionCreated);
+        settle();
+    }
+
+    TestViewEnvironment m_env;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ModelStore> m_store;
+    std::unique_ptr<MetricsView> m_page;
+    Level m_permission = Level::allGranted;
+    bool m_answer = true;
+    std::vector<Confirmation> m_asked;
+    QStringList m_went;
+};
+
+}  // namespace
+
+TEST_F(MetricsViewTest, AFreshInstallationInvitesAFirstDictation) {
+    // Stale words and seconds without a counted dictation show as nothing.
+    m_env.defaults().setValues({{Keys::totalWords, qint64{500}}, {Keys::totalRecordingTime, 80.0}});
+    MetricsView& view = page();
+    EXPECT_FALSE(view.storyCard()->showsNarrative());
+    EXPECT_EQ(view.storyCard()->emptyStateTexts(),
+              (QStringList{QStringLiteral("Press your hotkey to start your first transcription"),
+                           QStringLiteral("Your time savings will appear here")}));
+    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0s")}));
+    EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("0"));
+    EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 1 day"));
+    EXPECT_FALSE(view.chartCard()->showsPlot());
+    EXPECT_TRUE(view.chartCard()->placeholder()->isVisible());
+    LastTranscriptionCard* last = view.lastTranscriptionCard();
+    EXPECT_TRUE(last->showsPlaceholder());
+    EXPECT_EQ(last->placeholderText(), QStringLiteral("Your transcriptions will appear here"));
+    EXPECT_TRUE(last->timeText().isEmpty());
+    EXPECT_TRUE(last->wordCountText().isEmpty());
+    EXPECT_FALSE(last->copyButton()->isVisible());
+}
+
+TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
+    // Tracked since the day before yesterday; 700 words spoken in 5 minutes over 2 dictations.
+    m_env.defaults().setValues(
+        {{Keys::totalTranscriptions, qint64{1234}},
+         {Keys::totalWords, qint64{700}},
+         {Keys::totalRecordingTime, 300.0},
+         {Keys::trackingStartDate, static_cast<double>(now().addDays(-2).toMSecsSinceEpoch()) / 1000.0}});
+    add(QStringLiteral("Forty seconds of words"), 40.0, now().addDays(-1));
+    add(QStringLiteral("Ship the release notes  before lunch\n"), 12.0, now().addSecs(-2 * 3600));
+    add(QStringLiteral("a failure text that counts nowhere"), 600.0, now().addSecs(-3600), TranscriptionStatus::failed);
+    add(QString(), 0.0, now().addSecs(-60), TranscriptionStatus::pending);
+
+    MetricsView& view = page();
+    StoryCard* story = view.storyCard();
+    ASSERT_TRUE(story->showsNarrative());
+    EXPECT_EQ(story->wordsLine(), QStringLiteral("You've dictated 700 words"));
+    EXPECT_EQ(story->typingRow()->text(), QStringLiteral("Typing would have taken you 20m 0s"));
+    EXPECT_EQ(story->dictatedRow()->text(), QStringLiteral("\u2212 but instead you dictated for 5m 0s"));
+    EXPECT_EQ(story->savedText(), QStringLiteral("So you saved 15m 0s"));
+    EXPECT_EQ(story->factorText(), QStringLiteral("4.0\u00d7 faster than typing"));
+    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("1,234"), QStringLiteral("140"), QStringLiteral("0s")}));
+    EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("4,200"));
+    EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 3 days"));
+
+    // The chart plots the week in the series' colours.
+    ASSERT_TRUE(view.chartCard()->showsPlot());
+    const QImage chart = view.chartCard()->chart()->grab().toImage();
+    const QColor voice = ActivityChart::voiceColour(view.palette());
+    bool seen = false;
+    for (int y = 0; y < chart.height() && !seen; ++y) {
+        for (int x = 0; x < chart.width() && !seen; ++x) {
+            const QColor pixel = chart.pixelColor(x, y);
+            seen = std::abs(pixel.hue() - voice.hue()) <= 6 && pixel.saturation() > 60;
+        }
+    }
+    EXPECT_TRUE(seen) << "the voice series is drawn in the accent colour";
+
+    // The newest entry is the pending one: its empty text shows the placeholder.
+    EXPECT_TRUE(view.lastTranscriptionCard()->showsPlaceholder());
+}
+
+TEST_F(MetricsViewTest, TheStorysFiguresGrowIntoPlaceAfterItAppears) {
+    stats().record(3, 10.0);
+    MetricsView& view = page();
+    StoryCard* story = view.storyCard();
+    EXPECT_EQ(story->savedText(), QStringLiteral("So you saved 0s"));
+    EXPECT_TRUE(story->factorText().isEmpty()) << "a factor of 0.51 is no news";
+    EXPECT_FALSE(view.achievementVisible());
+    EXPECT_EQ(story->revealProgress(), 0.0);
+    advance(0.3);
+    EXPECT_TRUE(view.achievementVisible());
+    advance(1.5);
+    EXPECT_DOUBLE_EQ(story->revealProgress(), 1.0);
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U) << "at rest the page schedules nothing";
+}
+
+// The story's large figures in orange, blue and green stay readable (3:1, large type) on their box, in
+// either appearance, and the words line reads at 4.5:1.
+TEST_F(MetricsViewTest, TheStorysFiguresReadInBothAppearances) {
+    stats().record(700, 300.0);
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Appearance::apply(QString::fromLatin1(mode));
+        m_page.reset();
+        MetricsView& view = page();
+        advance(2.0);
+        const QImage shot = view.grab().toImage();
+        StoryCard* story = view.storyCard();
+        const auto backgroundBeside = [&](QWidget* label) {
+            // Just left of the figure, in the gap of its row: the box as drawn.
+            const QPoint point = label->mapTo(&view, QPoint(-6, label->height() / 2));
+            return shot.pixelColor(point * shot.devicePixelRatio());
+        };
+        for (MathRow* row : {story->typingRow(), story->dictatedRow()}) {
+            auto* figure = row->findChildren<TextLabel*>().last();
+            ASSERT_EQ(figure->text(), row->value());
+            EXPECT_GE(contrastRatio(figure->textColour(), backgroundBeside(figure)), 3.0) << row->text().toStdString();
+        }
+        for (TextLabel* label : story->findChildren<TextLabel*>()) {
+            if (label->text() == QStringLiteral("15m 0s")) {
+                EXPECT_GE(contrastRatio(label->textColour(), backgroundBeside(label)), 3.0) << "saved";
+            }
+            if (label->text() == QStringLiteral("You've dictated ")) {
+                const QPoint inside = label->mapTo(&view, QPoint(2, 2)) * shot.devicePixelRatio();
+                EXPECT_GE(contrastRatio(label->textColour(), shot.pixelColor(inside)), 4.5) << "words line";
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+TEST_F(MetricsViewTest, TheNewestEntryCanBeCopiedOpenedInTheHistoryAndExpanded) {
+    const QString text = QStringLiteral(
+        "Remind me to water the tomatoes before the heat comes back on Saturday, and "
+        "to call the garage about the winter tyres, and to book the small room for "
+        "Friday's review of the sidebar that feels crowded on small screens.");
+    Transcription* entry = add(text, 9.0, now().addSecs(-12));
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    EXPECT_EQ(last->timeText(), QStringLiteral("12 sec. ago"));
+    EXPECT_EQ(last->wordCountText(), QStringLiteral("40 words"));
+    EXPECT_FALSE(last->isNew()) << "the entry there when the card appears is no news";
+
+    // A long text shows two lines; a click shows all of it, another click two lines again.
+    ClampedText* shown = last->textView();
+    last->resize(500, last->height());
+    settle();
+    EXPECT_EQ(shown->shownText().count(QLatin1Char('\n')), 1);
+    QTest::mouseClick(shown, Qt::LeftButton);
+    EXPECT_TRUE(last->isExpanded());
+    EXPECT_GT(shown->shownText().count(QLatin1Char('\n')), 1);
+    QTest::mouseClick(shown, Qt::LeftButton);
+    EXPECT_FALSE(last->isExpanded());
+
+    // View in History: the page switches first, the entry is selected a tenth of a second later.
+    QVariant selected;
+    NotificationCenter::defaultCenter().addObserver(AppNotifications::selectTranscriptionInHistory, last,
+                                                    [&](const Notification& note) { selected = note.object; });
+    QTest::mouseClick(last->viewInHistoryButton(), Qt::LeftButton);
+    EXPECT_EQ(m_went, QStringList{QStringLiteral("history")});
+    EXPECT_FALSE(selected.isValid());
+    advance(0.1);
+    EXPECT_EQ(selected.value<QUuid>(), entry->id());
+}
+
+TEST_F(MetricsViewTest, CopyPutsTheTextOnTheClipboard) {
+    add(QStringLiteral("Add oat milk and lemons to the list"), 4.0, now().addSecs(-3 * 60));
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    EXPECT_EQ(last->timeText(), QStringLiteral("3 min. ago"));
+    QTest::mouseClick(last->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(last->copyButton()->text(), QStringLiteral("Copied!"));
+    // Another program pastes: xclip asks us for the text through the X server while our loop runs.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), QStringLiteral("Add oat milk and lemons to the list"));
+
+    // A second press within the 1.5 s: the first press's wait still ends it.
+    advance(1.0);
+    QTest::mouseClick(last->copyButton(), Qt::LeftButton);
+    advance(0.5);
+    EXPECT_EQ(last->copyButton()->text(), QStringLiteral("Copy"));
+    EXPECT_FALSE(last->showsCopied());
+}
+
+TEST_F(MetricsViewTest, ANewEntryIsMarkedForTwoSeconds) {
+    add(QStringLiteral("first"), 1.0, now().addSecs(-60));
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    QTest::mouseClick(last->textView(), Qt::LeftButton);
+    ASSERT_TRUE(last->isExpanded());
+
+    // A dictation stores its entry pending first: that is the new one, shown as the placeholder.
+    Transcription* pending = add(QString(), 0.0, now(), TranscriptionStatus::pending);
+    EXPECT_TRUE(last->isNew());
+    EXPECT_FALSE(last->isExpanded());
+    EXPECT_TRUE(last->showsPlaceholder());
+    advance(1.0);
+    // Completing it changes no id: no second highlight, and the first one ends on time.
+    pending->setText(QStringLiteral("second one"));
+    pending->setTranscriptionStatus(TranscriptionStatus::complete);
+    ASSERT_TRUE(context().save());
+    settle();
+    EXPECT_EQ(last->textView()->text(), QStringLiteral("second one"));
+    advance(1.0);
+    EXPECT_FALSE(last->isNew());
+    advance(2.1);
+    EXPECT_EQ(last->borderOpacity(), 0.0);
+}
+
+TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
+    struct Case {
+        Level permission;
+        bool banner;
+        const char* title;
+    };
+    const Case cases[] = {
+        {Level::allGranted, false, ""},
+        {Level::partial, true, "Permission Missing"},
+        {Level::none, true, "Permissions Required"},
+    };
+    for (const Case& c : cases) {
+        m_permission = c.permission;
+        m_page.reset();
+        MetricsView& view = page();
+        EXPECT_EQ(view.permissionBanner()->isVisible(), c.banner) << c.title;
+        if (c.banner) {
+            EXPECT_EQ(view.permissionBanner()->title(), QString::fromLatin1(c.title));
+        }
+    }
+    // White words on the plates, at 4.5:1 from one end of the gradient to the other.
+    const QImage banner = page().permissionBanner()->grab().toImage();
+    const double ratio = banner.devicePixelRatio();
+    for (const int x : {6, page().permissionBanner()->width() - 6}) {
+        const QColor plate = banner.pixelColor(QPoint(x, page().permissionBanner()->height() - 4) * ratio);
+        EXPECT_GE(contrastRatio(Qt::white, plate), 4.5) << x;
+    }
+
+    // Granted in the system's settings meanwhile: the next appearance reads it again.
+    m_permission = Level::allGranted;
+    page().hide();
+    page().show();
+    settle();
+    EXPECT_FALSE(page().permissionBanner()->isVisible());
+
+    m_permission = Level::partial;
+    page().hide();
+    page().show();
+    settle();
+    QTest::mouseClick(page().permissionBanner(), Qt::LeftButton);
+    EXPECT_EQ(m_went, QStringList{QStringLiteral("permissions")});
+}
+
+TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
+    // The test controller has no model file and the system speech engine: no banner.
+    ASSERT_TRUE(m_env.state().availableModels().isEmpty());
+    m_env.defaults().setString(QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech"));
+    m_env.state().loadCurrentTranscriptionModel();
+    EXPECT_FALSE(page().modelBanner()->isVisible());
+
+    m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
+    m_env.state().loadCurrentTranscriptionModel();
+    settle();
+    ASSERT_TRUE(page().modelBanner()->isVisible());
+    EXPECT_EQ(page().modelBanner()->title(), QStringLiteral("No AI Model Downloaded"));
+    QStringList posted;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {AppNotifications::navigateToDestination, AppNotifications::downloadDefaultModel}) {
+        center.addObserver(name, &page(), [&posted, name](const Notification& note) {
+            posted << name + QLatin1Char(':') + note.object.toString();
+        });
+    }
+    QTest::mouseClick(page().modelBanner(), Qt::LeftButton);
+    EXPECT_EQ(posted,
+              (QStringList{QStringLiteral("navigateToDestination:models"), QStringLiteral("downloadDefaultModel:")}));
+}
+
+TEST_F(MetricsViewTest, MilestonesAreCelebratedOnceEach) {
+    MetricsView& view = page();
+    // The first dictation's entry: nothing is counted yet.
+    postCreated();
+    EXPECT_EQ(view.confetti(), nullptr);
+    // The second one's: the first is counted.
+    stats().record(2, 1.0);
+    postCreated();
+    ASSERT_NE(view.confetti(), nullptr);
+    EXPECT_EQ(view.lastCelebratedMilestone(), 1);
+    advance(3.0);
+    EXPECT_EQ(view.confetti(), nullptr);
+    postCreated();
+    EXPECT_EQ(view.confetti(), nullptr) << "never twice";
+
+    // From 9 to 60 while the page was away: 50 only.
+    m_env.defaults().setInteger(Keys::totalTranscriptions, 60);
+    postCreated();
+    EXPECT_EQ(view.lastCelebratedMilestone(), 50);
+    advance(3.0);
+
+    m_env.defaults().setValues({{Keys::totalTranscriptions, qint64{1000}}});
+    postCreated();
+    EXPECT_EQ(view.lastCelebratedMilestone(), 1000);
+    advance(3.0);
+    m_env.defaults().setInteger(Keys::totalTranscriptions, 25000);
+    postCreated();
+    EXPECT_EQ(view.confetti(), nullptr);
+    EXPECT_EQ(view.lastCelebratedMilestone(), 1000);
+}
+
+TEST_F(MetricsViewTest, ClicksGoThroughTheConfetti) {
+    stats().record(2, 1.0);
+    MetricsView& view = page();
+    postCreated();
+    ConfettiView* confetti = view.confetti();
+    ASSERT_NE(confetti, nullptr);
+    InputLevelCard* card = view.inputLevelCard();
+    const QPoint centre = card->mapTo(&view, card->rect().center());
+    ASSERT_TRUE(confetti->geometry().contains(centre));
+    QWidget* underPointer = view.childAt(centre);
+    ASSERT_NE(underPointer, nullptr);
+    QTest::mouseClick(underPointer, Qt::LeftButton, {}, underPointer->mapFrom(&view, centre));
+    EXPECT_EQ(m_went, QStringList{QStringLiteral("audio")});
+}
+
+TEST_F(MetricsViewTest, HoverRaisesOneCardAtATime) {
+    MetricsView& view = page();
+    QEvent leave(QEvent::Leave);
+    for (DashboardCard* card : view.findChildren<DashboardCard*>()) {
+        QApplication::sendEvent(card, &leave);
+    }
+    EXPECT_EQ(view.hoveredCard(), std::nullopt);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(view.statCards()[1], &enter);
+    EXPECT_EQ(view.hoveredCard(), QStringLiteral("Avg Speaking WPM"));
+    QApplication::sendEvent(view.statCards()[1], &leave);
+    QApplication::sendEvent(view.chartCard(), &enter);
+    EXPECT_EQ(view.hoveredCard(), QStringLiteral("Chart"));
+    QApplication::sendEvent(view.chartCard(), &leave);
+    EXPECT_EQ(view.hoveredCard(), std::nullopt);
+}
+
+TEST_F(MetricsViewTest, OnlyTheInputLevelCardLeadsSomewhere) {
+    MetricsView& view = page();
+    for (StatCard* card : view.statCards()) {
+        QTest::mouseClick(card, Qt::LeftButton);
+    }
+    QTest::mouseClick(view.keystrokesCard(), Qt::LeftButton);
+    QTest::mouseClick(view.chartCard(), Qt::LeftButton);
+    EXPECT_TRUE(m_went.isEmpty());
+    QTest::mouseClick(view.inputLevelCard(), Qt::LeftButton);
+    EXPECT_EQ(m_went, QStringList{QStringLiteral("audio")});
+}
+
+TEST_F(MetricsViewTest, ResetAsksFirstThenClearsTheStatisticsWithItsAnimation) {
+    stats().record(100, 30.0);
+    MetricsView& view = page();
+    advance(2.0);
+    ASSERT_TRUE(view.achievementVisible());
+
+    m_answer = false;
+    QTest::mouseClick(view.keystrokesCard()->resetButton(), Qt::LeftButton);
+    ASSERT_EQ(m_asked.size(), 1U);
+    EXPECT_EQ(m_asked[0].title, QStringLiteral("Reset Statistics?"));
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("All your stats will be cleared and start fresh from today."));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Reset"));
+    EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("600"));
+    EXPECT_FALSE(view.isResetting());
+
+    m_answer = true;
+    QTest::mouseClick(view.keystrokesCard()->resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.isResetting());
+    EXPECT_FALSE(view.achievementVisible());
+    EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 0 days"));
+    EXPECT_EQ(stats().totalTranscriptions(), 1) << "the counters go only after 0.7 s";
+    advance(0.7);
+    EXPECT_EQ(stats().totalTranscriptions(), 0);
+    EXPECT_FALSE(view.isResetting());
+    EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("0"));
+    EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 1 day"));
+    EXPECT_FALSE(view.storyCard()->showsNarrative());
+    advance(0.3);
+    EXPECT_TRUE(view.achievementVisible());
+}
+
+TEST_F(MetricsViewTest, TheResetHappensAlsoWhenThePageIsGoneBeforeIt) {
+    stats().record(100, 30.0);
+    page().performAnimatedReset();
+    m_page.reset();
+    advance(0.7);
+    EXPECT_EQ(stats().totalTranscriptions(), 0);
+    EXPECT_EQ(stats().totalWords(), 0);
+}
+
+TEST_F(MetricsViewTest, ADictationsFiguresShowOnceItIsSaved) {
+    MetricsView& view = page();
+    stats().record(7, 2.0);
+    add(QStringLiteral("one two three four five six seven"), 2.0, now());
+    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_TRUE(view.storyCard()->showsNarrative());
+    EXPECT_TRUE(view.chartCard()->showsPlot());
+    EXPECT_EQ(view.lastTranscriptionCard()->wordCountText(), QStringLiteral("7 words"));
+}

@@ -1,0 +1,193 @@
+#include "../../audio/FakeAudioHal.h"
+#include "../../audio/PulseSession.h"
+#include "audio/AudioDeviceManager.h"
+#include "audio/MediaPauseHook.h"
+#include "audio/OutputMuteHook.h"
+#include "audio/Recorder.h"
+#include "audio/ToastPresenter.h"
+#include "core/NotificationManager.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/UserDefaults.h"
+#include "support/FakeClock.h"
+#include "support/PacedMicrophone.h"
+#include "ui/dashboard/VUMeterView.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+// A recorder over a sound server of the test's choosing, and a meter on it.
+class MeterFixture {
+public:
+    explicit MeterFixture(AudioHal& hal, Clock& clock)
+        : m_defaults(m_dir.filePath(QStringLiteral("defaults.json"))),
+          m_devices({hal, m_defaults, m_center, ToastPresenter::none()}),
+          m_notes(clock),
+          m_recorder({hal, m_devices, clock, m_defaults, m_center, m_notes, ToastPresenter::none(),
+                      MediaPauseHook::none(), OutputMuteHook::none()}) {}
+
+    Recorder& recorder() { return m_recorder; }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults;
+    NotificationCenter m_center;
+    AudioDeviceManager m_devices;
+    NotificationManager m_notes;
+    Recorder m_recorder;
+};
+
+}  // namespace
+
+TEST(VUMeterView, ShapingSmoothingAndWhereTheNeedlePoints) {
+    EXPECT_NEAR(VUMeterView::shapedLevel(0.5), 0.637, 0.001) << "alone, just under the red zone";
+    EXPECT_EQ(VUMeterView::shapedLevel(1.0), 1.0);
+    EXPECT_EQ(VUMeterView::shapedLevel(0.0), 0.0);
+    EXPECT_EQ(VUMeterView::shapedLevel(qQNaN()), 0.0);
+    EXPECT_EQ(VUMeterView::shapedLevel(1.7), 1.0);
+
+    // A constant full level climbs 0.3, 0.51, 0.657...; silence then decays by 0.7 a step.
+    double smoothed = 0;
+    for (const double expected : {0.3, 0.51, 0.657}) {
+        smoothed = VUMeterView::smoothedLevel(smoothed, VUMeterView::shapedLevel(1.0));
+        EXPECT_NEAR(smoothed, expected, 1e-9);
+    }
+    EXPECT_NEAR(VUMeterView::smoothedLevel(smoothed, 0.0), 0.657 * 0.7, 1e-9);
+
+    const std::pair<double, double> angles[] = {{0, -80}, {0.5, 0}, {1, 80}, {-0.2, -80}, {1.4, 80}};
+    for (const auto& [level, degrees] : angles) {
+        EXPECT_DOUBLE_EQ(VUMeterView::needleAngle(level), degrees) << level;
+    }
+}
+
+TEST(VUMeterView, ThresholdsOfTheRedZoneAndWhatAScreenReaderSays) {
+    struct Case {
+        double level;
+        bool red;
+        const char* value;
+        const char* label;
+    };
+    const Case cases[] = {
+        {0.0, false, "Low", "Audio input level: 0 percent"},
+        {0.3, false, "Low", "Audio input level: 30 percent"},
+        {0.31, false, "Medium", "Audio input level: 31 percent"},
+        {0.699, false, "Medium", "Audio input level: 69 percent"},
+        {0.7, true, "Medium", "Audio input level: 70 percent"},
+        {0.71, true, "High", "Audio input level: 71 percent"},
+        {1.0, true, "High", "Audio input level: 100 percent"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VUMeterView::isInRedZone(c.level), c.red) << c.level;
+        EXPECT_EQ(VUMeterView::accessibleValue(c.level), QString::fromLatin1(c.value)) << c.level;
+        EXPECT_EQ(VUMeterView::accessibleLabel(c.level), QString::fromLatin1(c.label)) << c.level;
+    }
+}
+
+TEST(VUMeterView, RadiusFromTheNarrowerSide) {
+    const std::pair<QSizeF, double> cases[] = {
+        {{100, 60}, 34},  // narrower than 2 × 60 − 16: from the width
+        {{104, 60}, 36},  // exactly there: both agree
+        {{300, 60}, 36},  // wider: from the height
+    };
+    for (const auto& [size, radius] : cases) {
+        EXPECT_DOUBLE_EQ(VUMeterView::radius(size), radius) << size.width() << "×" << size.height();
+    }
+    EXPECT_EQ(VUMeterView::pivot({300, 60}), QPointF(150, 48));
+}
+
+TEST(VUMeterView, TheNeedleFollowsTheLevelOnlyWhileRecordingAndSinksAfter) {
+    FakeClock clock;
+    FakeAudioHal hal;
+    MeterFixture fixture(hal, clock);
+    VUMeterView meter(fixture.recorder(), RecordingState::idle, clock);
+    meter.resize(200, 90);
+    meter.show();
+
+    // Idle: levels move nothing, and nothing ticks.
+    meter.takeLevel(1.0);
+    EXPECT_EQ(meter.smoothedInput(), 0.0);
+    EXPECT_EQ(meter.displayLevel(), 0.0);
+    EXPECT_FALSE(meter.isAnimating());
+    EXPECT_EQ(clock.pendingCount(), 0U);
+
+    meter.setRecordingState(RecordingState::recording);
+    meter.takeLevel(1.0);
+    EXPECT_NEAR(meter.smoothedInput(), 0.3, 1e-9);
+    EXPECT_EQ(meter.displayLevel(), 0.0) << "the spring starts from where the needle is";
+    clock.advanceSeconds(1.0);
+    EXPECT_NEAR(meter.displayLevel(), 0.3, 1e-3);
+    EXPECT_GT(meter.ledBrightness(), 0.0) << "the lamp pulses";
+    EXPECT_GT(meter.pivotGlow(), 0.3) << "the glow breathes";
+    meter.takeLevel(1.0);
+    meter.takeLevel(1.0);
+    clock.advanceSeconds(1.0);
+    EXPECT_NEAR(meter.displayLevel(), 0.657, 1e-3);
+    EXPECT_FALSE(VUMeterView::isInRedZone(meter.displayLevel()));
+
+    // The recording ends: the needle sinks to its stop, the lamp goes out, and then nothing ticks.
+    meter.setRecordingState(RecordingState::transcribing);
+    EXPECT_EQ(meter.smoothedInput(), 0.0);
+    meter.takeLevel(1.0);
+    EXPECT_EQ(meter.smoothedInput(), 0.0);
+    clock.advanceSeconds(1.0);
+    EXPECT_EQ(meter.displayLevel(), 0.0);
+    EXPECT_EQ(meter.ledBrightness(), 0.0);
+    EXPECT_FALSE(meter.isAnimating());
+    EXPECT_EQ(clock.pendingCount(), 0U);
+
+    // The next recording rises from the left stop again.
+    meter.setRecordingState(RecordingState::recording);
+    meter.takeLevel(1.0);
+    EXPECT_NEAR(meter.smoothedInput(), 0.3, 1e-9);
+}
+
+// A meter made while a recording runs sees no change of state: its lamp stays dark, its needle moves.
+TEST(VUMeterView, MadeDuringARecordingTheLampStaysDark) {
+    FakeClock clock;
+    FakeAudioHal hal;
+    MeterFixture fixture(hal, clock);
+    VUMeterView meter(fixture.recorder(), RecordingState::recording, clock);
+    meter.takeLevel(0.5);
+    clock.advanceSeconds(1.0);
+    EXPECT_EQ(meter.ledBrightness(), 0.0);
+    EXPECT_GT(meter.displayLevel(), 0.1);
+}
+
+// The real recorder on the session's pipe microphone, fed a loud tone and then silence.
+TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
+    ASSERT_TRUE(PulseSession::available()) << "run inside scripts/test-session";
+    auto hal = AudioHal::create();
+    ASSERT_TRUE(hal->connectToServer().ok());
+    MeterFixture fixture(*hal, Clock::system());
+    VUMeterView meter(fixture.recorder(), RecordingState::recording, Clock::system());
+    meter.resize(200, 90);
+    meter.show();
+
+    PacedMicrophone microphone(qgetenv("QUELVOX_TEST_MIC_FIFO").toStdString());
+    ASSERT_TRUE(microphone.isOpen());
+    ASSERT_TRUE(QCoro::waitFor(fixture.recorder().startRecording(fixture.file(QStringLiteral("tone.wav")))).ok());
+    std::vector<std::int16_t> tone(PacedMicrophone::kSampleRate * 2);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        const double seconds = static_cast<double>(i) / PacedMicrophone::kSampleRate;
+        tone[i] = static_cast<std::int16_t>(24000 * std::sin(2 * std::numbers::pi * 440 * seconds));
+    }
+    microphone.say(tone);
+    EXPECT_TRUE(PulseSession::eventually([&] { return meter.displayLevel() > 0.5; }, std::chrono::seconds(20)))
+        << "the needle leaves the left stop: " << meter.displayLevel();
+    // After the tone, silence lets it fall back towards its stop.
+    EXPECT_TRUE(PulseSession::eventually([&] { return microphone.isSilent() && meter.displayLevel() < 0.2; },
+                                         std::chrono::seconds(20)))
+        << meter.displayLevel();
+    fixture.recorder().stopRecording();
+    QCoro::waitFor(fixture.recorder().waitForRecordingFinalized());
+    meter.setRecordingState(RecordingState::idle);
+    EXPECT_TRUE(PulseSession::eventually([&] { return meter.displayLevel() == 0.0 && !meter.isAnimating(); }));
+}

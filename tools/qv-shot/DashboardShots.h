@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+class ShotEnvironment;
+
+// The Dashboard page on its own, with the permission summary and the lifetime counters fixed, so the
+// picture does not depend on the machine it is taken on.
+namespace DashboardShots {
+
+// Whether the page has come to rest: the story's figures grown into place.
+bool settled(QWidget* page);
+
+// A fresh installation: no counters, no history.
+QWidget* empty(ShotEnvironment& env);
+// Counters filled from the demo history, tracked for three weeks.
+QWidget* seeded(ShotEnvironment& env);
+// As seeded, with no model file and a permission missing: both banners.
+QWidget* banners(ShotEnvironment& env);
+// As seeded, while a dictation records: the needle up, the lamp on.
+QWidget* recording(ShotEnvironment& env);
+
+}  // namespace DashboardShots
