@@ -2,17 +2,22 @@
 
 #include "core/OnboardingProbes.h"
 #include "platform/base/Logging.h"
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
+#include "ui/onboarding/ConfettiView.h"
 #include "ui/onboarding/DictionaryPackStep.h"
 #include "ui/onboarding/IndicatorsStep.h"
 #include "ui/onboarding/MicrophoneStep.h"
 #include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
+#include "ui/onboarding/StepPage.h"
 #include "ui/onboarding/TryItOutStep.h"
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WelcomeStep.h"
@@ -23,6 +28,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboardingView, "OnboardingView")
 
@@ -37,6 +45,10 @@ constexpr double kOrb1Diameter = 400;
 constexpr double kOrb1Opacity = 0.08;
 constexpr double kOrb2Diameter = 300;
 constexpr double kOrb2Opacity = 0.05;
+// The orbs drift some 50 pixels in 8 s: they are painted again only once they have moved this far.
+constexpr double kOrbTravel = 50;
+constexpr double kRepaintPixels = 0.5;
+constexpr double kIconStartScale = 0.5;
 
 void paintOrb(QPainter& painter, const QPointF& centre, double diameter, const QColor& colour, double opacity) {
     // A radial gradient stands in for a blurred circle: full at the middle, gone at the rim.
@@ -56,10 +68,36 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     if (probes == nullptr) {
         probes = &OnboardingProbes::assumeGranted();
     }
-    m_model = new OnboardingModel(OnboardingModel::Services{environment.transcriptionState, environment.modelContext,
-                                                            environment.defaults, environment.clock,
-                                                            environment.hotkeyManager, *probes},
-                                  this);
+    m_model = new OnboardingModel(
+        OnboardingModel::Services{environment.transcriptionState, environment.modelContext, environment.defaults,
+                                  environment.clock, environment.hotkeyManager, *probes},
+        this);
+    // Asked once: the desktop's answer may take a helper program to find.
+    m_animates = probes->animationsEnabled();
+    Clock& clock = environment.clock;
+    const double start = m_animates ? 0.0 : 1.0;
+    m_iconScale = new AnimatedValue(clock, m_animates ? kIconStartScale : 1.0, this);
+    m_iconOpacity = new AnimatedValue(clock, start, this);
+    m_headline = new AnimatedValue(clock, start, this);
+    m_body = new AnimatedValue(clock, start, this);
+    m_action = new AnimatedValue(clock, start, this);
+    for (AnimatedValue* value : {m_iconScale, m_iconOpacity, m_headline, m_body, m_action}) {
+        connect(value, &AnimatedValue::valueChanged, this, &OnboardingView::applyEntrance);
+    }
+    m_glow = new AnimatedValue(clock, 0.0, this);
+    connect(m_glow, &AnimatedValue::valueChanged, this, [this] {
+        if (m_page != nullptr) {
+            m_page->setPulse(m_glow->value());
+        }
+    });
+    m_phase = new AnimatedValue(clock, 0.0, this);
+    connect(m_phase, &AnimatedValue::valueChanged, this, [this] {
+        if (std::abs(m_phase->value() - m_paintedPhase) * kOrbTravel >= kRepaintPixels) {
+            update();
+        }
+    });
+    m_recolour = new AnimatedValue(clock, 1.0, this);
+    connect(m_recolour, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("onboardingFrame"));
@@ -89,6 +127,8 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
 
     connect(m_model, &OnboardingModel::currentStepChanged, this, [this](int step) { showStep(step); });
     connect(m_model, &OnboardingModel::changed, this, &OnboardingView::refresh);
+    m_toColour = OnboardingColors::text(m_model->stepHue(), palette());
+    m_fromColour = m_toColour;
     showStep(m_model->currentStep());
     refresh();
 }
@@ -102,6 +142,91 @@ OnboardingView::~OnboardingView() {
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_model->start();
+    if (!m_appeared) {
+        m_appeared = true;
+        triggerStepAnimation();
+    }
+    startAmbientMotion(m_animates);
+}
+
+void OnboardingView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing moves behind a hidden wizard; the page's entrance finishes at once.
+    startAmbientMotion(false);
+    if (m_iconCall.isPending()) {
+        m_iconCall.cancel();
+    }
+    for (AnimatedValue* value : {m_iconScale, m_iconOpacity, m_headline, m_body, m_action}) {
+        value->set(1.0);
+    }
+}
+
+void OnboardingView::startAmbientMotion(bool on) {
+    if (!on) {
+        m_glow->stop();
+        m_phase->stop();
+        m_recolour->set(1.0);
+        return;
+    }
+    if (!m_glow->isMoving()) {
+        m_glow->animate(1.0, AnimatedValue::Timing{kGlowSeconds, MotionCurves::easeInOut(), 0.0, true});
+    }
+    if (!m_phase->isMoving()) {
+        m_phase->animate(1.0, AnimatedValue::Timing{kDriftSeconds, MotionCurves::easeInOut(), 0.0, true});
+    }
+}
+
+void OnboardingView::triggerStepAnimation() {
+    m_iconCall.cancel();
+    if (!m_animates) {
+        for (AnimatedValue* value : {m_iconScale, m_iconOpacity, m_headline, m_body, m_action}) {
+            value->set(1.0);
+        }
+        return;
+    }
+    m_iconScale->set(kIconStartScale);
+    for (AnimatedValue* value : {m_iconOpacity, m_headline, m_body, m_action}) {
+        value->set(0.0);
+    }
+    // A spring has no delay of its own: the icon's starts when its moment comes.
+    m_iconCall = m_model->services().clock.schedule(Clock::seconds(kIconDelaySeconds), this, [this] {
+        m_iconScale->animate(1.0, Motion::springBouncy());
+        m_iconOpacity->animate(1.0, Motion::springBouncy());
+    });
+    m_headline->animate(1.0, Motion::fade(kHeadlineDelaySeconds));
+    m_body->animate(1.0, Motion::fade(kBodyDelaySeconds));
+    m_action->animate(1.0, Motion::fade(kActionDelaySeconds));
+}
+
+void OnboardingView::applyEntrance() {
+    if (m_page == nullptr) {
+        return;
+    }
+    const Entrance now = entrance();
+    // The bouncy spring overshoots; an opacity cannot.
+    m_page->setEntrance(now.iconScale, std::clamp(now.iconOpacity, 0.0, 1.0), now.headline, now.body, now.action);
+}
+
+OnboardingView::Entrance OnboardingView::entrance() const {
+    return {m_iconScale->value(), m_iconOpacity->value(), m_headline->value(), m_body->value(), m_action->value()};
+}
+
+double OnboardingView::glowPulse() const {
+    return m_glow->value();
+}
+
+double OnboardingView::backgroundPhase() const {
+    return m_phase->value();
+}
+
+bool OnboardingView::isAnimating() const {
+    for (const AnimatedValue* value :
+         {m_iconScale, m_iconOpacity, m_headline, m_body, m_action, m_glow, m_phase, m_recolour}) {
+        if (value->isMoving()) {
+            return true;
+        }
+    }
+    return m_iconCall.isPending();
 }
 
 void OnboardingView::showStep(int step) {
@@ -136,14 +261,57 @@ void OnboardingView::showStep(int step) {
         break;
     }
     m_content->layout()->addWidget(m_page);
+    m_page->setPulse(m_glow->value());
+    if (m_appeared) {
+        triggerStepAnimation();
+    }
+    applyEntrance();
     m_page->show();
+    recolour();
     qCDebug(lcOnboardingView) << "showing step" << step;
+}
+
+void OnboardingView::recolour() {
+    const QColor colour = OnboardingColors::text(m_model->stepHue(), palette());
+    if (colour == m_toColour) {
+        return;
+    }
+    m_fromColour = orbColour();
+    m_toColour = colour;
+    if (m_animates && isVisible()) {
+        m_recolour->set(0.0);
+        m_recolour->animate(1.0, AnimatedValue::Timing{kRecolourSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_recolour->set(1.0);
+    }
+}
+
+QColor OnboardingView::orbColour() const {
+    const auto t = static_cast<float>(std::clamp(m_recolour->value(), 0.0, 1.0));
+    const auto mix = [t](float from, float to) { return from + (to - from) * t; };
+    return QColor::fromRgbF(
+        mix(m_fromColour.redF(), m_toColour.redF()), mix(m_fromColour.greenF(), m_toColour.greenF()),
+        mix(m_fromColour.blueF(), m_toColour.blueF()), mix(m_fromColour.alphaF(), m_toColour.alphaF()));
+}
+
+void OnboardingView::refreshConfetti() {
+    if (m_model->showConfetti() && m_confetti == nullptr) {
+        // A new overlay each time: each celebration throws new pieces.
+        auto* confetti = new ConfettiView(m_model->services().clock, m_frame);
+        confetti->setGeometry(m_frame->rect());
+        confetti->show();
+        confetti->raise();
+        m_confetti = confetti;
+    } else if (!m_model->showConfetti() && m_confetti != nullptr) {
+        delete m_confetti;
+    }
 }
 
 void OnboardingView::refresh() {
     m_dots->setStep(m_model->currentStep(), OnboardingColors::text(m_model->stepHue(), palette()));
     m_badge->refresh();
     placeBadge();
+    refreshConfetti();
     update();
 }
 
@@ -161,12 +329,13 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    if (!m_model->services().probes.animationsEnabled()) {
+    if (!m_animates) {
         return;
     }
-    const QColor colour = OnboardingColors::text(m_model->stepHue(), palette());
+    const QColor colour = orbColour();
     const QPointF centre = QRectF(m_frame->geometry()).center();
-    const double phase = 0.0;
+    const double phase = m_phase->value();
+    m_paintedPhase = phase;
     painter.setPen(Qt::NoPen);
     paintOrb(painter, centre + QPointF(40 * phase - 20, 15 - 30 * phase), kOrb1Diameter, colour, kOrb1Opacity);
     paintOrb(painter, centre + QPointF(100 - 50 * phase, 50 + 40 * phase), kOrb2Diameter, colour, kOrb2Opacity);

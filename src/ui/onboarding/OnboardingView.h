@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/base/Clock.h"
 #include "ui/common/ViewEnvironment.h"
+#include "ui/onboarding/ConfettiView.h"
 
+#include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class AnimatedValue;
 class BackgroundDownloadBadge;
 class OnboardingModel;
 class OnboardingProbes;
@@ -16,6 +21,11 @@ class WizardNavigationBar;
 // the middle of the window with the step dots at the top, one step's page in the middle, Back and
 // Continue at the bottom, and the default model's progress in the lower left corner while it downloads
 // on another step. Each wizard starts at step 0; each page reloads what its owner stores.
+//
+// While the desktop allows animations, each page arrives in stages (the icon springs in, then the
+// headline, explanation and action area fade in), the icon's glow breathes and two soft orbs drift
+// behind the frame, recoloured over 0.8 s when the step's colour changes; all of it moves only while the
+// wizard is shown. Confetti falls over the frame while the model's installation is celebrated.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -23,6 +33,24 @@ public:
     static inline const QString completedKey = QStringLiteral("hasCompletedOnboarding");
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 540;
+    // The staged entrance: when each part starts moving, from the page's arrival.
+    static constexpr double kIconDelaySeconds = 0.05;
+    static constexpr double kHeadlineDelaySeconds = 0.15;
+    static constexpr double kBodyDelaySeconds = 0.25;
+    static constexpr double kActionDelaySeconds = 0.35;
+    // One breath of the icon's glow, and one drift of the orbs (each then goes back).
+    static constexpr double kGlowSeconds = 2.0;
+    static constexpr double kDriftSeconds = 8.0;
+    static constexpr double kRecolourSeconds = 0.8;
+
+    // How far each part of the page has arrived: 1 at rest.
+    struct Entrance {
+        double iconScale = 1;
+        double iconOpacity = 1;
+        double headline = 1;
+        double body = 1;
+        double action = 1;
+    };
 
     // `probes` null: the desktop is taken to grant everything (qv-shot, tests of other parts).
     explicit OnboardingView(const ViewEnvironment& environment, OnboardingProbes* probes = nullptr,
@@ -35,9 +63,19 @@ public:
     WizardNavigationBar* navigationBar() const { return m_navigation; }
     StepPage* page() const { return m_page; }
     BackgroundDownloadBadge* downloadBadge() const { return m_badge; }
+    // Null while no celebration shows.
+    ConfettiView* confetti() const { return m_confetti; }
+
+    Entrance entrance() const;
+    // 0…1: the glow's breath and the orbs' drift.
+    double glowPulse() const;
+    double backgroundPhase() const;
+    // Whether any of the wizard's own motion is running now.
+    bool isAnimating() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -45,6 +83,14 @@ private:
     void showStep(int step);
     void refresh();
     void placeBadge();
+    // Brings the page's parts in again, in stages, or at once with animations off.
+    void triggerStepAnimation();
+    void applyEntrance();
+    void refreshConfetti();
+    void startAmbientMotion(bool on);
+    void recolour();
+    QColor orbColour() const;
+    bool animates() const;
 
     OnboardingModel* m_model;
     QWidget* m_frame;
@@ -53,4 +99,20 @@ private:
     StepPage* m_page = nullptr;
     WizardNavigationBar* m_navigation;
     BackgroundDownloadBadge* m_badge;
+    QPointer<ConfettiView> m_confetti;
+
+    AnimatedValue* m_iconScale;
+    AnimatedValue* m_iconOpacity;
+    AnimatedValue* m_headline;
+    AnimatedValue* m_body;
+    AnimatedValue* m_action;
+    ScheduledCall m_iconCall;
+    AnimatedValue* m_glow;
+    AnimatedValue* m_phase;
+    AnimatedValue* m_recolour;
+    QColor m_fromColour;
+    QColor m_toColour;
+    double m_paintedPhase = -1;
+    bool m_animates = false;
+    bool m_appeared = false;
 };

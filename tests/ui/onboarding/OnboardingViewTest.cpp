@@ -23,6 +23,7 @@
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/ConfettiView.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DemoLoop.h"
 #include "ui/onboarding/DictionaryPackStep.h"
@@ -427,8 +428,14 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     // Arriving on the model step while it completes: confetti for 3 s, then the next step 0.5 s later.
     ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
     EXPECT_TRUE(model().showConfetti());
+    ConfettiView* confetti = m_view->confetti();
+    ASSERT_NE(confetti, nullptr);
+    EXPECT_TRUE(confetti->isVisible());
+    EXPECT_EQ(confetti->geometry(), m_view->frame()->rect()) << "over the whole frame";
+    EXPECT_TRUE(confetti->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the page under it";
     advance(OnboardingModel::kConfettiSeconds);
     EXPECT_FALSE(model().showConfetti());
+    EXPECT_EQ(m_view->confetti(), nullptr);
     advance(OnboardingModel::kAfterConfettiSeconds);
     EXPECT_EQ(step(), Step::packs);
 }
@@ -642,6 +649,53 @@ TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
     EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
     advance(OnboardingModel::kReadyAdvanceSeconds);
     EXPECT_EQ(step(), Step::packs) << "arriving forward on a ready model moves on";
+}
+
+TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown) {
+    m_probes.animations = true;
+    OnboardingView& view = open();
+    OnboardingView::Entrance now = view.entrance();
+    EXPECT_DOUBLE_EQ(now.iconScale, 0.5);
+    EXPECT_EQ(now.iconOpacity, 0.0);
+    EXPECT_EQ(now.headline, 0.0);
+
+    // Between the headline's moment and the explanation's: the icon and headline move, the rest waits.
+    advance((OnboardingView::kHeadlineDelaySeconds + OnboardingView::kBodyDelaySeconds) / 2);
+    now = view.entrance();
+    EXPECT_GT(now.iconScale, 0.5);
+    EXPECT_GT(now.headline, 0.0);
+    EXPECT_EQ(now.body, 0.0);
+    EXPECT_EQ(now.action, 0.0);
+    advance(2.0);
+    now = view.entrance();
+    for (const double value : {now.iconScale, now.iconOpacity, now.headline, now.body, now.action}) {
+        EXPECT_NEAR(value, 1.0, 1e-3);
+    }
+    const double glow = view.glowPulse();
+    const double phase = view.backgroundPhase();
+    advance(0.5);
+    EXPECT_NE(view.glowPulse(), glow) << "the icon's glow breathes";
+    EXPECT_NE(view.backgroundPhase(), phase) << "the orbs drift";
+
+    // Every new page arrives the same way, Back as much as Continue.
+    clickContinue();
+    EXPECT_DOUBLE_EQ(view.entrance().iconScale, 0.5);
+    advance(2.0);
+    click(bar().backButton());
+    EXPECT_EQ(view.entrance().headline, 0.0);
+
+    view.hide();
+    EXPECT_FALSE(view.isAnimating()) << "nothing moves behind a hidden wizard";
+
+    // The desktop's animations off: every page at rest at once, and nothing moves.
+    m_probes.animations = false;
+    OnboardingView& still = open();
+    clickContinue();
+    now = still.entrance();
+    for (const double value : {now.iconScale, now.iconOpacity, now.headline, now.body, now.action}) {
+        EXPECT_EQ(value, 1.0);
+    }
+    EXPECT_FALSE(still.isAnimating());
 }
 
 TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
