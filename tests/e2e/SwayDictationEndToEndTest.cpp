@@ -12,6 +12,7 @@
 #include "support/WordErrorRate.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -85,6 +86,74 @@ protected:
                 .program = program};
     }
 
+    // Holds Right Control on the seat while the sentence is spoken into the user's focused Wayland program
+    // and waits for the words in the history and in the program's field; the field's text.
+    QString dictateIntoTheFocusedProgram(QuelvoxProcess& quelvox, QvTarget& target) {
+        [&] {
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command")))
+                << quelvox.output().toStdString();
+            ASSERT_TRUE(target.isRunning());
+
+            // A keyboard of its own holds the key until it goes, which lets go of the key.
+            QProcess held;
+            held.setProcessEnvironment(session.environment());
+            ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(
+                quelvox, *microphone, spoken,
+                [&] {
+                    // The user's program has the focus when the key goes down. Quelvox's own window comes up at
+                    // start, and sway gives it the focus whenever XWayland gets to show it.
+                    ASSERT_TRUE(eventually([&] { return session.showsWindowOf(quelvox.processId()); }));
+                    // The user clicks into the field, as Quelvox's accessibility client sees it.
+                    ASSERT_TRUE(session.focusTarget(target, QStringLiteral("editor")));
+                    ASSERT_TRUE(target.focusWithin(QStringLiteral("line")));
+                    held.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("Control_R"),
+                                                         QStringLiteral("-s"), QStringLiteral("600000")});
+                    ASSERT_TRUE(held.waitForStarted());
+                },
+                [&] {
+                    // Quelvox's recorder panel, up meanwhile, left the focus with the user's program.
+                    EXPECT_TRUE(session.focusesWindowOf(target.pid()));
+                    held.terminate();
+                    held.waitForFinished();
+                }));
+        }();
+        if (::testing::Test::HasFatalFailure()) {
+            return {};
+        }
+        const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
+        EXPECT_EQ(entry.entries, 1U) << quelvox.output().toStdString();
+        EXPECT_EQ(entry.status, QStringLiteral("complete")) << quelvox.output().toStdString();
+        EXPECT_LT(WordErrorRate::of(kSentence, entry.text), 0.15) << entry.text.toStdString();
+        EXPECT_TRUE(quelvox.logged(QStringLiteral("Typing at the cursor: keys (virtual keyboard)")));
+
+        // The field gets the stored text with the trailing space; read over the accessibility bus as an
+        // empty field, it starts a sentence.
+        const QString expected = entry.text + QLatin1Char(' ');
+        QString field;
+        const QDeadlineTimer typing(20s);
+        while ((field = target.text(QStringLiteral("line"))).compare(expected, Qt::CaseInsensitive) != 0 &&
+               !typing.hasExpired()) {
+            quelvox.pump(100ms);
+        }
+        EXPECT_EQ(field.toLower(), expected.toLower()) << quelvox.output().toStdString();
+        EXPECT_TRUE(!field.isEmpty() && field.front().isUpper())
+            << field.toStdString() << quelvox.output().toStdString();
+        return field;
+    }
+
+    // Runs a wl-clipboard command as the desktop's user; its output (wl-copy leaves a server of its own).
+    QByteArray clipboardCommand(const QString& command, const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess process;
+        process.setProcessEnvironment(session.environment());
+        QStringList line = session.asUser();
+        line << command << arguments;
+        process.start(line.takeFirst(), line);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(10000);
+        return process.readAllStandardOutput();
+    }
+
     QTemporaryDir programs;
     const QString program = runnableByTheDesktopsUser(programs.path());
     WaylandSession session{{.swayConfig = bindings(program), .sound = true}};
@@ -98,49 +167,35 @@ protected:
 TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDesktopsBindings) {
     QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser());
-    ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command"))) << quelvox.output().toStdString();
-    ASSERT_TRUE(target.isRunning());
+    dictateIntoTheFocusedProgram(quelvox, target);
+}
 
-    // A keyboard of its own holds the key until it goes, which lets go of the key.
-    QProcess held;
-    held.setProcessEnvironment(session.environment());
-    ASSERT_NO_FATAL_FAILURE(HeldKeyDictation::speak(
-        quelvox, *microphone, spoken,
-        [&] {
-            // The user's program has the focus when the key goes down. Quelvox's own window comes up at start,
-            // and sway gives it the focus whenever XWayland gets to show it.
-            ASSERT_TRUE(eventually([&] { return session.showsWindowOf(quelvox.processId()); }));
-            // The user clicks into the field, as Quelvox's accessibility client sees it.
-            ASSERT_TRUE(session.focusTarget(target, QStringLiteral("editor")));
-            ASSERT_TRUE(target.focusWithin(QStringLiteral("line")));
-            held.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("Control_R"),
-                                                 QStringLiteral("-s"), QStringLiteral("600000")});
-            ASSERT_TRUE(held.waitForStarted());
-        },
-        [&] {
-            // Quelvox's recorder panel, up meanwhile, left the focus with the user's program.
-            EXPECT_TRUE(session.focusesWindowOf(target.pid()));
-            held.terminate();
-            held.waitForFinished();
-        }));
+// With "UseClipboardPaste" the words go by the compositor's own clipboard and Ctrl+V, and what the user
+// had copied is back on the clipboard afterwards.
+TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboardComesBack) {
+    QFile settings(home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json")));
+    QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"SelectedTranscriptionModel": "apple-speech", "KeepMicReady": false,
+                   "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false,
+                   "UseClipboardPaste": true})");
+    settings.close();
+    clipboardCommand(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
+                     "what the user copied");
 
-    const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
-    ASSERT_EQ(entry.entries, 1U) << quelvox.output().toStdString();
-    ASSERT_EQ(entry.status, QStringLiteral("complete")) << quelvox.output().toStdString();
-    EXPECT_LT(WordErrorRate::of(kSentence, entry.text), 0.15) << entry.text.toStdString();
-    EXPECT_TRUE(quelvox.logged(QStringLiteral("Typing at the cursor: keys (virtual keyboard)")));
-
-    // The field gets the stored text with the trailing space; read over the accessibility bus as an empty
-    // field, it starts a sentence.
-    const QString expected = entry.text + QLatin1Char(' ');
-    QString field;
-    const QDeadlineTimer typing(20s);
-    while ((field = target.text(QStringLiteral("line"))).compare(expected, Qt::CaseInsensitive) != 0 &&
-           !typing.hasExpired()) {
-        quelvox.pump(100ms);
+    QvTarget target(session.waylandTarget());
+    QuelvoxProcess quelvox(home, asTheDesktopsUser());
+    dictateIntoTheFocusedProgram(quelvox, target);
+    EXPECT_TRUE(quelvox.logged(QStringLiteral("Clipboard: the compositor's (data control)")));
+    EXPECT_TRUE(quelvox.logged(QStringLiteral("Paste: Ctrl+V posted"))) << quelvox.output().toStdString();
+    const QDeadlineTimer restoring(20s);
+    QByteArray clipboard;
+    while ((clipboard = clipboardCommand(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")})) !=
+               "what the user copied" &&
+           !restoring.hasExpired()) {
+        quelvox.pump(200ms);
     }
-    EXPECT_EQ(field.toLower(), expected.toLower()) << quelvox.output().toStdString();
-    EXPECT_TRUE(!field.isEmpty() && field.front().isUpper()) << field.toStdString() << quelvox.output().toStdString();
+    EXPECT_EQ(clipboard, QByteArray("what the user copied")) << quelvox.output().toStdString();
 }
 
 }  // namespace

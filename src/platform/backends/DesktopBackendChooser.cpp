@@ -13,6 +13,7 @@
 #include "platform/desktop/portal/PortalRequest.h"
 #include "platform/desktop/sway/SwayApplicationWorkspace.h"
 #include "platform/desktop/wayland/VirtualKeyboardSynthesizer.h"
+#include "platform/desktop/wayland/WaylandPasteboard.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
 #include "platform/desktop/x11/X11GlobalInput.h"
@@ -88,6 +89,29 @@ GlobalInput* makeGlobalInput() {
     return input.release();
 }
 
+// The clipboard of this session: on Wayland the compositor's own where it offers data control (wlroots,
+// KDE), which every program pastes from; else the X server's (on Wayland XWayland's, which the desktop
+// passes on to its own programs as far as it does).
+bool s_waylandClipboard = false;
+
+Pasteboard* makePasteboard() {
+    if (DesktopSession::isWayland()) {
+        auto wayland = std::make_unique<WaylandPasteboard>();
+        if (wayland->isAvailable()) {
+            s_waylandClipboard = true;
+            qCInfo(lcTyping) << "Clipboard: the compositor's (data control)";
+            return wayland.release();
+        }
+        qCInfo(lcTyping) << "Clipboard: XWayland's (the compositor offers no data control)";
+    }
+    return new X11Pasteboard();
+}
+
+bool usesWaylandClipboard() {
+    Pasteboard::shared();  // chosen on first use
+    return s_waylandClipboard;
+}
+
 // The keys of this session, chosen when the first text is about to go out and said once: on Wayland a
 // virtual keyboard of the compositor's seat where it offers one (wlroots), else XTest, which reaches the
 // X11 programs only and leaves the desktop's own programs the clipboard.
@@ -97,7 +121,9 @@ std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
     if (!DesktopSession::isWayland()) {
         synthesizer = std::make_unique<XTestKeySynthesizer>();
         qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
-    } else if (auto virtualKeyboard = std::make_unique<VirtualKeyboardSynthesizer>(); virtualKeyboard->isAvailable()) {
+    } else if (auto virtualKeyboard =
+                   std::make_unique<VirtualKeyboardSynthesizer>(QByteArray(), usesWaylandClipboard());
+               virtualKeyboard->isAvailable()) {
         synthesizer = std::move(virtualKeyboard);
         route = TypingRoute::virtualKeyboard();
         qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description
@@ -162,7 +188,7 @@ void install() {
         return synthesizer.get();
     };
     backends.pasteboard = []() -> Pasteboard* {
-        return new X11Pasteboard();  // lives until the process exits
+        return makePasteboard();  // lives until the process exits
     };
     backends.globalInput = makeGlobalInput;
     backends.readPrimarySelection = X11PrimarySelection::readText;

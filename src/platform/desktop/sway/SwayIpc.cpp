@@ -1,5 +1,7 @@
 #include "platform/desktop/sway/SwayIpc.h"
 
+#include "platform/base/DescriptorWait.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,24 +40,6 @@ private:
     int m_fd;
 };
 
-// Waits until `fd` is ready for `events` or the deadline passes.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-}
-
 enum class Transfer { done, timedOut, failed };
 
 Transfer sendAll(int fd, const char* data, std::size_t size, Clock::time_point deadline) {
@@ -67,7 +51,7 @@ Transfer sendAll(int fd, const char* data, std::size_t size, Clock::time_point d
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT, deadline)) {
+            if (!DescriptorWait::until(fd, POLLOUT, deadline)) {
                 return Transfer::timedOut;
             }
         } else {
@@ -86,7 +70,7 @@ Transfer receiveAll(int fd, char* data, std::size_t size, Clock::time_point dead
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLIN, deadline)) {
+            if (!DescriptorWait::until(fd, POLLIN, deadline)) {
                 return Transfer::timedOut;
             }
         } else {

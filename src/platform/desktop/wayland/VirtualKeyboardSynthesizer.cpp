@@ -16,9 +16,10 @@ KeySynthesizer::Outcome outcomeOf(WaylandKeyTyper::Outcome outcome) {
 
 }  // namespace
 
-VirtualKeyboardSynthesizer::VirtualKeyboardSynthesizer(QByteArray display)
+VirtualKeyboardSynthesizer::VirtualKeyboardSynthesizer(QByteArray display, bool waylandClipboard)
     : m_typer(std::make_unique<WaylandKeyTyper>(display.isEmpty() ? nullptr : display.constData())),
-      m_worker(std::make_unique<SerialWorker>()) {}
+      m_worker(std::make_unique<SerialWorker>()),
+      m_waylandClipboard(waylandClipboard) {}
 
 VirtualKeyboardSynthesizer::~VirtualKeyboardSynthesizer() {
     m_worker.reset();  // finishes what was asked before the connection goes
