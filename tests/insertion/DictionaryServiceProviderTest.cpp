@@ -123,21 +123,24 @@ TEST_F(DictionaryServiceProviderTest, ABurstIsAnsweredAtOnceAndOpensOneSheet) {
     ASSERT_TRUE(eventually(
         [&] { return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall& p) { return p.isFinished(); }); },
         std::chrono::seconds(60)));
-    int taken = 0;
+    // The bus keeps one sender's order, but the sending side may put calls made in a burst on the wire
+    // in another order than they were made: which calls are taken is whichever came first.
+    QStringList taken;
     int busy = 0;
-    for (const QDBusPendingCall& call : pending) {
-        const QDBusMessage reply = call.reply();
+    for (int i = 0; i < kCalls; ++i) {
+        const QDBusMessage reply = pending[static_cast<std::size_t>(i)].reply();
         if (reply.type() == QDBusMessage::ReplyMessage) {
-            ++taken;
+            taken << QStringLiteral("word %1").arg(i);
         } else if (reply.errorName() == DictionaryServiceProvider::kBusyError) {
             ++busy;
         }
     }
-    EXPECT_EQ(taken, DictionaryServiceProvider::kMaxRequestsPerSecond);
-    EXPECT_EQ(busy, kCalls - taken);
+    EXPECT_EQ(taken.size(), DictionaryServiceProvider::kMaxRequestsPerSecond);
+    EXPECT_EQ(busy, kCalls - taken.size());
     EXPECT_TRUE(sheets.isEmpty());  // every answer went out before any window moved
     settle();
-    EXPECT_EQ(sheets, QStringList{QStringLiteral("word %1").arg(taken - 1)});
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(taken.contains(sheets.first())) << sheets.first().toStdString();  // never a refused one
     EXPECT_EQ(windowShown, 1);
 
     // A second later the next request is taken again.
