@@ -66,7 +66,7 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
         env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
                                  QStringLiteral("http://127.0.0.1:9/"));
     }
-    if (model == ModelState::downloading) {
+    if (model == ModelState::downloading || model == ModelState::cancelled) {
         static ShotStalledDownload* server = new ShotStalledDownload(0.42);
         env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey), server->baseUrl().toString());
     }
@@ -75,10 +75,11 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
     desktops.push_back(std::make_unique<ShotDesktop>(desktop));
     auto* view = new OnboardingView(env.view(), desktops.back().get());
     OnboardingModel& wizard = view->model();
-    wizard.start();
-    if (model == ModelState::failed || model == ModelState::downloading) {
+    // Under way before the wizard's start, which then starts no second one.
+    if (model == ModelState::failed || model == ModelState::downloading || model == ModelState::cancelled) {
         wizard.installer().start();
     }
+    wizard.start();
     while (wizard.currentStep() < step) {
         const int before = wizard.currentStep();
         wizard.goForward();
@@ -86,7 +87,14 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
             break;  // a closed gate: the picture shows it
         }
     }
+    if (model == ModelState::cancelled) {
+        wizard.cancelDownload();
+    }
     return view;
+}
+
+bool arrived(QWidget* wizard) {
+    return !static_cast<OnboardingView*>(wizard)->isArriving();
 }
 
 }  // namespace OnboardingShots

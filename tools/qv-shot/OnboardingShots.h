@@ -9,9 +9,14 @@ class ShotEnvironment;
 namespace OnboardingShots {
 
 enum class Desktop { granted, noMicrophone, accessibilityOff, cannotReach };
-enum class ModelState { notStarted, downloading, onDisk, failed };
+// `cancelled`: the download was started and cancelled on the model step, which then shows its countdown
+// standing still (a countdown that runs is overtaken by the download the wizard starts by itself).
+enum class ModelState { notStarted, downloading, cancelled, onDisk, failed };
 
 QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::granted,
                 ModelState model = ModelState::notStarted);
+// Whether the wizard's page has finished arriving (its staged entrance, a bounce of its own): a picture
+// shows a page as it stands, not faded part-way in.
+bool arrived(QWidget* wizard);
 
 }  // namespace OnboardingShots

@@ -460,26 +460,36 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("app-profiles-expanded"), QStringLiteral("Per-app profiles: the first row open on its editor"),
          QSize(520, 420), [](ShotEnvironment& env) { return appProfilesIn(env, true); }},
         {QStringLiteral("onboarding-welcome"), QStringLiteral("First-run wizard: the welcome step with its demo"),
-         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 0); }},
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 0); },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-microphone"), QStringLiteral("First-run wizard: the microphone found"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-microphone-missing"),
          QStringLiteral("First-run wizard: no microphone, the way to the sound settings"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1, OnboardingShots::Desktop::noMicrophone); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1, OnboardingShots::Desktop::noMicrophone); },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-accessibility"),
          QStringLiteral("First-run wizard: the accessibility service off, with its button"), kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::accessibilityOff);
-         }},
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-accessibility-unreachable"),
          QStringLiteral("First-run wizard: no XTEST and no accessibility service, Continue open"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::cannotReach); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::cannotReach); },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key"), QStringLiteral("First-run wizard: the recording key"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-indicators"), QStringLiteral("First-run wizard: the recording indicators"),
-         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); }},
-        {QStringLiteral("onboarding-model"), QStringLiteral("First-run wizard: the model step counting down"),
-         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 5); }},
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); },
+         std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-model"),
+         QStringLiteral("First-run wizard: the model step's countdown, after a cancelled download"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::cancelled);
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-model-downloading"),
          QStringLiteral("First-run wizard: the default model downloading"), kWindow,
          [](ShotEnvironment& env) {
@@ -487,13 +497,17 @@ const std::vector<ShotTarget>& shotTargets() {
                                             OnboardingShots::ModelState::downloading);
          },
          std::nullopt,
-         [](QWidget* widget) { return static_cast<OnboardingView*>(widget)->model().installer().progress() >= 0.4; }},
+         [](QWidget* widget) {
+             return OnboardingShots::arrived(widget) &&
+                    static_cast<OnboardingView*>(widget)->model().installer().progress() >= 0.4;
+         }},
         {QStringLiteral("onboarding-model-ready"), QStringLiteral("First-run wizard: the default model on disk"),
          kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
                                             OnboardingShots::ModelState::onDisk);
-         }},
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-model-failed"), QStringLiteral("First-run wizard: the model download failed"),
          kWindow,
          [](ShotEnvironment& env) {
@@ -502,14 +516,15 @@ const std::vector<ShotTarget>& shotTargets() {
          },
          std::nullopt,
          [](QWidget* widget) {
-             return static_cast<OnboardingView*>(widget)->model().installer().error().has_value();
+             return OnboardingShots::arrived(widget) &&
+                    static_cast<OnboardingView*>(widget)->model().installer().error().has_value();
          }},
         {QStringLiteral("onboarding-packs"), QStringLiteral("First-run wizard: the dictionary packs"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 6); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 6); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-shortcuts"), QStringLiteral("First-run wizard: the voice shortcuts"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 7); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 7); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-try-it"), QStringLiteral("First-run wizard: the first dictation"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 8); }},
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 8); }, std::nullopt, OnboardingShots::arrived},
     };
     return targets;
 }

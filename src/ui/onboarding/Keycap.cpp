@@ -1,5 +1,7 @@
 #include "ui/onboarding/Keycap.h"
 
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -7,6 +9,8 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 constexpr int kInset = 10;  // the letters keep clear of the rounded edge
@@ -27,14 +31,40 @@ QFont capFont(int pixels) {
 
 }  // namespace
 
-Keycap::Keycap(QWidget* parent) : QWidget(parent) {
+Keycap::Keycap(Clock& clock, bool animates, QWidget* parent)
+    : QWidget(parent), m_fade(new AnimatedValue(clock, 1.0, this)), m_animates(animates) {
     setFixedSize(kSide, kSide);
+    setAccessibleName(HotkeyOptions::displayName(m_option));
+    connect(m_fade, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void Keycap::setOption(HotkeyOption option) {
+    if (option == m_option) {
+        return;
+    }
+    m_previous = m_option;
     m_option = option;
     setAccessibleName(HotkeyOptions::displayName(option));
+    if (m_animates && isVisible()) {
+        m_fade->set(0.0);
+        m_fade->animate(1.0, AnimatedValue::Timing{kCrossFadeSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_fade->set(1.0);
+    }
     update();
+}
+
+double Keycap::crossFade() const {
+    return m_fade->value();
+}
+
+bool Keycap::isFading() const {
+    return m_fade->isMoving();
+}
+
+void Keycap::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_fade->set(1.0);
 }
 
 QString Keycap::capText(HotkeyOption option) {
@@ -61,9 +91,9 @@ QString Keycap::capText(HotkeyOption option) {
     return {};
 }
 
-int Keycap::fittedPixels() const {
-    const QString text = capText(m_option);
-    const int room = kSide - 2 * kInset - (m_option == HotkeyOption::fn ? kFnSymbol + kFnSpacing : 0);
+int Keycap::fittedPixels(HotkeyOption option) {
+    const QString text = capText(option);
+    const int room = kSide - 2 * kInset - (option == HotkeyOption::fn ? kFnSymbol + kFnSpacing : 0);
     int pixels = kFontPixels;
     while (pixels > kSmallestPixels && QFontMetrics(capFont(pixels)).horizontalAdvance(text) > room) {
         --pixels;
@@ -90,18 +120,30 @@ void Keycap::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity), 1));
     painter.drawRoundedRect(key.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 
+    const double fade = std::clamp(m_fade->value(), 0.0, 1.0);
+    if (fade < 1.0) {
+        paintContent(painter, key, m_previous, 1.0 - fade);
+    }
+    paintContent(painter, key, m_option, fade);
+}
+
+void Keycap::paintContent(QPainter& painter, const QRectF& key, HotkeyOption option, double opacity) const {
+    if (opacity <= 0.0) {
+        return;
+    }
+    painter.setOpacity(opacity);
     const QColor ink = QVColors::tone(QVColors::Tone::primary, palette());
-    if (m_option == HotkeyOption::custom) {
-        const QRectF box(key.center().x() - kCustomSymbol / 2.0, key.center().y() - kCustomSymbol / 2.0,
-                         kCustomSymbol, kCustomSymbol);
+    if (option == HotkeyOption::custom) {
+        const QRectF box(key.center().x() - kCustomSymbol / 2.0, key.center().y() - kCustomSymbol / 2.0, kCustomSymbol,
+                         kCustomSymbol);
         Symbol::paint(painter, QStringLiteral("command"), box, ink);
         return;
     }
-    const QString text = capText(m_option);
-    const QFont font = capFont(fittedPixels());
+    const QString text = capText(option);
+    const QFont font = capFont(fittedPixels(option));
     painter.setFont(font);
     painter.setPen(ink);
-    if (m_option != HotkeyOption::fn) {
+    if (option != HotkeyOption::fn) {
         painter.drawText(key, Qt::AlignCenter, text);
         return;
     }
@@ -109,6 +151,5 @@ void Keycap::paintEvent(QPaintEvent*) {
     const double left = key.center().x() - (textWidth + kFnSpacing + kFnSymbol) / 2.0;
     painter.drawText(QRectF(left, key.top(), textWidth, key.height()), Qt::AlignCenter, text);
     Symbol::paint(painter, QStringLiteral("globe"),
-                  QRectF(left + textWidth + kFnSpacing, key.center().y() - kFnSymbol / 2.0, kFnSymbol, kFnSymbol),
-                  ink);
+                  QRectF(left + textWidth + kFnSpacing, key.center().y() - kFnSymbol / 2.0, kFnSymbol, kFnSymbol), ink);
 }

@@ -1,12 +1,15 @@
 #include "ui/onboarding/ModelDownloadStep.h"
 
+#include "ui/common/AnimatedValue.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
 #include "ui/settings/PlainTextButton.h"
@@ -44,7 +47,10 @@ PlainTextButton* captionButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent)
+    : StepPage(model, kSpacing, parent),
+      // Each arrival on the page starts the badge from nothing; without animations it is simply there.
+      m_completion(new AnimatedValue(model.services().clock, model.animates() ? 0.0 : 1.0, this)) {
     setObjectName(QStringLiteral("modelDownloadStep"));
     addHeader(QStringLiteral("arrow.down.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
               QStringLiteral("Download AI Model"));
@@ -79,6 +85,11 @@ QWidget* ModelDownloadStep::buildReady() {
     check->setColour(green);
     plateLayout->addWidget(check, 0, Qt::AlignCenter);
     column->addWidget(plate, 0, Qt::AlignHCenter);
+    m_badgeScale = new ScaleFadeEffect(plate);
+    plate->setGraphicsEffect(m_badgeScale);
+    connect(m_completion, &AnimatedValue::valueChanged, this,
+            [this] { m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0); });
+    m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
     auto* ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
     ready->setSystemFont(kReadyPixels, QFont::DemiBold);
     ready->setColour(green);
@@ -125,9 +136,9 @@ QWidget* ModelDownloadStep::buildFailure() {
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     column->addWidget(m_error);
-    m_retry = new CapsuleActionButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"),
-                                      CapsuleActionButton::Look{.symbolPixels = 12, .padX = 20, .padY = 10, .spacing = 6},
-                                      view);
+    m_retry = new CapsuleActionButton(
+        QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"),
+        CapsuleActionButton::Look{.symbolPixels = 12, .padX = 20, .padY = 10, .spacing = 6}, view);
     m_retry->setObjectName(QStringLiteral("retryDownload"));
     connect(m_retry, &QAbstractButton::clicked, this, [this] { model().retryDownload(); });
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -142,8 +153,8 @@ QWidget* ModelDownloadStep::buildCountdown() {
     m_countdown->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
     m_countdown->setAlignment(Qt::AlignCenter);
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
-    auto* caption =
-        new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body, QVColors::Tone::secondary, view);
+    auto* caption = new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body,
+                                  QVColors::Tone::secondary, view);
     caption->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
     column->addWidget(caption, 0, Qt::AlignHCenter);
     m_skip = captionButton(QStringLiteral("Skip"), view);
@@ -151,6 +162,33 @@ QWidget* ModelDownloadStep::buildCountdown() {
     connect(m_skip, &QAbstractButton::clicked, this, [this] { model().skipModel(); });
     column->addWidget(m_skip, 0, Qt::AlignHCenter);
     return view;
+}
+
+double ModelDownloadStep::completionScale() const {
+    return m_completion->value();
+}
+
+bool ModelDownloadStep::isMoving() const {
+    return m_completion->isMoving();
+}
+
+void ModelDownloadStep::bounceReadyBadge() {
+    if (m_view == View::ready && isVisible() && m_completion->value() == 0.0 && !m_completion->isMoving()) {
+        m_completion->animate(1.0, Motion::springBouncy());
+    }
+}
+
+void ModelDownloadStep::showEvent(QShowEvent* event) {
+    StepPage::showEvent(event);
+    bounceReadyBadge();
+}
+
+void ModelDownloadStep::hideEvent(QHideEvent* event) {
+    StepPage::hideEvent(event);
+    // Nothing moves unseen: a bounce under way ends where it would have.
+    if (m_completion->isMoving()) {
+        m_completion->set(1.0);
+    }
 }
 
 void ModelDownloadStep::refresh() {
@@ -190,4 +228,5 @@ void ModelDownloadStep::refresh() {
     m_tip->setText(model().currentTip());
     m_error->setText(installer.error().value_or(QString()));
     m_countdown->setText(QString::number(model().countdownSeconds()));
+    bounceReadyBadge();
 }

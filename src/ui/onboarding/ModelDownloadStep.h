@@ -2,7 +2,9 @@
 
 #include "ui/onboarding/StepPage.h"
 
+class AnimatedValue;
 class CapsuleActionButton;
+class ScaleFadeEffect;
 class DownloadRing;
 class PlainTextButton;
 
@@ -25,15 +27,22 @@ public:
     CapsuleActionButton* retryButton() const { return m_retry; }
     TextLabel* countdownLabel() const { return m_countdown; }
     PlainTextButton* skipButton() const { return m_skip; }
+    // The ready badge's scale: it springs from nothing to full size when the badge first shows.
+    double completionScale() const;
+    bool isMoving() const override;
 
 protected:
     void refresh() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildReady();
     QWidget* buildProgress();
     QWidget* buildFailure();
     QWidget* buildCountdown();
+    // Starts the ready badge's bounce once it shows on screen.
+    void bounceReadyBadge();
 
     View m_view = View::countdown;
     QWidget* m_readyView;
@@ -47,4 +56,6 @@ private:
     CapsuleActionButton* m_retry = nullptr;
     TextLabel* m_countdown = nullptr;
     PlainTextButton* m_skip = nullptr;
+    AnimatedValue* m_completion;
+    ScaleFadeEffect* m_badgeScale = nullptr;
 };

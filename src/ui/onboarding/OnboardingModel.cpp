@@ -23,7 +23,11 @@ const QString kCustomShortcutName = QStringLiteral("toggleMiniRecorder");
 }  // namespace
 
 OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
-    : QObject(parent), m_services(services), m_installer(DefaultModelInstaller::of(services.transcriptionState)) {
+    : QObject(parent),
+      m_services(services),
+      m_installer(DefaultModelInstaller::of(services.transcriptionState)),
+      // Asked once per wizard: the desktop's answer may take a helper program to find.
+      m_animates(services.probes.animationsEnabled()) {
     connect(&m_installer, &DefaultModelInstaller::changed, this, &OnboardingModel::installerChanged);
     connect(&m_installer, &DefaultModelInstaller::installed, this, &OnboardingModel::celebrateInstall);
     if (m_services.hotkeys != nullptr) {

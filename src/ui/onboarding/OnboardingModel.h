@@ -75,6 +75,8 @@ public:
 
     const Services& services() const { return m_services; }
     DefaultModelInstaller& installer() const { return m_installer; }
+    // Whether the desktop wants animations: the wizard's decorative motion follows it.
+    bool animates() const { return m_animates; }
 
     // Once, when the wizard first comes on screen: the first page's arrival and the default model's start.
     void start();
@@ -167,6 +169,7 @@ private:
 
     Services m_services;
     DefaultModelInstaller& m_installer;
+    bool m_animates;
     int m_currentStep = welcome;
     bool m_navigateForward = true;
     bool m_started = false;

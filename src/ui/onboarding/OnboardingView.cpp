@@ -15,6 +15,7 @@
 #include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/PageSlideEffect.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
 #include "ui/onboarding/StepPage.h"
@@ -23,6 +24,7 @@
 #include "ui/onboarding/WelcomeStep.h"
 #include "ui/onboarding/WizardNavigationBar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -72,8 +74,7 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
         OnboardingModel::Services{environment.transcriptionState, environment.modelContext, environment.defaults,
                                   environment.clock, environment.hotkeyManager, *probes},
         this);
-    // Asked once: the desktop's answer may take a helper program to find.
-    m_animates = probes->animationsEnabled();
+    m_animates = m_model->animates();
     Clock& clock = environment.clock;
     const double start = m_animates ? 0.0 : 1.0;
     m_iconScale = new AnimatedValue(clock, m_animates ? kIconStartScale : 1.0, this);
@@ -98,6 +99,8 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     });
     m_recolour = new AnimatedValue(clock, 1.0, this);
     connect(m_recolour, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    m_slide = new AnimatedValue(clock, 1.0, this);
+    connect(m_slide, &AnimatedValue::valueChanged, this, &OnboardingView::applySlide);
 
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("onboardingFrame"));
@@ -125,11 +128,11 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(m_frame, 0, 0, Qt::AlignCenter);
 
-    connect(m_model, &OnboardingModel::currentStepChanged, this, [this](int step) { showStep(step); });
+    connect(m_model, &OnboardingModel::currentStepChanged, this, &OnboardingView::showStep);
     connect(m_model, &OnboardingModel::changed, this, &OnboardingView::refresh);
     m_toColour = OnboardingColors::text(m_model->stepHue(), palette());
     m_fromColour = m_toColour;
-    showStep(m_model->currentStep());
+    showStep(m_model->currentStep(), true);
     refresh();
 }
 
@@ -159,6 +162,8 @@ void OnboardingView::hideEvent(QHideEvent* event) {
     for (AnimatedValue* value : {m_iconScale, m_iconOpacity, m_headline, m_body, m_action}) {
         value->set(1.0);
     }
+    m_slide->set(1.0);
+    finishSlide();
 }
 
 void OnboardingView::startAmbientMotion(bool on) {
@@ -220,17 +225,41 @@ double OnboardingView::backgroundPhase() const {
 }
 
 bool OnboardingView::isAnimating() const {
-    for (const AnimatedValue* value :
-         {m_iconScale, m_iconOpacity, m_headline, m_body, m_action, m_glow, m_phase, m_recolour}) {
+    return isArriving() || m_glow->isMoving() || m_phase->isMoving() || m_recolour->isMoving();
+}
+
+bool OnboardingView::isArriving() const {
+    for (const AnimatedValue* value : {m_iconScale, m_iconOpacity, m_headline, m_body, m_action, m_slide}) {
         if (value->isMoving()) {
             return true;
         }
     }
-    return m_iconCall.isPending();
+    return m_iconCall.isPending() || m_leaving != nullptr || (m_page != nullptr && m_page->isMoving());
 }
 
-void OnboardingView::showStep(int step) {
-    delete m_page;
+double OnboardingView::slideProgress() const {
+    return m_slide->value();
+}
+
+void OnboardingView::showStep(int step, bool forward) {
+    // A page still going out from an earlier change goes at once.
+    delete m_leaving;
+    const bool slides = m_page != nullptr && m_animates && m_appeared && isVisible();
+    m_slide->set(slides ? 0.0 : 1.0);
+    if (slides) {
+        m_leaving = m_page;
+        m_content->layout()->removeWidget(m_leaving);
+        // It keeps its place and is only drawn: clicks and keys belong to the new page.
+        m_leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (m_leaving->isAncestorOf(QApplication::focusWidget())) {
+            m_frame->setFocus();
+        }
+        m_leaving->setGraphicsEffect(new PageSlideEffect(m_leaving));
+        m_slideForward = forward;
+    } else {
+        delete m_page;
+    }
+    m_page = nullptr;
     switch (step) {
     case OnboardingModel::microphone:
         m_page = new MicrophoneStep(*m_model, m_content);
@@ -266,9 +295,42 @@ void OnboardingView::showStep(int step) {
         triggerStepAnimation();
     }
     applyEntrance();
+    if (slides) {
+        m_page->setGraphicsEffect(new PageSlideEffect(m_page));
+        m_slide->animate(1.0, Motion::spring());
+        applySlide();
+    }
     m_page->show();
     recolour();
     qCDebug(lcOnboardingView) << "showing step" << step;
+}
+
+void OnboardingView::applySlide() {
+    if (m_leaving == nullptr) {
+        return;
+    }
+    if (!m_slide->isMoving()) {
+        finishSlide();
+        return;
+    }
+    // Each page moves by the whole width of the content, the new one from the side it stands on.
+    const double width = m_content->width();
+    const double t = m_slide->value();
+    const double side = m_slideForward ? 1.0 : -1.0;
+    if (auto* entering = qobject_cast<PageSlideEffect*>(m_page->graphicsEffect())) {
+        entering->setOffsetAndOpacity(side * width * (1.0 - t), t);
+    }
+    if (auto* leaving = qobject_cast<PageSlideEffect*>(m_leaving->graphicsEffect())) {
+        leaving->setOffsetAndOpacity(-side * width * t, 1.0 - t);
+    }
+}
+
+void OnboardingView::finishSlide() {
+    delete m_leaving;
+    // At rest the page is drawn directly, without an effect's offscreen buffer.
+    if (m_page != nullptr && qobject_cast<PageSlideEffect*>(m_page->graphicsEffect()) != nullptr) {
+        m_page->setGraphicsEffect(nullptr);
+    }
 }
 
 void OnboardingView::recolour() {

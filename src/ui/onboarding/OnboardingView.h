@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/onboarding/ConfettiView.h"
+#include "ui/onboarding/StepPage.h"
 
 #include <QColor>
 #include <QPointer>
@@ -14,7 +15,6 @@ class BackgroundDownloadBadge;
 class OnboardingModel;
 class OnboardingProbes;
 class ProgressDots;
-class StepPage;
 class WizardNavigationBar;
 
 // The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 540 frame in
@@ -22,10 +22,12 @@ class WizardNavigationBar;
 // Continue at the bottom, and the default model's progress in the lower left corner while it downloads
 // on another step. Each wizard starts at step 0; each page reloads what its owner stores.
 //
-// While the desktop allows animations, each page arrives in stages (the icon springs in, then the
-// headline, explanation and action area fade in), the icon's glow breathes and two soft orbs drift
-// behind the frame, recoloured over 0.8 s when the step's colour changes; all of it moves only while the
-// wizard is shown. Confetti falls over the frame while the model's installation is celebrated.
+// While the desktop allows animations, a new step's page slides in (from the right going forward, from
+// the left going back) as the old one slides out the other way, both fading; each page arrives in stages
+// (the icon springs in, then the headline, explanation and action area fade in), the icon's glow
+// breathes and two soft orbs drift behind the frame, recoloured over 0.8 s when the step's colour
+// changes. All of it moves only while the wizard is shown. Confetti falls over the frame while the
+// model's installation is celebrated.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -72,6 +74,13 @@ public:
     double backgroundPhase() const;
     // Whether any of the wizard's own motion is running now.
     bool isAnimating() const;
+    // Whether the page shown is still arriving: its slide, its staged entrance or a motion of its own.
+    // The glow and the orbs go on for ever and do not count.
+    bool isArriving() const;
+    // The page change: 0 as the new page starts coming in, 1 once it is in place. The page that left
+    // is kept, drawn going out, until then.
+    double slideProgress() const;
+    StepPage* leavingPage() const { return m_leaving; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,7 +89,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showStep(int step);
+    void showStep(int step, bool forward);
+    void applySlide();
+    void finishSlide();
     void refresh();
     void placeBadge();
     // Brings the page's parts in again, in stages, or at once with animations off.
@@ -97,6 +108,9 @@ private:
     ProgressDots* m_dots;
     QWidget* m_content;
     StepPage* m_page = nullptr;
+    QPointer<StepPage> m_leaving;
+    AnimatedValue* m_slide;
+    bool m_slideForward = true;
     WizardNavigationBar* m_navigation;
     BackgroundDownloadBadge* m_badge;
     QPointer<ConfettiView> m_confetti;

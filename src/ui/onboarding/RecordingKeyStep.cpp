@@ -29,14 +29,15 @@ const QList<HotkeyOption>& RecordingKeyStep::offeredKeys() {
 RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("recordingKeyStep"));
     addHeader(QStringLiteral("keyboard"), QVColors::accentForeground(palette()), QStringLiteral("Your Recording Key"));
-    addBody(QStringLiteral("Like a walkie-talkie: hold this key and talk.<br>Let go when you’re finished, and what "
-                           "you said gets typed out for you."));
+    addBody(
+        QStringLiteral("Like a walkie-talkie: hold this key and talk.<br>Let go when you’re finished, and what "
+                       "you said gets typed out for you."));
 
     m_action = new QWidget(this);
     auto* action = new QVBoxLayout(m_action);
     action->setContentsMargins(0, 0, 0, 0);
     action->setSpacing(kActionSpacing);
-    m_keycap = new Keycap(m_action);
+    m_keycap = new Keycap(model.services().clock, model.animates(), m_action);
     action->addWidget(m_keycap, 0, Qt::AlignHCenter);
 
     auto* pickerRow = new QHBoxLayout;
@@ -72,6 +73,10 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     column()->addWidget(m_action);
     addActionWidget(m_action);
     refresh();
+}
+
+bool RecordingKeyStep::isMoving() const {
+    return m_keycap->isFading();
 }
 
 HotkeyOption RecordingKeyStep::currentOption() const {

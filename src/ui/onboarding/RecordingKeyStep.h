@@ -24,6 +24,7 @@ public:
     QComboBox* picker() const { return m_picker; }
     // Present only while the key is custom.
     ShortcutRecorder* recorder() const { return m_recorder; }
+    bool isMoving() const override;
 
 protected:
     void refresh() override;

@@ -43,7 +43,7 @@ StepPage::StepPage(OnboardingModel& model, int spacing, QWidget* parent)
 }
 
 void StepPage::addHeader(const QString& symbol, const QColor& colour, const QString& headline) {
-    m_icon = new StepIcon(symbol, colour, m_model.services().probes.animationsEnabled(), this);
+    m_icon = new StepIcon(symbol, colour, m_model.animates(), this);
     m_column->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_headline = new GradientHeadline(headline, this);
     m_column->addWidget(m_headline);

@@ -29,6 +29,8 @@ public:
     void setEntrance(double iconScale, double iconOpacity, double headline, double body, double action);
     // The glow behind the icon breathes with this (0…1).
     void setPulse(double pulse);
+    // Whether a motion of the page's own (not the wizard's entrance) is under way.
+    virtual bool isMoving() const { return false; }
 
 protected:
     OnboardingModel& model() const { return m_model; }

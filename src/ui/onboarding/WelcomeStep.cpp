@@ -32,7 +32,7 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
     titleColumn->addWidget(tagline);
     column()->addWidget(titles);
 
-    m_demo = new DemoLoop(model.services().clock, model.services().probes.animationsEnabled(), this);
+    m_demo = new DemoLoop(model.services().clock, model.animates(), this);
     column()->addWidget(m_demo, 1);
 
     auto* pills = new QWidget(this);

@@ -35,6 +35,7 @@
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/PageSlideEffect.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
 #include "ui/onboarding/SuccessBadge.h"
@@ -55,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -696,6 +698,147 @@ TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown)
         EXPECT_EQ(value, 1.0);
     }
     EXPECT_FALSE(still.isAnimating());
+}
+
+// A step change slides the new page in from the side it stands on while the old one slides out the
+// other way; the old page is only drawn, and goes once the new one is in place.
+TEST_F(OnboardingViewTest, PagesSlideInFromTheSideOfTheirStep) {
+    m_probes.animations = true;
+    // No microphone at first: the microphone step waits, and moves by itself once one is found. Nothing to
+    // grant on the step after it, so nothing moves on from there by itself.
+    m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+    m_probes.issues = {Issue::noXTest};
+    OnboardingView& view = open();
+    advance(2.0);
+    const double width = view.page()->width();
+    const auto slide = [](QWidget* page) { return qobject_cast<PageSlideEffect*>(page->graphicsEffect()); };
+
+    struct Case {
+        const char* name;
+        std::function<void(OnboardingViewTest&)> before;
+        std::function<void(OnboardingViewTest&)> change;
+        double side;  // where the new page comes from: +1 the right, -1 the left
+    };
+    const Case cases[] = {
+        {"Continue: in from the right", [](OnboardingViewTest&) {}, [](OnboardingViewTest& t) { t.clickContinue(); },
+         1.0},
+        {"Back: in from the left", [](OnboardingViewTest&) {},
+         [](OnboardingViewTest& t) { t.click(t.bar().backButton()); }, -1.0},
+        {"an automatic move goes forward",
+         [](OnboardingViewTest& t) {
+             t.clickContinue();
+             t.advance(2.0);
+             t.m_probes.mic = OnboardingProbes::Microphone::granted;
+             t.advance(OnboardingModel::kRecheckSeconds);
+         },
+         [](OnboardingViewTest& t) { t.advance(OnboardingModel::kAutoAdvanceSeconds); }, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before(*this);
+        StepPage* old = view.page();
+        c.change(*this);
+        ASSERT_NE(view.page(), old);
+        ASSERT_EQ(view.leavingPage(), old);
+        EXPECT_TRUE(old->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks belong to the new page";
+        ASSERT_NE(slide(view.page()), nullptr);
+        EXPECT_DOUBLE_EQ(slide(view.page())->offset(), c.side * width);
+        EXPECT_EQ(slide(view.page())->opacity(), 0.0);
+
+        advance(0.1);
+        const double coming = slide(view.page())->offset();
+        const double going = slide(old)->offset();
+        EXPECT_GT(coming * c.side, 0.0);
+        EXPECT_LT(coming * c.side, width);
+        EXPECT_LT(going * c.side, 0.0) << "the old page leaves the other way";
+        EXPECT_GT(slide(view.page())->opacity(), 0.0);
+        EXPECT_LT(slide(old)->opacity(), 1.0);
+
+        advance(2.0);
+        EXPECT_EQ(view.leavingPage(), nullptr);
+        EXPECT_EQ(view.page()->graphicsEffect(), nullptr) << "at rest the page is drawn as it is";
+        EXPECT_FALSE(view.isArriving());
+    }
+
+    // A change while a page is still going out: that one goes at once.
+    clickContinue();
+    StepPage* first = view.leavingPage();
+    ASSERT_NE(first, nullptr);
+    const QPointer<StepPage> going(first);
+    advance(0.05);
+    click(bar().backButton());
+    EXPECT_TRUE(going.isNull());
+    EXPECT_NE(view.leavingPage(), nullptr);
+
+    view.hide();
+    EXPECT_EQ(view.leavingPage(), nullptr) << "a hidden wizard ends the slide";
+    EXPECT_FALSE(view.isAnimating());
+
+    m_probes.animations = false;
+    open();
+    clickContinue();
+    EXPECT_EQ(m_view->leavingPage(), nullptr) << "without animations the new page replaces the old at once";
+    EXPECT_EQ(m_view->page()->graphicsEffect(), nullptr);
+}
+
+// The page's own motions: the keycap's cross-fade when the key changes and the ready badge's bounce,
+// each only while shown and with the desktop's animations on.
+TEST_F(OnboardingViewTest, TheKeycapCrossFadesAndTheReadyBadgeBounces) {
+    const LocalModel recommended = *DefaultModelInstaller::recommendedModel();
+    QFile file(QDir(m_env.state().modelsDirectory()).filePath(recommended.name + QStringLiteral(".bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a model");
+    file.close();
+    m_env.state().loadAvailableModels();
+
+    for (const bool animations : {true, false}) {
+        SCOPED_TRACE(animations ? "animations on" : "animations off");
+        m_probes.animations = animations;
+        OnboardingView& view = open();
+        goTo(Step::recordingKey);
+        advance(2.0);
+        RecordingKeyStep* keyStep = page<RecordingKeyStep>();
+        Keycap* cap = keyStep->keycap();
+        keyStep->picker()->setCurrentIndex(1);
+        Q_EMIT keyStep->picker()->activated(1);
+        EXPECT_EQ(cap->option(), HotkeyOption::rightOption) << "the key changes at once";
+        if (animations) {
+            EXPECT_EQ(cap->crossFade(), 0.0);
+            EXPECT_TRUE(view.isArriving());
+            advance(Keycap::kCrossFadeSeconds / 2);
+            EXPECT_GT(cap->crossFade(), 0.0);
+            EXPECT_LT(cap->crossFade(), 1.0);
+            advance(Keycap::kCrossFadeSeconds);
+        }
+        EXPECT_EQ(cap->crossFade(), 1.0);
+        EXPECT_FALSE(cap->isFading());
+
+        goTo(Step::model);
+        ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+        ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
+        if (animations) {
+            EXPECT_EQ(modelStep->completionScale(), 0.0) << "the badge grows from nothing";
+            double largest = 0.0;
+            for (int frame = 0; frame < 60; ++frame) {
+                advance(1.0 / 60);
+                largest = std::max(largest, modelStep->completionScale());
+            }
+            EXPECT_GT(largest, 1.0) << "a bounce overshoots";
+            advance(1.0);
+        }
+        EXPECT_DOUBLE_EQ(modelStep->completionScale(), 1.0);
+        EXPECT_FALSE(modelStep->isMoving());
+
+        // Each arrival bounces again; hiding the wizard part-way ends the bounce where it would have.
+        model().goForward();
+        model().goBack();
+        modelStep = page<ModelDownloadStep>();
+        advance(0.05);
+        EXPECT_EQ(modelStep->isMoving(), animations);
+        view.hide();
+        EXPECT_DOUBLE_EQ(modelStep->completionScale(), 1.0);
+        EXPECT_FALSE(view.isAnimating());
+    }
 }
 
 TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
