@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -160,6 +161,17 @@ QWidget* historyIn(ShotEnvironment& env, const std::function<void(TranscriptionH
     return content;
 }
 
+// Every divider of the window dragged as far right as it goes, once the window has its size: the
+// narrowest the History page's detail can be made at this window width. The outer divider comes first,
+// and the inner split view takes its new width at once.
+bool dividersAtTheirRightmost(QWidget* window) {
+    for (auto* splitter : window->findChildren<QSplitter*>()) {
+        const int first = splitter->widget(0)->maximumWidth();
+        splitter->setSizes({first, splitter->width() - splitter->handleWidth() - first});
+    }
+    return true;
+}
+
 // The ids of the listed entries whose text starts with one of `starts`.
 QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStringList& starts) {
     QSet<QUuid> ids;
@@ -174,6 +186,13 @@ QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStr
         }
     }
     return ids;
+}
+
+// The History page with the entry to Priya selected.
+QWidget* historyWithOneEntrySelected(ShotEnvironment& env) {
+    return historyIn(env, [](TranscriptionHistoryView& page) {
+        page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Hi Priya")}));
+    });
 }
 
 enum class PolishShot { off, serverWithModels, noServer };
@@ -260,11 +279,11 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }, 0},
         {QStringLiteral("history-detail"),
          QStringLiteral("The History page with one entry selected: its detail, metrics and player"), kWindow,
-         [](ShotEnvironment& env) {
-             return historyIn(env, [](TranscriptionHistoryView& page) {
-                 page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Hi Priya")}));
-             });
-         }},
+         historyWithOneEntrySelected},
+        {QStringLiteral("history-detail-narrow"),
+         QStringLiteral("The History page's detail at the narrowest: the window at its smallest, both dividers dragged "
+                        "to the right"),
+         kWindow, historyWithOneEntrySelected, std::nullopt, dividersAtTheirRightmost},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {

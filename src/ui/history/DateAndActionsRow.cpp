@@ -29,10 +29,14 @@ QSize DateAndActionsRow::minimumSizeHint() const {
     return {std::max(date.width(), actions.width()), date.height() + m_lineSpacing + actions.height()};
 }
 
+int DateAndActionsRow::actionsHeight(int width) const {
+    return m_actions->hasHeightForWidth() ? m_actions->heightForWidth(width) : m_actions->sizeHint().height();
+}
+
 int DateAndActionsRow::heightForWidth(int width) const {
     const int date = m_date->sizeHint().height();
-    const int actions = m_actions->sizeHint().height();
-    return fitsOnOneLine(width) ? std::max(date, actions) : date + m_lineSpacing + actions;
+    return fitsOnOneLine(width) ? std::max(date, m_actions->sizeHint().height())
+                                : date + m_lineSpacing + actionsHeight(width);
 }
 
 bool DateAndActionsRow::event(QEvent* event) {
@@ -58,7 +62,7 @@ void DateAndActionsRow::arrange() {
     const QSize actions = m_actions->sizeHint();
     if (wrapped) {
         m_date->setGeometry(0, 0, std::min(date.width(), width), date.height());
-        m_actions->setGeometry(0, date.height() + m_lineSpacing, width, actions.height());
+        m_actions->setGeometry(0, date.height() + m_lineSpacing, width, actionsHeight(width));
     } else {
         const int line = std::max(date.height(), actions.height());
         m_date->setGeometry(0, 0, date.width(), line);

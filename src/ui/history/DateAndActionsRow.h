@@ -5,7 +5,8 @@
 // The top row of the detail header: the date, then the actions. When the pane is too narrow for
 // both at their natural widths, the actions move to a line of their own under the date, so the date
 // keeps its one line and the buttons their labels. The row asks its layout for the height a width
-// needs, so the header grows by the second line only when there is one.
+// needs, so the header grows by the second line only when there is one (and by the actions' own
+// further lines when they wrap too).
 class DateAndActionsRow : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ protected:
 
 private:
     bool fitsOnOneLine(int width) const;
+    // Under the date the actions may need more than one line of their own.
+    int actionsHeight(int width) const;
     void arrange();
 
     QWidget* m_date;

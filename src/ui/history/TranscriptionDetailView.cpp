@@ -21,6 +21,7 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 #include "ui/history/DateAndActionsRow.h"
+#include "ui/history/HeaderActionsRow.h"
 #include "ui/history/MetadataCard.h"
 #include "ui/history/SelectableTextView.h"
 #include "ui/history/StatusBadge.h"
@@ -143,16 +144,10 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     m_date->setFont(bold);
     m_date->setElideMode(Qt::ElideRight);
 
-    auto* actions = new QWidget;
-    auto* top = new QHBoxLayout(actions);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(kTopRowSpacing);
-    // Beside the date, the free width is shared by this space and the one before the rating, so the
-    // buttons sit in the middle of it; on a line of their own they start at the leading edge.
-    auto* leadingSpace = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    top->addSpacerItem(leadingSpace);
-    top->setStretch(0, 1);
-
+    m_buttons = new QWidget;
+    auto* buttonRow = new QHBoxLayout(m_buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(kTopRowSpacing);
     m_edit = new QPushButton(QStringLiteral("Edit"));
     m_copy = new QPushButton(QStringLiteral("Copy"));
     m_share = new QPushButton(QStringLiteral("Share"));
@@ -162,7 +157,7 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     for (QPushButton* button : {m_edit, m_copy, m_share, m_delete}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setIconSize(QSize(kButtonSymbolPixels, kButtonSymbolPixels));
-        top->addWidget(button);
+        buttonRow->addWidget(button);
     }
     connect(m_edit, &QPushButton::clicked, this, &TranscriptionDetailView::enterEditMode);
     connect(m_copy, &QPushButton::clicked, this, &TranscriptionDetailView::copyText);
@@ -172,8 +167,12 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
             m_onDelete();
         }
     });
-    top->addStretch(1);
 
+    // At the trailing edge: the rating, or Cancel and Save while editing.
+    auto* trailing = new QWidget;
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(kTopRowSpacing);
     auto* rating = new QHBoxLayout;
     rating->setSpacing(4);
     m_thumbsUp = new QToolButton;
@@ -189,23 +188,21 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     }
     connect(m_thumbsUp, &QToolButton::clicked, this, &TranscriptionDetailView::rateUp);
     connect(m_thumbsDown, &QToolButton::clicked, this, &TranscriptionDetailView::rateDown);
-    top->addLayout(rating);
+    trailingRow->addLayout(rating);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_save = new QPushButton(QStringLiteral("Save"));
     for (QPushButton* button : {m_cancel, m_save}) {
         button->setCursor(Qt::PointingHandCursor);
-        top->addWidget(button);
+        trailingRow->addWidget(button);
     }
     connect(m_cancel, &QPushButton::clicked, this, &TranscriptionDetailView::cancelEdit);
     connect(m_save, &QPushButton::clicked, this, &TranscriptionDetailView::saveEdit);
 
+    auto* actions = new HeaderActionsRow(m_buttons, trailing, kTopRowSpacing, kHeaderSpacing);
     m_topRow = new DateAndActionsRow(m_date, actions, kTopRowSpacing, kHeaderSpacing);
-    connect(m_topRow, &DateAndActionsRow::wrappedChanged, actions, [top, leadingSpace](bool wrapped) {
-        leadingSpace->changeSize(0, 0, wrapped ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Minimum);
-        top->setStretch(0, wrapped ? 0 : 1);
-        top->invalidate();
-    });
+    connect(m_topRow, &DateAndActionsRow::wrappedChanged, actions,
+            [actions](bool wrapped) { actions->setButtonsCentred(!wrapped); });
     rows->addWidget(m_topRow);
 
     auto* second = new QHBoxLayout;
@@ -349,8 +346,8 @@ void TranscriptionDetailView::refreshEditing() {
     m_transcriptPanel->setVisible(!m_isEditing);
     m_editorPanel->setVisible(m_isEditing);
     m_counter->setVisible(m_isEditing);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_edit, m_copy, m_share, m_delete, m_thumbsUp, m_thumbsDown}) {
+    // The buttons' group goes as a whole, so that it takes no room beside Cancel and Save.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_buttons, m_thumbsUp, m_thumbsDown}) {
         widget->setVisible(!m_isEditing);
     }
     m_cancel->setVisible(m_isEditing);

@@ -134,6 +134,7 @@ private:
 
     TextLabel* m_date = nullptr;
     DateAndActionsRow* m_topRow = nullptr;
+    QWidget* m_buttons = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_share = nullptr;

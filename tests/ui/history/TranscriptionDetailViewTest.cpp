@@ -184,9 +184,10 @@ TEST_F(TranscriptionDetailViewTest, FollowsTheRecordWhileShown) {
     EXPECT_EQ(cards(*detail), (QStringList{"Duration 0:06", "Words 2", "WPM 20"}));
 }
 
-// The header's date stays on one line at every pane width: from the pane at the window's minimum size,
+// The header's date stays on one line at every pane width: from the pane at the window's minimum size
+// with both dividers dragged right, where the rating goes under the buttons, and at the ideal widths,
 // where the actions move under the date, to a wide pane, where they sit beside it. No action is pushed
-// out of sight.
+// out of sight or over another.
 TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayInSight) {
     Transcription* entry = add(QStringLiteral("words"), QDateTime(QDate(2026, 9, 30), QTime(22, 15)));
     save();
@@ -199,6 +200,9 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
         bool editing;
         bool actionsBeside;
     } cases[] = {
+        // The window at its smallest with both dividers dragged right, then with them where they start.
+        {338, false, false},
+        {338, true, false},
         {450, false, false},
         {450, true, true},
         {1100, false, true},
@@ -231,6 +235,10 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
             const QRect place = box(action);
             EXPECT_LE(place.right(), detail->width());
             EXPECT_FALSE(place.intersects(box(date)));
+            for (QWidget* other : actions) {
+                EXPECT_TRUE(other == action || !place.intersects(box(other)))
+                    << other->property("text").toString().toStdString();
+            }
             if (c.actionsBeside) {
                 EXPECT_TRUE(place.center().y() > box(date).top() && place.center().y() < box(date).bottom());
             } else {

@@ -1,8 +1,13 @@
 #include "core/AppNotifications.h"
+#include "core/Transcription.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/store/ModelContext.h"
 #include "recognition/PredefinedModels.h"
+#include "support/Fixtures.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/history/TranscriptionDetailView.h"
+#include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/Sidebar.h"
@@ -13,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSplitter>
+#include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +223,93 @@ TEST_F(ContentViewTest, TheFeedbackFormOpensOnRequestAndTheButtonToggles) {
     ASSERT_NE(m_view->sidebar()->feedbackPopover(), nullptr);
     Q_EMIT m_view->sidebar()->feedbackPopover()->closeRequested();
     EXPECT_TRUE(waitUntil([&] { return !m_view->showFeedback(); }, 2000));
+}
+
+// The History page's detail beside the list, with the window at its smallest and the user dragging both
+// dividers as far right as they go: the detail's content fits its pane, nothing runs past its right
+// edge, and each divider stays against the column it limits.
+TEST_F(ContentViewTest, TheHistoryDetailFitsItsPaneWhereverTheDividersAre) {
+    ASSERT_FIXTURE(recording, "speech/jfk.wav");
+    auto* entry = m_env.context().insert(std::make_unique<Transcription>(
+        QStringLiteral("Hi Priya, thanks for sending the draft over so quickly. I read it on the train this morning "
+                       "and I think the second section needs a clearer opening, but the numbers look right to me."),
+        14.6, QUrl::fromLocalFile(recording).toString(), TranscriptionStatus::complete, m_env.clock()));
+    entry->setTranscriptionModelName(QStringLiteral("Whisper Large v3 Turbo"));
+    entry->setTranscriptionDuration(1.42);
+    ASSERT_TRUE(m_env.context().save());
+
+    m_view->setSelectedView(ViewType::history);
+    settle();
+    auto* page = qobject_cast<TranscriptionHistoryView*>(m_view->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->setSelectedIds(QSet<QUuid>{entry->id()});
+    TranscriptionDetailView* detail = page->detailView();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->metricCards().size(), 4) << "both rows of the metric grid";
+    ASSERT_NE(detail->audioPlayer(), nullptr);
+
+    auto* outer = qobject_cast<QSplitter*>(m_view->sidebar()->parentWidget());
+    auto* inner = page->findChild<QSplitter*>();
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    const auto drag = [](QSplitter* splitter, int distance) {
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(distance, 0),
+                         handle->mapToGlobal(start + QPoint(distance, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(distance, 0));
+    };
+    const auto box = [](const QWidget* widget, const QWidget* within) {
+        return QRect(widget->mapTo(within, QPoint()), widget->size());
+    };
+
+    const struct {
+        const char* name;
+        int distance;  // how far both dividers are dragged
+    } cases[] = {{"as the window opens", 0}, {"both dividers at the far right", 2000}, {"back to the left", -2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.distance != 0) {
+            drag(outer, c.distance);
+            drag(inner, c.distance);
+        }
+        ASSERT_EQ(m_view->width(), ContentView::kMinimumWidth);
+        for (QSplitter* splitter : {outer, inner}) {
+            // The column ends where its divider is: no empty strip between them.
+            QWidget* column = splitter->widget(0);
+            EXPECT_EQ(column->geometry().right() + 1, splitter->handle(1)->geometry().center().x())
+                << column->metaObject()->className();
+            EXPECT_GE(column->width(), column->minimumWidth());
+            EXPECT_LE(column->width(), column->maximumWidth());
+        }
+        if (c.distance > 0) {
+            EXPECT_EQ(outer->widget(0)->width(), outer->widget(0)->maximumWidth());
+            EXPECT_EQ(inner->widget(0)->width(), inner->widget(0)->maximumWidth());
+        }
+        // Every part of the detail a user sees lies across the detail's pane, the scroll area's content
+        // taking the pane's width (and scrolling down where it is taller).
+        QStringList outside;
+        const bool inside = waitUntil(
+            [&] {
+                outside.clear();
+                for (QWidget* part : detail->findChildren<QWidget*>()) {
+                    const QRect place = box(part, detail);
+                    if (part->isVisibleTo(detail) && (place.left() < 0 || place.right() >= detail->width())) {
+                        outside << QStringLiteral("%1 at %2..%3")
+                                       .arg(QString::fromLatin1(part->metaObject()->className()))
+                                       .arg(place.left())
+                                       .arg(place.right());
+                    }
+                }
+                return outside.isEmpty();
+            },
+            2000);
+        EXPECT_TRUE(inside) << "pane " << detail->width()
+                            << " wide; outside it: " << outside.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 }  // namespace
