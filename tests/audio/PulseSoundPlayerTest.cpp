@@ -119,7 +119,7 @@ TEST_F(PulseSoundPlayerTest, CueIsHeardOnTheSpeakerAndThenEnds) {
         QThread::msleep(5);
     }
     EXPECT_FALSE(cue->isPlaying());
-    EXPECT_LT(monitor.loudestOver(0.1), kSilent);
+    EXPECT_TRUE(monitor.waitForQuiet(0.1));
 
     // And it plays again from the beginning.
     const std::size_t again = monitor.mark();
@@ -204,7 +204,8 @@ protected:
     static SoundClip silenceThenTone() {
         std::vector<float> samples(2 * kRate, 0.0F);
         for (std::size_t i = kRate; i < samples.size(); ++i) {
-            samples[i] = 0.5F * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / kRate));
+            samples[i] =
+                0.5F * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / kRate));
         }
         return *SoundClip::fromSamples(std::move(samples), kRate, 1);
     }
@@ -254,7 +255,7 @@ TEST_F(RecordingPlaybackTest, PausesWhereItIsAndResumesFromThere) {
     const std::size_t replayed = monitor.mark();
     ASSERT_TRUE(recording.play().ok());
     EXPECT_LT(recording.currentTime(), 0.5);
-    EXPECT_LT(monitor.loudestOver(replayed, 0.3), kSilent);
+    EXPECT_LT(monitor.loudestOver(replayed, 0.3), kSilent) << "nothing of the ending comes again";
     recording.stop();
 }
 

@@ -151,9 +151,13 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, std::chrono::
         pa_threaded_mainloop_wait(m_loop);
     }
     if (timer != nullptr) {
-        pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
+        freeTimer(timer);
     }
     return done();
+}
+
+void PulseConnection::freeTimer(pa_time_event* timer) const {
+    pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
 }
 
 AudioHalResult<void> PulseConnection::complete(pa_operation* operation) const {

@@ -21,6 +21,7 @@
 struct pa_context;
 struct pa_operation;
 struct pa_server_info;
+struct pa_time_event;
 struct pa_source_info;
 struct pa_threaded_mainloop;
 
@@ -77,6 +78,8 @@ public:
     // The rest of this block requires the lock.
     // Waits until `done` holds or `timeout` passes; answers `done` at the end.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kRequestTimeout) const;
+    // Frees a timer of the context's (pa_context_rttime_new) that has not fired.
+    void freeTimer(pa_time_event* timer) const;
     // Waits for an operation whose callbacks signal(), and releases it.
     AudioHalResult<void> complete(pa_operation* operation) const;
     // The context's last error: serviceNotResponding once the connection is gone.

@@ -5,8 +5,11 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/operation.h>
 #include <pulse/proplist.h>
+#include <pulse/rtclock.h>
+#include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
@@ -65,7 +68,10 @@ AudioHalResult<void> PulseSoundPlayer::play() {
     if (m_connection != nullptr) {
         // The usual case, a prepared stream, in one hold of the lock.
         PulseConnection::Lock lock(*m_connection);
-        if (isReadyLocked()) {
+        if (m_playedOut && m_streamKind.freshAfterEnd) {
+            // A replay of a recording would otherwise begin with a snatch of its own ending.
+            closeStreamLocked();
+        } else if (isReadyLocked()) {
             startLocked();
             return {};
         }
@@ -243,6 +249,7 @@ AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
 void PulseSoundPlayer::closeStreamLocked() {
     m_playing.store(false, std::memory_order_release);
     ++m_generation;
+    cancelEndTimerLocked();
     for (EndCheck& check : m_endChecks) {
         pa_operation_cancel(check.operation);
         pa_operation_unref(check.operation);
@@ -263,6 +270,7 @@ void PulseSoundPlayer::closeStreamLocked() {
 
 void PulseSoundPlayer::startLocked() {
     ++m_generation;
+    m_playedOut = false;
     m_loopsLeft = m_loops;
     m_writtenSinceStart = 0;
     if (m_position >= m_clip.frames()) {
@@ -283,11 +291,56 @@ void PulseSoundPlayer::startLocked() {
 
 void PulseSoundPlayer::finishLocked() {
     ++m_generation;
+    m_playedOut = true;
     m_playing.store(false, std::memory_order_release);
     // Stays at the end, where it was heard last; the next play() starts from the beginning.
     m_position = m_clip.frames();
     // An uncorked stream, even an empty one, keeps the output device from suspending.
     release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
+}
+
+void PulseSoundPlayer::finishAfterTailLocked(std::uint64_t sinkMicros) {
+    // Corked while the sink still holds the end of the sound, the stream would take that end back: the
+    // user would not hear it, and it would come at the start of the next run instead.
+    if (sinkMicros == 0 || !laterLocked(sinkMicros, &onTailPlayed)) {
+        finishLocked();
+    }
+}
+
+bool PulseSoundPlayer::laterLocked(std::uint64_t micros,
+                                   void (*callback)(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*)) {
+    cancelEndTimerLocked();
+    m_endTimerGeneration = m_generation;
+    m_endTimer = pa_context_rttime_new(m_connection->context(), pa_rtclock_now() + micros, callback, this);
+    return m_endTimer != nullptr;
+}
+
+void PulseSoundPlayer::cancelEndTimerLocked() {
+    if (m_endTimer != nullptr) {
+        m_connection->freeTimer(m_endTimer);
+        m_endTimer = nullptr;
+    }
+}
+
+PulseSoundPlayer* PulseSoundPlayer::firedFor(pa_mainloop_api* api, pa_time_event* event, void* userdata) {
+    auto* self = static_cast<PulseSoundPlayer*>(userdata);
+    api->time_free(event);
+    self->m_endTimer = nullptr;
+    return self->m_endTimerGeneration == self->m_generation && self->isPlaying() ? self : nullptr;
+}
+
+void PulseSoundPlayer::onTailPlayed(pa_mainloop_api* api, pa_time_event* event, const struct timeval* /*when*/,
+                                    void* userdata) {
+    if (PulseSoundPlayer* self = firedFor(api, event, userdata)) {
+        self->finishLocked();
+    }
+}
+
+void PulseSoundPlayer::onRecheck(pa_mainloop_api* api, pa_time_event* event, const struct timeval* /*when*/,
+                                 void* userdata) {
+    if (PulseSoundPlayer* self = firedFor(api, event, userdata); self != nullptr && self->isReadyLocked()) {
+        self->checkEndLocked();
+    }
 }
 
 bool PulseSoundPlayer::allWrittenLocked() const {
@@ -408,8 +461,13 @@ void PulseSoundPlayer::checkEndLocked() {
     }
 }
 
-void PulseSoundPlayer::onWritable(pa_stream* /*stream*/, std::size_t bytes, void* userdata) {
-    static_cast<PulseSoundPlayer*>(userdata)->fillLocked(bytes);
+void PulseSoundPlayer::onWritable(pa_stream* stream, std::size_t bytes, void* userdata) {
+    auto* self = static_cast<PulseSoundPlayer*>(userdata);
+    if (self->fillLocked(bytes) > 0 && self->allWrittenLocked()) {
+        // Once it has run dry (a loaded machine) the server waits for a full prebuffer before it plays on,
+        // which the end of a sound may never make up: the end would stay unplayed and the player playing.
+        release(pa_stream_trigger(stream, nullptr, nullptr));
+    }
 }
 
 void PulseSoundPlayer::onUnderflow(pa_stream* /*stream*/, void* userdata) {
@@ -432,13 +490,22 @@ void PulseSoundPlayer::onTimingInfo(pa_stream* stream, int success, void* userda
         pa_operation_unref(found->operation);
         self->m_endChecks.erase(found);
     }
-    if (success == 0 || generation != self->m_generation || !self->isPlaying() || !self->allWrittenLocked()) {
+    if (generation != self->m_generation || !self->isPlaying() || !self->allWrittenLocked()) {
         return;
     }
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-    if (timing != nullptr && timing->read_index_corrupt == 0 && timing->write_index_corrupt == 0 &&
-        timing->read_index >= timing->write_index) {
-        self->finishLocked();
+    const pa_timing_info* timing = success != 0 ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing == nullptr || timing->read_index_corrupt != 0 || timing->write_index_corrupt != 0) {
+        self->laterLocked(kRecheckMicros, &onRecheck);
+    } else if (timing->read_index >= timing->write_index) {
+        self->finishAfterTailLocked(timing->sink_usec);
+    } else {
+        // The server ran dry for a moment before the last of the sound reached it (a loaded machine): no
+        // second underflow may come, so ask again once what it still holds has played.
+        release(pa_stream_trigger(stream, nullptr, nullptr));
+        const auto pending = static_cast<std::size_t>(timing->write_index - timing->read_index);
+        self->laterLocked(
+            std::max<std::uint64_t>(pa_bytes_to_usec(pending, pa_stream_get_sample_spec(stream)), kRecheckMicros),
+            &onRecheck);
     }
 }
 
