@@ -92,6 +92,8 @@ public:
 
     // The named shortcuts it listens to, for the controls that record them.
     GlobalShortcuts& shortcuts() const { return m_shortcuts; }
+    // The keys it listens to, for the controls that show whether they arrive.
+    GlobalInput& input() const { return m_input; }
 
     // Triggers are refused while a dictation is being recognised or its panels are going away.
     bool canProcessHotkeyAction() const;

@@ -5,6 +5,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/OnboardingProbes.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "recognition/TranscriptionModel.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -91,6 +92,16 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
         wizard.cancelDownload();
     }
     return view;
+}
+
+QWidget* keyStepOnWayland(ShotEnvironment& env, bool commands) {
+    InputRoute route = commands ? InputRoute::command() : InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    if (!commands) {
+        route.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
+    }
+    DesktopRoutes::shared().setKeyRoute(route);
+    qputenv("XDG_CURRENT_DESKTOP", commands ? "sway" : "KDE");
+    return wizard(env, 3);
 }
 
 bool arrived(QWidget* wizard) {

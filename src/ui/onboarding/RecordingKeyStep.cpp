@@ -1,9 +1,11 @@
 #include "ui/onboarding/RecordingKeyStep.h"
 
 #include "hotkeys/HotkeyManager.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
+#include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingModel.h"
 
@@ -67,6 +69,10 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     } else {
         m_picker->setEnabled(false);
     }
+    HotkeyManager* hotkeys = model.services().hotkeys;
+    m_routePanel =
+        new KeyRoutePanel(DesktopRoutes::shared(), hotkeys != nullptr ? &hotkeys->input() : nullptr, m_action);
+    action->addWidget(m_routePanel);
     action->addWidget(new TextLabel(QStringLiteral("You can change this anytime in Settings."), TextStyle::caption,
                                     QVColors::Tone::tertiary),
                       0, Qt::AlignHCenter);
@@ -104,6 +110,9 @@ void RecordingKeyStep::refresh() {
         fillPicker(current);
     }
     m_keycap->setOption(current);
+    m_routePanel->refresh(current, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
+    m_keycap->setVisible(!m_routePanel->showsCommands());
     if (m_recorder != nullptr) {
         m_recorder->setVisible(current == HotkeyOption::custom);
     }

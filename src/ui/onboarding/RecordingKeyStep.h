@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class KeyRoutePanel;
 class Keycap;
 class QComboBox;
 class ShortcutRecorder;
@@ -24,6 +25,7 @@ public:
     QComboBox* picker() const { return m_picker; }
     // Present only while the key is custom.
     ShortcutRecorder* recorder() const { return m_recorder; }
+    KeyRoutePanel* routePanel() const { return m_routePanel; }
     bool isMoving() const override;
 
 protected:
@@ -37,4 +39,5 @@ private:
     QComboBox* m_picker;
     QWidget* m_action;
     ShortcutRecorder* m_recorder = nullptr;
+    KeyRoutePanel* m_routePanel;
 };

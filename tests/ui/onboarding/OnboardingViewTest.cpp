@@ -8,6 +8,8 @@
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/DictationCommand.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "recognition/TranscriptionModel.h"
 #include "support/Eventually.h"
@@ -30,6 +32,7 @@
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/IndicatorCard.h"
 #include "ui/onboarding/IndicatorsStep.h"
+#include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/MicrophoneStep.h"
 #include "ui/onboarding/ModelDownloadStep.h"
@@ -698,6 +701,94 @@ TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown)
         EXPECT_EQ(value, 1.0);
     }
     EXPECT_FALSE(still.isAnimating());
+}
+
+// On a Wayland desktop the key step follows the route the keys take: a desktop that binds the key says
+// what it bound; a desktop told through Quelvox's commands gets the lines for its key bindings, and the
+// test area turns green once the bound key's press and release arrive.
+TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
+    DesktopRoutes& routes = DesktopRoutes::shared();
+    const InputRoute before = routes.keyRoute();
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    const auto press = [this](DictationCommand command) {
+        m_env.globalInput().handleCommand(command, GlobalInput::steadyNow());
+    };
+    const auto choose = [](RecordingKeyStep* keyStep, int row) {
+        keyStep->picker()->setCurrentIndex(row);
+        Q_EMIT keyStep->picker()->activated(row);
+    };
+
+    struct Case {
+        const char* name;
+        InputRoute route;
+        const char* desktop;
+        std::function<void(OnboardingViewTest&, RecordingKeyStep*)> check;
+    };
+    InputRoute bound = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    bound.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
+    const Case cases[] = {
+        {"X11: the keycap alone", InputRoute::x11(), "GNOME",
+         [](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             EXPECT_FALSE(keyStep->routePanel()->isVisible());
+             EXPECT_TRUE(keyStep->keycap()->isVisible());
+         }},
+        {"the desktop binds: asked, then what it bound", InputRoute::desktopShortcut(QStringLiteral("Plasma")),
+         "KDE",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             KeyRoutePanel* panel = keyStep->routePanel();
+             EXPECT_TRUE(keyStep->keycap()->isVisible());
+             EXPECT_EQ(panel->boundLabel()->text(), KeyRoutePanel::kUnboundText);
+             EXPECT_FALSE(panel->linesLabel()->isVisible());
+             routes.setKeyRoute(bound);
+             EXPECT_EQ(panel->boundLabel()->text(), QStringLiteral("Your desktop bound it to Right Ctrl."));
+         }},
+        {"sway through commands: its config lines for the chosen key, and the test", InputRoute::command(), "sway",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             KeyRoutePanel* panel = keyStep->routePanel();
+             EXPECT_FALSE(keyStep->keycap()->isVisible()) << "the lines name the key";
+             EXPECT_FALSE(panel->boundLabel()->isVisible());
+             EXPECT_EQ(panel->linesLabel()->text(),
+                       QStringLiteral("bindsym --no-repeat Control_R exec quelvox --dictate press\n"
+                                      "bindsym --release Control_R exec quelvox --dictate release"));
+             choose(keyStep, 1);
+             EXPECT_TRUE(panel->linesLabel()->text().contains(QStringLiteral("--release Alt_R exec")));
+
+             EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kTestText);
+             press(DictationCommand::release);
+             press(DictationCommand::press);
+             EXPECT_FALSE(panel->testPassed()) << "a release before any press proves nothing";
+             press(DictationCommand::release);
+             EXPECT_TRUE(panel->testPassed());
+             EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kTestPassedText);
+         }},
+        {"a desktop that runs a binding on the press only: the toggle", InputRoute::command(), "ubuntu:GNOME",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             EXPECT_EQ(keyStep->routePanel()->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
+             press(DictationCommand::toggle);
+             EXPECT_TRUE(keyStep->routePanel()->testPassed());
+         }},
+        {"Hyprland with a custom shortcut: a key of its own for the toggle", InputRoute::command(), "Hyprland",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             choose(keyStep, 5);
+             EXPECT_EQ(keyStep->routePanel()->linesLabel()->text(),
+                       QStringLiteral("bind = SUPER, D, exec, quelvox --dictate toggle"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        routes.setKeyRoute(c.route);
+        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        m_env.hotkeys().setSelectedHotkey1(HotkeyOption::rightControl);
+        open();
+        goTo(Step::recordingKey);
+        c.check(*this, page<RecordingKeyStep>());
+    }
+    routes.setKeyRoute(before);
+    if (desktopBefore.isNull()) {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    } else {
+        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
+    }
 }
 
 // A step change slides the new page in from the side it stands on while the old one slides out the

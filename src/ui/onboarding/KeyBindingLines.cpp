@@ -1,0 +1,86 @@
+#include "ui/onboarding/KeyBindingLines.h"
+
+namespace {
+
+enum class Desktop { sway, hyprland, other };
+
+Desktop desktopOf(const QString& name) {
+    // XDG_CURRENT_DESKTOP may list several names ("ubuntu:GNOME"); i3-style configs share sway's lines.
+    for (const QString& part : name.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (part.compare(QStringLiteral("sway"), Qt::CaseInsensitive) == 0) {
+            return Desktop::sway;
+        }
+        if (part.compare(QStringLiteral("Hyprland"), Qt::CaseInsensitive) == 0) {
+            return Desktop::hyprland;
+        }
+    }
+    return Desktop::other;
+}
+
+const QString kToggle = QStringLiteral("quelvox --dictate toggle");
+
+}  // namespace
+
+namespace KeyBindingLines {
+
+QString keyName(HotkeyOption option) {
+    switch (option) {
+    case HotkeyOption::rightControl:
+        return QStringLiteral("Control_R");
+    case HotkeyOption::leftControl:
+        return QStringLiteral("Control_L");
+    case HotkeyOption::rightOption:
+        return QStringLiteral("Alt_R");
+    case HotkeyOption::leftOption:
+        return QStringLiteral("Alt_L");
+    case HotkeyOption::rightCommand:
+        return QStringLiteral("Super_R");
+    case HotkeyOption::rightShift:
+        return QStringLiteral("Shift_R");
+    case HotkeyOption::none:
+    case HotkeyOption::fn:
+    case HotkeyOption::rightOptionRightShift:
+    case HotkeyOption::custom:
+        break;
+    }
+    return {};
+}
+
+QString lines(const QString& desktop, HotkeyOption option) {
+    const QString key = keyName(option);
+    switch (desktopOf(desktop)) {
+    case Desktop::sway:
+        if (key.isEmpty()) {
+            return QStringLiteral("bindsym Mod4+d exec %1").arg(kToggle);
+        }
+        return QStringLiteral(
+                   "bindsym --no-repeat %1 exec quelvox --dictate press\n"
+                   "bindsym --release %1 exec quelvox --dictate release")
+            .arg(key);
+    case Desktop::hyprland:
+        if (key.isEmpty()) {
+            return QStringLiteral("bind = SUPER, D, exec, %1").arg(kToggle);
+        }
+        return QStringLiteral(
+                   "bind = , %1, exec, quelvox --dictate press\n"
+                   "bindr = , %1, exec, quelvox --dictate release")
+            .arg(key);
+    case Desktop::other:
+        break;
+    }
+    return kToggle;
+}
+
+QString where(const QString& desktop) {
+    switch (desktopOf(desktop)) {
+    case Desktop::sway:
+        return QStringLiteral("Add these lines to ~/.config/sway/config, then reload it:");
+    case Desktop::hyprland:
+        return QStringLiteral("Add these lines to hyprland.conf:");
+    case Desktop::other:
+        break;
+    }
+    return QStringLiteral("Add a custom shortcut in your desktop’s keyboard settings that runs:");
+}
+
+}  // namespace KeyBindingLines

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "hotkeys/HotkeyOption.h"
+
+#include <QString>
+
+// What to add to a Wayland desktop's own key bindings so that the recording key reaches Quelvox through
+// its commands, for the desktop the session names (XDG_CURRENT_DESKTOP): lines for the config files of
+// sway and Hyprland, and the command of a custom shortcut elsewhere.
+namespace KeyBindingLines {
+
+// The key's name in the desktop's bindings ("Control_R"); empty for a choice no one key stands for
+// (Fn, two keys, a custom shortcut).
+QString keyName(HotkeyOption option);
+
+// The lines, one binding a line. A desktop that runs a binding only on the press, and a choice without a
+// key name, get the toggle command: each press starts or stops a dictation.
+QString lines(const QString& desktop, HotkeyOption option);
+
+// Where the lines go, in a few words.
+QString where(const QString& desktop);
+
+}  // namespace KeyBindingLines

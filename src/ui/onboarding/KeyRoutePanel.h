@@ -1,0 +1,56 @@
+#pragma once
+
+#include "hotkeys/HotkeyOption.h"
+
+#include <QString>
+#include <QWidget>
+
+class DesktopRoutes;
+class GlobalInput;
+class PlainTextButton;
+class TextLabel;
+
+// The recording key step's part for Wayland desktops, after the route the keys take there. Through the
+// desktop's shortcut portal the desktop binds the key (choosing one asks it, in its own dialog): the
+// panel shows what it bound. Through Quelvox's commands the desktop must be told: the panel shows the
+// lines for its key bindings, a Copy button, and a test area that turns green once a press and a release
+// of the bound key have arrived. On X11 and with keyboard devices there is nothing to show.
+class KeyRoutePanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString kTestText = QStringLiteral("Test: hold your key, then let go");
+    static inline const QString kTestPassedText = QStringLiteral("It works: Quelvox saw your key go down and up.");
+    static inline const QString kUnboundText =
+        QStringLiteral("Confirm the key in your desktop’s dialog; it shows here once bound.");
+
+    // `input` null: no key monitor runs, and the test area waits for ever.
+    KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget* parent = nullptr);
+
+    // Shows the panel for `option` on `desktop` (the session's XDG_CURRENT_DESKTOP).
+    void refresh(HotkeyOption option, const QString& desktop);
+
+    // Whether this route needs the desktop to be told the key (the keycap then gives up its room).
+    bool showsCommands() const;
+    TextLabel* boundLabel() const { return m_bound; }
+    TextLabel* linesLabel() const { return m_lines; }
+    PlainTextButton* copyButton() const { return m_copy; }
+    TextLabel* testLabel() const { return m_test; }
+    bool testPassed() const { return m_pressed && m_released; }
+
+private:
+    void keyChanged(bool pressed);
+    void refreshTest();
+
+    DesktopRoutes& m_routes;
+    TextLabel* m_bound;
+    QWidget* m_commands;
+    TextLabel* m_where;
+    TextLabel* m_lines;
+    PlainTextButton* m_copy;
+    TextLabel* m_test;
+    HotkeyOption m_option = HotkeyOption::rightControl;
+    QString m_desktop;
+    bool m_pressed = false;
+    bool m_released = false;
+};
