@@ -160,6 +160,10 @@ private:
         const bool trusted = verdict == InputTrust::Verdict::trusted;
         bool viaClipboard = m_services.defaults->boolValue(kUseClipboardPaste, false) ||
                             finalText.contains(QLatin1Char('\n')) || !trusted;
+        if (!viaClipboard && !m_services.keys->canType(finalText)) {
+            qCInfo(lcCursorPaster) << "Paste: the desktop's keymap lacks characters of the text; pasting instead";
+            viaClipboard = true;
+        }
         if (viaClipboard && trusted && !m_services.keys->clipboardReachesFocusedProgram()) {
             // A paste would paste nothing there, and the restore would take the text away for good.
             qCInfo(lcCursorPaster) << "Paste: the focused program cannot read our clipboard; typing instead";
@@ -197,7 +201,7 @@ private:
             break;
         case Pasteboard::Read::Status::timedOut:
         case Pasteboard::Read::Status::tooLarge:
-            if (trusted && !finalText.contains(QLatin1Char('\n'))) {
+            if (trusted && !finalText.contains(QLatin1Char('\n')) && m_services.keys->canType(finalText)) {
                 // Taking the clipboard now would lose what the user had there: the keys leave it alone.
                 qCInfo(lcCursorPaster) << "Paste: the clipboard could not be saved; typing instead";
                 co_await type(finalText, adjusted);

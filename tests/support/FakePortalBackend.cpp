@@ -1,5 +1,7 @@
 #include "support/FakePortalBackend.h"
 
+#include "support/FakeImplSession.h"
+#include "support/FakeRemoteDesktopAdaptor.h"
 #include "support/FakeShortcutsAdaptor.h"
 
 #include <QDateTime>
@@ -9,10 +11,14 @@ FakePortalBackend::FakePortalBackend(const QString& address)
     PortalShortcut::registerTypes();
     auto* object = new QObject(this);
     m_shortcuts = new FakeShortcutsAdaptor(this, object);
+    m_remoteDesktop = new FakeRemoteDesktopAdaptor(this, object);
     m_serving = m_bus.isConnected() && m_bus.registerObject(kPath, object) && m_bus.registerService(kBusName);
 }
 
 FakePortalBackend::~FakePortalBackend() {
+    for (const auto& [path, session] : m_sessions) {
+        m_bus.unregisterObject(path);
+    }
     m_bus.unregisterService(kBusName);
     m_bus.unregisterObject(kPath);
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal-backend"));
@@ -49,4 +55,23 @@ QList<PortalShortcut> FakePortalBackend::bind(const QDBusObjectPath& session, co
                        {QStringLiteral("trigger_description"), trigger}}});
     }
     return bound;
+}
+
+void FakePortalBackend::openRemoteSession(const QDBusObjectPath& session) {
+    ++remoteSessionsCreated;
+    m_remoteSession = session.path();
+    auto* object = new QObject(this);
+    m_sessions[m_remoteSession] = new FakeImplSession(object);
+    m_bus.registerObject(m_remoteSession, object);
+}
+
+bool FakePortalBackend::remoteSessionClosedByProgram() const {
+    const auto session = m_sessions.find(m_remoteSession);
+    return session != m_sessions.end() && session->second->closedByProgram;
+}
+
+void FakePortalBackend::closeRemoteSession() {
+    if (const auto session = m_sessions.find(m_remoteSession); session != m_sessions.end()) {
+        Q_EMIT session->second->Closed();
+    }
 }

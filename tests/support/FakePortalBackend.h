@@ -10,11 +10,16 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <map>
+
+class FakeImplSession;
+class FakeRemoteDesktopAdaptor;
 class FakeShortcutsAdaptor;
 
 // A desktop's portal back-end as xdg-desktop-portal talks to it, for the real portal to forward to:
-// the GlobalShortcuts implementation. It binds what it is asked, describing each trigger as the test
-// says, records the calls, and sends key presses and releases when the test says so.
+// the GlobalShortcuts implementation, which binds what it is asked, describing each trigger as the test
+// says, and sends key presses and releases when the test says so; the RemoteDesktop implementation,
+// which grants or refuses a session as the test says and records the keys it is sent.
 class FakePortalBackend : public QObject {
     Q_OBJECT
 
@@ -47,11 +52,42 @@ public:
     // Now, as the desktop stamps its signals, plus `offsetMs`.
     static quint64 timestamp(qint64 offsetMs = 0);
 
-    // Called by the adaptor.
+    // --- Remote desktop: what the program asked for.
+    struct Key {
+        quint32 keysym = 0;
+        bool pressed = false;
+        bool operator==(const Key&) const = default;
+    };
+    int remoteSessionsCreated = 0;
+    // The options of each SelectDevices, in order.
+    QList<QVariantMap> deviceSelections;
+    QList<Key> keys;
+    // Keys sent by code rather than keysym.
+    int keycodes = 0;
+    // Whether the program closed its newest remote session.
+    bool remoteSessionClosedByProgram() const;
+
+    // --- How the desktop answers: Start's response (0 allowed, 1 the user said no), the devices it grants
+    // (1 keyboard), the token it hands out for the next session (empty: none), the version it reports.
+    uint startResponse = 0;
+    uint grantedDevices = 1;
+    QString restoreTokenToGive;
+    uint remoteDesktopVersion = 1;
+    // The desktop ends the session once it has this many keys (0: never).
+    int closeAfterKeys = 0;
+
+    // The desktop ends the newest remote session (the user stopped it from the desktop's indicator).
+    void closeRemoteSession();
+
+    // Called by the adaptors.
     QList<PortalShortcut> bind(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts);
+    void openRemoteSession(const QDBusObjectPath& session);
 
 private:
     QDBusConnection m_bus;
     bool m_serving = false;
     FakeShortcutsAdaptor* m_shortcuts = nullptr;
+    FakeRemoteDesktopAdaptor* m_remoteDesktop = nullptr;
+    QString m_remoteSession;
+    std::map<QString, FakeImplSession*> m_sessions;
 };

@@ -10,9 +10,11 @@
 #include "platform/desktop/evdev/EvdevGlobalInput.h"
 #include "platform/desktop/evdev/UdevKeyboardMonitor.h"
 #include "platform/desktop/portal/PortalGlobalInput.h"
+#include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/PortalRequest.h"
 #include "platform/desktop/sway/SwayApplicationWorkspace.h"
 #include "platform/desktop/wayland/VirtualKeyboardSynthesizer.h"
+#include "platform/desktop/wayland/WaylandKeymap.h"
 #include "platform/desktop/wayland/WaylandPasteboard.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
@@ -25,6 +27,9 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+
+#include <cstdint>
+#include <set>
 
 QUELVOX_LOGGING_CATEGORY(lcGlobalInput, "GlobalInput")
 QUELVOX_LOGGING_CATEGORY(lcTyping, "Typing")
@@ -112,12 +117,39 @@ bool usesWaylandClipboard() {
     return s_waylandClipboard;
 }
 
+// Which keysyms the desktop types whatever layout the user switched to: those of its keymap; printable
+// ASCII when the keymap cannot be read.
+PortalKeySynthesizer::KeymapHas desktopKeymap() {
+    if (std::optional<std::set<std::uint32_t>> keysyms = WaylandKeymap::keysymsOnEveryLayout()) {
+        qCInfo(lcTyping) << "The desktop's keymap types" << keysyms->size()
+                         << "keysyms on every layout; texts with other characters are pasted";
+        return [keysyms = std::move(*keysyms)](std::uint32_t keysym) { return keysyms.contains(keysym); };
+    }
+    qCInfo(lcTyping) << "The desktop's keymap could not be read: texts beyond printable ASCII are pasted";
+    return PortalKeySynthesizer::isPrintableAscii;
+}
+
+// Keys through the desktop's RemoteDesktop portal; the route turns to the clipboard when the user refuses
+// them or the desktop ends the session.
+std::unique_ptr<KeySynthesizer> makePortalKeySynthesizer(uint version) {
+    auto synthesizer = std::make_unique<PortalKeySynthesizer>(QDBusConnection::sessionBus(), UserDefaults::standard(),
+                                                              version, desktopKeymap());
+    QObject::connect(synthesizer->session(), &RemoteDesktopSession::ended, synthesizer.get(), [] {
+        const TypingRoute route = TypingRoute::clipboardOnly();
+        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
+        DesktopRoutes::shared().setTypingRoute(route);
+    });
+    return synthesizer;
+}
+
 // The keys of this session, chosen when the first text is about to go out and said once: on Wayland a
-// virtual keyboard of the compositor's seat where it offers one (wlroots), else XTest, which reaches the
-// X11 programs only and leaves the desktop's own programs the clipboard.
+// virtual keyboard of the compositor's seat where it offers one (wlroots), else the desktop's
+// RemoteDesktop portal (GNOME, KDE), else XTest, which reaches the X11 programs only and leaves the
+// desktop's own programs the clipboard.
 std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
     TypingRoute route = TypingRoute::keys();
     std::unique_ptr<KeySynthesizer> synthesizer;
+    std::optional<uint> portalVersion;
     if (!DesktopSession::isWayland()) {
         synthesizer = std::make_unique<XTestKeySynthesizer>();
         qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
@@ -128,13 +160,19 @@ std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
         route = TypingRoute::virtualKeyboard();
         qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description
                                    << "(the compositor offers virtual keyboards)";
+    } else if (portalVersion = RemoteDesktopSession::offeredVersion(QDBusConnection::sessionBus()); portalVersion) {
+        synthesizer = makePortalKeySynthesizer(*portalVersion);
+        route = TypingRoute::remoteDesktop();
+        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description << "(RemoteDesktop portal, version"
+                                   << *portalVersion << "- the desktop asks the user"
+                                   << (*portalVersion >= 2 ? "once)" : "at each start of Quelvox)");
     } else {
         synthesizer = std::make_unique<XTestKeySynthesizer>(QByteArray(), KeySynthesizer::Reach::x11Programs);
         route = synthesizer->isAvailable() ? TypingRoute::x11Programs() : TypingRoute::clipboardOnly();
         qCInfo(lcTyping).noquote()
             << "Typing at the cursor:" << route.description
-            << "(the compositor offers no virtual keyboard; XTest through XWayland reaches X11 programs only, the "
-               "desktop's own programs get the text on the clipboard)";
+            << "(the compositor offers no virtual keyboard and the desktop no remote control; XTest through XWayland "
+               "reaches X11 programs only, the desktop's own programs get the text on the clipboard)";
     }
     DesktopRoutes::shared().setTypingRoute(route);
     return synthesizer;

@@ -25,6 +25,12 @@ public:
     // Whether the program the keys reach can read the clipboard we own, so that a paste shortcut pastes
     // our text. Not so for a Wayland desktop's own programs while our clipboard is the X server's.
     virtual bool clipboardReachesFocusedProgram() const { return true; }
+    // Whether every character of the text can go as keys. A text that cannot goes by the clipboard: a
+    // desktop that looks keys up in its own keymap drops the characters the keymap lacks.
+    virtual bool canType(const QString& text) const {
+        Q_UNUSED(text);
+        return true;
+    }
     // Whether Caps Lock is on, answered after the operations already asked for.
     virtual QFuture<bool> isCapsLockOn() = 0;
     // Types the text exactly as given, whole characters at a time.

@@ -12,6 +12,10 @@ TypingRoute TypingRoute::virtualKeyboard() {
     return {Kind::virtualKeyboard, QStringLiteral("keys (virtual keyboard)")};
 }
 
+TypingRoute TypingRoute::remoteDesktop() {
+    return {Kind::remoteDesktop, QStringLiteral("keys (the desktop's remote control, with your permission)")};
+}
+
 TypingRoute TypingRoute::x11Programs() {
     return {Kind::x11Programs, QStringLiteral("keys into X11 programs; elsewhere paste with Ctrl+V")};
 }

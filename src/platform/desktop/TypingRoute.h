@@ -9,6 +9,7 @@ struct TypingRoute {
         none,             // not chosen yet
         keys,             // keys reach every program (X11)
         virtualKeyboard,  // a virtual keyboard of the Wayland compositor's seat reaches every program
+        remoteDesktop,    // the desktop's RemoteDesktop portal reaches every program, once the user allowed it
         x11Programs,      // keys reach the X11 programs of a Wayland desktop; elsewhere the clipboard
         clipboardOnly,    // no keys at all: the user pastes
     };
@@ -22,6 +23,7 @@ struct TypingRoute {
     static TypingRoute none();
     static TypingRoute keys();
     static TypingRoute virtualKeyboard();
+    static TypingRoute remoteDesktop();
     static TypingRoute x11Programs();
     static TypingRoute clipboardOnly();
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/desktop/KeySynthesizer.h"
+#include "platform/desktop/portal/RemoteDesktopSession.h"
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QObject>
+#include <QPromise>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class UserDefaults;
+
+// KeySynthesizer through the desktop's RemoteDesktop portal (GNOME, KDE Plasma): keys reach every
+// program of the desktop once the user allowed it, which the desktop asks when the first text goes out.
+// Keys go as keysyms, which the desktop looks up in its own keymap: a keysym it lacks is dropped without
+// a word (mutter: "No keycode found"), so a text goes as keys only when every character is on the
+// keymap the caller vouches for (see canType); the others go by the clipboard. The desktop tells no
+// client which keys the user holds or whether Caps Lock is on: nothing waits for modifiers and Caps Lock
+// reads as off. Operations run in order on the main thread.
+class PortalKeySynthesizer final : public QObject, public KeySynthesizer {
+    Q_OBJECT
+
+public:
+    // Whether the desktop's keymap types a keysym, whichever of its layouts is in use.
+    using KeymapHas = std::function<bool(std::uint32_t keysym)>;
+
+    // `version`: RemoteDesktopSession::offeredVersion(); `settings` keeps the desktop's permission token.
+    PortalKeySynthesizer(QDBusConnection bus, UserDefaults& settings, uint version, KeymapHas keymapHas,
+                         QObject* parent = nullptr);
+    ~PortalKeySynthesizer() override;
+
+    bool isAvailable() override { return true; }
+    bool canType(const QString& text) const override { return keysOf(text).has_value(); }
+    QFuture<bool> isCapsLockOn() override;
+    // A text with a character the keymap lacks sends nothing and reports `unavailable`.
+    QFuture<Outcome> typeText(const QString& text) override;
+    QFuture<Outcome> pressPaste(PasteKeys keys) override;
+
+    // The session behind the keys (its signals say when it starts and ends); none after quit began.
+    RemoteDesktopSession* session() const { return m_session.get(); }
+
+    // Printable ASCII: on every Latin keyboard layout; what is typed when the keymap cannot be read.
+    static bool isPrintableAscii(std::uint32_t keysym);
+
+private:
+    struct Job {
+        std::optional<std::vector<RemoteDesktopSession::Key>> keys;
+        std::shared_ptr<QPromise<Outcome>> promise;
+    };
+
+    std::optional<std::vector<RemoteDesktopSession::Key>> keysOf(const QString& text) const;
+    QFuture<Outcome> enqueue(std::optional<std::vector<RemoteDesktopSession::Key>> keys);
+    QCoro::Task<> run();
+
+    std::unique_ptr<RemoteDesktopSession> m_session;
+    KeymapHas m_keymapHas;
+    std::deque<Job> m_jobs;
+    bool m_running = false;
+};
