@@ -7,6 +7,7 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/atspi/AtspiAccessibility.h"
+#include "platform/desktop/atspi/AtspiApplicationWorkspace.h"
 #include "platform/desktop/evdev/EvdevGlobalInput.h"
 #include "platform/desktop/evdev/UdevKeyboardMonitor.h"
 #include "platform/desktop/portal/PortalGlobalInput.h"
@@ -179,15 +180,19 @@ std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
 }
 
 // X11 sees only its own programs, and on a Wayland desktop keeps calling the last of them active while
-// a native Wayland program has the focus; sway tells which window really has it.
+// a native Wayland program has the focus; sway tells which window really has it, elsewhere the
+// accessibility bus which program.
 std::unique_ptr<ApplicationWorkspace> makeApplicationWorkspace() {
     auto x11 = std::make_unique<X11ApplicationWorkspace>();
-    const QString swaySocket = SwayIpc::sessionSocket();
-    if (!DesktopSession::isWayland() || swaySocket.isEmpty()) {
+    if (!DesktopSession::isWayland()) {
         return x11;
     }
-    qCInfo(lcTyping) << "The focused program: from sway";
-    return std::make_unique<SwayApplicationWorkspace>(std::move(x11), SwayIpc(swaySocket));
+    if (const QString swaySocket = SwayIpc::sessionSocket(); !swaySocket.isEmpty()) {
+        qCInfo(lcTyping) << "The focused program: from sway";
+        return std::make_unique<SwayApplicationWorkspace>(std::move(x11), SwayIpc(swaySocket));
+    }
+    qCInfo(lcTyping) << "The focused program: from the accessibility bus";
+    return std::make_unique<AtspiApplicationWorkspace>(std::move(x11));
 }
 
 // sway 1.7 gives the focus to every new X11 window, even to ours that ask never to take it (the recorder

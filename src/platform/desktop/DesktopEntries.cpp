@@ -186,3 +186,19 @@ std::optional<InstalledApplication> DesktopEntries::byWindowClass(const QString&
     }
     return std::nullopt;
 }
+
+std::optional<InstalledApplication> DesktopEntries::byProgram(const QString& executable) {
+    if (executable.isEmpty()) {
+        return std::nullopt;
+    }
+    scanIfChanged();
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (entry.program == executable) {
+            return applicationOf(entry);
+        }
+    }
+    if (const auto found = m_entries.constFind(executable); found != m_entries.cend()) {
+        return applicationOf(found.value());
+    }
+    return std::nullopt;
+}

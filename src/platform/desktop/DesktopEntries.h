@@ -21,6 +21,8 @@ public:
     // The application whose windows carry this WM_CLASS: its StartupWMClass, else an id or program
     // name equal to either half (letter case aside).
     std::optional<InstalledApplication> byWindowClass(const QString& instanceName, const QString& className);
+    // The application whose Exec starts this executable (its file name), else whose id it is.
+    std::optional<InstalledApplication> byProgram(const QString& executable);
 
     // The text of a key of the [Desktop Entry] group, the one for the current language when there is one.
     static QString value(const QString& desktopFile, const QString& key);

@@ -245,6 +245,50 @@ struct AtspiClient::Runtime {
         return found != nullptr ? describe(found, std::move(focus)) : focus;
     }
 
+    Program programOf(AtspiAccessible* accessible) {
+        Program program;
+        program.pid = static_cast<long>(atspi_accessible_get_process_id(accessible, nullptr));
+        if (AtspiAccessible* app = atspi_accessible_get_application(accessible, nullptr)) {
+            program.name = takeString(atspi_accessible_get_name(app, nullptr));
+            g_object_unref(app);
+        }
+        return program;
+    }
+
+    Program findFocusedProgram() {
+        // The newest program that announced a focus and still holds it.
+        for (auto it = focusOrder.rbegin(); it != focusOrder.rend(); ++it) {
+            if (hasState(focused.at(*it), ATSPI_STATE_FOCUSED)) {
+                return programOf(focused.at(*it));
+            }
+        }
+        // Else the program with the active window: one that took the focus before we listened.
+        Program program;
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        if (desktop == nullptr) {
+            return program;
+        }
+        const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < count && program.pid == 0; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (app == nullptr) {
+                continue;
+            }
+            const gint windows = atspi_accessible_get_child_count(app, nullptr);
+            for (gint j = 0; j < windows && j < kWalkLimit && program.pid == 0; ++j) {
+                if (AtspiAccessible* window = atspi_accessible_get_child_at_index(app, j, nullptr)) {
+                    if (hasState(window, ATSPI_STATE_ACTIVE)) {
+                        program = programOf(window);
+                    }
+                    g_object_unref(window);
+                }
+            }
+            g_object_unref(app);
+        }
+        g_object_unref(desktop);
+        return program;
+    }
+
     Field read(AtspiAccessible* accessible, long maxUnits) {
         Field field;
         GError* error = nullptr;
@@ -307,6 +351,11 @@ AtspiClient& AtspiClient::shared() {
 void AtspiClient::focusedElement(long pid, std::function<void(Focus)> done) {
     Runtime* runtime = m_runtime;
     runtime->invoke([runtime, pid, done = std::move(done)] { done(runtime->findFocus(pid)); });
+}
+
+void AtspiClient::focusedProgram(std::function<void(Program)> done) {
+    Runtime* runtime = m_runtime;
+    runtime->invoke([runtime, done = std::move(done)] { done(runtime->findFocusedProgram()); });
 }
 
 void AtspiClient::readField(const ElementRef& element, long maxUnits, std::function<void(Field)> done) {

@@ -48,7 +48,17 @@ public:
         std::string error;  // why it is not readable
     };
 
+    // A program with the focus: its process id (0 when none is known) and the name it gives the bus.
+    struct Program {
+        long pid = 0;
+        std::string name;
+    };
+
     static AtspiClient& shared();
+
+    // The program that has the keyboard focus: the newest that announced a focus and still holds it,
+    // else the one with the active window.
+    void focusedProgram(std::function<void(Program)> done);
 
     // The focused element of the program with this process id.
     void focusedElement(long pid, std::function<void(Focus)> done);
