@@ -1,19 +1,9 @@
 #include "insertion/CursorPaster.h"
 
-#include "cleanup/CorrectionTracker.h"
-#include "core/NotificationManager.h"
-#include "insertion/AppProfileManager.h"
+#include "PasterServices.h"
 #include "insertion/ClipboardManager.h"
-#include "platform/base/UserDefaults.h"
-#include "support/FakeAccessibility.h"
-#include "support/FakeApplicationWorkspace.h"
-#include "support/FakeClock.h"
-#include "support/FakeCorrectionPresenter.h"
 #include "support/FakeKeySynthesizer.h"
-#include "support/FakePasteboard.h"
 #include "support/QtPrinters.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,21 +20,16 @@ PasteboardContent userClipboard() {
             PasteboardText::item(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n-bytes", 14))};
 }
 
-class CursorPasterTest : public ::testing::Test {
+class CursorPasterTest : public ::testing::Test, protected PasterServices {
 protected:
-    CursorPasterTest()
-        : defaults(folder.filePath(QStringLiteral("defaults.json"))),
-          profiles(defaults, workspace, clock),
-          notes(clock),
-          tracker({accessibility, workspace, clock, [] { return true; }, &presenter}) {
+    CursorPasterTest() {
         defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
                                    {QStringLiteral("AutoLearnCorrections"), true},
                                    {QStringLiteral("RemoveFillerWords"), true}});
         workspace.frontmost =
             FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
         tracker.setCaptureHandler([](const std::optional<QString>& id) { CursorPaster::precomputeCursorContext(id); });
-        CursorPaster::install(
-            {&keys, &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
+        installPaster(keys);
     }
 
     // The focused field at the recording start: captured, and its sentence context read.
@@ -63,17 +48,7 @@ protected:
 
     void useClipboard() { defaults.setBool(QStringLiteral("UseClipboardPaste"), true); }
 
-    QTemporaryDir folder;
-    FakeClock clock;
-    UserDefaults defaults;
-    FakeApplicationWorkspace workspace;
     FakeKeySynthesizer keys;
-    FakePasteboard pasteboard;
-    FakeAccessibility accessibility;
-    FakeCorrectionPresenter presenter;
-    AppProfileManager profiles;
-    NotificationManager notes;
-    CorrectionTracker tracker;
 };
 
 TEST_F(CursorPasterTest, FitsTheTextToTheApplicationAndTheSentence) {

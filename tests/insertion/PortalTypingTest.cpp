@@ -1,21 +1,10 @@
-#include "cleanup/CorrectionTracker.h"
-#include "core/NotificationManager.h"
-#include "insertion/AppProfileManager.h"
-#include "insertion/CursorPaster.h"
-#include "platform/base/UserDefaults.h"
+#include "PasterServices.h"
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/RemoteDesktopSession.h"
 #include "support/Eventually.h"
-#include "support/FakeAccessibility.h"
-#include "support/FakeApplicationWorkspace.h"
-#include "support/FakeClock.h"
-#include "support/FakeCorrectionPresenter.h"
-#include "support/FakePasteboard.h"
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
 #include "support/QtPrinters.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -78,13 +67,9 @@ KeySynthesizer::Outcome outcomeOf(QFuture<KeySynthesizer::Outcome> future) {
     return future.result();
 }
 
-class PortalTypingTest : public ::testing::Test {
+class PortalTypingTest : public ::testing::Test, protected PasterServices {
 protected:
-    PortalTypingTest()
-        : defaults(folder.filePath(QStringLiteral("defaults.json"))),
-          profiles(defaults, workspace, clock),
-          notes(clock),
-          tracker({accessibility, workspace, clock, [] { return true; }, &presenter}) {
+    PortalTypingTest() {
         defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), false},
                                    {QStringLiteral("AutoLearnCorrections"), false}});
         workspace.frontmost =
@@ -101,8 +86,7 @@ protected:
         ASSERT_TRUE(offered.has_value()) << "the portal offers no remote keyboard";
         keys = std::make_unique<PortalKeySynthesizer>(bus, defaults, version.value_or(*offered),
                                                       PortalKeySynthesizer::isPrintableAscii);
-        CursorPaster::install(
-            {keys.get(), &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
+        installPaster(*keys);
     }
 
     // Pastes and waits until the paster is done with it.
@@ -112,16 +96,6 @@ protected:
     }
 
     PortalSession portal;
-    QTemporaryDir folder;
-    FakeClock clock;
-    UserDefaults defaults;
-    FakeApplicationWorkspace workspace;
-    FakePasteboard pasteboard;
-    FakeAccessibility accessibility;
-    FakeCorrectionPresenter presenter;
-    AppProfileManager profiles;
-    NotificationManager notes;
-    CorrectionTracker tracker;
     std::unique_ptr<PortalKeySynthesizer> keys;
 };
 
