@@ -20,6 +20,7 @@
 #include "ui/history/HistoryDeletion.h"
 #include "ui/history/HistoryExporter.h"
 #include "ui/history/TranscriptionListModel.h"
+#include "ui/history/TranscriptionListView.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QClipboard>
@@ -202,8 +203,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     barColumn->addWidget(new Divider);
     column->addWidget(m_selectionBar);
 
-    m_list = new QTreeView;
-    m_list->setModel(m_model);
+    m_list = new TranscriptionListView(m_model);
     m_list->setItemDelegate(new TranscriptionRowDelegate(m_list));
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);

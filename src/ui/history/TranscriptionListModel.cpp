@@ -80,7 +80,7 @@ Qt::ItemFlags TranscriptionListModel::flags(const QModelIndex& index) const {
 }
 
 bool TranscriptionListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_hasMore;
+    return !parent.isValid() && m_hasMore && !m_fetchingHeld;
 }
 
 void TranscriptionListModel::fetchMore(const QModelIndex& parent) {

@@ -54,6 +54,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // While held, the model offers no more rows (a view laying itself out reads no page).
+    void setFetchingHeld(bool held) { m_fetchingHeld = held; }
 
     bool isHeader(int row) const;
     // The entry on `row`, or null for a header or a row out of range.
@@ -104,6 +106,7 @@ private:
     int m_entryCount = 0;
     bool m_hasMore = false;
     bool m_updating = false;
+    bool m_fetchingHeld = false;
     // The day the headers were worked out for; a new day regroups everything.
     QDateTime m_groupedDay;
     QSet<QString> m_sharedTexts;

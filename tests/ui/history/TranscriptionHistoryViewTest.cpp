@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -372,6 +373,36 @@ TEST_F(TranscriptionHistoryViewTest, LiveEntriesKeepTheSelectionAndItsPane) {
     const QModelIndexList rows = view->list()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].data(TranscriptionListModel::IdRole).toUuid(), entries[1]->id());
+}
+
+// The list lays itself out again whenever it is shown, restyled or reset; none of that may read another page
+// (every row read is measured for its height), while scrolling to the end still reads on.
+TEST_F(TranscriptionHistoryViewTest, ALongHistoryReadsOnePageUntilScrolledToItsEnd) {
+    const int total = TranscriptionListModel::kPageSize * 3;
+    for (int i = 0; i < total; ++i) {
+        add(QStringLiteral("entry %1").arg(i), now().addSecs(-60 * (i + 1)));
+    }
+    save();
+    auto view = page();
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    view->setStyleSheet(QStringLiteral("QLabel { padding: 1px; }"));
+    view->resize(900, 800);
+    runEventLoop(50);
+    EXPECT_EQ(view->listModel()->loadedEntryCount(), TranscriptionListModel::kPageSize);
+
+    // Each step keeps the list at its end until the next page arrives (the new rows are laid out later).
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    while (view->listModel()->loadedEntryCount() < total) {
+        const int loaded = view->listModel()->loadedEntryCount();
+        ASSERT_TRUE(waitUntil([&] {
+            bar->setValue(bar->maximum());
+            return view->listModel()->loadedEntryCount() > loaded;
+        }));
+    }
+    EXPECT_FALSE(view->listModel()->canFetchMore({}));
+    const TranscriptionSummary* last = view->listModel()->summaryAt(view->listModel()->rowCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text, QStringLiteral("entry %1").arg(total - 1));
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTreeView>
+
+class TranscriptionListModel;
+
+// The history's list of entries. A tree view lays its rows out again each time it is restyled, reparented
+// or reset, and every such layout asked the model for another page: opening the page read four pages
+// (1,600 rows, each measured) where the first one fills the list many times over. Here a layout reads
+// nothing; more entries are read as the user scrolls to the end, or when the rows read do not fill the list.
+class TranscriptionListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TranscriptionListView(TranscriptionListModel* model, QWidget* parent = nullptr);
+
+    void doItemsLayout() override;
+
+private:
+    TranscriptionListModel* m_model;
+};
