@@ -1,9 +1,9 @@
 // The History page over a long history: 100,000 entries in a store file written by a process of its own.
-// It measures opening the page until its first rows are painted, scrolling the list from top to bottom
-// (every page of entries read and the last rows painted), a dictation's new entry arriving while everything
-// is loaded and the list shows its end, and two searches until their rows are painted (the first of a
-// process also checks how SQLite folds case); each with the main thread's CPU time beside it. It reports
-// the process's resident memory before the page opens and after the scroll.
+// It measures opening the page in a window already shown until its first rows are painted, scrolling the
+// list from top to bottom (every page of entries read and the last rows painted), a dictation's new entry
+// arriving while everything is loaded and the list shows its end, and two searches until their rows are
+// painted (the first of a process also checks how SQLite folds case); each with the main thread's CPU time
+// beside it. It reports the process's resident memory before the page opens and after the scroll.
 #include "PageBench.h"
 #include "QtBenchMain.h"
 #include "cleanup/WordReplacement.h"
@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -40,6 +41,8 @@ using namespace PageBench;
 
 constexpr int kEntries = 100'000;
 constexpr int kSaveEvery = 5'000;
+constexpr int kSidebarWidth = 220;
+constexpr QSize kPageSize(950, 730);
 
 // The main thread's own CPU time: on a loaded machine it shows the work apart from the waiting.
 double threadCpuMilliseconds() {
@@ -88,6 +91,18 @@ int seedStore(const QString& path) {
     return EXIT_SUCCESS;
 }
 
+// Notes that the list painted itself.
+class ListPaintings : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            happened = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool happened = false;
+};
+
 const QString kSeedOption = QStringLiteral("--seed-store=");
 
 void BM_HistoryOf100kEntries(benchmark::State& state) {
@@ -132,26 +147,40 @@ void BM_HistoryOf100kEntries(benchmark::State& state) {
             into.counters[name + "_cpu_ms"] = benchmark::Counter(threadCpuMilliseconds() - cpuStart);
         }
     };
-    const auto painted = [](TranscriptionHistoryView& page) {
+    // A step ends once the list has painted what it shows: in the window, as the user sees it, or drawn on
+    // demand when the step gave it no reason to paint (drawing it again after a painting would count the
+    // rows' painting twice).
+    ListPaintings paintings;
+    const auto painted = [&paintings](TranscriptionHistoryView& page) {
         settle();
-        page.list()->viewport()->grab();
+        if (!paintings.happened) {
+            page.list()->viewport()->grab();
+        }
+        paintings.happened = false;
     };
-    // The page opens in a running application, whose fonts and style are loaded already: a window with
-    // text and a search field is shown first.
-    {
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        column->addWidget(new QLineEdit(QStringLiteral("Search")));
-        column->addWidget(new QLabel(QStringLiteral("Quelvox")));
-        window.show();
-        settle();
-        window.grab();
-    }
+    // The page opens in a running application's main window, shown already with its fonts and style loaded:
+    // a sidebar with text and a search field, the page taking the rest of the window as the sidebar opens it.
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(kSidebarWidth);
+    auto* column = new QVBoxLayout(sidebar);
+    column->addWidget(new QLineEdit(QStringLiteral("Search")));
+    column->addWidget(new QLabel(QStringLiteral("Quelvox")));
+    column->addStretch(1);
+    row->addWidget(sidebar);
+    window.resize(kSidebarWidth + kPageSize.width(), kPageSize.height());
+    window.show();
+    settle();
+    window.grab();
     state.counters["rss_before_page_MB"] = benchmark::Counter(residentMegabytes());
     for (auto _ : state) {
         const Step opening;
         TranscriptionHistoryView page(services);
-        page.resize(950, 730);
+        page.list()->viewport()->installEventFilter(&paintings);
+        row->addWidget(&page, 1);
         page.show();
         painted(page);
         state.SetIterationTime(millisecondsSince(opening.start) / 1000.0);
