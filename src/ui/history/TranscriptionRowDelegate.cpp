@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +28,11 @@ constexpr qreal kBadgeRadius = 4;
 constexpr int kItemSpacing = 6;
 // A row's separator: the separator colour at half strength.
 constexpr qreal kSeparatorOpacity = 0.5;
+// More characters than a line of the narrowest letters holds at the list's widest: whether a text needs a
+// second line is decided within them.
+constexpr qsizetype kMeasuredCharacters = 400;
+// Measuring starts this many characters past what a line of average letters holds.
+constexpr qsizetype kMeasuringSlack = 8;
 
 QColor toneColour(TranscriptionStatusStyle::Tone tone, const QPalette& palette) {
     switch (tone) {
@@ -43,9 +52,20 @@ int lineHeight(TextStyle style) {
     return QFontMetrics(TextStyles::font(style)).height();
 }
 
+const DateFormatter& dateFormatter() {
+    static const DateFormatter formatter(DateFormatter::Style::medium, DateFormatter::Style::shortStyle);
+    return formatter;
+}
+
 }  // namespace
 
-TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+    // The first time, ICU takes longer to open the date formatter than the first rows take to paint: it is
+    // opened on a worker while the list is built and laid out, and the first date waits for it only if it
+    // is not ready by then.
+    static std::once_flag opening;
+    std::call_once(opening, [] { QThreadPool::globalInstance()->start([] { dateFormatter(); }); });
+}
 
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry) {
     Content content;
@@ -64,21 +84,36 @@ TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const Transc
 }
 
 QString TranscriptionRowDelegate::formattedDate(const QDateTime& timestamp) {
-    static const DateFormatter formatter(DateFormatter::Style::medium, DateFormatter::Style::shortStyle);
-    return formatter.string(timestamp);
+    return dateFormatter().string(timestamp);
 }
 
 int TranscriptionRowDelegate::textLines(const QString& text, int width) {
     if (text.isEmpty()) {
         return 0;
     }
-    const QFontMetrics metrics(TextStyles::font(TextStyle::body));
     // Only the start matters: anything past two lines is cut off anyway.
-    const QString start = text.left(400);
-    if (start.contains(u'\n') || metrics.horizontalAdvance(start) > width) {
+    const qsizetype measurable = std::min(text.size(), kMeasuredCharacters);
+    if (QStringView(text).left(measurable).contains(u'\n')) {
         return kTextLines;
     }
-    return 1;
+    // Shaping the text is what costs, and grows with its length: a start a little longer than a line is
+    // measured first, and a longer one only while the start still fits, so that a long dictation is decided
+    // on about a line of it.
+    const QFontMetrics metrics(TextStyles::font(TextStyle::body));
+    qsizetype length = width / std::max(metrics.averageCharWidth(), 1) + kMeasuringSlack;
+    while (true) {
+        length = std::min(length, measurable);
+        if (length < measurable && text.at(length - 1).isHighSurrogate()) {
+            ++length;
+        }
+        if (metrics.horizontalAdvance(text.left(length)) > width) {
+            return kTextLines;
+        }
+        if (length == measurable) {
+            return 1;
+        }
+        length *= 2;
+    }
 }
 
 QSize TranscriptionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -45,6 +45,8 @@ public:
     static Content content(const TranscriptionSummary& entry);
     // Medium date and short time in the user's locale and zone, by one formatter made on first use.
     static QString formattedDate(const QDateTime& timestamp);
+    // How many lines the text takes at `width` in the body font: 0, 1 or 2 (more is cut off).
+    static int textLines(const QString& text, int width);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -53,8 +55,6 @@ private:
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QString& label) const;
     void paintEntry(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     const TranscriptionSummary& entry) const;
-    // How many lines the text takes at `width`: 0, 1 or 2.
-    static int textLines(const QString& text, int width);
     int cachedTextLines(const TranscriptionSummary& entry, int width) const;
 
     struct LineCount {

@@ -1,4 +1,8 @@
+#include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionRowDelegate.h"
+
+#include <QFontMetrics>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,67 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
         EXPECT_EQ(row.status.symbol, QString::fromLatin1(c.symbol)) << c.name;
         EXPECT_FALSE(row.date.isEmpty()) << c.name;
+    }
+}
+
+// A row is one line high when its text fits the width and two when it does not: measured wrongly, the second
+// line of a text is cut off or an empty line is left under it. Checked against what the text laid out at that
+// width takes, around the point where one more letter no longer fits.
+TEST(TranscriptionRowDelegate, ARowTakesTheLinesItsTextNeeds) {
+    const QFont body = TextStyles::font(TextStyle::body);
+    const QFontMetrics metrics(body);
+    const auto laidOutLines = [&](const QString& text, int width) {
+        QTextLayout layout(text, body);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return std::min(lines, TranscriptionRowDelegate::kTextLines);
+    };
+    // The most repeats of `unit` that fit `width`.
+    const auto fitting = [&](const QString& unit, int width) {
+        QString text;
+        while (metrics.horizontalAdvance(text + unit) <= width) {
+            text += unit;
+        }
+        return text;
+    };
+    const QString sentence =
+        QStringLiteral("Call the garage about the winter tyres and ask whether they can fit them.");
+    struct Case {
+        const char* name;
+        QString text;
+        int width;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty", QString(), 276, 0},
+        {"a short sentence", QStringLiteral("Buy oat milk."), 276, 1},
+        {"a sentence too long for a narrow list", sentence, 276, 2},
+        {"the same sentence in a wide one", sentence, 600, 1},
+        {"wide letters that just fit", fitting(QStringLiteral("W"), 276), 276, 1},
+        {"one wide letter more", fitting(QStringLiteral("W"), 276) + u'W', 276, 2},
+        // Narrow letters: far more of them fit than a line of average letters holds.
+        {"narrow letters that just fit", fitting(QStringLiteral("l"), 300), 300, 1},
+        {"one narrow letter more", fitting(QStringLiteral("l"), 300) + u'l', 300, 2},
+        {"a line break in a short text", QStringLiteral("Dear Anna,\nsee you soon."), 276, 2},
+        {"a dictation of many sentences", sentence.repeated(12), 276, 2},
+        {"emoji that just fit", fitting(QStringLiteral("\U0001F600"), 276), 276, 1},
+        {"one emoji more", fitting(QStringLiteral("\U0001F600"), 276) + QStringLiteral("\U0001F600"), 276, 2},
+        {"Chinese that just fits", fitting(QStringLiteral("\u6211\u4eec"), 276), 276, 1},
+        {"Chinese too long", fitting(QStringLiteral("\u6211\u4eec"), 276) + QStringLiteral("\u6211\u4eec"), 276, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TranscriptionRowDelegate::textLines(c.text, c.width), c.lines) << c.name;
+        if (!c.text.isEmpty() && !c.text.contains(u'\n')) {
+            EXPECT_EQ(laidOutLines(c.text, c.width), c.lines) << c.name << " (laid out)";
+        }
     }
 }
 
