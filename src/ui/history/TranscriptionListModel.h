@@ -34,8 +34,9 @@ public:
         IdRole,                          // QUuid, entries only
     };
 
-    // The first page: enough rows to fill a tall window several times, small enough to read at once.
-    static constexpr int kPageSize = 200;
+    // The first page: enough rows to fill the tallest list twice. Opening the page and each search measure
+    // every row of it for its height (the view checks whether its last row is in sight), so it stays small.
+    static constexpr int kPageSize = 60;
     // Pages grow with what is loaded up to this size: fewer steps through a long history, while what one
     // step holds in passing (every value of every row read) stays a few megabytes.
     static constexpr int kLargestPageSize = 5'000;
