@@ -9,8 +9,11 @@
 // Where the time went comes from Quelvox's own log (its timestamps and the phase times it writes), in
 // milliseconds after the release: the stop seen, the recording closed, recognised, cleaned, saved, the
 // paste begun, the text typed; whisper's own decode time and the recogniser's load where they happen.
+// Beside them, Quelvox's resident memory once started and after each dictation, and the most it had
+// resident by then (the recogniser stays loaded from a dictation on).
 //
 // Runs inside scripts/test-session (make bench).
+#include "ProcessMemory.h"
 #include "QtBenchMain.h"
 #include "e2e/HeldKeyDictation.h"
 #include "support/QvTarget.h"
@@ -51,6 +54,11 @@ constexpr auto kNoPasteAfterSave = 2s;
 struct Dictation {
     std::optional<double> words;  // the last change of the field; none when no words came
     QMap<QString, double> phases;
+    // Quelvox's memory in megabytes: resident once started, before any dictation of its process; resident
+    // after this dictation; the most it had resident by then.
+    double startedMB = 0;
+    double afterMB = 0;
+    double peakMB = 0;
 };
 
 struct Setup {
@@ -89,7 +97,7 @@ QMap<QString, double> phasesFromLog(const QByteArray& log, const QDateTime& rele
             phases.insert(QStringLiteral("3_recognised"), *stop + found.captured(2).toDouble());
             phases.insert(QStringLiteral("4_cleaned"), *stop + found.captured(3).toDouble());
             phases.insert(QStringLiteral("5_saved"), *stop + found.captured(4).toDouble());
-        } else if (message.startsWith(QStringLiteral("SmartInsert context"))) {
+        } else if (message.startsWith(QStringLiteral("Paste begun"))) {
             phases.insert(QStringLiteral("6_paste_begun"), after);
         } else if (message.startsWith(QStringLiteral("Paste: typed"))) {
             phases.insert(QStringLiteral("7_typed"), after);
@@ -144,6 +152,7 @@ public:
         if (!m_quelvox->logged(QStringLiteral("Triggers ready"))) {
             return QStringLiteral("Quelvox did not start");
         }
+        m_startedMB = processMegabytes(QString::number(m_quelvox->processId()), "VmRSS");
         return std::nullopt;
     }
 
@@ -173,6 +182,10 @@ public:
             }
         }
         dictation.phases = phasesFromLog(m_quelvox->output().mid(mark), releasedAt);
+        const QString pid = QString::number(m_quelvox->processId());
+        dictation.startedMB = m_startedMB;
+        dictation.afterMB = processMegabytes(pid, "VmRSS");
+        dictation.peakMB = processMegabytes(pid, "VmHWM");
         return dictation;
     }
 
@@ -183,6 +196,7 @@ private:
     XTestInput m_keyboard;
     QvTarget m_target;
     std::unique_ptr<QuelvoxProcess> m_quelvox;
+    double m_startedMB = 0;
 };
 
 double median(std::vector<double> values) {
@@ -234,6 +248,9 @@ void runRoad(benchmark::State& state, const Setup& setup, bool cold) {
         for (auto it = dictation.phases.cbegin(); it != dictation.phases.cend(); ++it) {
             phases[it.key()].push_back(it.value());
         }
+        phases[QStringLiteral("rss_started_MB")].push_back(dictation.startedMB);
+        phases[QStringLiteral("rss_after_dictation_MB")].push_back(dictation.afterMB);
+        phases[QStringLiteral("rss_peak_MB")].push_back(dictation.peakMB);
     }
     // Without words (a model that hears none) the entry saved is the end of the road.
     const double roadMs = !words.empty() ? median(words) : median(phases.value(QStringLiteral("5_saved")));

@@ -5,6 +5,7 @@
 // painted (the first of a process also checks how SQLite folds case); each with the main thread's CPU time
 // beside it. It reports the process's resident memory before the page opens and after the scroll.
 #include "PageBench.h"
+#include "ProcessMemory.h"
 #include "QtBenchMain.h"
 #include "cleanup/WordReplacement.h"
 #include "core/NotificationManager.h"
@@ -18,7 +19,6 @@
 #include "ui/history/TranscriptionListModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,16 +52,7 @@ double threadCpuMilliseconds() {
 }
 
 double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
+    return processMegabytes(QStringLiteral("self"), "VmRSS");
 }
 
 ModelSchema historySchema() {

@@ -144,6 +144,7 @@ private:
     }
 
     QCoro::Task<> paste(Request request) {
+        qCInfo(lcCursorPaster).nospace() << "Paste begun: " << request.text.size() << " chars";
         AppProfileManager& profiles = *m_services.profiles;
         const bool trailingSpace = profiles.effectiveTrailingSpace(request.appBundleID);
         QString adjusted = request.text;
