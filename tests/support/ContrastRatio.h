@@ -35,10 +35,8 @@ inline QColor over(const QColor& colour, const QColor& surface) {
                             mix(colour.blueF(), surface.blueF()));
 }
 
-// How well what is drawn in `area` of `image` stands out: the contrast of its strongest pixel against
-// the area's most common colour (the background the text or shape sits on). For text, measure a large
-// or bold run, whose strokes have pixels of the full text colour.
-inline double strongestContrast(const QImage& image, const QRect& area) {
+// How many pixels of each colour `area` of `image` holds.
+inline QHash<QRgb, int> colourCounts(const QImage& image, const QRect& area) {
     const QRect inside = area.intersected(image.rect());
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -46,6 +44,24 @@ inline double strongestContrast(const QImage& image, const QRect& area) {
             ++counts[image.pixel(x, y) | 0xff000000];
         }
     }
+    return counts;
+}
+
+// The contrast of the pixel of `area` that stands out most from `surface`.
+inline double strongestContrastOn(const QImage& image, const QRect& area, const QColor& surface) {
+    const QHash<QRgb, int> counts = colourCounts(image, area);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        best = std::max(best, contrastRatio(QColor(it.key()), surface));
+    }
+    return best;
+}
+
+// How well what is drawn in `area` of `image` stands out: the contrast of its strongest pixel against
+// the area's most common colour (the background the text or shape sits on). For text, measure a large
+// or bold run, whose strokes have pixels of the full text colour.
+inline double strongestContrast(const QImage& image, const QRect& area) {
+    const QHash<QRgb, int> counts = colourCounts(image, area);
     QRgb background = 0;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -54,9 +70,5 @@ inline double strongestContrast(const QImage& image, const QRect& area) {
             background = it.key();
         }
     }
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
-    }
-    return best;
+    return strongestContrastOn(image, area, QColor(background));
 }

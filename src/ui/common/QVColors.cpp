@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -84,6 +85,38 @@ QColor withAlpha(QColor colour, qreal alpha) {
 QColor faded(QColor colour, qreal factor) {
     colour.setAlphaF(static_cast<float>(static_cast<qreal>(colour.alphaF()) * factor));
     return colour;
+}
+
+QColor over(const QColor& colour, const QColor& surface) {
+    const qreal a = colour.alphaF();
+    const auto mix = [a](float top, float bottom) {
+        return static_cast<float>(static_cast<qreal>(top) * a + static_cast<qreal>(bottom) * (1 - a));
+    };
+    const QColor top = colour.toRgb();
+    const QColor bottom = surface.toRgb();
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal floor, double ratio) {
+    const auto holds = [&](qreal opacity) {
+        return std::all_of(surfaces.cbegin(), surfaces.cend(), [&](const QColor& surface) {
+            return contrast(over(faded(colour, opacity), surface), surface) >= ratio;
+        });
+    };
+    // Whole hundredths: a fade a user cannot tell from the next is not worth a finer search.
+    for (int step = static_cast<int>(std::ceil(floor * 100)); step < 100; ++step) {
+        if (holds(step / 100.0)) {
+            return step / 100.0;
+        }
+    }
+    return 1.0;
 }
 
 QColor cardBorder(const QPalette& palette) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 
 // The colours every page shares. Each is worked out from a palette, so it follows the light or dark
@@ -15,6 +16,13 @@ namespace QVColors {
 QColor withAlpha(QColor colour, qreal alpha);
 // `colour` with its opacity multiplied by `factor`.
 QColor faded(QColor colour, qreal factor);
+// `colour` as it shows over an opaque `surface`, its opacity mixed in.
+QColor over(const QColor& colour, const QColor& surface);
+// The WCAG contrast of two opaque colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+// The lowest opacity, from `floor` up to 1, at which `colour` drawn over each of `surfaces` still stands
+// out from it at `ratio`:1: how far a control's symbol may fade for a quieter look and stay findable.
+qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal floor, double ratio);
 
 // The hairline around a card: the separator colour at 80 %.
 QColor cardBorder(const QPalette& palette);

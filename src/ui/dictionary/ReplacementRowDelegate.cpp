@@ -31,6 +31,9 @@ constexpr int kButtonSymbolPixels = 11;
 constexpr int kButtonFontPixels = 11;
 constexpr int kArrowPixels = 10;
 constexpr qreal kButtonRadius = 5;
+// The strongest pixel of a button's small symbol or label, thin antialiased strokes, carries about four
+// fifths of its colour (measured): the contrast a resting button keeps is aimed at what is really drawn.
+constexpr qreal kStrokeCoverage = 0.75;
 // Section headers.
 constexpr int kHeaderSpacing = 8;
 constexpr int kChevronFrame = 10;
@@ -103,14 +106,33 @@ Kind kindOf(const QModelIndex& index) {
     return static_cast<Kind>(index.data(ReplacementListModel::KindRole).toInt());
 }
 
+// The surfaces a resting button's symbol and label are seen on: its faded plate and the card around it,
+// at both ends of the card's sheen.
+QList<QColor> restingInkSurfaces(const QPalette& palette) {
+    const QColor card = QVColors::over(QVColors::cardFill(palette), palette.color(QPalette::Window));
+    const QColor plate =
+        QVColors::faded(palette.color(QPalette::Button), ReplacementRowDelegate::kRestingButtonOpacity);
+    QList<QColor> surfaces;
+    for (const QColor& sheen : {QVColors::cardSheenStart(), QVColors::cardSheenEnd()}) {
+        const QColor seen = QVColors::over(sheen, card);
+        surfaces << seen << QVColors::over(plate, seen);
+    }
+    return surfaces;
+}
+
+// A button drawn with its plate at `plateOpacity` and its symbol and label at `inkOpacity` of the
+// painter's opacity.
 void paintButton(QPainter& painter, const QRect& rect, const QString& symbol, const QString& text, const QColor& colour,
-                 const QPalette& palette) {
+                 const QPalette& palette, qreal plateOpacity, qreal inkOpacity) {
     painter.save();
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * plateOpacity);
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius, kButtonRadius);
     painter.fillPath(plate, palette.color(QPalette::Button));
     painter.setPen(QPen(Appearance::separatorColor(palette), 1));
     painter.drawPath(plate);
+    painter.setOpacity(opacity * inkOpacity);
     const QRect symbolBox(rect.left() + kButtonPaddingX, rect.center().y() - kButtonSymbolPixels / 2,
                           kButtonSymbolPixels, kButtonSymbolPixels);
     Symbol::paint(painter, symbol, symbolBox, colour);
@@ -365,10 +387,22 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
                       formattedDate(rule.dateAdded()));
 
     // The buttons of the row the keyboard is on show in full, as under the pointer: its keys act on them.
-    painter->setOpacity(reveal * (hovered || focused ? 1.0 : kRestingButtonOpacity));
-    paintButton(*painter, geometry.edit, QStringLiteral("pencil"), kEdit, palette.color(QPalette::ButtonText), palette);
-    paintButton(*painter, geometry.remove, QStringLiteral("trash"), kDelete, QVColors::hue(QVColors::Hue::red, palette),
-                palette);
+    // At rest the plates fade to half, and each ink as far as it still stands out at 3:1 on the plate and
+    // the card: quieter, yet still found.
+    painter->setOpacity(reveal);
+    const bool resting = !hovered && !focused;
+    const QList<QColor> surfaces = resting ? restingInkSurfaces(palette) : QList<QColor>();
+    const auto paintRowButton = [&](const QRect& rect, const QString& symbol, const QString& label, const QColor& ink) {
+        if (!resting) {
+            paintButton(*painter, rect, symbol, label, ink, palette, 1.0, 1.0);
+            return;
+        }
+        const qreal inkOpacity = QVColors::leastOpacity(QVColors::faded(ink, kStrokeCoverage), surfaces,
+                                                        kRestingButtonOpacity, kRestingInkContrast);
+        paintButton(*painter, rect, symbol, label, ink, palette, kRestingButtonOpacity, inkOpacity);
+    };
+    paintRowButton(geometry.edit, QStringLiteral("pencil"), kEdit, palette.color(QPalette::ButtonText));
+    paintRowButton(geometry.remove, QStringLiteral("trash"), kDelete, QVColors::hue(QVColors::Hue::red, palette));
     if (focused) {
         RowFocusRing::paint(*painter, QRectF(geometry.card), Card::kCornerRadius, palette);
     }

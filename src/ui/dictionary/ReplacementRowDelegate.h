@@ -9,7 +9,7 @@ class WordReplacement;
 
 // Draws the rows of the dictionary page's rule lists, one card per rule: the enable switch, the trigger
 // and the replacement with their small labels, an arrow between them, the date the rule was added, and
-// Edit and Delete (at half opacity until the pointer is over the row). Section headers (chevron, symbol,
+// Edit and Delete (faded until the pointer or the keyboard is on the row). Section headers (chevron, symbol,
 // title, count) and the dividers that close sections are rows too. Texts are drawn as plain text.
 //
 // It takes no input itself: the list asks it where the controls of a row are.
@@ -31,7 +31,10 @@ public:
     static constexpr int kItemSpacing = 12;
     static constexpr int kColumnMinimumWidth = 100;
     static constexpr int kButtonSpacing = 6;
+    // A resting button's plate opacity, and the faintest its symbol and label are ever drawn.
     static constexpr qreal kRestingButtonOpacity = 0.5;
+    // What a resting button's symbol and label keep against the plate and card they sit on: a control's.
+    static constexpr double kRestingInkContrast = 3.0;
 
     // Where the parts of one rule row are, in the list's coordinates.
     struct RowGeometry {

@@ -1,7 +1,9 @@
 #include "DictionaryFixture.h"
 #include "cleanup/DictionaryListOrdering.h"
 #include "cleanup/WordReplacementService.h"
+#include "support/ContrastRatio.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/dictionary/AddReplacementSheet.h"
@@ -324,6 +326,57 @@ TEST_F(WordReplacementViewTest, RowsExplainTheirControlsAndShowDisabledRulesFade
     };
     EXPECT_LT(darkest(scaled(rowPart(*view, on, &Geometry::trigger))) + 40,
               darkest(scaled(rowPart(*view, off, &Geometry::trigger))));
+}
+
+// Edit and Delete rest quieter than under the pointer, yet their symbols stay findable: 3:1 against the
+// button's plate and the card around it, measured on the drawn pixels in both appearances.
+TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirCard) {
+    WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    using Geometry = ReplacementRowDelegate::RowGeometry;
+    struct Button {
+        const char* name;
+        QRect Geometry::*part;
+    };
+    const Button buttons[] = {{"Edit (pencil)", &Geometry::edit}, {"Delete (red trash)", &Geometry::remove}};
+
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        auto view = page();
+        ReplacementListView* list = view->listView();
+        const QRect card = rowPart(*view, rule, &Geometry::card);
+        // The pointer over the row's card, or gone from the list.
+        const auto shot = [&](bool hovered) {
+            const QPointF point = hovered ? QPointF(card.center()) : QPointF(-1, -1);
+            QHoverEvent hover(hovered ? QEvent::HoverMove : QEvent::HoverLeave, point,
+                              list->viewport()->mapToGlobal(point), QPointF(-1, -1));
+            QApplication::sendEvent(list->viewport(), &hover);
+            list->finishAnimation();
+            QApplication::processEvents();
+            return list->viewport()->grab().toImage();
+        };
+        const QImage resting = shot(false);
+        const QImage hovered = shot(true);
+        const qreal ratio = resting.devicePixelRatio();
+        const auto scaled = [ratio](const QRect& area) {
+            return QRect((QRectF(area).topLeft() * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize());
+        };
+        for (const Button& button : buttons) {
+            const QRect plate = rowPart(*view, rule, button.part);
+            // The symbol sits at the button's leading end, before its label.
+            const QRect symbol =
+                scaled(QRect(plate.left() + 3, plate.top() + 3, plate.height() - 4, plate.height() - 6));
+            // The card just before the button, clear of its plate.
+            const QColor cardAround =
+                resting.pixelColor(scaled(QRect(plate.left() - 4, plate.center().y(), 1, 1)).topLeft());
+            const std::string where = std::string(button.name) + " in " + look;
+
+            const double onPlate = strongestContrast(resting, symbol);
+            EXPECT_GE(onPlate, 3.0) << where << ", resting, on its plate";
+            EXPECT_GE(strongestContrastOn(resting, symbol, cardAround), 3.0) << where << ", resting, on the card";
+            EXPECT_GT(strongestContrast(hovered, symbol), onPlate + 0.5) << where << ": hovered stands out more";
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(WordReplacementViewTest, TextsOfRulesAreDrawnAsTypedNeverAsMarkup) {
