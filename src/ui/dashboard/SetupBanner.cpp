@@ -13,7 +13,9 @@ constexpr int kSymbolSize = 20;   // the title-3 symbol
 constexpr int kChevronSize = 13;  // the body-size chevron
 constexpr int kLineSpacing = 2;
 constexpr double kSubtitleOpacity = 0.85;
+// The chevron is a quieter white, but never so faint that it stops reading as a control on the plate.
 constexpr double kChevronOpacity = 0.7;
+constexpr double kChevronContrast = 3.0;
 
 QFont titleFont() {
     return TextStyles::font(TextStyle::headline);
@@ -83,6 +85,10 @@ void SetupBanner::paintEvent(QPaintEvent*) {
         fill.setColorAt(0, m_leading);
         fill.setColorAt(1, m_trailing);
     }
+    QList<QColor> fillColours;
+    for (const QGradientStop& stop : fill.stops()) {
+        fillColours << stop.second;
+    }
     QPainterPath path;
     path.addRoundedRect(plate, kCornerRadius, kCornerRadius);
     painter.fillPath(path, fill);
@@ -101,7 +107,7 @@ void SetupBanner::paintEvent(QPaintEvent*) {
     Symbol::paint(
         painter, QStringLiteral("chevron.right"),
         QRectF(area.right() - kChevronSize, area.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize),
-        QVColors::withAlpha(white, kChevronOpacity));
+        QVColors::withAlpha(white, QVColors::leastOpacity(white, fillColours, kChevronOpacity, kChevronContrast)));
 
     const QFontMetrics titleMetrics(titleFont());
     const int left = area.left() + kSymbolSize + kSpacing;

@@ -393,6 +393,31 @@ TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
               (QStringList{QStringLiteral("navigateToDestination:models"), QStringLiteral("downloadDefaultModel:")}));
 }
 
+// The banners' chevron is a quieter white than their words, yet reads as a control at 3:1 on its plate,
+// on the lighter top of the model banner's gradient too.
+TEST_F(MetricsViewTest, TheBannersChevronsStandOutFromTheirPlates) {
+    m_permission = Level::none;
+    m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
+    m_env.state().loadCurrentTranscriptionModel();
+    settle();
+    for (SetupBanner* banner : {page().modelBanner(), page().permissionBanner()}) {
+        ASSERT_TRUE(banner->isVisible()) << banner->title().toStdString();
+        const QImage image = banner->grab().toImage();
+        const double ratio = image.devicePixelRatio();
+        const int chevronRight = banner->width() - SetupBanner::kPadding;
+        const int chevronLeft = chevronRight - SetupBanner::kSpacing - 4;
+        // Row by row against the plate just past the chevron, the gradient's colour on that row.
+        double strongest = 1;
+        for (int y = SetupBanner::kPadding; y < banner->height() - SetupBanner::kPadding; ++y) {
+            const QColor plate = image.pixelColor(QPointF(chevronRight + 6, y).toPoint() * ratio);
+            const QRect row =
+                QRectF(QPointF(chevronLeft, y) * ratio, QSizeF(chevronRight - chevronLeft, 1) * ratio).toAlignedRect();
+            strongest = std::max(strongest, strongestContrastOn(image, row, plate));
+        }
+        EXPECT_GE(strongest, 3.0) << banner->title().toStdString();
+    }
+}
+
 TEST_F(MetricsViewTest, MilestonesAreCelebratedOnceEach) {
     MetricsView& view = page();
     // The first dictation's entry: nothing is counted yet.
