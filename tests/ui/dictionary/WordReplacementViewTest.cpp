@@ -344,6 +344,10 @@ TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirC
         auto view = page();
         ReplacementListView* list = view->listView();
         const QRect card = rowPart(*view, rule, &Geometry::card);
+        // Only this test's pointer moves over the list: the session's real one, wherever other tests left it,
+        // must not hover the row or take the hover from it; nor may the keyboard be on the row.
+        list->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        list->clearFocus();
         // The pointer over the row's card, or gone from the list.
         const auto shot = [&](bool hovered) {
             const QPointF point = hovered ? QPointF(card.center()) : QPointF(-1, -1);
