@@ -5,16 +5,38 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/Permissions.h"
+#include "platform/desktop/portal/PortalKeySynthesizer.h"
+#include "platform/desktop/portal/RemoteDesktopSession.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboardingProbes, "OnboardingProbes")
 
 namespace {
 // GNOME answers at once; anything slower is treated as "no such setting".
 constexpr int kSettingsToolTimeoutMs = 1000;
+
+// The session the desktop must allow before keys reach its programs: only the RemoteDesktop portal's.
+RemoteDesktopSession* consentSession(KeySynthesizer& keys) {
+    auto* portal = dynamic_cast<PortalKeySynthesizer*>(&keys);
+    return portal != nullptr ? portal->session() : nullptr;
+}
+
+QCoro::Task<> startSession(QPointer<RemoteDesktopSession> session, std::function<void()> answered) {
+    if (session) {
+        co_await session->start();
+    }
+    answered();
+}
+
 }  // namespace
+
+StandardOnboardingProbes::StandardOnboardingProbes(Desktop desktop) : m_desktop(std::move(desktop)) {}
 
 OnboardingProbes::Microphone StandardOnboardingProbes::microphone() {
     const PermissionChecks::Check check = PermissionChecks::microphone(AudioDeviceManager::shared().hal());
@@ -36,8 +58,8 @@ void StandardOnboardingProbes::openSoundSettings() {
 
 QList<OnboardingProbes::AccessIssue> StandardOnboardingProbes::accessIssues() {
     QList<AccessIssue> issues;
-    for (const PermissionChecks::Reason reason :
-         PermissionChecks::accessibility(PermissionChecks::sessionDesktop()).missing) {
+    const PermissionChecks::Desktop desktop = m_desktop();
+    for (const PermissionChecks::Reason reason : PermissionChecks::accessibility(desktop).missing) {
         switch (reason) {
         case PermissionChecks::Reason::waylandSession:
             // XTest reaches only the X11 programs of a Wayland desktop; the clipboard stands in for the rest.
@@ -57,6 +79,20 @@ QList<OnboardingProbes::AccessIssue> StandardOnboardingProbes::accessIssues() {
             break;
         }
     }
+    if (const RemoteDesktopSession* session = consentSession(desktop.keys)) {
+        switch (session->state()) {
+        case RemoteDesktopSession::State::idle:
+        case RemoteDesktopSession::State::starting:
+            issues << AccessIssue::typingNeedsConsent;
+            break;
+        case RemoteDesktopSession::State::ended:
+            // Refused or stopped: asked no more this run, the clipboard stands in (the paster's route too).
+            issues << AccessIssue::noTypingRoute;
+            break;
+        case RemoteDesktopSession::State::started:
+            break;
+        }
+    }
     return issues;
 }
 
@@ -64,7 +100,10 @@ void StandardOnboardingProbes::turnOnAccessibility() {
     Accessibility::shared().enableForSession();
 }
 
-void StandardOnboardingProbes::requestTypingConsent() {}
+void StandardOnboardingProbes::requestTypingConsent(std::function<void()> answered) {
+    // A session already starting (the first dictation asked) is awaited, not asked for again.
+    startSession(consentSession(m_desktop().keys), std::move(answered));
+}
 
 bool StandardOnboardingProbes::animationsEnabled() {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));

@@ -1,16 +1,29 @@
 #pragma once
 
 #include "core/OnboardingProbes.h"
+#include "platform/desktop/PermissionChecks.h"
+
+#include <functional>
 
 // The wizard's questions put to this desktop through the permission checks (the sound server's inputs,
-// XTest and the accessibility bus of the session), and GNOME's animation setting.
+// the keys of the session and its accessibility bus), and GNOME's animation setting. Where the keys go
+// through the desktop's RemoteDesktop portal, typing waits for the session the user allows in the
+// desktop's dialog: the wizard starts the very session the paster types through, so the desktop asks once.
 class StandardOnboardingProbes final : public OnboardingProbes {
 public:
+    // Where the keys and accessibility are checked, read at each check: the keys are chosen on first use.
+    using Desktop = std::function<PermissionChecks::Desktop()>;
+
+    explicit StandardOnboardingProbes(Desktop desktop = PermissionChecks::sessionDesktop);
+
     Microphone microphone() override;
     bool canOpenSoundSettings() override;
     void openSoundSettings() override;
     QList<AccessIssue> accessIssues() override;
     void turnOnAccessibility() override;
-    void requestTypingConsent() override;
+    void requestTypingConsent(std::function<void()> answered) override;
     bool animationsEnabled() override;
+
+private:
+    Desktop m_desktop;
 };

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // What the first-run wizard asks of the desktop, read afresh at every call: whether a microphone can be
 // recorded, whether Quelvox can type into and read other programs, and whether the desktop wants
 // animations. The shell hands the wizard the real desktop; tests hand it a fake.
@@ -30,8 +32,9 @@ public:
     virtual QList<AccessIssue> accessIssues() = 0;
     // Switches the desktop's accessibility service on (desktop-wide; it persists). Only on a click.
     virtual void turnOnAccessibility() = 0;
-    // Asks the desktop to let Quelvox type (Wayland); the answer shows in a later accessIssues().
-    virtual void requestTypingConsent() = 0;
+    // Asks the desktop to let Quelvox type (Wayland; the desktop shows its own dialog). `answered` runs on
+    // the main thread once the desktop has answered, which a later accessIssues() then shows.
+    virtual void requestTypingConsent(std::function<void()> answered) = 0;
 
     // The desktop's animations setting; the wizard's decorative motion follows it.
     virtual bool animationsEnabled() = 0;
@@ -54,7 +57,7 @@ inline OnboardingProbes& OnboardingProbes::assumeGranted() {
         void openSoundSettings() override {}
         QList<AccessIssue> accessIssues() override { return {}; }
         void turnOnAccessibility() override {}
-        void requestTypingConsent() override {}
+        void requestTypingConsent(std::function<void()> answered) override { answered(); }
         bool animationsEnabled() override { return false; }
     };
     static Granted granted;

@@ -35,12 +35,16 @@ public:
             return {AccessIssue::accessibilityOff};
         case OnboardingShots::Desktop::cannotReach:
             return {AccessIssue::noXTest, AccessIssue::noAccessibilityBus};
+        case OnboardingShots::Desktop::typingConsent:
+            return {AccessIssue::typingNeedsConsent};
+        case OnboardingShots::Desktop::clipboardOnly:
+            return {AccessIssue::noTypingRoute};
         default:
             return {};
         }
     }
     void turnOnAccessibility() override {}
-    void requestTypingConsent() override {}
+    void requestTypingConsent(std::function<void()> /*answered*/) override {}
     bool animationsEnabled() override { return true; }
 
 private:

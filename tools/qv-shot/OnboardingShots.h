@@ -8,7 +8,9 @@ class ShotEnvironment;
 // The first-run wizard on each of its steps, and the states of a step that a user can meet.
 namespace OnboardingShots {
 
-enum class Desktop { granted, noMicrophone, accessibilityOff, cannotReach };
+// `typingConsent`: a Wayland desktop whose RemoteDesktop portal waits for the user's consent;
+// `clipboardOnly`: one that lets no program type for another.
+enum class Desktop { granted, noMicrophone, accessibilityOff, cannotReach, typingConsent, clipboardOnly };
 // `cancelled`: the download was started and cancelled on the model step, which then shows its countdown
 // standing still (a countdown that runs is overtaken by the download the wizard starts by itself).
 enum class ModelState { notStarted, downloading, cancelled, onDisk, failed };

@@ -497,6 +497,18 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("First-run wizard: no XTEST and no accessibility service, Continue open"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::cannotReach); },
          std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-accessibility-typing"),
+         QStringLiteral("First-run wizard: a Wayland desktop that must allow typing, with its button"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::typingConsent);
+         },
+         std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-accessibility-clipboard"),
+         QStringLiteral("First-run wizard: a Wayland desktop that lets no program type, Continue open"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 2, OnboardingShots::Desktop::clipboardOnly);
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key"), QStringLiteral("First-run wizard: the recording key"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-desktop-shortcut"),

@@ -14,6 +14,8 @@
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
@@ -244,7 +246,12 @@ void OnboardingModel::turnOnAccessibility() {
 
 void OnboardingModel::requestTypingConsent() {
     qCInfo(lcOnboarding) << "asking the desktop to allow typing";
-    m_services.probes.requestTypingConsent();
+    // The desktop's dialog may stay open for a while; its answer shows as soon as it comes.
+    m_services.probes.requestTypingConsent([self = QPointer<OnboardingModel>(this)] {
+        if (self) {
+            self->checkAccess();
+        }
+    });
     checkAccess();
     if (!accessGranted() && m_currentStep == accessibility && !m_recheck.isPending()) {
         scheduleRecheck(accessibility);

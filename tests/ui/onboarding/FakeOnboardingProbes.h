@@ -23,12 +23,13 @@ public:
         ++accessibilityTurnedOn;
         issues.removeAll(AccessIssue::accessibilityOff);
     }
-    void requestTypingConsent() override {
+    void requestTypingConsent(std::function<void()> answered) override {
         ++consentRequests;
         issues.removeAll(AccessIssue::typingNeedsConsent);
         if (!consentGranted) {
             issues.append(AccessIssue::noTypingRoute);
         }
+        answered();
     }
     bool animationsEnabled() override { return animations; }
 };

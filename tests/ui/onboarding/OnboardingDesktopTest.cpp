@@ -1,8 +1,14 @@
 // The wizard's permission steps over the test session's own desktop, asked as the application asks it:
-// the sound server with its pipe microphone, and the session's accessibility bus, switched off first and
-// put back as it was after.
+// the sound server with its pipe microphone, the session's accessibility bus, switched as each test needs
+// and put back as it was after, and a Wayland desktop's RemoteDesktop portal (the real portal with a
+// desktop back-end the test drives).
 #include "../TestViewEnvironment.h"
 #include "app/StandardOnboardingProbes.h"
+#include "platform/desktop/portal/PortalKeySynthesizer.h"
+#include "platform/desktop/portal/RemoteDesktopSession.h"
+#include "support/Eventually.h"
+#include "support/FakePortalBackend.h"
+#include "support/PortalSession.h"
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/MicrophoneStep.h"
@@ -42,10 +48,12 @@ bool setAccessibilityEnabled(bool enabled) {
 }
 
 // The session's switch is desktop-wide: whatever the test does to it, it ends as it was.
-class AccessibilitySwitchedOff {
+class AccessibilitySwitched {
 public:
-    AccessibilitySwitchedOff() : m_before(accessibilityEnabled()) { m_switched = setAccessibilityEnabled(false); }
-    ~AccessibilitySwitchedOff() { setAccessibilityEnabled(m_before); }
+    explicit AccessibilitySwitched(bool on) : m_before(accessibilityEnabled()) {
+        m_switched = setAccessibilityEnabled(on);
+    }
+    ~AccessibilitySwitched() { setAccessibilityEnabled(m_before); }
     bool switched() const { return m_switched; }
 
 private:
@@ -54,7 +62,7 @@ private:
 };
 
 TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSteps) {
-    const AccessibilitySwitchedOff off;
+    const AccessibilitySwitched off(false);
     ASSERT_TRUE(off.switched()) << "the session has an accessibility bus";
     ASSERT_FALSE(accessibilityEnabled());
 
@@ -96,6 +104,81 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
     EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
     advance(OnboardingModel::kAutoAdvanceSeconds);
     EXPECT_EQ(wizard.currentStep(), Step::recordingKey);
+}
+
+// A Wayland desktop whose keys go through its RemoteDesktop portal: the step waits for the session the
+// user allows in the desktop's dialog, which only Allow Typing asks for; the paster then types through
+// that same session without a second dialog. A refusal, or the user stopping the session later from the
+// desktop, leaves the clipboard, and Continue opens.
+TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
+    const AccessibilitySwitched on(true);
+    ASSERT_TRUE(on.switched()) << "the session has an accessibility bus";
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        PortalSession portal;
+        ASSERT_TRUE(portal.isReady()) << portal.problem().toStdString();
+        FakePortalBackend& portalDesktop = portal.backend();
+        portalDesktop.startResponse = allowed ? 0 : 1;
+        TestViewEnvironment env;
+        QDBusConnection bus = portal.clientBus();
+        const std::optional<uint> version = RemoteDesktopSession::offeredVersion(bus);
+        ASSERT_TRUE(version.has_value()) << "the portal offers a remote keyboard";
+        // The keys as the application makes them on such a desktop; the paster would type through them.
+        PortalKeySynthesizer keys(bus, env.defaults(), *version, PortalKeySynthesizer::isPrintableAscii);
+        StandardOnboardingProbes desktop(
+            [&keys] { return PermissionChecks::Desktop{keys, QDBusConnection::sessionBus().name()}; });
+        OnboardingView view(env.view(), &desktop);
+        view.resize(950, 730);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        OnboardingModel& wizard = view.model();
+        wizard.goForward();
+        wizard.goForward();
+        auto* access = qobject_cast<AccessibilityStep*>(view.page());
+        ASSERT_NE(access, nullptr);
+        QAbstractButton* continueButton = view.navigationBar()->continueButton();
+
+        EXPECT_EQ(wizard.accessIssues(),
+                  QList<OnboardingProbes::AccessIssue>{OnboardingProbes::AccessIssue::typingNeedsConsent});
+        EXPECT_FALSE(continueButton->isEnabled());
+        EXPECT_TRUE(access->allowTypingButton()->isVisible());
+        EXPECT_FALSE(access->turnOnButton()->isVisible());
+        env.clock().advanceSeconds(3 * OnboardingModel::kRecheckSeconds);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(portalDesktop.remoteSessionsCreated, 0) << "the desktop's dialog only on a click";
+
+        QTest::mouseClick(access->allowTypingButton(), Qt::LeftButton);
+        // Shown as the desktop answers: the fake clock stands still, so no re-check shows it.
+        ASSERT_TRUE(eventually([&] { return continueButton->isEnabled(); }));
+        EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1);
+        EXPECT_FALSE(access->allowTypingButton()->isVisible());
+        if (allowed) {
+            EXPECT_TRUE(wizard.accessIssues().isEmpty());
+            EXPECT_TRUE(access->badge()->isVisible());
+            env.clock().advanceSeconds(OnboardingModel::kAutoAdvanceSeconds);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(wizard.currentStep(), Step::recordingKey);
+
+            QFuture<KeySynthesizer::Outcome> typed = keys.typeText(QStringLiteral("ok"));
+            ASSERT_TRUE(eventually([&] { return typed.isFinished(); }));
+            EXPECT_EQ(typed.result(), KeySynthesizer::Outcome::sent);
+            EXPECT_EQ(portalDesktop.keys.size(), 4);
+            EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1) << "the paster types through the wizard's session";
+
+            // The user stops it from the desktop; back on the step, the clipboard stands in.
+            portalDesktop.closeRemoteSession();
+            ASSERT_TRUE(eventually([&] { return keys.session()->state() == RemoteDesktopSession::State::ended; }));
+            wizard.goBack();
+            access = qobject_cast<AccessibilityStep*>(view.page());
+            ASSERT_NE(access, nullptr);
+        }
+        EXPECT_EQ(wizard.accessIssues(),
+                  QList<OnboardingProbes::AccessIssue>{OnboardingProbes::AccessIssue::noTypingRoute});
+        EXPECT_EQ(access->notesText(), AccessibilityStep::noTypingRouteText);
+        EXPECT_FALSE(access->allowTypingButton()->isVisible()) << "asked no more this run";
+        EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
+        EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1);
+    }
 }
 
 }  // namespace
