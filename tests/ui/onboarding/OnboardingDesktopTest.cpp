@@ -2,24 +2,35 @@
 // the sound server with its pipe microphone, the session's accessibility bus, switched as each test needs
 // and put back as it was after, and a Wayland desktop's RemoteDesktop portal (the real portal with a
 // desktop back-end the test drives).
-#include "../TestViewEnvironment.h"
+#include "OnboardingWizardFixture.h"
 #include "app/StandardOnboardingProbes.h"
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/RemoteDesktopSession.h"
 #include "support/Eventually.h"
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
+#include "ui/common/ToggleSwitch.h"
+#include "ui/dictionary/PackTile.h"
 #include "ui/onboarding/AccessibilityStep.h"
+#include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/DictionaryPackStep.h"
+#include "ui/onboarding/IndicatorCard.h"
+#include "ui/onboarding/IndicatorsStep.h"
+#include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/MicrophoneStep.h"
-#include "ui/onboarding/OnboardingModel.h"
-#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/RecordingKeyStep.h"
 #include "ui/onboarding/SuccessBadge.h"
-#include "ui/onboarding/WizardNavigationBar.h"
+#include "ui/onboarding/TryItOutStep.h"
+#include "ui/onboarding/VoiceShortcutsStep.h"
+#include "ui/onboarding/WelcomeStep.h"
 
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,8 +136,9 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
         ASSERT_TRUE(version.has_value()) << "the portal offers a remote keyboard";
         // The keys as the application makes them on such a desktop; the paster would type through them.
         PortalKeySynthesizer keys(bus, env.defaults(), *version, PortalKeySynthesizer::isPrintableAscii);
-        StandardOnboardingProbes desktop(
-            [&keys] { return PermissionChecks::Desktop{keys, QDBusConnection::sessionBus().name()}; });
+        StandardOnboardingProbes desktop([&keys] {
+            return PermissionChecks::Desktop{keys, QDBusConnection::sessionBus().name()};
+        });
         OnboardingView view(env.view(), &desktop);
         view.resize(950, 730);
         view.show();
@@ -179,6 +191,106 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
         EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
         EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1);
     }
+}
+
+// The whole wizard over the session's own desktop, forward and back: the pipe microphone grants step 1,
+// the session's accessibility (off at first) holds step 2 until its button, and the default model comes
+// from a slow loopback server behind the steps. Each step shown again by Back shows what was chosen on it;
+// Get Started then leaves every choice in the settings file and the store file.
+class OnboardingDesktopFlowTest : public OnboardingWizardFixture {};
+
+TEST_F(OnboardingDesktopFlowTest, EveryStepForwardAndBackThenGetStartedStoresTheChoices) {
+    const AccessibilitySwitched off(false);
+    ASSERT_TRUE(off.switched()) << "the session has an accessibility bus";
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions slow;
+    slow.stallAfter = tinyModel().size() / 2;
+    const LocalModel recommended = serveModel(server, slow);
+    StandardOnboardingProbes desktop;
+    OnboardingView& view = open(desktop);
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+
+    // Forward, choosing on each step.
+    ASSERT_NE(page<WelcomeStep>(), nullptr);
+    EXPECT_TRUE(view.downloadBadge()->isVisible());
+    clickContinue();
+    ASSERT_NE(page<MicrophoneStep>(), nullptr);
+    EXPECT_TRUE(page<MicrophoneStep>()->badge()->isVisible());
+    advance(OnboardingModel::kAutoAdvanceSeconds);
+    ASSERT_EQ(step(), Step::accessibility);
+    EXPECT_FALSE(bar().continueButton()->isEnabled());
+    click(page<AccessibilityStep>()->turnOnButton());
+    advance(OnboardingModel::kAutoAdvanceSeconds);
+    ASSERT_EQ(step(), Step::recordingKey);
+    QComboBox* picker = page<RecordingKeyStep>()->picker();
+    picker->setCurrentIndex(1);
+    Q_EMIT picker->activated(1);
+    clickContinue();
+    click(page<IndicatorsStep>()->floatingCard()->toggle());
+    click(page<IndicatorsStep>()->stripCard()->toggle());
+    clickContinue();
+    ASSERT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::progress);
+    EXPECT_FALSE(view.downloadBadge()->isVisible());
+    clickContinue();
+    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+    clickContinue();
+    ASSERT_TRUE(model().packsInstalled());
+    const QStringList packRules = storedRules();
+    ASSERT_FALSE(packRules.isEmpty());
+    QTest::keyClicks(page<VoiceShortcutsStep>()->field(0), QStringLiteral("me@example.org"));
+    clickContinue();
+    ASSERT_NE(page<TryItOutStep>(), nullptr);
+    EXPECT_TRUE(view.downloadBadge()->isVisible());
+    server.release();
+    ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
+
+    // Back through every step: each shows what was chosen, and nothing moves on by itself.
+    click(bar().backButton());
+    EXPECT_EQ(page<VoiceShortcutsStep>()->field(0)->text(), QStringLiteral("me@example.org"));
+    EXPECT_TRUE(page<VoiceShortcutsStep>()->badge()->isVisible());
+    click(bar().backButton());
+    EXPECT_TRUE(page<DictionaryPackStep>()->badge()->isVisible());
+    click(bar().backButton());
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
+    click(bar().backButton());
+    EXPECT_FALSE(page<IndicatorsStep>()->floatingCard()->toggle()->isChecked());
+    EXPECT_TRUE(page<IndicatorsStep>()->trayCard()->toggle()->isChecked());
+    EXPECT_TRUE(page<IndicatorsStep>()->stripCard()->toggle()->isChecked());
+    click(bar().backButton());
+    EXPECT_EQ(page<RecordingKeyStep>()->keycap()->option(), HotkeyOption::rightOption);
+    EXPECT_EQ(page<RecordingKeyStep>()->picker()->currentIndex(), 1);
+    click(bar().backButton());
+    EXPECT_TRUE(page<AccessibilityStep>()->badge()->isVisible());
+    EXPECT_TRUE(bar().continueButton()->isEnabled());
+    click(bar().backButton());
+    EXPECT_TRUE(page<MicrophoneStep>()->badge()->isVisible());
+    advance(OnboardingModel::kAutoAdvanceSeconds);
+    EXPECT_EQ(step(), Step::microphone) << "granted before: no second automatic move";
+    click(bar().backButton());
+    ASSERT_NE(page<WelcomeStep>(), nullptr);
+    EXPECT_FALSE(bar().backButton()->isVisible());
+
+    // Forward to the end again and finish: everything chosen is stored, packs and shortcut once.
+    while (step() < Step::tryItOut) {
+        const int before = step();
+        clickContinue();
+        ASSERT_EQ(step(), before + 1);
+    }
+    click(bar().getStartedButton());
+    EXPECT_TRUE(model().isFinished());
+    UserDefaults stored(m_home.filePath(QStringLiteral("defaults.json")));
+    EXPECT_TRUE(stored.boolValue(SettingsKeys::hasCompletedOnboarding));
+    EXPECT_EQ(stored.string(QStringLiteral("selectedHotkey1")), QStringLiteral("rightOption"));
+    EXPECT_FALSE(stored.boolValue(QStringLiteral("FloatingRecorderEnabled"), true));
+    EXPECT_TRUE(stored.boolValue(QStringLiteral("NotchRecorderEnabled"), false));
+    EXPECT_EQ(stored.string(QStringLiteral("SelectedTranscriptionModel")), recommended.name);
+    QStringList expectedRules = packRules;
+    expectedRules << QStringLiteral("insert my email|me@example.org|shortcut");
+    expectedRules.sort();
+    QStringList rules = storedRules();
+    rules.sort();
+    EXPECT_EQ(rules, expectedRules);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The first-run wizard on the test session's X server, over a real settings file, a real store and a
 // controller whose downloads go to a loopback server the test starts: what a user sees on each step, what
 // each click stores, and the delays of the steps on the fake clock.
-#include "../TestViewEnvironment.h"
 #include "FakeOnboardingProbes.h"
+#include "OnboardingWizardFixture.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/WordReplacement.h"
 #include "core/SettingsKeys.h"
@@ -68,102 +68,11 @@ namespace {
 using Issue = OnboardingProbes::AccessIssue;
 using Step = OnboardingModel::Step;
 
-QByteArray tinyModel() {
-    QFile file(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.bin")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-class OnboardingViewTest : public ::testing::Test {
+class OnboardingViewTest : public OnboardingWizardFixture {
 public:
-    OnboardingViewTest() : m_env(homeIn(m_home)) { m_env.hotkeys(); }
+    OnboardingView& open() { return OnboardingWizardFixture::open(m_probes); }
 
-    // A settings file and a store file in the test's own folder, as a user's are.
-    static TestViewEnvironment::Home homeIn(const QTemporaryDir& home) {
-        QDir().mkpath(home.filePath(QStringLiteral("app")));
-        return {home.filePath(QStringLiteral("defaults.json")), home.filePath(QStringLiteral("app"))};
-    }
-
-    void TearDown() override {
-        m_view.reset();
-        FakeClock::flushQueuedWork();
-    }
-
-    OnboardingView& open() {
-        m_view.reset();
-        m_view = std::make_unique<OnboardingView>(m_env.view(), &m_probes);
-        m_view->resize(950, 730);
-        m_view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-        // The bar's keys belong to the active window, as a user's keys do.
-        m_view->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_view.get(), 2000)) {
-            QApplication::setActiveWindow(m_view.get());
-        }
-        return *m_view;
-    }
-
-    OnboardingModel& model() { return m_view->model(); }
-    int step() { return model().currentStep(); }
-    template <typename Page>
-    Page* page() {
-        auto* shown = qobject_cast<Page*>(m_view->page());
-        EXPECT_NE(shown, nullptr) << "step " << step();
-        return shown;
-    }
-    WizardNavigationBar& bar() { return *m_view->navigationBar(); }
-
-    static void click(QWidget* button) {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void clickContinue() { click(bar().continueButton()); }
-    void key(Qt::Key key) { QTest::keyClick(m_view->page(), key); }
-    void advance(double seconds) {
-        m_env.clock().advanceSeconds(seconds);
-        QCoreApplication::processEvents();
-    }
-    void goTo(int target) {
-        while (step() < target) {
-            const int before = step();
-            model().goForward();
-            ASSERT_EQ(step(), before + 1) << "stuck on step " << before;
-        }
-    }
-
-    // Serves the recommended model at the controller's download address, checked against its own digest.
-    LocalModel serveModel(LoopbackHttpServer& server, LoopbackHttpServer::FileOptions options = {}) {
-        const QByteArray bytes = tinyModel();
-        m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
-                                   server.url(QStringLiteral("/models/")).toString());
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-        m_env.state().realDownload = [digest](LocalModel catalogued) {
-            catalogued.sha1 = digest;
-            return catalogued;
-        };
-        const LocalModel model = *DefaultModelInstaller::recommendedModel();
-        server.serveBytes(QStringLiteral("/models/") + model.name + QStringLiteral(".bin"), bytes, options);
-        return model;
-    }
-
-    QString storePath() const { return m_home.filePath(QStringLiteral("app/default.store")); }
-    // "trigger|replacement|source" of every stored rule, read from the file past the code under test.
-    QStringList storedRules() {
-        SqliteProbe probe(storePath());
-        QStringList rules;
-        for (const QVariantList& row : probe.rows(QStringLiteral(
-                 "SELECT originalText, replacementText, sourceRaw FROM WordReplacement ORDER BY originalText"))) {
-            rules << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') +
-                         row.at(2).toString();
-        }
-        return rules;
-    }
-
-    QTemporaryDir m_home;
-    TestViewEnvironment m_env;
     FakeOnboardingProbes m_probes;
-    std::unique_ptr<OnboardingView> m_view;
 };
 
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
@@ -197,16 +106,14 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
         std::function<void(OnboardingViewTest&)> act;
     };
     const Case cases[] = {
-        {"Escape does nothing on the welcome step; Return goes on",
-         [](FakeOnboardingProbes&) {},
+        {"Escape does nothing on the welcome step; Return goes on", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
              t.key(Qt::Key_Escape);
              EXPECT_EQ(t.step(), Step::welcome);
              t.key(Qt::Key_Return);
              EXPECT_EQ(t.step(), Step::microphone);
          }},
-        {"a microphone found moves on by itself 1.5 s later",
-         [](FakeOnboardingProbes&) {},
+        {"a microphone found moves on by itself 1.5 s later", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
              t.goTo(Step::microphone);
              EXPECT_TRUE(t.page<MicrophoneStep>()->badge()->isVisible());
@@ -225,8 +132,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::accessibility);
          }},
-        {"Back before the automatic move stays back",
-         [](FakeOnboardingProbes&) {},
+        {"Back before the automatic move stays back", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
              t.goTo(Step::microphone);
              t.click(t.bar().backButton());
@@ -284,12 +190,14 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.step(), Step::recordingKey);
          }},
         {"an X server without XTEST and no accessibility service: said, and Continue opens",
-         [](FakeOnboardingProbes& d) { d.issues = {Issue::noXTest, Issue::noAccessibilityBus}; },
+         [](FakeOnboardingProbes& d) {
+             d.issues = {Issue::noXTest, Issue::noAccessibilityBus};
+         },
          [](OnboardingViewTest& t) {
              t.goTo(Step::accessibility);
              AccessibilityStep* access = t.page<AccessibilityStep>();
-             EXPECT_EQ(access->notesText(), AccessibilityStep::noXTestText + QLatin1Char('\n') +
-                                                AccessibilityStep::noBusText);
+             EXPECT_EQ(access->notesText(),
+                       AccessibilityStep::noXTestText + QLatin1Char('\n') + AccessibilityStep::noBusText);
              EXPECT_FALSE(access->turnOnButton()->isVisible());
              EXPECT_FALSE(access->badge()->isVisible());
              t.advance(1.5);
@@ -318,8 +226,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.page<AccessibilityStep>()->notesText(), AccessibilityStep::noTypingRouteText);
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
          }},
-        {"all indicators off closes the gate; one on opens it",
-         [](FakeOnboardingProbes&) {},
+        {"all indicators off closes the gate; one on opens it", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
              t.goTo(Step::indicators);
              IndicatorsStep* indicators = t.page<IndicatorsStep>();
@@ -464,8 +371,8 @@ TEST_F(OnboardingViewTest, EachClickStoresItsChoiceAtOnce) {
     for (int i = 0; i < keyStep->picker()->count(); ++i) {
         rows << keyStep->picker()->itemText(i);
     }
-    EXPECT_EQ(rows, (QStringList{"Right Control", "Right Alt", "Right Super", "Right Shift", "Left Control",
-                                 "Custom"}));
+    EXPECT_EQ(rows,
+              (QStringList{"Right Control", "Right Alt", "Right Super", "Right Shift", "Left Control", "Custom"}));
     EXPECT_EQ(Keycap::capText(keyStep->keycap()->option()), QStringLiteral("Ctrl"));
     keyStep->picker()->setCurrentIndex(1);
     Q_EMIT keyStep->picker()->activated(1);
@@ -575,8 +482,9 @@ TEST_F(OnboardingViewTest, AFailedShortcutSaveShowsWhyAndKeepsTheFields) {
     goTo(Step::shortcuts);
     QTest::keyClicks(page<VoiceShortcutsStep>()->field(1), QStringLiteral("555 0100"));
     SqliteProbe probe(storePath());
-    ASSERT_TRUE(probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
-                                             "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+    ASSERT_TRUE(
+        probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
+                                     "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
     clickContinue();
     EXPECT_TRUE(storedRules().isEmpty());
     click(bar().backButton());
@@ -732,8 +640,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(keyStep->routePanel()->isVisible());
              EXPECT_TRUE(keyStep->keycap()->isVisible());
          }},
-        {"the desktop binds: asked, then what it bound", InputRoute::desktopShortcut(QStringLiteral("Plasma")),
-         "KDE",
+        {"the desktop binds: asked, then what it bound", InputRoute::desktopShortcut(QStringLiteral("Plasma")), "KDE",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              KeyRoutePanel* panel = keyStep->routePanel();
              EXPECT_TRUE(keyStep->keycap()->isVisible());
