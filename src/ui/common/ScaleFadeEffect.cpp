@@ -7,36 +7,57 @@
 ScaleFadeEffect::ScaleFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
 
 void ScaleFadeEffect::setScaleAndOpacity(double scale, double opacity) {
+    set(scale, m_offset, opacity);
+}
+
+void ScaleFadeEffect::setOffsetAndOpacity(double offset, double opacity) {
+    set(m_scale, offset, opacity);
+}
+
+void ScaleFadeEffect::set(double scale, double offset, double opacity) {
     scale = std::max(scale, 0.0);
     opacity = std::clamp(opacity, 0.0, 1.0);
-    if (scale == m_scale && opacity == m_opacity) {
+    if (scale == m_scale && offset == m_offset && opacity == m_opacity) {
         return;
     }
+    const bool moved = offset != m_offset;
     m_scale = scale;
+    m_offset = offset;
     m_opacity = opacity;
+    if (moved) {
+        updateBoundingRect();
+    }
     update();
+}
+
+QRectF ScaleFadeEffect::boundingRectFor(const QRectF& rect) const {
+    // The widget's own place and where it is drawn now, so both are repainted as it moves.
+    return rect.united(rect.translated(m_offset, 0));
 }
 
 void ScaleFadeEffect::draw(QPainter* painter) {
     if (m_opacity <= 0.0 || m_scale <= 0.0) {
         return;
     }
-    if (m_opacity >= 1.0 && m_scale == 1.0) {
+    if (m_opacity >= 1.0 && m_scale == 1.0 && m_offset == 0.0) {
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
     if (pixmap.isNull()) {
         return;
     }
-    const QRectF area(offset, pixmap.deviceIndependentSize());
+    const QRectF area(origin, pixmap.deviceIndependentSize());
     painter->save();
     painter->setOpacity(painter->opacity() * m_opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(area.center());
-    painter->scale(m_scale, m_scale);
-    painter->translate(-area.center());
-    painter->drawPixmap(offset, pixmap);
+    painter->translate(m_offset, 0);
+    if (m_scale != 1.0) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(area.center());
+        painter->scale(m_scale, m_scale);
+        painter->translate(-area.center());
+    }
+    painter->drawPixmap(origin, pixmap);
     painter->restore();
 }

@@ -2,8 +2,9 @@
 
 #include <QGraphicsEffect>
 
-// Draws a widget, children included, scaled about its centre and faded: the reveal of a panel that grows
-// into place as it appears. At full size and opacity it draws the widget as it is.
+// Draws a widget, children included, scaled about its centre, moved sideways and faded: the reveal of a
+// panel that grows into place as it appears, a page that slides in or out. At full size, in its place and
+// at full opacity it draws the widget as it is.
 class ScaleFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 
@@ -11,13 +12,21 @@ public:
     explicit ScaleFadeEffect(QObject* parent = nullptr);
 
     double scale() const { return m_scale; }
+    double offset() const { return m_offset; }
     double opacity() const { return m_opacity; }
     void setScaleAndOpacity(double scale, double opacity);
+    // `offset`: logical pixels to the right (negative: to the left).
+    void setOffsetAndOpacity(double offset, double opacity);
+
+    QRectF boundingRectFor(const QRectF& rect) const override;
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
+    void set(double scale, double offset, double opacity);
+
     double m_scale = 1.0;
+    double m_offset = 0.0;
     double m_opacity = 1.0;
 };

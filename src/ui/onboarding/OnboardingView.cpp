@@ -5,6 +5,7 @@
 #include "ui/common/AnimatedValue.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ScaleFadeEffect.h"
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/ConfettiView.h"
@@ -15,7 +16,6 @@
 #include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
-#include "ui/onboarding/PageSlideEffect.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
 #include "ui/onboarding/StepPage.h"
@@ -254,7 +254,7 @@ void OnboardingView::showStep(int step, bool forward) {
         if (m_leaving->isAncestorOf(QApplication::focusWidget())) {
             m_frame->setFocus();
         }
-        m_leaving->setGraphicsEffect(new PageSlideEffect(m_leaving));
+        m_leaving->setGraphicsEffect(new ScaleFadeEffect(m_leaving));
         m_slideForward = forward;
     } else {
         delete m_page;
@@ -296,7 +296,7 @@ void OnboardingView::showStep(int step, bool forward) {
     }
     applyEntrance();
     if (slides) {
-        m_page->setGraphicsEffect(new PageSlideEffect(m_page));
+        m_page->setGraphicsEffect(new ScaleFadeEffect(m_page));
         m_slide->animate(1.0, Motion::spring());
         applySlide();
     }
@@ -317,10 +317,10 @@ void OnboardingView::applySlide() {
     const double width = m_content->width();
     const double t = m_slide->value();
     const double side = m_slideForward ? 1.0 : -1.0;
-    if (auto* entering = qobject_cast<PageSlideEffect*>(m_page->graphicsEffect())) {
+    if (auto* entering = qobject_cast<ScaleFadeEffect*>(m_page->graphicsEffect())) {
         entering->setOffsetAndOpacity(side * width * (1.0 - t), t);
     }
-    if (auto* leaving = qobject_cast<PageSlideEffect*>(m_leaving->graphicsEffect())) {
+    if (auto* leaving = qobject_cast<ScaleFadeEffect*>(m_leaving->graphicsEffect())) {
         leaving->setOffsetAndOpacity(-side * width * t, 1.0 - t);
     }
 }
@@ -328,7 +328,7 @@ void OnboardingView::applySlide() {
 void OnboardingView::finishSlide() {
     delete m_leaving;
     // At rest the page is drawn directly, without an effect's offscreen buffer.
-    if (m_page != nullptr && qobject_cast<PageSlideEffect*>(m_page->graphicsEffect()) != nullptr) {
+    if (m_page != nullptr && qobject_cast<ScaleFadeEffect*>(m_page->graphicsEffect()) != nullptr) {
         m_page->setGraphicsEffect(nullptr);
     }
 }

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SqliteProbe.h"
+#include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/ToggleSwitch.h"
@@ -38,7 +39,6 @@
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/onboarding/PageSlideEffect.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
 #include "ui/onboarding/SuccessBadge.h"
@@ -709,7 +709,7 @@ TEST_F(OnboardingViewTest, PagesSlideInFromTheSideOfTheirStep) {
     OnboardingView& view = open();
     advance(2.0);
     const double width = view.page()->width();
-    const auto slide = [](QWidget* page) { return qobject_cast<PageSlideEffect*>(page->graphicsEffect()); };
+    const auto slide = [](QWidget* page) { return qobject_cast<ScaleFadeEffect*>(page->graphicsEffect()); };
 
     struct Case {
         const char* name;
