@@ -72,3 +72,23 @@ inline double strongestContrast(const QImage& image, const QRect& area) {
     }
     return strongestContrastOn(image, area, QColor(background));
 }
+
+// How well what is drawn in `area` of `image` stands out where what is behind it changes (a gradient, a
+// card's sheen): the contrast of its strongest pixel against each colour found `gap` pixels outside the
+// area's left and right edges on its rows, the weakest of those. For text, its worst place on that
+// background.
+inline double strongestContrastOnSurroundings(const QImage& image, const QRect& area, int gap = 3) {
+    QHash<QRgb, int> around;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (const int x : {area.left() - gap, area.right() + gap}) {
+            if (image.rect().contains(x, y)) {
+                ++around[image.pixel(x, y) | 0xff000000];
+            }
+        }
+    }
+    double weakest = around.isEmpty() ? 1 : 21;
+    for (auto it = around.cbegin(); it != around.cend(); ++it) {
+        weakest = std::min(weakest, strongestContrastOn(image, area, QColor(it.key())));
+    }
+    return weakest;
+}

@@ -148,6 +148,11 @@ QColor cardSheenEnd() {
     return QColor(255, 255, 255, qRound(0.03 * 255));
 }
 
+QList<QColor> cardSurfaces(const QPalette& palette) {
+    const QColor plate = over(cardFill(palette), palette.color(QPalette::Window));
+    return {over(cardSheenStart(), plate), over(cardSheenEnd(), plate)};
+}
+
 QColor tone(Tone tone, const QPalette& palette) {
     const auto& opacity = Appearance::isDark(palette) ? kDarkToneOpacity : kLightToneOpacity;
     // From the active text colour: a palette handed down by a disabled parent is in its disabled group,

@@ -35,6 +35,8 @@ QColor cardBorderSelected();
 QColor cardFill(const QPalette& palette);
 QColor cardSheenStart();
 QColor cardSheenEnd();
+// A card's plate as it shows over the window, at both ends of its sheen: what text on a card is seen on.
+QList<QColor> cardSurfaces(const QPalette& palette);
 
 // Text and symbol emphasis, from the palette's window text: full, secondary and tertiary (both still
 // readable as text), and the faint quaternary for rules, placeholders' plates and inactive fills.

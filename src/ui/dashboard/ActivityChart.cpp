@@ -59,6 +59,13 @@ QColor ActivityChart::savedColour(const QPalette& palette) {
     return QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), kSavedOpacity);
 }
 
+QColor ActivityChart::labelColour(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    return QVColors::withAlpha(
+        text, QVColors::leastOpacity(QVColors::faded(text, kLabelStrokeCoverage), QVColors::cardSurfaces(palette),
+                                     kLabelOpacity, kLabelContrast));
+}
+
 std::vector<double> ActivityChart::axisValues(double highest) {
     if (!std::isfinite(highest) || highest <= 0) {
         highest = 1;
@@ -105,7 +112,7 @@ void ActivityChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colours = palette();
-    const QColor labelColour = QVColors::withAlpha(colours.color(QPalette::WindowText), kLabelOpacity);
+    const QColor labelColour = ActivityChart::labelColour(colours);
     const QFont labelFont = TextStyles::systemFont(kLabelPixels, QFont::Medium);
     const QFontMetricsF metrics(labelFont);
     painter.setFont(labelFont);

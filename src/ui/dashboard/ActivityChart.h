@@ -18,7 +18,13 @@ public:
     static constexpr double kGridLineWidth = 0.75;
     static constexpr double kGridDash = 3;
     static constexpr int kLabelPixels = 9;
+    // The axis and legend words are a quieter window text: faded towards this opacity, but only as far as
+    // their drawn pixels keep text's 4.5:1 on the card.
     static constexpr double kLabelOpacity = 0.55;
+    static constexpr double kLabelContrast = 4.5;
+    // The strongest pixel of these small antialiased words carries about nine tenths of their colour
+    // (measured): the contrast is aimed at what is really drawn.
+    static constexpr double kLabelStrokeCoverage = 0.85;
     static constexpr int kDesiredTicks = 3;
     static constexpr int kDateStride = 2;
 
@@ -34,6 +40,8 @@ public:
     static QString dateLabel(const QDate& date, const QLocale& locale);
 
     static QColor voiceColour(const QPalette& palette);
+    // The colour of the axis's and the legend's words on the chart's card.
+    static QColor labelColour(const QPalette& palette);
     static QColor savedColour(const QPalette& palette);
 
     QSize sizeHint() const override { return {200, 70}; }

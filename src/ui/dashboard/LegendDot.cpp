@@ -1,7 +1,7 @@
 #include "ui/dashboard/LegendDot.h"
 
-#include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
+#include "ui/dashboard/ActivityChart.h"
 
 #include <QPainter>
 
@@ -31,7 +31,7 @@ void LegendDot::paintEvent(QPaintEvent*) {
     painter.setBrush(colour());
     painter.drawEllipse(QRectF(0, (height() - kDotSize) / 2, kDotSize, kDotSize));
     painter.setFont(labelFont());
-    painter.setPen(QVColors::withAlpha(palette().color(QPalette::WindowText), kLabelOpacity));
+    painter.setPen(ActivityChart::labelColour(palette()));
     painter.drawText(QRectF(kDotSize + kSpacing, 0, width() - kDotSize - kSpacing, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }

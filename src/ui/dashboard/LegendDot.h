@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// One entry of the chart's legend: a small dot of the series' colour and its name.
+// One entry of the chart's legend: a small dot of the series' colour and its name, in the chart's label
+// colour.
 class LegendDot : public QWidget {
     Q_OBJECT
 
@@ -13,7 +14,6 @@ public:
     static constexpr double kDotSize = 6;
     static constexpr int kSpacing = 4;
     static constexpr int kLabelPixels = 9;
-    static constexpr double kLabelOpacity = 0.55;
 
     LegendDot(std::function<QColor(const QPalette&)> colour, const QString& label, QWidget* parent = nullptr);
 

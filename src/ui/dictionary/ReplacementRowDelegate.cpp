@@ -109,13 +109,11 @@ Kind kindOf(const QModelIndex& index) {
 // The surfaces a resting button's symbol and label are seen on: its faded plate and the card around it,
 // at both ends of the card's sheen.
 QList<QColor> restingInkSurfaces(const QPalette& palette) {
-    const QColor card = QVColors::over(QVColors::cardFill(palette), palette.color(QPalette::Window));
     const QColor plate =
         QVColors::faded(palette.color(QPalette::Button), ReplacementRowDelegate::kRestingButtonOpacity);
     QList<QColor> surfaces;
-    for (const QColor& sheen : {QVColors::cardSheenStart(), QVColors::cardSheenEnd()}) {
-        const QColor seen = QVColors::over(sheen, card);
-        surfaces << seen << QVColors::over(plate, seen);
+    for (const QColor& card : QVColors::cardSurfaces(palette)) {
+        surfaces << card << QVColors::over(plate, card);
     }
     return surfaces;
 }

@@ -12,6 +12,7 @@
 #include "support/Eventually.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/dashboard/ActivityChart.h"
 #include "ui/dashboard/ActivityChartCard.h"
 #include "ui/dashboard/ClampedText.h"
@@ -19,6 +20,7 @@
 #include "ui/dashboard/InputLevelCard.h"
 #include "ui/dashboard/KeystrokesCard.h"
 #include "ui/dashboard/LastTranscriptionCard.h"
+#include "ui/dashboard/LegendDot.h"
 #include "ui/dashboard/MathRow.h"
 #include "ui/dashboard/MetricsView.h"
 #include "ui/dashboard/PlainActionButton.h"
@@ -393,29 +395,71 @@ TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
               (QStringList{QStringLiteral("navigateToDestination:models"), QStringLiteral("downloadDefaultModel:")}));
 }
 
-// The banners' chevron is a quieter white than their words, yet reads as a control at 3:1 on its plate,
-// on the lighter top of the model banner's gradient too.
-TEST_F(MetricsViewTest, TheBannersChevronsStandOutFromTheirPlates) {
+// The quieter words and symbols of the page still read, measured on the drawn pixels against what is
+// really behind them in both appearances: the banners' fainter chevron on the gradients (the model
+// banner's lighter top too), and the chart's dates and legend on their card. Text at 4.5:1, the chevron
+// as a control at 3:1.
+TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
     m_permission = Level::none;
     m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
     m_env.state().loadCurrentTranscriptionModel();
-    settle();
-    for (SetupBanner* banner : {page().modelBanner(), page().permissionBanner()}) {
-        ASSERT_TRUE(banner->isVisible()) << banner->title().toStdString();
-        const QImage image = banner->grab().toImage();
-        const double ratio = image.devicePixelRatio();
-        const int chevronRight = banner->width() - SetupBanner::kPadding;
-        const int chevronLeft = chevronRight - SetupBanner::kSpacing - 4;
-        // Row by row against the plate just past the chevron, the gradient's colour on that row.
-        double strongest = 1;
-        for (int y = SetupBanner::kPadding; y < banner->height() - SetupBanner::kPadding; ++y) {
-            const QColor plate = image.pixelColor(QPointF(chevronRight + 6, y).toPoint() * ratio);
-            const QRect row =
-                QRectF(QPointF(chevronLeft, y) * ratio, QSizeF(chevronRight - chevronLeft, 1) * ratio).toAlignedRect();
-            strongest = std::max(strongest, strongestContrastOn(image, row, plate));
+    add(QStringLiteral("Forty seconds of words"), 40.0, now().addDays(-1));
+    add(QStringLiteral("Ship the release notes"), 12.0, now().addSecs(-2 * 3600));
+
+    // Where each case is drawn, in the page's coordinates.
+    const auto onPage = [](MetricsView& view, const QWidget* widget, const QRect& rect) {
+        return QRect(widget->mapTo(&view, rect.topLeft()), rect.size());
+    };
+    const auto chevron = [&](MetricsView& view, const SetupBanner* banner) {
+        // The chevron's box at the plate's trailing end, centred on its height.
+        constexpr int kBox = 14;
+        const int right = banner->width() - SetupBanner::kPadding;
+        return onPage(view, banner, QRect(right - kBox, (banner->height() - kBox) / 2, kBox, kBox));
+    };
+    const auto legendName = [&](MetricsView& view, int index) {
+        const QList<LegendDot*> legend = view.chartCard()->findChildren<LegendDot*>();
+        if (legend.size() <= index) {
+            return QRect();
         }
-        EXPECT_GE(strongest, 3.0) << banner->title().toStdString();
+        const LegendDot* dot = legend.at(index);
+        const int left = static_cast<int>(LegendDot::kDotSize) + LegendDot::kSpacing;
+        return onPage(view, dot, QRect(left, 0, dot->width() - left, dot->height()));
+    };
+    struct Case {
+        const char* what;
+        std::function<QRect(MetricsView&)> area;
+        double minimum;
+    };
+    const Case cases[] = {
+        {"model banner's chevron", [&](MetricsView& v) { return chevron(v, v.modelBanner()); }, 3.0},
+        {"permission banner's chevron", [&](MetricsView& v) { return chevron(v, v.permissionBanner()); }, 3.0},
+        {"chart's dates",
+         [&](MetricsView& v) {
+             // The line under the plot holds the dates alone.
+             const ActivityChart* chart = v.chartCard()->chart();
+             const int line = QFontMetrics(TextStyles::systemFont(ActivityChart::kLabelPixels, QFont::Medium)).height();
+             return onPage(v, chart, QRect(0, chart->height() - line, chart->width(), line));
+         },
+         4.5},
+        {"legend's first name", [&](MetricsView& v) { return legendName(v, 0); }, 4.5},
+        {"legend's second name", [&](MetricsView& v) { return legendName(v, 1); }, 4.5},
+    };
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        m_page.reset();
+        MetricsView& view = page();
+        ASSERT_TRUE(view.modelBanner()->isVisible() && view.permissionBanner()->isVisible());
+        ASSERT_TRUE(view.chartCard()->showsPlot());
+        const QImage shot = view.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (const Case& c : cases) {
+            const QRect area = c.area(view);
+            ASSERT_TRUE(!area.isEmpty() && view.rect().contains(area)) << c.what << " is on the page";
+            const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+            EXPECT_GE(strongestContrastOnSurroundings(shot, pixels), c.minimum) << c.what << " in " << look;
+        }
     }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(MetricsViewTest, MilestonesAreCelebratedOnceEach) {
