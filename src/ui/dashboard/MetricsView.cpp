@@ -36,8 +36,9 @@ QUELVOX_LOGGING_CATEGORY(lcMetricsView, "MetricsView")
 
 namespace {
 
-// The banners' plates: deep shades, so that their white text reads at 4.5:1 in either appearance.
-const QColor kBannerOrange(0xb8, 0x55, 0x00);
+// The banners' plates: deep shades, so that their white text reads at 4.5:1 in either appearance; the
+// orange deep enough for that on the lighter top of its own gradient too, under the softer explanation.
+const QColor kBannerOrange(0xa0, 0x4a, 0x00);
 const QColor kBannerRed(0xc0, 0x27, 0x1c);
 
 // The accent as symbols show it: lifted on dark windows, where the plain accent is too dim for them.

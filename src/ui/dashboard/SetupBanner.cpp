@@ -12,7 +12,13 @@ namespace {
 constexpr int kSymbolSize = 20;   // the title-3 symbol
 constexpr int kChevronSize = 13;  // the body-size chevron
 constexpr int kLineSpacing = 2;
+// A plate of one colour runs lighter towards its top by up to this much (percent), never so far that white
+// text stops reading on it.
+constexpr int kTopLift = 112;
+// The title is white; the explanation a quieter white, faded towards this opacity only as far as it keeps
+// text's 4.5:1 on every colour of the plate.
 constexpr double kSubtitleOpacity = 0.85;
+constexpr double kTextContrast = 4.5;
 // The chevron is a quieter white, but never so faint that it stops reading as a control on the plate.
 constexpr double kChevronOpacity = 0.7;
 constexpr double kChevronContrast = 3.0;
@@ -23,6 +29,17 @@ QFont titleFont() {
 
 QFont subtitleFont() {
     return TextStyles::font(TextStyle::caption);
+}
+
+// The top of a plate of one colour: as much lighter as white text allows.
+QColor liftedTop(const QColor& colour) {
+    for (int lift = kTopLift; lift > 100; --lift) {
+        const QColor top = colour.lighter(lift);
+        if (QVColors::contrast(Qt::white, top) >= kTextContrast) {
+            return top;
+        }
+    }
+    return colour;
 }
 
 }  // namespace
@@ -55,10 +72,7 @@ int SetupBanner::textWidth(int width) const {
 }
 
 int SetupBanner::heightForWidth(int width) const {
-    const QFontMetrics title(titleFont());
-    const QFontMetrics subtitle(subtitleFont());
-    const QRect lines = subtitle.boundingRect(QRect(0, 0, textWidth(width), 10000), Qt::TextWordWrap, m_subtitle);
-    return 2 * kPadding + title.height() + kLineSpacing + lines.height();
+    return 2 * kPadding + QFontMetrics(titleFont()).height() + kLineSpacing + subtitleHeight(textWidth(width));
 }
 
 QSize SetupBanner::sizeHint() const {
@@ -78,7 +92,7 @@ void SetupBanner::paintEvent(QPaintEvent*) {
     QLinearGradient fill;
     if (m_leading == m_trailing) {
         fill = QLinearGradient(plate.topLeft(), plate.bottomLeft());
-        fill.setColorAt(0, m_leading.lighter(112));
+        fill.setColorAt(0, liftedTop(m_leading));
         fill.setColorAt(1, m_leading);
     } else {
         fill = QLinearGradient(plate.topLeft(), plate.topRight());
@@ -109,19 +123,31 @@ void SetupBanner::paintEvent(QPaintEvent*) {
         QRectF(area.right() - kChevronSize, area.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize),
         QVColors::withAlpha(white, QVColors::leastOpacity(white, fillColours, kChevronOpacity, kChevronContrast)));
 
-    const QFontMetrics titleMetrics(titleFont());
-    const int left = area.left() + kSymbolSize + kSpacing;
-    const int width = textWidth(this->width());
-    const QRect subtitleBox =
-        QFontMetrics(subtitleFont()).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_subtitle);
-    const int textHeight = titleMetrics.height() + kLineSpacing + subtitleBox.height();
-    const int top = area.center().y() - textHeight / 2;
+    const QRect title = titleRect();
     painter.setPen(white);
     painter.setFont(titleFont());
-    painter.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_title, Qt::ElideRight, width));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, title.width()));
     painter.setFont(subtitleFont());
-    painter.setPen(QVColors::withAlpha(white, kSubtitleOpacity));
-    painter.drawText(QRect(left, top + titleMetrics.height() + kLineSpacing, width, subtitleBox.height()),
-                     Qt::AlignLeft | Qt::TextWordWrap, m_subtitle);
+    painter.setPen(
+        QVColors::withAlpha(white, QVColors::leastOpacity(white, fillColours, kSubtitleOpacity, kTextContrast)));
+    painter.drawText(subtitleRect(), Qt::AlignLeft | Qt::TextWordWrap, m_subtitle);
+}
+
+QRect SetupBanner::titleRect() const {
+    // The title and the explanation under it, as one block centred beside the symbol.
+    const QRect area = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int width = textWidth(this->width());
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    const int textHeight = titleHeight + kLineSpacing + subtitleHeight(width);
+    return {area.left() + kSymbolSize + kSpacing, area.center().y() - textHeight / 2, width, titleHeight};
+}
+
+QRect SetupBanner::subtitleRect() const {
+    const QRect title = titleRect();
+    return {title.left(), title.bottom() + 1 + kLineSpacing, title.width(), subtitleHeight(title.width())};
+}
+
+int SetupBanner::subtitleHeight(int width) const {
+    return QFontMetrics(subtitleFont()).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_subtitle).height();
 }

@@ -14,7 +14,7 @@ public:
     static constexpr double kCornerRadius = 12;
 
     // The plate runs from `leading` to `trailing` (the same colour twice: the colour's own gradient,
-    // lighter at the top). Both are deep enough for white text.
+    // lighter at the top as far as white text still reads). Both are deep enough for white text.
     SetupBanner(const QString& symbol, const QString& title, const QString& subtitle, const QColor& leading,
                 const QColor& trailing, QWidget* parent = nullptr);
 
@@ -22,6 +22,9 @@ public:
     void setTitle(const QString& title);
     QString subtitle() const { return m_subtitle; }
     QColor leadingColour() const { return m_leading; }
+    // Where the title and the explanation under it are drawn.
+    QRect titleRect() const;
+    QRect subtitleRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,6 +36,7 @@ protected:
 
 private:
     int textWidth(int width) const;
+    int subtitleHeight(int textWidth) const;
 
     QString m_symbol;
     QString m_title;

@@ -396,9 +396,9 @@ TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
 }
 
 // The quieter words and symbols of the page still read, measured on the drawn pixels against what is
-// really behind them in both appearances: the banners' fainter chevron on the gradients (the model
-// banner's lighter top too), and the chart's dates and legend on their card. Text at 4.5:1, the chevron
-// as a control at 3:1.
+// really behind them in both appearances: the banners' white title, softer explanation and fainter
+// chevron on the gradients (the model banner's lighter top too), and the chart's dates and legend on
+// their card. Text at 4.5:1, the chevron as a control at 3:1.
 TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
     m_permission = Level::none;
     m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
@@ -431,7 +431,15 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
         double minimum;
     };
     const Case cases[] = {
+        {"model banner's title",
+         [&](MetricsView& v) { return onPage(v, v.modelBanner(), v.modelBanner()->titleRect()); }, 4.5},
+        {"model banner's explanation",
+         [&](MetricsView& v) { return onPage(v, v.modelBanner(), v.modelBanner()->subtitleRect()); }, 4.5},
         {"model banner's chevron", [&](MetricsView& v) { return chevron(v, v.modelBanner()); }, 3.0},
+        {"permission banner's title",
+         [&](MetricsView& v) { return onPage(v, v.permissionBanner(), v.permissionBanner()->titleRect()); }, 4.5},
+        {"permission banner's explanation",
+         [&](MetricsView& v) { return onPage(v, v.permissionBanner(), v.permissionBanner()->subtitleRect()); }, 4.5},
         {"permission banner's chevron", [&](MetricsView& v) { return chevron(v, v.permissionBanner()); }, 3.0},
         {"chart's dates",
          [&](MetricsView& v) {
