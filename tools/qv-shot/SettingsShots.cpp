@@ -6,6 +6,7 @@
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
+#include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
 
@@ -38,6 +39,14 @@ QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query) {
     auto* view = new SettingsView(env.view(), tab);
     if (!query.isEmpty()) {
         view->setSearchText(query);
+    }
+    return view;
+}
+
+QWidget* secondHotkey(ShotEnvironment& env) {
+    auto* view = new SettingsView(env.view(), SettingsTab::recording);
+    if (auto* trigger = view->findChild<RecordingTriggerSection*>()) {
+        trigger->addSecondButton()->click();
     }
     return view;
 }

@@ -12,6 +12,8 @@ class ShotEnvironment;
 namespace SettingsShots {
 
 QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query = {});
+// The Recording tab with "Add second shortcut" pressed: the second hotkey's block and its Remove.
+QWidget* secondHotkey(ShotEnvironment& env);
 
 // The Sound & Mic tab over microphones in memory.
 enum class SoundAndMic {

@@ -28,7 +28,10 @@ constexpr int kPickerRowSpacing = 12;
 constexpr int kIndent = 20;
 constexpr int kSliderMaxWidth = 300;
 constexpr int kDelayTextWidth = 60;
+// Remove is a softer red than the page's other red words: faded towards this opacity, but only as far as
+// it keeps text's 4.5:1 on the card.
 constexpr qreal kRemoveOpacity = 0.8;
+constexpr double kRemoveContrast = 4.5;
 
 const QString kPrimaryShortcut = QStringLiteral("toggleMiniRecorder");
 const QString kSecondaryShortcut = QStringLiteral("toggleMiniRecorder2");
@@ -125,7 +128,9 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     titleRow->addWidget(new TextLabel(QStringLiteral("Secondary Hotkey"), TextStyle::headline));
     titleRow->addStretch(1);
     auto* remove = new PlainTextButton(QStringLiteral("Remove"), TextStyle::caption, [](const QPalette& palette) {
-        return QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, palette), kRemoveOpacity);
+        const QColor red = QVColors::hue(QVColors::Hue::red, palette);
+        return QVColors::withAlpha(
+            red, QVColors::leastOpacity(red, QVColors::cardSurfaces(palette), kRemoveOpacity, kRemoveContrast));
     });
     remove->setObjectName(QStringLiteral("removeSecondHotkey"));
     m_removeSecond = remove;

@@ -4,6 +4,8 @@
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "support/ContrastRatio.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
@@ -311,11 +313,13 @@ TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOn
         bool noteShown;
     } steps[] = {
         {"commands, nothing asked", InputRoute::command(), true, false},
-        {"devices refused", [] {
+        {"devices refused",
+         [] {
              InputRoute route = InputRoute::command();
              route.missingConsent = InputRoute::kNoDeviceAccess;
              return route;
-         }(), true, true},
+         }(),
+         true, true},
         {"devices read", InputRoute::keyboardDevices(), true, false},
         {"X11", InputRoute::x11(), false, false},
     };
@@ -417,6 +421,45 @@ TEST_F(SettingsViewTest, ThePresetOfTheStoredPromptIsHighlightedAndClearShowsWhi
     QTest::keyClicks(section->editor(), QStringLiteral("X"));
     EXPECT_EQ(defaults().string(SettingsKeys::transcriptionPrompt), QStringLiteral("aXbc"));
     EXPECT_EQ(section->editor()->textCursor().position(), 2);
+}
+
+// The page's plain text buttons keep their tint, the red of Remove and Clear softened or not, and still
+// read at 4.5:1: measured on the drawn pixels against the card beside them, in both appearances.
+TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
+    struct Case {
+        const char* what;
+        std::function<QAbstractButton*(SettingsViewTest&)> button;  // shown by then
+    };
+    const Case cases[] = {
+        {"Add second shortcut", [](SettingsViewTest& t) { return t.trigger()->addSecondButton(); }},
+        {"Remove (the second hotkey's)",
+         [](SettingsViewTest& t) {
+             t.trigger()->addSecondButton()->click();
+             return t.trigger()->removeSecondButton();
+         }},
+        {"Clear (the prompt's)",
+         [](SettingsViewTest& t) {
+             return t.find<TranscriptionPromptSection>(QStringLiteral("transcriptionPrompt"))->clearButton();
+         }},
+    };
+    defaults().registerDefaults(SettingsKeys::registeredDefaults());
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        for (const Case& c : cases) {
+            SettingsView& page = openPage(SettingsTab::recording);
+            QAbstractButton* button = c.button(*this);
+            ASSERT_TRUE(button->isVisible()) << c.what;
+            page.scrollArea()->ensureWidgetVisible(button);
+            QCoreApplication::processEvents();
+            const QImage shot = page.grab().toImage();
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect area(button->mapTo(&page, QPoint(0, 0)), button->size());
+            ASSERT_TRUE(page.rect().contains(area)) << c.what << " is on the page";
+            const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+            EXPECT_GE(strongestContrastOnSurroundings(shot, pixels), 4.5) << c.what << " in " << look;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(SettingsViewTest, AppProfilesShowTheEmptyCardUntilAnApplicationIsSeen) {
