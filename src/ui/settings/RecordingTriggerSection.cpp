@@ -145,6 +145,7 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     m_secondaryRecorder->setObjectName(QStringLiteral("secondaryShortcut"));
     row->addWidget(m_secondary, 0, Qt::AlignVCenter);
     row->addWidget(m_secondaryRecorder, 1, Qt::AlignVCenter);
+    row->addStretch(0);
     column->addLayout(row);
 
     auto* add = new PlainTextButton(

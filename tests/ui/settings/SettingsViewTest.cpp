@@ -290,6 +290,11 @@ TEST_F(SettingsViewTest, TheRecordingKeyPickersShowWhatTheHotkeyRulesKept) {
             << "the picker shows the rule's result";
         EXPECT_EQ(trigger()->secondaryBlock()->isVisible(), step.secondaryShown);
         EXPECT_EQ(trigger()->addSecondButton()->isVisible(), !step.secondaryShown);
+        if (step.secondaryShown) {
+            EXPECT_EQ(trigger()->secondaryPicker()->mapTo(trigger(), QPoint(0, 0)).x(),
+                      trigger()->primaryPicker()->mapTo(trigger(), QPoint(0, 0)).x())
+                << "the second picker stands under the first, its recorder hidden or not";
+        }
     }
 
     // A second key kept from an earlier visit, set to none here: the block goes.
