@@ -1,43 +1,75 @@
 #include "ui/common/LinkButton.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 
 #include <QDesktopServices>
 #include <QPainter>
 
-LinkButton::LinkButton(const QString& text, const QUrl& url, TextStyle style, QWidget* parent)
-    : QAbstractButton(parent), m_url(url) {
-    setText(text);
+namespace {
+
+// A pressed button's words, a little fainter until it is let go.
+constexpr qreal kPressedOpacity = 0.7;
+// Room above and below an action's symbol and words, for an easier target.
+constexpr int kActionPadding = 2;
+
+}  // namespace
+
+LinkButton::LinkButton(TextStyle style, QWidget* parent) : QAbstractButton(parent) {
     TextStyles::apply(this, style);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+LinkButton::LinkButton(const QString& text, const QUrl& url, TextStyle style, QWidget* parent)
+    : LinkButton(style, parent) {
+    m_url = url;
+    m_colour = [](const QPalette& palette) { return QVColors::accentForeground(palette); };
+    setText(text);
     setToolTip(url.toString());
     connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
 }
 
+LinkButton::LinkButton(const QString& symbol, const QString& text, Colour colour, TextStyle style, QWidget* parent)
+    : LinkButton(style, parent) {
+    setContent(symbol, text, std::move(colour));
+}
+
+void LinkButton::setContent(const QString& symbol, const QString& text, Colour colour) {
+    m_symbol = symbol;
+    m_colour = std::move(colour);
+    setText(text);
+    updateGeometry();
+    update();
+}
+
 QSize LinkButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
-}
-
-void LinkButton::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void LinkButton::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    m_hovered = false;
-    update();
+    const int words = metrics.horizontalAdvance(text()) + 2;
+    if (m_symbol.isEmpty()) {
+        return {words, metrics.height()};
+    }
+    return {font().pixelSize() + kSymbolGap + words, metrics.height() + 2 * kActionPadding};
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor colour = m_colour(palette());
+    if (isDown()) {
+        colour = QVColors::faded(colour, kPressedOpacity);
+    }
+    QRect words = rect();
+    if (!m_symbol.isEmpty()) {
+        const int size = font().pixelSize();
+        Symbol::paint(painter, m_symbol, QRectF(0, (height() - size) / 2.0, size, size), colour);
+        words.setLeft(size + kSymbolGap);
+    }
     QFont face = font();
-    face.setUnderline(m_hovered || hasFocus());
+    face.setUnderline(underMouse() || hasFocus());
     painter.setFont(face);
-    painter.setPen(QVColors::accentForeground(palette()));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    painter.setPen(colour);
+    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }

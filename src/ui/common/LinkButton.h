@@ -3,26 +3,41 @@
 #include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPalette>
 #include <QUrl>
 
-// A link: text in the accent colour, underlined under the pointer, that opens its address in the
-// desktop's browser when clicked.
+#include <functional>
+
+// Words drawn as a link, after a symbol if there is one, in one colour worked out from the palette at
+// paint time so that it follows the appearance; underlined under the pointer or with the keyboard's focus,
+// fainter while pressed. A link to an address is in the accent colour and opens the address in the
+// desktop's browser when clicked; an action ("Copy", "View in History") does what its owner connects.
 class LinkButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    LinkButton(const QString& text, const QUrl& url, TextStyle style = TextStyle::body, QWidget* parent = nullptr);
+    using Colour = std::function<QColor(const QPalette&)>;
 
+    static constexpr int kSymbolGap = 4;
+
+    LinkButton(const QString& text, const QUrl& url, TextStyle style = TextStyle::body, QWidget* parent = nullptr);
+    LinkButton(const QString& symbol, const QString& text, Colour colour, TextStyle style, QWidget* parent = nullptr);
+
+    // Another symbol, words and colour at once, as a button that shows what it just did.
+    void setContent(const QString& symbol, const QString& text, Colour colour);
     QUrl url() const { return m_url; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
+    LinkButton(TextStyle style, QWidget* parent);
+
     QUrl m_url;
-    bool m_hovered = false;
+    QString m_symbol;
+    Colour m_colour;
 };

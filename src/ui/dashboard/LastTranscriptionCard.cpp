@@ -8,12 +8,12 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ModelContext.h"
 #include "ui/common/AnimatedValue.h"
+#include "ui/common/LinkButton.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dashboard/ClampedText.h"
-#include "ui/dashboard/PlainActionButton.h"
 #include "ui/dashboard/stats/RelativeTimeFormatter.h"
 
 #include <QClipboard>
@@ -75,9 +75,10 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_time(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, this)),
       m_text(new ClampedText(kCollapsedLines, this)),
       m_actions(new QWidget(this)),
-      m_copy(new PlainActionButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent, m_actions)),
-      m_viewInHistory(new PlainActionButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), accent,
-                                            m_actions)),
+      m_copy(
+          new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent, TextStyle::callout, m_actions)),
+      m_viewInHistory(new LinkButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), accent,
+                                     TextStyle::callout, m_actions)),
       m_words(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, m_actions)),
       m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
                                   QVColors::Tone::tertiary, this)),

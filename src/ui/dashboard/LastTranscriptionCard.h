@@ -13,9 +13,9 @@
 class AnimatedValue;
 class ClampedText;
 class Clock;
+class LinkButton;
 class ModelContext;
 class NotificationCenter;
-class PlainActionButton;
 class QWidget;
 class TextLabel;
 class Transcription;
@@ -60,8 +60,8 @@ public:
     bool showsPlaceholder() const;
     QString placeholderText() const;
     ClampedText* textView() const { return m_text; }
-    PlainActionButton* copyButton() const { return m_copy; }
-    PlainActionButton* viewInHistoryButton() const { return m_viewInHistory; }
+    LinkButton* copyButton() const { return m_copy; }
+    LinkButton* viewInHistoryButton() const { return m_viewInHistory; }
     double borderOpacity() const;
 
     void copy();
@@ -88,8 +88,8 @@ private:
     TextLabel* m_time;
     ClampedText* m_text;
     QWidget* m_actions;
-    PlainActionButton* m_copy;
-    PlainActionButton* m_viewInHistory;
+    LinkButton* m_copy;
+    LinkButton* m_viewInHistory;
     TextLabel* m_words;
     TextLabel* m_placeholder;
     QWidget* m_border;
