@@ -35,6 +35,13 @@ inline QColor over(const QColor& colour, const QColor& surface) {
                             mix(colour.blueF(), surface.blueF()));
 }
 
+// `area`, in a widget's logical pixels, as the pixels of its picture `image` (drawn at its device pixel
+// ratio).
+inline QRect imagePixels(const QImage& image, const QRect& area) {
+    const qreal ratio = image.devicePixelRatio();
+    return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+}
+
 // How many pixels of each colour `area` of `image` holds.
 inline QHash<QRgb, int> colourCounts(const QImage& image, const QRect& area) {
     const QRect inside = area.intersected(image.rect());

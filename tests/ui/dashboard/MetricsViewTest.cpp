@@ -459,12 +459,11 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
         ASSERT_TRUE(view.modelBanner()->isVisible() && view.permissionBanner()->isVisible());
         ASSERT_TRUE(view.chartCard()->showsPlot());
         const QImage shot = view.grab().toImage();
-        const qreal ratio = shot.devicePixelRatio();
         for (const Case& c : cases) {
             const QRect area = c.area(view);
             ASSERT_TRUE(!area.isEmpty() && view.rect().contains(area)) << c.what << " is on the page";
-            const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-            EXPECT_GE(strongestContrastOnSurroundings(shot, pixels), c.minimum) << c.what << " in " << look;
+            EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), c.minimum)
+                << c.what << " in " << look;
         }
     }
     Appearance::apply(QStringLiteral("light"));

@@ -457,11 +457,9 @@ TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
             page.scrollArea()->ensureWidgetVisible(button);
             QCoreApplication::processEvents();
             const QImage shot = page.grab().toImage();
-            const qreal ratio = shot.devicePixelRatio();
             const QRect area(button->mapTo(&page, QPoint(0, 0)), button->size());
             ASSERT_TRUE(page.rect().contains(area)) << c.what << " is on the page";
-            const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-            EXPECT_GE(strongestContrastOnSurroundings(shot, pixels), 4.5) << c.what << " in " << look;
+            EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5) << c.what << " in " << look;
         }
     }
     Appearance::apply(QStringLiteral("light"));
