@@ -68,6 +68,8 @@ QList<OnboardingProbes::AccessIssue> StandardOnboardingProbes::accessIssues() {
         case PermissionChecks::Reason::noXTest:
             issues << AccessIssue::noXTest;
             break;
+        case PermissionChecks::Reason::typingRefused:
+            break;  // the portal's session, below, tells the wizard
         case PermissionChecks::Reason::noAccessibilityBus:
             issues << AccessIssue::noAccessibilityBus;
             break;
@@ -86,7 +88,8 @@ QList<OnboardingProbes::AccessIssue> StandardOnboardingProbes::accessIssues() {
             issues << AccessIssue::typingNeedsConsent;
             break;
         case RemoteDesktopSession::State::ended:
-            // Refused or stopped: asked no more this run, the clipboard stands in (the paster's route too).
+            // Refused or stopped: the wizard asks no more (the Permissions tab can), the clipboard stands in
+            // (the paster's route too).
             issues << AccessIssue::noTypingRoute;
             break;
         case RemoteDesktopSession::State::started:

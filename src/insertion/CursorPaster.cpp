@@ -140,7 +140,19 @@ private:
     void leaveOnClipboard(const QString& text, const char* why) {
         ClipboardManager::setClipboard(text, true, *m_services.pasteboard);
         qCInfo(lcCursorPaster) << "Paste: left" << privateText(text) << "on the clipboard:" << why;
-        m_services.notes->showNotification(CursorPaster::kCopiedNote, NotificationType::warning, kCopiedNoteSeconds);
+        showKeysFailedNote();
+    }
+
+    // The keys did not go out. Where the desktop refused them or took them back, the user can allow them
+    // again from the accessibility permission, which the note points to.
+    void showKeysFailedNote() {
+        if (m_services.keys->isAvailable()) {
+            m_services.notes->showNotification(CursorPaster::kCopiedNote, NotificationType::warning,
+                                               kCopiedNoteSeconds);
+        } else {
+            m_services.notes->showNotification(CursorPaster::kNotTrustedNote, NotificationType::warning,
+                                               kNotTrustedNoteSeconds);
+        }
     }
 
     QCoro::Task<> paste(Request request) {
@@ -253,8 +265,7 @@ private:
             terminal ? KeySynthesizer::PasteKeys::controlShiftV : KeySynthesizer::PasteKeys::controlV);
         if (outcome != KeySynthesizer::Outcome::sent) {
             qCInfo(lcCursorPaster) << "Paste: no paste keys sent;" << privateText(finalText) << "left on the clipboard";
-            m_services.notes->showNotification(CursorPaster::kCopiedNote, NotificationType::warning,
-                                               kCopiedNoteSeconds);
+            showKeysFailedNote();
             co_return;
         }
         const Clock::Instant pastedAt = m_services.clock->monotonicNow();

@@ -1,4 +1,5 @@
 #include "PasterServices.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/RemoteDesktopSession.h"
 #include "support/Eventually.h"
@@ -11,7 +12,8 @@
 // Typing at the cursor on a desktop that takes keys through its RemoteDesktop portal (GNOME, KDE): the
 // real xdg-desktop-portal with a desktop back-end the test drives, and the paste as the application
 // runs it. What the desktop receives is the keysyms of the text; what it cannot type goes by the
-// clipboard; a desktop that says no leaves the text on the clipboard with the note.
+// clipboard; a desktop that says no leaves the text on the clipboard with the note until the user allows
+// the keys on being asked again.
 
 namespace {
 
@@ -157,7 +159,7 @@ TEST_F(PortalTypingTest, TextsWithCharactersOutsideTheKeymapArePasted) {
 }
 
 // The user says no in the desktop's dialog, or later stops the session from the desktop: the text waits
-// on the clipboard with the note, and the user is not asked again in this run.
+// on the clipboard with the note that points to the permission, and no dictation asks the user again.
 TEST_F(PortalTypingTest, ARefusedOrEndedSessionLeavesTheTextOnTheClipboard) {
     FakePortalBackend& desktop = portal.backend();
     for (const bool refused : {true, false}) {
@@ -177,14 +179,53 @@ TEST_F(PortalTypingTest, ARefusedOrEndedSessionLeavesTheTextOnTheClipboard) {
         for (const QString& text : {QStringLiteral("Hello there"), QStringLiteral("Grüße")}) {
             paste(text);
             EXPECT_EQ(pasteboard.text(), text);
-            EXPECT_EQ(notes.currentTitle(), CursorPaster::kCopiedNote);
+            EXPECT_EQ(notes.currentTitle(), CursorPaster::kNotTrustedNote);
             EXPECT_TRUE(notes.isVisible());
         }
         EXPECT_TRUE(desktop.keys.isEmpty());
-        EXPECT_EQ(desktop.remoteSessionsCreated, sessionsBefore + 1) << "asked once in this run";
+        EXPECT_EQ(desktop.remoteSessionsCreated, sessionsBefore + 1) << "dictations ask once";
+        EXPECT_TRUE(keys->wasRefused());
+        EXPECT_EQ(PermissionChecks::accessibility({*keys, QStringLiteral("no-such-connection")}).missing,
+                  (QList{PermissionChecks::Reason::typingRefused, PermissionChecks::Reason::noAccessibilityBus}));
         clock.advanceSeconds(CursorPaster::kRestoreWithoutRequestSeconds + 1);
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Grüße")) << "nothing restored over the dictation";
     }
+}
+
+// Refused, the keys are asked for again from the permissions (the card's button): each time a new
+// session whose start shows the desktop's dialog. Once the user allows it, the next dictation goes as
+// keys, in the same run of Quelvox.
+TEST_F(PortalTypingTest, ARefusedPermissionIsAskedForAgainAndUsedOnceAllowed) {
+    FakePortalBackend& desktop = portal.backend();
+    desktop.startResponse = 1;
+    startKeys();
+    paste(QStringLiteral("Hello there"));
+    ASSERT_EQ(notes.currentTitle(), CursorPaster::kNotTrustedNote);
+    ASSERT_EQ(desktop.remoteSessionsCreated, 1);
+    const PermissionChecks::Desktop permissions{*keys, QStringLiteral("no-such-connection")};
+    const auto refusedNow = [&] {
+        return PermissionChecks::accessibility(permissions).missing.contains(PermissionChecks::Reason::typingRefused);
+    };
+
+    PermissionChecks::requestAccessibility(permissions);
+    ASSERT_TRUE(eventually([&] {
+        return desktop.remoteSessionsCreated == 2 && keys->session()->state() == RemoteDesktopSession::State::ended;
+    }));
+    EXPECT_TRUE(refusedNow()) << "refused again";
+
+    desktop.startResponse = 0;
+    PermissionChecks::requestAccessibility(permissions);
+    ASSERT_TRUE(eventually([&] { return keys->isAvailable(); }));
+    EXPECT_EQ(desktop.remoteSessionsCreated, 3);
+    EXPECT_FALSE(refusedNow());
+    EXPECT_FALSE(PermissionChecks::accessibility(permissions).missing.contains(PermissionChecks::Reason::noXTest));
+    PermissionChecks::requestAccessibility(permissions);
+    EXPECT_EQ(desktop.remoteSessionsCreated, 3) << "a granted session is not asked for again";
+
+    pasteboard.owned.clear();
+    paste(QStringLiteral("Hi there"));
+    EXPECT_EQ(describe(desktop.keys), describe(typed(QStringLiteral("Hi there"))));
+    EXPECT_TRUE(pasteboard.owned.isEmpty());
 }
 
 // The desktop ends the session while the paste keys go out (Control is down): the text stays on the
@@ -194,7 +235,7 @@ TEST_F(PortalTypingTest, TheSessionEndingDuringThePasteKeysLeavesTheText) {
     startKeys();
     paste(QStringLiteral("Grüße"));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Grüße"));
-    EXPECT_EQ(notes.currentTitle(), CursorPaster::kCopiedNote);
+    EXPECT_EQ(notes.currentTitle(), CursorPaster::kNotTrustedNote);
     EXPECT_EQ(keys->session()->state(), RemoteDesktopSession::State::ended);
     clock.advanceSeconds(CursorPaster::kRestoreWithoutRequestSeconds + 1);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Grüße"));
@@ -234,7 +275,7 @@ TEST_F(PortalTypingTest, AVersionTwoPortalsPermissionIsKeptForTheNextRun) {
     startKeys(2);
     paste(QStringLiteral("ok"));
     EXPECT_FALSE(defaults.contains(RemoteDesktopSession::kRestoreTokenKey)) << "the permission it stood for is gone";
-    EXPECT_EQ(notes.currentTitle(), CursorPaster::kCopiedNote);
+    EXPECT_EQ(notes.currentTitle(), CursorPaster::kNotTrustedNote);
 }
 
 // At quit the session closes: the desktop lets go of whatever our keyboard held.

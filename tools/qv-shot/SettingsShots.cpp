@@ -82,6 +82,9 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
         microphone.missing = {Reason::noMicrophone};
         accessibility.missing = {Reason::waylandSession, Reason::noXTest};
         break;
+    case Permissions::typingRefused:
+        accessibility.missing = {Reason::typingRefused};
+        break;
     }
     SettingsServices services = SettingsServices::standard(env.view());
     services.permissions = [microphone, accessibility] {

@@ -29,6 +29,7 @@ enum class Permissions {
     accessibilityMissing,  // the accessibility bus switched off
     microphoneMissing,     // no sound server
     bothMissing,           // a server without a microphone, a Wayland session without XTEST
+    typingRefused,         // the desktop's user said no to Quelvox's keys
 };
 QWidget* permissions(ShotEnvironment& env, Permissions state);
 QWidget* resetAppAlert(ShotEnvironment& env);

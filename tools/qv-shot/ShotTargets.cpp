@@ -387,6 +387,12 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The Permissions tab with neither: no microphone, a Wayland session without XTEST"),
          QSize(760, 1500),
          [](ShotEnvironment& env) { return SettingsShots::permissions(env, SettingsShots::Permissions::bothMissing); }},
+        {QStringLiteral("settings-permissions-typing-refused"),
+         QStringLiteral("The Permissions tab after the desktop's user said no to Quelvox's keys (GNOME, KDE)"),
+         QSize(760, 1500),
+         [](ShotEnvironment& env) {
+             return SettingsShots::permissions(env, SettingsShots::Permissions::typingRefused);
+         }},
         {QStringLiteral("settings-about"), QStringLiteral("The Settings page's About tab"), QSize(760, 730),
          [](ShotEnvironment& env) { return SettingsShots::page(env, SettingsTab::about); }},
         {QStringLiteral("settings-search-mic"), QStringLiteral("The Settings page searching for \"mic\""),

@@ -130,16 +130,23 @@ PortalKeySynthesizer::KeymapHas desktopKeymap() {
     return PortalKeySynthesizer::isPrintableAscii;
 }
 
+void announceTypingRoute(const TypingRoute& route) {
+    if (route == DesktopRoutes::shared().typingRoute()) {
+        return;
+    }
+    qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
+    DesktopRoutes::shared().setTypingRoute(route);
+}
+
 // Keys through the desktop's RemoteDesktop portal; the route turns to the clipboard when the user refuses
-// them or the desktop ends the session.
+// them or the desktop ends the session, and back when the user allows them on being asked again.
 std::unique_ptr<KeySynthesizer> makePortalKeySynthesizer(uint version) {
     auto synthesizer = std::make_unique<PortalKeySynthesizer>(QDBusConnection::sessionBus(), UserDefaults::standard(),
                                                               version, desktopKeymap());
-    QObject::connect(synthesizer->session(), &RemoteDesktopSession::ended, synthesizer.get(), [] {
-        const TypingRoute route = TypingRoute::clipboardOnly();
-        qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description;
-        DesktopRoutes::shared().setTypingRoute(route);
-    });
+    QObject::connect(synthesizer->session(), &RemoteDesktopSession::ended, synthesizer.get(),
+                     [] { announceTypingRoute(TypingRoute::clipboardOnly()); });
+    QObject::connect(synthesizer->session(), &RemoteDesktopSession::started, synthesizer.get(),
+                     [] { announceTypingRoute(TypingRoute::remoteDesktop()); });
     return synthesizer;
 }
 

@@ -19,8 +19,13 @@ public:
 
     virtual ~KeySynthesizer() = default;
 
-    // Whether keys can be sent at all (an X server with XTest).
+    // Whether keys can be sent at all (an X server with XTest; the desktop's permission where it asks).
     virtual bool isAvailable() = 0;
+    // Whether the keys are unavailable because the desktop's user refused them or the desktop took them
+    // back, which asking again may change.
+    virtual bool wasRefused() const { return false; }
+    // Asks the desktop again for keys it refused (its own dialog); the answer shows in isAvailable().
+    virtual void askAgain() {}
     virtual Reach reach() const { return Reach::everyProgram; }
     // Whether the program the keys reach can read the clipboard we own, so that a paste shortcut pastes
     // our text. Not so for a Wayland desktop's own programs while our clipboard is the X server's.

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioHal.h"
 #include "platform/base/Logging.h"
+#include "platform/desktop/AccessibilitySwitch.h"
 #include "platform/desktop/KeySynthesizer.h"
 
 #include <QDBusConnection>
@@ -52,7 +53,7 @@ PermissionChecks::Check PermissionChecks::accessibility(const Desktop& desktop) 
         check.missing << Reason::waylandSession;
     }
     if (!desktop.keys.isAvailable()) {
-        check.missing << Reason::noXTest;
+        check.missing << (desktop.keys.wasRefused() ? Reason::typingRefused : Reason::noXTest);
     }
     switch (accessibilityBus(desktop.busConnectionName)) {
     case BusState::absent:
@@ -65,6 +66,13 @@ PermissionChecks::Check PermissionChecks::accessibility(const Desktop& desktop) 
         break;
     }
     return check;
+}
+
+void PermissionChecks::requestAccessibility(const Desktop& desktop) {
+    AccessibilitySwitch::turnOn(desktop.busConnectionName);
+    if (desktop.keys.wasRefused()) {
+        desktop.keys.askAgain();
+    }
 }
 
 PermissionChecks::Level PermissionChecks::level(bool microphoneGranted, bool accessibilityGranted) {
@@ -92,6 +100,9 @@ QString PermissionChecks::describe(Reason reason) {
         return QStringLiteral("This is a Wayland session: typed text reaches only programs that run under X11.");
     case Reason::noXTest:
         return QStringLiteral("The X server does not offer the XTEST extension that typing needs.");
+    case Reason::typingRefused:
+        return QStringLiteral("Typing was not allowed in the desktop\u2019s dialog, or the desktop stopped it; "
+                              "\u201cTurn On Accessibility\u201d asks again.");
     case Reason::noAccessibilityBus:
         return QStringLiteral("The accessibility bus (AT-SPI) is not running.");
     case Reason::accessibilityOff:

@@ -21,6 +21,7 @@ public:
         noMicrophone,        // the server offers no input but the monitors of its outputs
         waylandSession,      // the keys reach X11 programs only, never a native Wayland one
         noXTest,             // no X server, or one without the XTEST extension
+        typingRefused,       // the desktop's user refused our keys in its dialog, or the desktop took them back
         noAccessibilityBus,  // org.a11y.Bus did not answer on the session bus
         accessibilityOff,    // the bus runs but programs were not asked to expose their fields
     };
@@ -41,6 +42,9 @@ public:
 
     static Check microphone(AudioHal& hal);
     static Check accessibility(const Desktop& desktop);
+    // What "Turn On Accessibility" does: switches the accessibility bus on and asks the desktop again for
+    // the keys it refused (its dialog shows). The answers show in the next accessibility().
+    static void requestAccessibility(const Desktop& desktop);
     static Level level(bool microphoneGranted, bool accessibilityGranted);
 
     // This session: the keys of KeySynthesizer::shared() and the session bus.

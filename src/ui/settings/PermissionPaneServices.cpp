@@ -4,15 +4,13 @@
 #include "platform/base/AppRelauncher.h"
 #include "platform/base/BundleInfo.h"
 #include "platform/desktop/Accessibility.h"
-#include "platform/desktop/AccessibilitySwitch.h"
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/Permissions.h"
 
 namespace {
 
 void turnOnSessionAccessibility() {
-    const PermissionChecks::Desktop desktop = PermissionChecks::sessionDesktop();
-    AccessibilitySwitch::turnOn(desktop.busConnectionName);
+    PermissionChecks::requestAccessibility(PermissionChecks::sessionDesktop());
     if (const std::optional<RunningApplication> front = ApplicationWorkspace::shared().frontmostApplication()) {
         // Answered on the accessibility client's own thread; nobody waits for it.
         Accessibility::shared().focusedElement(front->processIdentifier);

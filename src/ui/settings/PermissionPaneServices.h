@@ -13,8 +13,9 @@ struct PermissionPaneServices {
     // Each read afresh at every call.
     std::function<PermissionChecks::Check()> checkMicrophone;
     std::function<PermissionChecks::Check()> checkAccessibility;
-    // Switches the session's accessibility on and asks the accessibility bus for the focused program (the
-    // answer is not needed: asking makes the bus start serving us).
+    // Switches the session's accessibility on, asks the desktop again for keys it refused (its dialog), and
+    // asks the accessibility bus for the focused program (the answer is not needed: asking makes the bus
+    // start serving us).
     std::function<void()> turnOnAccessibility;
     std::function<void()> openSoundSettings;
     AppRelauncher& relauncher;

@@ -1,8 +1,11 @@
 #include "platform/audio/AudioHal.h"
 #include "platform/desktop/AccessibilitySwitch.h"
 #include "platform/desktop/PermissionChecks.h"
+#include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "support/Eventually.h"
 #include "support/FakeKeySynthesizer.h"
+#include "support/FakePortalBackend.h"
+#include "support/PortalSession.h"
 #include "support/PrivateAccessibilityBus.h"
 #include "support/PulseCommands.h"
 #include "ui/common/TextLabel.h"
@@ -61,7 +64,7 @@ protected:
                 .turnOnAccessibility =
                     [this, desktop] {
                         ++m_turnOns;
-                        AccessibilitySwitch::turnOn(desktop.busConnectionName);
+                        PermissionChecks::requestAccessibility(desktop);
                     },
                 .openSoundSettings = [this] { ++m_soundSettingsOpened; },
                 .relauncher = m_relauncher,
@@ -193,6 +196,44 @@ TEST_F(PermissionsViewTest, TurnOnAccessibilitySwitchesTheBusOn) {
     EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Granted"));
     EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("All Permissions Granted"));
     EXPECT_EQ(m_soundSettingsOpened, 0);
+}
+
+// A desktop that asks its user before a program may type (GNOME, KDE): the real portal, with a desktop
+// whose user said no to the first dictation. The card says so, and its button asks the desktop again,
+// in the same run: once allowed, the card turns green and the keys reach the desktop.
+TEST_F(PermissionsViewTest, TypingTheDesktopRefusedIsAskedForAgain) {
+    PortalSession portal;
+    ASSERT_TRUE(portal.isReady()) << portal.problem().toStdString();
+    FakePortalBackend& desktop = portal.backend();
+    desktop.startResponse = 1;
+    QDBusConnection bus = portal.clientBus();
+    const std::optional<uint> version = RemoteDesktopSession::offeredVersion(bus);
+    ASSERT_TRUE(version.has_value());
+    PortalKeySynthesizer keys(bus, m_env->defaults(), *version, PortalKeySynthesizer::isPrintableAscii);
+    const auto outcomeOf = [](QFuture<KeySynthesizer::Outcome> future) {
+        return eventually([&] { return future.isFinished(); }) ? std::optional(future.result()) : std::nullopt;
+    };
+    ASSERT_EQ(outcomeOf(keys.typeText(QStringLiteral("a"))), KeySynthesizer::Outcome::unavailable);
+
+    useSoundServer(true);
+    PermissionsView& view = openTab({keys, QDBusConnection::sessionBus().name()});
+    PermissionCard* card = view.card(PermissionType::accessibility);
+    EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Required"));
+    EXPECT_EQ(card->reasonsText()->text(), PermissionChecks::describe(Reason::typingRefused));
+    EXPECT_EQ(card->button()->text(), QStringLiteral("Turn On Accessibility"));
+    EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("One Permission Missing"));
+
+    desktop.startResponse = 0;
+    click(card->button());
+    EXPECT_TRUE(eventually([&] {
+        nextPoll();
+        return view.accessibilityGranted();
+    }));
+    EXPECT_EQ(desktop.remoteSessionsCreated, 2) << "asked once more";
+    EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Granted"));
+    EXPECT_EQ(outcomeOf(keys.typeText(QStringLiteral("ok"))), KeySynthesizer::Outcome::sent);
+    EXPECT_EQ(desktop.keys.size(), 4);
+    m_page.reset();  // it reads the keys, which go first
 }
 
 // Readings: on showing (with one second look at a missing microphone per tab), then every two seconds

@@ -21,6 +21,8 @@ PortalKeySynthesizer::PortalKeySynthesizer(QDBusConnection bus, UserDefaults& se
     : QObject(parent),
       m_session(std::make_unique<RemoteDesktopSession>(std::move(bus), settings, version)),
       m_keymapHas(std::move(keymapHas)) {
+    connect(m_session.get(), &RemoteDesktopSession::ended, this, [this] { m_refused = true; });
+    connect(m_session.get(), &RemoteDesktopSession::started, this, [this] { m_refused = false; });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // The desktop lets go of our keys with the session; its bus goes with the application.
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_session.reset(); });
@@ -28,6 +30,12 @@ PortalKeySynthesizer::PortalKeySynthesizer(QDBusConnection bus, UserDefaults& se
 }
 
 PortalKeySynthesizer::~PortalKeySynthesizer() = default;
+
+void PortalKeySynthesizer::askAgain() {
+    if (m_session) {
+        m_session->askAgain();
+    }
+}
 
 bool PortalKeySynthesizer::isPrintableAscii(std::uint32_t keysym) {
     return keysym >= 0x20 && keysym <= 0x7e;

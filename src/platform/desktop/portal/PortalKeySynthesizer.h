@@ -36,7 +36,10 @@ public:
                          QObject* parent = nullptr);
     ~PortalKeySynthesizer() override;
 
-    bool isAvailable() override { return true; }
+    // Until the desktop refuses or ends the session; again once it grants a new one.
+    bool isAvailable() override { return !m_refused; }
+    bool wasRefused() const override { return m_refused; }
+    void askAgain() override;
     bool canType(const QString& text) const override { return keysOf(text).has_value(); }
     QFuture<bool> isCapsLockOn() override;
     // A text with a character the keymap lacks sends nothing and reports `unavailable`.
@@ -63,4 +66,5 @@ private:
     KeymapHas m_keymapHas;
     std::deque<Job> m_jobs;
     bool m_running = false;
+    bool m_refused = false;
 };

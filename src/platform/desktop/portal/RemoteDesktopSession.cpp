@@ -83,6 +83,7 @@ QCoro::Task<bool> RemoteDesktopSession::start() {
 QCoro::Task<> RemoteDesktopSession::open() {
     QPointer<RemoteDesktopSession> self(this);
     m_state = State::starting;
+    m_closedWhileStarting = false;
     const QString sessionToken = PortalRequest::newToken("quelvox_keys");
     QString token = PortalRequest::newToken("quelvox_create");
     QDBusMessage create = call(QStringLiteral("CreateSession"));
@@ -219,6 +220,14 @@ void RemoteDesktopSession::close() {
             Q_EMIT settled();
         }
     }
+}
+
+void RemoteDesktopSession::askAgain() {
+    if (m_state != State::ended) {
+        return;
+    }
+    qCInfo(lcRemoteDesktop) << "asking the desktop again for a remote keyboard";
+    open();
 }
 
 void RemoteDesktopSession::closeSessionObject() {

@@ -17,7 +17,8 @@ class UserDefaults;
 // From the portal's version 2 on, the user's answer is kept: the desktop hands out a token with it,
 // stored in the settings and shown at the next start, so it does not ask again. Main thread.
 //
-// A refused or closed session stays so: nothing asks the user again until the next run of Quelvox.
+// A refused or closed session stays so: no dictation asks the user again; only askAgain() does (the user
+// asked for it in Quelvox's permissions).
 class RemoteDesktopSession : public QObject {
     Q_OBJECT
 
@@ -48,11 +49,14 @@ public:
     QCoro::Task<bool> send(std::vector<Key> keys);
     // Ends the session; the desktop lets go of whatever our keyboard held.
     void close();
+    // After a refusal or an end: a new session, whose start shows the desktop's dialog now. Nothing while
+    // a session runs or starts.
+    void askAgain();
 
 Q_SIGNALS:
     // Keys can be sent.
     void started();
-    // Refused, closed by the desktop, or the portal went away: no more keys this run.
+    // Refused, closed by the desktop, or the portal went away: no more keys until askAgain().
     void ended(const QString& reason);
     // A start finished, whichever way.
     void settled();
