@@ -141,19 +141,6 @@ protected:
         return field;
     }
 
-    // Runs a wl-clipboard command as the desktop's user; its output (wl-copy leaves a server of its own).
-    QByteArray clipboardCommand(const QString& command, const QStringList& arguments, const QByteArray& input = {}) {
-        QProcess process;
-        process.setProcessEnvironment(session.environment());
-        QStringList line = session.asUser();
-        line << command << arguments;
-        process.start(line.takeFirst(), line);
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput();
-    }
-
     QTemporaryDir programs;
     const QString program = runnableByTheDesktopsUser(programs.path());
     WaylandSession session{{.swayConfig = bindings(program), .sound = true}};
@@ -180,8 +167,8 @@ TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboa
                    "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false,
                    "UseClipboardPaste": true})");
     settings.close();
-    clipboardCommand(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
-                     "what the user copied");
+    session.runAsUser(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
+                      "what the user copied");
 
     QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser());
@@ -190,7 +177,7 @@ TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboa
     EXPECT_TRUE(quelvox.logged(QStringLiteral("Paste: Ctrl+V posted"))) << quelvox.output().toStdString();
     const QDeadlineTimer restoring(20s);
     QByteArray clipboard;
-    while ((clipboard = clipboardCommand(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")})) !=
+    while ((clipboard = session.runAsUser(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")})) !=
                "what the user copied" &&
            !restoring.hasExpired()) {
         quelvox.pump(200ms);

@@ -24,10 +24,10 @@ protected:
           notes(clock),
           tracker({accessibility, workspace, clock, [] { return true; }, &presenter}) {}
 
-    // The paste uses these services and `keys` from now on.
-    void installPaster(KeySynthesizer& keys) {
-        CursorPaster::install(
-            {&keys, &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
+    // The paste uses these services and `keys` from now on, and `clipboard` in place of the one in memory.
+    void installPaster(KeySynthesizer& keys, Pasteboard* clipboard = nullptr) {
+        CursorPaster::install({&keys, clipboard != nullptr ? clipboard : &pasteboard, &accessibility, &workspace,
+                               &profiles, &defaults, &clock, &notes, &tracker});
     }
 
     QTemporaryDir folder;

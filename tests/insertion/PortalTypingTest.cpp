@@ -72,8 +72,8 @@ KeySynthesizer::Outcome outcomeOf(QFuture<KeySynthesizer::Outcome> future) {
 class PortalTypingTest : public ::testing::Test, protected PasterServices {
 protected:
     PortalTypingTest() {
-        defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), false},
-                                   {QStringLiteral("AutoLearnCorrections"), false}});
+        defaults.registerDefaults(
+            {{QStringLiteral("AppendTrailingSpace"), false}, {QStringLiteral("AutoLearnCorrections"), false}});
         workspace.frontmost =
             FakeApplicationWorkspace::app(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), kPid);
     }

@@ -264,20 +264,43 @@ QByteArray WaylandSession::swaymsg(const QStringList& arguments) const {
     return process.readAllStandardOutput();
 }
 
-QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const {
+QByteArray WaylandSession::runAsUser(const QString& program, const QStringList& arguments,
+                                     const QByteArray& input) const {
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    QStringList line = asUser();
+    line << program << arguments;
+    process.start(line.takeFirst(), line);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
+
+QString WaylandSession::runnableCopy(const QString& program) const {
     // A copy the session's user may run, wherever the build lies.
-    const QString copy = sharedFolder() + QStringLiteral("/qv-target");
+    const QString copy = sharedFolder() + QLatin1Char('/') + QFileInfo(program).fileName();
     if (!QFileInfo::exists(copy)) {
-        QFile::copy(QvTarget::program(), copy);
+        QFile::copy(program, copy);
         QFile::setPermissions(
             copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
         giveToUser(copy);
     }
+    return copy;
+}
+
+QvTarget::Options WaylandSession::waylandTarget(QvTarget::Options options) const {
     options.environment = m_environment;
     options.platform = QStringLiteral("wayland");
     options.wrapper = asUser();
-    options.program = copy;
+    options.program = runnableCopy(QvTarget::program());
     return options;
+}
+
+GtkField::Options WaylandSession::waylandGtkField() const {
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    return {.environment = environment, .wrapper = asUser(), .program = runnableCopy(GtkField::program())};
 }
 
 bool WaylandSession::showsWindowOf(qint64 pid) const {
@@ -290,15 +313,16 @@ bool WaylandSession::focusesWindowOf(qint64 pid) const {
                     true);
 }
 
-bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
-    const qint64 pid = target.pid();
+bool WaylandSession::focusWindowOf(qint64 pid) const {
     // Asked of sway each time: a window mapped meanwhile (another program's) may have taken the focus.
-    return target.isRunning() &&
-           eventually(
-               [&] {
-                   swaymsg({QStringLiteral("[pid=%1] focus").arg(pid)});
-                   return focusesWindowOf(pid);
-               },
-               10s) &&
-           target.focusWithin(field);
+    return eventually(
+        [&] {
+            swaymsg({QStringLiteral("[pid=%1] focus").arg(pid)});
+            return focusesWindowOf(pid);
+        },
+        10s);
+}
+
+bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
+    return target.isRunning() && focusWindowOf(target.pid()) && target.focusWithin(field);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/GtkField.h"
 #include "support/QvTarget.h"
 
 #include <QProcess>
@@ -49,16 +50,25 @@ public:
 
     // Runs swaymsg with `arguments`; its output.
     QByteArray swaymsg(const QStringList& arguments) const;
+    // Runs `program` as the session's user with `input` on its standard input, until it ends; its output.
+    // (wl-copy ends at once, leaving a server of its own to serve its copy.)
+    QByteArray runAsUser(const QString& program, const QStringList& arguments, const QByteArray& input = {}) const;
     // `options` for qv-target as a native Wayland program of this desktop, run as its user.
     QvTarget::Options waylandTarget(QvTarget::Options options = {}) const;
+    // qv-gtk-field as a native Wayland program (GDK_BACKEND=wayland) of this desktop, run as its user.
+    GtkField::Options waylandGtkField() const;
     // Whether sway shows a window of process `pid` (mapped, wherever it lies); whether one has the focus.
     bool showsWindowOf(qint64 pid) const;
     bool focusesWindowOf(qint64 pid) const;
+    // Gives the window of process `pid` the focus (as a click would); true once sway says it has it.
+    bool focusWindowOf(qint64 pid) const;
     // Gives the target's window the focus (as a click would) and moves it to `field` inside the program;
     // true once sway and the program agree.
     bool focusTarget(QvTarget& target, const QString& field = QStringLiteral("line")) const;
 
 private:
+    // A copy of `program` in the shared folder, which the session's user may run wherever the build lies.
+    QString runnableCopy(const QString& program) const;
     QProcess& startAsUser(const QString& name, const QString& program, const QStringList& arguments);
     bool fail(const QString& why);
     bool startBus();
