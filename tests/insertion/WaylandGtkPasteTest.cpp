@@ -77,8 +77,12 @@ TEST_F(WaylandGtkPasteTest, TypedEveryCharacterLandsExactlyAndTheClipboardStaysT
 // key arrives as "v" with Control held, nothing pastes), while Qt's do (see the sway end-to-end test).
 TEST_F(WaylandGtkPasteTest, ItPastesOurClipboardExactlyAndTheUsersClipboardComesBack) {
     copyAsTheUser();
-    const Pasteboard::Read saved = clipboard.readClipboard({}).result();
-    ASSERT_EQ(saved.status, Pasteboard::Read::Status::ok);
+    Pasteboard::Read saved;
+    // wl-copy forks a process for each read, which a loaded machine may start too late for the deadline.
+    ASSERT_TRUE(eventually([&] {
+        saved = clipboard.readClipboard({}).result();
+        return saved.status == Pasteboard::Read::Status::ok;
+    }));
     clipboard.own(ClipboardManager::content(kDictation, true));
     field->paste();
     QString got;

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -25,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // Version 2 adds the primary selection; version 1 serves the clipboard alone.
 constexpr std::uint32_t kManagerVersion = 2;
+// The compositor confirms a new selection within a millisecond; one that hangs must not hold up the app.
+constexpr std::chrono::milliseconds kOwnConfirmation{250};
 
 struct Binding {
     wl_seat* seat = nullptr;
@@ -333,7 +337,15 @@ void WaylandClipboard::read(Selection selection, ReadLimits limits, std::functio
 std::uint64_t WaylandClipboard::own(Content content) {
     const std::uint64_t generation = m_nextGeneration++;
     if (m_available) {
-        post([this, content = std::move(content), generation]() mutable { ownNow(std::move(content), generation); });
+        // The paste keys follow at once on a connection of their own: the compositor must hold the new
+        // selection before it takes them, or the program pastes what the clipboard held before.
+        auto owned = std::make_shared<std::promise<void>>();
+        std::future<void> confirmed = owned->get_future();
+        post([this, content = std::move(content), generation, owned]() mutable {
+            ownNow(std::move(content), generation);
+            owned->set_value();
+        });
+        confirmed.wait_for(kOwnConfirmation);
     }
     return generation;
 }
@@ -429,5 +441,6 @@ void WaylandClipboard::ownNow(Content content, std::uint64_t generation) {
     s.content = std::move(content);
     s.generation = generation;
     zwlr_data_control_device_v1_set_selection(s.device, source);
-    wl_display_flush(s.display);
+    // Answered once the compositor has taken the selection and told the focused program of it.
+    wl_display_roundtrip(s.display);
 }

@@ -70,7 +70,8 @@ public:
 
     // `done` runs on the clipboard's thread.
     void read(Selection selection, ReadLimits limits, std::function<void(ReadResult)> done);
-    // Owns the clipboard with `content` from now on; its generation (never 0).
+    // Owns the clipboard with `content` from now on; its generation (never 0). On return the compositor
+    // holds the new selection (unless it took longer than a quarter second to say so).
     std::uint64_t own(Content content);
 
     // Whether a MIME type carries plain text ("text/plain;charset=utf-8", "UTF8_STRING").

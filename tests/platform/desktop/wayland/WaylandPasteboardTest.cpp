@@ -137,17 +137,23 @@ TEST_F(WaylandPasteboardTest, OurContentIsServedUntilAnotherProgramCopies) {
     EXPECT_TRUE(lost.isEmpty());
 }
 
-// The point of it all: a native Wayland program pastes our text with Ctrl+V.
+// The point of it all: a native Wayland program pastes our text with Ctrl+V, each time the text just
+// put there. The paste keys go out on another connection right after: the compositor must hold the new
+// selection before it takes them, or the program pastes what was there before (the previous text).
 TEST_F(WaylandPasteboardTest, AWaylandProgramPastesOurText) {
     QvTarget target(session.waylandTarget());
     ASSERT_TRUE(session.focusTarget(target));
     VirtualKeyboardSynthesizer keys(session.environment().value(QStringLiteral("WAYLAND_DISPLAY")).toUtf8());
-    const QString text = QStringLiteral("Pasted é “text” 日本語");
-    pasteboard.own({PasteboardText::item(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8()),
-                    PasteboardText::item(QStringLiteral("text/plain"), text.toUtf8())});
-    ASSERT_EQ(keys.pressPaste(KeySynthesizer::PasteKeys::controlV).result(), KeySynthesizer::Outcome::sent);
-    EXPECT_TRUE(eventually([&] { return target.text(QStringLiteral("line")) == text; }, 5s))
-        << target.text(QStringLiteral("line")).toStdString();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        target.setText(QStringLiteral("line"), {});
+        const QString text = QStringLiteral("Pasted é “text” 日本語 %1").arg(round);
+        pasteboard.own({PasteboardText::item(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8()),
+                        PasteboardText::item(QStringLiteral("text/plain"), text.toUtf8())});
+        ASSERT_EQ(keys.pressPaste(KeySynthesizer::PasteKeys::controlV).result(), KeySynthesizer::Outcome::sent);
+        EXPECT_TRUE(eventually([&] { return target.text(QStringLiteral("line")) == text; }, 5s))
+            << target.text(QStringLiteral("line")).toStdString();
+    }
 }
 
 TEST_F(WaylandPasteboardTest, TheSelectedTextIsThePrimarySelection) {
