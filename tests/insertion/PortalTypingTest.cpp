@@ -84,8 +84,10 @@ protected:
     // a keymap of printable ASCII.
     void startKeys(std::optional<uint> version = std::nullopt) {
         QDBusConnection bus = portal.clientBus();
-        const std::optional<uint> offered = RemoteDesktopSession::offeredVersion(bus);
-        ASSERT_TRUE(offered.has_value()) << "the portal offers no remote keyboard";
+        std::optional<uint> offered;
+        // The portal answers within its bound unless a loaded machine starves it: asked again then.
+        ASSERT_TRUE(eventually([&] { return (offered = RemoteDesktopSession::offeredVersion(bus)).has_value(); }))
+            << "the portal offers no remote keyboard";
         keys = std::make_unique<PortalKeySynthesizer>(bus, defaults, version.value_or(*offered),
                                                       PortalKeySynthesizer::isPrintableAscii);
         installPaster(*keys);

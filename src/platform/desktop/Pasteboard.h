@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/desktop/ClipboardReadLimits.h"
+#include "platform/desktop/ClipboardReadStatus.h"
 #include "platform/desktop/PasteboardItem.h"
 
 #include <QFuture>
 #include <QObject>
 
-#include <chrono>
 #include <optional>
 
 // The desktop clipboard (CLIPBOARD) and the current selection (PRIMARY). Reads take the whole content,
@@ -15,19 +16,9 @@ class Pasteboard : public QObject {
     Q_OBJECT
 
 public:
-    struct Limits {
-        // The flavour list and the plain text must come within the first, everything within the second.
-        std::chrono::milliseconds textDeadline{50};
-        std::chrono::milliseconds totalDeadline{250};
-        qint64 maxBytes = qint64{32} << 20;
-    };
+    using Limits = ClipboardReadLimits;
     struct Read {
-        enum class Status {
-            ok,
-            empty,     // nobody owns the clipboard, or the owner gave nothing
-            timedOut,  // the owner was too slow; `content` holds what came in time
-            tooLarge,  // beyond the byte limit; `content` holds what fitted
-        };
+        using Status = ClipboardReadStatus;  // timedOut and tooLarge: `content` holds what came in time, fitted
         Status status = Status::empty;
         PasteboardContent content;
         // Non-zero when the clipboard held content of ours: that content's generation.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/desktop/ClipboardReadLimits.h"
+#include "platform/desktop/ClipboardReadStatus.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,22 +31,11 @@ public:
     };
     using Content = std::vector<Item>;
 
-    enum class ReadStatus {
-        ok,
-        empty,        // nothing is on the clipboard
-        timedOut,     // the owner did not answer in time; `content` holds what came
-        tooLarge,     // more than the byte limit; `content` holds what fitted
-        unavailable,  // no compositor, or one without data control
-    };
-    struct ReadLimits {
-        // The text must arrive within the first deadline, everything within the second.
-        std::chrono::milliseconds textDeadline{50};
-        std::chrono::milliseconds totalDeadline{250};
-        std::size_t maxBytes = std::size_t{32} << 20;
-        bool textOnly = false;
-    };
+    // `empty` also without a compositor, or one without data control.
+    using ReadStatus = ClipboardReadStatus;
+    using ReadLimits = ClipboardReadLimits;
     struct ReadResult {
-        ReadStatus status = ReadStatus::unavailable;
+        ReadStatus status = ReadStatus::empty;
         Content content;
         // Non-zero when the clipboard held our content: its generation.
         std::uint64_t ownGeneration = 0;

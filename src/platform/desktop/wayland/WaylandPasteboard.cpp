@@ -8,25 +8,6 @@
 
 namespace {
 
-// Limits for the primary selection: text, read once, on request, so it may take longer.
-constexpr std::chrono::milliseconds kSelectionDeadline{1000};
-constexpr std::size_t kSelectionMaxBytes = std::size_t{1} << 20;
-
-Pasteboard::Read::Status statusOf(WaylandClipboard::ReadStatus status) {
-    switch (status) {
-    case WaylandClipboard::ReadStatus::ok:
-        return Pasteboard::Read::Status::ok;
-    case WaylandClipboard::ReadStatus::timedOut:
-        return Pasteboard::Read::Status::timedOut;
-    case WaylandClipboard::ReadStatus::tooLarge:
-        return Pasteboard::Read::Status::tooLarge;
-    case WaylandClipboard::ReadStatus::empty:
-    case WaylandClipboard::ReadStatus::unavailable:
-        break;
-    }
-    return Pasteboard::Read::Status::empty;
-}
-
 PasteboardContent contentOf(const WaylandClipboard::Content& content) {
     PasteboardContent items;
     for (const WaylandClipboard::Item& item : content) {
@@ -69,19 +50,14 @@ QFuture<Pasteboard::Read> WaylandPasteboard::readClipboard(Limits limits) {
     auto promise = std::make_shared<QPromise<Read>>();
     QFuture<Read> future = promise->future();
     promise->start();
-    WaylandClipboard::ReadLimits waylandLimits;
-    waylandLimits.textDeadline = limits.textDeadline;
-    waylandLimits.totalDeadline = limits.totalDeadline;
-    waylandLimits.maxBytes = static_cast<std::size_t>(std::max<qint64>(0, limits.maxBytes));
-    m_clipboard->read(WaylandClipboard::Selection::clipboard, waylandLimits,
-                      [promise](WaylandClipboard::ReadResult result) {
-                          Read read;
-                          read.status = statusOf(result.status);
-                          read.ownGeneration = result.ownGeneration;
-                          read.content = contentOf(result.content);
-                          promise->addResult(std::move(read));
-                          promise->finish();
-                      });
+    m_clipboard->read(WaylandClipboard::Selection::clipboard, limits, [promise](WaylandClipboard::ReadResult result) {
+        Read read;
+        read.status = result.status;
+        read.ownGeneration = result.ownGeneration;
+        read.content = contentOf(result.content);
+        promise->addResult(std::move(read));
+        promise->finish();
+    });
     return future;
 }
 
@@ -89,17 +65,13 @@ QFuture<std::optional<QString>> WaylandPasteboard::readSelectedText() {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     QFuture<std::optional<QString>> future = promise->future();
     promise->start();
-    WaylandClipboard::ReadLimits limits;
-    limits.textDeadline = kSelectionDeadline;
-    limits.totalDeadline = kSelectionDeadline;
-    limits.maxBytes = kSelectionMaxBytes;
-    limits.textOnly = true;
-    m_clipboard->read(WaylandClipboard::Selection::primary, limits, [promise](WaylandClipboard::ReadResult result) {
-        promise->addResult(result.status == WaylandClipboard::ReadStatus::ok
-                               ? PasteboardText::plainText(contentOf(result.content))
-                               : std::nullopt);
-        promise->finish();
-    });
+    m_clipboard->read(WaylandClipboard::Selection::primary, ClipboardReadLimits::selectedText(),
+                      [promise](WaylandClipboard::ReadResult result) {
+                          promise->addResult(result.status == WaylandClipboard::ReadStatus::ok
+                                                 ? PasteboardText::plainText(contentOf(result.content))
+                                                 : std::nullopt);
+                          promise->finish();
+                      });
     return future;
 }
 

@@ -163,7 +163,7 @@ void X11Clipboard::post(std::function<void()> command) {
 
 void X11Clipboard::read(const std::string& selection, ReadLimits limits, std::function<void(ReadResult)> done) {
     if (m_display == nullptr) {
-        done({ReadStatus::noOwner, {}, 0});
+        done({ReadStatus::empty, {}, 0});
         return;
     }
     post([this, selection, limits, done = std::move(done)] { done(readNow(selection, limits)); });
@@ -501,7 +501,7 @@ X11Clipboard::ReadResult X11Clipboard::readNow(const std::string& selectionName,
     }
     X11ErrorTrap trap(m_display);
     if (XGetSelectionOwner(m_display, selection) == None) {
-        return {ReadStatus::noOwner, {}, 0};
+        return {ReadStatus::empty, {}, 0};
     }
     const auto start = Clock::now();
     const auto textDeadline = start + limits.textDeadline;
@@ -687,7 +687,7 @@ X11Clipboard::ReadResult X11Clipboard::readNow(const std::string& selectionName,
         }
     }
     if (!anything) {
-        result.status = ReadStatus::refused;
+        result.status = ReadStatus::empty;
     }
     return result;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/desktop/ClipboardReadLimits.h"
+#include "platform/desktop/ClipboardReadStatus.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -29,22 +32,11 @@ public:
     };
     using Content = std::vector<Item>;
 
-    enum class ReadStatus {
-        ok,
-        noOwner,   // nobody holds the selection
-        timedOut,  // the owner did not answer within a deadline; `content` holds what came in time
-        tooLarge,  // more than the byte limit; `content` holds what fitted
-        refused,   // the owner answered none of the requests
-    };
-    struct ReadLimits {
-        // The target list and the text must arrive within the first deadline, everything within the second.
-        std::chrono::milliseconds textDeadline{50};
-        std::chrono::milliseconds totalDeadline{250};
-        std::size_t maxBytes = std::size_t{32} << 20;
-        bool textOnly = false;
-    };
+    // `empty` also when the owner answered none of the requests.
+    using ReadStatus = ClipboardReadStatus;
+    using ReadLimits = ClipboardReadLimits;
     struct ReadResult {
-        ReadStatus status = ReadStatus::refused;
+        ReadStatus status = ReadStatus::empty;
         Content content;
         // Non-zero when the selection was ours: the generation of the content we serve.
         std::uint64_t ownGeneration = 0;

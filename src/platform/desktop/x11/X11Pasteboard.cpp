@@ -18,25 +18,6 @@ X11Clipboard::Item fromItem(const PasteboardItem& item) {
             std::string(item.data.constData(), static_cast<std::size_t>(item.data.size()))};
 }
 
-Pasteboard::Read::Status statusOf(X11Clipboard::ReadStatus status) {
-    switch (status) {
-    case X11Clipboard::ReadStatus::ok:
-        return Pasteboard::Read::Status::ok;
-    case X11Clipboard::ReadStatus::timedOut:
-        return Pasteboard::Read::Status::timedOut;
-    case X11Clipboard::ReadStatus::tooLarge:
-        return Pasteboard::Read::Status::tooLarge;
-    case X11Clipboard::ReadStatus::noOwner:
-    case X11Clipboard::ReadStatus::refused:
-        break;
-    }
-    return Pasteboard::Read::Status::empty;
-}
-
-// Limits for PRIMARY: a selection is text and is read once, on request, so it may take longer.
-constexpr std::chrono::milliseconds kSelectionDeadline{1000};
-constexpr std::size_t kSelectionMaxBytes = std::size_t{1} << 20;
-
 }  // namespace
 
 X11Pasteboard::X11Pasteboard(QByteArray displayName, QObject* parent) : Pasteboard(parent) {
@@ -70,13 +51,9 @@ QFuture<Pasteboard::Read> X11Pasteboard::readClipboard(Limits limits) {
     auto promise = std::make_shared<QPromise<Read>>();
     QFuture<Read> future = promise->future();
     promise->start();
-    X11Clipboard::ReadLimits x11Limits;
-    x11Limits.textDeadline = limits.textDeadline;
-    x11Limits.totalDeadline = limits.totalDeadline;
-    x11Limits.maxBytes = static_cast<std::size_t>(std::max<qint64>(0, limits.maxBytes));
-    m_clipboard->read("CLIPBOARD", x11Limits, [promise](X11Clipboard::ReadResult result) {
+    m_clipboard->read("CLIPBOARD", limits, [promise](X11Clipboard::ReadResult result) {
         Read read;
-        read.status = statusOf(result.status);
+        read.status = result.status;
         read.ownGeneration = result.ownGeneration;
         for (const X11Clipboard::Item& item : result.content) {
             read.content.append(toItem(item));
@@ -91,12 +68,7 @@ QFuture<std::optional<QString>> X11Pasteboard::readSelectedText() {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     QFuture<std::optional<QString>> future = promise->future();
     promise->start();
-    X11Clipboard::ReadLimits limits;
-    limits.textDeadline = kSelectionDeadline;
-    limits.totalDeadline = kSelectionDeadline;
-    limits.maxBytes = kSelectionMaxBytes;
-    limits.textOnly = true;
-    m_clipboard->read("PRIMARY", limits, [promise](X11Clipboard::ReadResult result) {
+    m_clipboard->read("PRIMARY", ClipboardReadLimits::selectedText(), [promise](X11Clipboard::ReadResult result) {
         PasteboardContent content;
         for (const X11Clipboard::Item& item : result.content) {
             content.append(toItem(item));
