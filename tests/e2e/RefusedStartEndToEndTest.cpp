@@ -18,19 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The main window of the process once it is on screen; 0 when it is not there within `limit`.
-unsigned long mainWindowOf(QuelvoxProcess& quelvox, std::chrono::milliseconds limit) {
-    const QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        const std::vector<unsigned long> windows = X11Windows::shownOrdinaryWindows(quelvox.processId());
-        if (!windows.empty()) {
-            return windows.front();
-        }
-        quelvox.pump(50ms);
-    }
-    return 0;
-}
-
 TEST(RefusedStartEndToEndTest, WithoutAModelTheKeyOpensTheModelsPageFromAClosedWindowOrTheTray) {
     struct Case {
         const char* name;
@@ -57,9 +44,9 @@ TEST(RefusedStartEndToEndTest, WithoutAModelTheKeyOpensTheModelsPageFromAClosedW
         ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
         if (c.trayOnly) {
             quelvox.pump(500ms);
-            ASSERT_EQ(mainWindowOf(quelvox, 0ms), 0U) << "a tray-only start shows no window";
+            ASSERT_EQ(quelvox.mainWindow(0ms), 0U) << "a tray-only start shows no window";
         } else {
-            const unsigned long shown = mainWindowOf(quelvox, 10s);
+            const unsigned long shown = quelvox.mainWindow(10s);
             ASSERT_NE(shown, 0U) << quelvox.output().toStdString();
             ASSERT_TRUE(X11Windows::requestClose(shown));
             const QDeadlineTimer closing(10s);
@@ -73,7 +60,7 @@ TEST(RefusedStartEndToEndTest, WithoutAModelTheKeyOpensTheModelsPageFromAClosedW
         quelvox.pump(300ms);
         keyboard.release(XK_Control_R);
 
-        const unsigned long window = mainWindowOf(quelvox, 10s);
+        const unsigned long window = quelvox.mainWindow(10s);
         ASSERT_NE(window, 0U) << "the window comes up to explain\n" << quelvox.output().toStdString();
         EXPECT_TRUE(quelvox.logged(QStringLiteral("showing the page Models"))) << quelvox.output().toStdString();
         const std::vector<std::string> states = X11Windows::states(window);

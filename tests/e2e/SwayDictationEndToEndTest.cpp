@@ -160,13 +160,7 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
 // With "UseClipboardPaste" the words go by the compositor's own clipboard and Ctrl+V, and what the user
 // had copied is back on the clipboard afterwards.
 TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboardComesBack) {
-    QFile settings(home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json")));
-    QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"SelectedTranscriptionModel": "apple-speech", "KeepMicReady": false,
-                   "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false,
-                   "UseClipboardPaste": true})");
-    settings.close();
+    ASSERT_TRUE(QuelvoxProcess::writeSettings(home, {{QStringLiteral("UseClipboardPaste"), true}}));
     session.runAsUser(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
                       "what the user copied");
 

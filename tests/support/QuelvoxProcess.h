@@ -1,9 +1,13 @@
 #pragma once
 
+#include "support/X11Windows.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 // The real Quelvox program on the session's X display, with its settings, data and runtime folders
 // under `home`: the system speech engine, no standby, nothing that touches the session's other sound.
@@ -36,12 +41,8 @@ public:
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile settings(home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json")));
-        if (!settings.exists()) {
-            settings.open(QIODevice::WriteOnly);
-            settings.write(R"({"SelectedTranscriptionModel": "apple-speech", "KeepMicReady": false,
-                           "isPauseMediaEnabled": false, "isSystemMuteEnabled": false, "isSoundEnabled": false})");
-            settings.close();
+        if (!QFile::exists(settingsOf(home))) {
+            writeSettings(home);
         }
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,6 +96,30 @@ public:
                 QString::fromLocal8Bit(process.readAllStandardError())};
     }
 
+    // The settings file of a home.
+    static QString settingsOf(const QTemporaryDir& home) {
+        return home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json"));
+    }
+    // Writes the settings a home starts with, and `more` over them: the system speech engine, no standby,
+    // nothing that touches the session's other sound, and model downloads sent to a loopback port that
+    // answers nothing (a first-run wizard starts one by itself), so that no test reaches the network.
+    static bool writeSettings(const QTemporaryDir& home, const QJsonObject& more = {}) {
+        QJsonObject settings{
+            {QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech")},
+            {QStringLiteral("KeepMicReady"), false},
+            {QStringLiteral("isPauseMediaEnabled"), false},
+            {QStringLiteral("isSystemMuteEnabled"), false},
+            {QStringLiteral("isSoundEnabled"), false},
+            {QStringLiteral("ModelDownloadBaseAddress"), QStringLiteral("http://127.0.0.1:9/")},
+        };
+        for (auto it = more.begin(); it != more.end(); ++it) {
+            settings.insert(it.key(), it.value());
+        }
+        QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
+        QFile file(settingsOf(home));
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(settings).toJson()) > 0;
+    }
+
     // The store file of a home, for reading what the program saved.
     static QString storeOf(const QTemporaryDir& home) {
         return home.filePath(QStringLiteral("data/com.quelvox.app/default.store"));
@@ -119,6 +144,20 @@ public:
     }
     const QByteArray& output() const { return m_output; }
     qint64 processId() const { return m_process.processId(); }
+
+    // Its main window once it is on screen (an ordinary window of the process); 0 when it is not there
+    // within `limit`.
+    unsigned long mainWindow(std::chrono::milliseconds limit) {
+        const QDeadlineTimer deadline(limit);
+        do {
+            const std::vector<unsigned long> windows = X11Windows::shownOrdinaryWindows(processId());
+            if (!windows.empty()) {
+                return windows.front();
+            }
+            pump(std::chrono::milliseconds(50));
+        } while (!deadline.hasExpired());
+        return 0;
+    }
 
     // Ends it as a crash, the power or the user's `kill -9` would: nothing of it runs any more.
     void killHard() {
