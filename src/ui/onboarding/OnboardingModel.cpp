@@ -421,6 +421,7 @@ void OnboardingModel::setTryItOutText(const QString& text) {
     m_tryItOutText = text;
     if (!m_hasTestedHotkey && !TextCharacters::trimmedWhiteSpace(text).isEmpty()) {
         m_hasTestedHotkey = true;
+        qCInfo(lcOnboarding) << "the try-it editor received its first words:" << text.size() << "characters";
     }
     Q_EMIT changed();
 }

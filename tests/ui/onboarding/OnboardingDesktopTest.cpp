@@ -9,6 +9,7 @@
 #include "support/Eventually.h"
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
+#include "support/SessionAccessibility.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/onboarding/AccessibilityStep.h"
@@ -28,8 +29,6 @@
 
 #include <QComboBox>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QLineEdit>
 #include <QTest>
 
@@ -39,43 +38,10 @@ namespace {
 
 using Step = OnboardingModel::Step;
 
-QDBusMessage statusCall(const QString& method) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    return call;
-}
-
-bool accessibilityEnabled() {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(statusCall(QStringLiteral("Get")));
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-}
-
-bool setAccessibilityEnabled(bool enabled) {
-    QDBusMessage set = statusCall(QStringLiteral("Set"));
-    set << QVariant::fromValue(QDBusVariant(enabled));
-    return QDBusConnection::sessionBus().call(set).type() == QDBusMessage::ReplyMessage;
-}
-
-// The session's switch is desktop-wide: whatever the test does to it, it ends as it was.
-class AccessibilitySwitched {
-public:
-    explicit AccessibilitySwitched(bool on) : m_before(accessibilityEnabled()) {
-        m_switched = setAccessibilityEnabled(on);
-    }
-    ~AccessibilitySwitched() { setAccessibilityEnabled(m_before); }
-    bool switched() const { return m_switched; }
-
-private:
-    bool m_before;
-    bool m_switched = false;
-};
-
 TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSteps) {
-    const AccessibilitySwitched off(false);
+    const SessionAccessibility off(false);
     ASSERT_TRUE(off.switched()) << "the session has an accessibility bus";
-    ASSERT_FALSE(accessibilityEnabled());
+    ASSERT_FALSE(SessionAccessibility::isEnabled());
 
     TestViewEnvironment env;
     StandardOnboardingProbes desktop;
@@ -105,12 +71,12 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
               QList<OnboardingProbes::AccessIssue>{OnboardingProbes::AccessIssue::accessibilityOff});
     EXPECT_FALSE(view.navigationBar()->continueButton()->isEnabled());
     advance(3 * OnboardingModel::kRecheckSeconds);
-    EXPECT_FALSE(accessibilityEnabled());
+    EXPECT_FALSE(SessionAccessibility::isEnabled());
     EXPECT_EQ(wizard.currentStep(), Step::accessibility);
 
     ASSERT_TRUE(access->turnOnButton()->isVisible());
     QTest::mouseClick(access->turnOnButton(), Qt::LeftButton);
-    EXPECT_TRUE(accessibilityEnabled()) << "switched on for the whole session";
+    EXPECT_TRUE(SessionAccessibility::isEnabled()) << "switched on for the whole session";
     EXPECT_TRUE(access->badge()->isVisible());
     EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
     advance(OnboardingModel::kAutoAdvanceSeconds);
@@ -122,7 +88,7 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
 // that same session without a second dialog. A refusal, or the user stopping the session later from the
 // desktop, leaves the clipboard, and Continue opens.
 TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
-    const AccessibilitySwitched on(true);
+    const SessionAccessibility on(true);
     ASSERT_TRUE(on.switched()) << "the session has an accessibility bus";
     for (const bool allowed : {true, false}) {
         SCOPED_TRACE(allowed ? "allowed" : "refused");
@@ -200,7 +166,7 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
 class OnboardingDesktopFlowTest : public OnboardingWizardFixture {};
 
 TEST_F(OnboardingDesktopFlowTest, EveryStepForwardAndBackThenGetStartedStoresTheChoices) {
-    const AccessibilitySwitched off(false);
+    const SessionAccessibility off(false);
     ASSERT_TRUE(off.switched()) << "the session has an accessibility bus";
     LoopbackHttpServer server;
     LoopbackHttpServer::FileOptions slow;
