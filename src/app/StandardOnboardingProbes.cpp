@@ -7,12 +7,16 @@
 #include "platform/desktop/Permissions.h"
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/RemoteDesktopSession.h"
+#include "platform/desktop/x11/XSettings.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboardingProbes, "OnboardingProbes")
@@ -25,6 +29,21 @@ constexpr int kSettingsToolTimeoutMs = 1000;
 RemoteDesktopSession* consentSession(KeySynthesizer& keys) {
     auto* portal = dynamic_cast<PortalKeySynthesizer*>(&keys);
     return portal != nullptr ? portal->session() : nullptr;
+}
+
+// org.gnome.desktop.interface enable-animations; nothing where GNOME's settings cannot be read.
+std::optional<bool> gnomeAnimations() {
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                              QStringLiteral("enable-animations")});
+    if (!process.waitForFinished(kSettingsToolTimeoutMs) || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput().trimmed() != "false";
 }
 
 QCoro::Task<> startSession(QPointer<RemoteDesktopSession> session, std::function<void()> answered) {
@@ -109,15 +128,17 @@ void StandardOnboardingProbes::requestTypingConsent(std::function<void()> answer
 }
 
 bool StandardOnboardingProbes::animationsEnabled() {
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty()) {
-        return true;
+    // GNOME keeps the switch in its own settings; the other X11 desktops' settings daemons (Xfce, MATE,
+    // Cinnamon, ...) publish GTK's over XSETTINGS.
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("GNOME"))) {
+        if (const std::optional<bool> gnome = gnomeAnimations()) {
+            return *gnome;
+        }
     }
-    QProcess process;
-    process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                              QStringLiteral("enable-animations")});
-    if (!process.waitForFinished(kSettingsToolTimeoutMs) || process.exitCode() != 0) {
-        return true;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (const std::optional<std::int32_t> gtk = XSettings::integerOnDisplay(nullptr, "Gtk/EnableAnimations")) {
+            return *gtk != 0;
+        }
     }
-    return process.readAllStandardOutput().trimmed() != "false";
+    return true;
 }

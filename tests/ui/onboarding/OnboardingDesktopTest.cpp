@@ -10,6 +10,7 @@
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
 #include "support/SessionAccessibility.h"
+#include "support/XSettingsDaemon.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/onboarding/AccessibilityStep.h"
@@ -81,6 +82,28 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
     EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
     advance(OnboardingModel::kAutoAdvanceSeconds);
     EXPECT_EQ(wizard.currentStep(), Step::recordingKey);
+}
+
+// Outside GNOME the desktop's animation switch is GTK's, published by its settings daemon (the test plays
+// one on the session's display); where none runs, the wizard animates.
+TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    StandardOnboardingProbes desktop;
+    EXPECT_TRUE(desktop.animationsEnabled()) << "no settings daemon on the session's display";
+    for (const std::int32_t value : {0, 1}) {
+        SCOPED_TRACE(value);
+        SettingsDaemon daemon(qgetenv("DISPLAY"));
+        ASSERT_TRUE(daemon.isConnected());
+        daemon.publish(
+            SettingsProperty(false).string("Net/ThemeName", "Greybird").integer("Gtk/EnableAnimations", value).bytes());
+        EXPECT_EQ(desktop.animationsEnabled(), value != 0);
+    }
+    if (desktopBefore.isNull()) {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    } else {
+        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
+    }
 }
 
 // A Wayland desktop whose keys go through its RemoteDesktop portal: the step waits for the session the
