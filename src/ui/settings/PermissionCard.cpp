@@ -36,7 +36,7 @@ Content contentOf(PermissionType type) {
         return {"Accessibility",
                 "Pastes transcribed text at your cursor position in any app. Required for the core workflow.",
                 {QStringLiteral("Click \u201cTurn On Accessibility\u201d below"),
-                 QStringLiteral("Use an X11 session: typing at the cursor needs the XTEST extension"),
+                 QStringLiteral("On a Wayland desktop, allow typing when your desktop asks for it"),
                  QStringLiteral("Restart apps that were already open so they share their text fields")},
                 "Turn On Accessibility"};
     }

@@ -24,7 +24,7 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const QS
          {QStringLiteral("Check that Accessibility shows Access Granted (see above)"),
           QStringLiteral("Some apps (like terminals) don't support standard paste \u2014 try in a text editor or "
                          "browser first"),
-          QStringLiteral("Make sure the app runs in an X11 session or under XWayland"),
+          QStringLiteral("On a Wayland desktop, check that typing was allowed in its dialog (see above)"),
           QStringLiteral("Restart the app you dictate into after turning accessibility on")}},
         {QStringLiteral("Accessibility won't turn on"),
          {QStringLiteral("Click \u201cTurn On Accessibility\u201d above again"),
