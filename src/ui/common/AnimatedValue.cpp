@@ -27,6 +27,17 @@ AnimatedValue::Spring AnimatedValue::Spring::response(double seconds, double dam
 AnimatedValue::AnimatedValue(Clock& clock, double initial, QObject* parent)
     : QObject(parent), m_clock(clock), m_value(initial), m_target(initial) {}
 
+AnimatedValue::~AnimatedValue() {
+    stop();
+}
+
+void AnimatedValue::setFramesPerStep(int frames) {
+    m_framesPerStep = std::max(frames, 1);
+    if (FrameTicker::contains(m_clock, this)) {
+        joinTicker();
+    }
+}
+
 void AnimatedValue::set(double value) {
     stop();
     m_target = value;
@@ -47,17 +58,23 @@ void AnimatedValue::animate(double target, const Timing& timing) {
     m_started = m_clock.monotonicNow();
     start(Mode::timing);
     if (timing.delaySeconds > 0) {
-        // Nothing moves before the delay is over: the first frame comes then.
-        m_nextFrame.cancel();
-        m_nextFrame =
-            m_clock.schedule(std::max(kFrameInterval, Clock::seconds(timing.delaySeconds)), this, [this] { frame(); });
+        // Nothing moves before the delay is over: the first frame comes then, and the rest on the ticker.
+        FrameTicker::remove(m_clock, this);
+        m_delayed.cancel();
+        m_delayed = m_clock.schedule(std::max(kFrameInterval, Clock::seconds(timing.delaySeconds)), this, [this] {
+            frame();
+            if (isMoving()) {
+                joinTicker();
+            }
+        });
     }
 }
 
 void AnimatedValue::stop() {
     m_mode = Mode::resting;
     m_velocity = 0.0;
-    m_nextFrame.cancel();
+    m_delayed.cancel();
+    FrameTicker::remove(m_clock, this);
 }
 
 void AnimatedValue::start(Mode mode) {
@@ -65,12 +82,12 @@ void AnimatedValue::start(Mode mode) {
     m_mode = mode;
     if (!wasMoving) {
         m_lastFrame = m_clock.monotonicNow();
-        scheduleFrame();
+        joinTicker();
     }
 }
 
-void AnimatedValue::scheduleFrame() {
-    m_nextFrame = m_clock.schedule(kFrameInterval, this, [this] { frame(); });
+void AnimatedValue::joinTicker() {
+    FrameTicker::add(m_clock, this, m_framesPerStep, [this] { frame(); });
 }
 
 void AnimatedValue::frame() {
@@ -81,8 +98,7 @@ void AnimatedValue::frame() {
         const double position = stepSpring(elapsed);
         const bool rests = std::abs(position - m_target) < kRestDistance && std::abs(m_velocity) < kRestSpeed;
         if (rests) {
-            m_mode = Mode::resting;
-            m_velocity = 0.0;
+            stop();
             setValue(m_target);
             return;
         }
@@ -95,15 +111,12 @@ void AnimatedValue::frame() {
             const double cycle = std::fmod(progress, 2.0);
             progress = cycle <= 1.0 ? cycle : 2.0 - cycle;
         } else if (progress >= 1.0) {
-            m_mode = Mode::resting;
+            stop();
             setValue(m_target);
             return;
         }
         setValue(m_from + (m_target - m_from) * m_timing.curve.valueForProgress(progress));
-    } else {
-        return;
     }
-    scheduleFrame();
 }
 
 double AnimatedValue::stepSpring(double elapsed) {

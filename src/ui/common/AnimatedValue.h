@@ -1,15 +1,17 @@
 #pragma once
 
 #include "platform/base/Clock.h"
+#include "ui/common/FrameTicker.h"
 
 #include <QEasingCurve>
 #include <QObject>
 
 #include <chrono>
 
-// A number that moves to its targets on a Clock, by a spring or by a timing curve, stepped 60 times a
-// second while it moves and not at all once it rests: the dashboard's needle and lamp, the confetti, the
-// wizard's motion. Tests drive it with a fake clock.
+// A number that moves to its targets on a Clock, by a spring or by a timing curve, stepped on the shared
+// frame ticker (60 times a second, or every few frames for a slow motion) while it moves and not at all
+// once it rests: the dashboard's needle and lamp, the confetti, the wizard's motion. Tests drive it with
+// a fake clock.
 class AnimatedValue : public QObject {
     Q_OBJECT
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
@@ -36,14 +38,14 @@ public:
         bool repeatsReversing = false;
     };
 
-    // 60 frames a second, the refresh of the displays this is drawn on.
-    static constexpr Clock::Duration kFrameInterval = std::chrono::nanoseconds(16'666'667);
+    static constexpr Clock::Duration kFrameInterval = FrameTicker::kFrameInterval;
     // Close enough to the target, and slow enough, for a spring to count as resting (the values moved
     // are fractions of a widget: a ten-thousandth is far below a pixel).
     static constexpr double kRestDistance = 1e-4;
     static constexpr double kRestSpeed = 1e-3;
 
     explicit AnimatedValue(Clock& clock, double initial = 0.0, QObject* parent = nullptr);
+    ~AnimatedValue() override;
 
     double value() const { return m_value; }
     double velocity() const { return m_velocity; }
@@ -56,6 +58,10 @@ public:
     void animate(double target, const Timing& timing);
     // Rests where the value is now.
     void stop();
+    // Steps only every `frames` frames: a slow ambient motion whose steps the eye cannot tell apart at
+    // a lower rate costs less to draw.
+    void setFramesPerStep(int frames);
+    int framesPerStep() const { return m_framesPerStep; }
 
 Q_SIGNALS:
     void valueChanged();
@@ -64,7 +70,7 @@ private:
     enum class Mode { resting, spring, timing };
 
     void start(Mode mode);
-    void scheduleFrame();
+    void joinTicker();
     void frame();
     // The spring's position `seconds` on; updates the velocity.
     double stepSpring(double seconds);
@@ -80,5 +86,7 @@ private:
     double m_from = 0.0;
     Clock::Instant m_started{};
     Clock::Instant m_lastFrame{};
-    ScheduledCall m_nextFrame;
+    int m_framesPerStep = 1;
+    // The first frame of a move that waits for its delay.
+    ScheduledCall m_delayed;
 };

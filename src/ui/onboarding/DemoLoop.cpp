@@ -1,5 +1,6 @@
 #include "ui/onboarding/DemoLoop.h"
 
+#include "ui/common/FrameTicker.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
@@ -20,6 +21,10 @@ constexpr double kSceneHeight = kTop + kKeySide + kFieldGap + kFieldHeight;
 constexpr int kBars = 9;
 constexpr double kBarWidth = 4;
 constexpr double kBarGap = 3;
+constexpr double kFieldInset = 24;
+// Shadows, pressed keys and antialiased edges reach this far out of their shapes.
+constexpr double kBleed = 4;
+constexpr double kCaretOnShare = 0.6;
 }  // namespace
 
 DemoLoop::DemoLoop(Clock& clock, bool animate, QWidget* parent)
@@ -29,8 +34,42 @@ DemoLoop::DemoLoop(Clock& clock, bool animate, QWidget* parent)
 }
 
 void DemoLoop::setLoopTime(double seconds) {
+    const bool wasHeld = keyHeld();
+    const QString text = shownText();
+    const bool caret = caretShown();
     m_time = std::fmod(std::max(seconds, 0.0), kLoopSeconds);
-    update();
+    // Only what changed is drawn again: most frames touch the pill's bars or nothing at all.
+    const Scene now = scene();
+    const auto redraw = [this](const QRectF& box) {
+        update(box.adjusted(-kBleed, -kBleed, kBleed, kBleed).toAlignedRect());
+    };
+    if (keyHeld() != wasHeld) {
+        redraw(now.key.united(now.pill));
+    } else if (keyHeld()) {
+        redraw(now.pill);
+    }
+    if (shownText() != text || caretShown() != caret) {
+        redraw(now.field);
+    }
+}
+
+bool DemoLoop::caretShown() const {
+    return std::fmod(m_time, 1.0) < kCaretOnShare;
+}
+
+bool DemoLoop::isRunning() const {
+    return FrameTicker::contains(m_clock, this);
+}
+
+DemoLoop::Scene DemoLoop::scene() const {
+    // The key and pill above the field, the group in the middle of the widget.
+    const double top = std::max(0.0, (height() - kSceneHeight) / 2.0);
+    const double groupLeft = width() / 2.0 - (kKeySide + kKeyGap + kPillWidth) / 2.0;
+    const QRectF key(groupLeft, top + kTop, kKeySide, kKeySide);
+    const QRectF pill(groupLeft + kKeySide + kKeyGap, top + kTop + (kKeySide - kPillHeight) / 2, kPillWidth,
+                      kPillHeight);
+    const QRectF field(kFieldInset, top + kTop + kKeySide + kFieldGap, width() - 2 * kFieldInset, kFieldHeight);
+    return {key, pill, field};
 }
 
 bool DemoLoop::keyHeld() const {
@@ -53,22 +92,25 @@ void DemoLoop::showEvent(QShowEvent* event) {
         // Every showing starts the loop from its beginning.
         m_started = m_clock.monotonicNow();
         setLoopTime(0);
-        scheduleFrame();
+        join();
     }
 }
 
 void DemoLoop::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_frame.cancel();
+    FrameTicker::remove(m_clock, this);
 }
 
-void DemoLoop::scheduleFrame() {
-    m_frame = m_clock.schedule(Clock::seconds(kFrameSeconds), this, [this] {
-        const double elapsed =
-            std::chrono::duration<double>(m_clock.monotonicNow() - m_started).count();
-        setLoopTime(elapsed);
-        scheduleFrame();
-    });
+void DemoLoop::join() {
+    FrameTicker::add(m_clock, this, keyHeld() ? kHeldFramesPerStep : kStillFramesPerStep, [this] { step(); });
+}
+
+void DemoLoop::step() {
+    const bool wasHeld = keyHeld();
+    setLoopTime(std::chrono::duration<double>(m_clock.monotonicNow() - m_started).count());
+    if (keyHeld() != wasHeld) {
+        join();
+    }
 }
 
 void DemoLoop::paintEvent(QPaintEvent*) {
@@ -79,15 +121,12 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     const QColor edge = QVColors::controlEdge(pal);
     const QColor accent = QVColors::accent(pal);
     const QColor base = pal.color(QPalette::Base);
-    const double centreX = width() / 2.0;
     const bool held = keyHeld();
-    // The scene, the key and pill above the field, in the middle of the widget.
-    painter.translate(0, std::max(0.0, (height() - kSceneHeight) / 2.0));
-    const double groupLeft = centreX - (kKeySide + kKeyGap + kPillWidth) / 2.0;
+    const Scene places = scene();
 
     // The key, pressed down a little while held.
     const double press = held ? 3 : 0;
-    const QRectF key(groupLeft, kTop + press, kKeySide, kKeySide - 4);
+    const QRectF key = places.key.adjusted(0, press, 0, press - 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QVColors::withAlpha(Qt::black, held ? 0.1 : 0.25));
     painter.drawRoundedRect(key.translated(0, held ? 1 : 3), 12, 12);
@@ -99,7 +138,7 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     painter.drawText(key, Qt::AlignCenter, QStringLiteral("Ctrl"));
 
     // The recording pill: moving bars while the key is down, a still line otherwise.
-    const QRectF pill(groupLeft + kKeySide + kKeyGap, kTop + (kKeySide - kPillHeight) / 2, kPillWidth, kPillHeight);
+    const QRectF& pill = places.pill;
     painter.setPen(QPen(edge, 1));
     painter.setBrush(base);
     painter.drawRoundedRect(pill, kPillHeight / 2, kPillHeight / 2);
@@ -117,8 +156,7 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     }
 
     // The field where the words land, with a blinking caret after them.
-    const double fieldTop = kTop + kKeySide + kFieldGap;
-    const QRectF field(24, fieldTop, width() - 48, kFieldHeight);
+    const QRectF& field = places.field;
     painter.setPen(QPen(edge, 1));
     painter.setBrush(base);
     painter.drawRoundedRect(field, 8, 8);
@@ -128,7 +166,7 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     const QString text = shownText();
     const QRectF textBox = field.adjusted(14, 0, -14, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
-    if (std::fmod(m_time, 1.0) < 0.6) {
+    if (caretShown()) {
         const double caretX = textBox.left() + QFontMetrics(font).horizontalAdvance(text) + 2;
         painter.fillRect(QRectF(caretX, field.center().y() - 10, 1.5, 20), accent);
     }

@@ -17,8 +17,10 @@ public:
     static constexpr double kPressAt = 0.8;
     static constexpr double kReleaseAt = 3.4;
     static constexpr double kWordsDoneAt = 5.0;
-    // Smooth enough for bars and a caret; half a display's refresh keeps the cost low.
-    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    // The bars move while the key is held: half a display's refresh is smooth enough for them. Otherwise
+    // only the caret and the words change, a few times a second.
+    static constexpr int kHeldFramesPerStep = 2;
+    static constexpr int kStillFramesPerStep = 4;
     static inline const QString kSpokenText = QStringLiteral("Remind me to pick up groceries tomorrow.");
 
     DemoLoop(Clock& clock, bool animate, QWidget* parent = nullptr);
@@ -26,7 +28,7 @@ public:
     // Seconds into the loop, as drawn now.
     double loopTime() const { return m_time; }
     void setLoopTime(double seconds);
-    bool isRunning() const { return m_frame.isPending(); }
+    bool isRunning() const;
     bool keyHeld() const;
     // The part of the sentence shown in the field now.
     QString shownText() const;
@@ -40,11 +42,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void scheduleFrame();
+    // Where the key, the pill and the field are drawn, each with room for its shadow and edge.
+    struct Scene {
+        QRectF key;
+        QRectF pill;
+        QRectF field;
+    };
+    Scene scene() const;
+    bool caretShown() const;
+    void step();
+    void join();
 
     Clock& m_clock;
     bool m_animate;
     double m_time;
     Clock::Instant m_started{};
-    ScheduledCall m_frame;
 };

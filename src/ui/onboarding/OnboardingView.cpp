@@ -47,9 +47,13 @@ constexpr double kOrb1Diameter = 400;
 constexpr double kOrb1Opacity = 0.08;
 constexpr double kOrb2Diameter = 300;
 constexpr double kOrb2Opacity = 0.05;
-// The orbs drift some 50 pixels in 8 s: they are painted again only once they have moved this far.
+// The orbs drift some 50 pixels in 8 s: they are painted again only once they have moved this far. Faint
+// soft gradients, they change the screen by less than a shade per pixel moved: a step of two pixels a
+// few times a second looks like a glide and spares repainting the whole window.
 constexpr double kOrbTravel = 50;
-constexpr double kRepaintPixels = 0.5;
+constexpr double kRepaintPixels = 2;
+// The glow breathes 6 pixels in 2 s and the orbs drift slower still: stepped 15 times a second.
+constexpr int kAmbientFramesPerStep = 4;
 constexpr double kIconStartScale = 0.5;
 
 void paintOrb(QPainter& painter, const QPointF& centre, double diameter, const QColor& colour, double opacity) {
@@ -86,12 +90,14 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
         connect(value, &AnimatedValue::valueChanged, this, &OnboardingView::applyEntrance);
     }
     m_glow = new AnimatedValue(clock, 0.0, this);
+    m_glow->setFramesPerStep(kAmbientFramesPerStep);
     connect(m_glow, &AnimatedValue::valueChanged, this, [this] {
         if (m_page != nullptr) {
             m_page->setPulse(m_glow->value());
         }
     });
     m_phase = new AnimatedValue(clock, 0.0, this);
+    m_phase->setFramesPerStep(kAmbientFramesPerStep);
     connect(m_phase, &AnimatedValue::valueChanged, this, [this] {
         if (std::abs(m_phase->value() - m_paintedPhase) * kOrbTravel >= kRepaintPixels) {
             update();

@@ -100,3 +100,36 @@ TEST(AnimatedValue, ARepeatingMoveGoesBackAndForthUntilStopped) {
     EXPECT_EQ(value.value(), 0.5);
     EXPECT_EQ(clock.pendingCount(), 0U);
 }
+
+TEST(AnimatedValue, ValuesMovingTogetherShareOneTimerAndSlowOnesStepOnItsBeat) {
+    FakeClock clock;
+    AnimatedValue needle(clock);
+    AnimatedValue lamp(clock);
+    AnimatedValue glow(clock);
+    glow.setFramesPerStep(4);
+    int glowSteps = 0;
+    QObject::connect(&glow, &AnimatedValue::valueChanged, [&] { ++glowSteps; });
+    needle.animate(1.0, AnimatedValue::Spring{1.0, 180.0, 28.0});
+    lamp.animate(1.0, AnimatedValue::Timing{0.5, MotionCurves::easeOut(), 0.0, false});
+    glow.animate(1.0, AnimatedValue::Timing{2.0, MotionCurves::easeInOut(), 0.0, true});
+    EXPECT_EQ(clock.pendingCount(), 1U) << "one frame timer, however many values move";
+
+    clock.advance(AnimatedValue::kFrameInterval * 3);
+    EXPECT_GT(needle.value(), 0.0);
+    EXPECT_GT(lamp.value(), 0.0);
+    EXPECT_EQ(glowSteps, 0) << "a slow motion waits for its fourth frame";
+    clock.advance(AnimatedValue::kFrameInterval);
+    EXPECT_EQ(glowSteps, 1);
+    clock.advance(AnimatedValue::kFrameInterval * 60);
+    EXPECT_EQ(glowSteps, 16) << "15 steps a second";
+    EXPECT_EQ(clock.pendingCount(), 1U);
+
+    // Once the others rest the slow one's frames alone are scheduled; once it stops, nothing is.
+    run(clock, needle);
+    run(clock, lamp);
+    EXPECT_EQ(clock.pendingCount(), 1U);
+    glow.stop();
+    EXPECT_EQ(clock.pendingCount(), 0U);
+    needle.animate(0.0, AnimatedValue::Spring{1.0, 180.0, 28.0});
+    EXPECT_EQ(clock.pendingCount(), 1U) << "the ticker starts again when something moves";
+}

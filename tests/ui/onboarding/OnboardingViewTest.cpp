@@ -859,4 +859,22 @@ TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
     EXPECT_EQ(demo->shownText(), DemoLoop::kSpokenText) << "a still of the finished scene";
 }
 
+// A minimized window stays "visible" to Qt: only its hide and show events stop and start the motion.
+TEST_F(OnboardingViewTest, NothingTicksWhileTheWizardIsMinimized) {
+    m_probes.animations = true;
+    OnboardingView& view = open();
+    DemoLoop* demo = page<WelcomeStep>()->demo();
+    advance(0.5);
+    ASSERT_TRUE(view.isAnimating());
+    m_view->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(demo->isRunning());
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+    m_view->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(demo->isRunning()) << "restored, it moves again";
+    EXPECT_TRUE(view.isAnimating());
+}
+
 }  // namespace
