@@ -6,6 +6,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,6 +37,12 @@ double radians(double degrees) {
 QPointF pointAt(const QPointF& pivot, double position, double distance) {
     const double angle = radians(VUMeterView::needleAngle(position) - 90);
     return pivot + QPointF(distance * std::cos(angle), distance * std::sin(angle));
+}
+
+constexpr double kLabelDistance = 16;  // in from the scale's arc
+
+QFont labelFont() {
+    return TextStyles::systemFont(VUMeterView::kLabelPixels, QFont::DemiBold, FontDesign::monospaced);
 }
 
 void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) {
@@ -148,6 +155,22 @@ bool VUMeterView::isInRedZone(double level) {
     return level >= kRedZone;
 }
 
+QColor VUMeterView::labelColour(bool inRed, const QPalette& palette) {
+    const QColor colour = inRed ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::WindowText);
+    return QVColors::withAlpha(colour, QVColors::leastOpacity(QVColors::faded(colour, kLabelStrokeCoverage),
+                                                              QVColors::cardSurfaces(palette),
+                                                              inRed ? kRedLabelOpacity : kLabelOpacity, kLabelContrast));
+}
+
+QRectF VUMeterView::labelRect(std::size_t index) const {
+    const QSizeF canvas = size();
+    const QString text = QString::fromLatin1(kScaleMarks.at(index).label);
+    const QFontMetricsF metrics(labelFont());
+    const QSizeF box(metrics.horizontalAdvance(text), metrics.height());
+    const QPointF centre = pointAt(pivot(canvas), kScaleMarks.at(index).position, radius(canvas) - kLabelDistance);
+    return {centre - QPointF(box.width() / 2, box.height() / 2), box};
+}
+
 QString VUMeterView::accessibleLabel(double level) {
     return QStringLiteral("Audio input level: %1 percent").arg(static_cast<int>(std::trunc(level * 100)));
 }
@@ -196,15 +219,17 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     };
 
     // Major marks and their labels.
-    painter.setFont(TextStyles::systemFont(8, QFont::DemiBold, FontDesign::monospaced));
+    painter.setFont(labelFont());
+    const QColor labels = labelColour(false, palette());
+    const QColor redLabels = labelColour(true, palette());
     for (const ScaleMark& mark : kScaleMarks) {
         const bool inRed = isInRedZone(mark.position);
         const QString label = QString::fromLatin1(mark.label);
         painter.setPen(pen(QVColors::withAlpha(inRed ? red : primary, inRed ? 0.8 : 0.45),
                            label == QLatin1String("0") ? 2.0 : 1.0));
         painter.drawLine(pointAt(centre, mark.position, r - 6), pointAt(centre, mark.position, r));
-        painter.setPen(QVColors::withAlpha(inRed ? red : primary, inRed ? 0.85 : 0.55));
-        drawCentred(painter, pointAt(centre, mark.position, r - 16), label);
+        painter.setPen(inRed ? redLabels : labels);
+        drawCentred(painter, pointAt(centre, mark.position, r - kLabelDistance), label);
     }
     // Minor ticks.
     for (const double position : kMinorTicks) {

@@ -2,6 +2,9 @@
 
 #include "core/RecordingState.h"
 
+#include <QColor>
+#include <QPalette>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +37,15 @@ public:
     static constexpr double kShapingExponent = 0.65;
     // ...then smoothed, each new reading weighing this much against the needle's history.
     static constexpr double kSmoothing = 0.3;
+    // The scale's numbers are a quieter window text (red in the red zone): faded towards these opacities,
+    // but only as far as their drawn pixels keep text's 4.5:1 on the card.
+    static constexpr int kLabelPixels = 8;
+    static constexpr double kLabelOpacity = 0.55;
+    static constexpr double kRedLabelOpacity = 0.85;
+    static constexpr double kLabelContrast = 4.5;
+    // The strongest pixel of these small antialiased numbers carries about this much of their colour
+    // (measured as the chart's labels were): the contrast is aimed at what is really drawn.
+    static constexpr double kLabelStrokeCoverage = 0.85;
 
     VUMeterView(Recorder& recorder, RecordingState recordingState, Clock& clock, QWidget* parent = nullptr);
     ~VUMeterView() override;
@@ -61,6 +73,9 @@ public:
     static double radius(const QSizeF& size);
     static QPointF pivot(const QSizeF& size);
     static bool isInRedZone(double level);
+    static QColor labelColour(bool inRed, const QPalette& palette);
+    // Where the number of `kScaleMarks[index]` is drawn in this meter.
+    QRectF labelRect(std::size_t index) const;
     // What a screen reader says: "Audio input level: 42 percent", and "Low", "Medium" or "High".
     static QString accessibleLabel(double level);
     static QString accessibleValue(double level);

@@ -28,6 +28,7 @@
 #include "ui/dashboard/SetupBanner.h"
 #include "ui/dashboard/StatCard.h"
 #include "ui/dashboard/StoryCard.h"
+#include "ui/dashboard/VUMeterView.h"
 #include "ui/dashboard/stats/CumulativeStats.h"
 #include "ui/onboarding/ConfettiView.h"
 
@@ -397,8 +398,8 @@ TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
 
 // The quieter words and symbols of the page still read, measured on the drawn pixels against what is
 // really behind them in both appearances: the banners' white title, softer explanation and fainter
-// chevron on the gradients (the model banner's lighter top too), and the chart's dates and legend on
-// their card. Text at 4.5:1, the chevron as a control at 3:1.
+// chevron on the gradients (the model banner's lighter top too), the chart's dates and legend and the
+// meter's scale numbers on their cards. Text at 4.5:1, the chevron as a control at 3:1.
 TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
     m_permission = Level::none;
     m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
@@ -424,6 +425,10 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
         const LegendDot* dot = legend.at(index);
         const int left = static_cast<int>(LegendDot::kDotSize) + LegendDot::kSpacing;
         return onPage(view, dot, QRect(left, 0, dot->width() - left, dot->height()));
+    };
+    const auto meterLabel = [&](MetricsView& view, std::size_t index) {
+        const VUMeterView* meter = view.inputLevelCard()->meter();
+        return onPage(view, meter, meter->labelRect(index).toAlignedRect());
     };
     struct Case {
         const char* what;
@@ -451,6 +456,9 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
          4.5},
         {"legend's first name", [&](MetricsView& v) { return legendName(v, 0); }, 4.5},
         {"legend's second name", [&](MetricsView& v) { return legendName(v, 1); }, 4.5},
+        // The numbers at the top of the dial and in its red zone, clear of ticks and needle on either side.
+        {"meter's -3", [&](MetricsView& v) { return meterLabel(v, 4); }, 4.5},
+        {"meter's red 0", [&](MetricsView& v) { return meterLabel(v, 5); }, 4.5},
     };
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
