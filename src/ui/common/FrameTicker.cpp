@@ -37,6 +37,12 @@ FrameTicker* FrameTicker::find(const Clock& clock) {
 
 void FrameTicker::add(Clock& clock, QObject* client, int everyFrames, std::function<void()> step) {
     FrameTicker* ticker = find(clock);
+    if (ticker != nullptr && !ticker->m_ticking && !ticker->m_call.isPending()) {
+        // A ticker with clients and no frame to come belonged to a clock that went away with values still
+        // on it (a test's fake clock); this clock is a new one at its address. Those are never stepped again.
+        tickers().erase(&clock);
+        ticker = nullptr;
+    }
     if (ticker == nullptr) {
         ticker = new FrameTicker(clock);
         tickers().emplace(&clock, ticker);
