@@ -50,7 +50,7 @@ QWidget* heading(const QString& symbol, const QString& title, QWidget* parent) {
     layout->setSpacing(6);
     layout->addWidget(new SymbolView(symbol, TextStyles::pixelSize(TextStyle::title3), row));
     auto* label = new TextLabel(title, TextStyle::title3, QVColors::Tone::primary, row);
-    label->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    label->setTextStyle(TextStyle::title3, QFont::DemiBold);
     layout->addWidget(label);
     layout->addStretch();
     return row;
@@ -127,7 +127,7 @@ QWidget* AboutView::makeHeader() {
     layout->setSpacing(16);
     layout->addWidget(applicationIcon(card), 0, Qt::AlignHCenter);
     auto* name = new TextLabel(QStringLiteral("Quelvox"), TextStyle::title1, QVColors::Tone::primary, card);
-    name->setSystemFont(TextStyles::pixelSize(TextStyle::title1), QFont::Bold);
+    name->setTextStyle(TextStyle::title1, QFont::Bold);
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addWidget(new TextLabel(versionLine(), TextStyle::subheadline, QVColors::Tone::secondary, card), 0,
                       Qt::AlignHCenter);
@@ -203,7 +203,7 @@ QWidget* AboutView::makeAcknowledgments() {
         row->setSpacing(8);
         auto* name =
             new TextLabel(QString::fromUtf8(acknowledgment.name), TextStyle::body, QVColors::Tone::primary, card);
-        name->setSystemFont(TextStyles::pixelSize(TextStyle::body), QFont::Medium);
+        name->setTextStyle(TextStyle::body, QFont::Medium);
         row->addWidget(name);
         row->addWidget(new TextLabel(QStringLiteral("-"), TextStyle::body, QVColors::Tone::tertiary, card));
         row->addWidget(new TextLabel(QString::fromUtf8(acknowledgment.description), TextStyle::body,

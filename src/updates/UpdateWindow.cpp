@@ -46,7 +46,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     } else {
         icon = new SymbolView(QStringLiteral("mic.circle.fill"), kIconSize, this);
     }
-    m_heading->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    m_heading->setTextStyle(TextStyle::title3, QFont::DemiBold);
     m_heading->setWordWrap(true);
     // Every state is as wide as the one with text: a short window would break its heading mid-name.
     m_heading->setMinimumWidth(kTextWidth);

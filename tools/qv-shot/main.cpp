@@ -1,12 +1,13 @@
 // qv-shot: renders one page, panel or state of Quelvox to a PNG, offscreen, over demo data.
 //
 //   qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] [--entries N]
-//           --out shot.png
+//           [--font-size PX] --out shot.png
 //   qv-shot --list
 //
 // A picture has the size asked for. A widget that cannot grow to it (a popup keeps its own size, a
 // panel may have a largest size) is drawn at the size it takes, centred on the window colour; a size
-// smaller than the widget can take is refused, naming the least it needs.
+// smaller than the widget can take is refused, naming the least it needs. --font-size draws as on a
+// desktop whose font is that many pixels (the text styles grow with it).
 
 #include "ShotEnvironment.h"
 #include "ShotTargets.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -40,6 +42,7 @@ struct Options {
     QString appearance = QStringLiteral("light");
     double scale = 1.0;
     std::optional<int> entries;
+    std::optional<int> fontPixels;
     QString out;
     bool list = false;
 };
@@ -48,7 +51,7 @@ int usage(const QString& problem) {
     std::fprintf(stderr,
                  "qv-shot: %s\n"
                  "usage: qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] "
-                 "[--entries N] --out shot.png\n"
+                 "[--entries N] [--font-size PX] --out shot.png\n"
                  "       qv-shot --list\n",
                  qPrintable(problem));
     return 2;
@@ -119,6 +122,15 @@ std::optional<Options> parse(int argc, char* argv[], QString* problem) {
                 return std::nullopt;
             }
             options.entries = count;
+        } else if (argument == QLatin1String("--font-size")) {
+            const auto text = value();
+            bool ok = false;
+            const int pixels = text ? text->toInt(&ok) : -1;
+            if (!ok || pixels < 6 || pixels > 48) {
+                *problem = "--font-size takes the desktop font's size in pixels, 6 to 48";
+                return std::nullopt;
+            }
+            options.fontPixels = pixels;
         } else if (argument == QLatin1String("--out")) {
             const auto text = value();
             if (!text) {
@@ -190,6 +202,11 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationDomain(QStringLiteral("quelvox.com"));
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::icon());
+    if (options->fontPixels) {
+        QFont font = QApplication::font();
+        font.setPixelSize(*options->fontPixels);
+        QApplication::setFont(font);
+    }
     DesktopBackendChooser::install();
 
     UserDefaults::standard().setString(Appearance::modeKey, options->appearance);

@@ -22,6 +22,10 @@ void TextLabel::setTextStyle(TextStyle style) {
     TextStyles::apply(this, style);
 }
 
+void TextLabel::setTextStyle(TextStyle style, QFont::Weight weight, FontDesign design) {
+    setFont(TextStyles::font(style, weight, design));
+}
+
 void TextLabel::setSystemFont(int pixels, QFont::Weight weight, FontDesign design) {
     setFont(TextStyles::systemFont(pixels, weight, design));
 }

@@ -22,7 +22,9 @@ public:
                        QVColors::Tone tone = QVColors::Tone::primary, QWidget* parent = nullptr);
 
     void setTextStyle(TextStyle style);
-    // For sizes no style has.
+    // `style`'s size with another weight or design.
+    void setTextStyle(TextStyle style, QFont::Weight weight, FontDesign design = FontDesign::standard);
+    // For sizes no style has, in design pixels (scaled like the styles).
     void setSystemFont(int pixels, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 
     void setTone(QVColors::Tone tone);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace TextStyles {
@@ -30,14 +32,37 @@ constexpr std::array<Row, 11> kStyles = {{
     {10, QFont::Medium},    // caption2
 }};
 
+// Points are 1/72 inch; a screen without a DPI of its own counts 96 dots to the inch, as X does.
+constexpr qreal kPointsPerInch = 72.0;
+constexpr qreal kFallbackDotsPerInch = 96.0;
+
 const Row& row(TextStyle style) {
     return kStyles[static_cast<std::size_t>(style)];
 }
 
+// The application font's size in logical pixels, however it was given.
+qreal applicationFontPixels() {
+    const QFont font = QApplication::font();
+    if (font.pixelSize() > 0) {
+        return font.pixelSize();
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dotsPerInch = screen != nullptr ? screen->logicalDotsPerInchY() : kFallbackDotsPerInch;
+    return font.pointSizeF() * dotsPerInch / kPointsPerInch;
+}
+
 }  // namespace
 
+qreal scale() {
+    return std::max<qreal>(1.0, applicationFontPixels() / kDesignBodyPixels);
+}
+
+int scaled(int designPixels) {
+    return qRound(designPixels * scale());
+}
+
 int pixelSize(TextStyle style) {
-    return row(style).pixels;
+    return scaled(row(style).pixels);
 }
 
 QFont::Weight weight(TextStyle style) {
@@ -48,7 +73,11 @@ QFont font(TextStyle style) {
     return systemFont(row(style).pixels, row(style).weight);
 }
 
-QFont systemFont(int pixels, QFont::Weight weight, FontDesign design) {
+QFont font(TextStyle style, QFont::Weight weight, FontDesign design) {
+    return systemFont(row(style).pixels, weight, design);
+}
+
+QFont systemFont(int designPixels, QFont::Weight weight, FontDesign design) {
     QFont font = QApplication::font();
     if (design == FontDesign::monospaced) {
         // The desktop's own fixed-width font; a bare "monospace" family can resolve to a proportional one.
@@ -56,7 +85,7 @@ QFont systemFont(int pixels, QFont::Weight weight, FontDesign design) {
         font.setStyleHint(QFont::Monospace);
         font.setFixedPitch(true);
     }
-    font.setPixelSize(pixels);
+    font.setPixelSize(scaled(designPixels));
     font.setWeight(weight);
     return font;
 }

@@ -39,8 +39,7 @@ AddShortcutSheet::AddShortcutSheet(ModelContext& context, QWidget* parent)
     expansion->addWidget(new TextLabel(QStringLiteral("Insert this:"), TextStyle::caption, QVColors::Tone::secondary));
     m_expansion->setMinimumHeight(kEditorMinimumHeight);
     m_expansion->setMaximumHeight(kEditorMaximumHeight);
-    m_expansion->setFont(
-        TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Normal, FontDesign::monospaced));
+    m_expansion->setFont(TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced));
     m_expansion->setTabChangesFocus(true);
     m_expansion->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }")
                                    .arg(ButtonStyle::css(QVColors::withAlpha(

@@ -23,7 +23,7 @@ DictionaryEmptyState::DictionaryEmptyState(QWidget* parent)
     symbol->setTone(QVColors::Tone::secondary);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* title = new TextLabel(QStringLiteral("No Word Replacements"), TextStyle::title2);
-    title->setSystemFont(TextStyles::pixelSize(TextStyle::title2), QFont::DemiBold);
+    title->setTextStyle(TextStyle::title2, QFont::DemiBold);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(new TextLabel(QStringLiteral("Automatically fix common transcription errors"), TextStyle::body,
                                     QVColors::Tone::secondary),

@@ -39,7 +39,7 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
     auto* symbol = new SymbolView(QStringLiteral("text.book.closed.fill"), TextStyles::pixelSize(TextStyle::title3));
     titleRow->addWidget(symbol);
     auto* title = new TextLabel(QStringLiteral("Dictionary"), TextStyle::title3);
-    title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    title->setTextStyle(TextStyle::title3, QFont::DemiBold);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);

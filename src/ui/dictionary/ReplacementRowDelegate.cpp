@@ -53,7 +53,7 @@ QFont triggerFont() {
 }
 
 QFont replacementFont() {
-    return TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Normal, FontDesign::monospaced);
+    return TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced);
 }
 
 QFont labelFont() {

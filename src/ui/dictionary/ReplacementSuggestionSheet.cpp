@@ -32,8 +32,7 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
     line->setContentsMargins(kRowPaddingX, kRowPaddingY, kRowPaddingX, kRowPaddingY);
     line->setSpacing(kRowItemSpacing);
     line->addWidget(toggle);
-    const QFont mono =
-        TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Normal, FontDesign::monospaced);
+    const QFont mono = TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced);
     auto* original = new TextLabel(suggestion.originalWord, TextStyle::body);
     QFont struck = mono;
     struck.setStrikeOut(true);

@@ -28,7 +28,7 @@ QString SheetDialog::errorText() const {
 
 TextLabel* SheetDialog::makeTitle(const QString& text, TextStyle style) {
     auto* title = new TextLabel(text, style);
-    title->setSystemFont(TextStyles::pixelSize(style), QFont::DemiBold);
+    title->setTextStyle(style, QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
     return title;
 }

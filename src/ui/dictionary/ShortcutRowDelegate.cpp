@@ -15,7 +15,7 @@
 namespace {
 
 QFont triggerFont() {
-    return TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Medium, FontDesign::monospaced);
+    return TextStyles::font(TextStyle::body, QFont::Medium, FontDesign::monospaced);
 }
 
 QFont expansionFont() {

@@ -147,7 +147,7 @@ QWidget* ModelManagementView::buildHeader() {
     auto* symbol = new SymbolView(QStringLiteral("cpu.fill"), 15, header);
     row->addWidget(symbol);
     auto* title = new TextLabel(QStringLiteral("AI Models"), TextStyle::title3, QVColors::Tone::primary, header);
-    title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    title->setTextStyle(TextStyle::title3, QFont::DemiBold);
     row->addWidget(title);
     row->addStretch(1);
     return header;

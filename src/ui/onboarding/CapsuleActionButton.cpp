@@ -19,7 +19,7 @@ CapsuleActionButton::CapsuleActionButton(const QString& symbol, const QString& t
 CapsuleActionButton::CapsuleActionButton(const QString& symbol, const QString& text, const Look& look, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_look(look) {
     setText(text);
-    setFont(TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::Medium));
+    setFont(TextStyles::font(TextStyle::body, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -21,7 +21,7 @@ constexpr double kShadowOpacity = 0.3;
 WizardCapsuleButton::WizardCapsuleButton(const QString& text, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_fill(QVColors::accent(palette())) {
     setText(text);
-    setFont(TextStyles::systemFont(TextStyles::pixelSize(TextStyle::body), QFont::DemiBold));
+    setFont(TextStyles::font(TextStyle::body, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

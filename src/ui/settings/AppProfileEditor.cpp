@@ -117,8 +117,7 @@ AppProfileEditor::AppProfileEditor(const DetectedApp& app, AppProfileManager& ma
     auto* frameLayout = new QVBoxLayout(m_promptFrame);
     frameLayout->setContentsMargins(kPromptPadding, kPromptPadding, kPromptPadding, kPromptPadding);
     m_customPrompt = new QPlainTextEdit(m_promptFrame);
-    m_customPrompt->setFont(
-        TextStyles::systemFont(TextStyles::pixelSize(TextStyle::caption), QFont::Normal, FontDesign::monospaced));
+    m_customPrompt->setFont(TextStyles::font(TextStyle::caption, QFont::Normal, FontDesign::monospaced));
     m_customPrompt->setFrameShape(QFrame::NoFrame);
     m_customPrompt->viewport()->setAutoFillBackground(false);  // the frame's background shows
     m_customPrompt->setAutoFillBackground(false);

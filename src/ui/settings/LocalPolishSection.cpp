@@ -215,7 +215,7 @@ QWidget* LocalPolishSection::buildHeader() {
     titleRow->setSpacing(8);
     auto* symbol = new SymbolView(QStringLiteral("wand.and.stars"), TextStyles::pixelSize(TextStyle::title3));
     auto* title = new TextLabel(QStringLiteral("Polish"));
-    title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    title->setTextStyle(TextStyle::title3, QFont::DemiBold);
     QFont badgeFont = TextStyles::font(TextStyle::caption);
     badgeFont.setBold(true);
     auto* badge = new CapsuleBadge(QStringLiteral("BETA"), QVColors::vivid(QVColors::Hue::yellow, palette()), Qt::black,

@@ -47,7 +47,7 @@ PermissionSummary::PermissionSummary(QWidget* parent)
     setObjectName(QStringLiteral("permissionSummary"));
     setInsets(SettingsCard::kInset, kVerticalInset);
     column()->setSpacing(kSpacing);
-    m_title->setSystemFont(TextStyles::pixelSize(TextStyle::title2), QFont::Bold);
+    m_title->setTextStyle(TextStyle::title2, QFont::Bold);
     m_title->setAlignment(Qt::AlignCenter);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);

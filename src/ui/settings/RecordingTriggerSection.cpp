@@ -200,7 +200,7 @@ QWidget* RecordingTriggerSection::buildMiddleClick() {
     m_delaySlider->setAccessibleName(QStringLiteral("Activation Delay"));
     m_delayText = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary);
     m_delayText->setObjectName(QStringLiteral("activationDelayText"));
-    m_delayText->setSystemFont(TextStyles::pixelSize(TextStyle::body), QFont::Normal, FontDesign::monospaced);
+    m_delayText->setTextStyle(TextStyle::body, QFont::Normal, FontDesign::monospaced);
     m_delayText->setFixedWidth(kDelayTextWidth);
     m_delayText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_delaySlider, 1);

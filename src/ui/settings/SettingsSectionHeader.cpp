@@ -17,7 +17,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString
       m_symbol(new SymbolView(symbol, TextStyles::pixelSize(TextStyle::title3), this)),
       m_title(new TextLabel(title, TextStyle::title3, QVColors::Tone::primary, this)),
       m_subtitle(new TextLabel(subtitle, TextStyle::caption, QVColors::Tone::secondary, this)) {
-    m_title->setSystemFont(TextStyles::pixelSize(TextStyle::title3), QFont::DemiBold);
+    m_title->setTextStyle(TextStyle::title3, QFont::DemiBold);
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
     auto* titleRow = new QHBoxLayout;

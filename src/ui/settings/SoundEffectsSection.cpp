@@ -245,7 +245,7 @@ void SoundEffectsSection::showImported() {
         wave->setFixedWidth(16);
         line->addWidget(wave);
         auto* name = new TextLabel(SoundManager::displayName(key), TextStyle::caption, QVColors::Tone::primary, row);
-        name->setSystemFont(TextStyles::pixelSize(TextStyle::caption), QFont::Normal, FontDesign::monospaced);
+        name->setTextStyle(TextStyle::caption, QFont::Normal, FontDesign::monospaced);
         line->addWidget(name, 1);
         auto* play = smallButton(QStringLiteral("play.fill"), QStringLiteral("Play"), row);
         play->setObjectName(QStringLiteral("play"));
