@@ -3,9 +3,12 @@
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
 #include "platform/desktop/portal/RemoteDesktopSession.h"
 #include "support/Eventually.h"
+#include "support/FakeGlobalInput.h"
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
 #include "support/QtPrinters.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,16 @@ QList<Key> typed(const QString& latin1) {
         keysyms << c.unicode();
     }
     return typed(keysyms);
+}
+
+// The releases of every modifier that go before each operation's keys while nothing tells whether the
+// user holds one.
+QList<Key> released() {
+    QList<Key> keys;
+    for (const std::uint32_t keysym : PortalKeySynthesizer::modifierKeysyms()) {
+        keys << Key{keysym, false};
+    }
+    return keys;
 }
 
 QList<Key> controlV(bool shift) {
@@ -82,14 +95,14 @@ protected:
 
     // The keys as the application makes them on this desktop: the portal's version as it reports it, and
     // a keymap of printable ASCII.
-    void startKeys(std::optional<uint> version = std::nullopt) {
+    void startKeys(std::optional<uint> version = std::nullopt, GlobalInput* heldKeys = nullptr) {
         QDBusConnection bus = portal.clientBus();
         std::optional<uint> offered;
         // The portal answers within its bound unless a loaded machine starves it: asked again then.
         ASSERT_TRUE(eventually([&] { return (offered = RemoteDesktopSession::offeredVersion(bus)).has_value(); }))
             << "the portal offers no remote keyboard";
         keys = std::make_unique<PortalKeySynthesizer>(bus, defaults, version.value_or(*offered),
-                                                      PortalKeySynthesizer::isPrintableAscii);
+                                                      PortalKeySynthesizer::isPrintableAscii, heldKeys);
         installPaster(*keys);
     }
 
@@ -111,7 +124,8 @@ TEST_F(PortalTypingTest, TheTextArrivesAsKeysymsInOneSessionTheUserAllowedOnce) 
     EXPECT_EQ(desktop.remoteSessionsCreated, 1) << "each session makes the desktop ask the user";
     ASSERT_EQ(desktop.deviceSelections.size(), 1);
     EXPECT_EQ(desktop.deviceSelections.first().value(QStringLiteral("types")).toUInt(), 1U) << "the keyboard only";
-    EXPECT_EQ(describe(desktop.keys), describe(typed(QStringLiteral("Hi, (A+b)=c ~ 42!Again"))));
+    EXPECT_EQ(describe(desktop.keys), describe(released() + typed(QStringLiteral("Hi, (A+b)=c ~ 42!")) + released() +
+                                               typed(QStringLiteral("Again"))));
     EXPECT_EQ(desktop.keycodes, 0);
     EXPECT_TRUE(pasteboard.owned.isEmpty()) << "typed texts leave the clipboard alone";
     EXPECT_FALSE(notes.isVisible());
@@ -123,7 +137,8 @@ TEST_F(PortalTypingTest, LineBreaksAndThePasteKeys) {
     ASSERT_EQ(outcomeOf(keys->typeText(QStringLiteral("a\nb"))), KeySynthesizer::Outcome::sent);
     ASSERT_EQ(outcomeOf(keys->pressPaste(KeySynthesizer::PasteKeys::controlV)), KeySynthesizer::Outcome::sent);
     ASSERT_EQ(outcomeOf(keys->pressPaste(KeySynthesizer::PasteKeys::controlShiftV)), KeySynthesizer::Outcome::sent);
-    const QList<Key> expected = typed({'a', kReturn, 'b'}) + controlV(false) + controlV(true);
+    const QList<Key> expected =
+        released() + typed({'a', kReturn, 'b'}) + released() + controlV(false) + released() + controlV(true);
     EXPECT_TRUE(eventually([&] { return portal.backend().keys.size() >= expected.size(); }));
     EXPECT_EQ(describe(portal.backend().keys), describe(expected));
 }
@@ -154,9 +169,58 @@ TEST_F(PortalTypingTest, TextsWithCharactersOutsideTheKeymapArePasted) {
         paste(c.text);
         ASSERT_EQ(pasteboard.owned.size(), 1);
         EXPECT_EQ(PasteboardText::plainText(pasteboard.owned.first()), c.text);
-        EXPECT_TRUE(eventually([&] { return portal.backend().keys.size() >= controlV(c.terminal).size(); }));
-        EXPECT_EQ(describe(portal.backend().keys), describe(controlV(c.terminal)));
+        const QList<Key> expected = released() + controlV(c.terminal);
+        EXPECT_TRUE(eventually([&] { return portal.backend().keys.size() >= expected.size(); }));
+        EXPECT_EQ(describe(portal.backend().keys), describe(expected));
         EXPECT_FALSE(notes.isVisible());
+    }
+}
+
+// The keys join the modifiers the user still holds (on Plasma, letters after Ctrl+Alt+D arrived as
+// Ctrl+Alt+letter). Where the global input knows them held, the keys wait until they come up, and after
+// a second send nothing: the text goes whole to the clipboard with the note, never half-typed. Where it
+// does not know, every modifier's release goes first.
+TEST_F(PortalTypingTest, ModifiersTheUserHoldsAreWaitedForOrLetGoOfBeforeTheText) {
+    using Modifiers = GlobalInput::Modifiers;
+    struct Case {
+        const char* name;
+        Modifiers before;
+        std::optional<Modifiers> after;  // what they turn to, 200 ms after the paste began
+        QList<Key> keys;
+        bool onClipboard;
+    };
+    const Case cases[] = {
+        {"known up", Modifiers::up, std::nullopt, typed(QStringLiteral("Hello")), false},
+        {"not known", Modifiers::unknown, std::nullopt, released() + typed(QStringLiteral("Hello")), false},
+        {"held, then let go", Modifiers::held, Modifiers::up, typed(QStringLiteral("Hello")), false},
+        {"held, then the shortcut came up and nothing more is known", Modifiers::held, Modifiers::unknown,
+         released() + typed(QStringLiteral("Hello")), false},
+        {"held for good", Modifiers::held, std::nullopt, {}, true},
+    };
+    FakeGlobalInput heldKeys;
+    startKeys(std::nullopt, &heldKeys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal.backend().keys.clear();
+        pasteboard.owned.clear();
+        notes.dismiss();
+        heldKeys.setHeldModifiers(c.before);
+        CursorPaster::pasteAtCursor(QStringLiteral("Hello"), workspace.frontmost->bundleID);
+        if (c.after) {
+            QTest::qWait(200);
+            EXPECT_TRUE(portal.backend().keys.isEmpty()) << "nothing goes out while the modifiers are held";
+            heldKeys.setHeldModifiers(*c.after);
+        }
+        ASSERT_TRUE(eventually([] { return !CursorPaster::isBusy(); })) << "the paste never finished";
+        EXPECT_TRUE(eventually([&] { return portal.backend().keys.size() >= c.keys.size(); }));
+        EXPECT_EQ(describe(portal.backend().keys), describe(c.keys));
+        if (c.onClipboard) {
+            ASSERT_EQ(pasteboard.owned.size(), 1);
+            EXPECT_EQ(PasteboardText::plainText(pasteboard.owned.first()), QStringLiteral("Hello"));
+            EXPECT_EQ(notes.currentTitle(), CursorPaster::kCopiedNote);
+        } else {
+            EXPECT_TRUE(pasteboard.owned.isEmpty());
+        }
     }
 }
 
@@ -173,7 +237,7 @@ TEST_F(PortalTypingTest, ARefusedOrEndedSessionLeavesTheTextOnTheClipboard) {
         const int sessionsBefore = desktop.remoteSessionsCreated;
         if (!refused) {
             paste(QStringLiteral("first"));
-            ASSERT_EQ(desktop.keys.size(), 10);
+            ASSERT_EQ(desktop.keys.size(), released().size() + 10);
             desktop.closeRemoteSession();
             ASSERT_TRUE(eventually([&] { return keys->session()->state() == RemoteDesktopSession::State::ended; }));
             desktop.keys.clear();
@@ -226,14 +290,14 @@ TEST_F(PortalTypingTest, ARefusedPermissionIsAskedForAgainAndUsedOnceAllowed) {
 
     pasteboard.owned.clear();
     paste(QStringLiteral("Hi there"));
-    EXPECT_EQ(describe(desktop.keys), describe(typed(QStringLiteral("Hi there"))));
+    EXPECT_EQ(describe(desktop.keys), describe(released() + typed(QStringLiteral("Hi there"))));
     EXPECT_TRUE(pasteboard.owned.isEmpty());
 }
 
 // The desktop ends the session while the paste keys go out (Control is down): the text stays on the
 // clipboard with the note, as the paste may not have happened.
 TEST_F(PortalTypingTest, TheSessionEndingDuringThePasteKeysLeavesTheText) {
-    portal.backend().closeAfterKeys = 1;
+    portal.backend().closeAfterKeys = static_cast<int>(released().size()) + 1;
     startKeys();
     paste(QStringLiteral("Grüße"));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("Grüße"));

@@ -55,6 +55,12 @@ public:
 
     void setRecordingKeys(const std::vector<GlobalKey>& keys) override { recordingKeys = keys; }
 
+    Modifiers heldModifiers() const override { return m_modifiers; }
+    void setHeldModifiers(Modifiers modifiers) {
+        m_modifiers = modifiers;
+        Q_EMIT heldModifiersChanged();
+    }
+
     int grabCalls = 0;
     std::map<int, QString> grabNames;
     std::vector<GlobalKey> recordingKeys;
@@ -64,4 +70,7 @@ private:
     bool m_active = true;
     std::map<int, QKeyCombination> m_grabs;
     std::map<int, bool> m_takenByOthers;
+
+private:
+    Modifiers m_modifiers = Modifiers::unknown;
 };

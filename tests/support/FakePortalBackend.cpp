@@ -54,6 +54,7 @@ QList<PortalShortcut> FakePortalBackend::bind(const QDBusObjectPath& session, co
                       {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
                        {QStringLiteral("trigger_description"), trigger}}});
     }
+    listed = bound;
     return bound;
 }
 

@@ -35,6 +35,8 @@ public:
     // --- What the client asked for.
     int sessionsCreated = 0;
     QList<PortalShortcut> lastBound;
+    // The shortcuts that came with the newest session's creation.
+    QList<PortalShortcut> createdWith;
     QString lastSession;
 
     // --- How the desktop answers.
@@ -44,6 +46,11 @@ public:
     QMap<QString, QString> triggers;
     // Ids the desktop leaves unbound.
     QStringList refused;
+    // As Plasma 5.27: binds the shortcuts that come with the session's creation, answers BindShortcuts
+    // with an empty list, and lists what it bound on being asked.
+    bool bindsOnlyAtCreation = false;
+    // What ListShortcuts answers: the newest binding.
+    QList<PortalShortcut> listed;
 
     // --- What the desktop does. `timestamp`: microseconds since the Unix epoch.
     void activate(const QString& id, quint64 timestamp);

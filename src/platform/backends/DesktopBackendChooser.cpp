@@ -53,7 +53,10 @@ std::vector<RoutedGlobalInput::Route> waylandKeyRoutes() {
                           }});
     }
     routes.push_back({InputRoute::Kind::desktopShortcut, [](RoutedGlobalInput::Refusal*) {
-                          auto portal = std::make_unique<PortalGlobalInput>(QDBusConnection::sessionBus());
+                          const QString desktop = DesktopSession::desktopName();
+                          auto portal = std::make_unique<PortalGlobalInput>(
+                              QDBusConnection::sessionBus(),
+                              PortalGlobalInput::Options{desktop, PortalGlobalInput::bindsLoneModifiers(desktop)});
                           portal->start();
                           return std::unique_ptr<GlobalInput>(std::move(portal));
                       }});
@@ -141,8 +144,9 @@ void announceTypingRoute(const TypingRoute& route) {
 // Keys through the desktop's RemoteDesktop portal; the route turns to the clipboard when the user refuses
 // them or the desktop ends the session, and back when the user allows them on being asked again.
 std::unique_ptr<KeySynthesizer> makePortalKeySynthesizer(uint version) {
+    // The global input tells what it knows of the modifiers the user holds, which the keys wait for.
     auto synthesizer = std::make_unique<PortalKeySynthesizer>(QDBusConnection::sessionBus(), UserDefaults::standard(),
-                                                              version, desktopKeymap());
+                                                              version, desktopKeymap(), &GlobalInput::shared());
     QObject::connect(synthesizer->session(), &RemoteDesktopSession::ended, synthesizer.get(),
                      [] { announceTypingRoute(TypingRoute::clipboardOnly()); });
     QObject::connect(synthesizer->session(), &RemoteDesktopSession::started, synthesizer.get(),
@@ -171,9 +175,13 @@ std::unique_ptr<KeySynthesizer> makeKeySynthesizer() {
     } else if (portalVersion = RemoteDesktopSession::offeredVersion(QDBusConnection::sessionBus()); portalVersion) {
         synthesizer = makePortalKeySynthesizer(*portalVersion);
         route = TypingRoute::remoteDesktop();
+        // Plasma 5.27 grants it to a program that is not sandboxed without a dialog (measured); GNOME asks.
+        const QString asking =
+            DesktopSession::desktopName() == QLatin1String("Plasma") ? QStringLiteral("Plasma grants it without asking")
+            : *portalVersion >= 2                                    ? QStringLiteral("the desktop asks the user once")
+                                  : QStringLiteral("the desktop asks the user at each start of Quelvox");
         qCInfo(lcTyping).noquote() << "Typing at the cursor:" << route.description << "(RemoteDesktop portal, version"
-                                   << *portalVersion << "- the desktop asks the user"
-                                   << (*portalVersion >= 2 ? "once)" : "at each start of Quelvox)");
+                                   << *portalVersion << "-" << asking + QLatin1Char(')');
     } else {
         synthesizer = std::make_unique<XTestKeySynthesizer>(QByteArray(), KeySynthesizer::Reach::x11Programs);
         route = synthesizer->isAvailable() ? TypingRoute::x11Programs() : TypingRoute::clipboardOnly();

@@ -94,11 +94,12 @@ void RoutedGlobalInput::start(Running& running) {
         for (Running& each : m_routes) {
             if (each.input.get() == input) {
                 each.ready = false;
-                each.refusal = {reason, {}};
+                each.refusal = {reason, {}, input->bindingNote()};
             }
         }
         // Not from inside the route's own signal: choosing may let it go.
-        QMetaObject::invokeMethod(this, [this] { choose(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { choose(); }, Qt::QueuedConnection);
     });
     configure(*input);
 }
@@ -146,12 +147,15 @@ void RoutedGlobalInput::use(GlobalInput* input) {
             connect(input, &GlobalInput::grabbedKeyChanged, this, &GlobalInput::grabbedKeyChanged),
             connect(input, &GlobalInput::grabChanged, this, &GlobalInput::grabChanged),
             connect(input, &GlobalInput::recordingKeyChanged, this, &GlobalInput::recordingKeyChanged),
-            connect(input, &GlobalInput::boundTriggersChanged, this, [this] {
-                publish();
-                Q_EMIT boundTriggersChanged();
-            }),
+            connect(input, &GlobalInput::boundTriggersChanged, this,
+                    [this] {
+                        publish();
+                        Q_EMIT boundTriggersChanged();
+                    }),
+            connect(input, &GlobalInput::heldModifiersChanged, this, &GlobalInput::heldModifiersChanged),
         };
     }
+    Q_EMIT heldModifiersChanged();
     // Whoever grabbed asks again: the route taking over answers for itself.
     for (const auto& [grabId, grab] : m_grabs) {
         Q_EMIT grabChanged(grabId, input ? GrabOutcome::grabbed : GrabOutcome::unavailable);
@@ -163,9 +167,14 @@ void RoutedGlobalInput::publish() {
     QStringList why;
     for (const Running& running : m_routes) {
         if (running.input.get() == m_inUse && m_inUse) {
+            const QString note = route.note;
             route = describe(running.route.kind, m_desktop);
             route.triggers = m_inUse->boundTriggers();
+            route.note = note.isEmpty() ? m_inUse->bindingNote() : note;
             break;
+        }
+        if (route.note.isEmpty()) {
+            route.note = running.refusal.note;
         }
         const QString reason =
             running.refusal.reason.isEmpty() ? QStringLiteral("waiting for the desktop") : running.refusal.reason;
@@ -181,8 +190,8 @@ void RoutedGlobalInput::publish() {
     if (why.isEmpty()) {
         qCInfo(lcRoutedInput).noquote() << "Recording key:" << route.description;
     } else {
-        qCInfo(lcRoutedInput).noquote() << "Recording key:" << route.description << "(" << why.join(QStringLiteral("; "))
-                                        << ")";
+        qCInfo(lcRoutedInput).noquote() << "Recording key:" << route.description << "("
+                                        << why.join(QStringLiteral("; ")) << ")";
     }
     DesktopRoutes::shared().setKeyRoute(route);
 }
@@ -220,14 +229,26 @@ void RoutedGlobalInput::setButtonsWatched(bool watched) {
 }
 
 void RoutedGlobalInput::setRecordingKeys(const std::vector<GlobalKey>& keys) {
+    const bool changed = m_recordingKeys && *m_recordingKeys != keys;
     m_recordingKeys = keys;
     for (Running& running : m_routes) {
         if (running.input) {
             running.input->setRecordingKeys(keys);
         }
     }
+    if (changed) {
+        retry();  // a desktop that bound nothing for the old key may bind the new one
+    }
 }
 
 QMap<QString, QString> RoutedGlobalInput::boundTriggers() const {
     return m_inUse ? m_inUse->boundTriggers() : QMap<QString, QString>{};
+}
+
+QString RoutedGlobalInput::bindingNote() const {
+    return m_route.note;
+}
+
+GlobalInput::Modifiers RoutedGlobalInput::heldModifiers() const {
+    return m_inUse ? m_inUse->heldModifiers() : Modifiers::unknown;
 }

@@ -29,6 +29,7 @@ public:
     struct Refusal {
         QString reason;
         QString missingConsent;  // empty when no consent of the user's would help
+        QString note;            // what the user should know of it (GlobalInput::bindingNote()); may be empty
     };
     struct Route {
         InputRoute::Kind kind = InputRoute::Kind::command;
@@ -52,6 +53,8 @@ public:
     void setButtonsWatched(bool watched) override;
     void setRecordingKeys(const std::vector<GlobalKey>& keys) override;
     QMap<QString, QString> boundTriggers() const override;
+    QString bindingNote() const override;
+    Modifiers heldModifiers() const override;
 
     InputRoute route() const { return m_route; }
 

@@ -48,6 +48,18 @@ public:
 
     // For routes that bind keys through the desktop: what it bound, by shortcut ("dictate" → "Right Ctrl").
     virtual QMap<QString, QString> boundTriggers() const { return {}; }
+    // For routes that bind keys through the desktop: what the user should know of the binding, in a
+    // sentence ("Plasma cannot bind a modifier key alone: …"); empty when nothing.
+    virtual QString bindingNote() const { return {}; }
+
+    // What the route knows of the modifier keys the user holds now, for keys sent on the user's behalf,
+    // which must not combine with them.
+    enum class Modifiers {
+        up,       // none is held
+        held,     // at least one is held
+        unknown,  // the route cannot tell (it sees only its own shortcuts, or nothing)
+    };
+    virtual Modifiers heldModifiers() const { return Modifiers::unknown; }
 
     // A command handed to the running copy, at `time`: press and release act as the recording key,
     // toggle as a press and its release at once, cancel as Escape, and the others as their shortcut.
@@ -73,4 +85,6 @@ Q_SIGNALS:
     void routeReady();
     void routeFailed(const QString& reason);
     void boundTriggersChanged();
+    // heldModifiers() may have changed.
+    void heldModifiersChanged();
 };

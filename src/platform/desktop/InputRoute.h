@@ -21,6 +21,10 @@ struct InputRoute {
     QString missingConsent;
     // What the desktop really bound, by shortcut ("dictate" → "Right Ctrl"), where it says.
     QMap<QString, QString> triggers;
+    // What the user should know of the desktop's shortcuts, in a sentence: why a better route is not in
+    // use ("Plasma did not bind Quelvox's dictation shortcut."), or that it bound another key than the one
+    // chosen. Empty when nothing.
+    QString note;
 
     bool operator==(const InputRoute&) const = default;
 

@@ -28,7 +28,7 @@ std::unique_ptr<EvdevGlobalInput> EvdevGlobalInput::start(Options options, QStri
     if (access != KeyboardDevices::Access::granted) {
         if (reason) {
             *reason = access == KeyboardDevices::Access::denied ? QStringLiteral("no access to the keyboard devices")
-                                                                 : QStringLiteral("no keyboard devices");
+                                                                : QStringLiteral("no keyboard devices");
         }
         return nullptr;
     }
@@ -83,11 +83,21 @@ bool EvdevGlobalInput::addDevice(const QString& path) {
     const int id = m_nextDeviceId++;
     m_deviceIds[path] = id;
     connect(device.get(), &KeyboardDevice::keyEvent, this,
-            [this, id](std::uint16_t code, std::int32_t value, double time) { m_state.feed(id, code, value, time); });
-    connect(device.get(), &KeyboardDevice::stateLost, this, [this, id](double time) { m_state.releaseDevice(id, time); });
+            [this, id](std::uint16_t code, std::int32_t value, double time) {
+                const bool wasHeld = m_state.isModifierHeld();
+                m_state.feed(id, code, value, time);
+                if (m_state.isModifierHeld() != wasHeld) {
+                    Q_EMIT heldModifiersChanged();
+                }
+            });
+    connect(device.get(), &KeyboardDevice::stateLost, this, [this, id](double time) {
+        m_state.releaseDevice(id, time);
+        Q_EMIT heldModifiersChanged();
+    });
     connect(device.get(), &KeyboardDevice::lost, this, [this, path](const QString& reason) {
         // Not from inside the device's own signal: it is deleted here.
-        QMetaObject::invokeMethod(this, [this, path, reason] { removeDevice(path, reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path, reason] { removeDevice(path, reason); }, Qt::QueuedConnection);
     });
     m_devices[path] = std::move(device);
     qCInfo(lcEvdevInput).noquote() << "reading keyboard" << path;
@@ -101,6 +111,7 @@ void EvdevGlobalInput::removeDevice(const QString& path, const QString& reason) 
     }
     qCInfo(lcEvdevInput).noquote() << "dropped keyboard" << path << "-" << reason;
     m_state.releaseDevice(m_deviceIds[path], steadyNow());
+    Q_EMIT heldModifiersChanged();
     m_devices.erase(found);
     m_deviceIds.erase(path);
     if (m_devices.empty()) {
@@ -113,7 +124,8 @@ std::optional<std::uint16_t> EvdevGlobalInput::codeOf(std::uint32_t keysym) {
         m_keys = std::make_unique<KeyTable>();
         xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         // The layout named by XKB_DEFAULT_LAYOUT and friends, else XKB's default.
-        xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+        xkb_keymap* keymap =
+            context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
         if (keymap) {
             for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); ++code) {
                 for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, code, 0); ++level) {

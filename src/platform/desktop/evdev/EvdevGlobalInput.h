@@ -40,6 +40,7 @@ public:
 
     // Whether the user holds a modifier on any keyboard right now.
     bool isModifierHeld() const { return m_state.isModifierHeld(); }
+    Modifiers heldModifiers() const override { return isModifierHeld() ? Modifiers::held : Modifiers::up; }
     std::size_t deviceCount() const { return m_devices.size(); }
 
 private:

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -41,7 +42,11 @@ QString descriptionOf(const QString& id) {
 
 }  // namespace
 
-PortalGlobalInput::PortalGlobalInput(QDBusConnection bus, QObject* parent) : GlobalInput(parent), m_bus(std::move(bus)) {
+PortalGlobalInput::PortalGlobalInput(QDBusConnection bus, QObject* parent)
+    : PortalGlobalInput(std::move(bus), Options{}, parent) {}
+
+PortalGlobalInput::PortalGlobalInput(QDBusConnection bus, Options options, QObject* parent)
+    : GlobalInput(parent), m_bus(std::move(bus)), m_options(std::move(options)) {
     PortalShortcut::registerTypes();
     auto* watcher =
         new QDBusServiceWatcher(PortalRequest::kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -51,6 +56,12 @@ PortalGlobalInput::PortalGlobalInput(QDBusConnection bus, QObject* parent) : Glo
 
 PortalGlobalInput::~PortalGlobalInput() {
     closeSession();
+}
+
+bool PortalGlobalInput::bindsLoneModifiers(const QString& desktop) {
+    // KDE's shortcut daemon takes a modifier alone as a key of its own that never fires (measured with
+    // Plasma 5.27: "Control_R" as the preferred trigger).
+    return desktop != QLatin1String("Plasma");
 }
 
 double PortalGlobalInput::steadySeconds(quint64 timestamp) {
@@ -113,7 +124,11 @@ void PortalGlobalInput::setRecordingKeys(const std::vector<GlobalKey>& keys) {
 PortalGlobalInput::Bindings PortalGlobalInput::wantedBindings() const {
     Bindings bindings;
     if (!m_recordingKeys.empty()) {
-        bindings[kDictateId] = ShortcutTrigger::forKeys(m_recordingKeys);
+        const bool modifiersOnly = std::all_of(m_recordingKeys.begin(), m_recordingKeys.end(),
+                                               [](GlobalKey key) { return key != GlobalKey::escape; });
+        bindings[kDictateId] = modifiersOnly && !m_options.bindsLoneModifiers
+                                   ? kProposedTrigger
+                                   : ShortcutTrigger::forKeys(m_recordingKeys);
     }
     // Escape is every program's key: asking the desktop for it would take it from all of them. The user
     // gives "cancel" a key of their own in the desktop's settings.
@@ -122,6 +137,10 @@ PortalGlobalInput::Bindings PortalGlobalInput::wantedBindings() const {
         bindings[grab.name] = ShortcutTrigger::forCombination(grab.combination);
     }
     return bindings;
+}
+
+QString PortalGlobalInput::desktopText() const {
+    return m_options.desktop.isEmpty() ? QStringLiteral("The desktop") : m_options.desktop;
 }
 
 void PortalGlobalInput::scheduleBind() {
@@ -146,12 +165,23 @@ QCoro::Task<> PortalGlobalInput::bind() {
     closeSession();
     const Bindings bindings = wantedBindings();
 
+    QList<PortalShortcut> shortcuts;
+    for (const auto& [id, trigger] : bindings) {
+        QVariantMap properties{{QStringLiteral("description"), descriptionOf(id)}};
+        if (!trigger.isEmpty()) {
+            properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        }
+        shortcuts.append({id, properties});
+    }
+
     const QString sessionToken = PortalRequest::newToken("quelvox_session");
-    QDBusMessage create =
-        QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface, QStringLiteral("CreateSession"));
+    QDBusMessage create = QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface,
+                                                         QStringLiteral("CreateSession"));
     QString token = PortalRequest::newToken("quelvox_create");
+    // Plasma 5.27 binds what comes with the session and nothing that BindShortcuts passes.
     create << QVariantMap{{QStringLiteral("handle_token"), token},
-                          {QStringLiteral("session_handle_token"), sessionToken}};
+                          {QStringLiteral("session_handle_token"), sessionToken},
+                          {QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}};
     const PortalRequest::Response created = co_await PortalRequest::send(m_bus, create, token);
     if (!self) {
         co_return;
@@ -167,16 +197,8 @@ QCoro::Task<> PortalGlobalInput::bind() {
     }
     subscribe(true);
 
-    QList<PortalShortcut> shortcuts;
-    for (const auto& [id, trigger] : bindings) {
-        QVariantMap properties{{QStringLiteral("description"), descriptionOf(id)}};
-        if (!trigger.isEmpty()) {
-            properties.insert(QStringLiteral("preferred_trigger"), trigger);
-        }
-        shortcuts.append({id, properties});
-    }
-    QDBusMessage bindCall =
-        QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface, QStringLiteral("BindShortcuts"));
+    QDBusMessage bindCall = QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface,
+                                                           QStringLiteral("BindShortcuts"));
     token = PortalRequest::newToken("quelvox_bind");
     bindCall << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
              << QVariantMap{{QStringLiteral("handle_token"), token}};
@@ -185,15 +207,34 @@ QCoro::Task<> PortalGlobalInput::bind() {
     if (!self) {
         co_return;
     }
-    m_binding = false;
     if (!bound.ok()) {
+        m_binding = false;
+        m_note = bound.status == PortalRequest::Response::Status::cancelled
+                     ? QStringLiteral("%1 did not allow Quelvox's shortcuts.").arg(desktopText())
+                     : QString();
         fail(bound.status == PortalRequest::Response::Status::cancelled
                  ? QStringLiteral("the desktop did not allow Quelvox's shortcuts")
                  : QStringLiteral("the desktop did not bind the shortcuts: %1").arg(bound.error));
         co_return;
     }
+    QList<PortalShortcut> boundShortcuts = PortalShortcut::listFrom(bound.results.value(QStringLiteral("shortcuts")));
+    if (boundShortcuts.isEmpty()) {
+        // An empty answer may only mean that the desktop bound them some other way (Plasma 5.27): ask it.
+        const std::optional<QList<PortalShortcut>> listed = co_await listShortcuts();
+        if (!self) {
+            co_return;
+        }
+        if (listed) {
+            boundShortcuts = *listed;
+        }
+    }
+    m_binding = false;
     m_askedBindings = bindings;
-    takeBound(PortalShortcut::listFrom(bound.results.value(QStringLiteral("shortcuts"))));
+    takeBound(boundShortcuts);
+    if (dictationUnbound()) {
+        failUnbound();
+        co_return;
+    }
     if (!m_ready) {
         m_ready = true;
         Q_EMIT routeReady();
@@ -203,16 +244,61 @@ QCoro::Task<> PortalGlobalInput::bind() {
     }
 }
 
+QCoro::Task<std::optional<QList<PortalShortcut>>> PortalGlobalInput::listShortcuts() {
+    QDBusMessage list = QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface,
+                                                       QStringLiteral("ListShortcuts"));
+    const QString token = PortalRequest::newToken("quelvox_list");
+    list << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap{{QStringLiteral("handle_token"), token}};
+    const PortalRequest::Response listed = co_await PortalRequest::send(m_bus, list, token);
+    if (!listed.ok()) {
+        qCInfo(lcPortalInput).noquote() << "the desktop did not list the shortcuts it bound:" << listed.error;
+        co_return std::nullopt;
+    }
+    co_return PortalShortcut::listFrom(listed.results.value(QStringLiteral("shortcuts")));
+}
+
+bool PortalGlobalInput::dictationUnbound() const {
+    bool asked = false;
+    for (const QString& id :
+         {kDictateId, QStringLiteral("toggleMiniRecorder"), QStringLiteral("toggleMiniRecorder2")}) {
+        if (m_askedBindings.count(id) == 0) {
+            continue;
+        }
+        asked = true;
+        if (m_bound.contains(id)) {
+            return false;
+        }
+    }
+    return asked;
+}
+
+void PortalGlobalInput::failUnbound() {
+    m_note = QStringLiteral("%1 did not bind Quelvox's dictation shortcut.").arg(desktopText());
+    closeSession();  // nothing of it works: the desktop may let go of whatever it holds for it
+    fail(QStringLiteral("the desktop bound no key for the dictation shortcut"));
+}
+
 void PortalGlobalInput::takeBound(const QList<PortalShortcut>& shortcuts) {
     m_bound.clear();
     m_triggers.clear();
     for (const PortalShortcut& shortcut : shortcuts) {
-        m_bound.insert(shortcut.id);
-        m_triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("trigger_description")).toString());
+        const QString trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+        // A shortcut listed without a key cannot be pressed: it counts as not bound.
+        if (!trigger.isEmpty()) {
+            m_bound.insert(shortcut.id);
+        }
+        m_triggers.insert(shortcut.id, trigger);
     }
+    const auto dictate = m_askedBindings.find(kDictateId);
+    const bool proposed = dictate != m_askedBindings.end() && dictate->second == kProposedTrigger &&
+                          !ShortcutTrigger::forKeys(m_recordingKeys).isEmpty() && !m_options.bindsLoneModifiers;
+    m_note = proposed ? QStringLiteral("%1 cannot bind a modifier key alone: Quelvox asked it for %2.")
+                            .arg(desktopText(), kProposedTriggerText)
+                      : QString();
     QStringList described;
     for (auto it = m_triggers.cbegin(); it != m_triggers.cend(); ++it) {
-        described << QStringLiteral("%1=%2").arg(it.key(), it.value().isEmpty() ? QStringLiteral("(no key)") : it.value());
+        described << QStringLiteral("%1=%2").arg(it.key(),
+                                                 it.value().isEmpty() ? QStringLiteral("(no key)") : it.value());
     }
     qCInfo(lcPortalInput).noquote() << "the desktop bound:" << described.join(QStringLiteral(", "));
     for (const auto& [grabId, grab] : m_grabs) {
@@ -253,9 +339,9 @@ void PortalGlobalInput::closeSession() {
         return;
     }
     subscribe(false);
-    m_bus.call(QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kSessionInterface,
-                                              QStringLiteral("Close")),
-               QDBus::NoBlock);
+    m_bus.call(
+        QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kSessionInterface, QStringLiteral("Close")),
+        QDBus::NoBlock);
     m_session.clear();
 }
 
@@ -270,29 +356,19 @@ void PortalGlobalInput::onActivated(const QDBusObjectPath& session, const QStrin
         Q_EMIT keyChanged(GlobalKey::escape, false, time);
         return;
     }
-    if (m_noReleases) {
-        report(id, true, time);
-        report(id, false, time);
-        return;
-    }
-    if (m_held.contains(id)) {
-        // Pressed again without having come up: this desktop reports no releases.
-        m_noReleases = true;
+    const bool knewNoReleases = m_heldShortcuts.reportsNoReleases();
+    report(m_heldShortcuts.activated(id, time));
+    if (!knewNoReleases && m_heldShortcuts.reportsNoReleases()) {
         qCInfo(lcPortalInput) << "the desktop reports no key releases: each press of a shortcut toggles from now on";
-        m_held.remove(id);
-        report(id, false, time);
-        return;
     }
-    m_held.insert(id);
-    report(id, true, time);
 }
 
 void PortalGlobalInput::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                                       const QVariantMap&) {
-    if (session.path() != m_session || m_noReleases || !m_held.remove(id)) {
+    if (session.path() != m_session) {
         return;
     }
-    report(id, false, steadySeconds(timestamp));
+    report(m_heldShortcuts.deactivated(id, steadySeconds(timestamp)));
 }
 
 void PortalGlobalInput::onShortcutsChanged(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts) {
@@ -301,10 +377,22 @@ void PortalGlobalInput::onShortcutsChanged(const QDBusObjectPath& session, const
     }
     qCInfo(lcPortalInput) << "the desktop changed the keys of our shortcuts";
     takeBound(shortcuts);
+    if (dictationUnbound()) {
+        failUnbound();
+    }
 }
 
 void PortalGlobalInput::onSessionClosed() {
     fail(QStringLiteral("the desktop closed the shortcuts session"));
+}
+
+void PortalGlobalInput::report(const std::vector<HeldShortcuts::Report>& reports) {
+    for (const HeldShortcuts::Report& each : reports) {
+        report(each.id, each.pressed, each.time);
+    }
+    if (!reports.empty()) {
+        Q_EMIT heldModifiersChanged();
+    }
 }
 
 void PortalGlobalInput::report(const QString& id, bool pressed, double time) {
@@ -321,10 +409,7 @@ void PortalGlobalInput::report(const QString& id, bool pressed, double time) {
 }
 
 void PortalGlobalInput::releaseHeld(double time) {
-    const QSet<QString> held = std::exchange(m_held, {});
-    for (const QString& id : held) {
-        report(id, false, time);
-    }
+    report(m_heldShortcuts.releaseAll(time));
 }
 
 void PortalGlobalInput::fail(const QString& reason) {

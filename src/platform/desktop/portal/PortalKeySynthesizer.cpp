@@ -4,6 +4,8 @@
 #include "platform/desktop/KeySyms.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 namespace {
@@ -17,10 +19,11 @@ constexpr std::uint32_t kV = 0x76;
 }  // namespace
 
 PortalKeySynthesizer::PortalKeySynthesizer(QDBusConnection bus, UserDefaults& settings, uint version,
-                                           KeymapHas keymapHas, QObject* parent)
+                                           KeymapHas keymapHas, GlobalInput* heldKeys, QObject* parent)
     : QObject(parent),
       m_session(std::make_unique<RemoteDesktopSession>(std::move(bus), settings, version)),
-      m_keymapHas(std::move(keymapHas)) {
+      m_keymapHas(std::move(keymapHas)),
+      m_heldKeys(heldKeys) {
     connect(m_session.get(), &RemoteDesktopSession::ended, this, [this] { m_refused = true; });
     connect(m_session.get(), &RemoteDesktopSession::started, this, [this] { m_refused = false; });
     if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -39,6 +42,13 @@ void PortalKeySynthesizer::askAgain() {
 
 bool PortalKeySynthesizer::isPrintableAscii(std::uint32_t keysym) {
     return keysym >= 0x20 && keysym <= 0x7e;
+}
+
+const std::vector<std::uint32_t>& PortalKeySynthesizer::modifierKeysyms() {
+    // Shift, Control, Alt and Super on either side, and AltGr.
+    static const std::vector<std::uint32_t> keysyms{0xffe1, 0xffe2, 0xffe3, 0xffe4, 0xffe9,
+                                                    0xffea, 0xffeb, 0xffec, 0xfe03};
+    return keysyms;
 }
 
 std::optional<std::vector<RemoteDesktopSession::Key>> PortalKeySynthesizer::keysOf(const QString& text) const {
@@ -87,7 +97,8 @@ QFuture<KeySynthesizer::Outcome> PortalKeySynthesizer::pressPaste(PasteKeys keys
     return enqueue(std::move(sequence));
 }
 
-QFuture<KeySynthesizer::Outcome> PortalKeySynthesizer::enqueue(std::optional<std::vector<RemoteDesktopSession::Key>> keys) {
+QFuture<KeySynthesizer::Outcome> PortalKeySynthesizer::enqueue(
+    std::optional<std::vector<RemoteDesktopSession::Key>> keys) {
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> future = promise->future();
     promise->start();
@@ -104,16 +115,45 @@ QCoro::Task<> PortalKeySynthesizer::run() {
     while (self && !m_jobs.empty()) {
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        bool sent = false;
+        Outcome outcome = Outcome::unavailable;
         if (job.keys && m_session) {
             // The first text waits here while the desktop asks the user.
             QPointer<RemoteDesktopSession> session(m_session.get());
-            sent = co_await session->start() && session && co_await session->send(std::move(*job.keys));
+            if (co_await session->start() && self && session) {
+                const GlobalInput::Modifiers modifiers = co_await modifiersComeUp();
+                if (!self || !session) {
+                    outcome = Outcome::unavailable;
+                } else if (modifiers == GlobalInput::Modifiers::held) {
+                    outcome = Outcome::modifiersHeld;
+                } else {
+                    std::vector<RemoteDesktopSession::Key> keys;
+                    if (modifiers == GlobalInput::Modifiers::unknown) {
+                        for (const std::uint32_t keysym : modifierKeysyms()) {
+                            keys.push_back({keysym, false});
+                        }
+                    }
+                    keys.insert(keys.end(), job.keys->begin(), job.keys->end());
+                    outcome = co_await session->send(std::move(keys)) ? Outcome::sent : Outcome::unavailable;
+                }
+            }
         }
-        job.promise->addResult(sent ? Outcome::sent : Outcome::unavailable);
+        job.promise->addResult(outcome);
         job.promise->finish();
     }
     if (self) {
         m_running = false;
     }
+}
+
+QCoro::Task<GlobalInput::Modifiers> PortalKeySynthesizer::modifiersComeUp() {
+    QPointer<PortalKeySynthesizer> self(this);
+    const QDeadlineTimer deadline(kModifierWaitMs);
+    while (self && m_heldKeys && m_heldKeys->heldModifiers() == GlobalInput::Modifiers::held) {
+        if (deadline.hasExpired()) {
+            co_return GlobalInput::Modifiers::held;
+        }
+        co_await qCoro(m_heldKeys.data(), &GlobalInput::heldModifiersChanged,
+                       std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    co_return self&& m_heldKeys ? m_heldKeys->heldModifiers() : GlobalInput::Modifiers::unknown;
 }

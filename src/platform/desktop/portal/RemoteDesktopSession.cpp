@@ -29,9 +29,9 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kPropertyTimeoutMs = 2000;
 
 std::optional<uint> readProperty(const QDBusConnection& bus, const QString& name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, kPropertyTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -56,8 +56,7 @@ std::optional<uint> RemoteDesktopSession::offeredVersion(const QDBusConnection& 
     return readProperty(bus, QStringLiteral("version"));
 }
 
-RemoteDesktopSession::RemoteDesktopSession(QDBusConnection bus, UserDefaults& settings, uint version,
-                                           QObject* parent)
+RemoteDesktopSession::RemoteDesktopSession(QDBusConnection bus, UserDefaults& settings, uint version, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)), m_settings(settings), m_version(version) {
     auto* watcher =
         new QDBusServiceWatcher(PortalRequest::kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -77,7 +76,7 @@ QCoro::Task<bool> RemoteDesktopSession::start() {
     if (m_state == State::starting) {
         co_await qCoro(this, &RemoteDesktopSession::settled);
     }
-    co_return self && m_state == State::started;
+    co_return self&& m_state == State::started;
 }
 
 QCoro::Task<> RemoteDesktopSession::open() {
@@ -130,7 +129,7 @@ QCoro::Task<> RemoteDesktopSession::open() {
               << QVariantMap{{QStringLiteral("handle_token"), token}};
     qCInfo(lcRemoteDesktop) << "asking the desktop for a remote keyboard"
                             << (m_version >= 2 && !storedToken.isEmpty() ? "(with the permission given before)"
-                                                                           : "(it may ask the user)");
+                                                                         : "(it may ask the user)");
     const PortalRequest::Response startedResponse = co_await PortalRequest::send(m_bus, startCall, token);
     if (!self || m_state != State::starting) {
         co_return;
@@ -235,9 +234,9 @@ void RemoteDesktopSession::closeSessionObject() {
         return;
     }
     watchSession(false);
-    m_bus.call(QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kSessionInterface,
-                                              QStringLiteral("Close")),
-               QDBus::NoBlock);
+    m_bus.call(
+        QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kSessionInterface, QStringLiteral("Close")),
+        QDBus::NoBlock);
     m_session.clear();
 }
 
