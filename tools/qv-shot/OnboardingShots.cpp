@@ -98,13 +98,26 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
     return view;
 }
 
-QWidget* keyStepOnWayland(ShotEnvironment& env, bool commands) {
-    InputRoute route = commands ? InputRoute::command() : InputRoute::desktopShortcut(QStringLiteral("Plasma"));
-    if (!commands) {
+QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute) {
+    InputRoute route = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    switch (keyRoute) {
+    case KeyRoute::desktopShortcut:
         route.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
+        break;
+    case KeyRoute::plasmaCombination:
+        route.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
+        route.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
+        break;
+    case KeyRoute::swayCommands:
+        route = InputRoute::command();
+        break;
+    case KeyRoute::plasmaUnbound:
+        route = InputRoute::command();
+        route.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+        break;
     }
     DesktopRoutes::shared().setKeyRoute(route);
-    qputenv("XDG_CURRENT_DESKTOP", commands ? "sway" : "KDE");
+    qputenv("XDG_CURRENT_DESKTOP", keyRoute == KeyRoute::swayCommands ? "sway" : "KDE");
     return wizard(env, 3);
 }
 

@@ -18,8 +18,10 @@ enum class ModelState { notStarted, downloading, cancelled, onDisk, failed };
 QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::granted,
                 ModelState model = ModelState::notStarted);
 // The recording key step on a Wayland desktop whose keys come through its shortcut portal (a key bound
-// by the desktop), or through Quelvox's commands (sway's config lines).
-QWidget* keyStepOnWayland(ShotEnvironment& env, bool commands);
+// by the desktop; on Plasma the combination asked for instead of a lone modifier), or through Quelvox's
+// commands (sway's config lines; Plasma's shortcut settings after it bound no key).
+enum class KeyRoute { desktopShortcut, swayCommands, plasmaCombination, plasmaUnbound };
+QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute);
 // Whether the wizard's page has finished arriving (its staged entrance, a bounce of its own): a picture
 // shows a page as it stands, not faded part-way in.
 bool arrived(QWidget* wizard);

@@ -522,12 +522,24 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-desktop-shortcut"),
          QStringLiteral("First-run wizard: the recording key bound by a Wayland desktop's shortcut portal"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::keyStepOnWayland(env, false); }, std::nullopt,
+         [](ShotEnvironment& env) { return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::desktopShortcut); }, std::nullopt,
          OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-commands"),
          QStringLiteral("First-run wizard: the recording key on sway, bound to Quelvox's commands"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::keyStepOnWayland(env, true); }, std::nullopt,
+         [](ShotEnvironment& env) { return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::swayCommands); }, std::nullopt,
          OnboardingShots::arrived},
+        {QStringLiteral("onboarding-key-plasma-combination"),
+         QStringLiteral("First-run wizard: Plasma, which cannot bind a lone modifier, bound Ctrl+Alt+D"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::plasmaCombination);
+         },
+         std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-key-plasma-unbound"),
+         QStringLiteral("First-run wizard: Plasma bound no key, Quelvox's command in its shortcut settings"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::plasmaUnbound);
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-indicators"), QStringLiteral("First-run wizard: the recording indicators"),
          kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); },
          std::nullopt, OnboardingShots::arrived},

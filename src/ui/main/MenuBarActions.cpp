@@ -16,6 +16,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ActionText.h"
+#include "ui/onboarding/KeyBindingLines.h"
 #include "ui/window/MenuBarManager.h"
 #include "updates/CheckForUpdatesAction.h"
 #include "updates/UpdateMonitor.h"
@@ -195,8 +196,19 @@ void MenuBarActions::rebuildHotkeyMenu() {
     const InputRoute route = DesktopRoutes::shared().keyRoute();
     if (route.kind != InputRoute::Kind::none) {
         QStringList lines{QStringLiteral("Recording key: %1").arg(route.description)};
+        if (!route.note.isEmpty()) {
+            lines << route.note;
+        }
         if (const QString key = route.triggers.value(QStringLiteral("dictate")); !key.isEmpty()) {
             lines << QStringLiteral("Desktop's key: %1").arg(key);
+        }
+        if (route.kind == InputRoute::Kind::command && !route.note.isEmpty()) {
+            // The desktop's shortcut did not work out: what to bind in its own settings instead.
+            const HotkeyOption option = m_environment.hotkeyManager ? m_environment.hotkeyManager->selectedHotkey1()
+                                                                    : HotkeyOption::rightControl;
+            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+            lines << KeyBindingLines::where(desktop);
+            lines << KeyBindingLines::lines(desktop, option).split(QLatin1Char('\n'));
         }
         if (!route.missingConsent.isEmpty()) {
             lines << route.missingConsent;

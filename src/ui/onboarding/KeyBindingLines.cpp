@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class Desktop { sway, hyprland, other };
+enum class Desktop { sway, hyprland, plasma, other };
 
 Desktop desktopOf(const QString& name) {
     // XDG_CURRENT_DESKTOP may list several names ("ubuntu:GNOME"); i3-style configs share sway's lines.
@@ -12,6 +12,9 @@ Desktop desktopOf(const QString& name) {
         }
         if (part.compare(QStringLiteral("Hyprland"), Qt::CaseInsensitive) == 0) {
             return Desktop::hyprland;
+        }
+        if (part.compare(QStringLiteral("KDE"), Qt::CaseInsensitive) == 0) {
+            return Desktop::plasma;
         }
     }
     return Desktop::other;
@@ -65,6 +68,7 @@ QString lines(const QString& desktop, HotkeyOption option) {
                    "bind = , %1, exec, quelvox --dictate press\n"
                    "bindr = , %1, exec, quelvox --dictate release")
             .arg(key);
+    case Desktop::plasma:  // its command shortcuts run on the press only
     case Desktop::other:
         break;
     }
@@ -77,6 +81,10 @@ QString where(const QString& desktop) {
         return QStringLiteral("Add these lines to ~/.config/sway/config, then reload it:");
     case Desktop::hyprland:
         return QStringLiteral("Add these lines to hyprland.conf:");
+    case Desktop::plasma:
+        return QStringLiteral(
+            "In System Settings → Shortcuts (systemsettings kcm_keys), choose Add New → Command or Script, and "
+            "give this command a key:");
     case Desktop::other:
         break;
     }

@@ -37,6 +37,7 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     commands->setSpacing(kSpacing);
     m_where = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, m_commands);
     m_where->setAlignment(Qt::AlignCenter);
+    m_where->setWordWrap(true);  // a desktop's settings take a sentence to find
     commands->addWidget(m_where);
     auto* linesRow = new QHBoxLayout;
     linesRow->setSpacing(kSpacing);
@@ -80,12 +81,16 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
     const bool portal = route.kind == InputRoute::Kind::desktopShortcut;
     const bool commands = route.kind == InputRoute::Kind::command;
     setVisible(portal || commands);
-    m_bound->setVisible(portal);
+    // Why the desktop's shortcut is not the route, or why it bound another key than the one chosen.
+    m_bound->setVisible(portal || (commands && !route.note.isEmpty()));
     m_commands->setVisible(commands);
     if (portal) {
         const QString trigger = route.triggers.value(kDictate);
-        m_bound->setText(trigger.isEmpty() ? (route.missingConsent.isEmpty() ? kUnboundText : route.missingConsent)
-                                           : QStringLiteral("Your desktop bound it to %1.").arg(trigger));
+        const QString bound = trigger.isEmpty() ? (route.missingConsent.isEmpty() ? kUnboundText : route.missingConsent)
+                                                : QStringLiteral("Your desktop bound it to %1.").arg(trigger);
+        m_bound->setText(route.note.isEmpty() ? bound : route.note + QLatin1Char(' ') + bound);
+    } else if (commands) {
+        m_bound->setText(route.note);
     }
     if (commands) {
         m_where->setText(KeyBindingLines::where(desktop));

@@ -634,6 +634,11 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
     };
     InputRoute bound = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
     bound.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
+    InputRoute proposed = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    proposed.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
+    proposed.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
+    InputRoute unbound = InputRoute::command();
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
     const Case cases[] = {
         {"X11: the keycap alone", InputRoute::x11(), "GNOME",
          [](OnboardingViewTest&, RecordingKeyStep* keyStep) {
@@ -648,6 +653,26 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(panel->linesLabel()->isVisible());
              routes.setKeyRoute(bound);
              EXPECT_EQ(panel->boundLabel()->text(), QStringLiteral("Your desktop bound it to Right Ctrl."));
+         }},
+        {"a desktop that cannot bind the key alone: what it was asked for, and what it bound", proposed, "KDE",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             KeyRoutePanel* panel = keyStep->routePanel();
+             EXPECT_TRUE(panel->boundLabel()->isVisible());
+             EXPECT_EQ(panel->boundLabel()->text(),
+                       QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D. "
+                                      "Your desktop bound it to Ctrl+Alt+D."));
+         }},
+        {"Plasma that bound nothing: why, and where its own shortcut goes", unbound, "KDE",
+         [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
+             KeyRoutePanel* panel = keyStep->routePanel();
+             EXPECT_TRUE(panel->boundLabel()->isVisible());
+             EXPECT_EQ(panel->boundLabel()->text(), unbound.note);
+             EXPECT_TRUE(panel->linesLabel()->isVisible());
+             EXPECT_EQ(panel->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
+             const auto labels = panel->findChildren<TextLabel*>();
+             EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](TextLabel* label) {
+                 return label->isVisible() && label->text().contains(QStringLiteral("systemsettings kcm_keys"));
+             })) << "the command that opens Plasma's shortcut settings";
          }},
         {"sway through commands: its config lines for the chosen key, and the test", InputRoute::command(), "sway",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
