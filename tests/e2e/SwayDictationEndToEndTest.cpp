@@ -3,6 +3,7 @@
 // up. The key comes from a virtual keyboard on sway's seat, the speech from the session's microphone at
 // the pace of speaking, and Quelvox runs as the desktop's user, as it must to take the desktop's commands;
 // the text goes to a native Wayland program through Quelvox's own virtual keyboard.
+#include "DesktopUserProgram.h"
 #include "HeldKeyDictation.h"
 #include "support/Eventually.h"
 #include "support/FliteSpeech.h"
@@ -13,56 +14,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
-
-// Whether others may run `path`: it and every folder above it let them in.
-bool othersMayRun(const QString& path) {
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (;;) {
-        struct stat status {};
-        if (::stat(QFile::encodeName(current).constData(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
-            return false;
-        }
-        if (current == QLatin1String("/")) {
-            return true;
-        }
-        current = QFileInfo(current).absolutePath();
-    }
-}
-
-// The program where the desktop's user may run it: the build's own, unless we are root and the build
-// lies in a folder closed to others (a home folder); then a link (or copy) in `folder`, beside the
-// application it starts.
-QString runnableByTheDesktopsUser(const QString& folder) {
-    const QString program = QStringLiteral(QUELVOX_EXECUTABLE);
-    if (::getuid() != 0 || othersMayRun(program)) {
-        return program;
-    }
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    const QFileInfo front(program);
-    for (const QString& name : {front.fileName(), QStringLiteral("quelvox-app")}) {
-        const QByteArray from = QFile::encodeName(front.absolutePath() + QLatin1Char('/') + name);
-        const QString to = folder + QLatin1Char('/') + name;
-        if (::link(from.constData(), QFile::encodeName(to).constData()) != 0) {
-            QFile::copy(QFile::decodeName(from), to);
-        }
-    }
-    return folder + QLatin1Char('/') + front.fileName();
-}
 
 QStringList bindings(const QString& quelvox) {
     return {QStringLiteral("bindsym --no-repeat Control_R exec %1 --dictate press").arg(quelvox),
@@ -142,7 +103,7 @@ protected:
     }
 
     QTemporaryDir programs;
-    const QString program = runnableByTheDesktopsUser(programs.path());
+    const QString program = DesktopUserProgram::in(programs.path());
     WaylandSession session{{.swayConfig = bindings(program), .sound = true}};
     QTemporaryDir home;
     std::vector<std::int16_t> spoken;

@@ -62,13 +62,21 @@ WaylandSession::WaylandSession(Options options) {
     ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0700);
     giveToUser(m_dir.path());
 
+    m_compositor = options.compositor;
+    const bool kwin = m_compositor == Compositor::kwin;
     m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     m_environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), kwin ? QStringLiteral("KDE") : QStringLiteral("sway"));
     m_environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    m_ready = startBus() && (!options.sound || startSound()) && startSway(options.swayConfig);
+    if (kwin) {
+        m_environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+        m_ready =
+            startBus() && (!options.sound || startSound()) && startKwin(options) && startPortal() && startFakeKeys();
+    } else {
+        m_ready = startBus() && (!options.sound || startSound()) && startSway(options.swayConfig);
+    }
 }
 
 WaylandSession::~WaylandSession() {
@@ -134,12 +142,17 @@ QString WaylandSession::problem() const {
 }
 
 bool WaylandSession::startBus() {
-    // Only the accessibility bus may be started on demand: a portal or anything else the machine happens
-    // to have installed stays out of the session.
+    // Only the accessibility bus (and KDE's portal's store) may be started on demand: a portal or anything
+    // else the machine happens to have installed stays out of the session.
     const QString services = m_dir.filePath(QStringLiteral("services"));
     QDir().mkpath(services);
-    QFile::link(QStringLiteral("/usr/share/dbus-1/services/org.a11y.Bus.service"),
-                services + QStringLiteral("/org.a11y.Bus.service"));
+    QStringList onDemand{QStringLiteral("org.a11y.Bus.service")};
+    if (m_compositor == Compositor::kwin) {
+        onDemand << QStringLiteral("org.freedesktop.impl.portal.PermissionStore.service");  // the portal's
+    }
+    for (const QString& service : onDemand) {
+        QFile::link(QStringLiteral("/usr/share/dbus-1/services/") + service, services + QLatin1Char('/') + service);
+    }
     const QString socket = runtimeFolder() + QStringLiteral("/bus");
     if (!writeSessionBusConfig(m_dir.filePath(QStringLiteral("bus.conf")), socket, services)) {
         return fail(QStringLiteral("cannot write the bus configuration"));
@@ -324,5 +337,191 @@ bool WaylandSession::focusWindowOf(qint64 pid) const {
 }
 
 bool WaylandSession::focusTarget(QvTarget& target, const QString& field) const {
+    if (m_compositor == Compositor::kwin) {
+        // KWin says nothing of its focus to others: the program itself tells when its field has it.
+        const QString activate = QStringLiteral(
+                                     "var clients = workspace.clientList();\n"
+                                     "for (var i = 0; i < clients.length; ++i) {\n"
+                                     "    if (clients[i].pid == %1) { workspace.activeClient = clients[i]; }\n"
+                                     "}\n")
+                                     .arg(target.pid());
+        return target.isRunning() &&
+               eventually([&] { return runKwinScript(activate) && target.focusWithin(field); }, 15s);
+    }
     return target.isRunning() && focusWindowOf(target.pid()) && target.focusWithin(field);
+}
+
+bool WaylandSession::kwinInstalled(QString* why) {
+    const QString fakeKeys = QStringLiteral(QUELVOX_QV_FAKE_KEYS);
+    const QStringList needed{QStringLiteral("/usr/bin/kwin_wayland"), QStringLiteral("/usr/bin/kbuildsycoca5"),
+                             portalBackend(), fakeKeys};
+    for (const QString& path : needed) {
+        if (path.isEmpty() || !QFileInfo(path).isExecutable()) {
+            *why = path.isEmpty() || path == fakeKeys
+                       ? QStringLiteral("qv-fake-keys was not built (plasma-wayland-protocols missing at configure)")
+                       : QStringLiteral("%1 is not installed (scripts/install-deps installs KDE's KWin and portal)")
+                             .arg(path.isEmpty() ? QStringLiteral("xdg-desktop-portal-kde") : path);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString WaylandSession::writeDesktopFile(const QString& name, const QString& exec, const QString& extra) const {
+    const QString folder = m_dir.filePath(QStringLiteral("home/.local/share/applications"));
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1/%2.desktop").arg(folder, name);
+    writeFile(
+        file,
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n%3").arg(name, exec, extra).toUtf8());
+    return file;
+}
+
+bool WaylandSession::startKwin(const Options& options) {
+    // The keyboard of the tests' user, which KWin lets use its fake input by this desktop file (it matches
+    // the program's path), and the desktop files of KDE's own command shortcuts.
+    const QString fakeKeys = runnableCopy(QStringLiteral(QUELVOX_QV_FAKE_KEYS));
+    writeDesktopFile(QStringLiteral("qv-fake-keys"), fakeKeys,
+                     QStringLiteral("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"));
+    QByteArray shortcuts;
+    int number = 0;
+    for (const auto& [key, command] : options.kwinCommandShortcuts) {
+        const QString name = QStringLiteral("qv-command-%1").arg(++number);
+        writeDesktopFile(name, command);
+        shortcuts +=
+            QStringLiteral("[%1.desktop]\n_k_friendly_name=%1\n_launch=%2,none,%1\n\n").arg(name, key).toUtf8();
+    }
+    QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config")));
+    writeFile(m_dir.filePath(QStringLiteral("home/.config/kglobalshortcutsrc")), shortcuts);
+    // KWin locks an idle session after a few minutes, and a locked one gives the keys to its greeter.
+    writeFile(m_dir.filePath(QStringLiteral("home/.config/kscreenlockerrc")),
+              "[Daemon]\nAutolock=false\nLockOnResume=false\n");
+    giveToUser(m_dir.filePath(QStringLiteral("home")));
+
+    // KWin finds desktop files through KDE's service cache, which must be built before it starts.
+    runAsUser(QStringLiteral("kbuildsycoca5"), {QStringLiteral("--noincremental")});
+
+    // KWin starts the given program once its XWayland runs, with the display and its key: ours too.
+    const QString displayFile = sharedFolder() + QStringLiteral("/display");
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));  // painting without a GPU
+    const QProcessEnvironment saved = std::exchange(m_environment, environment);
+    QProcess& kwin = startAsUser(
+        QStringLiteral("kwin"), runnableCopy(QStringLiteral("/usr/bin/kwin_wayland")),
+        {QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"), QStringLiteral("--height"),
+         QStringLiteral("800"), QStringLiteral("--xwayland"),
+         QStringLiteral("sh -c 'printf \"%s\\n%s\\n\" \"$DISPLAY\" \"$XAUTHORITY\" > %1'").arg(displayFile)});
+    m_environment = saved;
+
+    const QString wayland = runtimeFolder() + QStringLiteral("/wayland-0");
+    const bool up = kwin.waitForStarted() && eventually(
+                                                 [&] {
+                                                     return QFileInfo::exists(wayland) &&
+                                                            QFileInfo(displayFile).size() > 0 &&
+                                                            kwin.state() == QProcess::Running;
+                                                 },
+                                                 30s);
+    if (!up) {
+        return fail(QStringLiteral("KWin did not start"));
+    }
+    QFile display(displayFile);
+    display.open(QIODevice::ReadOnly);
+    const QStringList lines = QString::fromUtf8(display.readAll()).split(QLatin1Char('\n'));
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    m_environment.insert(QStringLiteral("DISPLAY"), lines.value(0));
+    if (!lines.value(1).isEmpty()) {
+        m_environment.insert(QStringLiteral("XAUTHORITY"), lines.value(1));
+    }
+    if (::getuid() == 0) {
+        QProcess xhost;
+        xhost.setProcessEnvironment(m_environment);
+        QStringList line = asUser();
+        line << QStringLiteral("xhost") << QStringLiteral("+si:localuser:root");
+        xhost.start(line.takeFirst(), line);
+        if (!xhost.waitForFinished(10000) || xhost.exitCode() != 0) {
+            return fail(QStringLiteral("XWayland did not let the test's user in"));
+        }
+    }
+    return true;
+}
+
+QString WaylandSession::portalBackend() {
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde",
+          "/usr/lib/aarch64-linux-gnu/libexec/xdg-desktop-portal-kde", "/usr/libexec/xdg-desktop-portal-kde"}) {
+        if (QFileInfo(QString::fromLatin1(path)).isExecutable()) {
+            return QString::fromLatin1(path);
+        }
+    }
+    return {};
+}
+
+bool WaylandSession::startPortal() {
+    const auto onTheBus = [this](const QString& name) {
+        return eventually(
+            [&] {
+                return runAsUser(QStringLiteral("gdbus"),
+                                 {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
+                                  QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
+                                  QStringLiteral("org.freedesktop.DBus.NameHasOwner"), name})
+                    .contains("true");
+            },
+            20s);
+    };
+    // KDE's back-end after KWin: started before it, it found no screencast protocol and refused keys.
+    startAsUser(QStringLiteral("portal-kde"), portalBackend(), {});
+    if (!onTheBus(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"))) {
+        return fail(QStringLiteral("KDE's portal back-end did not start"));
+    }
+    startAsUser(QStringLiteral("portal"), QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("-r")});
+    if (!onTheBus(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        return fail(QStringLiteral("xdg-desktop-portal did not start"));
+    }
+    return true;
+}
+
+bool WaylandSession::startFakeKeys() {
+    auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
+    m_fakeKeys = &process;
+    process.setProcessEnvironment(m_environment);
+    process.setStandardErrorFile(m_dir.filePath(QStringLiteral("logs/fake-keys.log")));
+    QStringList line = asUser();
+    line << runnableCopy(QStringLiteral(QUELVOX_QV_FAKE_KEYS));
+    process.start(line.takeFirst(), line);
+    if (!process.waitForStarted() ||
+        !eventually([&] { return process.canReadLine() || process.state() != QProcess::Running; }, 20s) ||
+        process.readLine().trimmed() != "ready") {
+        return fail(QStringLiteral("KWin did not let qv-fake-keys send keys"));
+    }
+    return true;
+}
+
+bool WaylandSession::key(int code, bool down) {
+    if (m_fakeKeys == nullptr) {
+        return false;
+    }
+    m_fakeKeys->write(
+        QStringLiteral("%1 %2\n").arg(down ? QStringLiteral("down") : QStringLiteral("up")).arg(code).toUtf8());
+    return eventually([&] { return m_fakeKeys->canReadLine(); }, 10s) && m_fakeKeys->readLine().trimmed() == "ok";
+}
+
+bool WaylandSession::runKwinScript(const QString& script) const {
+    static int s_scripts = 0;
+    const QString name = QStringLiteral("qv-script-%1").arg(++s_scripts);
+    const QString file = sharedFolder() + QLatin1Char('/') + name + QStringLiteral(".js");
+    writeFile(file, script.toUtf8());
+    giveToUser(file);
+    const QStringList call{QStringLiteral("call"),          QStringLiteral("--session"),
+                           QStringLiteral("--dest"),        QStringLiteral("org.kde.KWin"),
+                           QStringLiteral("--object-path"), QStringLiteral("/Scripting"),
+                           QStringLiteral("--method")};
+    if (runAsUser(QStringLiteral("gdbus"),
+                  call + QStringList{QStringLiteral("org.kde.kwin.Scripting.loadScript"), file, name})
+            .isEmpty()) {
+        return false;
+    }
+    runAsUser(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.kde.kwin.Scripting.start")});
+    runAsUser(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.kde.kwin.Scripting.unloadScript"), name});
+    return true;
 }

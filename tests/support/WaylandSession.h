@@ -11,20 +11,32 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 
-// A Wayland desktop of an ordinary user, headless: sway (with its XWayland), a D-Bus session bus that
-// starts no service unasked, and optionally a PulseAudio server with a pipe microphone of its own. sway
-// will not run as root, so under root everything runs as the user "nobody" in a runtime folder of its
-// own; otherwise as the current user. One virtual keyboard stays on the seat for the whole session: the
-// first key a fresh seat gets is lost.
+// A Wayland desktop of an ordinary user, headless: sway or KDE's KWin (each with its XWayland), a D-Bus
+// session bus that starts no service unasked, and optionally a PulseAudio server with a pipe microphone
+// of its own. Neither compositor runs as root, so under root everything runs as the user "nobody" in a
+// runtime folder of its own; otherwise as the current user.
+//
+// sway: one virtual keyboard stays on the seat for the whole session (the first key a fresh seat gets is
+// lost). KWin (Plasma 5.27): run from a copy without the file capability Debian gives it (a container's
+// bounding set may lack it), with KDE's own portal back-end started after it; the user's keys come from
+// qv-fake-keys, through KWin's fake input, which KWin grants to that program by its desktop file.
 class WaylandSession {
 public:
+    enum class Compositor { sway, kwin };
     struct Options {
+        Compositor compositor = Compositor::sway;
         // Lines added to sway's configuration (key bindings).
         QStringList swayConfig;
+        // KDE's own command shortcuts: the key as KDE writes it ("Ctrl+Alt+G") and the command it runs.
+        QList<std::pair<QString, QString>> kwinCommandShortcuts;
         // A PulseAudio server whose default source is a pipe microphone.
         bool sound = false;
     };
+
+    // Whether KWin and KDE's portal back-end are installed here; why not otherwise.
+    static bool kwinInstalled(QString* why);
 
     explicit WaylandSession(Options options);
     ~WaylandSession();
@@ -63,8 +75,11 @@ public:
     // Gives the window of process `pid` the focus (as a click would); true once sway says it has it.
     bool focusWindowOf(qint64 pid) const;
     // Gives the target's window the focus (as a click would) and moves it to `field` inside the program;
-    // true once sway and the program agree.
+    // true once the compositor (sway) and the program agree.
     bool focusTarget(QvTarget& target, const QString& field = QStringLiteral("line")) const;
+
+    // KWin: a key of the user's keyboard (a Linux key code) goes down or up; true once KWin has it.
+    bool key(int code, bool down);
 
 private:
     // A copy of `program` in the shared folder, which the session's user may run wherever the build lies.
@@ -74,6 +89,14 @@ private:
     bool startBus();
     bool startSound();
     bool startSway(const QStringList& config);
+    bool startKwin(const Options& options);
+    bool startPortal();
+    bool startFakeKeys();
+    // KWin: runs a script of KWin's (JavaScript) once.
+    bool runKwinScript(const QString& script) const;
+    QString writeDesktopFile(const QString& name, const QString& exec, const QString& extra = {}) const;
+    // Where KDE's portal back-end is installed; empty when it is not.
+    static QString portalBackend();
 
     QTemporaryDir m_dir;
     bool m_ready = false;
@@ -82,4 +105,6 @@ private:
     unsigned m_gid = 0;
     QProcessEnvironment m_environment;
     std::list<std::unique_ptr<QProcess>> m_processes;  // in start order; stopped in reverse
+    Compositor m_compositor = Compositor::sway;
+    QProcess* m_fakeKeys = nullptr;
 };
