@@ -259,13 +259,23 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
     plasma.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};
     InputRoute devicesDenied = InputRoute::command();
     devicesDenied.missingConsent = InputRoute::kNoDeviceAccess;
+    InputRoute proposed = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    proposed.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
+    proposed.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
+    InputRoute unbound = InputRoute::command();
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
     struct Case {
         InputRoute route;
         TypingRoute typing;
         QStringList lines;  // before the keys; none without a route
     };
+    // The desktop's own settings are Plasma's here.
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
     const Case cases[] = {
-        {InputRoute::x11(), TypingRoute::keys(), {QStringLiteral("Recording key: X11"), QStringLiteral("Typing: keys (X11)")}},
+        {InputRoute::x11(),
+         TypingRoute::keys(),
+         {QStringLiteral("Recording key: X11"), QStringLiteral("Typing: keys (X11)")}},
         {plasma,
          TypingRoute::x11Programs(),
          {QStringLiteral("Recording key: desktop shortcut (Plasma)"), QStringLiteral("Desktop's key: Right Ctrl"),
@@ -275,8 +285,21 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
          {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop"),
           QStringLiteral("No access to keyboard devices: add yourself to the input group"),
           QStringLiteral("Typing: clipboard only — paste with Ctrl+V")}},
-        {InputRoute::command(), TypingRoute::none(),
+        {InputRoute::command(),
+         TypingRoute::none(),
          {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop")}},
+        {proposed,
+         TypingRoute::remoteDesktop(),
+         {QStringLiteral("Recording key: desktop shortcut (Plasma)"), proposed.note,
+          QStringLiteral("Desktop's key: Ctrl+Alt+D"),
+          QStringLiteral("Typing: keys (the desktop's remote control, with your permission)")}},
+        {unbound,
+         TypingRoute::remoteDesktop(),
+         {QStringLiteral("Recording key: Quelvox command — bind a key in your desktop"), unbound.note,
+          QStringLiteral("In System Settings → Shortcuts (systemsettings kcm_keys), choose Add New → Command or "
+                         "Script, and give this command a key:"),
+          QStringLiteral("quelvox --dictate toggle"),
+          QStringLiteral("Typing: keys (the desktop's remote control, with your permission)")}},
         {InputRoute::none(), TypingRoute::none(), {}},
     };
     const QString firstKey = HotkeyOptions::displayName(HotkeyOptions::offeredCases().front());
@@ -285,7 +308,8 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         DesktopRoutes::shared().setKeyRoute(c.route);
         DesktopRoutes::shared().setTypingRoute(c.typing);
         const QStringList shown = entries(m_actions->hotkeyMenu());
-        const qsizetype keys = shown.indexOf(QRegularExpression(QStringLiteral("^%1\\*?$").arg(QRegularExpression::escape(firstKey))));
+        const qsizetype keys =
+            shown.indexOf(QRegularExpression(QStringLiteral("^%1\\*?$").arg(QRegularExpression::escape(firstKey))));
         ASSERT_GE(keys, 0) << shown.join(QLatin1Char('|')).toStdString();
         QStringList expected = c.lines;
         if (!expected.isEmpty()) {
@@ -296,6 +320,11 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         for (qsizetype i = 0; i < c.lines.size(); ++i) {
             EXPECT_FALSE(m_actions->hotkeyMenu()->actions().at(i)->isEnabled()) << c.lines.at(i).toStdString();
         }
+    }
+    if (desktopBefore.isNull()) {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    } else {
+        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
     }
 }
 

@@ -232,7 +232,8 @@ TEST_F(PermissionsViewTest, TypingTheDesktopRefusedIsAskedForAgain) {
     EXPECT_EQ(desktop.remoteSessionsCreated, 2) << "asked once more";
     EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Granted"));
     EXPECT_EQ(outcomeOf(keys.typeText(QStringLiteral("ok"))), KeySynthesizer::Outcome::sent);
-    EXPECT_EQ(desktop.keys.size(), 4);
+    // Every modifier let go of first (nothing tells whether the user holds one), then the two letters.
+    EXPECT_EQ(desktop.keys.size(), static_cast<qsizetype>(PortalKeySynthesizer::modifierKeysyms().size()) + 4);
     m_page.reset();  // it reads the keys, which go first
 }
 
