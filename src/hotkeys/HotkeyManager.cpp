@@ -14,6 +14,8 @@
 #include "platform/desktop/SessionLockWatch.h"
 #include "platform/desktop/Workspace.h"
 
+#include <utility>
+
 QUELVOX_LOGGING_CATEGORY(lcHotkeyManager, "HotkeyManager")
 
 namespace {
@@ -33,6 +35,18 @@ QString pressOrRelease(bool isKeyPressed) {
 
 HotkeyOption withoutFn(HotkeyOption option) {
     return option == HotkeyOption::fn ? kDefaultHotkey : option;
+}
+
+// Keys that act as one modifier: either Control key holds Control.
+GlobalKey modifierKind(GlobalKey key) {
+    switch (key) {
+    case GlobalKey::leftAlt:
+        return GlobalKey::rightAlt;
+    case GlobalKey::leftControl:
+        return GlobalKey::rightControl;
+    default:
+        return key;
+    }
 }
 
 }  // namespace
@@ -216,6 +230,7 @@ void HotkeyManager::rebuild() {
 
 void HotkeyManager::removeAllMonitoring() {
     disconnect(m_modifierMonitor);
+    disconnect(m_chordMonitor);
     disconnect(m_routeMonitor);
     disconnect(m_escapeMonitor);
     if (m_middleClickMonitor) {
@@ -234,6 +249,7 @@ void HotkeyManager::resetTriggerStates() {
     m_currentKeyState = false;
     m_keyPressEventTime.reset();
     m_isHandsFreeMode = false;
+    m_pressStartedRecording = false;
     m_shortcutCurrentKeyState = false;
     m_shortcutKeyPressEventTime.reset();
     m_isShortcutHandsFreeMode = false;
@@ -269,9 +285,18 @@ void HotkeyManager::setupModifierKeyMonitoring() {
         connect(&m_input, &GlobalInput::keyChanged, this, [this](GlobalKey key, bool active, double time) {
             // While a shortcut is being recorded, the keys the user presses are the shortcut's.
             if (!isSessionLocked() && !m_recorderActive) {
+                // Escape cancels by itself; any other key beside the recording key makes a chord.
+                if (active && key != GlobalKey::escape && !isPartOfRecordingKey(key)) {
+                    handleChord(time);
+                }
                 handleModifierKeyEvent(key, active, time);
             }
         });
+    m_chordMonitor = connect(&m_input, &GlobalInput::otherInputPressed, this, [this](double time) {
+        if (!isSessionLocked() && !m_recorderActive) {
+            handleChord(time);
+        }
+    });
 }
 
 // --- The modifier hotkey.
@@ -300,6 +325,37 @@ void HotkeyManager::handleModifierKeyEvent(GlobalKey key, bool active, double ev
     processKeyPress(active, eventTime);
 }
 
+bool HotkeyManager::isPartOfRecordingKey(GlobalKey key) const {
+    for (const HotkeyOption option : {m_selectedHotkey1, m_selectedHotkey2}) {
+        if (option == HotkeyOption::rightOptionRightShift &&
+            (key == GlobalKey::rightAlt || key == GlobalKey::rightShift)) {
+            return true;
+        }
+        if (const std::optional<GlobalKey> own = HotkeyOptions::key(option);
+            own && modifierKind(*own) == modifierKind(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HotkeyManager::handleChord(double eventTime) {
+    // Only while a press is held. One route reports in the order things happened, so what it reports
+    // now came after the press, whatever the times of two events a moment apart say.
+    if (!m_currentKeyState || !m_keyPressEventTime) {
+        return;
+    }
+    m_keyPressEventTime.reset();  // so its release neither stops a dictation nor goes hands-free
+    const bool started = std::exchange(m_pressStartedRecording, false);
+    qCInfo(lcHotkeyManager).noquote() << QStringLiteral("Hotkey chorded with another key at %1: %2")
+                                             .arg(QString::number(eventTime, 'f', 3),
+                                                  started ? QStringLiteral("the recording it began is cancelled")
+                                                          : QStringLiteral("nothing to cancel"));
+    if (started) {
+        m_controller.cancelRecording();
+    }
+}
+
 void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
     if (eventTime < m_lastKeyEventTime) {
         if (isKeyPressed != m_currentKeyState) {
@@ -317,6 +373,7 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
     qCInfo(lcHotkeyManager).noquote()
         << QStringLiteral("Hotkey %1 at %2").arg(pressOrRelease(isKeyPressed), QString::number(eventTime, 'f', 3));
 
+    m_pressStartedRecording = false;
     if (isKeyPressed) {
         m_keyPressEventTime = eventTime;
         if (m_isHandsFreeMode) {
@@ -326,6 +383,7 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
             }
         } else if (!m_controller.isMiniRecorderVisible() && canProcessHotkeyAction()) {
             toggle();
+            m_pressStartedRecording = true;
         }
         return;
     }

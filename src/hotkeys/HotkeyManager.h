@@ -28,7 +28,10 @@ class Workspace;
 //
 // Every trigger ends in the controller's one toggle, whose effect depends on the controller's state;
 // the manager only decides when to toggle. A hold records until the key goes up; a tap shorter than
-// half a second leaves the recording running hands-free until the next press.
+// half a second leaves the recording running hands-free until the next press. A modifier recording key
+// pressed together with another key or a mouse button (Right Control + C) is the user's own shortcut,
+// neither a tap nor a hold: the recording its press began is cancelled, and its release does nothing.
+// The chord itself goes on to the focused program untouched.
 class HotkeyManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(HotkeyOption selectedHotkey1 READ selectedHotkey1 WRITE setSelectedHotkey1 NOTIFY selectedHotkey1Changed)
@@ -121,6 +124,10 @@ private:
     // --- The modifier hotkey.
     void handleModifierKeyEvent(GlobalKey key, bool active, double eventTime);
     void processKeyPress(bool isKeyPressed, double eventTime);
+    // Whether `key` belongs to a chosen recording key: one of its keys, or the other key of its kind
+    // (both Control keys make one Control).
+    bool isPartOfRecordingKey(GlobalKey key) const;
+    void handleChord(double eventTime);
     bool quickTapStartsHandsFree() const;
     void toggle();
 
@@ -155,6 +162,7 @@ private:
 
     // Monitors: connections to the global input, live from one rebuild to the next.
     QMetaObject::Connection m_modifierMonitor;
+    QMetaObject::Connection m_chordMonitor;
     QMetaObject::Connection m_routeMonitor;
     QMetaObject::Connection m_escapeMonitor;
     QMetaObject::Connection m_middleClickMonitor;
@@ -170,6 +178,8 @@ private:
     std::optional<double> m_keyPressEventTime;
     double m_lastKeyEventTime = 0;
     bool m_isHandsFreeMode = false;
+    // The press that is held started the dictation (rather than ending a hands-free one).
+    bool m_pressStartedRecording = false;
     bool m_comboRightOptionHeld = false;
     bool m_comboRightShiftHeld = false;
     bool m_comboBothActive = false;

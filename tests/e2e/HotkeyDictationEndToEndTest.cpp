@@ -32,4 +32,30 @@ TEST_F(HotkeyDictationEndToEndTest, HoldingRightControlWhileSpeakingStoresWhatWa
                                                               << quelvox.output().toStdString();
 }
 
+// Right Control is also the user's Ctrl key: Right Control + C while speaking copies, and the
+// dictation its press started is thrown away, nothing stored, nothing typed, the microphone closed.
+TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcutAndLeavesNoDictation) {
+    QuelvoxProcess quelvox(home);
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+    const qsizetype pressedAt = quelvox.output().size();
+    keyboard.press(XK_Control_R);
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"), std::chrono::seconds(20), pressedAt))
+        << quelvox.output().toStdString();
+    microphone->say(spoken);
+    const auto pumpFor = [&](std::chrono::milliseconds span) {
+        const QDeadlineTimer until(span);
+        while (!until.hasExpired()) {
+            quelvox.pump(std::chrono::milliseconds(until.remainingTime()));
+        }
+    };
+    pumpFor(600ms);  // past the hold threshold: the chord still cancels
+    keyboard.tap(XK_c);
+    keyboard.release(XK_Control_R);
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Cancel complete"), std::chrono::seconds(20), pressedAt))
+        << quelvox.output().toStdString();
+    pumpFor(1500ms);  // time enough for an entry, had the release stopped a dictation
+    SqliteProbe probe(QuelvoxProcess::storeOf(home));
+    EXPECT_TRUE(probe.rows(QStringLiteral("SELECT text FROM Transcription")).empty()) << quelvox.output().toStdString();
+}
+
 }  // namespace

@@ -330,6 +330,121 @@ TEST_F(HotkeyManagerTest, TheRecordingKeyHoldsTapsAndGoesHandsFree) {
     }
 }
 
+// The recording key together with another key or a button is the user's own shortcut: what its press
+// started is cancelled, and neither its release nor anything later acts on it.
+TEST_F(HotkeyManagerTest, AChordIsNeitherATapNorAHoldAndCancelsWhatItsPressStarted) {
+    struct Step {
+        std::optional<GlobalKey> key;  // none: another key or a button went down
+        bool active;
+        double time;
+    };
+    const auto other = [](double time) { return Step{std::nullopt, true, time}; };
+    struct ChordCase {
+        const char* name;
+        std::vector<Step> steps;
+        int toggles;
+        int cancels;
+        // Whether a press long after still toggles: hands-free, or nothing showing any more.
+        bool laterPressToggles;
+    };
+    const ChordCase cases[] = {
+        {"Ctrl+C", {{RC, true, 1.0}, other(1.1), {RC, false, 1.2}}, 1, 1, false},
+        {"Ctrl+V held a while", {{RC, true, 1.0}, other(1.3), {RC, false, 1.9}}, 1, 1, false},
+        {"Ctrl+Shift+T with the right Shift",
+         {{RC, true, 1.0}, {RS, true, 1.05}, other(1.1), {RS, false, 1.15}, {RC, false, 1.2}},
+         1,
+         1,
+         false},
+        {"Ctrl+click", {{RC, true, 1.0}, other(1.2), other(1.4), {RC, false, 1.5}}, 1, 1, false},
+        {"a chord after the hold threshold", {{RC, true, 1.0}, other(1.8), {RC, false, 2.5}}, 1, 1, false},
+        {"a real hold", {{RC, true, 1.0}, {RC, false, 2.0}}, 2, 0, true},
+        {"a quick tap", {{RC, true, 1.0}, {RC, false, 1.2}}, 1, 0, true},
+        {"both Control keys are one Control",
+         {{RC, true, 1.0}, {LC, true, 1.1}, {LC, false, 1.2}, {RC, false, 2.0}},
+         2,
+         0,
+         true},
+        {"a key pressed before the recording key", {other(0.9), {RC, true, 1.0}, {RC, false, 2.0}}, 2, 0, true},
+        {"keys typed while hands-free", {{RC, true, 1.0}, {RC, false, 1.2}, other(3.0), other(4.0)}, 1, 0, true},
+        // The press ended a hands-free dictation, which is being recognised: what was said is kept.
+        {"a chord on the press that ends hands-free",
+         {{RC, true, 1.0}, {RC, false, 1.2}, {RC, true, 5.0}, other(5.1), {RC, false, 5.2}},
+         2,
+         0,
+         true},
+    };
+    for (const ChordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller = FakeRecordingController();
+        // A cancel that leaves the recorder showing tells whether hands-free was armed: a press then toggles.
+        controller.cancelHides = false;
+        start();
+        for (const Step& step : c.steps) {
+            if (step.key) {
+                key(*step.key, step.active, step.time);
+            } else {
+                input.otherPress(step.time);
+            }
+        }
+        FakeClock::flushQueuedWork();
+        EXPECT_EQ(controller.toggles, c.toggles);
+        EXPECT_EQ(controller.cancels, c.cancels);
+        key(RC, true, 20.0);
+        EXPECT_EQ(controller.toggles, c.toggles + (c.laterPressToggles ? 1 : 0));
+        key(RC, false, 21.0);
+    }
+}
+
+TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKeys) {
+    struct Case {
+        const char* name;
+        HotkeyOption first;
+        HotkeyOption second;
+        std::vector<KeyEvent> events;
+        int cancels;
+    };
+    const Case cases[] = {
+        {"the second choice held with the first is no chord",
+         HotkeyOption::rightControl,
+         HotkeyOption::rightShift,
+         {{RC, true, 1.0}, {RS, true, 1.1}},
+         0},
+        {"Right Shift with Right Control alone is a chord",
+         HotkeyOption::rightControl,
+         HotkeyOption::none,
+         {{RC, true, 1.0}, {RS, true, 1.1}},
+         1},
+        {"the combination's two keys are no chord",
+         HotkeyOption::rightOptionRightShift,
+         HotkeyOption::none,
+         {{RA, true, 1.0}, {RS, true, 1.1}},
+         0},
+        {"a third key beside the combination is",
+         HotkeyOption::rightOptionRightShift,
+         HotkeyOption::none,
+         {{RA, true, 1.0}, {RS, true, 1.1}, {LC, true, 1.2}},
+         1},
+        {"Escape cancels once, as Escape",
+         HotkeyOption::rightControl,
+         HotkeyOption::none,
+         {{RC, true, 1.0}, {GlobalKey::escape, true, 1.1}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setString(QStringLiteral("selectedHotkey1"), HotkeyOptions::rawValue(c.first));
+        defaults.setString(QStringLiteral("selectedHotkey2"), HotkeyOptions::rawValue(c.second));
+        controller = FakeRecordingController();
+        start();
+        for (const KeyEvent& event : c.events) {
+            key(event.key, event.active, event.time);
+        }
+        FakeClock::flushQueuedWork();
+        EXPECT_EQ(controller.toggles, 1);
+        EXPECT_EQ(controller.cancels, c.cancels);
+    }
+}
+
 TEST_F(HotkeyManagerTest, AStaleReportOfAnotherStateIsLoggedAndOneOfTheSameStateIsNot) {
     start();
     LogCapture log("com.quelvox.app.HotkeyManager");

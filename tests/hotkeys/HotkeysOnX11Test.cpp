@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -41,10 +42,21 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
     std::vector<int> keys;  // Qt keys of the presses, auto-repeats included
+    // The presses of keys that are no modifier, with the modifiers held.
+    std::vector<QKeyCombination> combinations;
+    // The modifiers held at each button press.
+    std::vector<Qt::KeyboardModifiers> clicks;
     int countOf(int key) const { return static_cast<int>(std::count(keys.begin(), keys.end(), key)); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+    void keyPressEvent(QKeyEvent* event) override {
+        keys.push_back(event->key());
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta) {
+            combinations.emplace_back(event->modifiers(), static_cast<Qt::Key>(key));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override { clicks.push_back(event->modifiers()); }
 };
 
 const QKeyCombination kAltSlash(Qt::AltModifier, Qt::Key_Slash);
@@ -158,6 +170,103 @@ TEST_F(HotkeysOnX11Test, AQuickTapGoesHandsFreeAndTheNextPressStops) {
     ASSERT_TRUE(toggled(2));
     xtest.release(XK_Control_R);
     EXPECT_FALSE(controller.visible);
+}
+
+// Right Control is an everyday modifier here: with another key or a button it is the user's shortcut,
+// which reaches the focused window as it is, and neither a tap nor a hold of the recording key.
+TEST_F(HotkeysOnX11Test, ChordsWithRightControlReachTheWindowAndNeitherTapNorHold) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        const char* name;
+        std::function<void(XTestInput&)> whileHeld;  // between the press and the release of Right Control
+        int toggles;
+        int cancels;
+        // Whether a later press still toggles: hands-free, or nothing showing any more.
+        bool laterPressToggles;
+        std::vector<QKeyCombination> keysReached;
+        std::vector<Qt::KeyboardModifiers> clicksReached;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](XTestInput& x) { x.tap(XK_c); }, 1, 1, false, {QKeyCombination(ctrl, Qt::Key_C)}, {}},
+        {"Ctrl+V",
+         [](XTestInput& x) {
+             pass(150ms);
+             x.tap(XK_v);
+             pass(100ms);
+         },
+         1,
+         1,
+         false,
+         {QKeyCombination(ctrl, Qt::Key_V)},
+         {}},
+        {"Ctrl+Shift+T",
+         [](XTestInput& x) {
+             x.press(XK_Shift_L);
+             x.tap(XK_t);
+             x.release(XK_Shift_L);
+         },
+         1,
+         1,
+         false,
+         {QKeyCombination(ctrlShift, Qt::Key_T)},
+         {}},
+        {"Ctrl+click",
+         [](XTestInput& x) {
+             x.pressButton(1);
+             x.releaseButton(1);
+         },
+         1,
+         1,
+         false,
+         {},
+         {ctrl}},
+        {"a chord after the hold threshold",
+         [](XTestInput& x) {
+             pass(800ms);
+             x.tap(XK_c);
+         },
+         1,
+         1,
+         false,
+         {QKeyCombination(ctrl, Qt::Key_C)},
+         {}},
+        {"a real hold", [](XTestInput&) { pass(800ms); }, 2, 0, true, {}, {}},
+        {"a quick tap", [](XTestInput&) { pass(100ms); }, 1, 0, true, {}, {}},
+    };
+    xtest.movePointer(100, 50);  // over the window, for the click
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller = FakeRecordingController();
+        // A cancel that leaves the recorder showing tells whether hands-free was armed: a press then toggles.
+        controller.cancelHides = false;
+        window.combinations.clear();
+        window.clicks.clear();
+        ASSERT_NO_FATAL_FAILURE(start());
+
+        xtest.press(XK_Control_R);
+        ASSERT_TRUE(toggled(1));
+        c.whileHeld(xtest);
+        xtest.release(XK_Control_R);
+        ASSERT_TRUE(eventually([&] { return controller.cancels == c.cancels && controller.toggles == c.toggles; }))
+            << controller.cancels << " cancels, " << controller.toggles << " toggles";
+        EXPECT_TRUE(staysAt(c.toggles));
+        EXPECT_EQ(controller.cancels, c.cancels);
+        ASSERT_TRUE(eventually([&] { return window.combinations.size() >= c.keysReached.size(); }));
+        EXPECT_EQ(window.combinations, c.keysReached);
+        ASSERT_TRUE(eventually([&] { return window.clicks.size() >= c.clicksReached.size(); }));
+        EXPECT_EQ(window.clicks, c.clicksReached);
+
+        xtest.press(XK_Control_R);
+        if (c.laterPressToggles) {
+            EXPECT_TRUE(toggled(c.toggles + 1));
+        } else {
+            EXPECT_TRUE(staysAt(c.toggles));
+        }
+        xtest.release(XK_Control_R);
+        pass(100ms);
+        manager.reset();
+    }
 }
 
 TEST_F(HotkeysOnX11Test, LeftControlIsNotRightControl) {

@@ -40,6 +40,8 @@ public:
     std::size_t grabCount() const { return m_grabs.size(); }
 
     void key(GlobalKey key, bool active, double time) { Q_EMIT keyChanged(key, active, time); }
+    // Another key or a button went down.
+    void otherPress(double time) { Q_EMIT otherInputPressed(time); }
     void button(int number, bool pressed, bool overOwnWindow = false) {
         Q_EMIT buttonChanged(number, pressed, 0.0, overOwnWindow);
     }

@@ -143,6 +143,7 @@ void RoutedGlobalInput::use(GlobalInput* input) {
     if (input) {
         m_forwarding = {
             connect(input, &GlobalInput::keyChanged, this, &GlobalInput::keyChanged),
+            connect(input, &GlobalInput::otherInputPressed, this, &GlobalInput::otherInputPressed),
             connect(input, &GlobalInput::buttonChanged, this, &GlobalInput::buttonChanged),
             connect(input, &GlobalInput::grabbedKeyChanged, this, &GlobalInput::grabbedKeyChanged),
             connect(input, &GlobalInput::grabChanged, this, &GlobalInput::grabChanged),

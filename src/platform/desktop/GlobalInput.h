@@ -70,6 +70,10 @@ Q_SIGNALS:
     // of its modifier is held any more (both Alt keys held, the right one released: still active).
     // Keys that are no modifier are active while down; repeats of a held key report nothing.
     void keyChanged(GlobalKey key, bool active, double time);
+    // Any other key, or a mouse button (the wheel included), went down: which one is not said, so that
+    // nothing of what the user types is kept. With the recording key held it makes a chord, the user's
+    // own shortcut. Only routes that see every key report it; repeats of a held key report nothing.
+    void otherInputPressed(double time);
     // `overOwnWindow`: the pointer was over one of this application's windows at the press.
     void buttonChanged(int button, bool pressed, double time, bool overOwnWindow);
     void grabbedKeyChanged(int grabId, bool pressed, double time);

@@ -7,6 +7,8 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <linux/input-event-codes.h>
+
 #include <unistd.h>
 
 QUELVOX_LOGGING_CATEGORY(lcEvdevInput, "GlobalInput")
@@ -49,9 +51,10 @@ std::unique_ptr<EvdevGlobalInput> EvdevGlobalInput::start(Options options, QStri
 EvdevGlobalInput::EvdevGlobalInput(Options options)
     : m_options(std::move(options)),
       m_state(EvdevKeyState::Callbacks{
-          .keyChanged = [this](GlobalKey key, bool active, double time) { Q_EMIT keyChanged(key, active, time); },
+          .keyChanged = [this](GlobalKey key, bool active, double time) { keyChangedOnDevices(key, active, time); },
           .grabbedKeyChanged = [this](int grabId, bool pressed,
                                       double time) { Q_EMIT grabbedKeyChanged(grabId, pressed, time); },
+          .otherPressed = [this](double time) { Q_EMIT otherInputPressed(time); },
       }) {
     if (m_options.monitor) {
         connect(m_options.monitor.get(), &KeyboardDeviceMonitor::deviceAdded, this, [this](const QString& path) {
@@ -67,19 +70,51 @@ EvdevGlobalInput::EvdevGlobalInput(Options options)
 
 EvdevGlobalInput::~EvdevGlobalInput() = default;
 
+void EvdevGlobalInput::keyChangedOnDevices(GlobalKey key, bool active, double time) {
+    const bool reading = m_state.isChordable();
+    if (reading != m_pointersReadSince.has_value()) {
+        m_pointersReadSince = reading ? std::optional<double>(time) : std::nullopt;
+        for (const auto& [path, pointer] : m_pointers) {
+            pointer->setReading(reading);
+        }
+    }
+    Q_EMIT keyChanged(key, active, time);
+}
+
+void EvdevGlobalInput::pointerButton(std::uint16_t code, std::int32_t value, double time) {
+    // Presses of mouse buttons only: a wheel turns as relative motion and a finger on a touchpad as a
+    // tool "button", neither of them a click. None from before the recording key went down.
+    if (value == 1 && code >= BTN_MOUSE && code < BTN_JOYSTICK && m_pointersReadSince && time >= *m_pointersReadSince) {
+        m_state.feedButton(time);
+    }
+}
+
 bool EvdevGlobalInput::addDevice(const QString& path) {
-    if (m_devices.count(path) > 0) {
+    if (m_devices.count(path) > 0 || m_pointers.count(path) > 0) {
         return false;
     }
     const int fd = KeyboardDevices::open(path);
     if (fd < 0) {
         return false;
     }
-    if (!m_options.isKeyboard || !m_options.isKeyboard(fd)) {
+    const KeyboardDevices::Kind kind = m_options.kindOf ? m_options.kindOf(fd) : KeyboardDevices::Kind::other;
+    if (kind == KeyboardDevices::Kind::other) {
         ::close(fd);
         return false;
     }
     auto device = std::make_unique<KeyboardDevice>(path, fd);
+    connect(device.get(), &KeyboardDevice::lost, this, [this, path](const QString& reason) {
+        // Not from inside the device's own signal: it is deleted here.
+        QMetaObject::invokeMethod(
+            this, [this, path, reason] { removeDevice(path, reason); }, Qt::QueuedConnection);
+    });
+    if (kind == KeyboardDevices::Kind::pointer) {
+        device->setReading(m_pointersReadSince.has_value());
+        connect(device.get(), &KeyboardDevice::keyEvent, this, &EvdevGlobalInput::pointerButton);
+        m_pointers[path] = std::move(device);
+        qCInfo(lcEvdevInput).noquote() << "reading the buttons of pointer" << path << "while a recording key is held";
+        return false;
+    }
     const int id = m_nextDeviceId++;
     m_deviceIds[path] = id;
     connect(device.get(), &KeyboardDevice::keyEvent, this,
@@ -94,17 +129,16 @@ bool EvdevGlobalInput::addDevice(const QString& path) {
         m_state.releaseDevice(id, time);
         Q_EMIT heldModifiersChanged();
     });
-    connect(device.get(), &KeyboardDevice::lost, this, [this, path](const QString& reason) {
-        // Not from inside the device's own signal: it is deleted here.
-        QMetaObject::invokeMethod(
-            this, [this, path, reason] { removeDevice(path, reason); }, Qt::QueuedConnection);
-    });
     m_devices[path] = std::move(device);
     qCInfo(lcEvdevInput).noquote() << "reading keyboard" << path;
     return true;
 }
 
 void EvdevGlobalInput::removeDevice(const QString& path, const QString& reason) {
+    if (m_pointers.erase(path) > 0) {
+        qCInfo(lcEvdevInput).noquote() << "dropped pointer" << path << "-" << reason;
+        return;
+    }
     const auto found = m_devices.find(path);
     if (found == m_devices.end()) {
         return;

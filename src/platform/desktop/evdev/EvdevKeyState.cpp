@@ -45,11 +45,12 @@ bool isOfKind(std::uint16_t code, const KeyKind& kind) {
 EvdevKeyState::EvdevKeyState(Callbacks callbacks) : m_callbacks(std::move(callbacks)) {}
 
 bool EvdevKeyState::isWatched(std::uint16_t code) const {
-    if (isOfKind(code, kEscapeKind) ||
-        std::any_of(kModifierKinds.begin(), kModifierKinds.end(), [&](const KeyKind& kind) { return isOfKind(code, kind); })) {
+    if (isOfKind(code, kEscapeKind) || std::any_of(kModifierKinds.begin(), kModifierKinds.end(),
+                                                   [&](const KeyKind& kind) { return isOfKind(code, kind); })) {
         return true;
     }
-    return std::any_of(m_shortcuts.begin(), m_shortcuts.end(), [&](const auto& each) { return each.second.code == code; });
+    return std::any_of(m_shortcuts.begin(), m_shortcuts.end(),
+                       [&](const auto& each) { return each.second.code == code; });
 }
 
 bool EvdevKeyState::isHeldAnywhere(std::uint16_t code) const {
@@ -72,8 +73,35 @@ bool EvdevKeyState::isModifierHeld() const {
     return heldModifiers() != 0;
 }
 
+bool EvdevKeyState::isChordable() const {
+    for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
+        if (m_active[key] && static_cast<GlobalKey>(key) != GlobalKey::escape) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EvdevKeyState::reportOtherPress(std::uint16_t code, double time) {
+    const bool global = std::any_of(kWatchedKeys.begin(), kWatchedKeys.end(),
+                                    [code](const WatchedKey& key) { return key.code == code; });
+    if (!global && isChordable() && m_callbacks.otherPressed) {
+        m_callbacks.otherPressed(time);
+    }
+}
+
+void EvdevKeyState::feedButton(double time) {
+    if (isChordable() && m_callbacks.otherPressed) {
+        m_callbacks.otherPressed(time);
+    }
+}
+
 void EvdevKeyState::feed(int device, std::uint16_t code, std::int32_t value, double time) {
     if (!isWatched(code)) {
+        // The kernel sends one press a key (repeats come as 2): no need to track it to report it once.
+        if (value == 1) {
+            reportOtherPress(code, time);
+        }
         return;
     }
     if (value == 1) {
@@ -88,6 +116,7 @@ void EvdevKeyState::press(int device, std::uint16_t code, double time) {
     if (!m_held.insert({device, code}).second) {
         return;
     }
+    reportOtherPress(code, time);
     for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
         if (kWatchedKeys[key].code == code && !m_active[key]) {
             m_active[key] = true;
@@ -117,8 +146,9 @@ void EvdevKeyState::release(int device, std::uint16_t code, double time) {
         if (!m_active[key] || !isOfKind(code, kind)) {
             continue;
         }
-        const bool stillHeld =
-            std::any_of(kind.codes.begin(), kind.codes.end(), [&](std::uint16_t each) { return isOfKind(each, kind) && isHeldAnywhere(each); });
+        const bool stillHeld = std::any_of(kind.codes.begin(), kind.codes.end(), [&](std::uint16_t each) {
+            return isOfKind(each, kind) && isHeldAnywhere(each);
+        });
         if (!stillHeld) {
             m_active[key] = false;
             if (m_callbacks.keyChanged) {

@@ -10,13 +10,15 @@
 
 // The watched keys of every keyboard device together, from their kernel key codes: the recording keys
 // and Escape reported as GlobalInput reports them (a modifier stays active while any key of its kind is
-// held, on any keyboard), and recorded shortcuts matched by their key and exact modifiers. Codes of other
-// keys are dropped unseen: nothing of what the user types is kept. Plain logic, no I/O; one thread.
+// held, on any keyboard), and recorded shortcuts matched by their key and exact modifiers. Of other keys
+// and buttons only a press while a recording key is held is reported, as a chord, without its code:
+// nothing of what the user types is kept. Plain logic, no I/O; one thread.
 class EvdevKeyState {
 public:
     struct Callbacks {
         std::function<void(GlobalKey key, bool active, double time)> keyChanged;
         std::function<void(int grabId, bool pressed, double time)> grabbedKeyChanged;
+        std::function<void(double time)> otherPressed;
     };
     // The modifiers of a shortcut, as bits.
     enum Modifier : unsigned { shift = 1U << 0, control = 1U << 1, alt = 1U << 2, super = 1U << 3 };
@@ -37,9 +39,14 @@ public:
 
     // Whether any key of the four modifier kinds is held on any device (for typing that must wait).
     bool isModifierHeld() const;
+    // Whether a key that can be the recording key is active: a press of anything else is a chord then.
+    bool isChordable() const;
+    // A button of a pointing device went down (value 1) at `time`.
+    void feedButton(double time);
 
 private:
     bool isWatched(std::uint16_t code) const;
+    void reportOtherPress(std::uint16_t code, double time);
     bool isHeldAnywhere(std::uint16_t code) const;
     unsigned heldModifiers() const;
     void press(int device, std::uint16_t code, double time);

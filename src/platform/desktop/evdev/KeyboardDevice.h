@@ -8,9 +8,10 @@
 
 class QSocketNotifier;
 
-// One keyboard's event stream, read as the kernel's input_event records from a file descriptor (an
-// evdev node, or any stream of such records). Key events are reported on the main thread with their
-// time on the steady clock; a stream that ends or fails is reported lost once and read no further.
+// One input device's event stream (a keyboard's, or a pointer's buttons), read as the kernel's
+// input_event records from a file descriptor (an evdev node, or any stream of such records). Key and
+// button events are reported on the main thread with their time on the steady clock; a stream that ends
+// or fails is reported lost once and read no further.
 class KeyboardDevice : public QObject {
     Q_OBJECT
 
@@ -20,6 +21,9 @@ public:
     ~KeyboardDevice() override;
 
     const QString& path() const { return m_path; }
+    // Reading stops and starts again (on at creation); meanwhile the kernel keeps what arrives, up to
+    // its buffer, and reports what it had to drop as lost state.
+    void setReading(bool reading);
 
 Q_SIGNALS:
     // value: 1 press, 0 release, 2 auto-repeat.

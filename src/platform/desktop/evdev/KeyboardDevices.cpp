@@ -4,11 +4,11 @@
 
 #include <libevdev/libevdev.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -56,17 +56,22 @@ int open(const QString& path) {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool isKeyboard(int fd) {
+Kind kindOf(int fd) {
     libevdev* device = nullptr;
     if (libevdev_new_from_fd(fd, &device) != 0) {
-        return false;
+        return Kind::other;
     }
-    const bool keyboard = libevdev_has_event_type(device, EV_KEY) &&
-                          (libevdev_has_event_code(device, EV_KEY, KEY_A) ||
-                           libevdev_has_event_code(device, EV_KEY, KEY_LEFTCTRL) ||
-                           libevdev_has_event_code(device, EV_KEY, KEY_RIGHTCTRL));
+    const auto has = [device](unsigned code) { return libevdev_has_event_code(device, EV_KEY, code) != 0; };
+    Kind kind = Kind::other;
+    if (libevdev_has_event_type(device, EV_KEY)) {
+        if (has(KEY_A) || has(KEY_LEFTCTRL) || has(KEY_RIGHTCTRL)) {
+            kind = Kind::keyboard;
+        } else if (has(BTN_LEFT)) {
+            kind = Kind::pointer;
+        }
+    }
     libevdev_free(device);
-    return keyboard;
+    return kind;
 }
 
 }  // namespace KeyboardDevices

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The keyboards among the kernel's input devices (/dev/input/event*), and whether this user may read
-// them (members of the "input" group may). Plain POSIX underneath, so the check also runs in a child
+// The keyboards (and pointers) among the kernel's input devices (/dev/input/event*), and whether this
+// user may read them (members of the "input" group may). Plain POSIX underneath, so the check also runs in a child
 // process that has dropped its rights.
 namespace KeyboardDevices {
 
@@ -21,7 +21,9 @@ Access access(const QString& folder = kFolder);
 QStringList eventNodes(const QString& folder = kFolder);
 // Opens a node for reading without blocking; -1 when it cannot be opened.
 int open(const QString& path);
-// Whether the device behind `fd` has the keys of a keyboard (letters or Ctrl), asked with libevdev.
-bool isKeyboard(int fd);
+// What the device behind `fd` is, asked with libevdev: a keyboard has letters or Ctrl, a pointer the
+// left button; a device with both is a keyboard.
+enum class Kind { keyboard, pointer, other };
+Kind kindOf(int fd);
 
 }  // namespace KeyboardDevices

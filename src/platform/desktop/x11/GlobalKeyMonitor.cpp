@@ -281,8 +281,10 @@ struct GlobalKeyMonitor::Impl {
         unsigned char rawBits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(rawBits, XI_RawKeyPress);
         XISetMask(rawBits, XI_RawKeyRelease);
+        // Presses at all times: one made while the recording key is held is a chord, which the key's
+        // own press cannot wait to ask for.
+        XISetMask(rawBits, XI_RawButtonPress);
         if (buttonsWatched) {
-            XISetMask(rawBits, XI_RawButtonPress);
             XISetMask(rawBits, XI_RawButtonRelease);
         }
         unsigned char hierarchyBits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -358,6 +360,9 @@ struct GlobalKeyMonitor::Impl {
         } else {
             held.erase(heldKey);
         }
+        if (pressed && !isWatchedKeyCode(keyCode)) {
+            reportOtherPress(time);
+        }
         for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
             const bool isThisKey =
                 std::find(keyCodes[key].begin(), keyCodes[key].end(), keyCode) != keyCodes[key].end();
@@ -377,6 +382,24 @@ struct GlobalKeyMonitor::Impl {
                     callbacks.keyChanged(static_cast<GlobalKey>(key), nowActive, time);
                 }
             }
+        }
+    }
+
+    bool isWatchedKeyCode(int keyCode) const {
+        return std::any_of(keyCodes.begin(), keyCodes.end(), [keyCode](const std::vector<int>& codes) {
+            return std::find(codes.begin(), codes.end(), keyCode) != codes.end();
+        });
+    }
+
+    // Only while a key that can be the recording key is active: other presses tell nothing then, and
+    // are not handed on.
+    void reportOtherPress(double time) const {
+        bool chordable = false;
+        for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
+            chordable = chordable || (active[key] && static_cast<GlobalKey>(key) != GlobalKey::escape);
+        }
+        if (chordable && callbacks.otherPressed) {
+            callbacks.otherPressed(time);
         }
     }
 
@@ -403,11 +426,15 @@ struct GlobalKeyMonitor::Impl {
 
     void handleRawButton(const XIRawEvent& raw, bool pressed) {
         const int button = raw.detail;
-        if (!buttonsWatched || (button >= kFirstWheelButton && button <= kLastWheelButton)) {
-            return;
-        }
         const double time = eventTime(raw.time);
         if (isOurOwnSynthetic(raw.sourceid, time)) {
+            return;
+        }
+        // A turn of the wheel with Control held zooms: a chord as much as a click is.
+        if (pressed) {
+            reportOtherPress(time);
+        }
+        if (!buttonsWatched || (button >= kFirstWheelButton && button <= kLastWheelButton)) {
             return;
         }
         std::vector<unsigned long> windows;

@@ -38,6 +38,10 @@ public:
         // released: still active). Keys that are no modifier are active while down. Repeats of a held key
         // report nothing.
         std::function<void(GlobalKey key, bool active, double time)> keyChanged;
+        // Another key, or any button (the wheel included), went down while a watched key other than
+        // Escape was active: the one time it can make a chord with the recording key. Which key it was
+        // is not said.
+        std::function<void(double time)> otherPressed;
         // Buttons other than the wheel, while buttons are watched; `pointerWindows` are the windows under
         // the pointer from the root's child down to the deepest one.
         std::function<void(int button, bool pressed, double time, std::vector<unsigned long> pointerWindows)>
@@ -68,7 +72,8 @@ public:
     GrabOutcome grab(int grabId, Combination combination);
     // Returns once the server has let the combination go.
     void ungrab(int grabId);
-    // Button events are only taken while someone needs them.
+    // Button releases and the windows under the pointer are only taken while someone needs them;
+    // presses always, since a press with a watched key held is a chord.
     void setButtonsWatched(bool watched);
 
     // The steady-clock seconds of an X server time, `nowMs` being the steady clock's milliseconds now.

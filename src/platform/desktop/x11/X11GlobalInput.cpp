@@ -22,6 +22,10 @@ std::unique_ptr<X11GlobalInput> X11GlobalInput::start(QString* error) {
         QMetaObject::invokeMethod(
             self, [self, key, active, time] { Q_EMIT self->keyChanged(key, active, time); }, Qt::QueuedConnection);
     };
+    callbacks.otherPressed = [self](double time) {
+        QMetaObject::invokeMethod(
+            self, [self, time] { Q_EMIT self->otherInputPressed(time); }, Qt::QueuedConnection);
+    };
     callbacks.buttonChanged = [self](int button, bool pressed, double time, std::vector<unsigned long> windows) {
         QMetaObject::invokeMethod(
             self,

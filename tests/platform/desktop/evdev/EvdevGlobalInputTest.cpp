@@ -2,6 +2,7 @@
 #include "platform/desktop/evdev/KeyboardDeviceMonitor.h"
 #include "platform/desktop/evdev/KeyboardDevices.h"
 #include "support/Eventually.h"
+#include "support/PipeInputDevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,63 +11,19 @@
 
 #include <linux/input.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <tuple>
 #include <vector>
 
-// Global keys read from keyboard devices. There are no device nodes here, so each keyboard is a named
-// pipe fed the kernel's input_event records, and a monitor the test drives says when keyboards come
-// and go.
+// Global keys read from keyboard devices. There are no device nodes here, so each keyboard (or pointer)
+// is a named pipe fed the kernel's input_event records, and a monitor the test drives says when devices
+// come and go.
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// One keyboard: the pipe the reader opens, and the test's end that feeds it.
-class PipeKeyboard {
-public:
-    PipeKeyboard(const QTemporaryDir& dir, const char* name) : path(dir.filePath(QString::fromLatin1(name))) {
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
-        // Read and write: opening never waits for the reader, and the reader sees no end until closed.
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
-    }
-    ~PipeKeyboard() { unplug(); }
-
-    void key(std::uint16_t code, std::int32_t value) {
-        timeval now{};
-        ::gettimeofday(&now, nullptr);
-        const input_event events[] = {{now, EV_KEY, code, value}, {now, EV_SYN, SYN_REPORT, 0}};
-        ASSERT_EQ(::write(m_fd, events, sizeof(events)), static_cast<ssize_t>(sizeof(events)));
-    }
-    void press(std::uint16_t code) { key(code, 1); }
-    void release(std::uint16_t code) { key(code, 0); }
-    // Half a record, as a read may catch it.
-    void halfRecord(std::uint16_t code) {
-        timeval now{};
-        ::gettimeofday(&now, nullptr);
-        const input_event event{now, EV_KEY, code, 1};
-        ASSERT_EQ(::write(m_fd, &event, sizeof(event) / 2), static_cast<ssize_t>(sizeof(event) / 2));
-        m_rest.assign(reinterpret_cast<const char*>(&event) + sizeof(event) / 2,
-                      reinterpret_cast<const char*>(&event) + sizeof(event));
-    }
-    void restOfRecord() { ASSERT_EQ(::write(m_fd, m_rest.data(), m_rest.size()), static_cast<ssize_t>(m_rest.size())); }
-    void unplug() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-
-    QString path;
-
-private:
-    int m_fd = -1;
-    std::vector<char> m_rest;
-};
 
 using KeyReport = std::tuple<GlobalKey, bool>;
 using GrabReport = std::tuple<int, bool>;
@@ -76,7 +33,7 @@ protected:
     void start() {
         EvdevGlobalInput::Options options;
         options.folder = dir.path();
-        options.isKeyboard = [](int) { return true; };
+        options.kindOf = PipeInputDevice::kindByName;
         auto owned = std::make_unique<KeyboardDeviceMonitor>();
         monitor = owned.get();
         options.monitor = std::move(owned);
@@ -85,6 +42,7 @@ protected:
         ASSERT_TRUE(input) << reason.toStdString();
         QObject::connect(input.get(), &GlobalInput::keyChanged,
                          [this](GlobalKey key, bool active, double) { keys.emplace_back(key, active); });
+        QObject::connect(input.get(), &GlobalInput::otherInputPressed, [this](double) { ++others; });
         QObject::connect(input.get(), &GlobalInput::grabbedKeyChanged,
                          [this](int grabId, bool pressed, double) { grabs.emplace_back(grabId, pressed); });
         QObject::connect(input.get(), &GlobalInput::routeFailed, [this] { ++failures; });
@@ -93,7 +51,7 @@ protected:
 
     // Lets the reader take in everything written so far: Escape pressed and released after it is
     // reported last. The marker itself is taken out of the reports again.
-    void settle(PipeKeyboard& keyboard) {
+    void settle(PipeInputDevice& keyboard) {
         keyboard.press(KEY_ESC);
         keyboard.release(KEY_ESC);
         const KeyReport up(GlobalKey::escape, false);
@@ -106,12 +64,13 @@ protected:
     std::unique_ptr<EvdevGlobalInput> input;
     std::vector<KeyReport> keys;
     std::vector<GrabReport> grabs;
+    int others = 0;
     int failures = 0;
     int readies = 0;
 };
 
 TEST_F(EvdevGlobalInputTest, WatchedKeysReportAsModifierFlagsDoAndNothingElseIsSeen) {
-    PipeKeyboard keyboard(dir, "event0");
+    PipeInputDevice keyboard(dir, "event0");
     ASSERT_NO_FATAL_FAILURE(start());
 
     keyboard.press(KEY_RIGHTCTRL);
@@ -129,15 +88,58 @@ TEST_F(EvdevGlobalInputTest, WatchedKeysReportAsModifierFlagsDoAndNothingElseIsS
     ASSERT_NO_FATAL_FAILURE(settle(keyboard));
 
     const std::vector<KeyReport> expected{
-        {GlobalKey::rightControl, true},  {GlobalKey::leftControl, true},  {GlobalKey::leftControl, false},
-        {GlobalKey::rightControl, false}, {GlobalKey::rightAlt, true},     {GlobalKey::rightAlt, false},
+        {GlobalKey::rightControl, true},  {GlobalKey::leftControl, true}, {GlobalKey::leftControl, false},
+        {GlobalKey::rightControl, false}, {GlobalKey::rightAlt, true},    {GlobalKey::rightAlt, false},
     };
     EXPECT_EQ(keys, expected);
+    EXPECT_EQ(others, 1) << "the A typed with Right Control held makes a chord; which key it was is not said";
+}
+
+TEST_F(EvdevGlobalInputTest, OtherPressesAreReportedOnlyWhileARecordingKeyIsHeldAndPointersOnlyReadThen) {
+    PipeInputDevice keyboard(dir, "event0");
+    PipeInputDevice pointer(dir, "event1-pointer");
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(input->deviceCount(), 1U);
+    EXPECT_EQ(input->pointerCount(), 1U);
+    const auto pass = [](std::chrono::milliseconds span) { eventually([] { return false; }, span); };
+    const auto heldKeys = [&](std::size_t count) { return eventually([&] { return keys.size() == count; }); };
+
+    // Nothing held: typing and clicking tell nothing, and the pointer is not even read.
+    keyboard.tap(KEY_C);
+    keyboard.press(KEY_LEFTSHIFT);  // a modifier that is no recording key holds nothing up either
+    keyboard.tap(KEY_T);
+    keyboard.release(KEY_LEFTSHIFT);
+    pointer.tap(BTN_LEFT);
+    pass(50ms);
+
+    keyboard.press(KEY_RIGHTCTRL);
+    ASSERT_TRUE(heldKeys(1));
+    keyboard.key(KEY_C, 1);
+    keyboard.key(KEY_C, 2);  // repeats of the held C say nothing more
+    keyboard.key(KEY_C, 0);
+    ASSERT_TRUE(eventually([&] { return others == 1; }));
+    pointer.tap(BTN_RIGHT);
+    ASSERT_TRUE(eventually([&] { return others == 2; })) << "the click, read now that a recording key is held";
+    pointer.key(BTN_TOOL_FINGER, 1);  // a finger on a touchpad is no click
+    keyboard.release(KEY_RIGHTCTRL);
+    ASSERT_TRUE(heldKeys(2));
+
+    // Clicked while nothing is held, read when Right Control goes down again: from before, so no chord.
+    pointer.tap(BTN_LEFT);
+    pass(50ms);
+    keyboard.press(KEY_RIGHTCTRL);
+    ASSERT_TRUE(heldKeys(3));
+    pass(100ms);              // the pointer is read meanwhile
+    keyboard.press(KEY_ESC);  // Escape is reported as itself
+    keyboard.release(KEY_ESC);
+    keyboard.release(KEY_RIGHTCTRL);
+    ASSERT_TRUE(heldKeys(6));
+    EXPECT_EQ(others, 2);
 }
 
 TEST_F(EvdevGlobalInputTest, AShortcutMatchesItsKeyWithExactlyItsModifiersAndComesUpWithItsKey) {
     qputenv("XKB_DEFAULT_LAYOUT", "us");
-    PipeKeyboard keyboard(dir, "event0");
+    PipeInputDevice keyboard(dir, "event0");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(input->grab(7, QKeyCombination(Qt::AltModifier, Qt::Key_Slash), QStringLiteral("toggleMiniRecorder")),
               GrabOutcome::grabbed);
@@ -167,11 +169,11 @@ TEST_F(EvdevGlobalInputTest, AShortcutMatchesItsKeyWithExactlyItsModifiersAndCom
 }
 
 TEST_F(EvdevGlobalInputTest, KeyboardsComeAndGoAndALostOneLetsGoOfWhatItHeld) {
-    auto first = std::make_unique<PipeKeyboard>(dir, "event0");
+    auto first = std::make_unique<PipeInputDevice>(dir, "event0");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(input->deviceCount(), 1U);
 
-    PipeKeyboard plugged(dir, "event1");
+    PipeInputDevice plugged(dir, "event1");
     Q_EMIT monitor->deviceAdded(plugged.path);
     ASSERT_EQ(input->deviceCount(), 2U);
 
@@ -191,7 +193,7 @@ TEST_F(EvdevGlobalInputTest, KeyboardsComeAndGoAndALostOneLetsGoOfWhatItHeld) {
     EXPECT_EQ(input->deviceCount(), 0U);
     EXPECT_EQ(failures, 1);
 
-    PipeKeyboard again(dir, "event2");
+    PipeInputDevice again(dir, "event2");
     Q_EMIT monitor->deviceAdded(again.path);
     EXPECT_EQ(readies, 1);
     again.press(KEY_ESC);
