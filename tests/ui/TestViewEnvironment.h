@@ -21,6 +21,7 @@
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
+#include "support/FakeApplicationWorkspace.h"
 #include "support/FakeClock.h"
 #include "support/FakeGlobalInput.h"
 #include "ui/common/ViewEnvironment.h"
@@ -178,8 +179,9 @@ public:
     FakeGlobalInput& globalInput() { return m_input; }
     // Launch at login, as an autostart entry in a private folder.
     LoginItem& loginItem() { return m_loginItem; }
+    FakeApplicationWorkspace& workspace() { return m_workspace; }
     MenuBarActions::Services menuServices() {
-        return MenuBarActions::Services{*m_devices, sounds(), UpdateMonitor::shared(), m_loginItem};
+        return MenuBarActions::Services{*m_devices, sounds(), UpdateMonitor::shared(), m_loginItem, m_workspace};
     }
 
 private:
@@ -200,4 +202,5 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     LoginItem m_loginItem{m_dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox")};
+    FakeApplicationWorkspace m_workspace;
 };

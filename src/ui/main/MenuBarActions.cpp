@@ -12,6 +12,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/LoginItem.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
@@ -45,7 +46,8 @@ QAction* addChoice(QMenu* menu, const QString& title, bool current) {
 
 MenuBarActions::Services MenuBarActions::Services::standard() {
     static LoginItem loginItem;
-    return Services{AudioDeviceManager::shared(), SoundManager::shared(), UpdateMonitor::shared(), loginItem};
+    return Services{AudioDeviceManager::shared(), SoundManager::shared(), UpdateMonitor::shared(), loginItem,
+                    ApplicationWorkspace::shared()};
 }
 
 MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, QObject* parent)

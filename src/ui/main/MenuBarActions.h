@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+class ApplicationWorkspace;
 class AudioDeviceManager;
 class LoginItem;
 class QAction;
@@ -26,6 +27,8 @@ public:
         SoundManager& sounds;
         UpdateMonitor& updates;
         LoginItem& loginItem;
+        // The program the user works in, which a paste from the popup goes back to.
+        ApplicationWorkspace& workspace;
 
         // The process's shared ones.
         static Services standard();
@@ -66,6 +69,7 @@ public:
 
     ViewEnvironment environment() const { return m_environment; }
     SoundManager& sounds() const { return m_services.sounds; }
+    ApplicationWorkspace& workspace() const { return m_services.workspace; }
     UpdateMonitor& updates() const { return m_services.updates; }
 
 Q_SIGNALS:

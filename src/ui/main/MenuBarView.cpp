@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "controller/TranscriptionState.h"
 #include "platform/base/Logging.h"
+#include "platform/desktop/ApplicationWorkspace.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -108,7 +110,9 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     };
     addRow(actions.toggleRecorder(), "waveform");
     addRow(actions.resetRecorderPosition(), "arrow.uturn.backward");
-    addRow(actions.pasteLastTranscription(), "doc.on.clipboard");
+    auto* paste = new MenuRow(actions.pasteLastTranscription(), QStringLiteral("doc.on.clipboard"), this);
+    paste->setClickHandler([this](QAction* action) { pasteIntoReturnTo(action); });
+    column->addWidget(paste);
     addRow(actions.history(), "clock");
     column->addWidget(spacedDivider(this, 4));
 
@@ -274,6 +278,15 @@ void MenuBarView::refreshUpdateLine() {
     m_updateLine->setVisible(!line.isEmpty());
 }
 
+void MenuBarView::pasteIntoReturnTo(QAction* paste) {
+    close();
+    if (m_returnTo && !m_actions.workspace().activate(*m_returnTo)) {
+        qCInfo(lcMenuBarView) << "could not give the keyboard back to" << m_returnTo->bundleID << "before the paste";
+    }
+    // The paste waits a moment of its own before its keys go out: the program has the keyboard by then.
+    paste->trigger();
+}
+
 void MenuBarView::showEvent(QShowEvent* event) {
     m_actions.refreshLaunchAtLogin();
     refreshStatus();
@@ -308,6 +321,11 @@ QPoint MenuBarView::placement(QSize size, const QRect& anchor, const QRect& scre
 }
 
 void MenuBarView::popUp(const QRect& anchor) {
+    // Before the popup takes the keyboard: the program the user was in, unless it is one of ours.
+    m_returnTo = m_actions.workspace().frontmostApplication();
+    if (m_returnTo && m_returnTo->processIdentifier == QCoreApplication::applicationPid()) {
+        m_returnTo.reset();
+    }
     const QRect target = anchor.isValid() && !anchor.isEmpty() ? anchor : QRect(QCursor::pos(), QSize(1, 1));
     QScreen* screen = QGuiApplication::screenAt(target.center());
     if (screen == nullptr) {

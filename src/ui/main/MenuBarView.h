@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordingState.h"
+#include "platform/desktop/RunningApplication.h"
 #include "ui/main/MenuBarActions.h"
 
 #include <QColor>
@@ -17,7 +18,9 @@ class TextLabel;
 
 // The tray popup: the dictation state and model, the newest entry, the everyday actions, the four
 // selector menus, the cue volume, and the window, login, feedback, update and quit rows. A frameless
-// popup 300 px wide that closes when the user clicks elsewhere; it follows the state while open.
+// popup 300 px wide that closes when the user clicks elsewhere; it follows the state while open. While
+// open it holds the keyboard, so "Paste Last Transcription" closes it and hands the keyboard back to the
+// program it was opened over before the paste's keys are sent.
 class MenuBarView : public QFrame {
     Q_OBJECT
 
@@ -49,6 +52,8 @@ public:
     TextLabel* volumeLabel() const { return m_volumeText; }
     TextLabel* updateLine() const { return m_updateLine; }
     QList<MenuRow*> rows() const;
+    // The program the popup was opened over, which a paste from it goes to; none when it was ours.
+    const std::optional<RunningApplication>& returnTo() const { return m_returnTo; }
 
 Q_SIGNALS:
     void closed();
@@ -63,6 +68,8 @@ private:
     void refreshSelectors();
     void refreshVolume();
     void refreshUpdateLine();
+    // Closes the popup, gives the keyboard back to the program it was opened over, and then pastes.
+    void pasteIntoReturnTo(QAction* paste);
 
     MenuBarActions& m_actions;
     QWidget* m_statusDot;
@@ -75,4 +82,5 @@ private:
     QSlider* m_volume;
     TextLabel* m_volumeText;
     TextLabel* m_updateLine;
+    std::optional<RunningApplication> m_returnTo;
 };

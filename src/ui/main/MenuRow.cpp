@@ -21,8 +21,17 @@ MenuRow::MenuRow(QAction* action, const QString& symbol, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     connect(action, &QAction::changed, this, &MenuRow::follow);
-    connect(this, &QAbstractButton::clicked, action, &QAction::trigger);
+    m_trigger = connect(this, &QAbstractButton::clicked, action, &QAction::trigger);
     follow();
+}
+
+void MenuRow::setClickHandler(std::function<void(QAction*)> run) {
+    disconnect(m_trigger);
+    m_trigger = connect(this, &QAbstractButton::clicked, this, [this, run = std::move(run)] {
+        if (m_action) {
+            run(m_action);
+        }
+    });
 }
 
 void MenuRow::follow() {

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 
 // One row of the tray popup, bound to a shared action: the action's symbol (11 px, secondary, in a
@@ -22,6 +24,9 @@ public:
     MenuRow(QAction* action, const QString& symbol, QWidget* parent = nullptr);
 
     QAction* action() const { return m_action; }
+    // A click hands the action to `run` instead of triggering it at once, for a row whose popup must get
+    // out of the way first.
+    void setClickHandler(std::function<void(QAction*)> run);
     QString symbol() const { return m_symbol; }
     QSize sizeHint() const override;
 
@@ -34,6 +39,7 @@ private:
     void follow();
 
     QPointer<QAction> m_action;
+    QMetaObject::Connection m_trigger;
     QString m_symbol;
     bool m_hovered = false;
 };
