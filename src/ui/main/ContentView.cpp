@@ -173,8 +173,7 @@ void ContentView::setWindowMenu(QMenu* menu) {
             return;
         }
         const QSize size = shown->sizeHint();
-        shown->popup(
-            m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - size.width(), m_menuButton->height())));
+        shown->popup(m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - size.width(), m_menuButton->height())));
     });
 }
 
@@ -211,20 +210,22 @@ void ContentView::navigateTo(const QString& destination) {
 }
 
 void ContentView::apply(Navigation next) {
-    if (next == m_navigation) {
-        return;
-    }
+    const bool changed = next != m_navigation;
     const bool pageChanges = next.selectedView != m_navigation.selectedView;
     m_navigation = next;
-    m_sidebar->setSelectedView(next.selectedView);
     if (pageChanges) {
         qCInfo(lcContentView).noquote() << "showing the page" << ViewTypes::rawValue(next.selectedView);
         showPage(isVisible());
-    } else if (auto* settings = dynamic_cast<SettingsTabHost*>(currentPage())) {
-        // The settings page is on screen: the user who asked for a tab sees that tab now.
+    } else if (auto* settings = dynamic_cast<SettingsTabHost*>(currentPage());
+               settings != nullptr && settings->selectedTab() != next.settingsTab) {
+        // The settings page is on screen: the user who asked for a tab sees that tab now, whatever the
+        // window remembered.
         settings->showTab(next.settingsTab);
     }
-    Q_EMIT navigationChanged();
+    if (changed) {
+        m_sidebar->setSelectedView(next.selectedView);
+        Q_EMIT navigationChanged();
+    }
 }
 
 void ContentView::showPage(bool animated) {
@@ -232,6 +233,14 @@ void ContentView::showPage(bool animated) {
     actions.onNavigateToAudio = [this] { apply({ViewType::settings, SettingsTab::soundAndMic}); };
     actions.onNavigateToPermissions = [this] { apply({ViewType::settings, SettingsTab::permissions}); };
     actions.onNavigateToHistory = [this] { setSelectedView(ViewType::history); };
+    // A tab the user picks in the settings page is the window's settings tab from then on: a later
+    // request for another tab is then a change, and the page comes back on the tab the user left.
+    actions.onSettingsTabPicked = [this](SettingsTab tab) {
+        if (m_navigation.selectedView == ViewType::settings && m_navigation.settingsTab != tab) {
+            m_navigation.settingsTab = tab;
+            Q_EMIT navigationChanged();
+        }
+    };
     QWidget* page = PageFactory::makePage(m_navigation.selectedView, m_environment, m_navigation.settingsTab, actions);
     m_detail->setView(page, animated);
 }

@@ -21,8 +21,14 @@ QWidget* makePage(ViewType view, const ViewEnvironment& environment, SettingsTab
         return new ModelManagementView(environment);
     case ViewType::dictionary:
         return new WordReplacementView(environment);
-    case ViewType::settings:
-        return new SettingsView(environment, settingsTab);
+    case ViewType::settings: {
+        auto* page = new SettingsView(environment, settingsTab);
+        if (actions.onSettingsTabPicked) {
+            QObject::connect(page, &SettingsView::selectedTabChanged, page,
+                             [page, picked = actions.onSettingsTabPicked] { picked(page->selectedTab()); });
+        }
+        return page;
+    }
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/SegmentedPicker.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/main/ContentView.h"
@@ -13,6 +14,7 @@
 #include "ui/main/Sidebar.h"
 #include "ui/main/SidebarRow.h"
 #include "ui/settings/SettingsTabHost.h"
+#include "ui/settings/SettingsView.h"
 #include "updates/FeedbackPopover.h"
 
 #include <QDir>
@@ -155,14 +157,17 @@ TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
     EXPECT_EQ(settings->selectedTab(), SettingsTab::permissions);
     EXPECT_EQ(m_view->settingsTab(), SettingsTab::permissions);
 
-    // A tab picked inside the page is not handed back; coming back to Settings opens the window's tab.
-    settings->showTab(SettingsTab::advanced);
+    // A tab picked inside the page is the window's from then on: coming back to Settings opens it.
+    auto* page = dynamic_cast<SettingsView*>(m_view->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->tabPicker()->setCurrentIndex(2);
+    EXPECT_EQ(m_view->settingsTab(), SettingsTab::advanced);
     m_view->setSelectedView(ViewType::history);
     m_view->sidebar()->row(ViewType::settings)->click();
     settle();
     auto* reopened = dynamic_cast<SettingsTabHost*>(m_view->currentPage());
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->selectedTab(), SettingsTab::permissions);
+    EXPECT_EQ(reopened->selectedTab(), SettingsTab::advanced);
 
     // From another page, a tab request opens the settings page on that tab.
     m_view->setSelectedView(ViewType::metrics);
@@ -171,6 +176,41 @@ TEST_F(ContentViewTest, ARequestedSettingsTabShowsAtOnceWhileSettingsIsOpen) {
     auto* about = dynamic_cast<SettingsTabHost*>(m_view->currentPage());
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->selectedTab(), SettingsTab::about);
+}
+
+// The tray's "Settings" (and every other request) after the user went to another tab inside the page:
+// the page shows the tab asked for, also when it is the tab the page was opened on.
+TEST_F(ContentViewTest, ATabRequestIsHonouredAfterTheUserPickedAnotherTabInThePage) {
+    struct Case {
+        const char* picked;  // in the page's own picker
+        const char* request;
+        SettingsTab shown;
+    };
+    const Case cases[] = {
+        {"Advanced", "Settings", SettingsTab::soundAndMic},
+        {"Recording", "audio", SettingsTab::soundAndMic},
+        {"About", "permissions", SettingsTab::permissions},
+        {"Permissions", "about", SettingsTab::about},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        m_view->navigateTo(QStringLiteral("Settings"));
+        settle();
+        auto* page = dynamic_cast<SettingsView*>(m_view->currentPage());
+        ASSERT_NE(page, nullptr);
+        const auto picked = SettingsTabs::fromRawValue(QString::fromLatin1(c.picked));
+        ASSERT_TRUE(picked);
+        page->tabPicker()->setCurrentIndex(static_cast<int>(SettingsTabs::allCases().indexOf(*picked)));
+        ASSERT_EQ(page->selectedTab(), *picked);
+
+        NotificationCenter::defaultCenter().post(
+            AppNotifications::makeNavigateToDestination(QString::fromLatin1(c.request)));
+        EXPECT_EQ(m_view->currentPage(), page) << "the page stays; only its tab changes";
+        EXPECT_EQ(page->selectedTab(), c.shown);
+        EXPECT_EQ(m_view->settingsTab(), c.shown);
+        m_view->setSelectedView(ViewType::metrics);
+        settle();
+    }
 }
 
 TEST_F(ContentViewTest, TheDefaultModelDownloadsOnlyWhenNoModelIsOnDisk) {
