@@ -35,6 +35,10 @@ KeyboardDevicesRow::KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& ro
     refresh();
 }
 
+bool KeyboardDevicesRow::isOffered(const InputRoute& route) {
+    return route.kind != InputRoute::Kind::x11;
+}
+
 QCheckBox* KeyboardDevicesRow::checkBox() const {
     return m_toggle->checkBox();
 }
@@ -48,7 +52,7 @@ void KeyboardDevicesRow::changeEvent(QEvent* event) {
 
 void KeyboardDevicesRow::refresh() {
     const InputRoute route = m_routes.keyRoute();
-    setVisible(route.kind != InputRoute::Kind::x11);
+    setVisible(isOffered(route));
     m_accessNote->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_accessNote->setVisible(route.missingConsent == InputRoute::kNoDeviceAccess);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DesktopRoutes;
+struct InputRoute;
 class QCheckBox;
 class SettingsToggleRow;
 class TextLabel;
@@ -16,6 +17,9 @@ class KeyboardDevicesRow : public QWidget {
 
 public:
     KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& routes, QWidget* parent = nullptr);
+
+    // Whether the row shows with keys arriving by `route`: not over X11, which gives every key anyway.
+    static bool isOffered(const InputRoute& route);
 
     QCheckBox* checkBox() const;
     // The missing access, shown only while it is missing.

@@ -1,5 +1,8 @@
 #include "ui/settings/SettingsSearchCatalog.h"
 
+#include "platform/desktop/DesktopRoutes.h"
+#include "ui/settings/KeyboardDevicesRow.h"
+
 namespace SettingsSearchCatalog {
 
 namespace {
@@ -7,6 +10,11 @@ namespace {
 SettingsSearchEntry entry(const char* title, const char* keywords, SettingsTab tab, const char* anchor = nullptr) {
     return SettingsSearchEntry{QString::fromUtf8(title), QString::fromUtf8(keywords), tab,
                                anchor ? std::optional<QString>(QString::fromLatin1(anchor)) : std::nullopt};
+}
+
+SettingsSearchEntry offeredWhen(SettingsSearchEntry entry, std::function<bool()> isOffered) {
+    entry.isOffered = std::move(isOffered);
+    return entry;
 }
 
 }  // namespace
@@ -29,8 +37,9 @@ const QList<SettingsSearchEntry>& entries() {
         entry("Keep Microphone Ready", "mic warm instant start lag orange dot standby", Tab::recording,
               "recordingTrigger"),
         entry("Middle-Click Toggle", "mouse middle button click", Tab::recording, "recordingTrigger"),
-        entry("Use Keyboard Devices", "wayland input group evdev keyboards lone modifier", Tab::recording,
-              "recordingTrigger"),
+        offeredWhen(entry("Use Keyboard Devices", "wayland input group evdev keyboards lone modifier", Tab::recording,
+                          "recordingTrigger"),
+                    [] { return KeyboardDevicesRow::isOffered(DesktopRoutes::shared().keyRoute()); }),
         entry("Transcription Prompt", "prompt vocabulary punctuation capitalization whisper", Tab::recording,
               "transcriptionPrompt"),
         entry("Remove Filler Words", "um uh filler cleanup", Tab::recording, "textCleanup"),
@@ -57,7 +66,7 @@ const QList<SettingsSearchEntry>& entries() {
 QList<SettingsSearchEntry> matching(const QString& query) {
     QList<SettingsSearchEntry> found;
     for (const SettingsSearchEntry& candidate : entries()) {
-        if (candidate.matches(query)) {
+        if (candidate.matches(query) && (!candidate.isOffered || candidate.isOffered())) {
             found << candidate;
         }
     }

@@ -8,7 +8,7 @@
 namespace SettingsSearchCatalog {
 
 const QList<SettingsSearchEntry>& entries();
-// The entries that match `query`, in catalogue order.
+// The entries that match `query` and that this desktop shows now, in catalogue order.
 QList<SettingsSearchEntry> matching(const QString& query);
 
 }  // namespace SettingsSearchCatalog

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // One setting, or group of settings, the settings search can find: the title of its result row, the
@@ -14,6 +16,9 @@ struct SettingsSearchEntry {
     QString keywords;
     SettingsTab tab = SettingsTab::soundAndMic;
     std::optional<QString> anchor;
+    // Whether this desktop shows the setting now, for a row that hides itself on some desktops; none
+    // means always. The search offers no row that choosing could not show.
+    std::function<bool()> isOffered;
 
     // Whether every word of the query (split at spaces only, empty pieces dropped, case ignored) occurs
     // in the title, the keywords or the tab's title, inside longer words and in any order. A query

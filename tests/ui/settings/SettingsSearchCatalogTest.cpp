@@ -1,3 +1,5 @@
+#include "platform/desktop/DesktopRoutes.h"
+#include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/SettingsSearchCatalog.h"
 
 #include <QStringList>
@@ -96,6 +98,32 @@ TEST(SettingsSearchCatalog, QueriesFindTheRowsWhoseTextHoldsEveryWord) {
     EXPECT_EQ(recording.size(), 16);
     EXPECT_TRUE(recording.contains(QStringLiteral("History Cleanup")));
     EXPECT_TRUE(recording.contains(QStringLiteral("Mute System Audio While Recording")));
+}
+
+// A row that hides itself on this desktop is not offered: choosing it would open a tab without it.
+TEST(SettingsSearchCatalog, TheKeyboardDevicesRowIsFoundOnlyWhereTheRowShows) {
+    DesktopRoutes& routes = DesktopRoutes::shared();
+    const InputRoute before = routes.keyRoute();
+    struct Case {
+        InputRoute route;
+        bool found;
+    };
+    const Case cases[] = {
+        {InputRoute::x11(), false},
+        {InputRoute::keyboardDevices(), true},
+        {InputRoute::desktopShortcut(QStringLiteral("Plasma")), true},
+        {InputRoute::command(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route.description.toStdString());
+        routes.setKeyRoute(c.route);
+        EXPECT_EQ(titlesFor(QStringLiteral("keyboard devices")).contains(QStringLiteral("Use Keyboard Devices")),
+                  c.found);
+        EXPECT_EQ(titlesFor(QStringLiteral("wayland")).isEmpty(), !c.found);
+        // The shown row and the search agree.
+        EXPECT_EQ(KeyboardDevicesRow::isOffered(c.route), c.found);
+    }
+    routes.setKeyRoute(before);
 }
 
 }  // namespace
