@@ -6,6 +6,7 @@
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
+#include "ui/settings/PermissionsView.h"
 #include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
@@ -76,6 +77,7 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
         accessibility.missing = {Reason::accessibilityOff};
         break;
     case Permissions::microphoneMissing:
+    case Permissions::noSoundSettings:
         microphone.missing = {Reason::noSoundServer};
         break;
     case Permissions::bothMissing:
@@ -87,17 +89,24 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
         break;
     }
     SettingsServices services = SettingsServices::standard(env.view());
-    services.permissions = [microphone, accessibility] {
+    const bool soundSettings = state != Permissions::noSoundSettings;
+    services.permissions = [microphone, accessibility, soundSettings] {
         return PermissionPaneServices{
             .checkMicrophone = [microphone] { return microphone; },
             .checkAccessibility = [accessibility] { return accessibility; },
             .turnOnAccessibility = [] {},
-            .openSoundSettings = [] {},
+            .openSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),
             .supportEmail = QStringLiteral("support@quelvox.app"),
         };
     };
-    return new SettingsView(env.view(), SettingsTab::permissions, std::move(services));
+    auto* view = new SettingsView(env.view(), SettingsTab::permissions, std::move(services));
+    if (!soundSettings) {
+        if (auto* pane = view->findChild<PermissionsView*>()) {
+            pane->requestPermission(PermissionType::microphone);
+        }
+    }
+    return view;
 }
 
 QWidget* resetAppAlert(ShotEnvironment& env) {

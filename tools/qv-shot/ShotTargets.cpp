@@ -383,6 +383,12 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) {
              return SettingsShots::permissions(env, SettingsShots::Permissions::microphoneMissing);
          }},
+        {QStringLiteral("settings-permissions-no-sound-settings"),
+         QStringLiteral("The Permissions tab after \u201cOpen Sound Settings\u201d found no program to open"),
+         QSize(760, 1500),
+         [](ShotEnvironment& env) {
+             return SettingsShots::permissions(env, SettingsShots::Permissions::noSoundSettings);
+         }},
         {QStringLiteral("settings-permissions-none"),
          QStringLiteral("The Permissions tab with neither: no microphone, a Wayland session without XTEST"),
          QSize(760, 1500),

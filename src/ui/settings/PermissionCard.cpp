@@ -57,7 +57,8 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
       m_reasons(new TextLabel(QString(), TextStyle::caption)),
       m_stepsBox(new InsetPanel(kStepsRadius, 1.0, false)),
       m_steps(new NumberedSteps(contentOf(type).steps, TextStyle::caption2)),
-      m_button(new QPushButton) {
+      m_button(new QPushButton),
+      m_note(new TextLabel(QString(), TextStyle::caption)) {
     const Content content = contentOf(type);
     setObjectName(type == PermissionType::microphone ? QStringLiteral("microphoneCard")
                                                      : QStringLiteral("accessibilityCard"));
@@ -88,6 +89,11 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     column()->addWidget(m_stepsBox);
     column()->addStretch(1);
 
+    m_note->setObjectName(QStringLiteral("note"));
+    m_note->setWordWrap(true);
+    m_note->hide();
+    column()->addWidget(m_note);
+
     m_button->setObjectName(QStringLiteral("permissionButton"));
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_button);
@@ -112,6 +118,11 @@ void PermissionCard::setCheck(const PermissionChecks::Check& check) {
     showCheck();
 }
 
+void PermissionCard::setNote(const QString& note) {
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
 void PermissionCard::changeEvent(QEvent* event) {
     SettingsCard::changeEvent(event);
     if (Appearance::isPaletteChange(event)) {
@@ -133,6 +144,7 @@ void PermissionCard::showCheck() {
     }
     m_reasons->setText(reasons.join(QLatin1Char('\n')));
     m_reasons->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_reasons->setVisible(!granted);
     m_stepsBox->setVisible(!granted);
 

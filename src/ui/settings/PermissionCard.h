@@ -31,6 +31,9 @@ public:
     NumberedSteps* steps() const { return m_steps; }
     // "Open Sound Settings" or "Turn On Accessibility" while missing, "Restart" while granted.
     QPushButton* button() const { return m_button; }
+    // What became of the button's last try, when it could not do what it says; empty hides it.
+    void setNote(const QString& note);
+    TextLabel* noteText() const { return m_note; }
 
 Q_SIGNALS:
     // The button while the permission is missing.
@@ -52,4 +55,5 @@ private:
     QWidget* m_stepsBox;
     NumberedSteps* m_steps;
     QPushButton* m_button;
+    TextLabel* m_note;
 };

@@ -24,7 +24,7 @@ PermissionPaneServices PermissionPaneServices::standard() {
         .checkMicrophone = [] { return PermissionChecks::microphone(AudioDeviceManager::shared().hal()); },
         .checkAccessibility = [] { return PermissionChecks::accessibility(PermissionChecks::sessionDesktop()); },
         .turnOnAccessibility = turnOnSessionAccessibility,
-        .openSoundSettings = [] { Permissions::openSoundSettings(); },
+        .openSoundSettings = [] { return Permissions::openSoundSettings(); },
         .relauncher = AppRelauncher::shared(),
         .supportEmail = BundleInfo::main().supportEmail,
     };

@@ -17,7 +17,8 @@ struct PermissionPaneServices {
     // asks the accessibility bus for the focused program (the answer is not needed: asking makes the bus
     // start serving us).
     std::function<void()> turnOnAccessibility;
-    std::function<void()> openSoundSettings;
+    // Opens the desktop's sound settings; false when no program for them could be started.
+    std::function<bool()> openSoundSettings;
     AppRelauncher& relauncher;
     // Where "Still stuck?" sends the user; empty leaves that step out.
     QString supportEmail;

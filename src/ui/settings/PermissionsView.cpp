@@ -92,7 +92,8 @@ void PermissionsView::requestPermission(PermissionType type) {
     case PermissionType::microphone:
         showMicrophone(m_services.checkMicrophone());
         if (!micPermissionGranted()) {
-            m_services.openSoundSettings();
+            // A click that opens nothing must say so: the user would otherwise wait for a window.
+            m_microphone->setNote(m_services.openSoundSettings() ? QString() : kNoSoundSettings);
         }
         break;
     case PermissionType::accessibility:

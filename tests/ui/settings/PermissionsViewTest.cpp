@@ -66,7 +66,11 @@ protected:
                         ++m_turnOns;
                         PermissionChecks::requestAccessibility(desktop);
                     },
-                .openSoundSettings = [this] { ++m_soundSettingsOpened; },
+                .openSoundSettings =
+                    [this] {
+                        ++m_soundSettingsOpened;
+                        return m_hasSoundSettings;
+                    },
                 .relauncher = m_relauncher,
                 .supportEmail = supportEmail,
             };
@@ -99,6 +103,7 @@ protected:
     int m_accessibilityReadings = 0;
     int m_turnOns = 0;
     int m_soundSettingsOpened = 0;
+    bool m_hasSoundSettings = true;
 };
 
 QString describe(const QList<Reason>& reasons) {
@@ -292,6 +297,26 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
     view.requestPermission(PermissionType::microphone);
     EXPECT_TRUE(view.micPermissionGranted());
     EXPECT_EQ(m_soundSettingsOpened, 1);
+}
+
+// With no sound settings program to open, the click says so on the card instead of doing nothing; once
+// one opens, the note goes.
+TEST_F(PermissionsViewTest, OpenSoundSettingsWithNothingToOpenSaysSo) {
+    useSoundServer(false);
+    PermissionsView& view = openTab(sessionDesktop(true));
+    PermissionCard* card = view.card(PermissionType::microphone);
+    EXPECT_TRUE(card->noteText()->isHidden());
+
+    m_hasSoundSettings = false;
+    click(card->button());
+    EXPECT_EQ(m_soundSettingsOpened, 1);
+    EXPECT_TRUE(card->noteText()->isVisible());
+    EXPECT_EQ(card->noteText()->text(), PermissionsView::kNoSoundSettings);
+
+    m_hasSoundSettings = true;
+    click(card->button());
+    EXPECT_EQ(m_soundSettingsOpened, 2);
+    EXPECT_TRUE(card->noteText()->isHidden());
 }
 
 // A restart from either card or from "Check Permissions Again" asks first; "Restart" relaunches once,
