@@ -7,6 +7,7 @@
 #include "ui/settings/PlainTextButton.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShortcut>
 
 WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -34,14 +35,10 @@ WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent
     connect(m_getStarted, &QAbstractButton::clicked, &model, &OnboardingModel::finish);
 
     // Escape goes back and Return goes on wherever the focus is in the wizard; each does nothing where
-    // its button is absent or disabled.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent != nullptr ? parent : this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_back->isVisible()) {
-            m_back->click();
-        }
-    });
+    // its button is absent or disabled. Escape is taken only once it has come up from the focused
+    // control unused: an open drop-down keeps it to close itself, and must not go back as well (a
+    // window-wide shortcut would see the key first).
+    (parent != nullptr ? parent : this)->installEventFilter(this);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* confirm = new QShortcut(QKeySequence(key), parent != nullptr ? parent : this);
         confirm->setContext(Qt::WindowShortcut);
@@ -53,6 +50,17 @@ WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent
     }
     connect(&model, &OnboardingModel::changed, this, &WizardNavigationBar::refresh);
     refresh();
+}
+
+bool WizardNavigationBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_back->isVisible()) {
+            m_back->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WizardNavigationBar::refresh() {

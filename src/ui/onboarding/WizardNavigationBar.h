@@ -19,6 +19,10 @@ public:
     QAbstractButton* continueButton() const { return m_continue; }
     QAbstractButton* getStartedButton() const { return m_getStarted; }
 
+protected:
+    // Escape that nothing in the wizard took for itself goes back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

@@ -902,4 +902,24 @@ TEST_F(OnboardingViewTest, NothingTicksWhileTheWizardIsMinimized) {
     EXPECT_TRUE(view.isAnimating());
 }
 
+// Escape on an open drop-down closes the drop-down and nothing more; the next Escape goes back.
+TEST_F(OnboardingViewTest, EscapeOnAnOpenDropDownOnlyClosesIt) {
+    open();
+    goTo(Step::recordingKey);
+    QComboBox* picker = page<RecordingKeyStep>()->picker();
+    ASSERT_NE(picker, nullptr);
+    picker->showPopup();
+    ASSERT_TRUE(eventually([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->window(), QApplication::activePopupWidget()) << "the keys go to the open list";
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(eventually([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(step(), Step::recordingKey);
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(step(), Step::accessibility) << "with the drop-down closed, Escape goes back";
+}
+
 }  // namespace
