@@ -11,6 +11,7 @@
 #include "ui/dashboard/MathRow.h"
 #include "ui/dashboard/stats/DashboardFormat.h"
 #include "ui/dashboard/stats/DashboardMetrics.h"
+#include "ui/dashboard/stats/StoryFigures.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -183,9 +184,11 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics) {
         return;
     }
     m_words->setText(DashboardFormat::number(metrics.totalWords));
-    m_typing->setValue(DashboardFormat::duration(metrics.typingTime));
-    m_dictated->setValue(DashboardFormat::duration(metrics.totalRecordingTime));
-    m_saved->setText(DashboardFormat::duration(metrics.timeSaved));
+    // The figures are read as a sum, so the saved one is the difference of the two shown.
+    const StoryFigures figures = StoryFigures::of(metrics.typingTime, metrics.totalRecordingTime);
+    m_typing->setValue(figures.typing);
+    m_dictated->setValue(figures.dictated);
+    m_saved->setText(figures.saved);
     const bool factor = showsFactor(metrics.speedMultiplier);
     m_factor->setText(factor ? DashboardFormat::factor(metrics.speedMultiplier) : QString());
     m_factorRow->setVisible(factor);

@@ -5,6 +5,7 @@
 #include "ui/dashboard/stats/DashboardMetrics.h"
 #include "ui/dashboard/stats/Milestones.h"
 #include "ui/dashboard/stats/RelativeTimeFormatter.h"
+#include "ui/dashboard/stats/StoryFigures.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -44,6 +45,53 @@ TEST(DashboardFigures, Durations) {
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(DashboardFormat::duration(seconds), QString::fromLatin1(text)) << seconds;
+    }
+}
+
+// Reads a shown duration back: "1h 2m", "2m 5s", "45s".
+double shownSeconds(const QString& text) {
+    double total = 0;
+    for (const QString& part : text.split(QLatin1Char(' '))) {
+        const double value = part.chopped(1).toDouble();
+        total += part.endsWith(QLatin1Char('h')) ? value * 3600 : part.endsWith(QLatin1Char('m')) ? value * 60 : value;
+    }
+    return total;
+}
+
+TEST(DashboardFigures, TheStorysFiguresAddUpAsShown) {
+    struct Case {
+        double typing;
+        double dictated;
+        const char* shown;  // typing − dictated = saved
+    };
+    const Case cases[] = {
+        {10.3, 4.8, "10s - 4s = 6s"},
+        {128.9, 55.7, "2m 8s - 55s = 1m 13s"},
+        {1200, 300, "20m 0s - 5m 0s = 15m 0s"},
+        {3.0 / 35 * 60, 10, "5s - 10s = 0s"},  // slower than typing: nothing saved, never less
+        {300.5, 0, "5m 0s - 0s = 5m 0s"},
+        // From an hour on the display keeps whole minutes.
+        {4000, 400, "1h 6m - 6m 40s = 59m 20s"},
+        {7800, 400, "2h 10m - 6m 0s = 2h 4m"},
+        {7300, 3650, "2h 1m - 1h 0m = 1h 1m"},
+        {qQNaN(), qInf(), "0s - 0s = 0s"},
+    };
+    for (const Case& c : cases) {
+        const StoryFigures figures = StoryFigures::of(c.typing, c.dictated);
+        EXPECT_EQ(figures.typing + QStringLiteral(" - ") + figures.dictated + QStringLiteral(" = ") + figures.saved,
+                  QString::fromLatin1(c.shown))
+            << c.typing << " and " << c.dictated;
+    }
+    // Whatever the times, what is shown adds up, and no figure is off by more than its display's unit.
+    for (double typing = 0; typing < 3 * 3600; typing += 97.3) {
+        for (double dictated = 0; dictated <= typing; dictated += 211.7) {
+            const StoryFigures figures = StoryFigures::of(typing, dictated);
+            const double shownTyping = shownSeconds(figures.typing);
+            const double shownDictated = shownSeconds(figures.dictated);
+            EXPECT_EQ(shownTyping - shownDictated, shownSeconds(figures.saved)) << typing << " and " << dictated;
+            EXPECT_LT(typing - shownTyping, 60);
+            EXPECT_LT(dictated - shownDictated, 60);
+        }
     }
 }
 
