@@ -1,4 +1,5 @@
 #include "FakeRecordingController.h"
+#include "LiveHotkeyManager.h"
 #include "core/NotificationManager.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/NotificationCenter.h"
@@ -7,7 +8,6 @@
 #include "platform/desktop/evdev/EvdevGlobalInput.h"
 #include "platform/desktop/evdev/KeyboardDeviceMonitor.h"
 #include "support/Eventually.h"
-#include "support/LogCapture.h"
 #include "support/PipeInputDevice.h"
 
 #include <QTemporaryDir>
@@ -42,24 +42,7 @@ protected:
         QObject::connect(input.get(), &GlobalInput::otherInputPressed, [this] { ++reports; });
     }
 
-    void startManager() {
-        LogCapture log("com.quelvox.app.HotkeyManager");
-        manager = std::make_unique<HotkeyManager>(controller, HotkeyManager::Services{
-                                                                  .clock = Clock::system(),
-                                                                  .defaults = defaults,
-                                                                  .notifications = center,
-                                                                  .notes = notes,
-                                                                  .shortcuts = *shortcuts,
-                                                                  .input = *input,
-                                                                  .sessionLock = nullptr,
-                                                                  .workspace = nullptr,
-                                                                  .pasteLastTranscription = {},
-                                                                  .retryLastTranscription = {},
-                                                                  .showMainWindow = {},
-                                                                  .readSelection = {},
-                                                              });
-        ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Triggers ready")); }));
-    }
+    void startManager() { manager = startLiveHotkeyManager(controller, defaults, center, notes, *shortcuts, *input); }
 
     // Lets time pass between the user's presses, as the records' own times show it.
     static void pass(std::chrono::milliseconds span) {

@@ -1,4 +1,5 @@
 #include "FakeRecordingController.h"
+#include "LiveHotkeyManager.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "hotkeys/HotkeyManager.h"
@@ -86,26 +87,13 @@ protected:
 
     // The manager with the stored settings, once its triggers are live.
     void start() {
-        LogCapture log("com.quelvox.app.HotkeyManager");
-        manager = std::make_unique<HotkeyManager>(controller, HotkeyManager::Services{
-                                                                  .clock = Clock::system(),
-                                                                  .defaults = defaults,
-                                                                  .notifications = center,
-                                                                  .notes = notes,
-                                                                  .shortcuts = *shortcuts,
-                                                                  .input = *input,
-                                                                  .sessionLock = nullptr,
-                                                                  .workspace = nullptr,
-                                                                  .pasteLastTranscription = {},
-                                                                  .retryLastTranscription = {},
-                                                                  .showMainWindow =
-                                                                      [this] {
-                                                                          ++windowShows;
-                                                                          return true;
-                                                                      },
-                                                                  .readSelection = PrimarySelection::readText,
-                                                              });
-        ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Triggers ready")); }));
+        manager = startLiveHotkeyManager(
+            controller, defaults, center, notes, *shortcuts, *input,
+            [this] {
+                ++windowShows;
+                return true;
+            },
+            PrimarySelection::readText);
     }
 
     void useCustomShortcut() {
