@@ -14,7 +14,8 @@
 #include <map>
 
 // The sounds shipped in the program's resources, checked the way they are used: every key a theme names
-// resolves, and every file is a short, clean, level-matched cue.
+// and every desktop sound a cue's menu offers resolves, and every file is a short, clean, level-matched
+// cue.
 
 namespace {
 
@@ -45,7 +46,7 @@ std::uint32_t le(const QByteArray& bytes, qsizetype offset, int size) {
     return value;
 }
 
-TEST(BundledSounds, ExactlyTheSoundsThemesNameAreShipped) {
+TEST(BundledSounds, ExactlyTheSoundsThemesAndTheCueMenusNameAreShipped) {
     QSet<QString> named{QStringLiteral(":/sounds/tap-hi.wav")};  // also the recognisers' warm-up clip
     for (const SoundTheme theme : kAllSoundThemes) {
         const SoundTriple sounds = soundThemeSounds(theme);
@@ -53,8 +54,13 @@ TEST(BundledSounds, ExactlyTheSoundsThemesNameAreShipped) {
             named.insert(resourceFor(key));
         }
     }
+    // Every desktop sound a cue can be set to, themes' or not: one without its file would play nothing.
+    for (const char* desktopSound : {"Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop",
+                                     "Purr", "Sosumi", "Submarine", "Tink"}) {
+        named.insert(resourceFor(QString::fromLatin1(desktopSound)));
+    }
     EXPECT_EQ(bundledResources(), named);
-    EXPECT_EQ(named.size(), 25 + 6);
+    EXPECT_EQ(named.size(), 25 + 14);
 }
 
 TEST(BundledSounds, EveryFileIsAShortCleanCueAtTheCommonLevel) {

@@ -196,11 +196,12 @@ TEST_F(SoundManagerTest, KeysResolveToTheirSounds) {
     const std::pair<const char*, QString> cases[] = {
         {"bundled:808-tone-cancel", QStringLiteral(":/sounds/808-tone-cancel.wav")},
         {"Basso", QStringLiteral(":/sounds/system/Basso.wav")},
+        {"Glass", QStringLiteral(":/sounds/system/Glass.wav")},
         {"custom:ding.wav", customFile(QStringLiteral("ding.wav"))},
         // Nothing plays for a missing resource, an unknown desktop sound or a custom file that is gone.
         {"bundled:missing-sound", {}},
         {"bundled:Basso", {}},
-        {"Glass", {}},
+        {"Sonar", {}},
         {"tap-hi", {}},
         {"custom:gone.wav", {}},
         {"", {}},

@@ -277,6 +277,43 @@ SYSTEM_SOUNDS = {
         for n, v in enumerate(glide_tone(185.0, 175.0, 0.3, 0.4, attack=0.04, release_tau=0.14, drive=1.4))
     ],
     "Ping": lambda: fm_bell(E6, 0.55, ratio=2.76, index=0.9, tau=0.16, index_tau=0.05),
+    # A breath across a bottle's mouth: band-passed noise that swells and dies away.
+    "Blow": lambda: filtered_noise(
+        0.5, 880.0, 3.0, lambda t: (0.5 - 0.5 * math.cos(math.pi * min(t / 0.08, 1.0))) * math.exp(-t / 0.14), seed=51
+    ),
+    # A cork leaving a bottle: a short rising pop into a hollow, odd-harmonic ring.
+    "Bottle": lambda: mix_into(
+        decaying_partials(622.25, 0.4, [(1.0, 1.0, 0.09), (3.0, 0.22, 0.03), (5.0, 0.08, 0.012)], attack=0.004),
+        swept_sine(420.0, 900.0, 0.01, 0.04, 0.012),
+        gain=0.6,
+    ),
+    # Two low croaks: a buzzy tone pulsing at 32 Hz, the second a little lower.
+    "Frog": lambda: mix_into(
+        [v * (0.55 + 0.45 * math.sin(TAU * 32.0 * n / RATE)) for n, v in enumerate(soft_square(196.0, 0.16))],
+        [v * (0.55 + 0.45 * math.sin(TAU * 32.0 * n / RATE)) for n, v in enumerate(soft_square(174.61, 0.18))],
+        0.19,
+    ),
+    # A plucked, slightly overdriven bass note with a bend up.
+    "Funk": lambda: mix_into(
+        glide_tone(98.0, 110.0, 0.05, 0.42, attack=0.003, release_tau=0.12, drive=2.6),
+        click(0.01, 1800.0, seed=53, tau=0.001),
+        gain=0.3,
+    ),
+    # A struck wine glass: a high, pure bell with a long, clear ring.
+    "Glass": lambda: fm_bell(G6, 0.6, ratio=3.01, index=0.7, tau=0.2, index_tau=0.03),
+    # A short fanfare: three bright notes climbing a major chord, the last held.
+    "Hero": lambda: mix_into(
+        mix_into(kalimba_tone(C5, 0.2), kalimba_tone(E5, 0.2), 0.08),
+        kalimba_tone(G5, 0.4),
+        0.16,
+    ),
+    # Two quick mallet notes, a fourth apart, falling.
+    "Sosumi": lambda: two_notes(marimba, A5, E5, 0.07),
+    # A sonar ping: a pure tone with a slow wobble and a long tail.
+    "Submarine": lambda: [
+        v * (0.85 + 0.15 * math.sin(TAU * 6.0 * n / RATE))
+        for n, v in enumerate(decaying_partials(1108.73, 0.6, [(1.0, 1.0, 0.2), (2.0, 0.05, 0.05)], attack=0.01))
+    ],
 }
 
 

@@ -24,12 +24,17 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 // The Sound & Mic tab over a sound server in memory: the microphone choice in each mode, the input level
@@ -374,6 +379,64 @@ TEST_F(SoundAndMicPaneTest, ThePreviewPlaysTheThreeCuesHalfASecondApart) {
     m_view.reset();  // leaving the page lets the preview finish
     m_env.clock().advance(std::chrono::milliseconds(500));
     EXPECT_EQ(started(), 3U);
+}
+
+// Every sound a cue's menu offers plays when previewed, at the cue volume: the theme sounds and the
+// desktop's named sounds are ours, shipped with Quelvox, and one whose file is missing or silent would
+// preview (and cue) nothing. An imported sound's Play plays its own file.
+TEST_F(SoundAndMicPaneTest, EverySoundOnOfferPlaysWhenPreviewedAndAnImportPlaysItsFile) {
+    SoundManager& sounds = m_env.sounds();
+    sounds.setSoundVolume(0.35F);
+    open();
+    click(cues().customizeToggle());
+    const auto peakOf = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const QByteArray bytes = file.readAll();
+        int peak = 0;
+        for (qsizetype at = 44; at + 1 < bytes.size(); at += 2) {  // 16-bit samples after the RIFF header
+            const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                                          (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak;
+    };
+    for (int cue = 0; cue < 3; ++cue) {
+        QComboBox* menu = cues().cueRow(cue)->menu();
+        int offered = 0;
+        for (int item = 0; item < menu->count(); ++item) {
+            const QString key = menu->itemData(item).toString();
+            if (key.isEmpty()) {
+                continue;  // a divider
+            }
+            SCOPED_TRACE(key.toStdString());
+            ++offered;
+            pickKey(menu, key);
+            m_env.soundJournal().clear();
+            click(cues().cueRow(cue)->previewButton());
+            const auto started = m_env.soundJournal().of(SoundJournal::Event::Kind::started);
+            ASSERT_EQ(started.size(), 1U) << "the preview played nothing";
+            EXPECT_EQ(QFileInfo(started[0].path).completeBaseName(), key.section(QLatin1Char(':'), -1));
+            EXPECT_FLOAT_EQ(started[0].volume, 0.35F);
+            EXPECT_GT(peakOf(started[0].path), 1000) << "a silent file";
+        }
+        EXPECT_EQ(offered, 25 + 14) << "the theme sounds and the desktop's";
+    }
+
+    QTemporaryDir dir;
+    const QString chime = dir.filePath(QStringLiteral("chime.wav"));
+    ASSERT_TRUE(SoundTestFiles::writeTone(chime, 16000, 8000));
+    m_chosenFiles = {chime};
+    click(cues().importButton());
+    ASSERT_NE(cues().importedRow(QStringLiteral("custom:chime.wav")), nullptr);
+    const QString stopCue = sounds.stopSoundName();
+    m_env.soundJournal().clear();
+    click(cues().importedRow(QStringLiteral("custom:chime.wav"))->findChild<QPushButton*>(QStringLiteral("play")));
+    ASSERT_EQ(m_env.soundJournal().started().size(), 1U);
+    EXPECT_EQ(QFileInfo(m_env.soundJournal().started()[0]).fileName(), QStringLiteral("chime.wav"));
+    EXPECT_EQ(sounds.stopSoundName(), stopCue) << "playing chooses nothing";
 }
 
 // Each chosen file is imported on its own: one too long and one that is no sound are refused with their
