@@ -1,5 +1,13 @@
 #include "ui/dashboard/stats/RelativeTimeFormatter.h"
 
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
+
+#include <QHash>
+
+#include <memory>
+
 namespace RelativeTimeFormatter {
 
 namespace {
@@ -24,9 +32,42 @@ qint64 wholeDays(const QDateTime& from, const QDateTime& to) {
     return days;
 }
 
+// The formatter of a locale, made once and kept: every card and every painting shares it.
+const icu::RelativeDateTimeFormatter* formatterFor(const QLocale& locale) {
+    static QHash<QString, std::shared_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    const QString tag = locale.language() == QLocale::C ? QStringLiteral("en-US") : locale.bcp47Name();
+    auto found = formatters.find(tag);
+    if (found == formatters.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+        std::shared_ptr<icu::RelativeDateTimeFormatter> made;
+        if (U_SUCCESS(status)) {
+            made = std::make_shared<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_SHORT,
+                                                                    UDISPCTX_CAPITALIZATION_NONE, status);
+        }
+        found = formatters.insert(tag, U_SUCCESS(status) ? made : nullptr);
+    }
+    return found.value().get();
+}
+
+// The formatter's words for a count of a unit; American English when the locale has none.
+QString phrase(double count, UDateRelativeUnit unit, bool future, const QLocale& locale) {
+    const icu::RelativeDateTimeFormatter* formatter = formatterFor(locale);
+    if (formatter == nullptr) {
+        formatter = formatterFor(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    icu::UnicodeString text;
+    UErrorCode status = U_ZERO_ERROR;
+    formatter->format(count, future ? UDAT_DIRECTION_NEXT : UDAT_DIRECTION_LAST, unit, text, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 }  // namespace
 
-QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone) {
+QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone, const QLocale& locale) {
     const bool future = moment > now;
     const QDateTime from = (future ? now : moment).toTimeZone(zone);
     const QDateTime to = (future ? moment : now).toTimeZone(zone);
@@ -34,31 +75,29 @@ QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& z
     const qint64 days = wholeDays(from, to);
     const qint64 seconds = from.secsTo(to);
     qint64 count = 0;
-    QString unit;
+    UDateRelativeUnit unit = UDAT_RELATIVE_SECONDS;
     if (months >= 12) {
         count = months / 12;
-        unit = QStringLiteral("yr.");
+        unit = UDAT_RELATIVE_YEARS;
     } else if (months > 0) {
         count = months;
-        unit = QStringLiteral("mo.");
+        unit = UDAT_RELATIVE_MONTHS;
     } else if (days >= 7) {
         count = days / 7;
-        unit = QStringLiteral("wk.");
+        unit = UDAT_RELATIVE_WEEKS;
     } else if (days > 0) {
         count = days;
-        unit = days == 1 ? QStringLiteral("day") : QStringLiteral("days");
+        unit = UDAT_RELATIVE_DAYS;
     } else if (seconds >= 3600) {
         count = seconds / 3600;
-        unit = QStringLiteral("hr.");
+        unit = UDAT_RELATIVE_HOURS;
     } else if (seconds >= 60) {
         count = seconds / 60;
-        unit = QStringLiteral("min.");
+        unit = UDAT_RELATIVE_MINUTES;
     } else {
         count = seconds;
-        unit = QStringLiteral("sec.");
     }
-    const QString amount = QString::number(count) + QLatin1Char(' ') + unit;
-    return future ? QStringLiteral("in ") + amount : amount + QStringLiteral(" ago");
+    return phrase(static_cast<double>(count), unit, future, locale);
 }
 
 }  // namespace RelativeTimeFormatter

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 
-// How long ago a moment was, in the largest whole calendar unit, abbreviated: "12 sec. ago",
-// "3 min. ago", "2 hr. ago", "1 day ago", "3 wk. ago", "5 mo. ago", "1 yr. ago"; "in 3 min." for a
-// moment still to come. Years, months, weeks and days are counted on the calendar of the zone, so
-// yesterday evening is "23 hr. ago" this morning, not a day.
+// How long ago a moment was, in the largest whole calendar unit, abbreviated, in the words of the locale
+// as the desktop's own formatters write them (ICU's, from the Unicode locale data): "12 sec. ago",
+// "3 min. ago", "2 hr. ago", "1 day ago", "3 wk. ago", "5 mo. ago", "1 yr. ago", "in 3 min." for a moment
+// still to come in American English; "vor 3 Min." in German. The C locale (no language set) reads as
+// American English. Years, months, weeks and days are counted on the calendar of the zone, so yesterday
+// evening is "23 hr. ago" this morning, not a day.
 namespace RelativeTimeFormatter {
 
-QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());
+QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+               const QLocale& locale = QLocale());
 
 }  // namespace RelativeTimeFormatter

@@ -192,3 +192,29 @@ TEST(DashboardFigures, RelativeTimeInTheLargestWholeUnit) {
                                             QDateTime(QDate(2026, 3, 30), QTime(1, 0), berlin), berlin),
               QStringLiteral("1 day ago"));
 }
+
+// The words follow the locale as the desktop's formatters write them; the C locale (no language set, as
+// in this test) reads as American English.
+TEST(DashboardFigures, RelativeTimeInTheWordsOfTheLocale) {
+    const QTimeZone zone = QTimeZone::utc();
+    const QDateTime now(QDate(2026, 3, 30), QTime(9, 0), zone);
+    struct Case {
+        const char* locale;
+        QDateTime moment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"C", now.addSecs(-3 * 60), "3 min. ago"},
+        {"en_US", now.addDays(-1), "1 day ago"},
+        {"en_GB", now.addSecs(-3 * 60), "3 min ago"},
+        {"de_DE", now.addSecs(-3 * 60), "vor 3 Min."},
+        {"de_DE", now.addDays(-2), "vor 2 Tagen"},
+        {"de_DE", now.addSecs(3 * 60), "in 3 Min."},
+        {"fr_FR", now.addSecs(-2 * 3600), "il y a 2\u00a0h"},  // a no-break space, as French sets it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RelativeTimeFormatter::string(c.moment, now, zone, QLocale(QString::fromLatin1(c.locale))),
+                  QString::fromUtf8(c.text))
+            << c.locale;
+    }
+}
