@@ -55,7 +55,14 @@ QCoro::Task<> startSession(QPointer<RemoteDesktopSession> session, std::function
 
 }  // namespace
 
-StandardOnboardingProbes::StandardOnboardingProbes(Desktop desktop) : m_desktop(std::move(desktop)) {}
+StandardOnboardingProbes::StandardOnboardingProbes(Desktop desktop) : m_desktop(std::move(desktop)) {
+    // The switch is changed in the desktop's settings, away from Quelvox: coming back, it is asked again.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_context, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            m_animations.reset();
+        }
+    });
+}
 
 OnboardingProbes::Microphone StandardOnboardingProbes::microphone() {
     const PermissionChecks::Check check = PermissionChecks::microphone(AudioDeviceManager::shared().hal());
@@ -128,6 +135,13 @@ void StandardOnboardingProbes::requestTypingConsent(std::function<void()> answer
 }
 
 bool StandardOnboardingProbes::animationsEnabled() {
+    if (!m_animations) {
+        m_animations = desktopAnimations();
+    }
+    return *m_animations;
+}
+
+bool StandardOnboardingProbes::desktopAnimations() {
     // GNOME keeps the switch in its own settings; the other X11 desktops' settings daemons (Xfce, MATE,
     // Cinnamon, ...) publish GTK's over XSETTINGS.
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("GNOME"))) {

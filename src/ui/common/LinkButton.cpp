@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // A pressed button's words, a little fainter until it is let go.
@@ -38,10 +40,16 @@ LinkButton::LinkButton(const QString& symbol, const QString& text, Colour colour
 }
 
 void LinkButton::setContent(const QString& symbol, const QString& text, Colour colour) {
+    m_previous = Content{m_symbol, this->text(), m_colour};
     m_symbol = symbol;
     m_colour = std::move(colour);
     setText(text);
     updateGeometry();
+    update();
+}
+
+void LinkButton::setCrossFade(double progress) {
+    m_crossFade = progress;
     update();
 }
 
@@ -57,19 +65,31 @@ QSize LinkButton::sizeHint() const {
 void LinkButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor colour = m_colour(palette());
+    const double fade = std::clamp(m_crossFade, 0.0, 1.0);
+    if (fade < 1.0 && m_previous.colour) {
+        paintContent(painter, m_previous, 1.0 - fade);
+    }
+    paintContent(painter, Content{m_symbol, text(), m_colour}, fade);
+}
+
+void LinkButton::paintContent(QPainter& painter, const Content& content, double opacity) {
+    if (opacity <= 0.0) {
+        return;
+    }
+    painter.setOpacity(opacity);
+    QColor colour = content.colour(palette());
     if (isDown()) {
         colour = QVColors::faded(colour, kPressedOpacity);
     }
     QRect words = rect();
-    if (!m_symbol.isEmpty()) {
+    if (!content.symbol.isEmpty()) {
         const int size = font().pixelSize();
-        Symbol::paint(painter, m_symbol, QRectF(0, (height() - size) / 2.0, size, size), colour);
+        Symbol::paint(painter, content.symbol, QRectF(0, (height() - size) / 2.0, size, size), colour);
         words.setLeft(size + kSymbolGap);
     }
     QFont face = font();
     face.setUnderline(underMouse() || hasFocus());
     painter.setFont(face);
     painter.setPen(colour);
-    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content.text);
 }

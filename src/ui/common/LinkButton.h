@@ -24,8 +24,13 @@ public:
     LinkButton(const QString& text, const QUrl& url, TextStyle style = TextStyle::body, QWidget* parent = nullptr);
     LinkButton(const QString& symbol, const QString& text, Colour colour, TextStyle style, QWidget* parent = nullptr);
 
-    // Another symbol, words and colour at once, as a button that shows what it just did.
+    // Another symbol, words and colour, as a button that shows what it just did. The content it had is
+    // kept for a cross-fade, which its owner moves with setCrossFade().
     void setContent(const QString& symbol, const QString& text, Colour colour);
+    // 0 shows the content before the last setContent() only, 1 (at rest) the new one only; in between the
+    // old fades out as the new fades in.
+    void setCrossFade(double progress);
+    double crossFade() const { return m_crossFade; }
     QUrl url() const { return m_url; }
 
     QSize sizeHint() const override;
@@ -35,9 +40,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Content {
+        QString symbol;
+        QString text;
+        Colour colour;
+    };
+
     LinkButton(TextStyle style, QWidget* parent);
+    void paintContent(QPainter& painter, const Content& content, double opacity);
 
     QUrl m_url;
     QString m_symbol;
     Colour m_colour;
+    Content m_previous;
+    double m_crossFade = 1.0;
 };

@@ -20,19 +20,30 @@ void ScaleFadeEffect::set(double scale, double offset, double opacity) {
     if (scale == m_scale && offset == m_offset && opacity == m_opacity) {
         return;
     }
-    const bool moved = offset != m_offset;
+    const bool reshaped = offset != m_offset || (scale != m_scale && std::max(scale, m_scale) > 1.0);
     m_scale = scale;
     m_offset = offset;
     m_opacity = opacity;
-    if (moved) {
+    if (reshaped) {
         updateBoundingRect();
     }
     update();
 }
 
+void ScaleFadeEffect::setAnchor(Qt::Alignment anchor) {
+    m_anchor = anchor;
+    update();
+}
+
 QRectF ScaleFadeEffect::boundingRectFor(const QRectF& rect) const {
-    // The widget's own place and where it is drawn now, so both are repainted as it moves.
-    return rect.united(rect.translated(m_offset, 0));
+    // The widget's own place and where it is drawn now, so both are repainted as it moves; a spring that
+    // carries it past full size draws beyond its place.
+    QRectF drawn = rect.translated(m_offset, 0);
+    if (m_scale > 1.0) {
+        const double grow = m_scale - 1.0;
+        drawn.adjust(-grow * rect.width(), -grow * rect.height(), grow * rect.width(), grow * rect.height());
+    }
+    return rect.united(drawn);
 }
 
 void ScaleFadeEffect::draw(QPainter* painter) {
@@ -54,9 +65,15 @@ void ScaleFadeEffect::draw(QPainter* painter) {
     painter->translate(m_offset, 0);
     if (m_scale != 1.0) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(area.center());
+        const double x = m_anchor.testFlag(Qt::AlignLeft)    ? area.left()
+                         : m_anchor.testFlag(Qt::AlignRight) ? area.right()
+                                                             : area.center().x();
+        const double y = m_anchor.testFlag(Qt::AlignTop)      ? area.top()
+                         : m_anchor.testFlag(Qt::AlignBottom) ? area.bottom()
+                                                              : area.center().y();
+        painter->translate(x, y);
         painter->scale(m_scale, m_scale);
-        painter->translate(-area.center());
+        painter->translate(-x, -y);
     }
     painter->drawPixmap(origin, pixmap);
     painter->restore();

@@ -2,9 +2,9 @@
 
 #include <QGraphicsEffect>
 
-// Draws a widget, children included, scaled about its centre, moved sideways and faded: the reveal of a
-// panel that grows into place as it appears, a page that slides in or out. At full size, in its place and
-// at full opacity it draws the widget as it is.
+// Draws a widget, children included, scaled about its centre (or a corner or edge), moved sideways and
+// faded: the reveal of a panel that grows into place as it appears, a page that slides in or out. At full
+// size, in its place and at full opacity it draws the widget as it is.
 class ScaleFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 
@@ -17,6 +17,8 @@ public:
     void setScaleAndOpacity(double scale, double opacity);
     // `offset`: logical pixels to the right (negative: to the left).
     void setOffsetAndOpacity(double offset, double opacity);
+    // The point of the widget that stays put as it scales: its centre unless set.
+    void setAnchor(Qt::Alignment anchor);
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -29,4 +31,5 @@ private:
     double m_scale = 1.0;
     double m_offset = 0.0;
     double m_opacity = 1.0;
+    Qt::Alignment m_anchor = Qt::AlignCenter;
 };

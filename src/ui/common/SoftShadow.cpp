@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,19 @@ void boxBlur(QImage& image, int radius, bool horizontal) {
 
 }  // namespace
 
+namespace {
+
+// Three box passes each way come close to a Gaussian of the shadow's radius.
+void blurMask(QImage& mask, qreal radiusPixels, qreal ratio) {
+    const int radius = std::max(1, static_cast<int>(std::lround(radiusPixels * ratio / 2.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(mask, radius, true);
+        boxBlur(mask, radius, false);
+    }
+}
+
+}  // namespace
+
 QImage SoftShadow::image(QSize plate, qreal cornerRadius, qreal blur, qreal ratio) {
     static QCache<QString, QImage> cache(kCachedShadows);
     const QString key =
@@ -60,15 +74,37 @@ QImage SoftShadow::image(QSize plate, qreal cornerRadius, qreal blur, qreal rati
         const QRectF body(reach, reach, plate.width() * ratio, plate.height() * ratio);
         painter.drawRoundedRect(body, cornerRadius * ratio, cornerRadius * ratio);
     }
-    const int radius = std::max(1, static_cast<int>(std::lround(blur * ratio / 2.0)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(mask, radius, true);
-        boxBlur(mask, radius, false);
-    }
+    blurMask(mask, blur, ratio);
     QImage shadow = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // black, with the alpha
     shadow.setDevicePixelRatio(ratio);
     cache.insert(key, new QImage(shadow));
     return shadow;
+}
+
+QImage SoftShadow::glow(const QPainterPath& shape, const QColor& colour, qreal blur, qreal ratio) {
+    const QRectF bounds = shape.boundingRect();
+    const int reach = static_cast<int>(std::ceil(kReach * ratio));
+    QImage mask(static_cast<int>(std::ceil(bounds.width() * ratio)) + 2 * reach,
+                static_cast<int>(std::ceil(bounds.height() * ratio)) + 2 * reach, QImage::Format_Alpha8);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(reach, reach);
+        painter.scale(ratio, ratio);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(shape, Qt::black);
+    }
+    blurMask(mask, blur, ratio);
+    QImage glow(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    glow.fill(colour);
+    {
+        QPainter painter(&glow);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    glow.setDevicePixelRatio(ratio);
+    return glow;
 }
 
 void SoftShadow::paint(QPainter& painter, const QRectF& plate, qreal cornerRadius, qreal blur, qreal offset,

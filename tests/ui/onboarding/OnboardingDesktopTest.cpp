@@ -85,7 +85,8 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
 }
 
 // Outside GNOME the desktop's animation switch is GTK's, published by its settings daemon (the test plays
-// one on the session's display); where none runs, the wizard animates.
+// one on the session's display); where none runs, the wizard animates. The answer is kept until Quelvox
+// becomes the active application again, as it does when the user comes back from the desktop's settings.
 TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
     const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("XDG_CURRENT_DESKTOP", "XFCE");
@@ -97,6 +98,8 @@ TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
         ASSERT_TRUE(daemon.isConnected());
         daemon.publish(
             SettingsProperty(false).string("Net/ThemeName", "Greybird").integer("Gtk/EnableAnimations", value).bytes());
+        EXPECT_EQ(desktop.animationsEnabled(), value == 0) << "kept until Quelvox is active again";
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         EXPECT_EQ(desktop.animationsEnabled(), value != 0);
     }
     if (desktopBefore.isNull()) {
