@@ -3,16 +3,18 @@
 #include "updates/AppUpdaterController.h"
 
 CheckForUpdatesView::CheckForUpdatesView(QWidget* parent)
-    : CheckForUpdatesView(AppUpdaterController::shared(), Clock::system(), parent) {}
+    : CheckForUpdatesView(AppUpdaterController::shared(), parent) {}
 
-CheckForUpdatesView::CheckForUpdatesView(AppUpdaterController& updater, Clock& clock, QWidget* parent)
-    : QPushButton(QStringLiteral("Check for Updates..."), parent), m_updater(updater), m_clock(clock) {
+CheckForUpdatesView::CheckForUpdatesView(AppUpdaterController& updater, QWidget* parent)
+    : QPushButton(QStringLiteral("Check for Updates..."), parent), m_updater(updater) {
     setEnabled(false);
     connect(this, &QPushButton::clicked, &m_updater, &AppUpdaterController::checkForUpdates);
-}
-
-CheckForUpdatesView::~CheckForUpdatesView() {
-    m_nextTick.cancel();
+    connect(&m_updater, &AppUpdaterController::canCheckForUpdatesChanged, this, [this] {
+        // A hidden button learns the answer when it shows.
+        if (isVisible()) {
+            refresh();
+        }
+    });
 }
 
 void CheckForUpdatesView::refresh() {
@@ -24,19 +26,7 @@ void CheckForUpdatesView::refresh() {
     }
 }
 
-void CheckForUpdatesView::tick() {
-    refresh();
-    m_nextTick = m_clock.schedule(Clock::seconds(kRefreshSeconds), this, [this] { tick(); });
-}
-
 void CheckForUpdatesView::showEvent(QShowEvent* event) {
     QPushButton::showEvent(event);
-    m_nextTick.cancel();
-    tick();
-}
-
-void CheckForUpdatesView::hideEvent(QHideEvent* event) {
-    QPushButton::hideEvent(event);
-    // Nothing reads the flag while the button cannot be seen.
-    m_nextTick.cancel();
+    refresh();
 }

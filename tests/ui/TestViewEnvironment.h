@@ -131,6 +131,8 @@ public:
     ViewTestState& state() { return *m_state; }
     UserDefaults& defaults() { return m_defaults; }
     FakeClock& clock() { return m_clock; }
+    // The status notes of this environment's controller.
+    NotificationManager& notes() { return m_notes; }
     ModelContext& context() { return m_store->mainContext(); }
     Recorder& recorder() { return m_state->recorder(); }
     QString folder() const { return m_dir.path(); }

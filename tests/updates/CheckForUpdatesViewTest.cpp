@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-// The settings' update button: enabled while the updater can check, read when shown and every second
-// while shown, and nothing read at all while hidden.
+// The settings' update button: enabled while the updater can check, following the updater's word as it
+// changes, and reading nothing while hidden or at rest.
 
 namespace {
 
@@ -17,24 +17,20 @@ protected:
     FakeUpdateFramework m_framework;
     UpdateMonitor m_monitor{m_clock};
     AppUpdaterController m_controller{m_framework, m_monitor, m_clock};
-    CheckForUpdatesView m_button{m_controller, m_clock};
+    CheckForUpdatesView m_button{m_controller};
 };
 
-TEST_F(CheckForUpdatesViewTest, FollowsTheUpdaterWithinASecondWhileShown) {
+TEST_F(CheckForUpdatesViewTest, FollowsTheUpdaterAsSoonAsItChanges) {
     EXPECT_EQ(m_button.text(), QStringLiteral("Check for Updates..."));
     m_button.show();
     EXPECT_TRUE(m_button.isEnabled());
 
-    m_framework.busy = true;  // no signal: the button only learns it by reading
-    m_clock.advanceSeconds(0.9);
-    EXPECT_TRUE(m_button.isEnabled());
-    m_clock.advanceSeconds(0.1);
+    m_framework.setBusy(true);
     EXPECT_FALSE(m_button.isEnabled());
     EXPECT_FALSE(m_button.canCheckForUpdates());
-
-    m_framework.busy = false;
-    m_clock.advanceSeconds(1.0);
-    EXPECT_TRUE(m_button.isEnabled());
+    m_framework.setBusy(false);
+    EXPECT_TRUE(m_button.isEnabled()) << "free again: enabled at once, not a second later";
+    EXPECT_EQ(m_clock.pendingCount(), 0u) << "nothing polls the updater while the button is up";
 }
 
 TEST_F(CheckForUpdatesViewTest, AClickAsksForACheck) {
@@ -50,16 +46,16 @@ TEST_F(CheckForUpdatesViewTest, WithoutAFeedTheButtonStaysDisabled) {
     EXPECT_FALSE(m_button.isEnabled());
 }
 
-TEST_F(CheckForUpdatesViewTest, AHiddenButtonReadsNothing) {
+TEST_F(CheckForUpdatesViewTest, AHiddenButtonReadsNothingAndCatchesUpWhenShown) {
     m_button.show();
     m_button.hide();
     m_framework.canCheckReads = 0;
-    m_clock.advanceSeconds(60);
+    m_framework.setBusy(true);
     EXPECT_EQ(m_framework.canCheckReads, 0);
-    EXPECT_EQ(m_clock.pendingCount(), 0u);
 
     m_button.show();
     EXPECT_EQ(m_framework.canCheckReads, 1) << "read again as soon as it shows";
+    EXPECT_FALSE(m_button.isEnabled());
 }
 
 }  // namespace

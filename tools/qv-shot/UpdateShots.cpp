@@ -121,9 +121,9 @@ QWidget* updateControls(ShotEnvironment& env) {
         rows->addRow(QString::fromUtf8(shown.label), badge);
     }
     rows->addRow(QStringLiteral("Updater free"),
-                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing), env.clock(), page));
+                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing), page));
     rows->addRow(QStringLiteral("Updater busy"),
-                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing, false), env.clock(), page));
+                 new CheckForUpdatesView(controllerIn(page, env, Known::nothing, false), page));
     auto* banner = new UpdateBanner(controllerIn(page, env, Known::staged).monitor(), page);
     banner->setFixedWidth(200);
     rows->addRow(QStringLiteral("Sidebar banner"), banner);

@@ -17,13 +17,13 @@ namespace {
 constexpr int kSectionSpacing = 24;
 }  // namespace
 
-AdvancedTab::AdvancedTab(const ViewEnvironment& environment, LoginItem& loginItem,
+AdvancedTab::AdvancedTab(const ViewEnvironment& environment, LoginItem& loginItem, AppUpdaterController& updater,
                          std::function<void()> resetStatistics, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionSpacing);
-    column->addWidget(new SoftwareUpdatesSection);
+    column->addWidget(new SoftwareUpdatesSection(updater));
     column->addWidget(new LaunchAtLoginSection(loginItem));
     column->addWidget(new AppearanceSection(environment.defaults));
     if (environment.menuBarManager != nullptr) {

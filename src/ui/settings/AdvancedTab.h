@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class AppUpdaterController;
 class LoginItem;
 struct ViewEnvironment;
 
@@ -13,8 +14,8 @@ class AdvancedTab : public QWidget {
     Q_OBJECT
 
 public:
-    AdvancedTab(const ViewEnvironment& environment, LoginItem& loginItem, std::function<void()> resetStatistics,
-                QWidget* parent = nullptr);
+    AdvancedTab(const ViewEnvironment& environment, LoginItem& loginItem, AppUpdaterController& updater,
+                std::function<void()> resetStatistics, QWidget* parent = nullptr);
 
 Q_SIGNALS:
     // "Reset Everything": the page confirms it.

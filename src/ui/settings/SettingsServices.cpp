@@ -7,6 +7,7 @@
 #include "ui/dashboard/stats/CumulativeStats.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
+#include "updates/AppUpdaterController.h"
 
 #include <QCoreApplication>
 
@@ -21,5 +22,6 @@ SettingsServices SettingsServices::standard(const ViewEnvironment& environment) 
         .quit = [] { QCoreApplication::quit(); },
         .audio = []() -> AudioPaneServices& { return AudioPaneServices::standard(); },
         .permissions = [] { return PermissionPaneServices::standard(); },
+        .updater = []() -> AppUpdaterController& { return AppUpdaterController::shared(); },
     };
 }

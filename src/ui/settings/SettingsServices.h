@@ -3,6 +3,7 @@
 #include <functional>
 
 class AppProfileManager;
+class AppUpdaterController;
 class AppRelauncher;
 struct AudioPaneServices;
 struct PermissionPaneServices;
@@ -23,6 +24,8 @@ struct SettingsServices {
     std::function<AudioPaneServices&()> audio;
     // The Permissions tab's, asked for each time that tab is built; unset, the tab says it is not available.
     std::function<PermissionPaneServices()> permissions;
+    // The updater behind "Check for Updates..."; unset, the process's own.
+    std::function<AppUpdaterController&()> updater;
 
     // The process's own: the shared profile manager, the user's autostart entry, this program.
     static SettingsServices standard(const ViewEnvironment& environment);

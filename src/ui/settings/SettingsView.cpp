@@ -2,6 +2,9 @@
 
 #include "controller/TranscriptionState.h"
 #include "platform/base/Logging.h"
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/DesktopMotion.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -14,12 +17,12 @@
 #include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
 #include "updates/AboutView.h"
+#include "updates/AppUpdaterController.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -82,7 +85,9 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
       m_search(new SettingsSearchField(this)),
       m_picker(new SegmentedPicker(tabTitles(), 0, this)),
       m_scroll(new QScrollArea(this)),
-      m_scrollAnimation(new QVariantAnimation(this)) {
+      m_scrollAnimation(new QVariantAnimation(this)),
+      m_tabFade(new AnimatedValue(environment.clock, 1.0, this)),
+      m_animates(DesktopMotion::wanted(environment)) {
     setObjectName(QStringLiteral("settingsView"));
     setMinimumWidth(kMinimumWidth);
     m_picker->setObjectName(QStringLiteral("settingsTabs"));
@@ -114,6 +119,18 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
 
+    connect(m_tabFade, &AnimatedValue::valueChanged, this, [this] {
+        QWidget* page = m_scroll->widget();
+        auto* fade = page != nullptr ? qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect()) : nullptr;
+        if (fade == nullptr) {
+            return;
+        }
+        if (m_tabFade->isMoving()) {
+            fade->setOpacity(m_tabFade->value());
+        } else if (m_tabFade->value() >= 1.0) {
+            page->setGraphicsEffect(nullptr);  // in place, the page is drawn directly
+        }
+    });
     connect(m_picker, &SegmentedPicker::currentIndexChanged, this,
             [this](int index) { setSelectedTab(SettingsTabs::allCases().at(index)); });
     connect(m_search, &SettingsSearchField::textChanged, this, [this] { showContent(false); });
@@ -122,6 +139,22 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
 
 SettingsView::~SettingsView() {
     m_scrollCall.cancel();
+}
+
+double SettingsView::tabFade() const {
+    return m_tabFade->value();
+}
+
+bool SettingsView::isFadingIn() const {
+    return m_tabFade->isMoving();
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing fades in unseen.
+    if (m_tabFade->isMoving()) {
+        m_tabFade->set(1.0);
+    }
 }
 
 QString SettingsView::trimmedQuery(const QString& query) {
@@ -243,16 +276,14 @@ void SettingsView::showContent(bool animated) {
     m_scroll->setWidget(page);
     m_content = next;
 
-    if (animated) {
+    if (animated && m_animates && DesktopMotion::isSeen(this)) {
         auto* fade = new QGraphicsOpacityEffect(page);
+        fade->setOpacity(0.0);
         page->setGraphicsEffect(fade);
-        auto* animation = new QPropertyAnimation(fade, "opacity", page);
-        animation->setDuration(kTabFadeMilliseconds);
-        animation->setEasingCurve(QEasingCurve::InOutQuad);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        connect(animation, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_tabFade->set(0.0);
+        m_tabFade->animate(1.0, AnimatedValue::Timing{kTabFadeSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_tabFade->set(1.0);
     }
 }
 
@@ -261,7 +292,8 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
     case SettingsTab::recording:
         return new RecordingTab(m_environment, m_services.appProfiles);
     case SettingsTab::advanced: {
-        auto* advanced = new AdvancedTab(m_environment, m_services.loginItem, m_services.resetStatistics);
+        AppUpdaterController& updater = m_services.updater ? m_services.updater() : AppUpdaterController::shared();
+        auto* advanced = new AdvancedTab(m_environment, m_services.loginItem, updater, m_services.resetStatistics);
         connect(advanced, &AdvancedTab::resetRequested, this, &SettingsView::confirmFullReset);
         return advanced;
     }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+class AnimatedValue;
 class QScrollArea;
 class QVariantAnimation;
 class SegmentedPicker;
@@ -31,7 +32,9 @@ public:
     static constexpr int kMinimumWidth = 550;
     // Lets the chosen tab's content be laid out before it is scrolled.
     static constexpr std::chrono::milliseconds kScrollDelay{200};
-    static constexpr int kTabFadeMilliseconds = 150;
+    // A new tab's content fades in this quickly, while the page can be seen and the desktop wants
+    // animations; otherwise it is there at once.
+    static constexpr double kTabFadeSeconds = 0.15;
 
     SettingsView(const ViewEnvironment& environment, SettingsTab tab, SettingsServices services,
                  QWidget* parent = nullptr);
@@ -60,9 +63,15 @@ public:
     QWidget* content() const { return m_content; }
     // A section of the shown tab by its id, else null.
     QWidget* section(const QString& id) const;
+    // How far the shown tab has faded in (1: at rest).
+    double tabFade() const;
+    bool isFadingIn() const;
 
     // Asks for confirmation, then erases everything and relaunches.
     void confirmFullReset();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -89,4 +98,6 @@ private:
     QScrollArea* m_scroll;
     QPointer<QWidget> m_content;
     QVariantAnimation* m_scrollAnimation;
+    AnimatedValue* m_tabFade;
+    bool m_animates;
 };

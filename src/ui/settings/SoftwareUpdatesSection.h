@@ -2,7 +2,8 @@
 
 #include "ui/settings/SettingsSection.h"
 
-class QAbstractButton;
+class AppUpdaterController;
+class CheckForUpdatesView;
 
 // The button that asks for an update check now (disabled, not hidden, while no check can start) and the
 // note that checks also happen by themselves.
@@ -10,10 +11,10 @@ class SoftwareUpdatesSection : public SettingsSection {
     Q_OBJECT
 
 public:
-    explicit SoftwareUpdatesSection(QWidget* parent = nullptr);
+    explicit SoftwareUpdatesSection(AppUpdaterController& updater, QWidget* parent = nullptr);
 
-    QAbstractButton* checkButton() const { return m_check; }
+    CheckForUpdatesView* checkButton() const { return m_check; }
 
 private:
-    QAbstractButton* m_check;
+    CheckForUpdatesView* m_check;
 };

@@ -1,13 +1,25 @@
 #include "SettingsPageFixture.h"
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
+#include "hotkeys/HotkeyManager.h"
 #include "platform/store/ModelContext.h"
+#include "ui/common/ToggleSwitch.h"
+#include "ui/main/MainWindow.h"
+#include "ui/onboarding/IndicatorCard.h"
+#include "ui/onboarding/IndicatorsStep.h"
+#include "ui/onboarding/Keycap.h"
+#include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/RecordingKeyStep.h"
+#include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/settings/FactoryReset.h"
 #include "ui/settings/FactoryResetSection.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 
 // Erase Everything on a home of its own: the settings file and our data folder go, nothing else of the
@@ -42,6 +54,7 @@ protected:
         m_env->hotkeys();
         m_env->menuBarManager();
         m_profiles = std::make_unique<AppProfileManager>(m_env->defaults(), m_workspace, m_env->clock());
+        makeUpdater();
         m_env->defaults().setBool(SettingsKeys::hasCompletedOnboarding, true);
         m_env->defaults().setInteger(QStringLiteral("CumulativeStats.totalWords"), 99);
         m_env->context().insert(std::make_unique<Transcription>(QStringLiteral("kept until the erase"), 2.0,
@@ -109,6 +122,55 @@ TEST_F(FactoryResetTest, EraseEverythingRemovesOnlyTheSettingsAndOurFolderThenRe
     EXPECT_FALSE(m_env->context().save());
     runEventLoop(50);
     EXPECT_EQ(files(), kept);
+}
+
+// The copy the erase starts finds nothing of the old one: its window shows the first-run wizard at its
+// first step, and every step shows what a fresh installation has (the registered defaults), not what the
+// erased settings held.
+TEST_F(FactoryResetTest, TheFirstStartAfterTheEraseShowsTheWizardWithDefaultSettings) {
+    m_env->hotkeys().setSelectedHotkey1(HotkeyOption::rightShift);
+    m_env->state().setFloatingRecorderEnabled(false);
+    m_env->state().setNotchRecorderEnabled(true);
+    chooseResetEverything();
+    ASSERT_TRUE(answerAlert(QStringLiteral("Reset Everything")));
+    ASSERT_TRUE(waitUntil([&] { return m_relauncher.calls > 0; }));
+
+    // The new copy, as a start makes it: its data folder first, then the settings, store and window.
+    ASSERT_TRUE(QDir().mkpath(ourFolder()));
+    TestViewEnvironment fresh(
+        TestViewEnvironment::Home{.defaultsFile = settingsFile(), .applicationFolder = ourFolder()});
+    fresh.hotkeys();
+    MainWindow window(fresh.view());
+    window.resize(950, 730);
+    window.show();
+    QCoreApplication::processEvents();
+    OnboardingView* wizard = window.onboardingView();
+    ASSERT_NE(wizard, nullptr) << "the wizard, not the main content";
+    OnboardingModel& model = wizard->model();
+    EXPECT_EQ(model.currentStep(), OnboardingModel::welcome);
+    EXPECT_TRUE(fresh.context().fetch<Transcription>().value().empty()) << "no history";
+
+    const auto goTo = [&](int step) {
+        while (model.currentStep() < step) {
+            model.goForward();
+        }
+        return wizard->page();
+    };
+    auto* keyStep = qobject_cast<RecordingKeyStep*>(goTo(OnboardingModel::recordingKey));
+    ASSERT_NE(keyStep, nullptr);
+    EXPECT_EQ(keyStep->keycap()->option(), HotkeyOption::rightControl);
+    EXPECT_EQ(keyStep->picker()->currentText(), HotkeyOptions::displayName(HotkeyOption::rightControl));
+    auto* indicators = qobject_cast<IndicatorsStep*>(goTo(OnboardingModel::indicators));
+    ASSERT_NE(indicators, nullptr);
+    EXPECT_TRUE(indicators->floatingCard()->toggle()->isChecked());
+    EXPECT_TRUE(indicators->trayCard()->toggle()->isChecked());
+    EXPECT_FALSE(indicators->stripCard()->toggle()->isChecked());
+    auto* shortcuts = qobject_cast<VoiceShortcutsStep*>(goTo(OnboardingModel::shortcuts));
+    ASSERT_NE(shortcuts, nullptr);
+    for (int field = 0; field < 3; ++field) {
+        EXPECT_TRUE(shortcuts->field(field)->text().isEmpty()) << field;
+    }
+    EXPECT_FALSE(fresh.defaults().contains(SettingsKeys::hasCompletedOnboarding));
 }
 
 TEST_F(FactoryResetTest, CancelChangesNothing) {

@@ -3,10 +3,13 @@
 #include "insertion/AppProfileManager.h"
 #include "platform/base/AppRelauncher.h"
 #include "support/FakeApplicationWorkspace.h"
+#include "support/FakeUpdateFramework.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsView.h"
+#include "updates/AppUpdaterController.h"
+#include "updates/UpdateMonitor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // A relaunch as the page asks for it, written down instead of done; `refuse` makes it fail as a missing
 // program would.
@@ -39,7 +43,8 @@ public:
 };
 
 // The settings page over a test environment: private settings and store, a fake clock, the real hotkey
-// manager over fake global input, a profile manager of its own and a relauncher that only counts.
+// manager over fake global input, a profile manager of its own, a relauncher that only counts and an
+// updater over a framework the test answers for.
 class SettingsPageFixture : public ::testing::Test {
 public:
     void SetUp() override {
@@ -47,12 +52,20 @@ public:
         m_env->hotkeys();
         m_env->menuBarManager();
         m_profiles = std::make_unique<AppProfileManager>(m_env->defaults(), m_workspace, m_env->clock());
+        makeUpdater();
+    }
+
+    void makeUpdater() {
+        m_updateMonitor = std::make_unique<UpdateMonitor>(m_env->clock());
+        m_updater = std::make_unique<AppUpdaterController>(m_updateFramework, *m_updateMonitor, m_env->clock());
     }
 
     void TearDown() override {
         m_page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_profiles.reset();
+        m_updater.reset();
+        m_updateMonitor.reset();
         m_env.reset();
     }
 
@@ -70,11 +83,14 @@ public:
             // Tabs that need them give their own.
             .audio = {},
             .permissions = {},
+            .updater = [this]() -> AppUpdaterController& { return *m_updater; },
         };
     }
 
-    SettingsView& openPage(SettingsTab tab = SettingsTab::soundAndMic) {
-        m_page = std::make_unique<SettingsView>(m_env->view(), tab, services());
+    // `environment`: the page's own, else the test environment's.
+    SettingsView& openPage(SettingsTab tab = SettingsTab::soundAndMic,
+                           std::optional<ViewEnvironment> environment = std::nullopt) {
+        m_page = std::make_unique<SettingsView>(environment.value_or(m_env->view()), tab, services());
         m_page->resize(760, 700);
         m_page->show();
         QCoreApplication::processEvents();
@@ -123,6 +139,9 @@ public:
     FakeApplicationWorkspace m_workspace;
     std::unique_ptr<AppProfileManager> m_profiles;
     RecordingRelauncher m_relauncher;
+    FakeUpdateFramework m_updateFramework;
+    std::unique_ptr<UpdateMonitor> m_updateMonitor;
+    std::unique_ptr<AppUpdaterController> m_updater;
     int m_statisticsResets = 0;
     int m_quits = 0;
     std::unique_ptr<SettingsView> m_page;

@@ -12,21 +12,26 @@
 #include "ui/dashboard/stats/CumulativeStats.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/onboarding/FakeOnboardingProbes.h"
 #include "ui/settings/AppProfilesSection.h"
 #include "ui/settings/HotkeyPicker.h"
 #include "ui/settings/KeyboardDevicesRow.h"
+#include "ui/settings/KeyboardShortcutsSection.h"
 #include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
 #include "ui/settings/SettingsToggleRow.h"
 #include "ui/settings/TranscriptionPromptSection.h"
 #include "ui/window/MenuBarManager.h"
+#include "updates/CheckForUpdatesView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -574,6 +579,142 @@ TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
     EXPECT_EQ(stats.daysTracked(), 1);
     EXPECT_EQ(others(), before) << "nothing but the statistics changed";
     EXPECT_EQ(m_relauncher.calls, 0);
+}
+
+// A new tab's content fades in over a moment while the page is seen and the desktop wants animations, and
+// is drawn as it is once in; hidden, or with the desktop's animations off, it is there at once.
+TEST_F(SettingsViewTest, ANewTabFadesInOnlyWhileSeenWithTheDesktopsAnimations) {
+    FakeOnboardingProbes desktop;
+    desktop.animations = true;
+    ViewEnvironment animated = m_env->view();
+    animated.onboardingProbes = &desktop;
+    SettingsView& page = openPage(SettingsTab::soundAndMic, animated);
+    const auto effect = [&] {
+        return qobject_cast<QGraphicsOpacityEffect*>(m_page->scrollArea()->widget()->graphicsEffect());
+    };
+    EXPECT_EQ(effect(), nullptr) << "the first tab is there as the page opens";
+
+    page.showTab(SettingsTab::recording);
+    ASSERT_NE(effect(), nullptr);
+    EXPECT_EQ(effect()->opacity(), 0.0);
+    m_env->clock().advanceSeconds(SettingsView::kTabFadeSeconds / 2);
+    ASSERT_NE(effect(), nullptr);
+    EXPECT_GT(effect()->opacity(), 0.0);
+    EXPECT_LT(effect()->opacity(), 1.0);
+    m_env->clock().advanceSeconds(SettingsView::kTabFadeSeconds);
+    EXPECT_EQ(effect(), nullptr) << "in place, it is drawn as it is";
+    EXPECT_EQ(page.tabFade(), 1.0);
+    EXPECT_FALSE(page.isFadingIn());
+
+    page.showTab(SettingsTab::advanced);
+    page.hide();
+    EXPECT_FALSE(page.isFadingIn()) << "nothing fades unseen";
+    EXPECT_EQ(effect(), nullptr);
+    page.show();
+
+    desktop.animations = false;
+    SettingsView& still = openPage(SettingsTab::soundAndMic, animated);
+    still.showTab(SettingsTab::recording);
+    EXPECT_EQ(effect(), nullptr);
+    EXPECT_FALSE(still.isFadingIn());
+}
+
+// The four Extra Shortcuts blocks: each titled, each recorder storing its shortcut under its own name;
+// the desktop holds the key under that name at once, and letting it go runs that block's action.
+TEST_F(SettingsViewTest, EachExtraShortcutIsRecordedUnderItsOwnNameAndWorksAtOnce) {
+    GlobalShortcuts& shortcuts = hotkeys().shortcuts();
+    openPage(SettingsTab::advanced);
+    auto* section = find<KeyboardShortcutsSection>(QStringLiteral("keyboardShortcuts"));
+    ASSERT_NE(section, nullptr);
+    // The titles top to bottom, each right above its own recorder.
+    const QStringList titles = {QStringLiteral("Paste Last Transcription"), QStringLiteral("Retry Last Transcription"),
+                                QStringLiteral("Open History Window"), QStringLiteral("Add Selection to Dictionary")};
+    const QStringList names = {QStringLiteral("pasteLastTranscription"), QStringLiteral("retryLastTranscription"),
+                               QStringLiteral("openHistoryWindow"), QStringLiteral("addToDictionary")};
+    const auto top = [section](QWidget* widget) { return widget->mapTo(section, QPoint(0, 0)).y(); };
+    int above = -1;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        TextLabel* title = nullptr;
+        for (TextLabel* label : section->findChildren<TextLabel*>()) {
+            if (label->text() == titles[i]) {
+                title = label;
+            }
+        }
+        ASSERT_NE(title, nullptr);
+        ShortcutRecorder* recorder = section->recorder(names[i]);
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_GT(top(title), above);
+        EXPECT_GT(top(recorder), top(title));
+        above = top(recorder);
+    }
+
+    QStringList navigated;
+    NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::navigateToDestination, section,
+        [&](const Notification& note) { navigated << note.object.toString(); });
+    struct Block {
+        const char* name;
+        Qt::Key key;
+        std::function<void()> didItsAction;
+    };
+    const Block blocks[] = {
+        {"pasteLastTranscription", Qt::Key_P, [] {}},
+        {"retryLastTranscription", Qt::Key_R, [] {}},
+        {"openHistoryWindow", Qt::Key_H, [&] { EXPECT_EQ(navigated, QStringList{QStringLiteral("history")}); }},
+        {"addToDictionary", Qt::Key_D,
+         [&] { EXPECT_EQ(m_env->notes().currentTitle(), QStringLiteral("No text selected")); }},
+    };
+    for (const Block& block : blocks) {
+        const QString name = QString::fromLatin1(block.name);
+        SCOPED_TRACE(block.name);
+        ShortcutRecorder* recorder = section->recorder(name);
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_FALSE(shortcuts.shortcut(name)) << "empty on a fresh installation";
+        const QKeyCombination combination(Qt::ControlModifier | Qt::AltModifier, block.key);
+        recorder->startRecording();
+        // The combination as the field reads it from the keyboard.
+        auto* field = qobject_cast<QKeySequenceEdit*>(recorder->field());
+        ASSERT_NE(field, nullptr);
+        field->setKeySequence(QKeySequence(combination));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(shortcuts.shortcut(name), QKeySequence(combination));
+        const auto grabbed = m_env->globalInput().grabIdOf(combination);
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(m_env->globalInput().grabNames[*grabbed], name);
+        ASSERT_TRUE(m_env->globalInput().shortcut(combination, true, 1.0));
+        ASSERT_TRUE(m_env->globalInput().shortcut(combination, false, 1.1));
+        QCoreApplication::processEvents();
+        block.didItsAction();
+    }
+    // Each block kept its own: none wrote over another's.
+    for (const Block& block : blocks) {
+        EXPECT_EQ(shortcuts.shortcut(QString::fromLatin1(block.name)),
+                  QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, block.key)))
+            << block.name;
+    }
+    // Cleared, the desktop lets the key go.
+    section->recorder(QStringLiteral("openHistoryWindow"))->clearButton()->click();
+    EXPECT_FALSE(shortcuts.shortcut(QStringLiteral("openHistoryWindow")));
+    EXPECT_FALSE(m_env->globalInput().grabIdOf(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_H)));
+    NotificationCenter::defaultCenter().removeObservers(section);
+}
+
+// "Check for Updates..." in the Advanced tab asks the updater for a check, and is greyed out while the
+// updater is busy with another.
+TEST_F(SettingsViewTest, CheckForUpdatesAsksForACheckAndWaitsWhileTheUpdaterIsBusy) {
+    openPage(SettingsTab::advanced);
+    auto* button = find<CheckForUpdatesView>(QStringLiteral("checkForUpdates"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Check for Updates..."));
+    ASSERT_TRUE(button->isEnabled());
+    click(button);
+    EXPECT_EQ(m_updateFramework.interactiveChecks, 1);
+    m_updateFramework.setBusy(true);
+    EXPECT_FALSE(button->isEnabled());
+    m_updateFramework.setBusy(false);
+    EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(SettingsViewTest, ReRunBringsBackTheSetupGuide) {
