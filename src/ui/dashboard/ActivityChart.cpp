@@ -95,6 +95,17 @@ std::vector<double> ActivityChart::axisValues(double highest) {
     return values;
 }
 
+std::vector<std::size_t> ActivityChart::labelledDays(std::size_t dayCount) {
+    std::vector<std::size_t> labelled;
+    if (dayCount == 0) {
+        return labelled;
+    }
+    for (std::size_t i = (dayCount - 1) % kDateStride; i < dayCount; i += kDateStride) {
+        labelled.push_back(i);
+    }
+    return labelled;
+}
+
 QString ActivityChart::dateLabel(const QDate& date, const QLocale& locale) {
     // Locales that write the month first in their dates do so here too.
     const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
@@ -152,7 +163,7 @@ void ActivityChart::paintEvent(QPaintEvent*) {
 
     // Every second day's date, under its day, the last label on today.
     const QLocale locale;
-    for (std::size_t i = (shown.size() - 1) % kDateStride; i < shown.size(); i += kDateStride) {
+    for (const std::size_t i : labelledDays(shown.size())) {
         const QString label = dateLabel(shown[i].date, locale);
         const double labelWidthHere = metrics.horizontalAdvance(label);
         const double x = std::clamp(xOf(i) - labelWidthHere / 2, plot.left(), width() - labelWidthHere);

@@ -36,6 +36,9 @@ public:
     // The minutes axis for data reaching `highest` minutes: 0 and steps of seconds below a minute, of
     // whole minutes above, about three of them, the last at or above `highest`.
     static std::vector<double> axisValues(double highest);
+    // Which of `dayCount` days, oldest first, carry a date under them: every second day, the last one
+    // (today) always.
+    static std::vector<std::size_t> labelledDays(std::size_t dayCount);
     // A date as the axis writes it: the day and the short month in the order of the locale ("15 Jan").
     static QString dateLabel(const QDate& date, const QLocale& locale);
 

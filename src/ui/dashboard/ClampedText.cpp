@@ -1,6 +1,9 @@
 #include "ui/dashboard/ClampedText.h"
 
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/LineClamp.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
@@ -8,15 +11,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
 #include <limits>
 
-ClampedText::ClampedText(int collapsedLines, QWidget* parent) : QWidget(parent), m_collapsedLines(collapsedLines) {
+ClampedText::ClampedText(int collapsedLines, Clock& clock, bool animates, QWidget* parent)
+    : QWidget(parent),
+      m_collapsedLines(collapsedLines),
+      m_animates(animates),
+      m_unfold(new AnimatedValue(clock, 0.0, this)) {
     TextStyles::apply(this, TextStyle::body);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    connect(m_unfold, &AnimatedValue::valueChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 void ClampedText::setText(const QString& text) {
@@ -34,24 +46,46 @@ void ClampedText::setExpanded(bool expanded) {
         return;
     }
     m_expanded = expanded;
+    const double target = expanded ? 1.0 : 0.0;
+    if (m_animates && DesktopMotion::isSeen(this)) {
+        m_unfold->animate(target, AnimatedValue::Timing{kUnfoldSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_unfold->set(target);
+    }
     updateGeometry();
     update();
     Q_EMIT expandedChanged();
 }
 
-QString ClampedText::laidOut(int width) const {
-    const int lines = m_expanded ? std::numeric_limits<int>::max() : m_collapsedLines;
+double ClampedText::unfolded() const {
+    return m_unfold->value();
+}
+
+bool ClampedText::isUnfolding() const {
+    return m_unfold->isMoving();
+}
+
+QString ClampedText::laidOut(int width, bool expanded) const {
+    const int lines = expanded ? std::numeric_limits<int>::max() : m_collapsedLines;
     return LineClamp::clamp(m_text, font(), std::max(width, 1), lines);
 }
 
+int ClampedText::lineCount(int width, bool expanded) const {
+    return static_cast<int>(laidOut(width, expanded).count(QLatin1Char('\n'))) + 1;
+}
+
 QString ClampedText::shownText() const {
-    return laidOut(width());
+    return laidOut(width(), m_expanded);
 }
 
 int ClampedText::heightForWidth(int width) const {
-    const QString shown = laidOut(width);
-    const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
-    return lines * fontMetrics().lineSpacing();
+    const int line = fontMetrics().lineSpacing();
+    if (!m_unfold->isMoving()) {
+        return lineCount(width, m_expanded) * line;
+    }
+    const int folded = lineCount(width, false) * line;
+    const int whole = lineCount(width, true) * line;
+    return static_cast<int>(std::lround(folded + (whole - folded) * m_unfold->value()));
 }
 
 QSize ClampedText::sizeHint() const {
@@ -66,7 +100,11 @@ QSize ClampedText::minimumSizeHint() const {
 void ClampedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QVColors::tone(QVColors::Tone::primary, palette()));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, shownText());
+    // Unfolding or folding, the whole text shows as far as the height has come.
+    const QString text = m_unfold->isMoving() ? laidOut(width(), true) : shownText();
+    painter.setClipRect(rect());
+    painter.drawText(QRect(0, 0, width(), lineCount(width(), true) * fontMetrics().lineSpacing()),
+                     Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void ClampedText::mouseReleaseEvent(QMouseEvent* event) {
@@ -83,4 +121,13 @@ void ClampedText::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ClampedText::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing unfolds unseen: it ends where it was going.
+    if (m_unfold->isMoving()) {
+        m_unfold->set(m_expanded ? 1.0 : 0.0);
+        updateGeometry();
+    }
 }

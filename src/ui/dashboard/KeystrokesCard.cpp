@@ -1,5 +1,6 @@
 #include "ui/dashboard/KeystrokesCard.h"
 
+#include "ui/common/CountingFigure.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dashboard/DashboardFonts.h"
@@ -10,12 +11,17 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-KeystrokesCard::KeystrokesCard(QWidget* parent)
+#include <cmath>
+
+KeystrokesCard::KeystrokesCard(Clock& clock, bool animates, QWidget* parent)
     : DashboardCard(QStringLiteral("Keystrokes Saved"), 8, Fit::centred, parent),
       m_value(DashboardFonts::valueLabel(this)),
       m_days(DashboardFonts::caption(daysText(1, false), this)),
       m_reset(new RoundSymbolButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset all statistics"),
-                                    this)) {
+                                    this)),
+      m_figure(new CountingFigure(clock, animates, this,
+                                  [](double count) { return DashboardFormat::number(std::llround(count)); })) {
+    connect(m_figure, &CountingFigure::textChanged, m_value, &TextLabel::setText);
     content()->addWidget(new IconTile(
         QStringLiteral("keyboard.fill"),
         [](const QPalette& palette) { return QVColors::hue(QVColors::Hue::green, palette); }, this));
@@ -43,7 +49,7 @@ QString KeystrokesCard::daysText(qint64 daysTracked, bool isResetting) {
 }
 
 void KeystrokesCard::setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting) {
-    m_value->setText(DashboardFormat::number(keystrokesSaved));
+    m_figure->setValue(static_cast<double>(keystrokesSaved));
     m_days->setText(daysText(daysTracked, isResetting));
 }
 

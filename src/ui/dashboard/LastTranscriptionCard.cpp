@@ -8,6 +8,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ModelContext.h"
 #include "ui/common/AnimatedValue.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/LinkButton.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
@@ -73,7 +74,7 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_onCopy(std::move(onCopy)),
       m_onViewInHistory(std::move(onViewInHistory)),
       m_time(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, this)),
-      m_text(new ClampedText(kCollapsedLines, this)),
+      m_text(new ClampedText(kCollapsedLines, m_services.clock, m_services.animates, this)),
       m_actions(new QWidget(this)),
       m_copy(
           new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent, TextStyle::callout, m_actions)),
@@ -83,6 +84,7 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
                                   QVColors::Tone::tertiary, this)),
       m_borderOpacity(new AnimatedValue(m_services.clock, 0.0, this)),
+      m_copiedSwap(new AnimatedValue(m_services.clock, 1.0, this)),
       m_refresh(this, [this] { refresh(); }) {
     setTracksHover(false);
     auto* column = new QVBoxLayout(this);
@@ -117,6 +119,7 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
 
     m_border = new HighlightBorder(*m_borderOpacity, this);
     connect(m_borderOpacity, &AnimatedValue::valueChanged, m_border, qOverload<>(&QWidget::update));
+    connect(m_copiedSwap, &AnimatedValue::valueChanged, this, [this] { m_copy->setCrossFade(m_copiedSwap->value()); });
     connect(m_copy, &QAbstractButton::clicked, this, &LastTranscriptionCard::copy);
     connect(m_viewInHistory, &QAbstractButton::clicked, this, &LastTranscriptionCard::viewInHistory);
     connect(&m_services.context, &ModelContext::didSave, this, [this](const ModelChanges& changes) {
@@ -163,12 +166,20 @@ void LastTranscriptionCard::updateTime() {
 void LastTranscriptionCard::highlight() {
     m_text->setExpanded(false);
     m_isNew = true;
-    m_borderOpacity->animate(1.0, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
+    fadeBorder(1.0);
     // Each change runs its own highlight; the first to end takes the border away.
     m_services.clock.schedule(Clock::seconds(kHighlightSeconds), this, [this] {
         m_isNew = false;
-        m_borderOpacity->animate(0.0, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
+        fadeBorder(0.0);
     });
+}
+
+void LastTranscriptionCard::fadeBorder(double target) {
+    if (m_services.animates && DesktopMotion::isSeen(this)) {
+        m_borderOpacity->animate(target, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
+    } else {
+        m_borderOpacity->set(target);
+    }
 }
 
 void LastTranscriptionCard::copy() {
@@ -189,11 +200,20 @@ void LastTranscriptionCard::copy() {
 }
 
 void LastTranscriptionCard::setCopied(bool copied) {
+    if (copied == m_showCopied) {
+        return;
+    }
     m_showCopied = copied;
     if (copied) {
         m_copy->setContent(QStringLiteral("checkmark"), QStringLiteral("Copied!"), green);
     } else {
         m_copy->setContent(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent);
+    }
+    if (m_services.animates && DesktopMotion::isSeen(this)) {
+        m_copiedSwap->set(0.0);
+        m_copiedSwap->animate(1.0, AnimatedValue::Timing{kCopiedSwapSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_copiedSwap->set(1.0);
     }
 }
 
@@ -236,9 +256,22 @@ double LastTranscriptionCard::borderOpacity() const {
     return m_borderOpacity->value();
 }
 
+bool LastTranscriptionCard::isMoving() const {
+    return m_borderOpacity->isMoving() || m_copiedSwap->isMoving() || m_text->isUnfolding();
+}
+
 void LastTranscriptionCard::showEvent(QShowEvent* event) {
     Card::showEvent(event);
     updateTime();
+}
+
+void LastTranscriptionCard::hideEvent(QHideEvent* event) {
+    Card::hideEvent(event);
+    // Nothing fades unseen: each motion ends where it was going.
+    m_copiedSwap->set(1.0);
+    if (m_borderOpacity->isMoving()) {
+        m_borderOpacity->set(m_borderOpacity->target());
+    }
 }
 
 void LastTranscriptionCard::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,7 @@ class Transcription;
 // The dashboard's card of the newest history entry, whatever its status: its text in two lines (all of
 // it after a click), how long ago it was made and its words, with buttons to copy the text and to show
 // the entry in the History page. It follows every save of the store by itself, and marks a newly
-// arrived entry with a green border that fades in and out.
+// arrived entry with a green border that fades in and out. Its motions run only while it can be seen.
 class LastTranscriptionCard : public Card {
     Q_OBJECT
 
@@ -33,9 +33,14 @@ public:
         Clock& clock;
         NotificationCenter& notifications;
         std::optional<QTimeZone> zone;  // the system's when absent
+        // Whether the desktop wants animations: the text unfolds, "Copied!" fades in and out, the border
+        // of a new entry fades. Off, each takes its new state at once.
+        bool animates = false;
     };
 
     static constexpr double kCopiedSeconds = 1.5;
+    // "Copy" and "Copied!" give way to each other this quickly.
+    static constexpr double kCopiedSwapSeconds = 0.15;
     static constexpr double kHighlightSeconds = 2.0;
     // The History page is showing by then, ready to select the entry.
     static constexpr double kSelectDelaySeconds = 0.1;
@@ -63,17 +68,21 @@ public:
     LinkButton* copyButton() const { return m_copy; }
     LinkButton* viewInHistoryButton() const { return m_viewInHistory; }
     double borderOpacity() const;
+    // Whether any of the card's motions runs now.
+    bool isMoving() const;
 
     void copy();
     void viewInHistory();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setCopied(bool copied);
     void highlight();
+    void fadeBorder(double target);
     void updateTime();
 
     Services m_services;
@@ -94,5 +103,6 @@ private:
     TextLabel* m_placeholder;
     QWidget* m_border;
     AnimatedValue* m_borderOpacity;
+    AnimatedValue* m_copiedSwap;
     CoalescedCall m_refresh;
 };

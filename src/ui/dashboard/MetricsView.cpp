@@ -11,6 +11,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/store/ModelContext.h"
 #include "recognition/TranscriptionModel.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dashboard/ActivityChartCard.h"
@@ -31,6 +32,8 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 QUELVOX_LOGGING_CATEGORY(lcMetricsView, "MetricsView")
 
@@ -61,6 +64,7 @@ MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& env
                 return PermissionChecks::permissionStatus(recorder.deviceManager().hal());
             },
         .confirm = Confirmation::ask,
+        .animates = DesktopMotion::wanted(environment),
     };
 }
 
@@ -139,22 +143,27 @@ QWidget* MetricsView::buildContent() {
     column->addWidget(m_modelBanner);
     column->addWidget(m_permissionBanner);
 
-    m_story = new StoryCard(m_services.clock, content);
+    m_story = new StoryCard(m_services.clock, m_services.animates, content);
     column->addWidget(m_story);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(kSpacing);
     grid->setVerticalSpacing(kSpacing);
-    m_statCards << new StatCard(QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
-                                content)
-                << new StatCard(QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"),
-                                accent, content)
+    Clock& clock = m_services.clock;
+    const bool animates = m_services.animates;
+    m_statCards << new StatCard(
+                       QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
+                       [](double count) { return DashboardFormat::number(std::llround(count)); }, clock, animates,
+                       content)
+                << new StatCard(
+                       QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"), accent,
+                       [](double wpm) { return QString::number(std::lround(wpm)); }, clock, animates, content)
                 << new StatCard(QStringLiteral("chart.bar.fill"), QStringLiteral("Avg Session Duration"), accent,
-                                content);
+                                DashboardFormat::duration, clock, animates, content);
     for (int i = 0; i < m_statCards.size(); ++i) {
         grid->addWidget(m_statCards[i], 0, i);
     }
-    m_keystrokes = new KeystrokesCard(content);
+    m_keystrokes = new KeystrokesCard(clock, animates, content);
     connect(m_keystrokes, &KeystrokesCard::resetRequested, this, &MetricsView::confirmReset);
     m_inputLevel = new InputLevelCard(m_services.transcriptionState.recorder(),
                                       m_services.transcriptionState.recordingState(), m_services.clock, content);
@@ -174,7 +183,7 @@ QWidget* MetricsView::buildContent() {
     column->addLayout(grid);
 
     m_lastTranscription = new LastTranscriptionCard(
-        {m_services.context, m_services.clock, m_services.notifications, m_services.zone}, [] {},
+        {m_services.context, m_services.clock, m_services.notifications, m_services.zone, m_services.animates}, [] {},
         [this] {
             if (m_navigation.onNavigateToHistory) {
                 m_navigation.onNavigateToHistory();
@@ -192,9 +201,9 @@ QDate MetricsView::today() const {
 
 void MetricsView::refresh() {
     const DashboardMetrics metrics = DashboardMetrics::calculate(m_stats);
-    m_statCards[0]->setValue(DashboardFormat::number(metrics.totalTranscriptions));
-    m_statCards[1]->setValue(QString::number(metrics.averageWPM));
-    m_statCards[2]->setValue(DashboardFormat::duration(metrics.averageSessionDuration));
+    m_statCards[0]->setValue(static_cast<double>(metrics.totalTranscriptions));
+    m_statCards[1]->setValue(static_cast<double>(metrics.averageWPM));
+    m_statCards[2]->setValue(metrics.averageSessionDuration);
     m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting);
     m_story->setMetrics(metrics);
     revealStoryLater();
@@ -251,6 +260,10 @@ std::optional<QString> MetricsView::hoveredCard() const {
 void MetricsView::revealStoryLater() {
     if (!isVisible() || !m_story->showsNarrative() || m_story->isAchievementVisible() || m_revealScheduled ||
         m_isResetting) {
+        return;
+    }
+    if (!m_services.animates) {
+        m_story->setAchievementVisible(true, StoryCard::Reveal::immediately);
         return;
     }
     m_revealScheduled = true;

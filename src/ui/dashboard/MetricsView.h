@@ -35,8 +35,9 @@ struct ViewEnvironment;
 // speed, session length, keystrokes saved with the statistics reset, the live input meter and the
 // seven-day chart) and the newest transcription. Figures come from the lifetime counters and are read
 // afresh whenever the store saves history or the counters change (coalesced into one refresh), and at
-// the first painting after midnight; nothing ticks at rest. Reaching a transcription-count milestone
-// throws confetti over the page.
+// the first painting after midnight; nothing ticks at rest. A figure that changes while the page is on
+// screen counts to its new value, when the desktop wants animations. Reaching a transcription-count
+// milestone throws confetti over the page.
 class MetricsView : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,9 @@ public:
         std::function<PermissionChecks::Level()> permissionStatus;
         // Asks before the statistics are reset; true to go on.
         std::function<bool(QWidget* parent, const Confirmation& confirmation)> confirm;
+        // Whether the desktop wants animations: figures count to new values, the story's figures grow in,
+        // the newest entry unfolds. Off, everything takes its new state at once.
+        bool animates = false;
 
         static Services standard(const ViewEnvironment& environment);
     };

@@ -7,22 +7,24 @@
 #include <QVBoxLayout>
 
 StatCard::StatCard(const QString& icon, const QString& label, std::function<QColor(const QPalette&)> colour,
-                   QWidget* parent)
+                   CountingFigure::Format format, Clock& clock, bool animates, QWidget* parent)
     : DashboardCard(label, 8, Fit::centred, parent),
       m_icon(new IconTile(icon, std::move(colour), this)),
       m_value(DashboardFonts::valueLabel(this)),
-      m_label(DashboardFonts::cardLabel(label, this)) {
+      m_label(DashboardFonts::cardLabel(label, this)),
+      m_figure(new CountingFigure(clock, animates, this, std::move(format))) {
     content()->addWidget(m_icon);
     content()->addWidget(m_value);
     content()->addWidget(m_label);
+    connect(m_figure, &CountingFigure::textChanged, m_value, &TextLabel::setText);
 }
 
 QString StatCard::value() const {
     return m_value->text();
 }
 
-void StatCard::setValue(const QString& value) {
-    m_value->setText(value);
+void StatCard::setValue(double value) {
+    m_figure->setValue(value);
 }
 
 QString StatCard::label() const {

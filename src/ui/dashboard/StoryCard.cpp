@@ -2,6 +2,7 @@
 
 #include "ui/common/AnimatedValue.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/CountingFigure.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/RoundedPanel.h"
@@ -15,6 +16,8 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -73,13 +76,17 @@ QWidget* spaced(QWidget* widget, int above, int below) {
 
 }  // namespace
 
-StoryCard::StoryCard(Clock& clock, QWidget* parent) : Card(parent), m_reveal(new AnimatedValue(clock, 0.0, this)) {
+StoryCard::StoryCard(Clock& clock, bool animates, QWidget* parent)
+    : Card(parent), m_reveal(new AnimatedValue(clock, 0.0, this)), m_animates(animates) {
     setTracksHover(false);  // the story only tells: it does not rise under the pointer
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kHorizontalInset, kVerticalInset, kHorizontalInset, kVerticalInset);
     // One of the two shows at a time, and the card takes its height.
     m_empty = buildEmptyState();
     m_narrative = buildNarrative();
+    m_wordFigure = new CountingFigure(clock, animates, m_words,
+                                      [](double words) { return DashboardFormat::number(std::llround(words)); });
+    connect(m_wordFigure, &CountingFigure::textChanged, m_words, &TextLabel::setText);
     layout->addWidget(m_empty);
     layout->addWidget(m_narrative);
     m_narrative->hide();
@@ -181,9 +188,11 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics) {
     m_narrative->setVisible(narrative);
     m_empty->setVisible(!narrative);
     if (!narrative) {
+        // The story told again after a reset starts from its new figures, not from the old ones.
+        m_wordFigure->clear();
         return;
     }
-    m_words->setText(DashboardFormat::number(metrics.totalWords));
+    m_wordFigure->setValue(static_cast<double>(metrics.totalWords));
     // The figures are read as a sum, so the saved one is the difference of the two shown.
     const StoryFigures figures = StoryFigures::of(metrics.typingTime, metrics.totalRecordingTime);
     m_typing->setValue(figures.typing);
@@ -205,7 +214,7 @@ bool StoryCard::showsFactor(double multiplier) {
 void StoryCard::setAchievementVisible(bool visible, Reveal how) {
     m_achievementVisible = visible;
     const double target = visible ? 1.0 : 0.0;
-    switch (how) {
+    switch (m_animates ? how : Reveal::immediately) {
     case Reveal::spring:
         m_reveal->animate(target, kRevealSpring);
         break;

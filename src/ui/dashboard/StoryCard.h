@@ -4,6 +4,7 @@
 
 class AnimatedValue;
 class Clock;
+class CountingFigure;
 class MathRow;
 class ScaleFadeEffect;
 class SymbolView;
@@ -13,7 +14,8 @@ struct DashboardMetrics;
 // The wide card at the top of the dashboard: what dictating saved against typing at 35 words a minute
 // (the words, how long typing them would take, how long they were spoken, the difference and, when
 // clearly faster, by what factor), or before the first dictation an invitation to make one. The
-// figures box grows into place and fades in when it is revealed.
+// figures box grows into place and fades in when it is revealed, and a new number of words is counted
+// to; with the desktop's animations off both happen at once.
 class StoryCard : public Card {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
 
     enum class Reveal { spring, fade, immediately };
 
-    StoryCard(Clock& clock, QWidget* parent = nullptr);
+    StoryCard(Clock& clock, bool animates, QWidget* parent = nullptr);
 
     void setMetrics(const DashboardMetrics& metrics);
     bool showsNarrative() const;
@@ -36,7 +38,9 @@ public:
 
     // What a reader sees, for tests and screen readers.
     QString wordsLine() const;
+    // The number of words as shown now.
     QString wordCount() const;
+    CountingFigure* wordFigure() const { return m_wordFigure; }
     MathRow* typingRow() const { return m_typing; }
     MathRow* dictatedRow() const { return m_dictated; }
     QString savedText() const;
@@ -60,6 +64,8 @@ private:
     QWidget* m_box = nullptr;
     ScaleFadeEffect* m_effect = nullptr;
     AnimatedValue* m_reveal;
+    bool m_animates;
+    CountingFigure* m_wordFigure = nullptr;
     bool m_achievementVisible = false;
     QList<TextLabel*> m_emptyTexts;
     TextLabel* m_wordsBefore = nullptr;

@@ -11,6 +11,7 @@
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/CountingFigure.h"
 #include "ui/common/LinkButton.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -30,6 +31,7 @@
 #include "ui/dashboard/StoryCard.h"
 #include "ui/dashboard/VUMeterView.h"
 #include "ui/dashboard/stats/CumulativeStats.h"
+#include "ui/dashboard/stats/DashboardFormat.h"
 #include "ui/onboarding/ConfettiView.h"
 
 #include <QProcess>
@@ -38,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -93,6 +97,7 @@ protected:
                         m_asked.push_back(question);
                         return m_answer;
                     },
+                .animates = m_animates,
             };
             MetricsView::Navigation navigation{[this] { m_went << QStringLiteral("audio"); },
                                                [this] { m_went << QStringLiteral("permissions"); },
@@ -132,6 +137,8 @@ protected:
     std::unique_ptr<ModelStore> m_store;
     std::unique_ptr<MetricsView> m_page;
     Level m_permission = Level::allGranted;
+    // The desktop's animations switch as the page is built.
+    bool m_animates = false;
     bool m_answer = true;
     std::vector<Confirmation> m_asked;
     QStringList m_went;
@@ -203,6 +210,7 @@ TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
 
 TEST_F(MetricsViewTest, TheStorysFiguresGrowIntoPlaceAfterItAppears) {
     stats().record(3, 10.0);
+    m_animates = true;
     MetricsView& view = page();
     StoryCard* story = view.storyCard();
     EXPECT_EQ(story->savedText(), QStringLiteral("So you saved 0s"));
@@ -214,6 +222,88 @@ TEST_F(MetricsViewTest, TheStorysFiguresGrowIntoPlaceAfterItAppears) {
     advance(1.5);
     EXPECT_DOUBLE_EQ(story->revealProgress(), 1.0);
     EXPECT_EQ(m_env.clock().pendingCount(), 0U) << "at rest the page schedules nothing";
+
+    // With the desktop's animations off the figures are there as the page shows.
+    m_page.reset();
+    m_animates = false;
+    EXPECT_DOUBLE_EQ(page().storyCard()->revealProgress(), 1.0);
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+}
+
+// A figure that changes while the page is on screen counts to its new value; hidden, or with the
+// desktop's animations off, it takes it at once; at rest nothing ticks.
+TEST_F(MetricsViewTest, FiguresCountToTheirNewValuesOnlyWhileSeen) {
+    const auto number = [](const QString& text) { return QString(text).remove(QLatin1Char(',')).toLongLong(); };
+    struct Figure {
+        const char* name;
+        std::function<CountingFigure*(MetricsView&)> figure;
+        std::function<QString(MetricsView&)> shown;
+    };
+    const Figure figures[] = {
+        {"total", [](MetricsView& v) { return v.statCards()[0]->figure(); },
+         [](MetricsView& v) { return v.statCards()[0]->value(); }},
+        {"speed", [](MetricsView& v) { return v.statCards()[1]->figure(); },
+         [](MetricsView& v) { return v.statCards()[1]->value(); }},
+        {"keystrokes", [](MetricsView& v) { return v.keystrokesCard()->figure(); },
+         [](MetricsView& v) { return v.keystrokesCard()->value(); }},
+        {"words", [](MetricsView& v) { return v.storyCard()->wordFigure(); },
+         [](MetricsView& v) { return v.storyCard()->wordCount(); }},
+    };
+    stats().record(100, 60.0);
+    m_animates = true;
+    MetricsView& view = page();
+    advance(2.0);
+    const QStringList before = {QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("600"),
+                                QStringLiteral("100")};
+    const QStringList after = {QStringLiteral("2"), QStringLiteral("200"), QStringLiteral("2,400"),
+                               QStringLiteral("400")};
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+        EXPECT_EQ(figures[i].shown(view), before[static_cast<qsizetype>(i)]) << figures[i].name;
+    }
+
+    stats().record(300, 60.0);
+    settle();
+    advance(CountingFigure::kSeconds / 2);
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+        SCOPED_TRACE(figures[i].name);
+        EXPECT_TRUE(figures[i].figure(view)->isCounting());
+        const qint64 from = number(before[static_cast<qsizetype>(i)]);
+        const qint64 to = number(after[static_cast<qsizetype>(i)]);
+        const qint64 halfway = number(figures[i].shown(view));
+        EXPECT_GE(halfway, from);
+        EXPECT_LE(halfway, to);
+        if (to - from > 2) {
+            EXPECT_GT(halfway, from) << "on its way";
+            EXPECT_LT(halfway, to);
+        }
+    }
+    EXPECT_EQ(view.statCards()[2]->value(), QStringLiteral("1m 0s")) << "an unchanged figure stays";
+    advance(CountingFigure::kSeconds);
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+        EXPECT_EQ(figures[i].shown(view), after[static_cast<qsizetype>(i)]) << figures[i].name;
+        EXPECT_FALSE(figures[i].figure(view)->isCounting()) << figures[i].name;
+    }
+    advance(2.0);
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U) << "at rest nothing ticks";
+
+    // Hidden part-way (the window minimized, another page chosen): the figures end at once.
+    stats().record(100, 60.0);
+    settle();
+    view.hide();
+    settle();
+    EXPECT_EQ(view.storyCard()->wordCount(), QStringLiteral("500"));
+    EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("3,000"));
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+
+    // The desktop's animations off: the new values at once.
+    m_page.reset();
+    m_animates = false;
+    MetricsView& still = page();
+    stats().record(100, 60.0);
+    settle();
+    EXPECT_EQ(still.storyCard()->wordCount(), QStringLiteral("600"));
+    EXPECT_EQ(still.statCards()[0]->value(), QStringLiteral("4"));
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
 }
 
 // The story's large figures in orange, blue and green stay readable (3:1, large type) on their box, in
@@ -282,6 +372,58 @@ TEST_F(MetricsViewTest, TheNewestEntryCanBeCopiedOpenedInTheHistoryAndExpanded) 
     EXPECT_FALSE(selected.isValid());
     advance(0.1);
     EXPECT_EQ(selected.value<QUuid>(), entry->id());
+}
+
+// With the desktop's animations on, the newest entry unfolds and folds over a fifth of a second, and
+// "Copy" and "Copied!" fade into each other; each ends where it was going, and then nothing ticks.
+TEST_F(MetricsViewTest, TheNewestEntryUnfoldsAndCopiedFadesIn) {
+    add(QStringLiteral("Remind me to water the tomatoes before the heat comes back on Saturday, and to call the "
+                       "garage about the winter tyres, and to book the small room for the review on Friday. Then "
+                       "write to the school about the trip in May, order the birthday cake for Sunday, ask the "
+                       "neighbours to take in the parcel, and check the train times for the conference next "
+                       "month, the early one if it still runs on weekdays.")
+            .repeated(2),
+        9.0, now().addSecs(-12));
+    m_animates = true;
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    advance(2.0);
+    last->resize(420, last->height());
+    settle();
+    ClampedText* text = last->textView();
+    const int folded = text->height();
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(last->isExpanded());
+    EXPECT_TRUE(text->isUnfolding());
+    advance(ClampedText::kUnfoldSeconds / 2);
+    EXPECT_GT(text->unfolded(), 0.0);
+    EXPECT_LT(text->unfolded(), 1.0);
+    advance(ClampedText::kUnfoldSeconds);
+    EXPECT_EQ(text->unfolded(), 1.0);
+    EXPECT_GT(text->height(), folded) << "the whole text takes its room";
+    QTest::mouseClick(text, Qt::LeftButton);
+    advance(ClampedText::kUnfoldSeconds * 1.5);
+    EXPECT_EQ(text->unfolded(), 0.0);
+    EXPECT_EQ(text->height(), folded);
+
+    QTest::mouseClick(last->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(last->copyButton()->text(), QStringLiteral("Copied!"));
+    EXPECT_EQ(last->copyButton()->crossFade(), 0.0) << "\"Copy\" still shows as \"Copied!\" comes in";
+    advance(LastTranscriptionCard::kCopiedSwapSeconds / 2);
+    EXPECT_GT(last->copyButton()->crossFade(), 0.0);
+    EXPECT_LT(last->copyButton()->crossFade(), 1.0);
+    advance(LastTranscriptionCard::kCopiedSeconds);
+    EXPECT_EQ(last->copyButton()->text(), QStringLiteral("Copy"));
+    advance(LastTranscriptionCard::kCopiedSwapSeconds);
+    EXPECT_EQ(last->copyButton()->crossFade(), 1.0);
+    EXPECT_FALSE(last->isMoving());
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+
+    // Hidden while unfolding: it ends unfolded at once.
+    QTest::mouseClick(text, Qt::LeftButton);
+    page().hide();
+    EXPECT_EQ(text->unfolded(), 1.0);
+    EXPECT_FALSE(last->isMoving());
 }
 
 TEST_F(MetricsViewTest, CopyPutsTheTextOnTheClipboard) {
@@ -601,3 +743,58 @@ TEST_F(MetricsViewTest, ADictationsFiguresShowOnceItIsSaved) {
     EXPECT_TRUE(view.chartCard()->showsPlot());
     EXPECT_EQ(view.lastTranscriptionCard()->wordCountText(), QStringLiteral("7 words"));
 }
+
+namespace {
+
+// The chart's minutes axis: 0 and about three steps of seconds under a minute, of whole minutes (1, 2, 5
+// and their tens) above, the last at or above the week's highest day, each labelled as a reader expects
+// ("20s", not "19s" from a rounding). Every second day carries its date, today always.
+TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
+    struct Axis {
+        double highest;
+        QStringList labels;
+    };
+    const Axis axes[] = {
+        {0.0, {"0s", "1m"}},  // no data yet: an empty minute
+        {std::nan(""), {"0s", "1m"}},
+        {0.2, {"0s", "5s", "10s", "15s"}},  // 12 s
+        {0.5, {"0s", "10s", "20s", "30s"}},
+        {0.9, {"0s", "20s", "40s", "1m"}},
+        {1.5, {"0s", "1m", "2m"}},
+        {7.0, {"0s", "5m", "10m"}},
+        {25.0, {"0s", "10m", "20m", "30m"}},
+        {140.0, {"0s", "50m", "100m", "150m"}},
+    };
+    for (const Axis& axis : axes) {
+        QStringList labels;
+        const std::vector<double> values = ActivityChart::axisValues(axis.highest);
+        for (const double value : values) {
+            labels << DashboardFormat::chartMinutes(value);
+        }
+        EXPECT_EQ(labels, axis.labels) << axis.highest;
+        if (std::isfinite(axis.highest)) {
+            EXPECT_GE(values.back(), axis.highest) << "the top value holds the highest day";
+        }
+    }
+
+    struct Stride {
+        std::size_t days;
+        std::vector<std::size_t> labelled;
+    };
+    const Stride strides[] = {
+        {7, {0, 2, 4, 6}},
+        {6, {1, 3, 5}},
+        {1, {0}},
+        {0, {}},
+    };
+    for (const Stride& stride : strides) {
+        EXPECT_EQ(ActivityChart::labelledDays(stride.days), stride.labelled) << stride.days << " days";
+    }
+
+    const QDate day(2026, 1, 5);
+    EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_GB"))), QStringLiteral("5 Jan"));
+    EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_US"))), QStringLiteral("Jan 5"));
+    EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("de_DE"))), QStringLiteral("5 Jan."));
+}
+
+}  // namespace
