@@ -11,6 +11,7 @@
 #include "ShotEnvironment.h"
 #include "StoreNoticeShots.h"
 #include "UpdateShots.h"
+#include "hotkeys/HotkeyManager.h"
 #include "insertion/AppProfileManager.h"
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
@@ -526,6 +527,20 @@ const std::vector<ShotTarget>& shotTargets() {
          std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key"), QStringLiteral("First-run wizard: the recording key"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }, std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-key-custom"),
+         QStringLiteral("First-run wizard: the recording key with a custom shortcut, its recorder shown"), kWindow,
+         [](ShotEnvironment& env) {
+             env.hotkeyManager().setSelectedHotkey1(HotkeyOption::custom);
+             return OnboardingShots::wizard(env, 3);
+         },
+         std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-key-unoffered"),
+         QStringLiteral("First-run wizard: a stored recording key the menu does not offer (Left Alt)"), kWindow,
+         [](ShotEnvironment& env) {
+             env.hotkeyManager().setSelectedHotkey1(HotkeyOption::leftOption);
+             return OnboardingShots::wizard(env, 3);
+         },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-desktop-shortcut"),
          QStringLiteral("First-run wizard: the recording key bound by a Wayland desktop's shortcut portal"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::desktopShortcut); }, std::nullopt,

@@ -18,11 +18,11 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     setObjectName(QStringLiteral("accessibilityStep"));
     addHeader(QStringLiteral("hand.raised.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
               QStringLiteral("Accessibility Access"));
-    addBody(QStringLiteral("To type for you and read the text around your cursor,<br>Quelvox needs the desktop’s "
-                           "<b>accessibility</b> service turned <b>on</b>."));
+    addBody(
+        QStringLiteral("To type for you and read the text around your cursor,<br>Quelvox needs the desktop’s "
+                       "<b>accessibility</b> service turned <b>on</b>."));
 
-    m_badge = new SuccessBadge(QStringLiteral("Accessibility access granted"), this);
-    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_badge = addSuccessBadge(QStringLiteral("Accessibility access granted"));
 
     m_actions = new QWidget(this);
     auto* actions = new QVBoxLayout(m_actions);
@@ -78,7 +78,7 @@ void AccessibilityStep::refresh() {
     const bool granted = issues.isEmpty();
     const bool off = issues.contains(OnboardingProbes::AccessIssue::accessibilityOff);
     const bool consent = issues.contains(OnboardingProbes::AccessIssue::typingNeedsConsent);
-    m_badge->setVisible(granted);
+    m_badge->setShown(granted);
     m_actions->setVisible(!granted);
     m_turnOn->setVisible(off);
     m_allowTyping->setVisible(consent);

@@ -84,8 +84,7 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
 
     m_count = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this);
     column()->addWidget(m_count, 0, Qt::AlignHCenter);
-    m_badge = new SuccessBadge(QStringLiteral("Dictionary updated!"), this);
-    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_badge = addSuccessBadge(QStringLiteral("Dictionary updated!"));
     refresh();
 }
 
@@ -108,5 +107,5 @@ void DictionaryPackStep::refresh() {
     m_count->setText(QString::number(count) + QStringLiteral(" pack") + (count == 1 ? QString() : QStringLiteral("s")) +
                      QStringLiteral(" selected"));
     m_count->setVisible(count > 0 && !installed);
-    m_badge->setVisible(installed);
+    m_badge->setShown(installed);
 }

@@ -1,11 +1,16 @@
 #include "ui/onboarding/DownloadRing.h"
 
+#include "ui/common/AnimatedValue.h"
+#include "ui/common/CountingFigure.h"
+#include "ui/common/DesktopMotion.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,16 +19,52 @@ constexpr double kWaitingArc = 0.25;
 constexpr int kFullCircle = 360 * 16;  // QPainter angles are sixteenths of a degree
 }  // namespace
 
-DownloadRing::DownloadRing(const Look& look, QWidget* parent) : QWidget(parent), m_look(look) {
+DownloadRing::DownloadRing(const Look& look, Clock& clock, bool animates, QWidget* parent)
+    : QWidget(parent), m_look(look), m_arc(new AnimatedValue(clock, 0.0, this)), m_animates(animates) {
     setFixedSize(look.side, look.side);
+    m_number = new CountingFigure(
+        clock, animates, this,
+        [this](double shown) {
+            return QString::number(std::lround(shown)) + (m_look.percentSign ? QStringLiteral("%") : QString());
+        },
+        kCountSeconds);
+    connect(m_arc, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_number, &CountingFigure::textChanged, this, qOverload<>(&QWidget::update));
 }
 
 void DownloadRing::setProgress(double progress) {
     if (progress == m_progress) {
         return;
     }
+    const bool sweeps = m_progress > 0 && progress > 0 && m_animates && DesktopMotion::isSeen(this);
     m_progress = progress;
+    if (sweeps) {
+        m_arc->animate(progress, AnimatedValue::Timing{kSweepSeconds, MotionCurves::easeInOut()});
+    } else {
+        m_arc->set(progress);
+    }
+    // The waiting arc has no number: the first share's number comes in as it is, and later ones count.
+    if (progress <= 0) {
+        m_number->clear();
+    } else {
+        m_number->setValue(percent(progress));
+    }
     update();
+}
+
+void DownloadRing::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_arc->isMoving()) {
+        m_arc->set(m_progress);
+    }
+}
+
+double DownloadRing::shownProgress() const {
+    return m_arc->value();
+}
+
+bool DownloadRing::isMoving() const {
+    return m_arc->isMoving() || m_number->isCounting();
 }
 
 void DownloadRing::setPhase(double phase) {
@@ -41,7 +82,7 @@ QString DownloadRing::numberText() const {
     if (m_progress <= 0) {
         return {};
     }
-    return QString::number(percent(m_progress)) + (m_look.percentSign ? QStringLiteral("%") : QString());
+    return m_number->text();
 }
 
 void DownloadRing::paintEvent(QPaintEvent*) {
@@ -63,7 +104,7 @@ void DownloadRing::paintEvent(QPaintEvent*) {
         painter.drawArc(circle, start, -static_cast<int>(kWaitingArc * kFullCircle));
         return;
     }
-    painter.drawArc(circle, 90 * 16, -static_cast<int>(std::min(m_progress, 1.0) * kFullCircle));
+    painter.drawArc(circle, 90 * 16, -static_cast<int>(std::clamp(m_arc->value(), 0.0, 1.0) * kFullCircle));
     painter.setPen(secondary);
     QFont font = TextStyles::systemFont(m_look.numberPixels, m_look.percentSign ? QFont::DemiBold : QFont::Bold,
                                         FontDesign::monospaced);

@@ -136,7 +136,7 @@ void Keycap::paintContent(QPainter& painter, const QRectF& key, HotkeyOption opt
     if (option == HotkeyOption::custom) {
         const QRectF box(key.center().x() - kCustomSymbol / 2.0, key.center().y() - kCustomSymbol / 2.0, kCustomSymbol,
                          kCustomSymbol);
-        Symbol::paint(painter, QStringLiteral("command"), box, ink);
+        Symbol::paint(painter, QStringLiteral("command.square"), box, ink);
         return;
     }
     const QString text = capText(option);

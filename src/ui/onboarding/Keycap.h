@@ -9,7 +9,8 @@ class Clock;
 class QPainter;
 
 // The chosen recording key drawn as a key of a keyboard, 88 × 88: its name ("Ctrl", "Alt + ⇧") in large
-// rounded bold letters, made smaller when it would not fit, or a symbol for Fn and a custom shortcut.
+// rounded bold letters, made smaller when it would not fit, or a symbol for Fn and, for a custom shortcut,
+// the command key's symbol in a square (the shortcut itself is named elsewhere).
 // While shown, and when the desktop wants animations, a new key cross-fades with the old one.
 class Keycap : public QWidget {
     Q_OBJECT

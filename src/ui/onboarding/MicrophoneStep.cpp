@@ -20,8 +20,7 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
               QStringLiteral("Microphone Access"));
     addBody(QStringLiteral("Quelvox needs a working microphone.<br>Your voice never leaves your computer."));
 
-    m_badge = new SuccessBadge(QStringLiteral("Microphone access granted"), this);
-    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_badge = addSuccessBadge(QStringLiteral("Microphone access granted"));
 
     m_refused = new QWidget(this);
     auto* refused = new QVBoxLayout(m_refused);
@@ -43,9 +42,9 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
 
 void MicrophoneStep::refresh() {
     const bool granted = model().micGranted();
-    m_badge->setVisible(granted);
+    m_badge->setShown(granted);
     m_refused->setVisible(!granted);
     m_soundSettings->setVisible(model().canOpenSoundSettings());
     m_cause->setText(model().microphoneState() == OnboardingProbes::Microphone::noMicrophone ? noMicrophoneText
-                                                                                              : noServerText);
+                                                                                             : noServerText);
 }

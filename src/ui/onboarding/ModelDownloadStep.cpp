@@ -6,8 +6,10 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CountdownNumber.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/FadingText.h"
 #include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -28,7 +30,6 @@ constexpr int kReadyPixels = 17;
 constexpr int kTipPixels = 13;
 constexpr int kTipWidth = 380;
 constexpr int kFailurePixels = 14;
-constexpr int kCountdownPixels = 72;
 constexpr int kCountdownCaptionPixels = 15;
 
 QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
@@ -100,15 +101,13 @@ QWidget* ModelDownloadStep::buildReady() {
 QWidget* ModelDownloadStep::buildProgress() {
     auto* view = new QWidget(this);
     auto* column = centredColumn(view, kViewSpacing);
-    m_ring = new DownloadRing(DownloadRing::Look{}, view);
+    m_ring = new DownloadRing(DownloadRing::Look{}, model().services().clock, model().animates(), view);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     column->addWidget(
         new TextLabel(QStringLiteral("Downloading model..."), TextStyle::caption, QVColors::Tone::tertiary, view), 0,
         Qt::AlignHCenter);
-    m_tip = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary, view);
-    m_tip->setSystemFont(kTipPixels);
-    m_tip->setAlignment(Qt::AlignCenter);
-    m_tip->setWordWrap(true);
+    m_tip = new FadingText(model().services().clock, model().animates(), view);
+    m_tip->setFont(TextStyles::systemFont(kTipPixels));
     m_tip->setFixedWidth(kTipWidth);
     column->addWidget(m_tip, 0, Qt::AlignHCenter);
     m_cancel = captionButton(QStringLiteral("Cancel"), view);
@@ -148,10 +147,7 @@ QWidget* ModelDownloadStep::buildFailure() {
 QWidget* ModelDownloadStep::buildCountdown() {
     auto* view = new QWidget(this);
     auto* column = centredColumn(view, kSpacing);
-    m_countdown = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, view);
-    m_countdown->setSystemFont(kCountdownPixels, QFont::Black, FontDesign::monospaced);
-    m_countdown->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
-    m_countdown->setAlignment(Qt::AlignCenter);
+    m_countdown = new CountdownNumber(model().services().clock, model().animates(), view);
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
     auto* caption = new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body,
                                   QVColors::Tone::secondary, view);
@@ -169,7 +165,8 @@ double ModelDownloadStep::completionScale() const {
 }
 
 bool ModelDownloadStep::isMoving() const {
-    return m_completion->isMoving();
+    return StepPage::isMoving() || m_completion->isMoving() || m_tip->isFading() || m_countdown->isRolling() ||
+           m_ring->isMoving();
 }
 
 void ModelDownloadStep::bounceReadyBadge() {

@@ -4,13 +4,16 @@
 
 class AnimatedValue;
 class CapsuleActionButton;
+class CountdownNumber;
+class FadingText;
 class ScaleFadeEffect;
 class DownloadRing;
 class PlainTextButton;
 
 // Step 5: the default speech model. Shows the download in whatever state the wizard's start left it:
 // ready, downloading (ring, tip, Cancel), failed (the reason, Retry), or, when nothing ran, a 3-2-1
-// countdown that starts it (Skip moves on without it).
+// countdown that starts it (Skip moves on without it). While the wizard can be seen and the desktop
+// wants animations, the tips cross-fade, the ring sweeps and counts, and the countdown's numbers roll.
 class ModelDownloadStep : public StepPage {
     Q_OBJECT
 
@@ -21,11 +24,11 @@ public:
 
     View view() const { return m_view; }
     DownloadRing* ring() const { return m_ring; }
-    TextLabel* tipLabel() const { return m_tip; }
+    FadingText* tipLabel() const { return m_tip; }
     PlainTextButton* cancelButton() const { return m_cancel; }
     TextLabel* errorLabel() const { return m_error; }
     CapsuleActionButton* retryButton() const { return m_retry; }
-    TextLabel* countdownLabel() const { return m_countdown; }
+    CountdownNumber* countdownLabel() const { return m_countdown; }
     PlainTextButton* skipButton() const { return m_skip; }
     // The ready badge's scale: it springs from nothing to full size when the badge first shows.
     double completionScale() const;
@@ -50,11 +53,11 @@ private:
     QWidget* m_failureView;
     QWidget* m_countdownView;
     DownloadRing* m_ring = nullptr;
-    TextLabel* m_tip = nullptr;
+    FadingText* m_tip = nullptr;
     PlainTextButton* m_cancel = nullptr;
     TextLabel* m_error = nullptr;
     CapsuleActionButton* m_retry = nullptr;
-    TextLabel* m_countdown = nullptr;
+    CountdownNumber* m_countdown = nullptr;
     PlainTextButton* m_skip = nullptr;
     AnimatedValue* m_completion;
     ScaleFadeEffect* m_badgeScale = nullptr;

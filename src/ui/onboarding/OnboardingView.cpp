@@ -114,7 +114,7 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     auto* column = new QVBoxLayout(m_frame);
     column->setContentsMargins(0, kDotsTop, 0, 0);
     column->setSpacing(0);
-    m_dots = new ProgressDots(OnboardingModel::kTotalSteps, m_frame);
+    m_dots = new ProgressDots(OnboardingModel::kTotalSteps, clock, m_animates, m_frame);
     column->addWidget(m_dots, 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_content = new QWidget(m_frame);
@@ -240,7 +240,8 @@ bool OnboardingView::isArriving() const {
             return true;
         }
     }
-    return m_iconCall.isPending() || m_leaving != nullptr || (m_page != nullptr && m_page->isMoving());
+    return m_iconCall.isPending() || m_leaving != nullptr || (m_page != nullptr && m_page->isMoving()) ||
+           m_dots->isMoving() || m_badge->isMoving();
 }
 
 double OnboardingView::slideProgress() const {

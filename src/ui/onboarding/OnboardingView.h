@@ -26,8 +26,9 @@ class WizardNavigationBar;
 // the left going back) as the old one slides out the other way, both fading; each page arrives in stages
 // (the icon springs in, then the headline, explanation and action area fade in), the icon's glow
 // breathes and two soft orbs drift behind the frame, recoloured over 0.8 s when the step's colour
-// changes. All of it moves only while the wizard is shown. Confetti falls over the frame while the
-// model's installation is celebrated.
+// changes; the step dots spring to the new step and the corner badge grows in and shrinks away. All of
+// it moves only while the wizard is shown. Confetti falls over the frame while the model's installation
+// is celebrated.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -74,8 +75,9 @@ public:
     double backgroundPhase() const;
     // Whether any of the wizard's own motion is running now.
     bool isAnimating() const;
-    // Whether the page shown is still arriving: its slide, its staged entrance or a motion of its own.
-    // The glow and the orbs go on for ever and do not count.
+    // Whether the page shown is still arriving: its slide, its staged entrance or a motion of its own, the
+    // dots springing to its step or the corner badge coming or going. The glow and the orbs go on for
+    // ever and do not count.
     bool isArriving() const;
     // The page change: 0 as the new page starts coming in, 1 once it is in place. The page that left
     // is kept, drawn going out, until then.

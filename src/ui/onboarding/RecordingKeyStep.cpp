@@ -2,7 +2,10 @@
 
 #include "hotkeys/HotkeyManager.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/KeyRoutePanel.h"
@@ -19,6 +22,8 @@ constexpr int kSpacing = 20;
 constexpr int kActionSpacing = 16;
 constexpr int kPickerWidth = 200;
 const QString kCustomShortcut = QStringLiteral("toggleMiniRecorder");
+// The recorder comes and goes from nearly its own size, as quickly as the keycap changes.
+constexpr double kRecorderScale = 0.95;
 }  // namespace
 
 const QList<HotkeyOption>& RecordingKeyStep::offeredKeys() {
@@ -49,6 +54,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_picker->setObjectName(QStringLiteral("recordingKeyPicker"));
     m_picker->setAccessibleName(QStringLiteral("Recording Key"));
     m_picker->setFixedWidth(kPickerWidth);
+    applyPickerColours();
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
     action->addLayout(pickerRow);
@@ -66,6 +72,13 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
                                           m_action);
         m_recorder->setObjectName(QStringLiteral("customShortcut"));
         action->addWidget(m_recorder, 0, Qt::AlignHCenter);
+        const AnimatedValue::Timing swap{Keycap::kCrossFadeSeconds, MotionCurves::easeInOut()};
+        m_recorderTransition = new ScaleFadeTransition(m_recorder, model.services().clock, model.animates(),
+                                                       ScaleFadeTransition::Look{.fromScale = kRecorderScale,
+                                                                                 .anchor = Qt::AlignCenter,
+                                                                                 .in = swap,
+                                                                                 .inSpring = std::nullopt,
+                                                                                 .out = swap});
     } else {
         m_picker->setEnabled(false);
     }
@@ -81,8 +94,24 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     refresh();
 }
 
+void RecordingKeyStep::applyPickerColours() {
+    QPalette colours = m_picker->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::PlaceholderText, palette().color(group, QPalette::ButtonText));
+    }
+    m_picker->setPalette(colours);
+}
+
+void RecordingKeyStep::changeEvent(QEvent* event) {
+    StepPage::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        applyPickerColours();
+    }
+}
+
 bool RecordingKeyStep::isMoving() const {
-    return m_keycap->isFading();
+    return StepPage::isMoving() || m_keycap->isFading() ||
+           (m_recorderTransition != nullptr && m_recorderTransition->isMoving());
 }
 
 HotkeyOption RecordingKeyStep::currentOption() const {
@@ -96,24 +125,23 @@ void RecordingKeyStep::fillPicker(HotkeyOption current) {
     for (const HotkeyOption option : offeredKeys()) {
         m_picker->addItem(HotkeyOptions::displayName(option), HotkeyOptions::rawValue(option));
     }
-    // A stored key the list does not offer (Fn, Left Alt) still shows as the choice.
-    if (!offeredKeys().contains(current)) {
-        m_picker->addItem(HotkeyOptions::displayName(current), HotkeyOptions::rawValue(current));
-    }
     m_picker->setCurrentIndex(m_picker->findData(HotkeyOptions::rawValue(current)));
 }
 
 void RecordingKeyStep::refresh() {
     const HotkeyOption current = currentOption();
-    if (m_picker->currentData().toString() != HotkeyOptions::rawValue(current) || m_picker->count() == 0 ||
-        m_picker->count() > offeredKeys().size()) {
+    if (m_picker->currentIndex() < 0 || m_picker->currentData().toString() != HotkeyOptions::rawValue(current) ||
+        m_picker->count() == 0) {
         fillPicker(current);
     }
+    // A stored key the list does not offer is no row of it: the closed menu names it, the keycap shows it,
+    // and any row chosen replaces it.
+    m_picker->setPlaceholderText(offeredKeys().contains(current) ? QString() : HotkeyOptions::displayName(current));
     m_keycap->setOption(current);
     m_routePanel->refresh(current, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
-    if (m_recorder != nullptr) {
-        m_recorder->setVisible(current == HotkeyOption::custom);
+    if (m_recorderTransition != nullptr) {
+        m_recorderTransition->setShown(current == HotkeyOption::custom);
     }
 }

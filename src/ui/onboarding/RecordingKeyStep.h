@@ -8,10 +8,14 @@
 class KeyRoutePanel;
 class Keycap;
 class QComboBox;
+class ScaleFadeTransition;
 class ShortcutRecorder;
 
 // Step 3: the recording key. A choice is stored at once through the hotkey manager (and works at once);
-// "Custom" shows the recorder of the custom dictation shortcut.
+// "Custom" shows the recorder of the custom dictation shortcut, which grows in from nearly its size as it
+// fades in (and goes the same way) while the wizard can be seen and the desktop wants animations. A stored
+// key the menu does not offer (Left Alt, Right Alt + Right Shift, none) shows on the keycap and as the
+// closed menu's text, without a row of its own: choosing any row replaces it.
 class RecordingKeyStep : public StepPage {
     Q_OBJECT
 
@@ -25,19 +29,26 @@ public:
     QComboBox* picker() const { return m_picker; }
     // Present only while the key is custom.
     ShortcutRecorder* recorder() const { return m_recorder; }
+    // Null where no hotkey manager runs.
+    ScaleFadeTransition* recorderTransition() const { return m_recorderTransition; }
     KeyRoutePanel* routePanel() const { return m_routePanel; }
     bool isMoving() const override;
 
 protected:
     void refresh() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     HotkeyOption currentOption() const;
     void fillPicker(HotkeyOption current);
+    // The closed menu names a key it does not offer in its ordinary text colour, not a placeholder's
+    // faint one: it is the key in use.
+    void applyPickerColours();
 
     Keycap* m_keycap;
     QComboBox* m_picker;
     QWidget* m_action;
     ShortcutRecorder* m_recorder = nullptr;
+    ScaleFadeTransition* m_recorderTransition = nullptr;
     KeyRoutePanel* m_routePanel;
 };

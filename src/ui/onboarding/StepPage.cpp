@@ -4,9 +4,12 @@
 #include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
+#include "ui/onboarding/SuccessBadge.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,8 +63,28 @@ TextLabel* StepPage::addBody(const QString& richText, int pixels) {
     return m_body;
 }
 
+void StepPage::addHeadlineWidget(QWidget* widget) {
+    m_headlineWidgets.append(widget);
+}
+
+void StepPage::addBodyWidget(QWidget* widget) {
+    m_bodyWidgets.append(widget);
+}
+
 void StepPage::addActionWidget(QWidget* widget) {
     m_actionWidgets.append(widget);
+}
+
+SuccessBadge* StepPage::addSuccessBadge(const QString& text) {
+    auto* badge = new SuccessBadge(text, m_model.services().clock, m_model.animates(), this);
+    badge->hide();
+    m_column->addWidget(badge, 0, Qt::AlignHCenter);
+    m_badges.append(badge);
+    return badge;
+}
+
+bool StepPage::isMoving() const {
+    return std::any_of(m_badges.begin(), m_badges.end(), [](const SuccessBadge* badge) { return badge->isMoving(); });
 }
 
 void StepPage::setEntrance(double iconScale, double iconOpacity, double headline, double body, double action) {
@@ -72,6 +95,12 @@ void StepPage::setEntrance(double iconScale, double iconOpacity, double headline
         m_headline->setOpacity(headline);
     }
     setWidgetOpacity(m_body, body);
+    for (QWidget* widget : m_headlineWidgets) {
+        setWidgetOpacity(widget, headline);
+    }
+    for (QWidget* widget : m_bodyWidgets) {
+        setWidgetOpacity(widget, body);
+    }
     for (QWidget* widget : m_actionWidgets) {
         setWidgetOpacity(widget, action);
     }

@@ -7,6 +7,7 @@ class GradientHeadline;
 class OnboardingModel;
 class QVBoxLayout;
 class StepIcon;
+class SuccessBadge;
 class TextLabel;
 
 // One page of the wizard: a centred column, 48 pixels in from either side, of the step icon, the
@@ -30,7 +31,7 @@ public:
     // The glow behind the icon breathes with this (0…1).
     void setPulse(double pulse);
     // Whether a motion of the page's own (not the wizard's entrance) is under way.
-    virtual bool isMoving() const { return false; }
+    virtual bool isMoving() const;
 
 protected:
     OnboardingModel& model() const { return m_model; }
@@ -42,8 +43,13 @@ protected:
     TextLabel* addBody(const QString& richText, int pixels = 13);
     // In from either side of the page (48 unless a page says otherwise).
     void setSideMargin(int margin);
-    // Widgets faded in with the action area.
+    // Widgets faded in with the headline, with the explanation, with the action area: a page without the
+    // usual icon and headline (the welcome) stages its own parts.
+    void addHeadlineWidget(QWidget* widget);
+    void addBodyWidget(QWidget* widget);
     void addActionWidget(QWidget* widget);
+    // The green confirmation of the page's task, centred in the column; hidden until shown.
+    SuccessBadge* addSuccessBadge(const QString& text);
 
     // Shows the state of the wizard; called on every change of it.
     virtual void refresh() {}
@@ -54,5 +60,8 @@ private:
     StepIcon* m_icon = nullptr;
     GradientHeadline* m_headline = nullptr;
     TextLabel* m_body = nullptr;
+    QList<QWidget*> m_headlineWidgets;
+    QList<QWidget*> m_bodyWidgets;
     QList<QWidget*> m_actionWidgets;
+    QList<SuccessBadge*> m_badges;
 };

@@ -1,12 +1,19 @@
 #include "ui/onboarding/SuccessBadge.h"
 
+#include "ui/common/AnimatedValue.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/Motion.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 constexpr int kSymbol = 20;
@@ -16,31 +23,93 @@ constexpr int kPadX = 20;
 constexpr int kPadY = 12;
 constexpr double kFillOpacity = 0.1;
 constexpr double kEdgeOpacity = 0.2;
+// The check mark swells by this share at the height of its bounce.
+constexpr double kBounceSwell = 0.25;
+// Room for the swollen check mark: the badge's edge never cuts it.
+constexpr int kSymbolRoom = 3;
 }  // namespace
 
-SuccessBadge::SuccessBadge(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
+SuccessBadge::SuccessBadge(const QString& text, Clock& clock, bool animates, QWidget* parent)
+    : QWidget(parent),
+      m_text(text),
+      m_transition(new ScaleFadeTransition(this, clock, animates,
+                                           ScaleFadeTransition::Look{.fromScale = 0.0,
+                                                                     .anchor = Qt::AlignCenter,
+                                                                     .in = Motion::fade(),
+                                                                     .inSpring = Motion::springBouncy(),
+                                                                     .out = Motion::fade(),
+                                                                     .drawsItself = true})),
+      m_bounce(new AnimatedValue(clock, 1.0, this)),
+      m_animates(animates) {
     setFont(TextStyles::systemFont(kTextPixels, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
+    connect(m_bounce, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SuccessBadge::setShown(bool shown) {
+    const bool changes = shown != m_transition->isShown();
+    m_transition->setShown(shown);
+    // The check mark bounces as the badge comes or goes, with it.
+    if (changes && m_transition->isMoving()) {
+        m_bounce->set(0.0);
+        m_bounce->animate(1.0, AnimatedValue::Timing{kBounceSeconds, QEasingCurve(QEasingCurve::Linear)});
+    }
+}
+
+bool SuccessBadge::isShown() const {
+    return m_transition->isShown();
+}
+
+bool SuccessBadge::isMoving() const {
+    return m_transition->isMoving() || m_bounce->isMoving();
+}
+
+double SuccessBadge::symbolScale() const {
+    const double t = std::clamp(m_bounce->value(), 0.0, 1.0);
+    // A swell and back, settling with a smaller second one: a bounce, not a pulse.
+    return 1.0 + kBounceSwell * std::sin(std::numbers::pi * 2 * t) * (1.0 - t) * (t < 0.5 ? 1.0 : 0.4);
+}
+
+double SuccessBadge::scale() const {
+    return m_transition->isMoving() ? std::max(m_transition->progress(), 0.0) : 1.0;
+}
+
+double SuccessBadge::opacity() const {
+    return m_transition->isMoving() ? std::clamp(m_transition->progress(), 0.0, 1.0) : 1.0;
 }
 
 QSize SuccessBadge::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {kPadX * 2 + kSymbol + kSpacing + metrics.horizontalAdvance(m_text),
-            kPadY * 2 + std::max(kSymbol, metrics.height())};
+    return {kPadX * 2 + kSymbol + kSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
+            kPadY * 2 + std::max(kSymbol, metrics.height()) + 2 * kBounceRoom};
 }
 
 void SuccessBadge::paintEvent(QPaintEvent*) {
+    const double grown = scale();
+    if (grown <= 0.0 || opacity() <= 0.0) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn scaled about its middle by hand, not through an effect: the page around it may be drawn
+    // through one as it slides in.
+    painter.setOpacity(opacity());
+    const QPointF middle = QRectF(rect()).center();
+    painter.translate(middle);
+    painter.scale(grown, grown);
+    painter.translate(-middle);
+    const QRect plate = rect().adjusted(kBounceRoom, kBounceRoom, -kBounceRoom, -kBounceRoom);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF capsule = QRectF(plate).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(QVColors::withAlpha(green, kFillOpacity));
     painter.setPen(QPen(QVColors::withAlpha(green, kEdgeOpacity), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const QRectF symbol(kPadX, (height() - kSymbol) / 2.0, kSymbol, kSymbol);
-    Symbol::paint(painter, QStringLiteral("checkmark.circle.fill"), symbol, green);
+    const QRectF symbol(plate.left() + kPadX, plate.top() + (plate.height() - kSymbol) / 2.0, kSymbol, kSymbol);
+    const double swell = kSymbol * std::min(symbolScale(), 1.0 + 2.0 * kSymbolRoom / kSymbol);
+    Symbol::paint(painter, QStringLiteral("checkmark.circle.fill"),
+                  QRectF(symbol.center().x() - swell / 2, symbol.center().y() - swell / 2, swell, swell), green);
     painter.setPen(green);
-    painter.drawText(QRectF(symbol.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_text);
+    painter.drawText(QRectF(symbol.right() + kSpacing, plate.top(), plate.width(), plate.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

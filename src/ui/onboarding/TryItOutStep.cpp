@@ -18,6 +18,9 @@ constexpr int kSpacing = 12;  // the design's 20 does not leave the editor room 
 constexpr int kRowSpacing = 6;
 constexpr int kKeyPixels = 13;
 constexpr int kEditorPixels = 15;
+// Four lines of the editor's 15-pixel type. The design's 120 does not fit: the wizard's frame is a fixed
+// 540 high, and with this desktop's fonts the step already fills it at 96 (the skip line sits right
+// above Back and Get Started); a longer first dictation scrolls in the editor.
 constexpr int kEditorHeight = 96;
 constexpr int kCardWidth = 480;
 constexpr int kCardPadding = 14;
@@ -67,7 +70,8 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { this->model().setTryItOutText(m_editor->toPlainText()); });
-    connect(&model, &OnboardingModel::editorFocusRequested, m_editor, [this] { m_editor->setFocus(Qt::OtherFocusReason); });
+    connect(&model, &OnboardingModel::editorFocusRequested, m_editor,
+            [this] { m_editor->setFocus(Qt::OtherFocusReason); });
     cardColumn->addWidget(m_editor);
     column()->addWidget(card, 0, Qt::AlignHCenter);
     addActionWidget(card);
@@ -94,8 +98,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     suggestions->addLayout(phraseRow);
     column()->addLayout(suggestions);
 
-    m_badge = new SuccessBadge(QStringLiteral("It works!"), this);
-    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_badge = addSuccessBadge(QStringLiteral("It works!"));
     m_skip = new PlainTextButton(
         QStringLiteral("Skip — I'll test later"), TextStyle::caption,
         [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::tertiary, palette); }, QString(), this);
@@ -108,6 +111,6 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
 
 void TryItOutStep::refresh() {
     m_key->setText(model().shortcutDisplayName());
-    m_badge->setVisible(model().hasTestedHotkey());
+    m_badge->setShown(model().hasTestedHotkey());
     m_skip->setVisible(!model().hasTestedHotkey());
 }

@@ -38,8 +38,8 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         const QString& trigger = OnboardingModel::shortcutTriggers.at(static_cast<size_t>(i));
         auto* row = new QHBoxLayout;
         row->setSpacing(kRowSpacing);
-        auto* label = new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption,
-                                    QVColors::Tone::primary, rows);
+        auto* label =
+            new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
         label->setColour(QVColors::hue(QVColors::Hue::green, palette()));
         label->setFixedWidth(kTriggerWidth);
@@ -57,9 +57,8 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         field->setPlaceholderText(placeholders.at(static_cast<size_t>(i)));
         field->setAccessibleName(trigger);
         field->setText(model.shortcutText(i));
-        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            this->model().setShortcutText(i, text);
-        });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { this->model().setShortcutText(i, text); });
         row->addWidget(field, 1);
         m_fields.at(static_cast<size_t>(i)) = field;
         rowsColumn->addLayout(row);
@@ -74,8 +73,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignCenter);
     column()->addWidget(caption);
-    m_badge = new SuccessBadge(QStringLiteral("Shortcuts saved!"), this);
-    column()->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_badge = addSuccessBadge(QStringLiteral("Shortcuts saved!"));
     m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
     m_error->setColour(QVColors::hue(QVColors::Hue::red, palette()));
     m_error->setWordWrap(true);
@@ -85,7 +83,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
 }
 
 void VoiceShortcutsStep::refresh() {
-    m_badge->setVisible(model().shortcutsSaved());
+    m_badge->setShown(model().shortcutsSaved());
     m_error->setText(model().shortcutsError());
     m_error->setVisible(!model().shortcutsError().isEmpty());
 }

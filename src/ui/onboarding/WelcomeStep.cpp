@@ -21,7 +21,7 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
     setObjectName(QStringLiteral("welcomeStep"));
     setSideMargin(kSideMargin);
 
-    auto* titles = new QWidget(this);
+    auto* titles = m_titles = new QWidget(this);
     auto* titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(kTitleSpacing);
@@ -31,11 +31,15 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
     tagline->setAlignment(Qt::AlignCenter);
     titleColumn->addWidget(tagline);
     column()->addWidget(titles);
+    // The welcome has no step icon: its title block arrives with the headlines of the other steps, the demo
+    // with their explanations and the pills with their actions.
+    addHeadlineWidget(titles);
 
     m_demo = new DemoLoop(model.services().clock, model.animates(), this);
     column()->addWidget(m_demo, 1);
+    addBodyWidget(m_demo);
 
-    auto* pills = new QWidget(this);
+    auto* pills = m_pills = new QWidget(this);
     auto* row = new QHBoxLayout(pills);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kPillSpacing);

@@ -223,7 +223,7 @@ TEST_F(OnboardingDesktopFlowTest, EveryStepForwardAndBackThenGetStartedStoresThe
     click(page<IndicatorsStep>()->stripCard()->toggle());
     clickContinue();
     ASSERT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::progress);
-    EXPECT_FALSE(view.downloadBadge()->isVisible());
+    EXPECT_FALSE(view.downloadBadge()->isShown()) << "the page shows the download: the badge goes";
     clickContinue();
     click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
     clickContinue();

@@ -12,11 +12,14 @@
 #include "platform/desktop/DictationCommand.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "recognition/TranscriptionModel.h"
+#include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SqliteProbe.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ScaleFadeEffect.h"
+#include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/ToggleSwitch.h"
@@ -27,10 +30,12 @@
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/ConfettiView.h"
+#include "ui/onboarding/CountdownNumber.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DemoLoop.h"
 #include "ui/onboarding/DictionaryPackStep.h"
 #include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/FadingText.h"
 #include "ui/onboarding/IndicatorCard.h"
 #include "ui/onboarding/IndicatorsStep.h"
 #include "ui/onboarding/KeyRoutePanel.h"
@@ -53,6 +58,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -920,6 +926,273 @@ TEST_F(OnboardingViewTest, EscapeOnAnOpenDropDownOnlyClosesIt) {
 
     key(Qt::Key_Escape);
     EXPECT_EQ(step(), Step::accessibility) << "with the drop-down closed, Escape goes back";
+}
+
+}  // namespace
+
+namespace {
+
+// The graphics effect a widget is drawn through now, of that kind, or null.
+template <typename Effect>
+Effect* drawnThrough(QWidget* widget) {
+    return qobject_cast<Effect*>(widget->graphicsEffect());
+}
+
+// The frame's own motions with the desktop's animations on: the dots spring to a new step, the corner
+// badge grows in from its corner and shrinks away; each ends where it was going, at once when the wizard
+// is hidden, and leaves nothing drawn through an effect.
+TEST_F(OnboardingViewTest, TheDotsSpringAndTheCornerBadgeComesAndGoes) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions slow;
+    slow.stallAfter = tinyModel().size() / 2;
+    serveModel(server, slow);
+    m_probes.animations = true;
+    OnboardingView& view = open();
+    ProgressDots* dots = view.dots();
+    BackgroundDownloadBadge* badge = view.downloadBadge();
+    EXPECT_FALSE(badge->isVisible());
+
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(model().installer().isDownloading());
+    EXPECT_TRUE(badge->isShown());
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_TRUE(badge->transition()->isMoving()) << "it grows in";
+    advance(0.05);
+    auto* growing = drawnThrough<ScaleFadeEffect>(badge);
+    ASSERT_NE(growing, nullptr);
+    EXPECT_GT(growing->scale(), 0.8);
+    EXPECT_LT(growing->scale(), 1.0);
+    EXPECT_GT(growing->opacity(), 0.0);
+    EXPECT_LT(growing->opacity(), 1.0);
+    advance(1.0);
+    EXPECT_FALSE(badge->transition()->isMoving());
+    EXPECT_EQ(badge->graphicsEffect(), nullptr);
+
+    clickContinue();
+    EXPECT_TRUE(dots->isMoving());
+    advance(0.1);
+    EXPECT_GT(dots->position(), 0.0);
+    EXPECT_LT(dots->position(), 1.0);
+    EXPECT_GT(dots->dotRect(1).width(), ProgressDots::kDot);
+    EXPECT_LT(dots->dotRect(1).width(), ProgressDots::kCurrentWidth);
+    // At rest before the granted microphone moves the wizard on by itself.
+    advance(OnboardingModel::kAutoAdvanceSeconds - 0.3);
+    EXPECT_FALSE(dots->isMoving());
+    EXPECT_EQ(dots->dotRect(1).width(), ProgressDots::kCurrentWidth);
+    EXPECT_EQ(dots->dotRect(0).width(), ProgressDots::kDot);
+
+    // On the model step the page shows the download itself: the badge shrinks away, and comes back after.
+    goTo(Step::model);
+    EXPECT_FALSE(badge->isShown());
+    EXPECT_TRUE(badge->isVisible()) << "still shrinking";
+    advance(1.0);
+    EXPECT_FALSE(badge->isVisible());
+    clickContinue();
+    EXPECT_TRUE(badge->isVisible());
+    advance(1.0);
+
+    // Hidden part-way, everything ends where it was going, and nothing ticks.
+    model().goBack();
+    EXPECT_TRUE(dots->isMoving());
+    view.hide();
+    EXPECT_FALSE(dots->isMoving());
+    EXPECT_EQ(dots->position(), Step::model);
+    EXPECT_FALSE(badge->isMoving());
+    EXPECT_FALSE(view.isAnimating());
+    server.release();
+}
+
+// A success badge grows in from nothing with a bounce as its task is done, its check mark bouncing once; a
+// page that opens with its task done shows it at once; with the desktop's animations off it simply shows.
+TEST_F(OnboardingViewTest, SuccessBadgesGrowInWithABounce) {
+    for (const bool animations : {true, false}) {
+        SCOPED_TRACE(animations ? "animations on" : "animations off");
+        m_probes.animations = animations;
+        OnboardingView& view = open();
+        goTo(Step::tryItOut);
+        advance(2.0);
+        SuccessBadge* badge = page<TryItOutStep>()->badge();
+        EXPECT_FALSE(badge->isVisible());
+
+        QTest::keyClicks(page<TryItOutStep>()->editor(), QStringLiteral("hello"));
+        EXPECT_TRUE(badge->isVisible());
+        if (animations) {
+            EXPECT_TRUE(badge->isMoving());
+            double largest = 0;
+            double symbol = 1;
+            for (int frame = 0; frame < 60; ++frame) {
+                advance(1.0 / 60);
+                largest = std::max(largest, badge->transition()->progress());
+                symbol = std::max(symbol, badge->symbolScale());
+            }
+            EXPECT_GT(largest, 1.0) << "it passes full size: a bounce";
+            EXPECT_GT(symbol, 1.0) << "the check mark bounces";
+            advance(2.0);
+        }
+        EXPECT_FALSE(badge->isMoving());
+        EXPECT_EQ(badge->graphicsEffect(), nullptr);
+        EXPECT_EQ(badge->symbolScale(), 1.0);
+        EXPECT_EQ(badge->scale(), 1.0);
+        EXPECT_EQ(badge->opacity(), 1.0);
+
+        // Back on the step later, the badge is simply there.
+        model().goBack();
+        advance(2.0);
+        model().goForward();
+        EXPECT_TRUE(page<TryItOutStep>()->badge()->isVisible());
+        EXPECT_FALSE(page<TryItOutStep>()->badge()->isMoving());
+        view.hide();
+    }
+}
+
+// The welcome has no step icon: its title block arrives as a headline does, the demo as an explanation
+// and the promises as the action area.
+TEST_F(OnboardingViewTest, TheWelcomeArrivesInStages) {
+    m_probes.animations = true;
+    open();
+    WelcomeStep* welcome = page<WelcomeStep>();
+    const auto opacity = [](QWidget* widget) {
+        auto* effect = drawnThrough<QGraphicsOpacityEffect>(widget);
+        return effect != nullptr ? effect->opacity() : 1.0;
+    };
+    EXPECT_EQ(opacity(welcome->titleBlock()), 0.0);
+    EXPECT_EQ(opacity(welcome->demo()), 0.0);
+    EXPECT_EQ(opacity(welcome->pillRow()), 0.0);
+    advance((OnboardingView::kBodyDelaySeconds + OnboardingView::kActionDelaySeconds) / 2);
+    EXPECT_GT(opacity(welcome->titleBlock()), 0.0);
+    EXPECT_GT(opacity(welcome->demo()), 0.0);
+    EXPECT_EQ(opacity(welcome->pillRow()), 0.0);
+    EXPECT_GT(opacity(welcome->titleBlock()), opacity(welcome->demo())) << "the title first";
+    advance(2.0);
+    for (QWidget* part : {welcome->titleBlock(), static_cast<QWidget*>(welcome->demo()), welcome->pillRow()}) {
+        EXPECT_EQ(part->graphicsEffect(), nullptr) << "at rest each part is drawn as it is";
+    }
+}
+
+// The model step's tip under the ring cross-fades to the next one while the download runs.
+TEST_F(OnboardingViewTest, TheModelStepsTipsCrossFade) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions slow;
+    slow.stallAfter = tinyModel().size() / 2;
+    serveModel(server, slow);
+    m_probes.animations = true;
+    OnboardingView& view = open();
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    goTo(Step::model);
+    advance(2.0);
+    ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+    ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+    FadingText* tip = modelStep->tipLabel();
+    const QString first = tip->text();
+    // The next tip comes five seconds after the page: a moment after it, it is coming in.
+    advance(OnboardingModel::kTipSeconds - 2.0 + 0.05);
+    EXPECT_NE(tip->text(), first);
+    EXPECT_TRUE(tip->isFading());
+    EXPECT_TRUE(modelStep->isMoving());
+    advance(1.0);
+    EXPECT_FALSE(tip->isFading());
+    EXPECT_EQ(tip->crossFade(), 1.0);
+    view.hide();
+    server.release();
+}
+
+// The countdown's number rolls when it changes while seen; the ring sweeps to a new share and counts to its
+// percentage; both end where they were going and then rest.
+TEST_F(OnboardingViewTest, TheCountdownRollsAndTheRingCounts) {
+    QWidget window;
+    window.resize(300, 300);
+    auto* countdown = new CountdownNumber(m_env.clock(), true, &window);
+    auto* ring = new DownloadRing(DownloadRing::Look{}, m_env.clock(), true, &window);
+    ring->move(0, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    countdown->setText(QStringLiteral("3"));
+    EXPECT_FALSE(countdown->isRolling()) << "the first number is simply there";
+    // Blue at the top, cyan at the bottom: both read as large type on the window in either appearance.
+    for (const char* mode : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(mode));
+        const QColor behind = countdown->palette().color(QPalette::Window);
+        EXPECT_GE(contrastRatio(countdown->topColour(), behind), 3.0) << mode;
+        EXPECT_GE(contrastRatio(countdown->bottomColour(), behind), 3.0) << mode;
+        EXPECT_NE(countdown->topColour(), countdown->bottomColour());
+    }
+    Appearance::apply(QStringLiteral("light"));
+    countdown->setText(QStringLiteral("2"));
+    EXPECT_TRUE(countdown->isRolling());
+    advance(0.1);
+    EXPECT_GT(countdown->roll(), 0.0);
+    EXPECT_LT(countdown->roll(), 1.0);
+    advance(2.0);
+    EXPECT_FALSE(countdown->isRolling());
+    EXPECT_EQ(countdown->roll(), 1.0);
+
+    ring->setProgress(0.1);
+    EXPECT_EQ(ring->numberText(), QStringLiteral("10%")) << "the first share is simply there";
+    ring->setProgress(0.5);
+    EXPECT_TRUE(ring->isMoving());
+    advance(DownloadRing::kCountSeconds / 2);
+    const int counted = ring->numberText().chopped(1).toInt();
+    EXPECT_GT(counted, 10);
+    EXPECT_LT(counted, 50);
+    EXPECT_GT(ring->shownProgress(), 0.1);
+    EXPECT_LT(ring->shownProgress(), 0.5);
+    advance(1.0);
+    EXPECT_EQ(ring->numberText(), QStringLiteral("50%"));
+    EXPECT_EQ(ring->shownProgress(), 0.5);
+    EXPECT_FALSE(ring->isMoving());
+
+    // Hidden part-way: the end at once.
+    ring->setProgress(0.9);
+    countdown->setText(QStringLiteral("1"));
+    window.hide();
+    EXPECT_EQ(ring->numberText(), QStringLiteral("90%"));
+    EXPECT_EQ(ring->shownProgress(), 0.9);
+    EXPECT_FALSE(countdown->isRolling());
+    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+}
+
+// The key step: "Custom" brings the shortcut's recorder in with a scale-and-fade and takes it away the same
+// way; a stored key the menu does not offer shows on the keycap and as the closed menu's text, with no
+// row of its own, and any row chosen replaces it.
+TEST_F(OnboardingViewTest, TheRecorderComesAndGoesAndAKeyTheMenuDoesNotOfferShowsWithoutARow) {
+    m_env.hotkeys().setSelectedHotkey1(HotkeyOption::leftOption);
+    m_probes.animations = true;
+    open();
+    goTo(Step::recordingKey);
+    advance(2.0);
+    RecordingKeyStep* keyStep = page<RecordingKeyStep>();
+    QComboBox* picker = keyStep->picker();
+    EXPECT_EQ(keyStep->keycap()->option(), HotkeyOption::leftOption);
+    EXPECT_EQ(picker->count(), RecordingKeyStep::offeredKeys().size()) << "no row of its own";
+    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(picker->placeholderText(), HotkeyOptions::displayName(HotkeyOption::leftOption));
+    EXPECT_FALSE(keyStep->recorder()->isVisible());
+
+    const int custom = static_cast<int>(RecordingKeyStep::offeredKeys().indexOf(HotkeyOption::custom));
+    picker->setCurrentIndex(custom);
+    Q_EMIT picker->activated(custom);
+    EXPECT_EQ(m_env.hotkeys().selectedHotkey1(), HotkeyOption::custom);
+    EXPECT_TRUE(picker->placeholderText().isEmpty());
+    EXPECT_TRUE(keyStep->recorder()->isVisible());
+    EXPECT_TRUE(keyStep->recorderTransition()->isMoving());
+    advance(Keycap::kCrossFadeSeconds / 2);
+    auto* effect = drawnThrough<ScaleFadeEffect>(keyStep->recorder());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_GT(effect->scale(), 0.95);
+    EXPECT_LT(effect->scale(), 1.0);
+    advance(1.0);
+    EXPECT_EQ(keyStep->recorder()->graphicsEffect(), nullptr);
+
+    picker->setCurrentIndex(1);
+    Q_EMIT picker->activated(1);
+    EXPECT_EQ(m_env.hotkeys().selectedHotkey1(), HotkeyOption::rightOption);
+    EXPECT_EQ(picker->count(), RecordingKeyStep::offeredKeys().size());
+    EXPECT_TRUE(keyStep->recorder()->isVisible()) << "still going";
+    advance(1.0);
+    EXPECT_FALSE(keyStep->recorder()->isVisible());
+    EXPECT_FALSE(m_view->isAnimating() && keyStep->isMoving());
 }
 
 }  // namespace

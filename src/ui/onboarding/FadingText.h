@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class AnimatedValue;
+class Clock;
+
+// Centred lines of text, wrapped to the widget's width, that give way to a new text by a cross-fade (the
+// wizard's short fade) while the wizard can be seen and the desktop wants animations, and at once
+// otherwise: the model step's tip under the ring.
+class FadingText : public QWidget {
+    Q_OBJECT
+
+public:
+    FadingText(Clock& clock, bool animates, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // How far the new text has come in (1: only it shows).
+    double crossFade() const;
+    bool isFading() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int textHeight(const QString& text, int width) const;
+
+    QString m_text;
+    QString m_previous;
+    AnimatedValue* m_fade;
+    bool m_animates;
+};
