@@ -24,13 +24,11 @@ void CountingFigure::setValue(double value) {
     if (m_hasValue && value == m_target) {
         return;
     }
-    const bool counts = m_hasValue && m_animates && DesktopMotion::isSeen(m_widget);
+    const bool counts = m_hasValue && m_animates;
     m_hasValue = true;
     m_target = value;
-    if (counts) {
-        m_shown->animate(value, AnimatedValue::Timing{m_seconds, MotionCurves::easeInOut()});
-    } else {
-        m_shown->set(value);
+    if (!DesktopMotion::move(*m_shown, value, AnimatedValue::Timing{m_seconds, MotionCurves::easeInOut()}, counts,
+                             m_widget)) {
         show(value);
     }
 }

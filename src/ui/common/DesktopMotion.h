@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/common/AnimatedValue.h"
+
+#include <optional>
+
 class QWidget;
 struct ViewEnvironment;
 
@@ -15,5 +19,12 @@ bool wanted(const ViewEnvironment& environment);
 // Whether `widget` is on screen now: shown, and its window not minimized (a minimized window's widgets
 // still count as visible to Qt).
 bool isSeen(const QWidget* widget);
+
+// Moves `value` to `target` (from `from` when given) as `timing` or `spring` says when `animates` and
+// `widget` is seen; otherwise puts it there at once. Returns whether it moves.
+bool move(AnimatedValue& value, double target, const AnimatedValue::Timing& timing, bool animates,
+          const QWidget* widget, std::optional<double> from = std::nullopt);
+bool move(AnimatedValue& value, double target, const AnimatedValue::Spring& spring, bool animates,
+          const QWidget* widget, std::optional<double> from = std::nullopt);
 
 }  // namespace DesktopMotion

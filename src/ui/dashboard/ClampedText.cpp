@@ -46,12 +46,8 @@ void ClampedText::setExpanded(bool expanded) {
         return;
     }
     m_expanded = expanded;
-    const double target = expanded ? 1.0 : 0.0;
-    if (m_animates && DesktopMotion::isSeen(this)) {
-        m_unfold->animate(target, AnimatedValue::Timing{kUnfoldSeconds, MotionCurves::easeInOut()});
-    } else {
-        m_unfold->set(target);
-    }
+    DesktopMotion::move(*m_unfold, expanded ? 1.0 : 0.0,
+                        AnimatedValue::Timing{kUnfoldSeconds, MotionCurves::easeInOut()}, m_animates, this);
     updateGeometry();
     update();
     Q_EMIT expandedChanged();

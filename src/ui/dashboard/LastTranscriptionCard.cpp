@@ -175,11 +175,8 @@ void LastTranscriptionCard::highlight() {
 }
 
 void LastTranscriptionCard::fadeBorder(double target) {
-    if (m_services.animates && DesktopMotion::isSeen(this)) {
-        m_borderOpacity->animate(target, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()});
-    } else {
-        m_borderOpacity->set(target);
-    }
+    DesktopMotion::move(*m_borderOpacity, target, AnimatedValue::Timing{kHighlightSeconds, MotionCurves::easeOut()},
+                        m_services.animates, this);
 }
 
 void LastTranscriptionCard::copy() {
@@ -209,12 +206,8 @@ void LastTranscriptionCard::setCopied(bool copied) {
     } else {
         m_copy->setContent(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent);
     }
-    if (m_services.animates && DesktopMotion::isSeen(this)) {
-        m_copiedSwap->set(0.0);
-        m_copiedSwap->animate(1.0, AnimatedValue::Timing{kCopiedSwapSeconds, MotionCurves::easeInOut()});
-    } else {
-        m_copiedSwap->set(1.0);
-    }
+    DesktopMotion::move(*m_copiedSwap, 1.0, AnimatedValue::Timing{kCopiedSwapSeconds, MotionCurves::easeInOut()},
+                        m_services.animates, this, 0.0);
 }
 
 void LastTranscriptionCard::viewInHistory() {

@@ -43,12 +43,7 @@ void CountdownNumber::setText(const QString& text) {
     m_previous = m_text;
     m_text = text;
     setAccessibleName(text);
-    if (m_animates && !m_previous.isEmpty() && DesktopMotion::isSeen(this)) {
-        m_roll->set(0.0);
-        m_roll->animate(1.0, kRollSpring);
-    } else {
-        m_roll->set(1.0);
-    }
+    DesktopMotion::move(*m_roll, 1.0, kRollSpring, m_animates && !m_previous.isEmpty(), this, 0.0);
     update();
 }
 

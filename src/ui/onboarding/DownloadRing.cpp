@@ -36,13 +36,11 @@ void DownloadRing::setProgress(double progress) {
     if (progress == m_progress) {
         return;
     }
-    const bool sweeps = m_progress > 0 && progress > 0 && m_animates && DesktopMotion::isSeen(this);
+    // The first share is simply there: the waiting arc has nothing to sweep from.
+    const bool sweeps = m_progress > 0 && progress > 0 && m_animates;
     m_progress = progress;
-    if (sweeps) {
-        m_arc->animate(progress, AnimatedValue::Timing{kSweepSeconds, MotionCurves::easeInOut()});
-    } else {
-        m_arc->set(progress);
-    }
+    DesktopMotion::move(*m_arc, progress, AnimatedValue::Timing{kSweepSeconds, MotionCurves::easeInOut()}, sweeps,
+                        this);
     // The waiting arc has no number: the first share's number comes in as it is, and later ones count.
     if (progress <= 0) {
         m_number->clear();

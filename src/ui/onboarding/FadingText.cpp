@@ -34,12 +34,7 @@ void FadingText::setText(const QString& text) {
     m_previous = m_text;
     m_text = text;
     setAccessibleName(text);
-    if (m_animates && !m_previous.isEmpty() && DesktopMotion::isSeen(this)) {
-        m_fade->set(0.0);
-        m_fade->animate(1.0, Motion::fade());
-    } else {
-        m_fade->set(1.0);
-    }
+    DesktopMotion::move(*m_fade, 1.0, Motion::fade(), m_animates && !m_previous.isEmpty(), this, 0.0);
     updateGeometry();
     update();
 }

@@ -276,15 +276,14 @@ void SettingsView::showContent(bool animated) {
     m_scroll->setWidget(page);
     m_content = next;
 
-    if (animated && m_animates && DesktopMotion::isSeen(this)) {
+    const bool fades = animated && m_animates && DesktopMotion::isSeen(this);
+    if (fades) {
         auto* fade = new QGraphicsOpacityEffect(page);
         fade->setOpacity(0.0);
         page->setGraphicsEffect(fade);
-        m_tabFade->set(0.0);
-        m_tabFade->animate(1.0, AnimatedValue::Timing{kTabFadeSeconds, MotionCurves::easeInOut()});
-    } else {
-        m_tabFade->set(1.0);
     }
+    DesktopMotion::move(*m_tabFade, 1.0, AnimatedValue::Timing{kTabFadeSeconds, MotionCurves::easeInOut()}, fades, this,
+                        0.0);
 }
 
 QWidget* SettingsView::buildTab(SettingsTab tab) {
