@@ -1,16 +1,19 @@
 // The whole road of a dictation as a user makes one, judged where the user judges it: from the moment the
 // recording key is let go to the last word in another program's field. The real quelvox process runs on
 // the session's X display with its own home, qv-target has the keyboard focus, flite's voice says a
-// 4–5 s sentence into the pipe microphone at the pace of speech while Right Control is held through
-// XTest. Each case is the median of five dictations:
-//   - System Speech, cold: the first dictation after Quelvox started (a new process each time);
+// 4–5 s sentence (or a 1–2 s one) into the pipe microphone at the pace of speech while Right Control is
+// held through XTest. Each case is the median of five dictations:
+//   - System Speech, cold: the first dictation after Quelvox started (a new process each time), once the
+//     start has settled: the recogniser it prepares at start is in, as it is for a user who dictates a
+//     few seconds after logging in;
 //   - System Speech, warm: later dictations of one process;
+//   - the same with the short sentence, where a recogniser still loading would show most;
 //   - whisper.cpp with the shared test model, cold and warm the same way.
 // Where the time went comes from Quelvox's own log (its timestamps and the phase times it writes), in
 // milliseconds after the release: the stop seen, the recording closed, recognised, cleaned, saved, the
 // paste begun, the text typed; whisper's own decode time and the recogniser's load where they happen.
-// Beside them, Quelvox's resident memory once started and after each dictation, and the most it had
-// resident by then (the recogniser stays loaded from a dictation on).
+// Beside them, Quelvox's resident memory once started, once its recogniser is prepared and after each
+// dictation, and the most it had resident by then (the recogniser stays loaded from the start on).
 //
 // Runs inside scripts/test-session (make bench).
 #include "ProcessMemory.h"
@@ -43,8 +46,11 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+const QString kShortSentence = QStringLiteral("Call me when you get home.");
 const QString kWhisperModel = QStringLiteral("for-tests-ggml-tiny.en");
 constexpr int kDictations = 5;
+// A start settles within this: the recogniser chosen is loaded in the background (seconds on a busy machine).
+constexpr auto kPreparedWithin = 60s;
 // Once the text is typed, no key of it is still on its way after this.
 constexpr auto kTypingSettles = 300ms;
 // A pipeline that saved its entry and pastes nothing within this had no words to paste.
@@ -54,9 +60,10 @@ constexpr auto kNoPasteAfterSave = 2s;
 struct Dictation {
     std::optional<double> words;  // the last change of the field; none when no words came
     QMap<QString, double> phases;
-    // Quelvox's memory in megabytes: resident once started, before any dictation of its process; resident
-    // after this dictation; the most it had resident by then.
+    // Quelvox's memory in megabytes: resident once started, and once its recogniser was prepared, before
+    // any dictation of its process; resident after this dictation; the most it had resident by then.
     double startedMB = 0;
+    double preparedMB = 0;
     double afterMB = 0;
     double peakMB = 0;
 };
@@ -64,6 +71,7 @@ struct Dictation {
 struct Setup {
     QString modelName;  // as stored under "SelectedTranscriptionModel"
     QString modelFile;  // a whisper.cpp model to put in the models folder; empty for System Speech
+    QString sentence = kSentence;
 };
 
 qint64 steadyNanoseconds() {
@@ -74,9 +82,10 @@ qint64 steadyNanoseconds() {
 // The milliseconds after `released` at which each log line of interest was written, and the phase times
 // the lines themselves carry.
 QMap<QString, double> phasesFromLog(const QByteArray& log, const QDateTime& released) {
-    static const QRegularExpression line(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) \w+ (\S+): (.*)$)"));
-    static const QRegularExpression steps(QStringLiteral(
-        R"(recording closed (\d+) ms, recognised (\d+) ms, cleaned (\d+) ms, saved (\d+) ms)"));
+    static const QRegularExpression line(
+        QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) \w+ (\S+): (.*)$)"));
+    static const QRegularExpression steps(
+        QStringLiteral(R"(recording closed (\d+) ms, recognised (\d+) ms, cleaned (\d+) ms, saved (\d+) ms)"));
     static const QRegularExpression whisper(QStringLiteral(R"(whisper_full phases: total=([\d.]+)s)"));
     static const QRegularExpression load(QStringLiteral(R"(Recogniser loaded in (\d+) ms)"));
     QMap<QString, double> phases;
@@ -112,7 +121,7 @@ QMap<QString, double> phasesFromLog(const QByteArray& log, const QDateTime& rele
 
 class Road {
 public:
-    explicit Road(const Setup& setup) {
+    explicit Road(const Setup& setup) : m_whisper(!setup.modelFile.isEmpty()) {
         const QString config = m_home.filePath(QStringLiteral("config/com.quelvox.app"));
         QDir().mkpath(config);
         QFile settings(config + QStringLiteral("/defaults.json"));
@@ -127,7 +136,7 @@ public:
             QDir().mkpath(models);
             QFile::copy(setup.modelFile, models + QLatin1Char('/') + setup.modelName + QStringLiteral(".bin"));
         }
-        m_speech = fliteSpeech(kSentence, m_home.path());
+        m_speech = fliteSpeech(setup.sentence, m_home.path());
         const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
         if (!fifo.isEmpty()) {
             m_microphone = std::make_unique<PacedMicrophone>(fifo.toStdString());
@@ -145,14 +154,21 @@ public:
         return std::nullopt;
     }
 
-    // Starts Quelvox afresh and focuses the field once it is up.
+    // Starts Quelvox afresh and waits until its start has settled: triggers ready, recogniser prepared.
     std::optional<QString> launch() {
         m_quelvox.reset();
         m_quelvox = std::make_unique<QuelvoxProcess>(m_home);
         if (!m_quelvox->logged(QStringLiteral("Triggers ready"))) {
             return QStringLiteral("Quelvox did not start");
         }
-        m_startedMB = processMegabytes(QString::number(m_quelvox->processId()), "VmRSS");
+        const QString pid = QString::number(m_quelvox->processId());
+        m_startedMB = processMegabytes(pid, "VmRSS");
+        const QString prepared = m_whisper ? QStringLiteral("Model loaded:") : QStringLiteral("Recogniser loaded");
+        if (!m_quelvox->logged(prepared, kPreparedWithin)) {
+            return QStringLiteral("the recogniser was not prepared at start:\n") +
+                   QString::fromUtf8(m_quelvox->output());
+        }
+        m_preparedMB = processMegabytes(pid, "VmRSS");
         return std::nullopt;
     }
 
@@ -184,6 +200,7 @@ public:
         dictation.phases = phasesFromLog(m_quelvox->output().mid(mark), releasedAt);
         const QString pid = QString::number(m_quelvox->processId());
         dictation.startedMB = m_startedMB;
+        dictation.preparedMB = m_preparedMB;
         dictation.afterMB = processMegabytes(pid, "VmRSS");
         dictation.peakMB = processMegabytes(pid, "VmHWM");
         return dictation;
@@ -196,7 +213,9 @@ private:
     XTestInput m_keyboard;
     QvTarget m_target;
     std::unique_ptr<QuelvoxProcess> m_quelvox;
+    bool m_whisper = false;
     double m_startedMB = 0;
+    double m_preparedMB = 0;
 };
 
 double median(std::vector<double> values) {
@@ -249,6 +268,7 @@ void runRoad(benchmark::State& state, const Setup& setup, bool cold) {
             phases[it.key()].push_back(it.value());
         }
         phases[QStringLiteral("rss_started_MB")].push_back(dictation.startedMB);
+        phases[QStringLiteral("rss_prepared_MB")].push_back(dictation.preparedMB);
         phases[QStringLiteral("rss_after_dictation_MB")].push_back(dictation.afterMB);
         phases[QStringLiteral("rss_peak_MB")].push_back(dictation.peakMB);
     }
@@ -268,6 +288,12 @@ void BM_SystemSpeechCold(benchmark::State& state) {
 void BM_SystemSpeechWarm(benchmark::State& state) {
     runRoad(state, {QStringLiteral("apple-speech"), {}}, false);
 }
+void BM_SystemSpeechShortCold(benchmark::State& state) {
+    runRoad(state, {QStringLiteral("apple-speech"), {}, kShortSentence}, true);
+}
+void BM_SystemSpeechShortWarm(benchmark::State& state) {
+    runRoad(state, {QStringLiteral("apple-speech"), {}, kShortSentence}, false);
+}
 void BM_WhisperTestModelCold(benchmark::State& state) {
     runRoad(state, {kWhisperModel, QStringLiteral(QUELVOX_FIXTURES_DIR "/speech/for-tests-ggml-tiny.en.bin")}, true);
 }
@@ -279,6 +305,8 @@ void BM_WhisperTestModelWarm(benchmark::State& state) {
 
 BENCHMARK(BM_SystemSpeechCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SystemSpeechWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemSpeechShortCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemSpeechShortWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhisperTestModelCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhisperTestModelWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "insertion/AppProfileManager.h"
 #include "insertion/CursorPaster.h"
 #include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/Permissions.h"
 #include "polish/LocalPolishService.h"
 #include "ui/main/AppIcon.h"
@@ -127,6 +128,19 @@ void StandardDictationPeers::showToast(const QString& message, NotificationType 
 MicrophonePermission StandardDictationPeers::microphonePermission() {
     return Permissions::microphoneAvailable(AudioDeviceManager::shared().hal()) ? MicrophonePermission::authorized
                                                                                 : MicrophonePermission::denied;
+}
+
+QString StandardDictationPeers::microphoneProblem() {
+    const PermissionChecks::Check check = PermissionChecks::microphone(AudioDeviceManager::shared().hal());
+    if (check.missing.contains(PermissionChecks::Reason::noSoundServer)) {
+        return QStringLiteral("Nothing records: no sound server answers. Start PulseAudio or PipeWire.");
+    }
+    if (check.missing.contains(PermissionChecks::Reason::noMicrophone)) {
+        return QStringLiteral(
+            "Nothing records: no microphone found. Plug one in or switch it on in your sound "
+            "settings.");
+    }
+    return {};
 }
 
 QCoro::Task<bool> StandardDictationPeers::requestMicrophoneAccess() {

@@ -43,6 +43,7 @@ public:
     void bootstrapStatistics(const QList<Transcription*>& completeEntries) override;
     void showToast(const QString& message, NotificationType type, double seconds) override;
     MicrophonePermission microphonePermission() override;
+    QString microphoneProblem() override;
     QCoro::Task<bool> requestMicrophoneAccess() override;
     void openMicrophoneSettings() override;
     void activateApplication() override;

@@ -63,6 +63,9 @@ public:
 
     // The desktop: microphone access, this app's windows and icon.
     virtual MicrophonePermission microphonePermission() = 0;
+    // Why nothing can be recorded, in the user's words, when the permission is not there; empty when
+    // the desktop does not say.
+    virtual QString microphoneProblem() { return {}; }
     virtual QCoro::Task<bool> requestMicrophoneAccess() = 0;
     virtual void openMicrophoneSettings() = 0;
     virtual void activateApplication() = 0;

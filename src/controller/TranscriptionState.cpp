@@ -21,6 +21,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
 
 namespace {
@@ -102,8 +104,9 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
     refreshAllAvailableModels();
     loadCurrentTranscriptionModel();
 
-    // The system speech engine loads when the first recording starts, not before: it may never be used.
-    prepareCurrentModelInBackground(ModelProviders::local);
+    // The chosen recogniser is loaded now, in the background, and kept: the first dictation after a start
+    // is as quick as the next instead of waiting for the load.
+    prepareCurrentModelInBackground();
 }
 
 TranscriptionState::~TranscriptionState() = default;
@@ -115,12 +118,8 @@ void TranscriptionState::createDirectoryIfNeeded(const QString& folder) {
     }
 }
 
-void TranscriptionState::prepareCurrentModelInBackground(ModelProviders providers) {
-    if (!m_currentTranscriptionModel ||
-        (providers == ModelProviders::local && m_currentTranscriptionModel->provider() != ModelProvider::local)) {
-        return;
-    }
-    if (!m_serviceRegistry) {
+void TranscriptionState::prepareCurrentModelInBackground() {
+    if (!m_currentTranscriptionModel || !m_serviceRegistry) {
         return;
     }
     // The registry loads on its own executor; the call only hands it the model. The registry lives as
@@ -311,20 +310,17 @@ bool TranscriptionState::isAfterIdle() const {
 }
 
 bool TranscriptionState::hasUsableModel() const {
-    if (!m_currentTranscriptionModel) {
-        return false;
-    }
-    if (m_currentTranscriptionModel->provider() != ModelProvider::local) {
+    return m_currentTranscriptionModel && isUsable(*m_currentTranscriptionModel);
+}
+
+bool TranscriptionState::isUsable(const TranscriptionModel& model) const {
+    if (model.provider() != ModelProvider::local) {
         return true;
     }
     // A selected local model whose file is not there would record a whole dictation and then fail.
-    const QString name = m_currentTranscriptionModel->name();
-    for (const WhisperModel& file : m_availableModels) {
-        if (file.name == name && QFileInfo::exists(file.url)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(m_availableModels.cbegin(), m_availableModels.cend(), [&](const WhisperModel& file) {
+        return file.name == model.name() && QFileInfo::exists(file.url);
+    });
 }
 
 void TranscriptionState::deleteFile(const QString& path) const {

@@ -171,6 +171,10 @@ public:
     const QList<TranscriptionModel>& allAvailableModels() const { return m_allAvailableModels; }
     const std::optional<TranscriptionModel>& currentTranscriptionModel() const { return m_currentTranscriptionModel; }
     bool isModelLoaded() const { return m_isModelLoaded; }
+    // Whether a dictation could run on the model now: a local model needs its file on disk.
+    bool isUsable(const TranscriptionModel& model) const;
+    // The same for the current model; false when there is none.
+    bool hasUsableModel() const;
     const std::optional<WhisperModel>& loadedLocalModel() const { return m_loadedLocalModel; }
 
     void loadAvailableModels();
@@ -186,8 +190,13 @@ public:
     virtual QCoro::Task<> downloadModel(LocalModel model);
     // Ends a running download of the model; no note, and its partial files are deleted.
     void cancelDownload(const QString& name);
+    // What an import came to: the name of the model now in the models folder, or why there is none.
+    struct ImportOutcome {
+        std::optional<QString> modelName;
+        QString failure;
+    };
     // Copies a model file the user picked into the models folder, after checking it.
-    QCoro::Task<> importLocalModel(QString path);
+    QCoro::Task<ImportOutcome> importLocalModel(QString path);
     // Deletes a model file (or link) of the models folder and its encoder folder. False when nothing
     // was deleted: the file is gone or outside the folder, or it is the model of a running dictation.
     QCoro::Task<bool> deleteModel(WhisperModel model);
@@ -240,11 +249,10 @@ private:
     void clearActiveApp();
     void createDirectoryIfNeeded(const QString& folder);
     void handleSystemWake();
-    enum class ModelProviders { local, all };
-    // Has the registry load the current model's engine, when its provider is among `providers`.
-    void prepareCurrentModelInBackground(ModelProviders providers);
-    // Whether the current model can run now: a local model needs its file.
-    bool hasUsableModel() const;
+    // The note and the toast of a start that has no microphone to record.
+    void refuseWithoutMicrophone();
+    // Has the registry load the current model's engine, which keeps it.
+    void prepareCurrentModelInBackground();
     double secondsSince(const QDateTime& moment) const;
     bool isAfterIdle() const;
     void deleteFile(const QString& path) const;

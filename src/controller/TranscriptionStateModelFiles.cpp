@@ -269,10 +269,10 @@ void TranscriptionState::cancelDownload(const QString& name) {
     m_modelDownloader->cancel(QDir(m_modelsDirectory).filePath(name + QStringLiteral("-encoder.mlmodelc.zip")));
 }
 
-QCoro::Task<> TranscriptionState::importLocalModel(QString path) {
+QCoro::Task<TranscriptionState::ImportOutcome> TranscriptionState::importLocalModel(QString path) {
     const QFileInfo picked(path);
     if (picked.suffix().toLower() != QLatin1String("bin")) {
-        co_return;
+        co_return ImportOutcome{std::nullopt, QStringLiteral("Not a model file: whisper models end in .bin")};
     }
     const QString name = picked.completeBaseName();
     const QString fileName = name + QStringLiteral(".bin");
@@ -281,31 +281,28 @@ QCoro::Task<> TranscriptionState::importLocalModel(QString path) {
         qCCritical(lcModelFiles).noquote() << "Failed to import local model:" << reason;
         m_notes.showNotification(QStringLiteral("Failed to import model: ") + reason, NotificationType::error,
                                  kFailureNoteSeconds);
+        return ImportOutcome{std::nullopt, reason};
     };
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || m_runningDownloads.contains(name)) {
-        m_notes.showNotification(QStringLiteral("A model named %1 already exists").arg(fileName),
-                                 NotificationType::warning, kClashNoteSeconds);
-        co_return;
+        const QString clash = QStringLiteral("A model named %1 already exists").arg(fileName);
+        m_notes.showNotification(clash, NotificationType::warning, kClashNoteSeconds);
+        co_return ImportOutcome{std::nullopt, clash};
     }
     if (!picked.isFile() || !picked.isReadable()) {
-        failed(QStringLiteral("The file cannot be read"));
-        co_return;
+        co_return failed(QStringLiteral("The file cannot be read"));
     }
     if (!QDir().mkpath(m_modelsDirectory)) {
-        failed(QStringLiteral("The models folder cannot be created"));
-        co_return;
+        co_return failed(QStringLiteral("The models folder cannot be created"));
     }
     const qint64 available = m_modelDownloader->freeSpace(m_modelsDirectory);
     if (available >= 0 && available < picked.size() + ModelDownloader::kFreeSpaceMargin) {
-        failed(QStringLiteral("Not enough free disk space"));
-        co_return;
+        co_return failed(QStringLiteral("Not enough free disk space"));
     }
 
     QFuture<std::optional<QString>> copying = QtConcurrent::run(&copyModelFile, picked.absoluteFilePath(), target);
     const std::optional<QString> problem = co_await copying;
     if (problem) {
-        failed(*problem);
-        co_return;
+        co_return failed(*problem);
     }
 
     WhisperModel record;
@@ -320,6 +317,7 @@ QCoro::Task<> TranscriptionState::importLocalModel(QString path) {
         Q_EMIT allAvailableModelsChanged();
     }
     m_notes.showNotification(QStringLiteral("Imported ") + fileName, NotificationType::success, kSuccessNoteSeconds);
+    co_return ImportOutcome{name, QString()};
 }
 
 QCoro::Task<bool> TranscriptionState::deleteModel(WhisperModel model) {

@@ -2,8 +2,8 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "platform/base/Logging.h"
-#include "platform/base/RegularFile.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 
@@ -133,4 +133,6 @@ void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& 
     }
     qCInfo(lcTranscriptionState).noquote() << "selected model" << model.name();
     m_notifications.post(AppNotifications::makeDidChangeModel(model.name()));
+    // Ready before the next dictation needs it, as the model chosen at start is.
+    prepareCurrentModelInBackground();
 }

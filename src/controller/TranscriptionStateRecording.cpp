@@ -1,6 +1,5 @@
 // Triggers, the start and stop of a recording, cancel, dismissal and the recorder panels.
 #include "audio/Recorder.h"
-#include "platform/audio/LiveAudioFeed.h"
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
@@ -8,6 +7,7 @@
 #include "core/RecorderPanel.h"
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
+#include "platform/audio/LiveAudioFeed.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -23,6 +23,9 @@ QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
 namespace {
 
 const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
+const QString kMicrophoneRequired = QStringLiteral("Microphone access is required to record");
+// Long enough to read the cause and what to do about it.
+constexpr double kMicrophoneToastSeconds = 5.0;
 const QString kAutoLearnKey = QStringLiteral("AutoLearnCorrections");
 
 }  // namespace
@@ -82,6 +85,13 @@ QCoro::Task<> TranscriptionState::toggleRecord() {
     co_await start;
 }
 
+void TranscriptionState::refuseWithoutMicrophone() {
+    m_notes.showNotification(kMicrophoneRequired, NotificationType::error, 3.0);
+    // Said at every press, on screen: the user may have gone past the wizard's microphone step without one.
+    const QString why = m_peers.microphoneProblem();
+    m_peers.showToast(why.isEmpty() ? kMicrophoneRequired : why, NotificationType::error, kMicrophoneToastSeconds);
+}
+
 QCoro::Task<> TranscriptionState::startRecording() {
     if (!hasUsableModel()) {
         m_notes.showNotification(QStringLiteral("No model downloaded - open AI Models to get started"),
@@ -100,8 +110,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
         auto request = m_peers.requestMicrophoneAccess();
         const bool granted = co_await request;
         if (!granted) {
-            m_notes.showNotification(QStringLiteral("Microphone access is required to record"), NotificationType::error,
-                                     3.0);
+            refuseWithoutMicrophone();
             auto dismissal = dismissMiniRecorder();
             co_await dismissal;
             co_return;
@@ -114,8 +123,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
         break;
     }
     case MicrophonePermission::denied: {
-        m_notes.showNotification(QStringLiteral("Microphone access is required to record"), NotificationType::error,
-                                 3.0);
+        refuseWithoutMicrophone();
         m_peers.openMicrophoneSettings();
         auto dismissal = dismissMiniRecorder();
         co_await dismissal;
@@ -201,7 +209,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
     if (autoLearn && m_defaults.boolValue(kAutoLearnKey, SettingsKeys::boolDefault(kAutoLearnKey))) {
         m_clock.schedule(Clock::Duration::zero(), this, [this] { m_peers.checkForCorrections(m_modelContext); });
     }
-    prepareCurrentModelInBackground(ModelProviders::all);
+    prepareCurrentModelInBackground();
     m_recordingStartInFlight = false;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/UserDefaults.h"
 #include "recognition/AudioSampleReader.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cmath>
@@ -121,6 +122,8 @@ QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::lo
             co_return TranscriptionError::modelLoadFailed;
         }
     }
+    QElapsedTimer took;
+    took.start();
     auto context = std::make_shared<WhisperContext>(m_options.context);
     std::erase_if(m_contexts, [](const std::weak_ptr<WhisperContext>& made) { return made.expired(); });
     m_contexts.push_back(context);
@@ -132,6 +135,7 @@ QCoro::Task<LocalTranscriptionService::LoadResult> LocalTranscriptionService::lo
         settle(nullptr);
         co_return loaded.error();
     }
+    qCInfo(lcLocalTranscription).noquote() << "Model loaded:" << name << "in" << took.elapsed() << "ms";
     // Of two loads of different models that overlap, the one that finishes last stays.
     m_whisperContext = context;
     m_loadedModelName = name;

@@ -1,6 +1,7 @@
 #include "recognition/SpeechAnalyzer.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/ThreadPriority.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -220,7 +221,9 @@ private:
 };
 
 SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory)
-    : m_modelDirectory(std::move(modelDirectory)), m_worker(QStringLiteral("SpeechAnalyzer")) {}
+    : m_modelDirectory(std::move(modelDirectory)),
+      m_worker(QStringLiteral("SpeechAnalyzer")),
+      m_preloader(QStringLiteral("SpeechPreload")) {}
 
 SpeechAnalyzer::~SpeechAnalyzer() {
     // A live analysis waits for its recording, which may outlive us (a quit while recording).
@@ -289,12 +292,11 @@ QCoro::Task<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyze(st
 QFuture<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyzeLive(LiveAudioFeed::Reader feed,
                                                                               QString locale) {
     if (!supportedLocales().contains(locale)) {
-        return QtFuture::makeReadyFuture(
-            Result<QStringList, SpeechAnalyzerError>(SpeechAnalyzerError{SpeechAnalyzerError::Kind::localeNotSupported}));
+        return QtFuture::makeReadyFuture(Result<QStringList, SpeechAnalyzerError>(
+            SpeechAnalyzerError{SpeechAnalyzerError::Kind::localeNotSupported}));
     }
-    std::erase_if(m_liveFeeds, [](const LiveAudioFeed::Reader& earlier) {
-        return earlier.ending() != LiveAudioFeed::Ending::none;
-    });
+    std::erase_if(m_liveFeeds,
+                  [](const LiveAudioFeed::Reader& earlier) { return earlier.ending() != LiveAudioFeed::Ending::none; });
     m_liveFeeds.push_back(feed);
     return m_worker.run([this, feed]() mutable -> Result<QStringList, SpeechAnalyzerError> {
         Result<Engine*, SpeechAnalyzerError> loaded = engine();
@@ -306,11 +308,33 @@ QFuture<Result<QStringList, SpeechAnalyzerError>> SpeechAnalyzer::analyzeLive(Li
 }
 
 void SpeechAnalyzer::prepare() {
-    if (isLoaded() || installedLocales().isEmpty()) {
+    if (m_preparing || isLoaded() || installedLocales().isEmpty()) {
         return;
     }
-    m_worker.post([this] {
+    m_preparing = true;
+    m_preloader.post([this] {
+        // The thread does nothing else: it stays behind for good.
+        if (!ThreadPriority::lowerCurrentThread()) {
+            qCInfo(lcSpeechAnalyzer) << "the recogniser loads at normal priority: the system kept it there";
+        }
+        if (isLoaded()) {
+            return;
+        }
         // A failure is reported by the analysis that needs the model, which tries again.
-        static_cast<void>(engine());
+        Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
+        if (!loaded) {
+            return;
+        }
+        m_loadCount.fetch_add(1, std::memory_order_acq_rel);
+        // Jobs are copied: the engine travels as a plain pointer, owned again at once on the worker.
+        Engine* arrived = loaded.value().release();
+        m_worker.post([this, arrived] {
+            std::unique_ptr<Engine> engine(arrived);
+            if (m_engine) {
+                return;  // an analysis needed it first and loaded its own: this copy goes
+            }
+            m_engine = std::move(engine);
+            m_loaded.store(true, std::memory_order_release);
+        });
     });
 }

@@ -19,10 +19,10 @@
 // our stand-in for the platform speech framework, so it answers the same questions: which locales it
 // supports, which are installed, and what an audio file says, as a sequence of results.
 //
-// Loading the model takes about half a second, so it happens once, on first use (or when prepare() asks),
-// on the analyzer's own worker thread, and the model then stays loaded until the analyzer goes; reading
-// and decoding the audio run there too. Calls are made on the main thread and their tasks resume on the
-// main thread. One analysis runs at a time, in call order.
+// Loading the model takes about half a second (several on a busy machine), so it happens once and the model
+// then stays loaded until the analyzer goes: ahead of need when prepare() asks, on a thread of low priority,
+// or else on first use on the analyzer's own worker thread, where reading and decoding the audio run too. Calls are
+// made on the main thread and their tasks resume on the main thread. One analysis runs at a time, in call order.
 //
 // The recogniser's running channel normalisation goes on from one analysis to the next, as it settles on
 // the speaker; apart from that, the text depends on the audio alone: the same recording gives the same text
@@ -66,7 +66,10 @@ public:
     // the feed ends (its last writer going away is enough).
     QFuture<Result<QStringList, SpeechAnalyzerError>> analyzeLive(LiveAudioFeed::Reader feed, QString locale);
 
-    // Loads the model on the worker, ahead of need; nothing when it is loaded or cannot be.
+    // Loads the model ahead of need, behind everything else the machine does, and hands it to the worker;
+    // nothing when it is loaded, asked for already or cannot be. An analysis that needs the model before
+    // it is in does not wait for this load: it loads the model at once itself, and the later copy is
+    // dropped.
     void prepare();
     // Whether the model is in memory now. Any thread.
     bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
@@ -85,5 +88,8 @@ private:
     std::atomic<int> m_loadCount{0};
     // The feeds of live analyses that may still run, for the destructor to let go of (main thread).
     std::vector<LiveAudioFeed::Reader> m_liveFeeds;
-    SerialExecutor m_worker;  // last: joined before the engine goes away
+    bool m_preparing = false;  // main thread
+    SerialExecutor m_worker;   // joined before the engine goes away
+    // Loads ahead of need at low priority; joined first, while the worker still takes what it loaded.
+    SerialExecutor m_preloader;
 };

@@ -50,6 +50,8 @@ public:
 
     // --- Answers.
     MicrophonePermission permission = MicrophonePermission::authorized;
+    // Why the desktop says nothing records; empty: it does not say.
+    QString problem;
     bool grantOnRequest = true;
     std::optional<DetectedApp> frontmostApp;
     QImage icon = [] {
@@ -147,6 +149,7 @@ public:
         toasts.push_back({message, type, seconds});
     }
     MicrophonePermission microphonePermission() override { return permission; }
+    QString microphoneProblem() override { return problem; }
     QCoro::Task<bool> requestMicrophoneAccess() override {
         calls << QStringLiteral("requestMicrophoneAccess");
         co_return grantOnRequest;

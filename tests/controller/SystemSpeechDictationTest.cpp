@@ -1,6 +1,7 @@
 // Dictations through the controller with the real system speech engine: the recording's samples are
-// decoded as they are captured, the recogniser is loaded at the first recording and kept for the next,
-// and goes with the controller, as it does when Quelvox quits.
+// decoded as they are captured, the recogniser is loaded when the controller is made (in the background,
+// before any recording) and kept for every dictation, and goes with the controller, as it does when
+// Quelvox quits.
 #include "DictationFixture.h"
 
 #include "support/Eventually.h"
@@ -21,11 +22,12 @@ protected:
     }
 };
 
-TEST_F(SystemSpeechDictationTest, TheRecogniserLoadsForTheFirstRecordingStaysLoadedAndGoesAtQuit) {
+TEST_F(SystemSpeechDictationTest, TheRecogniserIsPreparedAtStartStaysLoadedAndGoesAtQuit) {
     m_realSystemSpeech = true;
-    recorder().samples = fliteSpeech(kSentence, m_dir.path());
     LogCapture log;
-    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 0) << "nothing loads before a recording";
+    recorder().samples = fliteSpeech(kSentence, m_dir.path());
+    // Made with the controller, before any recording: the first dictation does not wait for it.
+    ASSERT_TRUE(eventually([&] { return logged(log, QStringLiteral("Recogniser loaded")) == 1; }, 120s));
 
     for (std::size_t dictation = 1; dictation <= 2; ++dictation) {
         SCOPED_TRACE(dictation);

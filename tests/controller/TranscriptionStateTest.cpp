@@ -2,8 +2,8 @@
 
 #include "core/AppNotifications.h"
 #include "core/TranscriptionError.h"
-#include "support/Eventually.h"
 #include "platform/store/SqliteDatabase.h"
+#include "support/Eventually.h"
 #include "support/SqliteProbe.h"
 
 #include <QFileInfo>
@@ -118,13 +118,18 @@ TEST_F(TranscriptionStateTest, MicrophoneAccessDecidesTheStart) {
         const char* name;
         MicrophonePermission permission;
         bool grant;
+        QString problem;
         bool records;
         bool opensSettings;
+        QString toast;  // empty: none
     };
+    const QString required = QStringLiteral("Microphone access is required to record");
+    const QString noMicrophone = QStringLiteral("Nothing records: no microphone found.");
     const Case cases[] = {
-        {"denied", MicrophonePermission::denied, false, false, true},
-        {"refused at the prompt", MicrophonePermission::notDetermined, false, false, false},
-        {"granted at the prompt", MicrophonePermission::notDetermined, true, true, false},
+        {"denied", MicrophonePermission::denied, false, {}, false, true, required},
+        {"denied, the desktop says why", MicrophonePermission::denied, false, noMicrophone, false, true, noMicrophone},
+        {"refused at the prompt", MicrophonePermission::notDetermined, false, {}, false, false, required},
+        {"granted at the prompt", MicrophonePermission::notDetermined, true, {}, true, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,12 +138,24 @@ TEST_F(TranscriptionStateTest, MicrophoneAccessDecidesTheStart) {
         m_shownNotes.clear();
         m_peers.permission = c.permission;
         m_peers.grantOnRequest = c.grant;
+        m_peers.problem = c.problem;
         m_defaults.setBool(QStringLiteral("KeepMicReady"), true);
-        trigger();
-        advance(0.1);
+        // Each press says it again, on screen.
+        for (int press = 1; press <= (c.records ? 1 : 2); ++press) {
+            trigger();
+            advance(0.1);
+            if (!c.records) {
+                ASSERT_EQ(m_peers.toasts.size(), static_cast<std::size_t>(press));
+                EXPECT_EQ(m_peers.toasts.back().message, c.toast);
+                EXPECT_EQ(m_peers.toasts.back().type, NotificationType::error);
+            }
+        }
         EXPECT_EQ(!recorder().startedFiles.isEmpty(), c.records);
-        EXPECT_EQ(noteTitles().contains(QStringLiteral("Microphone access is required to record")), !c.records);
-        EXPECT_EQ(m_peers.count(QStringLiteral("openMicrophoneSettings")), c.opensSettings ? 1 : 0);
+        EXPECT_EQ(noteTitles().contains(required), !c.records);
+        if (c.records) {
+            EXPECT_TRUE(m_peers.toasts.empty());
+        }
+        EXPECT_EQ(m_peers.count(QStringLiteral("openMicrophoneSettings")), c.opensSettings ? 2 : 0);
         EXPECT_EQ(recorder().standbyEntries, c.grant ? 1 : 0);
         EXPECT_EQ(state().recordingState(), c.records ? RecordingState::recording : RecordingState::idle);
     }

@@ -136,9 +136,19 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
         c.prepare(*this, pickedPath);
         const QStringList modelsBefore = names(m_harness.state().allAvailableModels());
 
-        RecognitionTest::await(m_harness.state().importLocalModel(pickedPath));
+        const TranscriptionState::ImportOutcome outcome =
+            RecognitionTest::await(m_harness.state().importLocalModel(pickedPath));
 
         const QString note = m_harness.lastNote();
+        // The caller learns the same as the note says: the model's name, or why there is none.
+        if (c.note.startsWith(QStringLiteral("Imported"))) {
+            EXPECT_EQ(outcome.modelName, QFileInfo(c.folderAfter.front()).completeBaseName());
+            EXPECT_TRUE(outcome.failure.isEmpty());
+        } else {
+            EXPECT_FALSE(outcome.modelName);
+            EXPECT_FALSE(outcome.failure.isEmpty());
+            EXPECT_TRUE(c.note.isEmpty() || note.endsWith(outcome.failure)) << outcome.failure.toStdString();
+        }
         if (c.note.endsWith(QStringLiteral(": "))) {
             EXPECT_TRUE(note.startsWith(c.note) && note.size() > c.note.size()) << note.toStdString();
         } else {

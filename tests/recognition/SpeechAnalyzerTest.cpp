@@ -2,6 +2,8 @@
 // made by flite and on the shared jfk.wav recording.
 #include "recognition/SpeechAnalyzer.h"
 
+#include "platform/base/ThreadPriority.h"
+
 #include "RecognitionTestSupport.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
@@ -9,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -107,9 +110,8 @@ protected:
 
     static Result<QStringList, SpeechAnalyzerError> awaitFuture(QFuture<Result<QStringList, SpeechAnalyzerError>> f) {
         return RecognitionTest::await(
-            [](QFuture<Result<QStringList, SpeechAnalyzerError>> pending) -> QCoro::Task<Result<QStringList, SpeechAnalyzerError>> {
-                co_return co_await pending;
-            }(std::move(f)));
+            [](QFuture<Result<QStringList, SpeechAnalyzerError>> pending)
+                -> QCoro::Task<Result<QStringList, SpeechAnalyzerError>> { co_return co_await pending; }(std::move(f)));
     }
 
     // Feeds the samples in the capture engine's uneven blocks while the analyzer decodes them.
@@ -247,8 +249,8 @@ TEST_F(SpeechAnalyzerTest, ALiveDecodeGivesTheTextOfTheFileDecodeOfTheSameRecord
 // and the engine is free for the next analysis at once.
 TEST_F(SpeechAnalyzerTest, ALiveDecodeWhoseFeedBrokeOffSaysSoAndFreesTheEngine) {
     const std::vector<std::int16_t> speech = capturedSamples(speak(QStringLiteral("Call me when you get home.")));
-    for (const LiveAudioFeed::Ending ending : {LiveAudioFeed::Ending::deviceSwitched, LiveAudioFeed::Ending::overflowed,
-                                               LiveAudioFeed::Ending::abandoned}) {
+    for (const LiveAudioFeed::Ending ending :
+         {LiveAudioFeed::Ending::deviceSwitched, LiveAudioFeed::Ending::overflowed, LiveAudioFeed::Ending::abandoned}) {
         SCOPED_TRACE(LiveAudioFeed::endingName(ending));
         auto feed = std::make_shared<LiveAudioFeed>();
         QFuture<Result<QStringList, SpeechAnalyzerError>> decoding =
@@ -266,13 +268,49 @@ TEST_F(SpeechAnalyzerTest, ALiveDecodeWhoseFeedBrokeOffSaysSoAndFreesTheEngine) 
     EXPECT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
 }
 
-TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysis) {
+// The nice values of this process's threads of that name (Linux cuts names to 15 bytes).
+std::vector<int> niceOfThreads(const QString& name) {
+    std::vector<int> nices;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.left(15).toUtf8() ||
+            !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // After the name in parentheses: state is field 3, nice field 19.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        nices.push_back(fields.value(16).toInt());
+    }
+    return nices;
+}
+
+TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysisBehindOrdinaryWork) {
     EXPECT_FALSE(m_analyzer.isLoaded());
     m_analyzer.prepare();
     ASSERT_TRUE(eventually([&] { return m_analyzer.isLoaded(); }, std::chrono::seconds(60)));
     m_analyzer.prepare();
     ASSERT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
     EXPECT_EQ(m_analyzer.loadCount(), 1);
+    // It loaded on a thread of its own, behind the desktop; the analyses' thread keeps its priority.
+    const std::vector<int> preloaders = niceOfThreads(QStringLiteral("SpeechPreload"));
+    ASSERT_FALSE(preloaders.empty());
+    EXPECT_TRUE(std::find(preloaders.begin(), preloaders.end(), ThreadPriority::kBackgroundNice) != preloaders.end());
+    for (const int nice : niceOfThreads(QStringLiteral("SpeechAnalyzer"))) {
+        EXPECT_EQ(nice, 0);
+    }
+
+    // An analysis asked for at once, while the preparation's load may still run: it has its recogniser
+    // either way, and the analyzer ends cleanly with the other copy on its way or dropped.
+    {
+        SpeechAnalyzer hurried;
+        hurried.prepare();
+        EXPECT_TRUE(
+            RecognitionTest::await(hurried.analyze(std::vector<float>(kSampleRate, 0.0f), SpeechAnalyzer::kLocale))
+                .ok());
+        EXPECT_TRUE(hurried.isLoaded());
+    }
 
     SpeechAnalyzer withoutModel(m_dir.path());
     withoutModel.prepare();  // nothing to load: nothing happens, and the analysis says why

@@ -58,7 +58,8 @@ QCoro::Task<> deleteTask(QPointer<TranscriptionState> state, WhisperModel file, 
 }
 
 QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path) {
-    QCoro::Task<> copy = state->importLocalModel(path);
+    // The outcome is the library's notes' to tell here.
+    QCoro::Task<TranscriptionState::ImportOutcome> copy = state->importLocalModel(path);
     co_await copy;
 }
 
