@@ -1,6 +1,7 @@
 #include "updates/AboutView.h"
 
 #include "platform/base/BundleInfo.h"
+#include "platform/base/UserDefaults.h"
 #include "ui/common/Card.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
@@ -8,6 +9,7 @@
 #include "ui/common/TextLabel.h"
 #include "updates/AboutLinkRow.h"
 #include "updates/FeedbackPopover.h"
+#include "updates/FeedbackService.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -86,7 +88,7 @@ QWidget* applicationIcon(QWidget* parent) {
 
 AboutView::Links AboutView::Links::fromBundle() {
     const BundleInfo& bundle = BundleInfo::main();
-    return {bundle.websiteUrl, bundle.supportEmail};
+    return {bundle.websiteUrl, bundle.supportEmail, FeedbackService::isAvailable(UserDefaults::standard())};
 }
 
 AboutView::AboutView(QWidget* parent) : AboutView(Links::fromBundle(), Clock::system(), parent) {}
@@ -174,11 +176,13 @@ QWidget* AboutView::makeLinks() {
                 QStringLiteral("How we handle your data (we don't)"),
                 QUrl(m_links.website + QStringLiteral("/privacy")));
     }
-    m_feedbackRow =
-        new AboutLinkRow(QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("Send Feedback"),
-                         QStringLiteral("Report bugs, request features, or share your experience"), false, card);
-    connect(m_feedbackRow, &QAbstractButton::clicked, this, [this] { setShowFeedback(!m_showFeedback); });
-    add(m_feedbackRow);
+    if (m_links.feedback) {
+        m_feedbackRow =
+            new AboutLinkRow(QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("Send Feedback"),
+                             QStringLiteral("Report bugs, request features, or share your experience"), false, card);
+        connect(m_feedbackRow, &QAbstractButton::clicked, this, [this] { setShowFeedback(!m_showFeedback); });
+        add(m_feedbackRow);
+    }
     layout->addWidget(card);
     return block;
 }
@@ -223,6 +227,9 @@ QList<AboutLinkRow*> AboutView::linkRows() const {
 void AboutView::setShowFeedback(bool show) {
     if (show == m_showFeedback) {
         return;
+    }
+    if (show && m_feedbackRow == nullptr) {
+        return;  // no form to show without an address to send it to
     }
     m_showFeedback = show;
     if (show) {

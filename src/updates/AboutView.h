@@ -23,6 +23,7 @@ public:
     struct Links {
         QString website;       // "https://host"
         QString supportEmail;  // "help@host"
+        bool feedback = true;  // feedback can be sent (the build has its address)
 
         // The build's addresses.
         static Links fromBundle();

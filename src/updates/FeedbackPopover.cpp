@@ -46,6 +46,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
       m_message(new FeedbackMessageEditor(QStringLiteral("What's on your mind?"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)),
+      m_failure(new TextLabel(kFailureNote, TextStyle::callout, QVColors::Tone::primary, this)),
       m_pages(new QStackedLayout) {
     setFixedWidth(kWidth);
 
@@ -76,6 +77,12 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     m_message->setFont(TextStyles::systemFont(12));
     m_message->setFixedHeight(kMessageHeight);
     formLayout->addWidget(m_message);
+
+    m_failure->setObjectName(QStringLiteral("sendFailure"));
+    m_failure->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    m_failure->setWordWrap(true);
+    m_failure->hide();
+    formLayout->addWidget(m_failure);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -171,6 +178,7 @@ void FeedbackPopover::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (Appearance::isPaletteChange(event)) {
         styleButtons();
+        m_failure->setColour(QVColors::hue(QVColors::Hue::red, palette()));
     }
 }
 
@@ -214,6 +222,7 @@ void FeedbackPopover::refreshSend() {
 
 QCoro::Task<> FeedbackPopover::submit() {
     m_isSubmitting = true;
+    m_failure->hide();
     refreshSend();
     const QString email = m_email->text().trimmed();
     const QString message = m_message->toPlainText().trimmed();
@@ -222,16 +231,21 @@ QCoro::Task<> FeedbackPopover::submit() {
     QCoro::Task<bool> sending = m_submitter ? m_submitter(email, message) : FeedbackService::submit(email, message);
     const bool accepted = co_await std::move(sending);
     if (!accepted) {
-        // Recorded even when the form was closed meanwhile: the user should know it did not go.
         NotificationManager::shared().showNotification(kFailureNote, NotificationType::error, kFailureNoteSeconds);
-        ToastPresenter::shared().show(kFailureNote, NotificationType::error, kFailureNoteSeconds);
     }
     if (!self) {
+        // Closed meanwhile: the user should still learn that it did not go.
+        if (!accepted) {
+            ToastPresenter::shared().show(kFailureNote, NotificationType::error, kFailureNoteSeconds);
+        }
         co_return;
     }
     m_isSubmitting = false;
     refreshSend();
     if (!accepted) {
+        // In the form itself, which stays as it was: the texts are there to send again.
+        m_failure->show();
+        adjustSize();
         co_return;
     }
     m_submitted = true;

@@ -11,10 +11,12 @@ class FeedbackMessageEditor;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
+class TextLabel;
 
 // The feedback form, in a popup its presenter opens and closes: an optional e-mail address, the
 // message, Cancel and Send; a thank-you view closes it two seconds after the feedback was accepted.
-// A refused send keeps the texts and says so in a note and a toast.
+// A refused send keeps the form open with its texts and says so inside it (and in a note); a floating
+// toast says so only when the form was closed meanwhile, since a new window on screen may close a popup.
 class FeedbackPopover : public QFrame {
     Q_OBJECT
 
@@ -45,6 +47,8 @@ public:
     FeedbackMessageEditor* messageEditor() const { return m_message; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* sendButton() const { return m_send; }
+    // Says that the last send failed; hidden otherwise.
+    TextLabel* failureLabel() const { return m_failure; }
     bool isSubmitting() const { return m_isSubmitting; }
     bool isSubmitted() const { return m_submitted; }
 
@@ -66,6 +70,7 @@ private:
     FeedbackMessageEditor* m_message;
     QPushButton* m_cancel;
     QPushButton* m_send;
+    TextLabel* m_failure;
     QStackedLayout* m_pages;
     bool m_isSubmitting = false;
     bool m_submitted = false;

@@ -37,6 +37,9 @@ public:
     static void registerDefaults(UserDefaults& defaults);
     // The address feedback goes to, or an empty one when the setting holds no usable address.
     static QUrl endpoint(const UserDefaults& defaults);
+    // Whether feedback can be sent at all: a build without an address offers no form anywhere, since every
+    // send would fail.
+    static bool isAvailable(const UserDefaults& defaults) { return !endpoint(defaults).isEmpty(); }
 
     // True once the service accepted the feedback (a status from 200 to 299); false for every failure,
     // each logged with its cause. The texts are sent as given: callers trim them.

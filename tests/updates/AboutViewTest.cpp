@@ -126,6 +126,9 @@ TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
          {QStringLiteral("Website"), QStringLiteral("Privacy Policy"), QStringLiteral("Send Feedback")}},
         {"no website", {{}, kAllLinks.supportEmail}, {QStringLiteral("Support"), QStringLiteral("Send Feedback")}},
         {"neither", {}, {QStringLiteral("Send Feedback")}},
+        {"no feedback address",
+         {kAllLinks.website, kAllLinks.supportEmail, false},
+         {QStringLiteral("Website"), QStringLiteral("Support"), QStringLiteral("Privacy Policy")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

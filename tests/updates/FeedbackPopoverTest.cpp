@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -115,6 +116,7 @@ TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
     const QString message = QStringLiteral("Dark mode toasts are hard to read.");
     m_form->emailField()->setText(QStringLiteral("me@example.org"));
     m_form->messageEditor()->setPlainText(message);
+    EXPECT_FALSE(m_form->failureLabel()->isVisible());
     m_form->sendButton()->click();
     answer(false);
 
@@ -125,13 +127,38 @@ TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
     EXPECT_TRUE(m_form->sendButton()->isEnabled());
     EXPECT_EQ(m_form->sendButton()->text(), QStringLiteral("Send"));
     EXPECT_FALSE(shows(*m_form, QStringLiteral("Thanks for your feedback!")));
-
+    // Said in the form, which stays: no window of its own comes up over it.
+    EXPECT_TRUE(shows(*m_form, QStringLiteral("Could not send feedback. Please try again.")));
+    EXPECT_TRUE(m_toasts.shown.empty());
     EXPECT_EQ(NotificationManager::shared().currentTitle(), FeedbackPopover::kFailureNote);
     EXPECT_EQ(NotificationManager::shared().currentType(), NotificationType::error);
-    ASSERT_EQ(m_toasts.shown.size(), 1u);
-    EXPECT_EQ(m_toasts.shown[0].message, QStringLiteral("Could not send feedback. Please try again."));
-    EXPECT_EQ(m_toasts.shown[0].type, NotificationType::error);
-    EXPECT_EQ(m_toasts.shown[0].seconds, 3.0);
+
+    // Sending again clears the old failure until the new answer.
+    m_held.answer.reset();
+    m_form->sendButton()->click();
+    EXPECT_FALSE(m_form->failureLabel()->isVisible());
+    answer(true);
+    EXPECT_TRUE(m_form->isSubmitted());
+}
+
+// The form as the sidebar and the About pane open it: a popup, which a refused send must leave open.
+TEST_F(FeedbackPopoverTest, ARefusedSendLeavesThePopupOpen) {
+    QWidget anchor;
+    anchor.resize(40, 20);
+    anchor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+    QPointer<FeedbackPopover> popup =
+        FeedbackPopover::popUp(&anchor, FeedbackPopover::Placement::besideCentre, m_clock);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.data()));
+    popup->messageEditor()->setPlainText(QStringLiteral("The wizard's Retry does nothing offline."));
+    popup->sendButton()->click();
+    answer(false);
+    QTest::qWait(100);
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->failureLabel()->isVisible());
+    EXPECT_EQ(popup->messageEditor()->toPlainText(), QStringLiteral("The wizard's Retry does nothing offline."));
+    popup->close();
 }
 
 TEST_F(FeedbackPopoverTest, AFailureAfterTheFormClosedIsStillReported) {

@@ -81,7 +81,7 @@ QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state) {
         if (state == FeedbackState::sending) {
             co_await clock.sleep(std::chrono::hours(1));  // longer than the picture takes
         }
-        co_return true;
+        co_return state != FeedbackState::refused;
     });
     auto* form = new FeedbackPopover(nullptr, env.clock());
     FeedbackPopover::installSubmitter({});

@@ -9,7 +9,7 @@ namespace UpdateShots {
 // The About pane with every link, or with only the addresses this build has.
 QWidget* aboutPane(ShotEnvironment& env, bool everyLink);
 
-enum class FeedbackState { editing, sending, thanks };
+enum class FeedbackState { editing, sending, thanks, refused };
 // The feedback form filled in, while it sends, and thanking.
 QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state);
 

@@ -14,6 +14,7 @@
 #include "ui/main/PageFactory.h"
 #include "ui/main/Sidebar.h"
 #include "ui/settings/SettingsTabHost.h"
+#include "updates/FeedbackService.h"
 #include "updates/VersionBadge.h"
 
 #include <QHBoxLayout>
@@ -253,7 +254,7 @@ void ContentView::showEvent(QShowEvent* event) {
 }
 
 void ContentView::setShowFeedback(bool show) {
-    if (show == m_showFeedback) {
+    if (show == m_showFeedback || (show && !FeedbackService::isAvailable(m_environment.defaults))) {
         return;
     }
     m_showFeedback = show;

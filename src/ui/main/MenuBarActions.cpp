@@ -20,6 +20,7 @@
 #include "ui/onboarding/KeyBindingLines.h"
 #include "ui/window/MenuBarManager.h"
 #include "updates/CheckForUpdatesAction.h"
+#include "updates/FeedbackService.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ QUELVOX_LOGGING_CATEGORY(lcMenuBarActions, "MenuBarActions")
 namespace {
 
 const QString kRecorderFrameKey = QStringLiteral("MiniRecorderPanelFrame");
+// After the name of a model whose file is not on this computer.
+const QString kNotDownloadedSuffix = QStringLiteral(" — Not downloaded");
 
 // A selector entry: checkable, marked when it is the current choice. Its title is a device or model name
 // and shows as written.
@@ -106,6 +109,13 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
         });
     });
 
+    // Offered only where this build can send feedback: a form whose every send fails helps nobody.
+    const auto offerFeedback = [this] {
+        m_sendFeedback->setVisible(FeedbackService::isAvailable(m_environment.defaults));
+    };
+    offerFeedback();
+    m_environment.defaults.observe(FeedbackService::kEndpointKey, this, offerFeedback);
+
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 
     connect(m_modelMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildModelMenu);
@@ -151,7 +161,14 @@ void MenuBarActions::rebuildModelMenu() {
     TranscriptionState& state = m_environment.transcriptionState;
     const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
     for (const TranscriptionModel& model : state.allAvailableModels()) {
-        QAction* entry = addChoice(m_modelMenu, model.displayName(), current && current->id() == model.id());
+        const bool isCurrent = current && current->id() == model.id();
+        if (!state.isUsable(model)) {
+            // Nothing to switch to yet: the models page is where it is downloaded.
+            QAction* entry = addChoice(m_modelMenu, model.displayName() + kNotDownloadedSuffix, isCurrent);
+            connect(entry, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("AI Models")); });
+            continue;
+        }
+        QAction* entry = addChoice(m_modelMenu, model.displayName(), isCurrent);
         connect(entry, &QAction::triggered, this, [this, model] {
             if (model.provider() == ModelProvider::local) {
                 TranscriptionPerformanceGuard::shared().rearm();

@@ -184,6 +184,8 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     connect(&state, &TranscriptionState::recordingStateChanged, this, &MenuBarView::refreshStatus);
     connect(&state, &TranscriptionState::isLoadingModelChanged, this, &MenuBarView::refreshStatus);
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &MenuBarView::refreshStatus);
+    // A download that ends, or a file deleted, changes whether the current model can run.
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &MenuBarView::refreshStatus);
     connect(&actions, &MenuBarActions::selectorsChanged, this, &MenuBarView::refreshSelectors);
     connect(&actions.sounds(), &SoundManager::soundVolumeChanged, this, &MenuBarView::refreshVolume);
     connect(m_volume, &QSlider::valueChanged, this,
@@ -195,11 +197,14 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     refreshUpdateLine();
 }
 
-QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const std::optional<QString>& modelName) {
+QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model) {
     QString word;
     switch (state) {
     case RecordingState::idle:
-        word = QStringLiteral("Ready");
+        if (!model) {
+            return QStringLiteral("No model");
+        }
+        word = model->usable ? QStringLiteral("Ready") : QStringLiteral("Not downloaded");
         break;
     case RecordingState::recording:
         word = QStringLiteral("Recording…");
@@ -211,10 +216,10 @@ QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const
         word = QStringLiteral("Busy");
         break;
     }
-    return modelName ? word + QStringLiteral(" — ") + *modelName : word;
+    return model ? word + QStringLiteral(" — ") + model->name : word;
 }
 
-QColor MenuBarView::statusDotColour(RecordingState state, const QPalette& palette) {
+QColor MenuBarView::statusDotColour(RecordingState state, bool modelUsable, const QPalette& palette) {
     switch (state) {
     case RecordingState::recording:
         return QVColors::hue(QVColors::Hue::red, palette);
@@ -225,7 +230,7 @@ QColor MenuBarView::statusDotColour(RecordingState state, const QPalette& palett
     case RecordingState::idle:
         break;
     }
-    return QVColors::hue(QVColors::Hue::green, palette);
+    return QVColors::hue(modelUsable ? QVColors::Hue::green : QVColors::Hue::orange, palette);
 }
 
 QString MenuBarView::volumeText(float volume) {
@@ -242,12 +247,13 @@ QList<MenuRow*> MenuBarView::rows() const {
 
 void MenuBarView::refreshStatus() {
     const TranscriptionState& state = m_actions.environment().transcriptionState;
-    std::optional<QString> modelName;
-    if (const auto& model = state.currentTranscriptionModel()) {
-        modelName = model->displayName();
+    std::optional<StatusModel> model;
+    if (const auto& current = state.currentTranscriptionModel()) {
+        model = StatusModel{current->displayName(), state.isUsable(*current)};
     }
-    m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), modelName));
-    static_cast<StatusDot*>(m_statusDot)->setColour(statusDotColour(state.recordingState(), palette()));
+    m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), model));
+    static_cast<StatusDot*>(m_statusDot)
+        ->setColour(statusDotColour(state.recordingState(), model && model->usable, palette()));
 }
 
 void MenuBarView::refreshSelectors() {

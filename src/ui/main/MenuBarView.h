@@ -29,11 +29,18 @@ public:
 
     explicit MenuBarView(MenuBarActions& actions, QWidget* parent = nullptr);
 
+    // The current model as the status line names it: its display name, and whether a dictation could run
+    // on it now (a local model needs its file).
+    struct StatusModel {
+        QString name;
+        bool usable = true;
+    };
     // "Ready", "Recording…", "Transcribing…", "Loading model…", "Busy", followed by " — " and the model's
-    // display name when a model is current.
-    static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<QString>& modelName);
-    // Green at rest, red recording, orange transcribing, yellow busy.
-    static QColor statusDotColour(RecordingState state, const QPalette& palette);
+    // display name when a model is current. At rest "Ready" only when a dictation could start: "Not
+    // downloaded" before a model whose file is missing, "No model" without one.
+    static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model);
+    // Green at rest, orange at rest without a usable model, red recording, orange transcribing, yellow busy.
+    static QColor statusDotColour(RecordingState state, bool modelUsable, const QPalette& palette);
     // The volume as shown: the percentage truncated toward zero, then "%".
     static QString volumeText(float volume);
 

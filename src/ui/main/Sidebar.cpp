@@ -1,6 +1,7 @@
 #include "ui/main/Sidebar.h"
 
 #include "controller/TranscriptionState.h"
+#include "platform/base/UserDefaults.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
@@ -10,6 +11,7 @@
 #include "ui/main/SidebarRecordingLED.h"
 #include "ui/main/SidebarRow.h"
 #include "updates/FeedbackPopover.h"
+#include "updates/FeedbackService.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateMonitor.h"
 
@@ -82,6 +84,13 @@ Sidebar::Sidebar(ViewEnvironment environment, QWidget* parent)
     m_feedbackButton->setIcon(Symbol::icon(QStringLiteral("ant.fill"), QVColors::tone(QVColors::Tone::tertiary)));
     m_feedbackButton->setCursor(Qt::PointingHandCursor);
     connect(m_feedbackButton, &QToolButton::clicked, this, &Sidebar::feedbackToggled);
+
+    // Only where this build can send feedback: a form whose every send fails helps nobody.
+    const auto offerFeedback = [this] {
+        m_feedbackButton->setVisible(FeedbackService::isAvailable(m_environment.defaults));
+    };
+    offerFeedback();
+    m_environment.defaults.observe(FeedbackService::kEndpointKey, this, offerFeedback);
 
     m_footer->setContentsMargins(12, 8, 12, 8);
     m_footer->addWidget(m_feedbackButton);

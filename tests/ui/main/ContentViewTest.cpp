@@ -16,6 +16,7 @@
 #include "ui/settings/SettingsTabHost.h"
 #include "ui/settings/SettingsView.h"
 #include "updates/FeedbackPopover.h"
+#include "updates/FeedbackService.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,7 +238,21 @@ TEST_F(ContentViewTest, TheDefaultModelDownloadsOnlyWhenNoModelIsOnDisk) {
     EXPECT_EQ(m_env.state().downloads.size(), 1);
 }
 
+TEST_F(ContentViewTest, WithoutAFeedbackAddressNoFormIsOffered) {
+    // The build's address is empty by default: every send would fail.
+    EXPECT_FALSE(m_view->sidebar()->feedbackButton()->isVisible());
+    NotificationCenter::defaultCenter().post(AppNotifications::showFeedbackPopover);
+    EXPECT_FALSE(m_view->showFeedback());
+    EXPECT_EQ(m_view->sidebar()->feedbackPopover(), nullptr);
+    // An address that is no feedback service's is none either.
+    m_env.defaults().setString(FeedbackService::kEndpointKey, QStringLiteral("http://feedback.example/submit"));
+    EXPECT_FALSE(m_view->sidebar()->feedbackButton()->isVisible());
+    m_env.defaults().setString(FeedbackService::kEndpointKey, QStringLiteral("https://feedback.example/submit"));
+    EXPECT_TRUE(m_view->sidebar()->feedbackButton()->isVisible());
+}
+
 TEST_F(ContentViewTest, TheFeedbackFormOpensOnRequestAndTheButtonToggles) {
+    m_env.defaults().setString(FeedbackService::kEndpointKey, QStringLiteral("https://feedback.example/submit"));
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.post(AppNotifications::showFeedbackPopover);
     EXPECT_TRUE(m_view->showFeedback());

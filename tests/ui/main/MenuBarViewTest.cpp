@@ -7,6 +7,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelContext.h"
+#include "support/Fixtures.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -17,10 +18,13 @@
 #include "ui/main/MenuSelectorButton.h"
 #include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
+#include "updates/FeedbackService.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
@@ -35,7 +39,8 @@
 namespace {
 
 TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
-    const std::optional<QString> model = QStringLiteral("Whisper Base");
+    const MenuBarView::StatusModel model{QStringLiteral("Whisper Base"), true};
+    const MenuBarView::StatusModel missing{QStringLiteral("Whisper Base"), false};
     struct Case {
         RecordingState state;
         bool loading;
@@ -54,10 +59,20 @@ TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         const QString word = QString::fromUtf8(c.word);
-        EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, std::nullopt), word);
         EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, model), word + QStringLiteral(" — Whisper Base"));
-        EXPECT_EQ(MenuBarView::statusDotColour(c.state, palette), QVColors::hue(c.dot, palette));
+        EXPECT_EQ(MenuBarView::statusDotColour(c.state, true, palette), QVColors::hue(c.dot, palette));
+        if (c.state != RecordingState::idle) {
+            // Whatever runs says so, model or not.
+            EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, std::nullopt), word);
+            EXPECT_EQ(MenuBarView::statusText(c.state, c.loading, missing), word + QStringLiteral(" — Whisper Base"));
+        }
     }
+    // At rest, "Ready" only where a dictation could start.
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, missing),
+              QStringLiteral("Not downloaded — Whisper Base"));
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, std::nullopt), QStringLiteral("No model"));
+    EXPECT_EQ(MenuBarView::statusDotColour(RecordingState::idle, false, palette),
+              QVColors::hue(QVColors::Hue::orange, palette));
     const std::pair<float, const char*> volumes[] = {{0.5F, "50%"}, {0.333F, "33%"}, {1.0F, "100%"},
                                                      {0.0F, "0%"},  {0.999F, "99%"}, {0.07F, "7%"}};
     for (const auto& [volume, text] : volumes) {
@@ -155,7 +170,7 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
                                   QStringLiteral("Send Feedback"), QStringLiteral("Check for Updates..."),
                                   QStringLiteral("Quit Quelvox")}));
     EXPECT_EQ(m_view->width(), 300);
-    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + currentModelName());
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + currentModelName());
     // Nothing to report about updates: no line at all.
     EXPECT_FALSE(m_view->updateLine()->isVisible());
     EXPECT_TRUE(UpdateMonitor::shared().statusLine().isEmpty());
@@ -179,18 +194,33 @@ TEST_F(MenuBarViewTest, EachSelectorsChevronSitsBesideItsTitle) {
     }
 }
 
-TEST_F(MenuBarViewTest, FollowsTheDictationWhileOpen) {
+TEST_F(MenuBarViewTest, FollowsTheDictationAndTheModelFileWhileOpen) {
+    // The default model is chosen but its file is not on this computer: nothing could be dictated yet.
+    const QString name = currentModelName();
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + name);
     m_env.state().setRecordingState(RecordingState::recording);
-    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Recording… — ") + currentModelName());
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Recording… — ") + name);
     m_env.state().setRecordingState(RecordingState::idle);
-    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + currentModelName());
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + name);
+
+    // Its file arrives: ready.
+    TranscriptionState& state = m_env.state();
+    ASSERT_TRUE(QDir().mkpath(state.modelsDirectory()));
+    ASSERT_TRUE(QFile::copy(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.bin")),
+                            state.modelsDirectory() + QLatin1Char('/') + state.currentTranscriptionModel()->name() +
+                                QStringLiteral(".bin")));
+    state.loadAvailableModels();
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + name);
 }
 
 TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     // Every selectable model in the controller's order, the current one marked, then the models page.
+    // Models whose file is not here say so.
     QStringList models;
     for (const TranscriptionModel& model : m_env.state().allAvailableModels()) {
-        models << model.displayName() + (model.displayName() == currentModelName() ? QStringLiteral("*") : QString());
+        models << model.displayName() +
+                      (model.provider() == ModelProvider::local ? QStringLiteral(" — Not downloaded") : QString()) +
+                      (model.displayName() == currentModelName() ? QStringLiteral("*") : QString());
     }
     models << QStringLiteral("—") << QStringLiteral("Manage Models…");
     EXPECT_EQ(entries(m_actions->modelMenu()), models);
@@ -397,7 +427,18 @@ TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
 }
 
+TEST_F(MenuBarViewTest, FeedbackIsOfferedOnlyWhereTheBuildCanSendIt) {
+    MenuRow* feedback = row(QStringLiteral("Send Feedback"));
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_FALSE(feedback->isVisible()) << "no address: every send would fail";
+    EXPECT_FALSE(m_actions->sendFeedback()->isVisible()) << "nor in the tray's menu or the window's";
+    m_env.defaults().setString(FeedbackService::kEndpointKey, QStringLiteral("https://feedback.example/submit"));
+    EXPECT_TRUE(feedback->isVisible());
+    EXPECT_TRUE(m_actions->sendFeedback()->isVisible());
+}
+
 TEST_F(MenuBarViewTest, SendFeedbackOpensTheDashboardAndThenTheForm) {
+    m_env.defaults().setString(FeedbackService::kEndpointKey, QStringLiteral("https://feedback.example/submit"));
     QWidget window;
     WindowManager::shared().registerMainWindowIfNeeded(&window);
     QStringList seen;
@@ -417,6 +458,51 @@ TEST_F(MenuBarViewTest, SendFeedbackOpensTheDashboardAndThenTheForm) {
 
     NotificationCenter::defaultCenter().removeObserver(navigation);
     NotificationCenter::defaultCenter().removeObserver(feedback);
+}
+
+TEST_F(MenuBarViewTest, AModelNotDownloadedIsFetchedOnTheModelsPageAndAUsableOneIsSelected) {
+    QWidget window;
+    WindowManager::shared().registerMainWindowIfNeeded(&window);
+    QStringList pages;
+    const auto navigation = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::navigateToDestination, nullptr, [&](const Notification& notification) {
+            pages << AppNotifications::destination(notification).value_or(QString());
+        });
+    TranscriptionState& state = m_env.state();
+    const QString before = state.currentTranscriptionModel()->name();
+    const auto entry = [&](const QString& prefix) -> QAction* {
+        entries(m_actions->modelMenu());
+        for (QAction* action : m_actions->modelMenu()->actions()) {
+            if (action->text().startsWith(prefix)) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+
+    QAction* missing = nullptr;
+    std::optional<TranscriptionModel> system;
+    for (const TranscriptionModel& model : state.allAvailableModels()) {
+        if (model.provider() == ModelProvider::local && model.name() != before && !missing) {
+            missing = entry(model.displayName());
+        } else if (model.provider() == ModelProvider::nativeApple) {
+            system = model;
+        }
+    }
+    ASSERT_NE(missing, nullptr);
+    missing->trigger();
+    m_env.clock().advance(MenuBarManager::kNavigationDelay);
+    EXPECT_EQ(pages, QStringList{QStringLiteral("AI Models")});
+    EXPECT_EQ(state.currentTranscriptionModel()->name(), before) << "nothing to switch to yet";
+
+    ASSERT_TRUE(system) << "the system speech engine is installed here";
+    QAction* usable = entry(system->displayName());
+    ASSERT_NE(usable, nullptr);
+    EXPECT_FALSE(usable->text().contains(QStringLiteral("Not downloaded")));
+    usable->trigger();
+    EXPECT_EQ(state.currentTranscriptionModel()->name(), system->name());
+    EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + system->displayName());
+    NotificationCenter::defaultCenter().removeObserver(navigation);
 }
 
 TEST_F(MenuBarViewTest, LaunchAtLoginWritesTheLoginItemAndReadsItOnOpening) {
