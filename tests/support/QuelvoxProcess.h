@@ -100,9 +100,10 @@ public:
     static QString settingsOf(const QTemporaryDir& home) {
         return home.filePath(QStringLiteral("config/com.quelvox.app/defaults.json"));
     }
-    // Writes the settings a home starts with, and `more` over them: the system speech engine, no standby,
-    // nothing that touches the session's other sound, and model downloads sent to a loopback port that
-    // answers nothing (a first-run wizard starts one by itself), so that no test reaches the network.
+    // Writes the settings a home starts with, and `more` over them (a null value takes a setting out): the
+    // system speech engine, no standby, nothing that touches the session's other sound, and model
+    // downloads sent to a loopback port that answers nothing (a first-run wizard starts one by itself), so
+    // that no test reaches the network.
     static bool writeSettings(const QTemporaryDir& home, const QJsonObject& more = {}) {
         QJsonObject settings{
             {QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech")},
@@ -113,7 +114,11 @@ public:
             {QStringLiteral("ModelDownloadBaseAddress"), QStringLiteral("http://127.0.0.1:9/")},
         };
         for (auto it = more.begin(); it != more.end(); ++it) {
-            settings.insert(it.key(), it.value());
+            if (it.value().isNull()) {
+                settings.remove(it.key());
+            } else {
+                settings.insert(it.key(), it.value());
+            }
         }
         QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
         QFile file(settingsOf(home));

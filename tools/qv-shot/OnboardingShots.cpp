@@ -3,7 +3,9 @@
 #include "ShotEnvironment.h"
 #include "ShotStalledDownload.h"
 #include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
 #include "core/OnboardingProbes.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "recognition/TranscriptionModel.h"
@@ -121,8 +123,19 @@ QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute) {
     return wizard(env, 3);
 }
 
+QWidget* tryItWithoutModel(ShotEnvironment& env) {
+    QWidget* view = wizard(env, 8, Desktop::granted, ModelState::failed);
+    // What the controller sends when the recording key finds no model to run.
+    NotificationCenter::defaultCenter().post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));
+    return view;
+}
+
 bool arrived(QWidget* wizard) {
     return !static_cast<OnboardingView*>(wizard)->isArriving();
+}
+
+bool arrivedAfterFailure(QWidget* wizard) {
+    return arrived(wizard) && static_cast<OnboardingView*>(wizard)->model().installer().error().has_value();
 }
 
 }  // namespace OnboardingShots

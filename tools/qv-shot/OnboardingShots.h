@@ -22,8 +22,13 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::grant
 // commands (sway's config lines; Plasma's shortcut settings after it bound no key).
 enum class KeyRoute { desktopShortcut, swayCommands, plasmaCombination, plasmaUnbound };
 QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute);
+// The try-it step after the recording key found no model: the download failed, what is missing and the
+// ways to a model in place of the suggestions.
+QWidget* tryItWithoutModel(ShotEnvironment& env);
 // Whether the wizard's page has finished arriving (its staged entrance, a bounce of its own): a picture
 // shows a page as it stands, not faded part-way in.
 bool arrived(QWidget* wizard);
+// The same, once the default model's download has failed.
+bool arrivedAfterFailure(QWidget* wizard);
 
 }  // namespace OnboardingShots

@@ -436,6 +436,9 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::sending); }},
         {QStringLiteral("feedback-thanks"), QStringLiteral("The feedback form thanking for the feedback"), kNatural,
          [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::thanks); }},
+        {QStringLiteral("feedback-refused"), QStringLiteral("The feedback form after a refused send, the text kept"),
+         kNatural,
+         [](ShotEnvironment& env) { return UpdateShots::feedbackForm(env, UpdateShots::FeedbackState::refused); }},
         {QStringLiteral("about"), QStringLiteral("The About pane with every link"), QSize(640, 900),
          [](ShotEnvironment& env) { return UpdateShots::aboutPane(env, true); }},
         {QStringLiteral("about-build"), QStringLiteral("The About pane with the links this build has addresses for"),
@@ -595,11 +598,18 @@ const std::vector<ShotTarget>& shotTargets() {
              return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
                                             OnboardingShots::ModelState::failed);
          },
-         std::nullopt,
-         [](QWidget* widget) {
-             return OnboardingShots::arrived(widget) &&
-                    static_cast<OnboardingView*>(widget)->model().installer().error().has_value();
-         }},
+         std::nullopt, OnboardingShots::arrivedAfterFailure},
+        {QStringLiteral("onboarding-failed-corner"),
+         QStringLiteral("First-run wizard: the recording key step, the failed download in the corner"), kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 3, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::failed);
+         },
+         std::nullopt, OnboardingShots::arrivedAfterFailure},
+        {QStringLiteral("onboarding-try-it-no-model"),
+         QStringLiteral("First-run wizard: the recording key pressed with no model, the ways to one"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::tryItWithoutModel(env); }, std::nullopt,
+         OnboardingShots::arrivedAfterFailure},
         {QStringLiteral("onboarding-packs"), QStringLiteral("First-run wizard: the dictionary packs"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 6); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-shortcuts"), QStringLiteral("First-run wizard: the voice shortcuts"), kWindow,

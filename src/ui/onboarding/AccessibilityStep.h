@@ -17,10 +17,11 @@ public:
         QStringLiteral("Apps that were already open may need a restart before Quelvox can read them.");
     static inline const QString noXTestText =
         QStringLiteral("This X server has no XTEST extension, so Quelvox cannot type here.");
-    static inline const QString noBusText = QStringLiteral("The accessibility service (at-spi2-core) is not installed.");
-    static inline const QString noTypingRouteText =
-        QStringLiteral("This desktop lets no program type for another. Quelvox will copy your words to the "
-                       "clipboard for you to paste with Ctrl+V.");
+    static inline const QString noBusText =
+        QStringLiteral("The accessibility service (at-spi2-core) is not installed.");
+    static inline const QString noTypingRouteText = QStringLiteral(
+        "This desktop lets no program type for another. Quelvox will copy your words to the "
+        "clipboard for you to paste with Ctrl+V.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);
 

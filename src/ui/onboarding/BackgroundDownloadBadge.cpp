@@ -3,6 +3,7 @@
 #include "ui/common/CountingFigure.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ScaleFadeTransition.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
@@ -21,6 +22,7 @@ constexpr double kStroke = 3;
 constexpr int kNumberPixels = 9;
 constexpr int kTitlePixels = 11;
 constexpr int kPercentPixels = 10;
+constexpr int kWarningPixels = 20;
 constexpr double kRadius = 10;
 constexpr double kPlateOpacity = 0.85;
 constexpr double kEdgeOpacity = 0.1;
@@ -37,15 +39,20 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
         DownloadRing::Look{.side = kRing, .stroke = kStroke, .numberPixels = kNumberPixels, .percentSign = false},
         model.services().clock, model.animates(), this);
     row->addWidget(m_ring);
+    m_warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kWarningPixels, this);
+    m_warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    row->addWidget(m_warning);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title =
-        new TextLabel(QStringLiteral("Preparing model…"), TextStyle::caption, QVColors::Tone::secondary, this);
-    title->setSystemFont(kTitlePixels, QFont::Medium);
-    texts->addWidget(title);
+    m_title = new TextLabel(QStringLiteral("Preparing model…"), TextStyle::caption, QVColors::Tone::secondary, this);
+    m_title->setSystemFont(kTitlePixels, QFont::Medium);
+    texts->addWidget(m_title);
     m_percent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, this);
     m_percent->setSystemFont(kPercentPixels, QFont::Normal, FontDesign::monospaced);
     texts->addWidget(m_percent);
+    m_hint = new TextLabel(failedHint, TextStyle::caption, QVColors::Tone::secondary, this);
+    m_hint->setSystemFont(kPercentPixels);
+    texts->addWidget(m_hint);
     row->addLayout(texts);
     // The line counts with the ring's number.
     m_percentFigure = new CountingFigure(
@@ -63,20 +70,33 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
     refresh();
 }
 
+bool BackgroundDownloadBadge::showsFailure(const OnboardingModel& model) {
+    const DefaultModelInstaller& installer = model.installer();
+    return installer.error() && !installer.isDownloading() && !installer.isComplete() && !model.hasUsableModel();
+}
+
 bool BackgroundDownloadBadge::isCalledFor(const OnboardingModel& model) {
-    return model.installer().isDownloading() && !model.installer().isComplete() &&
-           model.currentStep() != OnboardingModel::model;
+    if (model.currentStep() == OnboardingModel::model) {
+        return false;  // the step shows it all
+    }
+    const DefaultModelInstaller& installer = model.installer();
+    return (installer.isDownloading() && !installer.isComplete()) || showsFailure(model);
 }
 
 void BackgroundDownloadBadge::refresh() {
-    const double progress = m_model.installer().progress();
+    const bool failed = showsFailure(m_model);
+    const double progress = failed ? 0.0 : m_model.installer().progress();
+    m_ring->setVisible(!failed);
+    m_warning->setVisible(failed);
     m_ring->setProgress(progress);
     if (progress <= 0) {
         m_percentFigure->clear();
     } else {
         m_percentFigure->setValue(DownloadRing::percent(progress));
     }
-    m_percent->setVisible(progress > 0);
+    m_title->setText(failed ? failedTitle : QStringLiteral("Preparing model…"));
+    m_percent->setVisible(!failed && progress > 0);
+    m_hint->setVisible(failed);
     adjustSize();
     m_transition->setShown(isCalledFor(m_model));
 }

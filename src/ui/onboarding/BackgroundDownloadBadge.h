@@ -6,22 +6,32 @@ class CountingFigure;
 class DownloadRing;
 class OnboardingModel;
 class ScaleFadeTransition;
+class SymbolView;
 class TextLabel;
 
 // The corner badge that shows the default model arriving while the user is on any other step than the
-// model's: a small ring and "Preparing model…" with the percentage under it once it is known. It comes
-// and goes by growing from (and shrinking to) four fifths of its size about its lower left corner as it
-// fades, while the wizard can be seen and the desktop wants animations.
+// model's: a small ring and "Preparing model…" with the percentage under it once it is known. A download
+// that failed takes the same place, until a model is chosen some other way: it says so and where the
+// choices are, so that the user does not first learn of it on the model step. It comes and goes by
+// growing from (and shrinking to) four fifths of its size about its lower left corner as it fades, while
+// the wizard can be seen and the desktop wants animations.
 class BackgroundDownloadBadge : public QWidget {
     Q_OBJECT
 
 public:
+    static inline const QString failedTitle = QStringLiteral("Model download failed");
+    static inline const QString failedHint = QStringLiteral("Other choices on the model step");
+
     explicit BackgroundDownloadBadge(OnboardingModel& model, QWidget* parent = nullptr);
 
     DownloadRing* ring() const { return m_ring; }
+    TextLabel* titleLabel() const { return m_title; }
     TextLabel* percentLabel() const { return m_percent; }
+    TextLabel* hintLabel() const { return m_hint; }
     // Whether the wizard's state calls for the badge now.
     static bool isCalledFor(const OnboardingModel& model);
+    // Whether it shows a failed download rather than one under way.
+    static bool showsFailure(const OnboardingModel& model);
     // Where it is going: shown, or gone once it has faded.
     bool isShown() const;
     // Coming, going or counting.
@@ -36,7 +46,10 @@ protected:
 private:
     OnboardingModel& m_model;
     DownloadRing* m_ring;
+    SymbolView* m_warning;
+    TextLabel* m_title;
     TextLabel* m_percent;
+    TextLabel* m_hint;
     CountingFigure* m_percentFigure;
     ScaleFadeTransition* m_transition;
 };

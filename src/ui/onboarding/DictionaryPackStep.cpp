@@ -85,6 +85,11 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
     m_count = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this);
     column()->addWidget(m_count, 0, Qt::AlignHCenter);
     m_badge = addSuccessBadge(QStringLiteral("Dictionary updated!"));
+    m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
+    m_error->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    column()->addWidget(m_error);
     refresh();
 }
 
@@ -108,4 +113,6 @@ void DictionaryPackStep::refresh() {
                      QStringLiteral(" selected"));
     m_count->setVisible(count > 0 && !installed);
     m_badge->setShown(installed);
+    m_error->setText(model().packsError());
+    m_error->setVisible(!model().packsError().isEmpty());
 }

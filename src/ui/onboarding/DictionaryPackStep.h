@@ -24,6 +24,8 @@ public:
     // "2 packs selected"; hidden once packs are installed or while none is ticked.
     TextLabel* countLabel() const { return m_count; }
     SuccessBadge* badge() const { return m_badge; }
+    // Why the chosen packs could not be stored; hidden when nothing failed.
+    TextLabel* errorLabel() const { return m_error; }
 
 protected:
     void refresh() override;
@@ -33,4 +35,5 @@ private:
     QScrollArea* m_scroll;
     TextLabel* m_count;
     SuccessBadge* m_badge;
+    TextLabel* m_error;
 };

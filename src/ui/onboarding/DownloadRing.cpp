@@ -17,11 +17,26 @@ namespace {
 constexpr double kTrackOpacity = 0.15;
 constexpr double kWaitingArc = 0.25;
 constexpr int kFullCircle = 360 * 16;  // QPainter angles are sixteenths of a degree
+// A quarter arc a few pixels across turns smoothly enough at 30 steps a second.
+constexpr int kFramesPerTurnStep = 2;
 }  // namespace
 
 DownloadRing::DownloadRing(const Look& look, Clock& clock, bool animates, QWidget* parent)
-    : QWidget(parent), m_look(look), m_arc(new AnimatedValue(clock, 0.0, this)), m_animates(animates) {
+    : QWidget(parent),
+      m_look(look),
+      m_arc(new AnimatedValue(clock, 0.0, this)),
+      m_turn(new AnimatedValue(clock, 0.0, this)),
+      m_animates(animates) {
     setFixedSize(look.side, look.side);
+    m_turn->setFramesPerStep(kFramesPerTurnStep);
+    connect(m_turn, &AnimatedValue::valueChanged, this, [this] {
+        setPhase(m_turn->value());
+        // A turn completed: the next one begins where it ended.
+        if (!m_turn->isMoving() && m_turn->value() >= 1.0) {
+            m_turn->set(0.0);
+            followWaiting();
+        }
+    });
     m_number = new CountingFigure(
         clock, animates, this,
         [this](double shown) {
@@ -47,7 +62,26 @@ void DownloadRing::setProgress(double progress) {
     } else {
         m_number->setValue(percent(progress));
     }
+    followWaiting();
     update();
+}
+
+bool DownloadRing::isTurning() const {
+    return m_turn->isMoving();
+}
+
+void DownloadRing::followWaiting() {
+    const bool waiting = m_progress <= 0 && isVisible();
+    if (waiting && !m_turn->isMoving()) {
+        m_turn->animate(1.0, AnimatedValue::Timing{kTurnSeconds});
+    } else if (!waiting && m_turn->isMoving()) {
+        m_turn->stop();
+    }
+}
+
+void DownloadRing::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followWaiting();
 }
 
 void DownloadRing::hideEvent(QHideEvent* event) {
@@ -55,6 +89,7 @@ void DownloadRing::hideEvent(QHideEvent* event) {
     if (m_arc->isMoving()) {
         m_arc->set(m_progress);
     }
+    followWaiting();
 }
 
 double DownloadRing::shownProgress() const {

@@ -35,6 +35,9 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     m_cause = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, m_refused);
     m_cause->setAlignment(Qt::AlignCenter);
     refused->addWidget(m_cause);
+    m_continue = new TextLabel(continueText, TextStyle::caption, QVColors::Tone::secondary, m_refused);
+    m_continue->setAlignment(Qt::AlignCenter);
+    refused->addWidget(m_continue);
     column()->addWidget(m_refused);
     addActionWidget(m_refused);
     refresh();

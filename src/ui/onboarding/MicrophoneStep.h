@@ -6,8 +6,8 @@ class CapsuleActionButton;
 class SuccessBadge;
 
 // Step 1: the microphone. Granted when a sound server answers with a real input; otherwise the page says
-// which is missing, offers the desktop's sound settings when a tool for them is installed, and looks
-// again every second.
+// which is missing, offers the desktop's sound settings when a tool for them is installed, looks again
+// every second, and lets the user go on without it.
 class MicrophoneStep : public StepPage {
     Q_OBJECT
 
@@ -16,6 +16,9 @@ public:
         QStringLiteral("No sound server answers.\nStart PulseAudio or PipeWire, then come back.");
     static inline const QString noMicrophoneText =
         QStringLiteral("No microphone found.\nPlug one in or switch it on in your sound settings.");
+    static inline const QString continueText = QStringLiteral(
+        "You can continue without it: each press of the recording key\nwill say why nothing "
+        "records until it is fixed.");
 
     explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
 
@@ -23,6 +26,7 @@ public:
     CapsuleActionButton* soundSettingsButton() const { return m_soundSettings; }
     QWidget* refusedArea() const { return m_refused; }
     TextLabel* causeLabel() const { return m_cause; }
+    TextLabel* continueLabel() const { return m_continue; }
 
 protected:
     void refresh() override;
@@ -32,4 +36,5 @@ private:
     QWidget* m_refused;
     CapsuleActionButton* m_soundSettings;
     TextLabel* m_cause;
+    TextLabel* m_continue;
 };

@@ -11,6 +11,7 @@
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/FadingText.h"
 #include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/ModelChoices.h"
 #include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
@@ -135,12 +136,11 @@ QWidget* ModelDownloadStep::buildFailure() {
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     column->addWidget(m_error);
-    m_retry = new CapsuleActionButton(
-        QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"),
-        CapsuleActionButton::Look{.symbolPixels = 12, .padX = 20, .padY = 10, .spacing = 6}, view);
-    m_retry->setObjectName(QStringLiteral("retryDownload"));
-    connect(m_retry, &QAbstractButton::clicked, this, [this] { model().retryDownload(); });
-    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    m_retried = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, view);
+    m_retried->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_retried);
+    m_choices = new ModelChoices(model(), view);
+    column->addWidget(m_choices);
     return view;
 }
 
@@ -158,6 +158,10 @@ QWidget* ModelDownloadStep::buildCountdown() {
     connect(m_skip, &QAbstractButton::clicked, this, [this] { model().skipModel(); });
     column->addWidget(m_skip, 0, Qt::AlignHCenter);
     return view;
+}
+
+CapsuleActionButton* ModelDownloadStep::retryButton() const {
+    return m_choices->retryButton();
 }
 
 double ModelDownloadStep::completionScale() const {
@@ -190,10 +194,10 @@ void ModelDownloadStep::hideEvent(QHideEvent* event) {
 
 void ModelDownloadStep::refresh() {
     const DefaultModelInstaller& installer = model().installer();
-    const bool complete = installer.isComplete();
+    const bool complete = model().modelReady();
     if (complete) {
         m_view = View::ready;
-    } else if (installer.isDownloading()) {
+    } else if (installer.isDownloading() || model().isRetrying()) {
         m_view = View::progress;
     } else if (installer.error()) {
         m_view = View::failure;
@@ -207,16 +211,27 @@ void ModelDownloadStep::refresh() {
 
     icon()->setSymbol(complete ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
                       QVColors::hue(complete ? QVColors::Hue::green : QVColors::Hue::blue, palette()));
-    headline()->setText(complete ? QStringLiteral("AI Model Downloaded") : QStringLiteral("Download AI Model"));
-    if (const auto recommended = DefaultModelInstaller::recommendedModel()) {
+    // A model chosen instead of the download was not downloaded: the headline does not say it was.
+    headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")
+                        : complete             ? QStringLiteral("AI Model Ready")
+                                               : QStringLiteral("Download AI Model"));
+    if (complete) {
+        body()->setText(QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime in Settings.")
+                            .arg(model().readyModelName().toHtmlEscaped()));
+        body()->show();
+    } else if (const auto recommended = DefaultModelInstaller::recommendedModel()) {
         const QString name = recommended->displayName.toHtmlEscaped();
-        body()->setText(complete ? QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime in "
-                                                  "Settings.")
-                                       .arg(name)
-                                 : QStringLiteral("This AI model turns your speech into text - right on your "
-                                                  "computer, no internet needed.<br><b>%1</b> (%2) - fast and "
-                                                  "accurate.")
-                                       .arg(name, recommended->size.toHtmlEscaped()));
+        const QString size = recommended->size.toHtmlEscaped();
+        // Where the download failed the first line must not promise "no internet needed": it needs it once.
+        body()->setText(m_view == View::failure
+                            ? QStringLiteral("This AI model turns your speech into text right on your computer. "
+                                             "Downloading it needs the internet once; after that, no internet is "
+                                             "needed.<br><b>%1</b> (%2) - fast and accurate.")
+                                  .arg(name, size)
+                            : QStringLiteral("This AI model turns your speech into text - right on your "
+                                             "computer, no internet needed.<br><b>%1</b> (%2) - fast and "
+                                             "accurate.")
+                                  .arg(name, size));
         body()->show();
     } else {
         body()->hide();
@@ -224,6 +239,12 @@ void ModelDownloadStep::refresh() {
     m_ring->setProgress(installer.progress());
     m_tip->setText(model().currentTip());
     m_error->setText(installer.error().value_or(QString()));
+    const std::optional<QDateTime>& retried = model().lastRetry();
+    m_retried->setText(retried ? QStringLiteral("Tried again at %1.").arg(retried->toString(QStringLiteral("HH:mm:ss")))
+                               : QString());
+    m_retried->setVisible(retried.has_value());
+    m_cancel->setVisible(installer.isDownloading());
+    m_choices->refresh();
     m_countdown->setText(QString::number(model().countdownSeconds()));
     bounceReadyBadge();
 }

@@ -6,14 +6,18 @@ class AnimatedValue;
 class CapsuleActionButton;
 class CountdownNumber;
 class FadingText;
+class ModelChoices;
 class ScaleFadeEffect;
 class DownloadRing;
 class PlainTextButton;
 
 // Step 5: the default speech model. Shows the download in whatever state the wizard's start left it:
-// ready, downloading (ring, tip, Cancel), failed (the reason, Retry), or, when nothing ran, a 3-2-1
-// countdown that starts it (Skip moves on without it). While the wizard can be seen and the desktop
-// wants animations, the tips cross-fade, the ring sweeps and counts, and the countdown's numbers roll.
+// ready, downloading (ring, tip, Cancel), failed (the reason, that the download needs the internet once,
+// Retry and the ways without it: System Speech or a model file), or, when nothing ran, a 3-2-1 countdown
+// that starts it (Skip moves on without it). A model chosen instead of the download makes it ready too.
+// A Retry shows the waiting ring for a moment even when it fails at once, and then when it tried. While
+// the wizard can be seen and the desktop wants animations, the tips cross-fade, the ring sweeps and
+// counts, and the countdown's numbers roll.
 class ModelDownloadStep : public StepPage {
     Q_OBJECT
 
@@ -27,7 +31,10 @@ public:
     FadingText* tipLabel() const { return m_tip; }
     PlainTextButton* cancelButton() const { return m_cancel; }
     TextLabel* errorLabel() const { return m_error; }
-    CapsuleActionButton* retryButton() const { return m_retry; }
+    // "Tried again at 14:03:12." after a retry that failed too; hidden before.
+    TextLabel* retryLabel() const { return m_retried; }
+    CapsuleActionButton* retryButton() const;
+    ModelChoices* choices() const { return m_choices; }
     CountdownNumber* countdownLabel() const { return m_countdown; }
     PlainTextButton* skipButton() const { return m_skip; }
     // The ready badge's scale: it springs from nothing to full size when the badge first shows.
@@ -56,7 +63,8 @@ private:
     FadingText* m_tip = nullptr;
     PlainTextButton* m_cancel = nullptr;
     TextLabel* m_error = nullptr;
-    CapsuleActionButton* m_retry = nullptr;
+    TextLabel* m_retried = nullptr;
+    ModelChoices* m_choices = nullptr;
     CountdownNumber* m_countdown = nullptr;
     PlainTextButton* m_skip = nullptr;
     AnimatedValue* m_completion;

@@ -1,16 +1,22 @@
 #include "ui/onboarding/OnboardingModel.h"
 
+#include "audio/ToastPresenter.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/RuleChanges.h"
 #include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
+#include "core/AppNotifications.h"
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/Logging.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/store/ModelContext.h"
+#include "recognition/SpeechAnalyzer.h"
+#include "recognition/TranscriptionModel.h"
+#include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 
@@ -22,6 +28,9 @@ QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
 
 namespace {
 const QString kCustomShortcutName = QStringLiteral("toggleMiniRecorder");
+// The recording key pressed without a usable model on a step before the last: the wizard's own word for it.
+const QString kMissingModelToast = QStringLiteral("No speech model yet - the Download AI Model step sets one up");
+constexpr double kMissingModelToastSeconds = 5.0;
 }  // namespace
 
 OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
@@ -35,9 +44,25 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
     }
+    // Whether a dictation could run shows on the model and try-it steps, whoever changes it.
+    TranscriptionState& state = m_services.transcriptionState;
+    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &OnboardingModel::changed);
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &OnboardingModel::changed);
+    // The controller sends a recording key without a usable model to the models page, which the window
+    // does not show while the wizard is its content: the wizard answers in its stead.
+    NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::navigateToDestination, this, [this](const Notification& notification) {
+            if (AppNotifications::destination(notification)
+                    .value_or(QString())
+                    .contains(QLatin1String("model"), Qt::CaseInsensitive)) {
+                modelPageRequested();
+            }
+        });
 }
 
-OnboardingModel::~OnboardingModel() = default;
+OnboardingModel::~OnboardingModel() {
+    NotificationCenter::defaultCenter().removeObservers(this);
+}
 
 void OnboardingModel::start() {
     if (m_started) {
@@ -72,8 +97,6 @@ OnboardingModel::StepHue OnboardingModel::stepHue() const {
 
 bool OnboardingModel::canContinue() const {
     switch (m_currentStep) {
-    case microphone:
-        return micGranted();
     case accessibility:
         // What the wizard cannot switch on must not hold the user here.
         return std::none_of(m_access.cbegin(), m_access.cend(), &OnboardingProbes::isFixable);
@@ -88,8 +111,8 @@ void OnboardingModel::goForward() {
     if (!canContinue() || m_currentStep >= kTotalSteps - 1) {
         return;
     }
-    if (m_currentStep == packs) {
-        installSelectedPacks();
+    if (m_currentStep == packs && !installSelectedPacks()) {
+        return;  // the step says why; Continue tries again
     }
     setStep(m_currentStep + 1, true);
 }
@@ -330,11 +353,123 @@ void OnboardingModel::celebrateInstall() {
 }
 
 void OnboardingModel::cancelDownload() {
+    // Cancelled is not trying: the step falls back at once.
+    m_retryShown.cancel();
+    m_retrying = false;
     m_installer.cancel();
+    Q_EMIT changed();
 }
 
 void OnboardingModel::retryDownload() {
+    qCInfo(lcOnboarding) << "retrying the default model's download";
+    m_lastRetry = m_services.clock.wallNow();
+    m_retrying = true;
+    m_retryShown.cancel();
+    m_retryShown = m_services.clock.schedule(Clock::seconds(kMinimumTrySeconds), this, [this] {
+        m_retrying = false;
+        Q_EMIT changed();
+    });
     m_installer.start();
+    Q_EMIT changed();
+}
+
+bool OnboardingModel::canUseSystemSpeech() const {
+    const QList<TranscriptionModel>& models = m_services.transcriptionState.allAvailableModels();
+    return std::any_of(models.cbegin(), models.cend(),
+                       [](const TranscriptionModel& m) { return m.provider() == ModelProvider::nativeApple; }) &&
+           !SpeechAnalyzer::shared().installedLocales().isEmpty();
+}
+
+void OnboardingModel::useSystemSpeech() {
+    for (const TranscriptionModel& candidate : m_services.transcriptionState.allAvailableModels()) {
+        if (candidate.provider() == ModelProvider::nativeApple) {
+            chose(candidate);
+            return;
+        }
+    }
+}
+
+void OnboardingModel::importModel(const QString& path) {
+    if (m_importing || path.isEmpty()) {
+        return;
+    }
+    runImport(path);
+}
+
+QCoro::Task<> OnboardingModel::runImport(QString path) {
+    QPointer<OnboardingModel> self(this);
+    m_importing = true;
+    m_importError.clear();
+    Q_EMIT changed();
+    QCoro::Task<TranscriptionState::ImportOutcome> copying = m_services.transcriptionState.importLocalModel(path);
+    const TranscriptionState::ImportOutcome outcome = co_await copying;
+    if (!self) {
+        co_return;
+    }
+    m_importing = false;
+    if (outcome.modelName) {
+        for (const TranscriptionModel& candidate : m_services.transcriptionState.allAvailableModels()) {
+            if (candidate.name() == *outcome.modelName) {
+                chose(candidate);
+                co_return;
+            }
+        }
+    }
+    m_importError = outcome.failure;
+    Q_EMIT changed();
+}
+
+void OnboardingModel::chose(const TranscriptionModel& chosen) {
+    qCInfo(lcOnboarding).noquote() << "chosen in place of the download:" << chosen.name();
+    TranscriptionState& state = m_services.transcriptionState;
+    if (chosen.provider() == ModelProvider::local) {
+        state.performanceGuard().rearm();
+    }
+    m_chosenInstead = true;
+    state.setDefaultTranscriptionModel(chosen);
+    if (m_currentStep == model) {
+        autoAdvance(model, kReadyAdvanceSeconds);
+    } else if (m_currentStep == tryItOut) {
+        Q_EMIT editorFocusRequested();  // the next dictation goes where the first was meant to
+    }
+    Q_EMIT changed();
+}
+
+bool OnboardingModel::hasUsableModel() const {
+    return m_services.transcriptionState.hasUsableModel();
+}
+
+bool OnboardingModel::modelReady() const {
+    return m_installer.isComplete() || hasChosenModel();
+}
+
+bool OnboardingModel::hasChosenModel() const {
+    return m_chosenInstead && hasUsableModel();
+}
+
+QString OnboardingModel::readyModelName() const {
+    if (m_installer.isComplete()) {
+        if (const auto recommended = DefaultModelInstaller::recommendedModel()) {
+            return recommended->displayName;
+        }
+    }
+    if (hasChosenModel()) {
+        return m_services.transcriptionState.currentTranscriptionModel()->displayName();
+    }
+    return {};
+}
+
+void OnboardingModel::modelPageRequested() {
+    if (hasUsableModel()) {
+        return;
+    }
+    qCInfo(lcOnboarding) << "the recording key found no model to use, on step" << m_currentStep;
+    m_keyWithoutModel = true;
+    // The model step shows its own state, the try-it step its notice; elsewhere the wizard says it aloud.
+    if (m_currentStep != model && m_currentStep != tryItOut) {
+        ToastPresenter::shared().show(kMissingModelToast, NotificationType::warning, kMissingModelToastSeconds);
+    }
+    Q_EMIT changed();
 }
 
 void OnboardingModel::skipModel() {
@@ -351,17 +486,22 @@ void OnboardingModel::togglePack(const QString& id) {
     Q_EMIT changed();
 }
 
-void OnboardingModel::installSelectedPacks() {
+bool OnboardingModel::installSelectedPacks() {
     if (m_selectedPacks.isEmpty() || m_packsInstalled) {
-        return;
+        m_packsError.clear();
+        return true;
     }
     const auto added = DictionaryPackService::installPacks(m_selectedPacks, m_services.modelContext);
     if (!added) {
         qCWarning(lcOnboarding) << "the chosen packs could not be installed:" << added.error().description;
-        return;
+        m_packsError = QStringLiteral("Packs not installed: ") + added.error().description;
+        Q_EMIT changed();
+        return false;
     }
     qCInfo(lcOnboarding) << "packs installed, rules added:" << added.value();
     m_packsInstalled = added.value() > 0;
+    m_packsError.clear();
+    return true;
 }
 
 void OnboardingModel::setShortcutText(int index, const QString& text) {

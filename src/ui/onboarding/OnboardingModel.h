@@ -3,6 +3,8 @@
 #include "core/OnboardingProbes.h"
 #include "platform/base/Clock.h"
 
+#include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -14,6 +16,7 @@
 class DefaultModelInstaller;
 class HotkeyManager;
 class ModelContext;
+class TranscriptionModel;
 class TranscriptionState;
 class UserDefaults;
 
@@ -46,6 +49,8 @@ public:
     static constexpr double kReadyAdvanceSeconds = 2.5;
     // After the page's entrance, so the caret lands in a settled editor.
     static constexpr double kEditorFocusSeconds = 0.4;
+    // A retry that fails at once (no network) still shows that it tried, for at least this long.
+    static constexpr double kMinimumTrySeconds = 1.0;
 
     static inline const std::array<QString, 4> educationTips = {
         QStringLiteral("Hold your recording key to record. Let go when you’re finished talking."),
@@ -95,7 +100,9 @@ public:
     void finish();
     bool isFinished() const;
 
-    // Microphone step.
+    // Microphone step. Without a usable input the step says why and Continue opens all the same: the
+    // cause is often one the wizard cannot fix (no sound server, no microphone), and each press of the
+    // recording key then says why nothing records.
     bool micGranted() const { return m_mic == OnboardingProbes::Microphone::granted; }
     OnboardingProbes::Microphone microphoneState() const { return m_mic; }
     bool canOpenSoundSettings() const { return m_canOpenSoundSettings; }
@@ -124,11 +131,41 @@ public:
     void retryDownload();
     // "Skip": on without a download.
     void skipModel();
+    // Retry shows its try (the waiting ring) for at least kMinimumTrySeconds, and then, should it fail
+    // again, when it tried last.
+    bool isRetrying() const { return m_retrying; }
+    const std::optional<QDateTime>& lastRetry() const { return m_lastRetry; }
+
+    // What the first run offers where the download failed, cannot start or has not brought a model yet:
+    // the system speech engine (no download; English) and a model file the user has.
+    bool canUseSystemSpeech() const;
+    // Makes the system speech engine the current model.
+    void useSystemSpeech();
+    // Copies a whisper.cpp model file the user picked into the models folder and makes it current.
+    void importModel(const QString& path);
+    bool isImporting() const { return m_importing; }
+    // Why the last import brought no model; empty when it did.
+    const QString& importError() const { return m_importError; }
+    // A model chosen here instead of the download (the system engine or an imported file) is usable now.
+    bool hasChosenModel() const;
+    // The model step is done: the download finished, or another model was chosen here.
+    bool modelReady() const;
+    // The display name of the model the step is done with; empty when it is not.
+    QString readyModelName() const;
+    // Whether a dictation could run now.
+    bool hasUsableModel() const;
+
+    // The recording key was pressed while no model could run, and none can yet: the try-it step says what
+    // is missing and offers the choices above.
+    bool showsMissingModel() const { return m_keyWithoutModel && !hasUsableModel(); }
 
     // Packs step.
     const QSet<QString>& selectedPacks() const { return m_selectedPacks; }
     void togglePack(const QString& id);
     bool packsInstalled() const { return m_packsInstalled; }
+    // Why the chosen packs could not be stored; empty when they could. The step stays until they are,
+    // or until the user takes them off the choice.
+    const QString& packsError() const { return m_packsError; }
 
     // Voice shortcuts step: the texts typed for each trigger, stored when the step is left.
     QString shortcutText(int index) const { return m_shortcutTexts.at(static_cast<size_t>(index)); }
@@ -163,7 +200,12 @@ private:
     void countdownTick();
     void scheduleTip();
     void celebrateInstall();
-    void installSelectedPacks();
+    // False when the packs could not be stored (the reason in packsError()).
+    bool installSelectedPacks();
+    QCoro::Task<> runImport(QString path);
+    // The controller asked for its models page: in the wizard that is this step or the try-it step.
+    void modelPageRequested();
+    void chose(const TranscriptionModel& model);
     void saveShortcuts();
     void installerChanged();
 
@@ -185,6 +227,14 @@ private:
     bool m_menuBar = true;
     bool m_notch = false;
 
+    bool m_retrying = false;
+    ScheduledCall m_retryShown;
+    std::optional<QDateTime> m_lastRetry;
+    bool m_chosenInstead = false;
+    bool m_importing = false;
+    QString m_importError;
+    bool m_keyWithoutModel = false;
+
     int m_countdown = kCountdownFrom;
     ScheduledCall m_countdownCall;
     int m_tipIndex = 0;
@@ -193,6 +243,7 @@ private:
 
     QSet<QString> m_selectedPacks;
     bool m_packsInstalled = false;
+    QString m_packsError;
 
     std::array<QString, 3> m_shortcutTexts;
     bool m_shortcutsSaved = false;

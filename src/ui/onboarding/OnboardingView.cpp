@@ -23,6 +23,7 @@
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WelcomeStep.h"
 #include "ui/onboarding/WizardNavigationBar.h"
+#include "updates/VersionBadge.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -42,6 +43,9 @@ constexpr int kDotsTop = 32;
 constexpr int kBarSide = 48;
 constexpr int kBarBottom = 36;
 constexpr int kCornerMargin = 16;
+constexpr int kVersionBadgeTop = 12;
+// Between the navigation bar and the corner badge under it.
+constexpr int kBadgeGap = 6;
 // The two soft orbs behind the wizard, tinted with the step's colour.
 constexpr double kOrb1Diameter = 400;
 constexpr double kOrb1Opacity = 0.08;
@@ -128,7 +132,11 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     bar->addWidget(m_navigation);
     column->addLayout(bar);
 
-    m_badge = new BackgroundDownloadBadge(*m_model, m_frame);
+    // On the wizard's own ground, not the frame's: it sits under the navigation bar, reaching below the
+    // frame where it must, instead of over Back.
+    m_badge = new BackgroundDownloadBadge(*m_model, this);
+    m_versionBadge = new VersionBadge(m_frame);
+    m_versionBadge->adjustSize();
 
     auto* centre = new QGridLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +158,8 @@ OnboardingView::~OnboardingView() {
 
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Once the frame's layout has placed the navigation bar.
+    QMetaObject::invokeMethod(this, &OnboardingView::placeBadge, Qt::QueuedConnection);
     m_model->start();
     if (!m_appeared) {
         m_appeared = true;
@@ -385,8 +395,13 @@ void OnboardingView::refresh() {
 }
 
 void OnboardingView::placeBadge() {
-    m_badge->move(kCornerMargin, kHeight - kCornerMargin - m_badge->height());
+    const QPoint frame = m_frame->geometry().topLeft();
+    const int barBottom = m_navigation->mapTo(this, QPoint(0, m_navigation->height())).y();
+    const int cornerTop = frame.y() + kHeight - kCornerMargin - m_badge->height();
+    m_badge->move(frame.x() + kCornerMargin, std::max(cornerTop, barBottom + kBadgeGap));
     m_badge->raise();
+    m_versionBadge->move(kWidth - kCornerMargin - m_versionBadge->width(), kVersionBadgeTop);
+    m_versionBadge->raise();
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event) {

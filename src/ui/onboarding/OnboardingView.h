@@ -15,6 +15,7 @@ class BackgroundDownloadBadge;
 class OnboardingModel;
 class OnboardingProbes;
 class ProgressDots;
+class VersionBadge;
 class WizardNavigationBar;
 
 // The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 540 frame in
@@ -66,6 +67,8 @@ public:
     WizardNavigationBar* navigationBar() const { return m_navigation; }
     StepPage* page() const { return m_page; }
     BackgroundDownloadBadge* downloadBadge() const { return m_badge; }
+    // In the top-trailing corner: the version, and a click checks for an update or installs one.
+    VersionBadge* versionBadge() const { return m_versionBadge; }
     // Null while no celebration shows.
     ConfettiView* confetti() const { return m_confetti; }
 
@@ -115,6 +118,7 @@ private:
     bool m_slideForward = true;
     WizardNavigationBar* m_navigation;
     BackgroundDownloadBadge* m_badge;
+    VersionBadge* m_versionBadge;
     QPointer<ConfettiView> m_confetti;
 
     AnimatedValue* m_iconScale;

@@ -2,8 +2,12 @@
 
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/ModelChoices.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/settings/PlainTextButton.h"
@@ -26,6 +30,21 @@ constexpr int kCardWidth = 480;
 constexpr int kCardPadding = 14;
 constexpr int kSuggestionSpacing = 8;
 constexpr int kSuggestionPixels = 15;
+constexpr int kNoticeSpacing = 8;
+constexpr int kNoticeTitlePixels = 14;
+
+// Why no model can run yet, as far as the first run knows.
+QString whyNoModel(const OnboardingModel& model) {
+    const DefaultModelInstaller& installer = model.installer();
+    if (installer.isDownloading()) {
+        return QStringLiteral("The model is still downloading (%1%). Wait for it, or choose one of these now.")
+            .arg(DownloadRing::percent(installer.progress()));
+    }
+    if (installer.error()) {
+        return QStringLiteral("The model download did not complete: it needs the internet once.");
+    }
+    return QStringLiteral("No model was downloaded. Choose one of these to dictate now.");
+}
 }  // namespace
 
 TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
@@ -76,7 +95,9 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     column()->addWidget(card, 0, Qt::AlignHCenter);
     addActionWidget(card);
 
-    auto* suggestions = new QVBoxLayout;
+    m_suggestions = new QWidget(this);
+    auto* suggestions = new QVBoxLayout(m_suggestions);
+    suggestions->setContentsMargins(0, 0, 0, 0);
     suggestions->setSpacing(kSuggestionSpacing);
     suggestions->addWidget(new TextLabel(QStringLiteral("Not sure what to say? Try one of these:"),
                                          TextStyle::subheadline, QVColors::Tone::secondary),
@@ -96,7 +117,32 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     phraseRow->addLayout(phrases);
     phraseRow->addStretch(1);
     suggestions->addLayout(phraseRow);
-    column()->addLayout(suggestions);
+    column()->addWidget(m_suggestions);
+
+    m_missing = new QWidget(this);
+    m_missing->setObjectName(QStringLiteral("missingModel"));
+    auto* notice = new QVBoxLayout(m_missing);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(kNoticeSpacing);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kRowSpacing);
+    titleRow->addStretch(1);
+    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kNoticeTitlePixels, m_missing);
+    warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    titleRow->addWidget(warning);
+    auto* title =
+        new TextLabel(QStringLiteral("No speech model yet"), TextStyle::body, QVColors::Tone::primary, m_missing);
+    title->setSystemFont(kNoticeTitlePixels, QFont::DemiBold);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    notice->addLayout(titleRow);
+    m_missingReason = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_missing);
+    m_missingReason->setAlignment(Qt::AlignCenter);
+    m_missingReason->setWordWrap(true);
+    notice->addWidget(m_missingReason);
+    m_choices = new ModelChoices(model, m_missing);
+    notice->addWidget(m_choices);
+    column()->addWidget(m_missing);
 
     m_badge = addSuccessBadge(QStringLiteral("It works!"));
     m_skip = new PlainTextButton(
@@ -111,6 +157,19 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
 
 void TryItOutStep::refresh() {
     m_key->setText(model().shortcutDisplayName());
+    const bool missing = model().showsMissingModel();
+    const bool appears = missing && m_missing->isHidden();
+    m_missing->setVisible(missing);
+    m_suggestions->setVisible(!missing);
+    if (missing) {
+        m_missingReason->setText(whyNoModel(model()));
+        m_choices->refresh();
+    }
+    // Nothing can be dictated into the editor yet: the keys go to the way out until a model is chosen,
+    // which hands the focus back to the editor.
+    if (appears) {
+        m_choices->focusSuggested();
+    }
     m_badge->setShown(model().hasTestedHotkey());
     m_skip->setVisible(!model().hasTestedHotkey());
 }

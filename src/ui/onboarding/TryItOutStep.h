@@ -2,13 +2,15 @@
 
 #include "ui/onboarding/StepPage.h"
 
+class ModelChoices;
 class PlainTextButton;
 class QPlainTextEdit;
 class SuccessBadge;
 
 // Step 8: a first dictation. The editor takes the keyboard focus shortly after the page shows, so a
 // dictation lands in it like in any other program; the first words that arrive swap the skip button for
-// "It works!".
+// "It works!". A press of the recording key that found no model to use puts, in place of the suggested
+// phrases, what is missing and the ways to a model (System Speech, a model file, the download again).
 class TryItOutStep : public StepPage {
     Q_OBJECT
 
@@ -19,6 +21,9 @@ public:
     TextLabel* keyLabel() const { return m_key; }
     SuccessBadge* badge() const { return m_badge; }
     PlainTextButton* skipButton() const { return m_skip; }
+    QWidget* missingModelNotice() const { return m_missing; }
+    TextLabel* missingModelReason() const { return m_missingReason; }
+    ModelChoices* choices() const { return m_choices; }
 
 protected:
     void refresh() override;
@@ -26,6 +31,10 @@ protected:
 private:
     TextLabel* m_key;
     QPlainTextEdit* m_editor;
+    QWidget* m_suggestions;
+    QWidget* m_missing;
+    TextLabel* m_missingReason;
+    ModelChoices* m_choices;
     SuccessBadge* m_badge;
     PlainTextButton* m_skip;
 };

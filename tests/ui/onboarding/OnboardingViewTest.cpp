@@ -149,20 +149,23 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::microphone) << "no second automatic move for an unchanged grant";
          }},
-        {"no sound server holds the user until one answers",
+        {"no sound server: said, the settings offered, and the step moves on once one answers",
          [](FakeOnboardingProbes& d) { d.mic = OnboardingProbes::Microphone::noSoundServer; },
          [](OnboardingViewTest& t) {
              t.goTo(Step::microphone);
              MicrophoneStep* mic = t.page<MicrophoneStep>();
-             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled()) << "the user may go on without one";
              EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noServerText);
+             EXPECT_EQ(mic->continueLabel()->text(), MicrophoneStep::continueText);
+             EXPECT_TRUE(mic->continueLabel()->isVisible());
              t.click(mic->soundSettingsButton());
              EXPECT_EQ(t.m_probes.soundSettingsOpened, 1);
-             t.key(Qt::Key_Return);
-             EXPECT_EQ(t.step(), Step::microphone);
+             t.advance(1.5);
+             EXPECT_EQ(t.step(), Step::microphone) << "no automatic move without one";
              t.m_probes.mic = OnboardingProbes::Microphone::granted;
              t.advance(1.0);
              EXPECT_TRUE(mic->badge()->isVisible());
+             EXPECT_FALSE(mic->continueLabel()->isVisible());
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::accessibility);
          }},
@@ -177,7 +180,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              MicrophoneStep* mic = t.page<MicrophoneStep>();
              EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noMicrophoneText);
              EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
-             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::accessibility) << "Return goes on without a microphone";
          }},
         {"accessibility off: only the button turns it on",
          [](FakeOnboardingProbes& d) { d.issues = {Issue::accessibilityOff}; },

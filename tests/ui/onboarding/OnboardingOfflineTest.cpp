@@ -1,0 +1,280 @@
+// The first-run wizard where the default model cannot be downloaded (the model server refuses every
+// connection, as on a train or behind a proxy): what the model step, the corner badge and the try-it step
+// offer instead, what the recording key shows when no model can run, and the version in the corner. On the
+// test session's X server, over a real settings file, a real store and a real controller.
+#include "FakeOnboardingProbes.h"
+#include "OnboardingWizardFixture.h"
+#include "core/AppNotifications.h"
+#include "platform/base/NotificationCenter.h"
+#include "support/Eventually.h"
+#include "support/Fixtures.h"
+#include "support/RecordingToasts.h"
+#include "ui/common/TextLabel.h"
+#include "ui/dictionary/PackTile.h"
+#include "ui/onboarding/BackgroundDownloadBadge.h"
+#include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/DictionaryPackStep.h"
+#include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/ModelChoices.h"
+#include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/TryItOutStep.h"
+#include "updates/VersionBadge.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Step = OnboardingModel::Step;
+
+// A loopback port with nobody listening: every connection is refused at once.
+QString refusingAddress() {
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/models/").arg(port);
+}
+
+class OnboardingOfflineTest : public OnboardingWizardFixture {
+public:
+    void SetUp() override {
+        ToastPresenter::install(m_toasts);
+        m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey), refusingAddress());
+        m_env.state().realDownload = [](LocalModel catalogued) { return catalogued; };
+    }
+    void TearDown() override {
+        ModelChoices::installFileChooser({});
+        ToastPresenter::install(ToastPresenter::none());
+        OnboardingWizardFixture::TearDown();
+    }
+
+    OnboardingView& open() { return OnboardingWizardFixture::open(m_probes); }
+    // Opens the wizard and lets its download start and fail.
+    void openAndFail() {
+        open();
+        advance(OnboardingModel::kDownloadStartSeconds);
+        ASSERT_TRUE(eventually([&] { return model().installer().error().has_value(); })) << "refused";
+    }
+    QString currentModelName() {
+        const auto& current = m_env.state().currentTranscriptionModel();
+        return current ? current->name() : QString();
+    }
+    // The recording key as the controller sees it: a press with no model to run.
+    void pressTheRecordingKey() {
+        m_env.state().handleToggleMiniRecorder();
+        QCoreApplication::processEvents();
+    }
+
+    FakeOnboardingProbes m_probes;
+    RecordingToasts m_toasts;
+};
+
+TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffersTheWaysWithoutIt) {
+    openAndFail();
+    // Shown in the corner from the step it failed on, not first on the model step.
+    BackgroundDownloadBadge* badge = m_view->downloadBadge();
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->titleLabel()->text(), BackgroundDownloadBadge::failedTitle);
+    EXPECT_TRUE(badge->hintLabel()->isVisible());
+    EXPECT_FALSE(badge->ring()->isVisible());
+    goTo(Step::indicators);
+    EXPECT_TRUE(badge->isVisible());
+
+    goTo(Step::model);
+    EXPECT_FALSE(badge->isVisible()) << "the step shows it all";
+    ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+    ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::failure);
+    EXPECT_TRUE(modelStep->body()->text().contains(QStringLiteral("needs the internet once")));
+    EXPECT_FALSE(modelStep->body()->text().contains(QStringLiteral("no internet needed")));
+    ModelChoices* choices = modelStep->choices();
+    EXPECT_TRUE(choices->retryButton()->isVisible());
+    EXPECT_TRUE(choices->systemSpeechButton()->isVisible());
+    EXPECT_TRUE(choices->importButton()->isVisible());
+    EXPECT_EQ(choices->captionLabel()->text(), ModelChoices::systemSpeechText);
+    EXPECT_FALSE(modelStep->retryLabel()->isVisible());
+
+    // Retry fails again at once, yet shows for a moment that it tried: the waiting ring turns.
+    click(choices->retryButton());
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+    EXPECT_TRUE(modelStep->ring()->isTurning());
+    const double before = modelStep->ring()->phase();
+    advance(0.25);
+    EXPECT_NE(modelStep->ring()->phase(), before);
+    ASSERT_TRUE(eventually([&] { return !model().installer().isDownloading(); }));
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress) << "the try stays on screen a second";
+    advance(OnboardingModel::kMinimumTrySeconds);
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::failure);
+    EXPECT_FALSE(modelStep->ring()->isTurning()) << "nothing turns unseen";
+    EXPECT_TRUE(modelStep->retryLabel()->isVisible());
+    EXPECT_TRUE(modelStep->retryLabel()->text().startsWith(QStringLiteral("Tried again at ")));
+
+    // System Speech needs no download: it becomes the current model and the step is done.
+    click(choices->systemSpeechButton());
+    EXPECT_EQ(currentModelName(), QStringLiteral("apple-speech"));
+    EXPECT_EQ(m_env.defaults().string(QStringLiteral("SelectedTranscriptionModel")), QStringLiteral("apple-speech"));
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
+    EXPECT_EQ(modelStep->headline()->text(), QStringLiteral("AI Model Ready"));
+    EXPECT_TRUE(modelStep->body()->text().contains(QStringLiteral("System Speech")));
+    advance(OnboardingModel::kReadyAdvanceSeconds);
+    EXPECT_EQ(step(), Step::packs);
+    EXPECT_FALSE(badge->isVisible()) << "a model is there: nothing failed that matters";
+}
+
+TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {
+    openAndFail();
+    goTo(Step::model);
+    ModelChoices* choices = page<ModelDownloadStep>()->choices();
+
+    // A picker closed without a choice: nothing happens.
+    ModelChoices::installFileChooser([](QWidget*) { return QString(); });
+    click(choices->importButton());
+    EXPECT_FALSE(model().isImporting());
+    EXPECT_FALSE(choices->importErrorLabel()->isVisible());
+
+    // A file that is no model: said under the choices, nothing changes.
+    const QString notes = m_home.filePath(QStringLiteral("notes.bin"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text");
+    text.close();
+    ModelChoices::installFileChooser([&](QWidget*) { return notes; });
+    const QString before = currentModelName();
+    click(choices->importButton());
+    ASSERT_TRUE(eventually([&] { return !model().isImporting(); }));
+    EXPECT_TRUE(choices->importErrorLabel()->isVisible());
+    EXPECT_FALSE(choices->importErrorLabel()->text().isEmpty());
+    EXPECT_EQ(currentModelName(), before);
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::failure);
+
+    // A real one: copied in and made current.
+    const QString mine = m_home.filePath(QStringLiteral("my-whisper.bin"));
+    ASSERT_TRUE(QFile::copy(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.bin")), mine));
+    ModelChoices::installFileChooser([&](QWidget*) { return mine; });
+    click(choices->importButton());
+    ASSERT_TRUE(eventually([&] { return !model().isImporting(); }));
+    EXPECT_EQ(currentModelName(), QStringLiteral("my-whisper"));
+    EXPECT_TRUE(m_env.state().hasUsableModel());
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
+    EXPECT_FALSE(choices->importErrorLabel()->isVisible());
+}
+
+TEST_F(OnboardingOfflineTest, TheRecordingKeyWithoutAModelAlwaysShowsSomething) {
+    openAndFail();
+    ASSERT_FALSE(m_env.state().hasUsableModel());
+
+    // On a step before the model's: a toast says so.
+    goTo(Step::recordingKey);
+    pressTheRecordingKey();
+    ASSERT_EQ(m_toasts.shown.size(), 1U);
+    EXPECT_TRUE(m_toasts.shown.back().message.contains(QStringLiteral("No speech model yet")));
+    EXPECT_EQ(step(), Step::recordingKey) << "the wizard stays where the user is";
+
+    // On the try-it step, already known: what is missing, in place of the suggestions, with the ways to a
+    // model; a press there says nothing more in a toast, the step says it itself.
+    goTo(Step::tryItOut);
+    TryItOutStep* tryIt = page<TryItOutStep>();
+    EXPECT_TRUE(tryIt->missingModelNotice()->isVisible());
+    pressTheRecordingKey();
+    EXPECT_EQ(m_toasts.shown.size(), 1U);
+    EXPECT_TRUE(tryIt->missingModelNotice()->isVisible());
+    EXPECT_EQ(tryIt->missingModelReason()->text(),
+              QStringLiteral("The model download did not complete: it needs the internet once."));
+    EXPECT_TRUE(tryIt->choices()->retryButton()->isVisible());
+    EXPECT_TRUE(tryIt->choices()->systemSpeechButton()->isVisible());
+
+    click(tryIt->choices()->systemSpeechButton());
+    EXPECT_EQ(currentModelName(), QStringLiteral("apple-speech"));
+    EXPECT_FALSE(tryIt->missingModelNotice()->isVisible());
+    // The editor takes the focus again for the dictation the user meant to make.
+    m_view->activateWindow();
+    EXPECT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); }));
+}
+
+TEST_F(OnboardingOfflineTest, AKeyPressedWhileTheDownloadRunsSaysHowFarItIs) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = tinyModel().size() / 2;
+    serveModel(server, stalling);
+    open();
+    advance(OnboardingModel::kDownloadStartSeconds);
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    goTo(Step::tryItOut);
+    TryItOutStep* tryIt = page<TryItOutStep>();
+    EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "until the key finds no model";
+    pressTheRecordingKey();
+    EXPECT_TRUE(tryIt->missingModelNotice()->isVisible());
+    EXPECT_TRUE(m_toasts.shown.empty()) << "the step says it itself";
+    // The way out has the keys: nothing can be dictated into the editor yet.
+    m_view->activateWindow();
+    EXPECT_TRUE(eventually([&] { return tryIt->choices()->systemSpeechButton()->hasFocus(); }));
+    EXPECT_TRUE(tryIt->missingModelReason()->text().startsWith(QStringLiteral("The model is still downloading (")));
+    EXPECT_FALSE(tryIt->choices()->retryButton()->isVisible()) << "nothing failed to retry";
+    server.release();
+    ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
+    EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "the model arrived";
+}
+
+TEST_F(OnboardingOfflineTest, TheWaitingRingTurnsOnlyWhileItWaitsOnScreen) {
+    DownloadRing ring(DownloadRing::Look{}, m_env.clock(), false);
+    EXPECT_FALSE(ring.isTurning()) << "not on screen";
+    ring.show();
+    EXPECT_TRUE(ring.isTurning());
+    double last = ring.phase();
+    for (int i = 0; i < 8; ++i) {  // two turns and more: it goes on
+        advance(0.3);
+        EXPECT_NE(ring.phase(), last);
+        last = ring.phase();
+    }
+    ring.setProgress(0.3);
+    EXPECT_FALSE(ring.isTurning()) << "the share downloaded shows instead";
+    ring.setProgress(0);
+    EXPECT_TRUE(ring.isTurning());
+    ring.hide();
+    EXPECT_FALSE(ring.isTurning());
+}
+
+TEST_F(OnboardingOfflineTest, TheVersionStandsInTheTopTrailingCorner) {
+    open();
+    VersionBadge* version = m_view->versionBadge();
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_EQ(version->parentWidget(), m_view->frame());
+    EXPECT_EQ(version->geometry().top(), 12);
+    EXPECT_EQ(OnboardingView::kWidth - version->geometry().right() - 1, 16);
+    EXPECT_FALSE(version->testAttribute(Qt::WA_TransparentForMouseEvents)) << "here a click checks for updates";
+    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+        goTo(s);
+        EXPECT_TRUE(version->isVisible()) << s;
+    }
+}
+
+TEST_F(OnboardingOfflineTest, PacksThatCannotBeStoredSaySoOnTheirStep) {
+    open();
+    goTo(Step::packs);
+    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+    SqliteProbe probe(storePath());
+    ASSERT_TRUE(
+        probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
+                                     "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+    clickContinue();
+    EXPECT_EQ(step(), Step::packs) << "the step stays, so its message is seen";
+    DictionaryPackStep* packs = page<DictionaryPackStep>();
+    EXPECT_TRUE(packs->errorLabel()->isVisible());
+    EXPECT_TRUE(packs->errorLabel()->text().contains(QStringLiteral("read-only")));
+    EXPECT_FALSE(model().packsInstalled());
+
+    // Once the store takes writes again, Continue installs and moves on.
+    ASSERT_TRUE(probe.execute(QStringLiteral("DROP TRIGGER refuse")));
+    clickContinue();
+    EXPECT_EQ(step(), Step::shortcuts);
+    EXPECT_TRUE(model().packsInstalled());
+    EXPECT_TRUE(model().packsError().isEmpty());
+}
+
+}  // namespace
