@@ -48,7 +48,7 @@ void bordered(QAbstractButton* button, Size size, bool destructive) {
                        "QAbstractButton:hover { background: %6; }"
                        "QAbstractButton:pressed { background: %7; }"
                        "QAbstractButton:disabled { color: %8; }")
-            .arg(css(fill), css(text), css(Appearance::separatorColor(palette)))
+            .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
             .arg(fontPixels(size))
             .arg(padding(size), css(mixed(fill, text, 0.06)), css(mixed(fill, text, 0.14)), css(disabled)));
 }

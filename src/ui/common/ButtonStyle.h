@@ -15,7 +15,8 @@ enum class Size { small, regular };
 // `colour` as a style sheet writes it: "rgba(r, g, b, a)".
 QString css(const QColor& colour);
 
-// A bordered button in the control colours; `destructive` draws its label and symbol in red.
+// A bordered button in the control colours, its edge at 3:1 like every control's; `destructive` draws
+// its label and symbol in red.
 void bordered(QAbstractButton* button, Size size = Size::small, bool destructive = false);
 // Filled with `tint`, white label.
 void prominent(QAbstractButton* button, const QColor& tint, Size size = Size::small);

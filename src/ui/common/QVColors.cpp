@@ -111,12 +111,20 @@ qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal fl
         });
     };
     // Whole hundredths: a fade a user cannot tell from the next is not worth a finer search.
-    for (int step = static_cast<int>(std::ceil(floor * 100)); step < 100; ++step) {
+    // (Less a hair: an opacity kept in 16 bits, 0.9 read back as 0.900008, starts at 90, not at 91.)
+    for (int step = static_cast<int>(std::ceil(floor * 100 - 0.01)); step < 100; ++step) {
         if (holds(step / 100.0)) {
             return step / 100.0;
         }
     }
     return 1.0;
+}
+
+QColor legible(const QColor& colour, const QList<QColor>& surfaces, double ratio) {
+    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
+    constexpr double kRoundingMargin = 0.1;
+    const qreal opacity = colour.alphaF();
+    return withAlpha(colour, leastOpacity(withAlpha(colour, 1.0), surfaces, opacity, ratio + kRoundingMargin));
 }
 
 QColor cardBorder(const QPalette& palette) {
@@ -162,6 +170,12 @@ QColor tone(Tone tone, const QPalette& palette) {
 
 QColor tone(Tone toneValue) {
     return tone(toneValue, QGuiApplication::palette());
+}
+
+QColor selectedTone(Tone tone, const QPalette& palette) {
+    const auto& opacity = Appearance::isDark(palette) ? kDarkToneOpacity : kLightToneOpacity;
+    const QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    return legible(withAlpha(text, opacity[static_cast<std::size_t>(tone)]), {accent(palette)});
 }
 
 QColor hue(Hue hue, const QPalette& palette) {

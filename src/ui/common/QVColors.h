@@ -12,6 +12,10 @@
 // controls at 3:1. The quaternary tone, the separator and the vivid shades are for decoration only.
 namespace QVColors {
 
+// What text must keep against what it is drawn on; what the edge of a control and large text must keep.
+inline constexpr double kTextContrast = 4.5;
+inline constexpr double kControlContrast = 3.0;
+
 // `colour` with its opacity set to `alpha` (0…1).
 QColor withAlpha(QColor colour, qreal alpha);
 // `colour` with its opacity multiplied by `factor`.
@@ -23,6 +27,9 @@ double contrast(const QColor& a, const QColor& b);
 // The lowest opacity, from `floor` up to 1, at which `colour` drawn over each of `surfaces` still stands
 // out from it at `ratio`:1: how far a control's symbol may fade for a quieter look and stay findable.
 qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal floor, double ratio);
+// `colour` with its opacity raised as little as it takes to stand out at `ratio`:1 from each of `surfaces`:
+// a fade chosen for a quieter look stays where it reads and deepens where it would not.
+QColor legible(const QColor& colour, const QList<QColor>& surfaces, double ratio = kTextContrast);
 
 // The hairline around a card: the separator colour at 80 %.
 QColor cardBorder(const QPalette& palette);
@@ -43,6 +50,10 @@ QList<QColor> cardSurfaces(const QPalette& palette);
 enum class Tone { primary, secondary, tertiary, quaternary };
 QColor tone(Tone tone, const QPalette& palette);
 QColor tone(Tone tone);
+// Text in `tone` on the accent's selection plate (a chosen row of a list): the plate's own text colour,
+// faded for the lesser tones only as far as it still reads at 4.5:1 on the plate. Anything drawn under
+// such text on the plate must darken it, never lighten it.
+QColor selectedTone(Tone tone, const QPalette& palette);
 
 // The named colours of states and badges, for text and symbols: each with a light and a dark shade deep
 // (or bright) enough to read as text on its appearance's surfaces.

@@ -2,12 +2,16 @@
 
 #include "ui/common/QVColors.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -21,6 +25,17 @@ constexpr int kActiveAlpha = 176;
 constexpr qreal kCheckBoxRadius = 3.0;
 constexpr qreal kCheckBoxEdge = 1.0;
 constexpr qreal kTickWidth = 1.8;
+constexpr qreal kFieldRadius = 4.0;
+constexpr qreal kButtonRadius = 5.0;
+constexpr qreal kEdgeWidth = 1.0;
+constexpr qreal kFocusEdgeWidth = 2.0;
+// How far a button's plate moves toward its text colour under the pointer and while pressed.
+constexpr qreal kHoverShare = 0.06;
+constexpr qreal kPressedShare = 0.14;
+// Room beside a button's words, on each side, past Fusion's own: a drawn edge needs air from the words.
+constexpr int kButtonPaddingX = 6;
+// A disabled control's edge: still there, clearly quieter.
+constexpr qreal kDisabledEdgeFade = 0.5;
 
 // Along the bar's direction: (start, length) of `rect`.
 std::pair<int, int> along(const QRect& rect, Qt::Orientation orientation) {
@@ -30,6 +45,24 @@ std::pair<int, int> along(const QRect& rect, Qt::Orientation orientation) {
 QRect span(const QRect& rect, Qt::Orientation orientation, int start, int length) {
     return orientation == Qt::Horizontal ? QRect(start, rect.top(), length, rect.height())
                                          : QRect(rect.left(), start, rect.width(), length);
+}
+
+QColor mixed(const QColor& colour, const QColor& with, qreal share) {
+    const auto mix = [share](float from, float to) {
+        return static_cast<float>(static_cast<qreal>(from) * (1 - share) + static_cast<qreal>(to) * share);
+    };
+    return QColor::fromRgbF(mix(colour.redF(), with.redF()), mix(colour.greenF(), with.greenF()),
+                            mix(colour.blueF(), with.blueF()));
+}
+
+// A rectangle whose `width` line lies wholly inside `rect`.
+QRectF inside(const QRect& rect, qreal width) {
+    return QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+}
+
+// Where text is typed: a line, a text box.
+bool isTextInput(const QWidget* widget) {
+    return qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
 }
 
 }  // namespace
@@ -126,25 +159,115 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     }
 }
 
+QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                     const QWidget* widget) const {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton) {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button != nullptr && (button->features & QStyleOptionButton::Flat) == 0) {
+            result.rwidth() += 2 * kButtonPaddingX;
+        }
+    }
+    return result;
+}
+
+QColor QuelvoxStyle::fieldEdgeColor(const QStyleOption& option) {
+    const QPalette& colours = option.palette;
+    if ((option.state & State_Enabled) == 0) {
+        return QVColors::faded(QVColors::controlEdge(colours), kDisabledEdgeFade);
+    }
+    return (option.state & State_HasFocus) != 0 ? QVColors::accentForeground(colours) : QVColors::controlEdge(colours);
+}
+
+void QuelvoxStyle::drawFieldFrame(const QStyleOption& option, QPainter& painter, bool fill) {
+    const bool focused = (option.state & State_Enabled) != 0 && (option.state & State_HasFocus) != 0;
+    const qreal width = focused ? kFocusEdgeWidth : kEdgeWidth;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(fieldEdgeColor(option), width));
+    painter.setBrush(fill ? option.palette.brush(QPalette::Base) : Qt::NoBrush);
+    painter.drawRoundedRect(inside(option.rect, width), kFieldRadius, kFieldRadius);
+    painter.restore();
+}
+
+void QuelvoxStyle::drawButtonPanel(const QStyleOption& option, QPainter& painter) {
+    const QPalette& colours = option.palette;
+    const bool enabled = (option.state & State_Enabled) != 0;
+    const bool pressed = (option.state & (State_Sunken | State_On)) != 0;
+    const bool hovered = enabled && (option.state & State_MouseOver) != 0;
+    const QColor plate = colours.color(QPalette::Button);
+    const QColor text = colours.color(QPalette::ButtonText);
+    QColor fill = plate;
+    if (pressed) {
+        fill = mixed(plate, text, kPressedShare);
+    } else if (hovered) {
+        fill = mixed(plate, text, kHoverShare);
+    }
+    // A plate that stands out from the window by itself (a tinted button) needs no drawn edge; a plain one
+    // gets the control edge.
+    const QColor window = colours.color(QPalette::Window);
+    QColor edge =
+        QVColors::contrast(plate, window) >= QVColors::kControlContrast ? fill : QVColors::controlEdge(colours);
+    if (!enabled) {
+        edge = QVColors::faded(edge, kDisabledEdgeFade);
+    }
+    const bool focused =
+        enabled && (option.state & State_HasFocus) != 0 && (option.state & State_KeyboardFocusChange) != 0;
+    const qreal width = focused ? kFocusEdgeWidth : kEdgeWidth;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focused ? QVColors::accentForeground(colours) : edge, width));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(inside(option.rect, width), kButtonRadius, kButtonRadius);
+    painter.restore();
+}
+
 void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
-    if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    switch (element) {
+    case PE_PanelLineEdit:
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0) {
+            drawFieldFrame(*option, *painter, true);
+        } else {
+            painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
+        }
         return;
+    case PE_FrameLineEdit:
+        drawFieldFrame(*option, *painter, false);
+        return;
+    case PE_Frame:
+        if (isTextInput(widget)) {
+            drawFieldFrame(*option, *painter, false);
+            return;
+        }
+        break;
+    case PE_PanelButtonCommand:
+        drawButtonPanel(*option, *painter);
+        return;
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorItemViewItemCheck:
+        drawCheckBox(*option, *painter);
+        return;
+    default:
+        break;
     }
-    const QPalette& colours = option->palette;
-    const bool enabled = (option->state & State_Enabled) != 0;
-    const bool on = (option->state & State_On) != 0;
-    const bool partly = (option->state & State_NoChange) != 0;
-    const bool hovered = enabled && (option->state & State_MouseOver) != 0;
-    const qreal side = std::min(option->rect.width(), option->rect.height());
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void QuelvoxStyle::drawCheckBox(const QStyleOption& option, QPainter& painter) {
+    const QPalette& colours = option.palette;
+    const bool enabled = (option.state & State_Enabled) != 0;
+    const bool on = (option.state & State_On) != 0;
+    const bool partly = (option.state & State_NoChange) != 0;
+    const bool hovered = enabled && (option.state & State_MouseOver) != 0;
+    const qreal side = std::min(option.rect.width(), option.rect.height());
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(side, side))
-                           .translated(option->rect.x() + (option->rect.width() - side) / 2.0,
-                                       option->rect.y() + (option->rect.height() - side) / 2.0)
+                           .translated(option.rect.x() + (option.rect.width() - side) / 2.0,
+                                       option.rect.y() + (option.rect.height() - side) / 2.0)
                            .adjusted(kCheckBoxEdge / 2, kCheckBoxEdge / 2, -kCheckBoxEdge / 2, -kCheckBoxEdge / 2);
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const bool filled = enabled && (on || partly);
     // Unchecked and disabled boxes show their edge in the control grey; a checked one is the accent
     // (deep enough for the white tick) outlined in the accent's text shade, which stands out on dark pages.
@@ -152,14 +275,14 @@ void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     if (filled || hovered) {
         edge = QVColors::accentForeground(colours);
     }
-    painter->setPen(QPen(edge, kCheckBoxEdge));
-    painter->setBrush(filled ? QVColors::accent(colours) : colours.color(QPalette::Active, QPalette::Base));
-    painter->drawRoundedRect(box, kCheckBoxRadius, kCheckBoxRadius);
+    painter.setPen(QPen(edge, kCheckBoxEdge));
+    painter.setBrush(filled ? QVColors::accent(colours) : colours.color(QPalette::Active, QPalette::Base));
+    painter.drawRoundedRect(box, kCheckBoxRadius, kCheckBoxRadius);
 
     if (on || partly) {
         const QColor mark = filled ? QColor(Qt::white) : QVColors::controlEdge(colours);
-        painter->setPen(QPen(mark, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
+        painter.setPen(QPen(mark, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
         const QRectF inner = box.adjusted(side * 0.22, side * 0.22, -side * 0.22, -side * 0.22);
         QPainterPath path;
         if (partly && !on) {
@@ -170,15 +293,16 @@ void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
             path.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
             path.lineTo(inner.right(), inner.top());
         }
-        painter->drawPath(path);
+        painter.drawPath(path);
     }
-    painter->restore();
+    painter.restore();
 }
 
 void QuelvoxStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
-    // The handle darkens under the pointer, and a check box's edge takes the accent: both need hover events.
-    if (qobject_cast<QScrollBar*>(widget) != nullptr || qobject_cast<QCheckBox*>(widget) != nullptr) {
+    // The handle darkens under the pointer, a check box's edge takes the accent and a button's plate
+    // deepens: all need hover events.
+    if (qobject_cast<QScrollBar*>(widget) != nullptr || qobject_cast<QAbstractButton*>(widget) != nullptr) {
         widget->setAttribute(Qt::WA_Hover);
     }
 }

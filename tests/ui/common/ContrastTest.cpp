@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -94,6 +99,11 @@ const Role kRoles[] = {
     {"accent as text", QVColors::accentForeground, kText},
     {"links", [](const QPalette& p) { return p.color(QPalette::Link); }, kText},
     {"control edge", QVColors::controlEdge, kControl},
+    // Greyed out, and so quieter than any text that is on, but still to be read: what the control is.
+    {"disabled text", [](const QPalette& p) { return p.color(QPalette::Disabled, QPalette::WindowText); }, kControl},
+    {"disabled button text", [](const QPalette& p) { return p.color(QPalette::Disabled, QPalette::ButtonText); },
+     kControl},
+    {"disabled field text", [](const QPalette& p) { return p.color(QPalette::Disabled, QPalette::Text); }, kControl},
     // Decorative, never text: rules and inactive fills; the hairlines between sections and around cards;
     // the bright shades of bars, strips and capsules that carry their own dark text.
     {"quaternary tone: rules and inactive fills", [](const QPalette& p) { return QVColors::tone(Tone::quaternary, p); },
@@ -117,6 +127,37 @@ TEST(ContrastTest, TextTonesHuesAndLinksReadOnEverySurface) {
         }
     }
     Appearance::apply(QStringLiteral("light"));
+}
+
+// A chosen row's words, down to its quietest, on the selection plate.
+TEST(ContrastTest, TextTonesReadOnTheSelection) {
+    for (const Look& look : kLooks) {
+        const QColor plate = QVColors::accent(look.palette);
+        for (const Tone tone : {Tone::primary, Tone::secondary, Tone::tertiary}) {
+            const QColor seen = over(QVColors::selectedTone(tone, look.palette), plate);
+            EXPECT_GE(contrastRatio(seen, plate), kText) << look.name << " tone " << static_cast<int>(tone);
+        }
+        // The lesser tones stay a step quieter than the primary where the plate leaves room for it.
+        EXPECT_LE(QVColors::selectedTone(Tone::tertiary, look.palette).alphaF(),
+                  QVColors::selectedTone(Tone::primary, look.palette).alphaF());
+    }
+}
+
+// A fade chosen for a quieter look is kept where it reads and deepened only as far as it must.
+TEST(ContrastTest, LegibleKeepsAFadeThatReadsAndDeepensOneThatDoesNot) {
+    const QColor window = Appearance::lightPalette().color(QPalette::Window);
+    const QColor text = Appearance::lightPalette().color(QPalette::WindowText);
+    const QColor already = QVColors::withAlpha(text, 0.9);
+    EXPECT_EQ(QVColors::legible(already, {window}), already);
+    const QColor faint = QVColors::withAlpha(text, 0.3);
+    const QColor deepened = QVColors::legible(faint, {window});
+    EXPECT_GT(deepened.alphaF(), faint.alphaF());
+    EXPECT_GE(contrastRatio(over(deepened, window), window), kText);
+    EXPECT_LT(contrastRatio(over(QVColors::withAlpha(text, deepened.alphaF() - 0.05F), window), window), kText)
+        << "no deeper than it takes";
+    const QColor edge = QVColors::legible(faint, {window}, kControl);
+    EXPECT_LT(edge.alphaF(), deepened.alphaF()) << "a shape needs less than words";
+    EXPECT_GE(contrastRatio(over(edge, window), window), kControl);
 }
 
 TEST(ContrastTest, FilledPillsAndButtonsCarryReadableText) {
@@ -207,6 +248,69 @@ TEST(ContrastTest, SwitchesShowTheirTrackInEveryState) {
                     << state.name << " on the " << look.name << " " << surface.name;
             }
         }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// Where text is typed and what is pressed: the edges of fields, text boxes and buttons stand out at 3:1
+// from every surface they sit on, at rest and with the focus (drawn by the app's style, not a style sheet).
+TEST(ContrastTest, FieldsTextBoxesAndButtonsShowTheirEdge) {
+    struct Control {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool focused;
+    };
+    const Control controls[] = {
+        {"text field", [] { return new QLineEdit(QStringLiteral("typed")); }, false},
+        {"focused text field", [] { return new QLineEdit(QStringLiteral("typed")); }, true},
+        {"disabled text field",
+         [] {
+             auto* field = new QLineEdit(QStringLiteral("typed"));
+             field->setEnabled(false);
+             return field;
+         },
+         false},
+        {"text box", [] { return new QPlainTextEdit(QStringLiteral("typed")); }, false},
+        {"button", [] { return new QPushButton(QStringLiteral("Re-run")); }, false},
+    };
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            for (const Control& control : controls) {
+                const std::unique_ptr<QWidget> widget(control.make());
+                widget->resize(120, 60);
+                if (control.focused) {
+                    widget->setAttribute(Qt::WA_KeyboardFocusChange);
+                    widget->show();
+                    widget->activateWindow();
+                    widget->setFocus();
+                    QApplication::processEvents();
+                }
+                QImage image(widget->size(), QImage::Format_ARGB32);
+                image.fill(surface.colour);
+                widget->render(&image, {}, {}, QWidget::DrawChildren);
+                const double minimum = std::string_view(control.name).starts_with("disabled") ? 1.5 : kControl;
+                EXPECT_GE(weakestSide(image, widget->rect(), surface.colour), minimum)
+                    << control.name << " on the " << look.name << " " << surface.name;
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// A button tinted through its palette (the chosen preset of a row) is drawn flat in that tint, so its
+// words keep the contrast the tint has with them.
+TEST(ContrastTest, AButtonTintedWithTheAccentCarriesReadableWords) {
+    for (const Look& look : kLooks) {
+        Appearance::apply(QString::fromLatin1(look.name));
+        QPushButton button(QStringLiteral("Default"));
+        QPalette tinted = QApplication::palette();
+        tinted.setColor(QPalette::Button, QVColors::accent(tinted));
+        tinted.setColor(QPalette::ButtonText, tinted.color(QPalette::HighlightedText));
+        button.setPalette(tinted);
+        button.resize(button.sizeHint());
+        const QImage image = button.grab().toImage();
+        EXPECT_GE(strongestContrast(image, imagePixels(image, button.rect().adjusted(3, 3, -3, -3))), kText)
+            << look.name;
     }
     Appearance::apply(QStringLiteral("light"));
 }
