@@ -6,14 +6,15 @@
 
 #include <QHBoxLayout>
 
-MathRow::MathRow(const std::optional<QString>& operatorText, const QString& label,
-                 std::function<QColor(const QPalette&)> valueColour, double labelOpacity, QWidget* parent)
+MathRow::MathRow(const std::optional<QString>& operatorText, const QString& label, Colour valueColour,
+                 double labelOpacity, Surfaces surfaces, QWidget* parent)
     : QWidget(parent),
       m_operator(new TextLabel(operatorText.value_or(QString()), TextStyle::body, QVColors::Tone::secondary, this)),
       m_label(new TextLabel(label, TextStyle::body, QVColors::Tone::primary, this)),
       m_value(new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, this)),
       m_valueColour(std::move(valueColour)),
-      m_labelOpacity(labelOpacity) {
+      m_labelOpacity(labelOpacity),
+      m_surfaces(std::move(surfaces)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -55,6 +56,9 @@ void MathRow::changeEvent(QEvent* event) {
 }
 
 void MathRow::applyColours() {
-    m_label->setColour(QVColors::withAlpha(palette().color(QPalette::WindowText), m_labelOpacity));
+    const QList<QColor> surfaces = m_surfaces(palette());
+    m_operator->setColour(QVColors::legible(QVColors::tone(QVColors::Tone::secondary, palette()), surfaces));
+    m_label->setColour(
+        QVColors::legible(QVColors::withAlpha(palette().color(QPalette::WindowText), m_labelOpacity), surfaces));
     m_value->setColour(m_valueColour(palette()));
 }

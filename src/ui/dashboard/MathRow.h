@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -9,15 +10,18 @@
 class TextLabel;
 
 // A row of the story's figures: an operator in a column of its own, what the figure is, and the figure
-// at the right edge in its colour.
+// at the right edge in its colour. The label is the text colour at `labelOpacity`, deepened where that
+// would not read at 4.5:1 on the row's `surfaces`.
 class MathRow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kOperatorColumn = 32;
+    using Colour = std::function<QColor(const QPalette&)>;
+    using Surfaces = std::function<QList<QColor>(const QPalette&)>;
 
-    MathRow(const std::optional<QString>& operatorText, const QString& label,
-            std::function<QColor(const QPalette&)> valueColour, double labelOpacity, QWidget* parent = nullptr);
+    MathRow(const std::optional<QString>& operatorText, const QString& label, Colour valueColour, double labelOpacity,
+            Surfaces surfaces, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     QString value() const;
@@ -34,6 +38,7 @@ private:
     TextLabel* m_operator;
     TextLabel* m_label;
     TextLabel* m_value;
-    std::function<QColor(const QPalette&)> m_valueColour;
+    Colour m_valueColour;
     double m_labelOpacity;
+    Surfaces m_surfaces;
 };

@@ -49,6 +49,22 @@ QColor accent(const QPalette& palette) {
     return QVColors::accentForeground(palette);
 }
 
+// The figures box's plate: the text colour at 6 % over the card.
+constexpr qreal kBoxTint = 0.06;
+
+QColor boxTint(const QPalette& palette) {
+    return QVColors::withAlpha(palette.color(QPalette::WindowText), kBoxTint);
+}
+
+// What the figures' words are seen on: the box over either end of the card's sheen.
+QList<QColor> boxSurfaces(const QPalette& palette) {
+    QList<QColor> surfaces;
+    for (const QColor& card : QVColors::cardSurfaces(palette)) {
+        surfaces << QVColors::over(boxTint(palette), card);
+    }
+    return surfaces;
+}
+
 TextLabel* text(const QString& content, int pixels, QFont::Weight weight, QVColors::Tone tone, QWidget* parent,
                 FontDesign design = FontDesign::standard) {
     auto* label = new TextLabel(content, TextStyle::body, tone, parent);
@@ -133,15 +149,14 @@ QWidget* StoryCard::buildNarrative() {
     wordsRow->addStretch(1);
     column->addLayout(wordsRow);
 
-    auto* box = new RoundedPanel(
-        12, [](const QPalette& palette) { return QVColors::withAlpha(palette.color(QPalette::WindowText), 0.06); },
-        page);
+    auto* box = new RoundedPanel(12, boxTint, page);
     m_box = box;
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(20, 12, 20, 12);
     rows->setSpacing(4);
-    m_typing = new MathRow(std::nullopt, QStringLiteral("Typing would have taken you"), orange, 0.6, box);
-    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"), accent, 0.6, box);
+    m_typing = new MathRow(std::nullopt, QStringLiteral("Typing would have taken you"), orange, 0.6, boxSurfaces, box);
+    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"), accent, 0.6,
+                             boxSurfaces, box);
     rows->addWidget(spaced(m_typing, 4, 4));
     rows->addWidget(spaced(m_dictated, 4, 4));
     rows->addWidget(spaced(rule(box), 6, 6));
@@ -271,9 +286,11 @@ void StoryCard::applyColours() {
     const QPalette& colours = palette();
     const QColor text = colours.color(QPalette::WindowText);
     m_words->setColour(accent(colours));
-    m_savedLabel->setColour(QVColors::withAlpha(text, 0.7));
+    const QList<QColor> surfaces = boxSurfaces(colours);
+    // The story's quieter words keep their fade where it reads and deepen where it would not.
+    m_savedLabel->setColour(QVColors::legible(QVColors::withAlpha(text, 0.7), surfaces));
     m_saved->setColour(green(colours));
     m_sparkles->setColour(green(colours));
     m_factor->setColour(green(colours));
-    m_factorTail->setColour(QVColors::withAlpha(green(colours), 0.7));
+    m_factorTail->setColour(QVColors::legible(QVColors::withAlpha(green(colours), 0.7), surfaces));
 }

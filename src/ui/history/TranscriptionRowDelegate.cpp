@@ -25,6 +25,8 @@ constexpr qreal kPlateRadius = 6;
 constexpr int kBadgePaddingHorizontal = 6;
 constexpr int kBadgePaddingVertical = 2;
 constexpr qreal kBadgeRadius = 4;
+// The length badge on a chosen row: a shade of black over the selection.
+constexpr qreal kSelectedBadgeShade = 0.2;
 constexpr int kItemSpacing = 6;
 // A row's separator: the separator colour at half strength.
 constexpr qreal kSeparatorOpacity = 0.5;
@@ -199,11 +201,7 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     }
     const QColor primary = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::WindowText);
     const auto secondaryOf = [&](QVColors::Tone tone) {
-        if (!selected) {
-            return QVColors::tone(tone, palette);
-        }
-        return QVColors::withAlpha(palette.color(QPalette::HighlightedText),
-                                   tone == QVColors::Tone::secondary ? 0.8 : 0.65);
+        return selected ? QVColors::selectedTone(tone, palette) : QVColors::tone(tone, palette);
     };
 
     const QRect inner = option.rect.adjusted(kRowInsetHorizontal, kRowInsetVertical + kPaddingVertical,
@@ -232,7 +230,8 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
         path.addRoundedRect(badge, kBadgeRadius, kBadgeRadius);
         QColor plate = palette.color(QPalette::Base);
         if (selected) {
-            plate = QVColors::withAlpha(palette.color(QPalette::HighlightedText), 0.2);
+            // Darker than the selection, never lighter: the length on it keeps the contrast it has there.
+            plate = QVColors::over(QVColors::withAlpha(Qt::black, kSelectedBadgeShade), QVColors::accent(palette));
         }
         painter->fillPath(path, plate);
         painter->setFont(caption2);

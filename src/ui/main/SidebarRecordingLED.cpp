@@ -15,6 +15,8 @@ constexpr int kSpacing = 5;
 constexpr int kWordPixels = 8;
 constexpr int kRestingDiameter = 8;
 constexpr qreal kRestingOpacity = 0.2;
+// The word of a running dictation is a little quieter than its hue, as far as it still reads on the
+// sidebar (the window colour it is given); at rest it is faint on purpose, a state that is off.
 constexpr qreal kWordOpacity = 0.7;
 constexpr qreal kFaintWordOpacity = 0.25;
 
@@ -96,11 +98,11 @@ QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
     switch (colour) {
     case WordColour::purple:
         result = QVColors::hue(QVColors::Hue::purple, palette);
-        result = QVColors::withAlpha(result, kWordOpacity);
+        result = QVColors::legible(QVColors::withAlpha(result, kWordOpacity), {palette.color(QPalette::Window)});
         break;
     case WordColour::red:
         result = QVColors::hue(QVColors::Hue::red, palette);
-        result = QVColors::withAlpha(result, kWordOpacity);
+        result = QVColors::legible(QVColors::withAlpha(result, kWordOpacity), {palette.color(QPalette::Window)});
         break;
     case WordColour::secondaryFaint:
         result = QVColors::tone(QVColors::Tone::secondary, palette);

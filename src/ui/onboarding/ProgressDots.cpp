@@ -85,7 +85,10 @@ void ProgressDots::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor rest = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kRestOpacity);
+    // The steps still ahead: quiet, but a shape a user must find, so 3:1 on the window at the least.
+    const QColor rest =
+        QVColors::legible(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kRestOpacity),
+                          {palette().color(QPalette::Window)}, QVColors::kControlContrast);
     const QColor colour = colourNow();
     const double position = m_position->value();
     for (int i = 0; i < m_count; ++i) {

@@ -10,8 +10,6 @@ namespace {
 constexpr qreal kRadius = 5.0;
 constexpr int kHorizontalPadding = 10;
 constexpr int kVerticalPadding = 4;
-// The palette's red darkened until white text on it reads at 4.5:1 in both appearances.
-constexpr int kDarkerFactor = 125;
 }  // namespace
 
 DestructiveButton::DestructiveButton(const QString& text, QWidget* parent)
@@ -20,8 +18,10 @@ DestructiveButton::DestructiveButton(const QString& text, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-QColor DestructiveButton::fill(const QPalette& palette) {
-    return QVColors::hue(QVColors::Hue::red, palette).darker(kDarkerFactor);
+QColor DestructiveButton::fill(const QPalette&) {
+    // The deep red that carries white text in either appearance; the palette's red for text is bright on
+    // a dark window, too bright for white on it.
+    return QVColors::solid(QVColors::Hue::red);
 }
 
 QSize DestructiveButton::sizeHint() const {

@@ -101,16 +101,20 @@ InputLevelBlock::InputLevelBlock(AudioPaneServices& services, UserDefaults& defa
     connect(m_thresholdSlider, &QSlider::valueChanged, this,
             [this](int value) { m_defaults.setDouble(thresholdKey(), static_cast<double>(value) / kThresholdSteps); });
 
-    auto* meter = new QHBoxLayout;
+    // The way to the desktop's own meter; where no sound settings program is installed there is no way
+    // to point at, and the line is not shown.
+    auto* meterLine = new QWidget(this);
+    auto* meter = new QHBoxLayout(meterLine);
+    meter->setContentsMargins(0, 0, 0, 0);
     meter->setSpacing(4);
     meter->addWidget(new TextLabel(QStringLiteral("See a live input meter in"), TextStyle::caption,
-                                   QVColors::Tone::secondary, this));
+                                   QVColors::Tone::secondary, meterLine));
     m_soundSettings = new PlainTextButton(
         QStringLiteral("Sound Settings"), TextStyle::caption,
-        [](const QPalette& palette) { return QVColors::accent(palette); }, {}, this);
+        [](const QPalette& palette) { return QVColors::accentForeground(palette); }, {}, meterLine);
     m_soundSettings->setObjectName(QStringLiteral("soundSettings"));
-    // Nothing to open where no sound settings program is installed.
-    m_soundSettings->setEnabled(services.hasSoundSettings && services.hasSoundSettings());
+    const bool hasSoundSettings = services.hasSoundSettings && services.hasSoundSettings();
+    m_soundSettings->setEnabled(hasSoundSettings);
     connect(m_soundSettings, &QAbstractButton::clicked, this, [open = services.openSoundSettings] {
         if (open) {
             open();
@@ -118,7 +122,8 @@ InputLevelBlock::InputLevelBlock(AudioPaneServices& services, UserDefaults& defa
     });
     meter->addWidget(m_soundSettings);
     meter->addStretch();
-    column->addLayout(meter);
+    meterLine->setVisible(hasSoundSettings);
+    column->addWidget(meterLine);
 
     connect(&m_devices, &AudioDeviceManager::inputVolumeChanged, this, &InputLevelBlock::showVolume);
     connect(&m_devices, &AudioDeviceManager::isInputVolumeAvailableChanged, this, &InputLevelBlock::showVolume);

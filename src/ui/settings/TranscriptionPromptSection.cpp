@@ -21,8 +21,8 @@ constexpr int kCardSpacing = 8;
 constexpr int kEditorInset = 8;
 constexpr qreal kEditorRadius = 8;
 
-// The editor's frame: the control background in a rounded rectangle with a hairline in the separator
-// colour, the text inset 8 pixels.
+// The editor's frame: the control background in a rounded rectangle with the edge of a field, the text
+// inset 8 pixels.
 class PromptFrame : public QWidget {
 public:
     explicit PromptFrame(QPlainTextEdit* editor) {
@@ -40,8 +40,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF plate = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        painter.setPen(QPen(Appearance::separatorColor(palette()), 0.5));
+        const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // The edge of a field, which a user must find: the control edge, not the separator's hairline.
+        painter.setPen(QPen(QVColors::controlEdge(palette()), 1.0));
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRoundedRect(plate, kEditorRadius, kEditorRadius);
     }

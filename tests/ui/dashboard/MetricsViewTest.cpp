@@ -307,8 +307,9 @@ TEST_F(MetricsViewTest, FiguresCountToTheirNewValuesOnlyWhileSeen) {
 }
 
 // The story's large figures in orange, blue and green stay readable (3:1, large type) on their box, in
-// either appearance, and the words line reads at 4.5:1.
-TEST_F(MetricsViewTest, TheStorysFiguresReadInBothAppearances) {
+// either appearance, and its words read at 4.5:1: the words line, and the quieter words of the box
+// ("Typing would have taken you", "faster than typing"), measured on the drawn pixels.
+TEST_F(MetricsViewTest, TheStorysFiguresAndWordsReadInBothAppearances) {
     stats().record(700, 300.0);
     for (const char* mode : {"light", "dark"}) {
         SCOPED_TRACE(mode);
@@ -318,6 +319,7 @@ TEST_F(MetricsViewTest, TheStorysFiguresReadInBothAppearances) {
         advance(2.0);
         const QImage shot = view.grab().toImage();
         StoryCard* story = view.storyCard();
+        int measured = 0;
         const auto backgroundBeside = [&](QWidget* label) {
             // Just left of the figure, in the gap of its row: the box as drawn.
             const QPoint point = label->mapTo(&view, QPoint(-6, label->height() / 2));
@@ -336,7 +338,17 @@ TEST_F(MetricsViewTest, TheStorysFiguresReadInBothAppearances) {
                 const QPoint inside = label->mapTo(&view, QPoint(2, 2)) * shot.devicePixelRatio();
                 EXPECT_GE(contrastRatio(label->textColour(), shot.pixelColor(inside)), 4.5) << "words line";
             }
+            const QStringList quieter = {QStringLiteral("Typing would have taken you"),
+                                         QStringLiteral("but instead you dictated for"), QStringLiteral("So you saved"),
+                                         QStringLiteral(" faster than typing")};
+            if (quieter.contains(label->text())) {
+                ++measured;
+                const QRect area(label->mapTo(&view, QPoint(0, 0)), label->size());
+                EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5)
+                    << label->text().toStdString();
+            }
         }
+        EXPECT_EQ(measured, 4) << "every quieter line of the box was found";
     }
     Appearance::apply(QStringLiteral("light"));
 }

@@ -2,10 +2,14 @@
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
+#include "support/ContrastRatio.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
+#include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
+#include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,6 +334,38 @@ TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelect
     EXPECT_TRUE(view->selectedIds().isEmpty());
     EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+}
+
+// A chosen row keeps every word readable on its accent plate: the length in its badge and the model and
+// processing time in small print, both quieter than the text, at 4.5:1 in both appearances.
+TEST_F(TranscriptionHistoryViewTest, TheChosenRowsSmallPrintReadsOnItsPlate) {
+    auto entries = seedThree();
+    for (Transcription* entry : entries) {
+        entry->setDuration(14);
+        entry->setTranscriptionModelName(QStringLiteral("Whisper Large v3 Turbo"));
+        entry->setTranscriptionDuration(1.4);
+    }
+    save();
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        auto view = page();
+        view->setSelectedIds(ids({entries[1]}));
+        QCoreApplication::processEvents();
+        QWidget* viewport = view->list()->viewport();
+        const QRect row =
+            view->list()->visualRect(view->listModel()->index(view->listModel()->rowOf(entries[1]->id())));
+        const QImage shot = viewport->grab().toImage();
+        const int inset = TranscriptionRowDelegate::kRowInsetVertical + TranscriptionRowDelegate::kPaddingVertical;
+        const int small = QFontMetrics(TextStyles::font(TextStyle::caption2)).height();
+        // The top line's right end holds the length badge; the bottom line, the model and time.
+        const QRect badge(row.right() - 60, row.top() + inset, 60 - TranscriptionRowDelegate::kRowInsetHorizontal,
+                          small);
+        const QRect footer(row.left() + TranscriptionRowDelegate::kRowInsetHorizontal, row.bottom() - inset - small,
+                           row.width() / 2, small);
+        EXPECT_GE(strongestContrast(shot, imagePixels(shot, badge)), 4.5) << "length, " << look;
+        EXPECT_GE(strongestContrast(shot, imagePixels(shot, footer)), 4.5) << "model and time, " << look;
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // Another part of the application asks for an entry: it becomes the selection, whatever was selected.

@@ -1,6 +1,8 @@
 #include "audio/Recorder.h"
+#include "support/ContrastRatio.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/main/PulsingDot.h"
@@ -59,10 +61,38 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         EXPECT_EQ(led.findChild<PulsingDot*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<TranscribingPulse*>() != nullptr, c.indicator == Indicator::transcribingPulse);
     }
-    const QPalette palette;
-    EXPECT_NEAR(SidebarRecordingLED::colour(WordColour::red, palette).alphaF(), 0.7, 0.01);
-    EXPECT_NEAR(SidebarRecordingLED::colour(WordColour::purple, palette).alphaF(), 0.7, 0.01);
-    EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(), 0.2);
+    for (QPalette palette : {Appearance::lightPalette(), Appearance::darkPalette()}) {
+        palette.setColor(QPalette::Window, QVColors::sidebarBackground(palette));
+        // A little quieter than the hue, as far as it still reads; the word at rest is faint on purpose.
+        EXPECT_GE(SidebarRecordingLED::colour(WordColour::red, palette).alphaF(), 0.69);
+        EXPECT_GE(SidebarRecordingLED::colour(WordColour::purple, palette).alphaF(), 0.69);
+        EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(), 0.2);
+    }
+}
+
+// While a dictation runs, its word ("REC", "AI") reads at 4.5:1 on the sidebar, measured on the drawn
+// pixels in both appearances.
+TEST(SidebarRecordingLED, TheWordOfARunningDictationReadsOnTheSidebar) {
+    TestViewEnvironment env;
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        for (const RecordingState state : {RecordingState::recording, RecordingState::transcribing}) {
+            QWidget column;
+            QPalette colours = QApplication::palette();
+            colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
+            column.setPalette(colours);
+            column.setAutoFillBackground(true);
+            column.resize(160, 30);
+            auto* led = new SidebarRecordingLED(state, env.recorder(), false, env.clock(), &column);
+            led->move(10, 5);
+            led->resize(led->sizeHint());
+            const QImage shot = column.grab().toImage();
+            const QRect area(led->word()->mapTo(&column, QPoint(0, 0)), led->word()->size());
+            EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5)
+                << led->word()->text().toStdString() << " in " << look;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST(SidebarMiniWaveform, BarsStayWithinTheirRangeAndFollowTheLevel) {

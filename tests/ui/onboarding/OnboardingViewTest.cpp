@@ -59,6 +59,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -102,6 +103,25 @@ TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     EXPECT_FALSE(model().isFinished()) << "Return does not finish the wizard";
     key(Qt::Key_Escape);
     EXPECT_EQ(step(), Step::shortcuts);
+}
+
+// The steps still ahead are quiet grey dots, but dots a user can find: 3:1 on the window, measured on the
+// drawn pixels in both appearances.
+TEST_F(OnboardingViewTest, TheDotsOfTheStepsAheadShowOnTheWindow) {
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        OnboardingView& view = open();
+        goTo(Step::recordingKey);
+        const ProgressDots* dots = view.dots();
+        const QImage shot = view.grab().toImage();
+        const QColor window = view.palette().color(QPalette::Window);
+        for (int index = 4; index < 9; ++index) {
+            const QRect dot = dots->dotRect(index).toAlignedRect().translated(dots->mapTo(&view, QPoint(0, 0)));
+            EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, dot), window), 3.0)
+                << "dot " << index << ", " << look;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // Each step's gate, the keys of the bar and the delayed moves, with the fake desktop set per case.

@@ -433,39 +433,75 @@ TEST_F(SettingsViewTest, ThePresetOfTheStoredPromptIsHighlightedAndClearShowsWhi
     EXPECT_EQ(section->editor()->textCursor().position(), 2);
 }
 
-// The page's plain text buttons keep their tint, the red of Remove and Clear softened or not, and still
-// read at 4.5:1: measured on the drawn pixels against the card beside them, in both appearances.
+// The page's tinted buttons and words keep their tint and still read at 4.5:1, measured on the drawn pixels
+// against the card beside them, in both appearances: the red of Remove and Clear softened or not, the
+// chosen prompt preset on its accent, and Reset Everything's white on red.
 TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
     struct Case {
         const char* what;
-        std::function<QAbstractButton*(SettingsViewTest&)> button;  // shown by then
+        SettingsTab tab;
+        std::function<QWidget*(SettingsViewTest&)> button;  // shown by then
+        bool onItsOwnPlate = false;                         // a filled button: measured inside it
     };
     const Case cases[] = {
-        {"Add second shortcut", [](SettingsViewTest& t) { return t.trigger()->addSecondButton(); }},
-        {"Remove (the second hotkey's)",
+        {"Add second shortcut", SettingsTab::recording,
+         [](SettingsViewTest& t) { return t.trigger()->addSecondButton(); }},
+        {"Remove (the second hotkey's)", SettingsTab::recording,
          [](SettingsViewTest& t) {
              t.trigger()->addSecondButton()->click();
              return t.trigger()->removeSecondButton();
          }},
-        {"Clear (the prompt's)",
+        {"Clear (the prompt's)", SettingsTab::recording,
          [](SettingsViewTest& t) {
              return t.find<TranscriptionPromptSection>(QStringLiteral("transcriptionPrompt"))->clearButton();
          }},
+        {"Default (the chosen preset)", SettingsTab::recording,
+         [](SettingsViewTest& t) {
+             return t.find<TranscriptionPromptSection>(QStringLiteral("transcriptionPrompt"))
+                 ->presetButton(QStringLiteral("Default"));
+         },
+         true},
+        {"Reset Everything", SettingsTab::advanced,
+         [](SettingsViewTest& t) { return t.find<QWidget>(QStringLiteral("resetEverything")); }, true},
     };
     defaults().registerDefaults(SettingsKeys::registeredDefaults());
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
         for (const Case& c : cases) {
-            SettingsView& page = openPage(SettingsTab::recording);
-            QAbstractButton* button = c.button(*this);
+            SettingsView& page = openPage(c.tab);
+            QWidget* button = c.button(*this);
+            ASSERT_NE(button, nullptr) << c.what;
             ASSERT_TRUE(button->isVisible()) << c.what;
             page.scrollArea()->ensureWidgetVisible(button);
             QCoreApplication::processEvents();
             const QImage shot = page.grab().toImage();
             const QRect area(button->mapTo(&page, QPoint(0, 0)), button->size());
             ASSERT_TRUE(page.rect().contains(area)) << c.what << " is on the page";
-            EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5) << c.what << " in " << look;
+            const double contrast = c.onItsOwnPlate
+                                        ? strongestContrast(shot, imagePixels(shot, area.adjusted(3, 3, -3, -3)))
+                                        : strongestContrastOnSurroundings(shot, imagePixels(shot, area));
+            EXPECT_GE(contrast, 4.5) << c.what << " in " << look;
         }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// Where text is typed, the user finds the field: the prompt editor's edge stands out at 3:1 from its card.
+TEST_F(SettingsViewTest, ThePromptEditorShowsItsEdge) {
+    defaults().registerDefaults(SettingsKeys::registeredDefaults());
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        SettingsView& page = openPage(SettingsTab::recording);
+        QWidget* editor = find<QPlainTextEdit>(QStringLiteral("promptEditor"));
+        QWidget* frame = editor->parentWidget();
+        page.scrollArea()->ensureWidgetVisible(frame);
+        QCoreApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        const QRect area(frame->mapTo(&page, QPoint(0, 0)), frame->size());
+        // A band across the frame's left edge: the card outside it, the edge, the field's plate inside.
+        const QRect band(area.left() - 4, area.center().y() - 2, 8, 4);
+        const QColor card = shot.pixelColor(imagePixels(shot, QRect(band.topLeft(), QSize(1, 1))).topLeft());
+        EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, band), card), 3.0) << look;
     }
     Appearance::apply(QStringLiteral("light"));
 }

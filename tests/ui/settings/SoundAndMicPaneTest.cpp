@@ -7,8 +7,10 @@
 #include "platform/audio/AudioHalError.h"
 #include "platform/audio/MediaRemote.h"
 #include "platform/audio/OutputMute.h"
+#include "support/ContrastRatio.h"
 #include "support/RecordingToasts.h"
 #include "ui/TestViewEnvironment.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/AudioInputView.h"
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -278,7 +281,8 @@ TEST_F(SoundAndMicPaneTest, AMicrophoneWithoutASettableVolumeShowsNeitherSliderN
     EXPECT_TRUE(level().soundSettingsLink()->isVisible());
 }
 
-TEST_F(SoundAndMicPaneTest, TheSoundSettingsLinkOpensThemAndIsOffWhereNoneAreInstalled) {
+// Where no sound settings program is installed, nothing points at one.
+TEST_F(SoundAndMicPaneTest, TheSoundSettingsLinkOpensThemAndIsGoneWhereNoneAreInstalled) {
     open();
     ASSERT_TRUE(level().soundSettingsLink()->isEnabled());
     click(level().soundSettingsLink());
@@ -287,8 +291,23 @@ TEST_F(SoundAndMicPaneTest, TheSoundSettingsLinkOpensThemAndIsOffWhereNoneAreIns
     m_hasSoundSettings = false;
     open();
     EXPECT_FALSE(level().soundSettingsLink()->isEnabled());
+    EXPECT_FALSE(level().soundSettingsLink()->isVisible());
     click(level().soundSettingsLink());
     EXPECT_EQ(m_soundSettingsOpened, 1);
+}
+
+// The link reads as a link on its card: the accent's text shade, at 4.5:1 in both appearances.
+TEST_F(SoundAndMicPaneTest, TheSoundSettingsLinkReadsOnItsCard) {
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        AudioInputView& view = open();
+        QAbstractButton* link = level().soundSettingsLink();
+        ASSERT_TRUE(link->isVisible());
+        const QImage shot = view.grab().toImage();
+        const QRect area(link->mapTo(&view, QPoint(0, 0)), link->size());
+        EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5) << look;
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(SoundAndMicPaneTest, BehaviourSwitchesStoreFollowOutsideWritesAndShowTheDelay) {
