@@ -11,7 +11,6 @@
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
-#include "ui/common/ToggleSwitch.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/settings/PolishEngineRow.h"
 #include "ui/settings/PolishSetupHelp.h"
@@ -43,6 +42,14 @@ TextLabel* caption(const QString& text, QVColors::Tone tone = QVColors::Tone::se
     auto* label = new TextLabel(text, TextStyle::caption, tone);
     label->setWordWrap(true);
     return label;
+}
+
+// An on/off setting of the section: a check box like every other setting of the page.
+QCheckBox* settingBox(const QString& title, TextStyle style, const char* name) {
+    auto* box = new QCheckBox(title);
+    box->setObjectName(QString::fromLatin1(name));
+    TextStyles::apply(box, style);
+    return box;
 }
 
 QWidget* insetBy(int inset, QWidget* content) {
@@ -179,14 +186,18 @@ void LocalPolishSection::build() {
 
     auto* enableGroup = new QVBoxLayout;
     enableGroup->setSpacing(4);
-    m_enable = new ToggleSwitch(QStringLiteral("Enable polish"), TextStyle::headline);
-    m_enable->setObjectName(QStringLiteral("enablePolish"));
+    m_enable = settingBox(QStringLiteral("Enable polish"), TextStyle::headline, "enablePolish");
     connect(m_enable, &QAbstractButton::clicked, this, [this](bool on) { m_state->setPolishEnabled(on); });
-    enableGroup->addWidget(m_enable);
+    enableGroup->addWidget(m_enable, 0, Qt::AlignLeft);
     enableGroup->addWidget(insetBy(
         kGroupInset, caption(QStringLiteral("\u26A0\uFE0F Beta \u2014 may occasionally decline to polish rather "
                                             "than risk changing your words. Questions are never sent to a "
                                             "model."))));
+    // Why the box cannot be ticked yet, while it cannot: a greyed-out control with no reason leaves the user
+    // guessing.
+    m_enableReason = caption(QStringLiteral("Tick the box below first to turn polish on."));
+    m_enableReason->setObjectName(QStringLiteral("enablePolishReason"));
+    enableGroup->addWidget(insetBy(kGroupInset, m_enableReason));
     m_acknowledge =
         new QCheckBox(QStringLiteral("I understand this is experimental and my engine choice affects the results"));
     m_acknowledge->setObjectName(QStringLiteral("acknowledgeRisk"));
@@ -326,10 +337,9 @@ QWidget* LocalPolishSection::buildOptions() {
     inset->addSpacing(2);
     inset->addWidget(new Divider);
     inset->addSpacing(2);
-    m_noTimeLimit = new ToggleSwitch(QStringLiteral("Always polish, no time limit"));
-    m_noTimeLimit->setObjectName(QStringLiteral("noTimeLimit"));
+    m_noTimeLimit = settingBox(QStringLiteral("Always polish, no time limit"), TextStyle::body, "noTimeLimit");
     connect(m_noTimeLimit, &QAbstractButton::clicked, this, [this](bool on) { m_state->setNoTimeLimit(on); });
-    inset->addWidget(m_noTimeLimit);
+    inset->addWidget(m_noTimeLimit, 0, Qt::AlignLeft);
     inset->addWidget(caption(QStringLiteral(
         "Polish normally gets about six seconds per dictation, more for long recordings, and turns itself off if "
         "your computer cannot keep up. Turn this on if you would rather always wait for the cleanup.")));
@@ -379,10 +389,9 @@ QWidget* LocalPolishSection::buildServerGroup() {
     modelLayout->addStretch(0);
     layout->addWidget(m_modelRow);
 
-    m_disableThinking = new ToggleSwitch(QStringLiteral("Disable model thinking"), TextStyle::subheadline);
-    m_disableThinking->setObjectName(QStringLiteral("disableThinking"));
+    m_disableThinking = settingBox(QStringLiteral("Disable model thinking"), TextStyle::subheadline, "disableThinking");
     connect(m_disableThinking, &QAbstractButton::clicked, this, [this](bool on) { m_state->setDisablesThinking(on); });
-    layout->addWidget(m_disableThinking);
+    layout->addWidget(m_disableThinking, 0, Qt::AlignLeft);
     m_thinkingNote = caption(QStringLiteral(
         "For reasoning models (Qwen3, some Gemma): thinking burns time and the token budget on a cleanup pass, so "
         "off is recommended. Same switch as LM Studio's thinking toggle."));
@@ -411,6 +420,7 @@ void LocalPolishSection::refresh() {
     m_enable->setChecked(enabled);
     // Someone with polish on can always turn it off; turning it on needs the acknowledgement.
     m_enable->setEnabled(acknowledged || enabled);
+    m_enableReason->setVisible(!m_enable->isEnabled());
     m_acknowledge->setChecked(acknowledged);
     m_options->setVisible(enabled && acknowledged);
 

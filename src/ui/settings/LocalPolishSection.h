@@ -14,10 +14,9 @@ class QPlainTextEdit;
 class QToolButton;
 class SymbolView;
 class TextLabel;
-class ToggleSwitch;
 struct ViewEnvironment;
 
-// The polish section of the settings page ("localPolish"): the switch that turns polish on once the
+// The polish section of the settings page ("localPolish"): the box that turns polish on once the
 // user has acknowledged that it is experimental, the choice of engine with the state of the built-in
 // model and of the local chat servers, the server's model, the style, custom instructions and the time
 // limit, with help for setting up LM Studio or Ollama. Its state and actions are PolishSettingsState's;
@@ -54,7 +53,8 @@ private:
 
     PolishSettingsState* m_state;
 
-    ToggleSwitch* m_enable = nullptr;
+    QCheckBox* m_enable = nullptr;
+    TextLabel* m_enableReason = nullptr;
     QCheckBox* m_acknowledge = nullptr;
     QWidget* m_options = nullptr;
     PolishEngineRow* m_systemRow = nullptr;
@@ -70,11 +70,11 @@ private:
     QToolButton* m_rescan = nullptr;
     QWidget* m_modelRow = nullptr;
     QComboBox* m_modelPicker = nullptr;
-    ToggleSwitch* m_disableThinking = nullptr;
+    QCheckBox* m_disableThinking = nullptr;
     TextLabel* m_thinkingNote = nullptr;
     PolishSetupHelp* m_setupHelp = nullptr;
     QButtonGroup* m_modes = nullptr;
     QWidget* m_customGroup = nullptr;
     QPlainTextEdit* m_customInstructions = nullptr;
-    ToggleSwitch* m_noTimeLimit = nullptr;
+    QCheckBox* m_noTimeLimit = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/TextLabel.h"
-#include "ui/common/ToggleSwitch.h"
 #include "ui/settings/LocalPolishSection.h"
 #include "ui/settings/PolishEngineRow.h"
 #include "ui/settings/PolishSetupHelp.h"
@@ -146,8 +145,9 @@ TEST_F(LocalPolishSectionTest, PolishCanBeTurnedOnOnlyAfterTheAcknowledgement) {
     makeSection();
     show();
     EXPECT_EQ(m_section->objectName(), QStringLiteral("localPolish"));
-    auto* enable = find<ToggleSwitch>("enablePolish");
+    auto* enable = find<QCheckBox>("enablePolish");
     EXPECT_FALSE(enable->isEnabled());
+    EXPECT_TRUE(shown("enablePolishReason")) << "a box that cannot be ticked says why";
     EXPECT_FALSE(shown("polishOptions"));
     click(enable);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
@@ -155,6 +155,7 @@ TEST_F(LocalPolishSectionTest, PolishCanBeTurnedOnOnlyAfterTheAcknowledgement) {
     click(find<QCheckBox>("acknowledgeRisk"));
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishAckRisk")));
     ASSERT_TRUE(enable->isEnabled());
+    EXPECT_FALSE(shown("enablePolishReason"));
     click(enable);
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
     EXPECT_TRUE(shown("polishOptions"));
@@ -290,7 +291,7 @@ TEST_F(LocalPolishSectionTest, TurningPolishOnChoosesTheRecommendedModelAndWarms
     show();
     EXPECT_TRUE(m_lmStudio.requestsTo(kChat).isEmpty());
 
-    click(find<ToggleSwitch>("enablePolish"));
+    click(find<QCheckBox>("enablePolish"));
     settle();
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishModel")), QStringLiteral("llama-3.2-3b-instruct"));
     ASSERT_TRUE(eventually([&] { return m_lmStudio.requestsTo(kChat).size() == 1; }));
@@ -405,7 +406,7 @@ TEST_F(LocalPolishSectionTest, ACancelledSetupDropsTheAnswerOfItsStatusQuery) {
     ASSERT_TRUE(eventually([&] { return m_lmStudio.pausedCount() == 1; }));
 
     // Polish switched off while the query runs: a new setup starts and the old one's answer is dropped.
-    click(find<ToggleSwitch>("enablePolish"));
+    click(find<QCheckBox>("enablePolish"));
     EXPECT_TRUE(m_section->state().isLoadingModels());
     m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
     m_lmStudio.release();
@@ -472,12 +473,12 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishCustomInstructions")), stored);
 
     // Thinking off shows on while unset; the switches store what the user sets.
-    auto* thinking = find<ToggleSwitch>("disableThinking");
+    auto* thinking = find<QCheckBox>("disableThinking");
     EXPECT_TRUE(thinking->isChecked());
     EXPECT_FALSE(m_defaults.contains(QStringLiteral("LocalPolishDisableThinking")));
     click(thinking);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishDisableThinking"), true));
-    click(find<ToggleSwitch>("noTimeLimit"));
+    click(find<QCheckBox>("noTimeLimit"));
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishNoTimeLimit")));
 }
 
