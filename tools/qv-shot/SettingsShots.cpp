@@ -97,7 +97,7 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
             .turnOnAccessibility = [] {},
             .openSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),
-            .supportEmail = QStringLiteral("support@quelvox.app"),
+            .support = {.email = QStringLiteral("support@quelvox.app")},
         };
     };
     auto* view = new SettingsView(env.view(), SettingsTab::permissions, std::move(services));

@@ -99,13 +99,7 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     buttonRow->addWidget(m_button);
     buttonRow->addStretch(1);
     column()->addLayout(buttonRow);
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (isGranted()) {
-            Q_EMIT restartRequested();
-        } else {
-            Q_EMIT requested();
-        }
-    });
+    connect(m_button, &QPushButton::clicked, this, &PermissionCard::requested);
     showCheck();
 }
 
@@ -148,12 +142,6 @@ void PermissionCard::showCheck() {
     m_reasons->setVisible(!granted);
     m_stepsBox->setVisible(!granted);
 
-    if (granted) {
-        m_button->setText(QStringLiteral("Restart"));
-        m_button->setToolTip(QStringLiteral("Restarts the app and checks ") + title() +
-                             QStringLiteral(" access afresh"));
-    } else {
-        m_button->setText(QString::fromUtf8(contentOf(m_type).request));
-        m_button->setToolTip(QString());
-    }
+    m_button->setText(QString::fromUtf8(contentOf(m_type).request));
+    m_button->setVisible(!granted);
 }

@@ -9,9 +9,10 @@ class QPushButton;
 class SymbolView;
 class TextLabel;
 
-// One permission on the Permissions tab: whether Quelvox has it, what it is for, and either why it is
-// missing with the steps to get it and the button that tries, or, once there, a restart that checks it
-// afresh.
+// One permission on the Permissions tab: whether Quelvox has it, what it is for, and, while it is missing,
+// why, with the steps to get it and the button that tries. A granted card offers nothing to press: Linux
+// keeps no per-app grant to revoke, and the restart that checks both afresh is the Troubleshooting
+// section's, once for the tab.
 class PermissionCard : public SettingsCard {
     Q_OBJECT
 
@@ -29,17 +30,15 @@ public:
     // The steps to get it; hidden while granted.
     QWidget* stepsBox() const { return m_stepsBox; }
     NumberedSteps* steps() const { return m_steps; }
-    // "Open Sound Settings" or "Turn On Accessibility" while missing, "Restart" while granted.
+    // "Open Sound Settings" or "Turn On Accessibility"; hidden while granted.
     QPushButton* button() const { return m_button; }
     // What became of the button's last try, when it could not do what it says; empty hides it.
     void setNote(const QString& note);
     TextLabel* noteText() const { return m_note; }
 
 Q_SIGNALS:
-    // The button while the permission is missing.
+    // The button was clicked.
     void requested();
-    // The button while it is granted.
-    void restartRequested();
 
 protected:
     void changeEvent(QEvent* event) override;

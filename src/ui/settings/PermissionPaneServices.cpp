@@ -3,9 +3,11 @@
 #include "audio/AudioDeviceManager.h"
 #include "platform/base/AppRelauncher.h"
 #include "platform/base/BundleInfo.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/Permissions.h"
+#include "updates/FeedbackService.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ PermissionPaneServices PermissionPaneServices::standard() {
         .turnOnAccessibility = turnOnSessionAccessibility,
         .openSoundSettings = [] { return Permissions::openSoundSettings(); },
         .relauncher = AppRelauncher::shared(),
-        .supportEmail = BundleInfo::main().supportEmail,
+        .support =
+            {
+                .email = BundleInfo::main().supportEmail,
+                .sendsFeedback = !FeedbackService::endpoint(UserDefaults::standard()).isEmpty(),
+                .website = BundleInfo::main().websiteUrl,
+            },
     };
 }

@@ -20,8 +20,14 @@ struct PermissionPaneServices {
     // Opens the desktop's sound settings; false when no program for them could be started.
     std::function<bool()> openSoundSettings;
     AppRelauncher& relauncher;
-    // Where "Still stuck?" sends the user; empty leaves that step out.
-    QString supportEmail;
+    // Where "Still stuck?" sends the user: the support address, else the feedback form when this build has
+    // somewhere to send it, else the project's web site; with none of them, where Quelvox came from.
+    struct SupportContact {
+        QString email;
+        bool sendsFeedback = false;
+        QString website;
+    };
+    SupportContact support;
 
     // The session's sound server and desktop, the desktop's sound settings, this program.
     static PermissionPaneServices standard();

@@ -29,7 +29,7 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
       m_summary(new PermissionSummary),
       m_microphone(new PermissionCard(PermissionType::microphone)),
       m_accessibility(new PermissionCard(PermissionType::accessibility)),
-      m_troubleshooting(new TroubleshootingSection(m_services.supportEmail)) {
+      m_troubleshooting(new TroubleshootingSection(m_services.support)) {
     setObjectName(QStringLiteral("permissions"));
     auto* column = new QVBoxLayout(this);
     // The page gives the margins.
@@ -46,16 +46,6 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     connect(m_microphone, &PermissionCard::requested, this, [this] { requestPermission(PermissionType::microphone); });
     connect(m_accessibility, &PermissionCard::requested, this,
             [this] { requestPermission(PermissionType::accessibility); });
-    connect(m_microphone, &PermissionCard::restartRequested, this, [this] {
-        confirmRestart(
-            QStringLiteral("Linux keeps no per-app microphone permission to revoke. Quelvox will restart "
-                           "and check Microphone access afresh."));
-    });
-    connect(m_accessibility, &PermissionCard::restartRequested, this, [this] {
-        confirmRestart(
-            QStringLiteral("Linux keeps no per-app accessibility permission to revoke. Quelvox will "
-                           "restart and check Accessibility access afresh."));
-    });
     connect(m_troubleshooting, &TroubleshootingSection::restartRequested, this, [this] {
         confirmRestart(
             QStringLiteral("Linux keeps no per-app permissions to revoke. Quelvox will restart and check "

@@ -18,7 +18,7 @@ constexpr int kAfterItem = 12;
 
 }  // namespace
 
-QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const QString& supportEmail) {
+QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const SupportContact& support) {
     QList<Problem> list{
         {QStringLiteral("Text isn't appearing at my cursor"),
          {QStringLiteral("Check that Accessibility shows Access Granted (see above)"),
@@ -45,16 +45,25 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const QS
           QStringLiteral("Some Bluetooth headsets use low-quality SCO codec \u2014 try your computer's built-in mic "
                          "instead")}},
     };
+    // The first step says where to send the details, the second what to put in them.
     QStringList stuck;
-    if (!supportEmail.isEmpty()) {
-        stuck << QStringLiteral("Email ") + supportEmail + QStringLiteral(" with a description of the issue");
+    if (!support.email.isEmpty()) {
+        stuck << QStringLiteral("Email ") + support.email + QStringLiteral(" with a description of the issue");
+    } else if (support.sendsFeedback) {
+        stuck << QStringLiteral("Describe the issue in Send Feedback (tray icon \u2192 Send Feedback)");
+    } else if (!support.website.isEmpty()) {
+        stuck << QStringLiteral("Report the issue at ") + support.website;
+    } else {
+        stuck << QStringLiteral(
+            "Report the issue where you got Quelvox: your distribution's bug tracker or the "
+            "project's own");
     }
     stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u2192 About)");
     list.append({QStringLiteral("Still stuck?"), stuck});
     return list;
 }
 
-TroubleshootingSection::TroubleshootingSection(const QString& supportEmail, QWidget* parent) : QWidget(parent) {
+TroubleshootingSection::TroubleshootingSection(const SupportContact& support, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("troubleshooting"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +91,7 @@ TroubleshootingSection::TroubleshootingSection(const QString& supportEmail, QWid
 
     auto* problemCard = new SettingsCard;
     problemCard->column()->setSpacing(0);
-    const QList<Problem> list = problems(supportEmail);
+    const QList<Problem> list = problems(support);
     for (int i = 0; i < list.size(); ++i) {
         const bool last = i == list.size() - 1;
         auto* item = new QVBoxLayout;

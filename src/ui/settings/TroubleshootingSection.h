@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/PermissionPaneServices.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -15,10 +17,12 @@ public:
         QString title;
         QStringList steps;
     };
-    // The problems in the order shown; "Still stuck?" names `supportEmail` when there is one.
-    static QList<Problem> problems(const QString& supportEmail);
+    using SupportContact = PermissionPaneServices::SupportContact;
 
-    explicit TroubleshootingSection(const QString& supportEmail, QWidget* parent = nullptr);
+    // The problems in the order shown; "Still stuck?" ends in where to send the details.
+    static QList<Problem> problems(const SupportContact& support);
+
+    explicit TroubleshootingSection(const SupportContact& support, QWidget* parent = nullptr);
 
     QPushButton* restartButton() const { return m_restart; }
     QPushButton* rerunButton() const { return m_rerun; }

@@ -72,7 +72,7 @@ protected:
                         return m_hasSoundSettings;
                     },
                 .relauncher = m_relauncher,
-                .supportEmail = supportEmail,
+                .support = {.email = supportEmail},
             };
         };
         m_page = std::make_unique<SettingsView>(m_env->view(), SettingsTab::permissions, withPermissions);
@@ -166,11 +166,9 @@ TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
             EXPECT_EQ(card->reasonsText()->text(), describe(expected.reasons));
             EXPECT_EQ(card->stepsBox()->isVisible(), !expected.granted);
             EXPECT_EQ(card->steps()->findChildren<TextLabel*>(QStringLiteral("step")).size(), expected.steps);
-            EXPECT_EQ(card->button()->text(),
-                      expected.granted ? QStringLiteral("Restart") : QString::fromUtf8(expected.request));
-            EXPECT_EQ(card->button()->toolTip(), expected.granted ? QStringLiteral("Restarts the app and checks ") +
-                                                                        card->title() + QStringLiteral(" access afresh")
-                                                                  : QString());
+            // A granted card offers nothing: there is no grant to revoke, and the tab's one restart is below.
+            EXPECT_EQ(card->button()->isVisible(), !expected.granted);
+            EXPECT_EQ(card->button()->text(), QString::fromUtf8(expected.request));
         }
     }
 }
@@ -319,44 +317,23 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsWithNothingToOpenSaysSo) {
     EXPECT_TRUE(card->noteText()->isHidden());
 }
 
-// A restart from either card or from "Check Permissions Again" asks first; "Restart" relaunches once,
-// "Cancel" nothing; a copy that cannot start says so and this one keeps running.
+// A restart from "Check Permissions Again" asks first; "Restart" relaunches once, "Cancel" nothing; a copy
+// that cannot start says so and this one keeps running.
 TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
-    struct Case {
-        const char* button;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"microphone",
-         "Linux keeps no per-app microphone permission to revoke. Quelvox will restart and check "
-         "Microphone access afresh."},
-        {"accessibility",
-         "Linux keeps no per-app accessibility permission to revoke. Quelvox will restart and check "
-         "Accessibility access afresh."},
-        {"all",
-         "Linux keeps no per-app permissions to revoke. Quelvox will restart and check Microphone and "
-         "Accessibility access afresh."},
-    };
     useSoundServer(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
-        for (const char* answer : {"Cancel", "Restart"}) {
-            PermissionsView& view = openTab(sessionDesktop(true));
-            const QString which = QString::fromUtf8(c.button);
-            QPushButton* button = which == QLatin1String("all") ? view.troubleshooting()->restartButton()
-                                  : which == QLatin1String("microphone")
-                                      ? view.card(PermissionType::microphone)->button()
-                                      : view.card(PermissionType::accessibility)->button();
-            m_relauncher.calls = 0;
-            click(button);
-            QMessageBox* alert = openAlert();
-            ASSERT_NE(alert, nullptr);
-            EXPECT_EQ(alert->text(), QStringLiteral("Restart Quelvox?"));
-            EXPECT_EQ(alert->informativeText(), QString::fromUtf8(c.message));
-            ASSERT_TRUE(answerAlert(QString::fromUtf8(answer)));
-            EXPECT_EQ(m_relauncher.calls, QLatin1String(answer) == QLatin1String("Restart") ? 1 : 0) << answer;
-            EXPECT_EQ(openAlert(), nullptr);
-        }
+    for (const char* answer : {"Cancel", "Restart"}) {
+        PermissionsView& view = openTab(sessionDesktop(true));
+        m_relauncher.calls = 0;
+        click(view.troubleshooting()->restartButton());
+        QMessageBox* alert = openAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), QStringLiteral("Restart Quelvox?"));
+        EXPECT_EQ(alert->informativeText(),
+                  QStringLiteral("Linux keeps no per-app permissions to revoke. Quelvox will restart and check "
+                                 "Microphone and Accessibility access afresh."));
+        ASSERT_TRUE(answerAlert(QString::fromUtf8(answer)));
+        EXPECT_EQ(m_relauncher.calls, QLatin1String(answer) == QLatin1String("Restart") ? 1 : 0) << answer;
+        EXPECT_EQ(openAlert(), nullptr);
     }
 
     m_relauncher.refuse = true;
@@ -370,13 +347,24 @@ TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
     notice->button(QMessageBox::Ok)->click();
 }
 
-// "Still stuck?" names the support address only when the build has one; "Re-run" sends the window back to
-// the setup wizard.
+// "Still stuck?" always says where to send the details: the support address when the build has one, else
+// the feedback form when it can send, else the web site, else where Quelvox came from. "Re-run" sends the
+// window back to the setup wizard.
 TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
-    for (const QString& email : {QStringLiteral("help@example.org"), QString()}) {
-        const QStringList stuck = TroubleshootingSection::problems(email).constLast().steps;
-        EXPECT_EQ(stuck.size(), email.isEmpty() ? 1 : 2);
-        EXPECT_EQ(stuck.constFirst().startsWith(QStringLiteral("Email help@example.org ")), !email.isEmpty());
+    using Contact = TroubleshootingSection::SupportContact;
+    const std::pair<Contact, const char*> cases[] = {
+        {{QStringLiteral("help@example.org"), true, QStringLiteral("https://example.org")},
+         "Email help@example.org with a description of the issue"},
+        {{QString(), true, QStringLiteral("https://example.org")},
+         "Describe the issue in Send Feedback (tray icon \u2192 Send Feedback)"},
+        {{QString(), false, QStringLiteral("https://example.org")}, "Report the issue at https://example.org"},
+        {{QString(), false, QString()},
+         "Report the issue where you got Quelvox: your distribution's bug tracker or the project's own"},
+    };
+    for (const auto& [contact, where] : cases) {
+        const QStringList stuck = TroubleshootingSection::problems(contact).constLast().steps;
+        ASSERT_EQ(stuck.size(), 2);
+        EXPECT_EQ(stuck.constFirst(), QString::fromUtf8(where));
         EXPECT_EQ(stuck.constLast(), QStringLiteral("Include your Linux distribution and version and the app version "
                                                     "(Settings \u2192 About)"));
     }
