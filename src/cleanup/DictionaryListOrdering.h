@@ -2,6 +2,7 @@
 
 #include "cleanup/WordReplacement.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,30 +47,57 @@ struct PackEntries {
     std::vector<WordReplacement*> entries;
 };
 
-// The pack rules grouped by the pack whose file holds their whole trigger text, lower-cased (neither
-// split at commas nor trimmed, so a rule edited away from its pack's entry joins no group). `lookup`
-// maps lower-cased triggers to packs (a QHash or QMap whose packs have `id` and `name`). Only packs
-// with at least one rule get a group; groups come in text order of the pack's name, entries in text
-// order of their trigger.
+// The pack rules grouped by the packs whose files hold their whole trigger text, lower-cased (neither
+// split at commas nor trimmed, so a rule edited away from its pack's entry joins no group). `lookup` maps
+// lower-cased triggers to the list of packs that hold them, in table order (a QHash or QMap of lists of
+// packs that have `id` and `name`).
+//
+// A term several packs hold is listed under each of them that the dictionary has, so that every pack
+// counts all of its terms, as the pack browser does: a pack counts as had when a rule only it holds is
+// stored. A shared rule none of whose packs is had goes under the first of them. Only packs with at least
+// one rule get a group; groups come in text order of the pack's name, entries in text order of their
+// trigger.
 template <typename Lookup>
-std::vector<PackEntries<typename Lookup::mapped_type>> entriesByPack(const std::vector<WordReplacement*>& rules,
-                                                                     const Lookup& lookup) {
-    using Group = PackEntries<typename Lookup::mapped_type>;
-    std::vector<Group> groups;
-    for (WordReplacement* rule : rules) {
+auto entriesByPack(const std::vector<WordReplacement*>& rules, const Lookup& lookup) {
+    using Pack = typename Lookup::mapped_type::value_type;
+    using Group = PackEntries<Pack>;
+    const auto ownersOf = [&lookup](const WordReplacement* rule) -> const typename Lookup::mapped_type* {
         if (rule->source() != WordReplacement::Source::dictionaryPack) {
-            continue;
+            return nullptr;
         }
         const auto found = lookup.constFind(rule->originalText().toLower());
-        if (found == lookup.constEnd()) {
-            continue;
+        return found == lookup.constEnd() || found.value().isEmpty() ? nullptr : &found.value();
+    };
+    QSet<QString> had;
+    for (const WordReplacement* rule : rules) {
+        if (const auto* owners = ownersOf(rule); owners != nullptr && owners->size() == 1) {
+            had.insert(owners->constFirst().id);
         }
+    }
+    std::vector<Group> groups;
+    const auto addTo = [&groups](const Pack& pack, WordReplacement* rule) {
         const auto group = std::find_if(groups.begin(), groups.end(),
-                                        [&](const Group& candidate) { return candidate.pack.id == found.value().id; });
+                                        [&](const Group& candidate) { return candidate.pack.id == pack.id; });
         if (group == groups.end()) {
-            groups.push_back(Group{found.value(), {rule}});
+            groups.push_back(Group{pack, {rule}});
         } else {
             group->entries.push_back(rule);
+        }
+    };
+    for (WordReplacement* rule : rules) {
+        const auto* owners = ownersOf(rule);
+        if (owners == nullptr) {
+            continue;
+        }
+        bool placed = false;
+        for (const Pack& pack : *owners) {
+            if (had.contains(pack.id)) {
+                addTo(pack, rule);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            addTo(owners->constFirst(), rule);
         }
     }
     std::stable_sort(groups.begin(), groups.end(),

@@ -20,8 +20,8 @@ QString& currentPackFolder() {
     return folder;
 }
 
-std::optional<QHash<QString, DictionaryPack>>& cachedLookup() {
-    static std::optional<QHash<QString, DictionaryPack>> lookup;
+std::optional<QHash<QString, QList<DictionaryPack>>>& cachedLookup() {
+    static std::optional<QHash<QString, QList<DictionaryPack>>> lookup;
     return lookup;
 }
 
@@ -164,12 +164,18 @@ ModelResult<int> installPacks(const QSet<QString>& packIDs, ModelContext& contex
     return count;
 }
 
-QHash<QString, DictionaryPack> originalTextToPackLookup() {
+QHash<QString, QList<DictionaryPack>> originalTextToPackLookup() {
     auto& lookup = cachedLookup();
     if (lookup) {
         return *lookup;
     }
-    QHash<QString, DictionaryPack> built;
+    QHash<QString, QList<DictionaryPack>> built;
+    const auto add = [&built](const QString& key, const DictionaryPack& pack) {
+        QList<DictionaryPack>& owners = built[key];
+        if (owners.isEmpty() || owners.constLast().id != pack.id) {
+            owners.push_back(pack);
+        }
+    };
     for (const DictionaryPack& pack : availablePacks()) {
         const auto records = readPack(pack);
         if (!records) {
@@ -178,13 +184,13 @@ QHash<QString, DictionaryPack> originalTextToPackLookup() {
         for (const ExportedReplacement& record : *records) {
             const QStringList variants = triggerVariants(record.originalText);
             for (const QString& variant : variants) {
-                built.insert(variant, pack);
+                add(variant, pack);
             }
             // The dictionary window finds an installed rule by its whole stored trigger text, which
             // for a multi-trigger entry is none of the single triggers above.
             const QString whole = record.originalText.toLower();
             if (!variants.isEmpty() && !(variants.size() == 1 && variants.front() == whole)) {
-                built.insert(whole, pack);
+                add(whole, pack);
             }
         }
     }

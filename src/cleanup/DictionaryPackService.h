@@ -38,12 +38,12 @@ const QList<DictionaryPack>& availablePacks();
 // rules are taken out of the context again and the save's error is returned: nothing was installed.
 ModelResult<int> installPacks(const QSet<QString>& packIDs, ModelContext& context);
 
-// Lower-cased trigger -> the pack whose file holds it; a trigger found in several packs maps to the
-// last of them in table order. Keys are each trimmed comma-separated trigger and, for entries whose
-// trigger text is not a single trimmed trigger, also the entry's whole trigger text lower-cased, so
-// that an installed rule is found by its stored text as it stands. Built on the first call from all
-// pack files and kept from then on; it describes the files, not what is installed.
-QHash<QString, DictionaryPack> originalTextToPackLookup();
+// Lower-cased trigger -> the packs whose files hold it, in table order, each once: a term several
+// fields use ("HIPAA") belongs to each of them. Keys are each trimmed comma-separated trigger and, for
+// entries whose trigger text is not a single trimmed trigger, also the entry's whole trigger text
+// lower-cased, so that an installed rule is found by its stored text as it stands. Built on the first
+// call from all pack files and kept from then on; it describes the files, not what is installed.
+QHash<QString, QList<DictionaryPack>> originalTextToPackLookup();
 
 // The entries of a pack's file in file order; nothing when it is missing or malformed (logged).
 std::optional<QList<ExportedReplacement>> readPack(const DictionaryPack& pack);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <memory>
 #include <vector>
 
@@ -126,9 +128,9 @@ TEST(DictionaryListOrdering, PackRulesGroupByPackInTextOrder) {
     const DictionaryPack beta = pack("b", "beta");
     const DictionaryPack alpha = pack("a", "Alpha");
     const DictionaryPack gamma = pack("g", "gamma");
-    const QHash<QString, DictionaryPack> lookup{
-        {u8("cherry"), beta}, {u8("banana"), beta}, {u8("apple"), beta},
-        {u8("kube"), alpha},  {u8("x"), alpha},     {u8("unused"), gamma},
+    const QHash<QString, QList<DictionaryPack>> lookup{
+        {u8("cherry"), {beta}}, {u8("banana"), {beta}}, {u8("apple"), {beta}},
+        {u8("kube"), {alpha}},  {u8("x"), {alpha}},     {u8("unused"), {gamma}},
     };
     Rules rules;
     rules.add("cherry", Source::dictionaryPack);
@@ -147,6 +149,43 @@ TEST(DictionaryListOrdering, PackRulesGroupByPackInTextOrder) {
     EXPECT_EQ(triggers(groups[0].entries), QStringList{u8("kube")});
     EXPECT_EQ(groups[1].pack, beta);
     EXPECT_EQ(triggers(groups[1].entries), (QStringList{u8("Banana"), u8("apple"), u8("cherry")}));
+}
+
+// A term two packs hold is listed under each pack the dictionary has, so each pack's section counts all
+// of its terms; when neither is had (only the shared rule is stored), under the first of them.
+TEST(DictionaryListOrdering, ASharedTermIsListedUnderEachPackTheDictionaryHas) {
+    const DictionaryPack medical = pack("medical", "Medical");
+    const DictionaryPack hr = pack("hr", "Human Resources");
+    const DictionaryPack finance = pack("finance", "Finance");
+    const QHash<QString, QList<DictionaryPack>> lookup{
+        {u8("hipaa"), {medical, hr}},
+        {u8("ekg"), {medical}},
+        {u8("fmla"), {hr}},
+        {u8("hsa"), {finance, hr}},
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> stored;
+        std::map<QString, QStringList> expected;  // pack name -> its section's triggers
+    };
+    const Case cases[] = {
+        {"both packs had",
+         {"hipaa", "ekg", "fmla"},
+         {{u8("Medical"), {u8("ekg"), u8("hipaa")}}, {u8("Human Resources"), {u8("fmla"), u8("hipaa")}}}},
+        {"only the second had", {"hipaa", "fmla"}, {{u8("Human Resources"), {u8("fmla"), u8("hipaa")}}}},
+        {"none had: the first", {"hsa"}, {{u8("Finance"), {u8("hsa")}}}},
+    };
+    for (const Case& c : cases) {
+        Rules rules;
+        for (const char* trigger : c.stored) {
+            rules.add(trigger, Source::dictionaryPack);
+        }
+        std::map<QString, QStringList> seen;
+        for (const auto& group : Ordering::entriesByPack(rules.all(), lookup)) {
+            seen[group.pack.name] = triggers(group.entries);
+        }
+        EXPECT_EQ(seen, c.expected) << c.what;
+    }
 }
 
 TEST(DictionaryListOrdering, TogglingAPackSection) {

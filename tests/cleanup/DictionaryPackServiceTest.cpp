@@ -248,7 +248,7 @@ TEST_F(DictionaryPackServiceTest, FailedSaveInstallsNothingReturnsTheErrorAndARe
     EXPECT_EQ(storedRules().size(), 3u);
 }
 
-TEST_F(DictionaryPackServiceTest, LookupMapsEachTriggerToTheLastPackHoldingIt) {
+TEST_F(DictionaryPackServiceTest, LookupMapsEachTriggerToEveryPackHoldingIt) {
     writePack("medical", {{"voir dire, hippa", "x"}, {"Shared", "x"}});
     writePack("legal", {{" Voir Dire ", "voir dire"}, {"habeus corpus", "habeas corpus"}});
     writePack("software", QByteArray("not json"));
@@ -256,19 +256,26 @@ TEST_F(DictionaryPackServiceTest, LookupMapsEachTriggerToTheLastPackHoldingIt) {
 
     const auto lookup = DictionaryPackService::originalTextToPackLookup();
 
-    std::map<QString, QString> packOf;
+    std::map<QString, QString> packsOf;
     for (auto it = lookup.cbegin(); it != lookup.cend(); ++it) {
-        packOf[it.key()] = it.value().id;
+        QStringList ids;
+        for (const DictionaryPack& pack : it.value()) {
+            ids << pack.id;
+        }
+        packsOf[it.key()] = ids.join(u',');
     }
     // Whole trigger texts of entries with several (or padded) triggers are keys too: installed rules
-    // keep that text, and the dictionary window looks them up by it.
+    // keep that text, and the dictionary window looks them up by it. A trigger in several packs names each,
+    // in table order.
     const std::map<QString, QString> expected{
-        {u8("voir dire"), u8("legal")},   {u8("hippa"), u8("medical")},     {u8("voir dire, hippa"), u8("medical")},
-        {u8("shared"), u8("creative")},   {u8(" voir dire "), u8("legal")}, {u8("habeus corpus"), u8("legal")},
-        {u8("kern ing"), u8("creative")}, {u8("kerning"), u8("creative")},  {u8("kern ing, kerning"), u8("creative")},
+        {u8("voir dire"), u8("medical,legal")},    {u8("hippa"), u8("medical")},
+        {u8("voir dire, hippa"), u8("medical")},   {u8("shared"), u8("medical,creative")},
+        {u8(" voir dire "), u8("legal")},          {u8("habeus corpus"), u8("legal")},
+        {u8("kern ing"), u8("creative")},          {u8("kerning"), u8("creative")},
+        {u8("kern ing, kerning"), u8("creative")},
     };
-    EXPECT_EQ(packOf, expected);
-    EXPECT_EQ(lookup.value(u8("hippa")), DictionaryPackService::availablePacks().at(0));
+    EXPECT_EQ(packsOf, expected);
+    EXPECT_EQ(lookup.value(u8("hippa")).constFirst(), DictionaryPackService::availablePacks().at(0));
 }
 
 TEST_F(DictionaryPackServiceTest, LookupIsBuiltOnceFromTheFiles) {
@@ -365,5 +372,5 @@ TEST_F(BuiltInPacksTest, LookupCoversEveryTriggerOfEveryPack) {
             EXPECT_TRUE(lookup.contains(record.originalText.toLower())) << record.originalText.toStdString();
         }
     }
-    EXPECT_EQ(lookup.value(u8("cubernetes")).id, u8("software"));
+    EXPECT_EQ(lookup.value(u8("cubernetes")).constFirst().id, u8("software"));
 }

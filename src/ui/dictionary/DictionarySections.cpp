@@ -50,7 +50,8 @@ bool isExpansionSetting(const QString& key) {
 }
 
 std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rules,
-                                       const QHash<QString, DictionaryPack>& packLookup, const Expansion& expansion) {
+                                       const QHash<QString, QList<DictionaryPack>>& packLookup,
+                                       const Expansion& expansion) {
     std::vector<DictionarySection> sections;
     if (auto recent = DictionaryListOrdering::recentEntries(rules); !recent.empty()) {
         sections.push_back(section(recentKey, QStringLiteral("Recently Auto-Learned"), QStringLiteral("sparkles"),

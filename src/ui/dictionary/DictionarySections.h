@@ -43,7 +43,8 @@ bool isExpansionSetting(const QString& key);
 // "Recently Auto-Learned", "Manual Entries" and "Older Auto-Learned" when they hold rules, then one
 // section per pack that has a stored rule, by the pack's name.
 std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rules,
-                                       const QHash<QString, DictionaryPack>& packLookup, const Expansion& expansion);
+                                       const QHash<QString, QList<DictionaryPack>>& packLookup,
+                                       const Expansion& expansion);
 
 // The rules whose trigger or replacement contains `searchText` (as typed, letter case ignored), in the
 // order given: every source, enabled or not.

@@ -1,5 +1,6 @@
 #include "DictionaryFixture.h"
 #include "cleanup/DictionaryListOrdering.h"
+#include "cleanup/DictionaryPackService.h"
 #include "cleanup/WordReplacementService.h"
 #include "support/ContrastRatio.h"
 #include "ui/UiTestHelpers.h"
@@ -142,6 +143,23 @@ TEST_F(WordReplacementViewTest, EqualDatesKeepTriggerOrderAndUnknownSourcesCount
     EXPECT_EQ(sectionTriggers(*view, QStringLiteral("recent")), QStringList({"alpha", "beta"}));
     EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Entries:5"}))
         << "a voice shortcut belongs to no section";
+}
+
+// One count everywhere: with every built-in pack installed, each pack's section on the page counts what
+// the pack browser and the wizard's tile say it holds, the terms several fields share included.
+TEST_F(WordReplacementViewTest, EachPackSectionCountsWhatThePackHolds) {
+    DictionaryPackService::setPackFolder(DictionaryPackService::kBuiltInPackFolder);
+    QSet<QString> all;
+    for (const DictionaryPack& pack : DictionaryPackService::availablePacks()) {
+        all.insert(pack.id);
+    }
+    ASSERT_TRUE(DictionaryPackService::installPacks(all, context()));
+    auto view = page();
+    for (const DictionaryPack& pack : DictionaryPackService::availablePacks()) {
+        const DictionarySection* section = model(*view)->section(QStringLiteral("pack:") + pack.id);
+        ASSERT_NE(section, nullptr) << pack.id.toStdString();
+        EXPECT_EQ(section->count(), pack.entryCount) << pack.name.toStdString();
+    }
 }
 
 TEST_F(WordReplacementViewTest, PackSectionsComeByNameWithCapitalsFirstAndCountEveryRule) {
