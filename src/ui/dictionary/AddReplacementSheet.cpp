@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kSpacing = 20;
-constexpr int kBlockSpacing = 8;
 constexpr int kPreviewSpacing = 6;
 constexpr int kPreviewExtra = 4;
 constexpr int kChipSpacing = 6;
@@ -31,7 +29,7 @@ constexpr qreal kChipFillOpacity = 0.1;
 }  // namespace
 
 AddReplacementSheet::AddReplacementSheet(ModelContext& context, QWidget* parent)
-    : SheetDialog(QStringLiteral("Add Word Replacement"), kWidth, kDefaultMargin, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Add Word Replacement"), parent),
       m_context(context),
       m_original(makeField(QStringLiteral("e.g., gonna, gotta, wanna"))),
       m_replacement(makeField(QStringLiteral("e.g., going to"))),
@@ -44,7 +42,7 @@ AddReplacementSheet::AddReplacementSheet(ModelContext& context, QWidget* parent)
       m_add(makeProminentButton(QStringLiteral("Add"))) {
     addTitle(QStringLiteral("Add Word Replacement"));
 
-    QVBoxLayout* trigger = addBlock(kBlockSpacing);
+    QVBoxLayout* trigger = addBlock(kRuleFieldSpacing);
     m_countRow->setContentsMargins(0, 0, 0, 0);
     m_countRow->addWidget(new TextLabel(QStringLiteral("Original Word/Phrase"), TextStyle::headline));
     m_countRow->addStretch(1);
@@ -58,8 +56,7 @@ AddReplacementSheet::AddReplacementSheet(ModelContext& context, QWidget* parent)
                                      TextStyle::caption, QVColors::Tone::tertiary));
     trigger->addWidget(m_warning);
 
-    QVBoxLayout* replacement = addBlock(kBlockSpacing);
-    replacement->addWidget(new TextLabel(QStringLiteral("Replacement Word/Phrase"), TextStyle::headline));
+    QVBoxLayout* replacement = addFieldBlock(QStringLiteral("Replacement Word/Phrase"));
     replacement->addWidget(m_replacement);
     m_caption->hide();
     replacement->addWidget(m_caption);

@@ -20,8 +20,6 @@ class AddReplacementSheet : public SheetDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 440;
-
     explicit AddReplacementSheet(ModelContext& context, QWidget* parent = nullptr);
 
     // The entries of a trigger field: split at commas, each trimmed of spaces and tabs (not of line

@@ -3,8 +3,6 @@
 #include "cleanup/RuleChanges.h"
 #include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
-#include "ui/common/ButtonStyle.h"
-#include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 
@@ -13,37 +11,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kMargin = 20;
-constexpr int kSpacing = 16;
-constexpr int kBlockSpacing = 4;
-constexpr qreal kBorderOpacity = 0.3;
-
-}  // namespace
-
 AddShortcutSheet::AddShortcutSheet(ModelContext& context, QWidget* parent)
-    : SheetDialog(QStringLiteral("Add Shortcut"), kWidth, kMargin, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Add Shortcut"), parent),
       m_context(context),
       m_keyword(makeField(QStringLiteral("e.g. my email"))),
       m_expansion(new QPlainTextEdit),
       m_cancel(makePlainButton(QStringLiteral("Cancel"))),
       m_add(makeProminentButton(QStringLiteral("Add Shortcut"))) {
-    addTitle(QStringLiteral("Add Shortcut"), TextStyle::headline);
+    // The layout of every sheet that adds a rule: a voice shortcut is one.
+    addTitle(QStringLiteral("Add Shortcut"));
 
-    QVBoxLayout* keyword = addBlock(kBlockSpacing);
-    keyword->addWidget(new TextLabel(QStringLiteral("Say this:"), TextStyle::caption, QVColors::Tone::secondary));
+    QVBoxLayout* keyword = addFieldBlock(QStringLiteral("Say this:"));
     keyword->addWidget(m_keyword);
 
-    QVBoxLayout* expansion = addBlock(kBlockSpacing);
-    expansion->addWidget(new TextLabel(QStringLiteral("Insert this:"), TextStyle::caption, QVColors::Tone::secondary));
+    QVBoxLayout* expansion = addFieldBlock(QStringLiteral("Insert this:"));
     m_expansion->setMinimumHeight(kEditorMinimumHeight);
     m_expansion->setMaximumHeight(kEditorMaximumHeight);
     m_expansion->setFont(TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced));
     m_expansion->setTabChangesFocus(true);
-    m_expansion->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }")
-                                   .arg(ButtonStyle::css(QVColors::withAlpha(
-                                       QVColors::tone(QVColors::Tone::secondary, palette()), kBorderOpacity))));
     expansion->addWidget(m_expansion);
 
     column()->addWidget(errorLabel());

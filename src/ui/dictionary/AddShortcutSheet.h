@@ -15,7 +15,6 @@ class AddShortcutSheet : public SheetDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 400;
     static constexpr int kEditorMinimumHeight = 80;
     // Five lines or so; a longer text scrolls inside the editor.
     static constexpr int kEditorMaximumHeight = 110;

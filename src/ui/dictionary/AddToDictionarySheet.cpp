@@ -13,13 +13,8 @@
 
 QUELVOX_LOGGING_CATEGORY(lcAddToDictionarySheet, "AddToDictionarySheet")
 
-namespace {
-constexpr int kSpacing = 20;
-constexpr int kBlockSpacing = 8;
-}  // namespace
-
 AddToDictionarySheet::AddToDictionarySheet(const QString& originalWord, ModelContext& modelContext, QWidget* parent)
-    : SheetDialog(QStringLiteral("Add to Dictionary"), kWidth, kStandardInset, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Add to Dictionary"), parent),
       m_originalWord(originalWord),
       m_modelContext(modelContext),
       m_original(makeField(QString())),
@@ -29,15 +24,16 @@ AddToDictionarySheet::AddToDictionarySheet(const QString& originalWord, ModelCon
     setObjectName(QStringLiteral("addToDictionarySheet"));
     addTitle(QStringLiteral("Add to Dictionary"));
 
-    QVBoxLayout* original = addBlock(kBlockSpacing);
-    original->addWidget(new TextLabel(QStringLiteral("Original"), TextStyle::headline));
+    QVBoxLayout* original = addFieldBlock(QStringLiteral("Original"));
     m_original->setText(originalWord);
     m_original->setCursorPosition(0);
-    m_original->setEnabled(false);
+    // Not to be edited, but to be read: a read-only field keeps the word in the text colour, where a
+    // disabled one would grey it out below what reads.
+    m_original->setReadOnly(true);
+    m_original->setFocusPolicy(Qt::NoFocus);
     original->addWidget(m_original);
 
-    QVBoxLayout* replacement = addBlock(kBlockSpacing);
-    replacement->addWidget(new TextLabel(QStringLiteral("Replace With"), TextStyle::headline));
+    QVBoxLayout* replacement = addFieldBlock(QStringLiteral("Replace With"));
     replacement->addWidget(m_replacement);
 
     column()->addWidget(errorLabel());

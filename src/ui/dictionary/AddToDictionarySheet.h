@@ -16,8 +16,6 @@ class AddToDictionarySheet : public SheetDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 380;
-
     AddToDictionarySheet(const QString& originalWord, ModelContext& modelContext, QWidget* parent = nullptr);
 
     // Opens the sheet for `word` over `parent`, window-modal; it deletes itself once closed.

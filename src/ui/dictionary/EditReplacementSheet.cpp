@@ -5,19 +5,15 @@
 #include "cleanup/WordReplacement.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kSpacing = 20;
-constexpr int kBlockSpacing = 8;
-}  // namespace
-
 EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelContext& context, QWidget* parent)
-    : SheetDialog(QStringLiteral("Edit Word Replacement"), kWidth, kDefaultMargin, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Edit Word Replacement"), parent),
       m_replacement(replacement),
       m_context(context),
       m_original(makeField(QStringLiteral("e.g., gonna"))),
@@ -27,13 +23,11 @@ EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelCo
       m_save(makeProminentButton(QStringLiteral("Save"))) {
     addTitle(QStringLiteral("Edit Word Replacement"));
 
-    QVBoxLayout* trigger = addBlock(kBlockSpacing);
-    trigger->addWidget(new TextLabel(QStringLiteral("Original Word/Phrase"), TextStyle::headline));
+    QVBoxLayout* trigger = addFieldBlock(QStringLiteral("Original Word/Phrase"));
     trigger->addWidget(m_original);
     trigger->addWidget(m_warning);
 
-    QVBoxLayout* block = addBlock(kBlockSpacing);
-    block->addWidget(new TextLabel(QStringLiteral("Replacement Word/Phrase"), TextStyle::headline));
+    QVBoxLayout* block = addFieldBlock(QStringLiteral("Replacement Word/Phrase"));
     block->addWidget(m_replacementField);
 
     column()->addWidget(errorLabel());
@@ -51,8 +45,9 @@ EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelCo
 }
 
 void EditReplacementSheet::refresh() {
-    // The whole field as one trigger: only the first word of all of it counts here.
-    m_warning->check({m_original->text()});
+    // Each comma-separated variant is a trigger of its own, as in the add sheet: the warning names the
+    // variant that may fire, and its advice is a trigger, not the whole list with "insert" before it.
+    m_warning->check(AddReplacementSheet::parsedOriginals(m_original->text()));
     m_save->setEnabled(!m_original->text().isEmpty() && !m_replacementField->text().isEmpty());
     fitHeight();
 }

@@ -17,8 +17,6 @@ class EditReplacementSheet : public SheetDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 400;
-
     EditReplacementSheet(WordReplacement* replacement, ModelContext& context, QWidget* parent = nullptr);
 
     WordReplacement* replacement() const { return m_replacement; }

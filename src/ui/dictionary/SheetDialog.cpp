@@ -22,6 +22,9 @@ SheetDialog::SheetDialog(const QString& windowTitle, int width, int margin, int 
     m_error->hide();
 }
 
+SheetDialog::SheetDialog(const QString& windowTitle, QWidget* parent)
+    : SheetDialog(windowTitle, kRuleSheetWidth, kDefaultMargin, kRuleSheetSpacing, parent) {}
+
 QString SheetDialog::errorText() const {
     return m_error->isHidden() ? QString() : m_error->text();
 }
@@ -44,6 +47,12 @@ QVBoxLayout* SheetDialog::addBlock(int spacing) {
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(spacing);
     m_column->addLayout(block);
+    return block;
+}
+
+QVBoxLayout* SheetDialog::addFieldBlock(const QString& label) {
+    QVBoxLayout* block = addBlock(kRuleFieldSpacing);
+    block->addWidget(new TextLabel(label, TextStyle::headline));
     return block;
 }
 

@@ -24,8 +24,15 @@ public:
     // The margins a sheet's content keeps from its edges.
     static constexpr int kDefaultMargin = 20;
     static constexpr int kStandardInset = 16;
+    // The one layout of the sheets that add or edit a rule (a replacement, a shortcut, a selected word):
+    // their width, the room between their parts, and between a field's label and the field.
+    static constexpr int kRuleSheetWidth = 420;
+    static constexpr int kRuleSheetSpacing = 20;
+    static constexpr int kRuleFieldSpacing = 8;
 
     SheetDialog(const QString& windowTitle, int width, int margin, int spacing, QWidget* parent = nullptr);
+    // A sheet in the rule sheets' layout.
+    explicit SheetDialog(const QString& windowTitle, QWidget* parent = nullptr);
 
     // The message line's text; empty while it is not shown.
     QString errorText() const;
@@ -38,6 +45,9 @@ protected:
     TextLabel* addTitle(const QString& text, TextStyle style = TextStyle::title2);
     // A leading-aligned block of `spacing` between its lines, full width.
     QVBoxLayout* addBlock(int spacing);
+    // A rule sheet's field block: its label in the headline style, then what the caller adds (the field,
+    // its notes), kRuleFieldSpacing apart.
+    QVBoxLayout* addFieldBlock(const QString& label);
     // The message line, hidden until showError(); add it where the sheet shows it.
     TextLabel* errorLabel() const { return m_error; }
     void showError(const QString& message);

@@ -216,7 +216,8 @@ void ModelDownloadStep::refresh() {
                         : complete             ? QStringLiteral("AI Model Ready")
                                                : QStringLiteral("Download AI Model"));
     if (complete) {
-        body()->setText(QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime in Settings.")
+        // The models are on the Models page, not in Settings: the pointer names the page they are on.
+        body()->setText(QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime on the Models page.")
                             .arg(model().readyModelName().toHtmlEscaped()));
         body()->show();
     } else if (const auto recommended = DefaultModelInstaller::recommendedModel()) {

@@ -26,8 +26,9 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     setObjectName(QStringLiteral("voiceShortcutsStep"));
     addHeader(QStringLiteral("text.badge.plus"), QVColors::hue(QVColors::Hue::green, palette()),
               QStringLiteral("Voice Shortcuts"));
-    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like - you can "
-                           "always add more in Settings."),
+    // Voice shortcuts live on the Dictionary page: the pointer names it.
+    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like \u2014 you "
+                           "can always add more on the Dictionary page."),
             kBodyPixels);
 
     auto* rows = new QWidget(this);

@@ -1,6 +1,10 @@
 #include "DictionaryFixture.h"
+#include "support/ContrastRatio.h"
+#include "ui/common/Appearance.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,7 +16,8 @@ class AddToDictionarySheetTest : public DictionaryFixture {};
 TEST_F(AddToDictionarySheetTest, TheWordIsShownReadOnlyAndAddFollowsTheReplacementTrimmedOfSpacesAndTabs) {
     AddToDictionarySheet sheet(QStringLiteral("Kube Ctl"), context());
     EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("Kube Ctl"));
-    EXPECT_FALSE(sheet.originalField()->isEnabled());
+    EXPECT_TRUE(sheet.originalField()->isReadOnly());
+    EXPECT_EQ(sheet.originalField()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(sheet.originalField()->placeholderText(), QString());
     EXPECT_EQ(sheet.replacementField()->placeholderText(), QStringLiteral("Type the correct word or phrase"));
 
@@ -23,6 +28,21 @@ TEST_F(AddToDictionarySheetTest, TheWordIsShownReadOnlyAndAddFollowsTheReplaceme
         sheet.replacementField()->setText(QString::fromUtf8(typed));
         EXPECT_EQ(sheet.addButton()->isEnabled(), enabled) << '"' << typed << '"';
     }
+}
+
+// The word the rule is for is read, not edited: it reads at 4.5:1 on its field in both appearances.
+TEST_F(AddToDictionarySheetTest, TheWordReadsOnItsField) {
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        AddToDictionarySheet sheet(QStringLiteral("Kubernetes"), context());
+        sheet.show();
+        QCoreApplication::processEvents();
+        const QImage shot = sheet.grab().toImage();
+        const QLineEdit* field = sheet.originalField();
+        const QRect area(field->mapTo(&sheet, QPoint(0, 0)), field->size());
+        EXPECT_GE(strongestContrast(shot, imagePixels(shot, area.adjusted(4, 4, -4, -4))), 4.5) << look;
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(AddToDictionarySheetTest, AddStoresAManualRuleWithTheWordAsGivenAndCloses) {

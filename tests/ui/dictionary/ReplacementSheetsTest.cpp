@@ -116,7 +116,8 @@ TEST_F(ReplacementSheetsTest, BlankFieldsAreRefusedAndNothingIsStored) {
     }
 }
 
-TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutTheWholeFieldAndStoresBothTextsTrimmed) {
+// The edit sheet, like the add sheet, looks at each comma-separated variant: the advice is one trigger.
+TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutEachVariantAndStoresBothTextsTrimmed) {
     WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"), Source::autoLearned, 3, false);
     const QDateTime date = rule->dateAdded();
     EditReplacementSheet sheet(rule, context());
@@ -125,9 +126,10 @@ TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutTheWholeFieldAndStoresBothTe
 
     const QString warnEdit = QStringLiteral(" is a common phrase — it may fire during normal speech. Consider ");
     const std::pair<const char*, QString> warnings[] = {
-        {"gonna, my email", QString()},
-        {"my email, gonna",
-         QStringLiteral("\"my email, gonna\"") + warnEdit + QStringLiteral("\"insert my email, gonna\".")},
+        {"gonna, gona", QString()},
+        {"gonna, my email", QStringLiteral("\"my email\"") + warnEdit + QStringLiteral("\"insert my email\".")},
+        {"my gonna, gona", QStringLiteral("\"my gonna\"") + warnEdit + QStringLiteral("\"insert my gonna\".")},
+        {"insert my email, gonna", QString()},
     };
     for (const auto& [typed, warning] : warnings) {
         sheet.originalField()->setText(QString::fromUtf8(typed));
