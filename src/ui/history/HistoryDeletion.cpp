@@ -4,6 +4,7 @@
 #include "core/Transcription.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 
 QUELVOX_LOGGING_CATEGORY(lcHistoryDeletion, "HistoryDeletion")
 
@@ -40,6 +41,11 @@ ModelResult<qint64> HistoryDeletion::deleteMatching(const Predicate& predicate) 
     if (!deleted) {
         qCWarning(lcHistoryDeletion) << "Deleting history entries failed:" << deleted.error().description;
         return deleted.error();
+    }
+    if (m_context.store().path().isEmpty()) {
+        qCInfo(lcHistoryDeletion) << "Deleted" << deleted.value()
+                                  << "history entries of a history kept in memory; their recordings stay";
+        return deleted;
     }
     const QString pending = transcriptionStatusText(TranscriptionStatus::pending);
     qint64 removedFiles = 0;

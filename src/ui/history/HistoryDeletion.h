@@ -14,6 +14,10 @@ class ModelContext;
 // entries are removed (only regular files inside the recordings folder; anything else an entry names
 // stays). A pending entry's recording is left to its dictation, which is still reading it: deleting the
 // entry mid-dictation only means the dictation writes no entry back.
+//
+// A history kept in memory (the store file could not be used this run) deletes no recording at all:
+// the file still holds those entries, and they come back with their audio at the next start that opens
+// it. Whatever is really no entry's any more by then goes by the launch reset's own rules.
 class HistoryDeletion {
 public:
     // Ids per statement, well below SQLite's limit on bound parameters.

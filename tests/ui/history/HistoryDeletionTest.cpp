@@ -1,7 +1,9 @@
 #include "HistoryStoreFixture.h"
 #include "controller/DictationFixture.h"
 #include "core/AppNotifications.h"
+#include "platform/store/DataStoreOpener.h"
 #include "support/SqliteProbe.h"
+#include "support/WithoutFileOverride.h"
 #include "ui/history/HistoryDeletion.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QVersionNumber>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -181,6 +184,96 @@ TEST(HistoryDeletionOnDisk, AFailedDeletionKeepsEntriesAndRecordings) {
     EXPECT_FALSE(entry->isDeleted());
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(context.count<Transcription>().value(), 1);
+}
+
+// A history kept in memory because its file could not be used as it is: deleting entries (one, then
+// all) deletes no recording, since the file still names them; once the cause is gone the next start
+// finds every entry with its audio.
+TEST(HistoryDeletionInMemory, DeletesNoRecordingAndTheNextStartHasEveryEntryWithItsAudio) {
+    struct Case {
+        const char* name;
+        // Brings the fault on the seeded store; what it returns takes it away again.
+        std::function<std::function<void()>(const QString& store)> bringOn;
+    };
+    const Case cases[] = {
+        {"locked by another program",
+         [](const QString& store) -> std::function<void()> {
+             auto holder = std::make_shared<SqliteProbe>(store);
+             EXPECT_TRUE(holder->execute(QStringLiteral("BEGIN EXCLUSIVE; SELECT COUNT(*) FROM Transcription;")));
+             return [holder] { holder->execute(QStringLiteral("ROLLBACK")); };
+         }},
+        {"read-only",
+         [](const QString& store) -> std::function<void()> {
+             EXPECT_EQ(::chmod(QFile::encodeName(store).constData(), 0444), 0);
+             auto asUser = std::make_shared<WithoutFileOverride>();
+             return [store, asUser]() mutable {
+                 asUser.reset();
+                 ::chmod(QFile::encodeName(store).constData(), 0644);
+             };
+         }},
+        {"written by a newer version",
+         [](const QString& store) -> std::function<void()> {
+             SqliteProbe probe(store);
+             EXPECT_TRUE(
+                 probe.execute(QStringLiteral("UPDATE Z_METADATA SET value = '2.0.0' WHERE key = 'schemaVersion'")));
+             return [store] {
+                 SqliteProbe(store).execute(
+                     QStringLiteral("UPDATE Z_METADATA SET value = '1.0.0' WHERE key = 'schemaVersion'"));
+             };
+         }},
+    };
+    const ModelSchema schema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString recordings = folder.filePath(QStringLiteral("Recordings"));
+        ASSERT_TRUE(QDir().mkpath(recordings));
+        const QString store = folder.filePath(DataStoreOpener::kStoreFileName);
+        QStringList files;
+        {
+            auto seeded = ModelStore::open(store, schema);
+            ASSERT_TRUE(seeded);
+            for (int i = 0; i < 5; ++i) {
+                files << recordings + QStringLiteral("/entry-%1.wav").arg(i);
+                ASSERT_TRUE(touch(files.back()));
+                seeded.value()->mainContext().insert(std::make_unique<Transcription>(
+                    QStringLiteral("entry %1").arg(i), 1.0, fileUrl(files.back()), TranscriptionStatus::complete));
+            }
+            ASSERT_TRUE(seeded.value()->mainContext().save());
+        }
+        const std::function<void()> release = c.bringOn(store);
+
+        DataStoreOpener::Options options;
+        options.lockWait = std::chrono::milliseconds(200);
+        DataStoreOpening opening = DataStoreOpener::open(folder.path(), schema, options);
+        ASSERT_EQ(opening.mode, DataStoreOpening::Mode::inMemory);
+        ModelContext& context = opening.store->mainContext();
+        auto entries = context.fetch<Transcription>({});
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries.value().size(), 5u);
+
+        HistoryDeletion deletion(context, recordings);
+        auto one = deletion.deleteEntries({entries.value().front()->id()});
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one.value(), 1);
+        auto rest = deletion.deleteAll();
+        ASSERT_TRUE(rest);
+        EXPECT_EQ(rest.value(), 4);
+        EXPECT_EQ(context.count<Transcription>().value(), 0);
+        for (const QString& file : files) {
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        }
+        opening.store->close();
+        opening.store.reset();
+
+        release();
+        const DataStoreOpening later = DataStoreOpener::open(folder.path(), schema);
+        ASSERT_EQ(later.mode, DataStoreOpening::Mode::normal) << later.errorDescription.toStdString();
+        EXPECT_EQ(later.store->mainContext().count<Transcription>().value(), 5);
+        for (const QString& file : files) {
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        }
+    }
 }
 
 class PendingEntryDeletionTest : public DictationFixture {};
