@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
+#include "platform/base/PrivateRuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,15 +74,21 @@ std::optional<double> sentinelAge(const QByteArray& path) {
 }  // namespace
 
 QString CrashRelaunchGuard::sentinelPath() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QDir::tempPath();
+    const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
+    if (!folder.isUsable()) {
+        return {};
     }
-    return folder + QLatin1Char('/') + QLatin1String(kSentinelName);
+    return QFile::decodeName(QByteArray::fromStdString(folder.path)) + QLatin1Char('/') + QLatin1String(kSentinelName);
 }
 
 void CrashRelaunchGuard::install() {
-    install(sentinelPath(), QCoreApplication::applicationFilePath());
+    const QString sentinel = sentinelPath();
+    if (sentinel.isEmpty()) {
+        // Another user could plant or read a sentinel anywhere else, and a relaunch without one could loop.
+        qCCritical(lcCrashRelaunch) << "CrashRelaunchGuard: no private folder for the sentinel; not installed";
+        return;
+    }
+    install(sentinel, QCoreApplication::applicationFilePath());
 }
 
 void CrashRelaunchGuard::install(const QString& sentinel, const QString& relaunchProgram) {

@@ -17,7 +17,8 @@ inline constexpr const char* kSentinelName = "com.quelvox.crash-sentinel";
 // relaunch on purpose).
 inline constexpr const char* kRelaunchedAfterVariable = AppRelauncher::kRelaunchedAfterVariable;
 
-// The per-user runtime folder (XDG_RUNTIME_DIR), falling back to the temporary folder.
+// kSentinelName in this user's private runtime folder (PrivateRuntimeFolder); empty without one, and the
+// guard is then not installed.
 QString sentinelPath();
 
 // Installs the guard for this program, once per launch, on the main thread.

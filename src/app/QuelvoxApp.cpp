@@ -109,9 +109,21 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     }
 
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    switch (instance.claim()) {
+    case SingleInstance::Role::secondary:
         qCInfo(lcQuelvoxApp) << "another copy is running; asked it to show its window";
         return 0;
+    case SingleInstance::Role::blocked: {
+        // Said in words: a start that quietly ends (or runs twice) leaves the user guessing.
+        qCCritical(lcQuelvoxApp).noquote() << "Unable to start:" << instance.blockedReason();
+        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quelvox"), QStringLiteral("Unable to Start"));
+        alert.setInformativeText(instance.blockedReason());
+        alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+        alert.exec();
+        return 1;
+    }
+    case SingleInstance::Role::primary:
+        break;
     }
     instance.setCommandHandler([](const QByteArray& line) -> std::function<void()> {
         const std::optional<DictationCommand> command =
@@ -301,9 +313,12 @@ void QuelvoxApp::wireLaunch() {
     Appearance::follow(m_defaults);
     CrashRelaunchGuard::install();
     // Every change is already saved when it happens, so quitting need not wait for anything but the
-    // clipboard: X11 content dies with its owner, so a clipboard manager gets ours first.
-    connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    // clipboard (X11 content dies with its owner, so a clipboard manager gets ours first) and the store:
+    // closed, it folds its journal into the file, which then opens without it next time (a journal left
+    // beside the file lets SQLite open it even on a disk with no room left, unnoticed until a save fails).
+    connect(qApp, &QCoreApplication::aboutToQuit, [store = m_modelContainer.get()] {
         CursorPaster::prepareForQuit();
+        store->close();
         ::_exit(0);
     });
     offerDesktopServices();

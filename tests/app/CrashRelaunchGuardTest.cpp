@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -104,7 +105,8 @@ TEST(CrashRelaunchGuard, SentinelAgeDecidesWhetherTheGuardInstalls) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.log.contains(QStringLiteral("CrashRelaunchGuard installed")), c.expectInstalled)
             << c.sentinelAgeSeconds << run.log.toStdString();
-        EXPECT_EQ(run.log.contains(QStringLiteral("recent crash detected")), !c.expectInstalled && c.sentinelAgeSeconds >= 0);
+        EXPECT_EQ(run.log.contains(QStringLiteral("recent crash detected")),
+                  !c.expectInstalled && c.sentinelAgeSeconds >= 0);
         EXPECT_EQ(QFileInfo::exists(sentinel), c.expectSentinelKept) << c.sentinelAgeSeconds;
     }
 }
@@ -131,4 +133,22 @@ TEST(CrashRelaunchGuard, SentinelLivesInThePerUserRuntimeFolder) {
         GTEST_SKIP() << "no XDG_RUNTIME_DIR outside the test session";
     }
     EXPECT_EQ(CrashRelaunchGuard::sentinelPath(), runtime + QStringLiteral("/com.quelvox.crash-sentinel"));
+
+    // Without one, a private folder of the user's own in the temporary folder; never a name shared there.
+    QTemporaryDir temporary;
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporaryBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString own = temporary.filePath(QStringLiteral("quelvox-%1").arg(::geteuid()));
+    EXPECT_EQ(CrashRelaunchGuard::sentinelPath(), own + QStringLiteral("/com.quelvox.crash-sentinel"));
+    struct stat made {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &made), 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    if (temporaryBefore.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", temporaryBefore);
+    }
 }

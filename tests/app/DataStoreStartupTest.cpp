@@ -152,12 +152,14 @@ const Case kCases[] = {
          seedStore(fault.folder, Journal::leftBeside);
          SqliteProbe probe(fault.store());
          probe.keepJournalOnClose();
-         ASSERT_TRUE(probe.execute(QStringLiteral("UPDATE Z_METADATA SET value = '2.0.0' WHERE key = 'schemaVersion'")));
+         ASSERT_TRUE(
+             probe.execute(QStringLiteral("UPDATE Z_METADATA SET value = '2.0.0' WHERE key = 'schemaVersion'")));
      },
      Mode::inMemory, Cause::newerSchema, kEntries, "This history was written by a newer version of Quelvox."},
     {"full disk",
      [](Fault& fault, const QTemporaryDir& home) {
-         fault.disk = std::make_unique<SmallTmpfs>(512 * 1024);
+         // Room for a run once the filler goes: a disk below the minimum counts as full at start.
+         fault.disk = std::make_unique<SmallTmpfs>(DataStoreOpener::kMinimumFreeBytes + 4 * 1024 * 1024);
          if (fault.disk->available()) {
              fault.folder = fault.disk->filePath(QStringLiteral("data"));
              seedStore(fault.folder);
@@ -341,7 +343,8 @@ TEST(QuelvoxAppStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
         EXPECT_EQ(notice->keptAsidePath, opening.keptAsidePath);
         EXPECT_TRUE(notice->text.contains(QFileInfo(opening.keptAsidePath).fileName())) << notice->text.toStdString();
         if (damage.someComeBack) {
-            EXPECT_TRUE(notice->text.contains(QStringLiteral("the %1 entries").arg(back))) << notice->text.toStdString();
+            EXPECT_TRUE(notice->text.contains(QStringLiteral("the %1 entries").arg(back)))
+                << notice->text.toStdString();
         }
         opening.store->close();  // the new store's own journal folds; the kept set's stays as it was
         opening.store.reset();
@@ -354,6 +357,40 @@ TEST(QuelvoxAppStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
         EXPECT_EQ(later.store->mainContext().count<Transcription>().value(), back);
         EXPECT_EQ(digest(opening.keptAsidePath), damaged);
     }
+}
+
+// A run that ended without closing the store leaves its journal beside it, and SQLite then opens the
+// file even on a disk with no room left: the start checks the room itself, and a disk with less than
+// a run needs is told and handled as a full one.
+TEST(QuelvoxAppStartup, ADiskWithoutRoomForARunIsTakenAsFullEvenWithItsJournalBeside) {
+    SmallTmpfs disk(DataStoreOpener::kMinimumFreeBytes + 8 * 1024 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "no small disk to fill: " << disk.whyNot().toStdString();
+    }
+    const QString folder = disk.filePath(QStringLiteral("data"));
+    seedStore(folder, Journal::leftBeside);
+    const QString store = QDir(folder).filePath(DataStoreOpener::kStoreFileName);
+    ASSERT_TRUE(QFileInfo::exists(store + QStringLiteral("-wal")));
+    const QByteArray before = digest(store);
+    ASSERT_TRUE(disk.fill(DataStoreOpener::kMinimumFreeBytes / 2));
+
+    DataStoreOpening opening = QuelvoxApp::openDataStore(folder);
+
+    EXPECT_EQ(opening.mode, Mode::inMemory);
+    EXPECT_EQ(opening.cause, Cause::diskFull);
+    ASSERT_TRUE(opening.store);
+    EXPECT_EQ(opening.store->mainContext().count<Transcription>().value(), kEntries);
+    const std::optional<DataStoreNotice> notice = DataStoreNotice::about(opening);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->text.startsWith(QStringLiteral("The disk is full"))) << notice->text.toStdString();
+    opening.store->close();
+    opening.store.reset();
+    EXPECT_EQ(digest(store), before);
+
+    disk.unfill();
+    const DataStoreOpening later = QuelvoxApp::openDataStore(folder);
+    ASSERT_EQ(later.mode, Mode::normal) << later.errorDescription.toStdString();
+    EXPECT_EQ(later.store->mainContext().count<Transcription>().value(), kEntries);
 }
 
 // The lock of a program that finishes within the wait is waited out; the store opens as usual.

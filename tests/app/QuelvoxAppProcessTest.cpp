@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,11 +63,11 @@ TEST(QuelvoxAppProcess, FirstStartSecondCopyAndTermination) {
     const QString store = firstHome.data() + QStringLiteral("/com.quelvox.app/default.store");
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(store + QStringLiteral("-wal")); }, 15000))
         << first.readAll().toStdString();
-    SqliteProbe probe(store);
-    EXPECT_EQ(probe.columnNames(QStringLiteral("Transcription")).size(), 10);
+    EXPECT_EQ(SqliteProbe(store).columnNames(QStringLiteral("Transcription")).size(), 10);
     EXPECT_TRUE(QFileInfo::exists(firstHome.config() + QStringLiteral("/autostart/com.quelvox.app.desktop")));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(firstHome.config() + QStringLiteral("/com.quelvox.app/defaults.json")); },
-                        5000));
+    EXPECT_TRUE(waitFor(
+        [&] { return QFileInfo::exists(firstHome.config() + QStringLiteral("/com.quelvox.app/defaults.json")); },
+        5000));
 
     // A second copy in the same session steps aside before it touches its own settings or data.
     Home secondHome;
@@ -90,6 +91,46 @@ TEST(QuelvoxAppProcess, FirstStartSecondCopyAndTermination) {
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+    // Quitting closed the store: its journal is folded into the file and gone with the last connection.
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("-wal"))) << first.readAll().toStdString();
+    EXPECT_EQ(SqliteProbe(store).columnNames(QStringLiteral("Transcription")).size(), 10);
+}
+
+// Without a runtime folder of the session, and with the folder of its own in the temporary folder taken
+// by another user, Quelvox neither listens nor asks anywhere else: it tells the user what blocks the
+// start, and touches nothing of theirs.
+TEST(QuelvoxAppProcess, AStartBlockedByAnotherUsersFolderSaysWhy) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "playing another user needs root";
+    }
+    QTemporaryDir temporary;
+    const QString taken = temporary.filePath(QStringLiteral("quelvox-%1").arg(::geteuid()));
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    Home home;
+    QProcessEnvironment env = environmentFor(home, QString());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    QByteArray said;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            app.waitForReadyRead(20);
+            said += app.readAll();
+            return said.contains("Unable to start:");
+        },
+        15000))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QFile::encodeName(taken) + " belongs to another user")) << said.toStdString();
+    app.kill();
+    app.waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(home.data()));
+    EXPECT_FALSE(QFileInfo::exists(home.config()));
+    EXPECT_TRUE(QDir(taken).isEmpty());
 }
 
 // What users and other programs leave in Quelvox's folders does not stop it: pipes named like a

@@ -1,28 +1,53 @@
 #include "platform/base/InstanceSocket.h"
 
+#include "platform/base/PrivateRuntimeFolder.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace InstanceSocket {
 
 std::string defaultPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime != '\0') {
-        return std::string(runtime) + "/com.quelvox.app.instance";
-    }
-    return "/tmp/com.quelvox.app-" + std::to_string(::getuid()) + ".instance";
+    const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
+    return folder.isUsable() ? folder.path + '/' + kSocketName : std::string();
 }
+
+namespace {
+
+// A socket file of this user's (not a link to one).
+bool isOwnSocket(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The program that accepted the connection runs as this user.
+bool peerIsThisUser(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && length == sizeof(credentials) &&
+           credentials.uid == ::geteuid();
+}
+
+}  // namespace
 
 Delivery send(const std::string& path, std::string_view line, std::chrono::milliseconds replyTimeout) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
         return Delivery::notRunning;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return Delivery::notRunning;
+    }
+    if (!isOwnSocket(path)) {
+        return Delivery::untrusted;
     }
     std::memcpy(address.sun_path, path.data(), path.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -33,6 +58,10 @@ Delivery send(const std::string& path, std::string_view line, std::chrono::milli
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
         return Delivery::notRunning;
+    }
+    if (!peerIsThisUser(fd)) {
+        ::close(fd);
+        return Delivery::untrusted;
     }
     std::string request(line);
     request += '\n';

@@ -13,12 +13,18 @@ enum class Delivery {
     delivered,
     notRunning,  // nobody listens, or nobody answers in time
     refused,     // the running copy closed the connection without taking the line
+    untrusted,   // the socket, or the program listening on it, is another user's: nothing was sent
 };
 
-// $XDG_RUNTIME_DIR/com.quelvox.app.instance; without a runtime folder, a name of this user's in /tmp.
+inline constexpr const char* kSocketName = "com.quelvox.app.instance";
+
+// kSocketName in this user's private runtime folder (PrivateRuntimeFolder); empty when there is no
+// such folder.
 std::string defaultPath();
 
-// Sends `line` (a line feed is added) and waits up to `replyTimeout` for "ok".
+// Sends `line` (a line feed is added) and waits up to `replyTimeout` for "ok". Only to a socket of this
+// user's, with a program of this user's listening on it (its credentials, SO_PEERCRED): anyone else
+// could take the line and answer "ok" in its place.
 Delivery send(const std::string& path, std::string_view line,
               std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(2000));
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/InstanceSocket.h"
 #include "platform/base/Logging.h"
+#include "platform/base/PrivateRuntimeFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,15 +13,17 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 QUELVOX_LOGGING_CATEGORY(lcSingleInstance, "SingleInstance")
 
 namespace {
-constexpr int kReplyTimeoutMs = 2000;  // a live primary's event loop may be busy for a moment
-constexpr int kLockWaitMs = 3000;      // another copy's claim: its request and the wait for the answer
+constexpr int kReplyTimeoutMs = 2000;    // a live primary's event loop may be busy for a moment
+constexpr int kLockWaitMs = 3000;        // another copy's claim: its request and the wait for the answer
 constexpr int kRequestTimeoutMs = 2000;  // a client that says nothing is dropped
 
 bool peerIsSameUser(qintptr descriptor) {
@@ -29,7 +32,7 @@ bool peerIsSameUser(qintptr descriptor) {
     if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
         return false;
     }
-    return credentials.uid == ::getuid();
+    return credentials.uid == ::geteuid();
 }
 
 // A zombie still answers kill(pid, 0); only its state tells it has ended.
@@ -47,8 +50,23 @@ bool processIsGone(qint64 pid) {
 }
 }  // namespace
 
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
+    const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
+    if (!folder.isUsable()) {
+        m_blockedReason = QString::fromStdString(folder.problem) +
+                          QStringLiteral(
+                              " Quelvox needs a folder that only you can open to make sure it runs only "
+                              "once. Remove that folder, or have it removed, then start Quelvox again.");
+        return;
+    }
+    m_socketPath = QFile::decodeName(QByteArray::fromStdString(folder.path + '/' + InstanceSocket::kSocketName));
+    m_lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
+}
+
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_lock(m_socketPath + QStringLiteral(".lock")) {}
+    : QObject(parent),
+      m_socketPath(std::move(socketPath)),
+      m_lock(std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"))) {}
 
 SingleInstance::~SingleInstance() {
     if (m_server) {
@@ -61,16 +79,32 @@ QString SingleInstance::defaultSocketPath() {
 }
 
 SingleInstance::Role SingleInstance::claim() {
+    if (!m_lock) {
+        qCCritical(lcSingleInstance).noquote() << "no private folder for the single instance:" << m_blockedReason;
+        return Role::blocked;
+    }
     // The lock makes "nobody answers, so I listen" one step, so two copies started together cannot
     // both become primary.
-    m_lock.setStaleLockTime(0);
-    if (!m_lock.tryLock(kLockWaitMs)) {
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(kLockWaitMs)) {
         qCWarning(lcSingleInstance) << "instance lock busy; asking the running copy";
-        return askPrimaryToActivate() ? Role::secondary : Role::primary;
+        return askPrimaryToActivate() == Delivery::delivered ? Role::secondary : Role::primary;
     }
-    if (askPrimaryToActivate()) {
-        m_lock.unlock();
+    switch (askPrimaryToActivate()) {
+    case Delivery::delivered:
+        m_lock->unlock();
         return Role::secondary;
+    case Delivery::untrusted:
+        // Not our copy, whatever it answers: it is not asked anything, and not listened beside.
+        qCWarning(lcSingleInstance) << "the instance socket is another user's; it is not believed";
+        if (!clearForeignSocket()) {
+            m_lock->unlock();
+            return Role::blocked;
+        }
+        break;
+    case Delivery::notRunning:
+    case Delivery::refused:
+        break;
     }
     QLocalServer::removeServer(m_socketPath);  // a socket left by a copy that died
     m_server = new QLocalServer(this);
@@ -80,12 +114,27 @@ SingleInstance::Role SingleInstance::claim() {
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     // From here on the listening socket itself tells later copies that we run.
-    m_lock.unlock();
+    m_lock->unlock();
     return Role::primary;
 }
 
-bool SingleInstance::askPrimaryToActivate() {
-    return sendCommand(activationRequest().chopped(1), m_socketPath) == Delivery::delivered;
+bool SingleInstance::clearForeignSocket() {
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    if (::unlink(path.constData()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    const int error = errno;
+    m_blockedReason = QStringLiteral(
+                          "Something of another user's stands at %1, where Quelvox listens for its other "
+                          "copies, and Quelvox cannot remove it (%2). Remove it, or have it removed, then "
+                          "start Quelvox again.")
+                          .arg(m_socketPath, QString::fromLocal8Bit(std::strerror(error)));
+    qCCritical(lcSingleInstance).noquote() << "cannot clear the instance socket:" << std::strerror(error);
+    return false;
+}
+
+SingleInstance::Delivery SingleInstance::askPrimaryToActivate() {
+    return sendCommand(activationRequest().chopped(1), m_socketPath);
 }
 
 SingleInstance::Delivery SingleInstance::sendCommand(const QByteArray& line, const QString& socketPath) {

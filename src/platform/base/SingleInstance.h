@@ -12,15 +12,22 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One Quelvox per user session. The first copy listens on a local socket in the per-user runtime
-// folder; a later copy asks it to activate its window and steps aside. Other programs of the same user
-// may hand the running copy a command the same way ("quelvox --dictate press" from a key binding of the
-// desktop). Each connection carries one short line from the same user; anything else is refused.
+// One Quelvox per user session. The first copy listens on a local socket in the user's private runtime
+// folder (PrivateRuntimeFolder); a later copy asks it to activate its window and steps aside. Other
+// programs of the same user may hand the running copy a command the same way ("quelvox --dictate
+// press" from a key binding of the desktop). Each connection carries one short line from the same user;
+// anything else is refused. Both ends believe only the same user: a socket or a listener of anyone
+// else's is never taken for a running copy, and when one stands in the way that cannot be cleared, the
+// start is blocked with the reason.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    enum class Role { primary, secondary };
+    enum class Role {
+        primary,
+        secondary,
+        blocked,  // no safe place to listen, or another user's socket there: blockedReason() says which
+    };
     using Delivery = InstanceSocket::Delivery;
     // Reads a command line (without its line feed) and returns what to do once the sender has its
     // answer; nothing for a line that is no command it knows.
@@ -29,15 +36,21 @@ public:
     // The longest line a connection may carry, line feed included.
     static constexpr qint64 kMaxRequestBytes = 64;
 
-    // `socketPath` is a full path, by default InstanceSocket's.
-    explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+    // The socket in this user's private runtime folder.
+    explicit SingleInstance(QObject* parent = nullptr);
+    // `socketPath` is a full path, taken as it is.
+    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Empty when this user has no private runtime folder.
     static QString defaultSocketPath();
     static QByteArray activationRequest() { return QByteArrayLiteral("activate\n"); }
 
-    // Becomes the primary copy, or asks the primary to activate and reports `secondary`.
+    // Becomes the primary copy, or asks the primary to activate and reports `secondary`, or says why
+    // neither can be done safely.
     Role claim();
+    // Why the claim was blocked, in words for the user; empty otherwise.
+    const QString& blockedReason() const { return m_blockedReason; }
 
     // Lines other than the activation request go to `handler`; without one they are refused.
     void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
@@ -53,13 +66,16 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool askPrimaryToActivate();
+    Delivery askPrimaryToActivate();
+    // Clears a socket of another user's from our path; false with blockedReason() set when it cannot.
+    bool clearForeignSocket();
     void acceptConnection();
     // What to do with a connection's bytes so far: wait, or answer and close it.
     void takeRequest(QLocalSocket* socket);
 
     QString m_socketPath;
-    QLockFile m_lock;
+    QString m_blockedReason;
+    std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     CommandHandler m_commandHandler;
 };

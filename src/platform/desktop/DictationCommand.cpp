@@ -1,6 +1,7 @@
 #include "platform/desktop/DictationCommand.h"
 
 #include "platform/base/InstanceSocket.h"
+#include "platform/base/PrivateRuntimeFolder.h"
 
 #include <cstdio>
 #include <utility>
@@ -99,7 +100,12 @@ std::optional<int> runFromArguments(int argc, const char* const argv[]) {
         std::fprintf(stderr, "quelvox: %s\n", request.error.c_str());
         return 2;
     }
-    switch (InstanceSocket::send(InstanceSocket::defaultPath(), line(*request.command))) {
+    const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
+    if (!folder.isUsable()) {
+        std::fprintf(stderr, "quelvox: %s\n", folder.problem.c_str());
+        return 1;
+    }
+    switch (InstanceSocket::send(folder.path + '/' + InstanceSocket::kSocketName, line(*request.command))) {
     case InstanceSocket::Delivery::delivered:
         return 0;
     case InstanceSocket::Delivery::notRunning:
@@ -107,6 +113,9 @@ std::optional<int> runFromArguments(int argc, const char* const argv[]) {
         return 1;
     case InstanceSocket::Delivery::refused:
         break;
+    case InstanceSocket::Delivery::untrusted:
+        std::fputs("The program listening where Quelvox listens is another user's: the command was not sent\n", stderr);
+        return 1;
     }
     std::fputs("The running Quelvox did not take the command\n", stderr);
     return 1;

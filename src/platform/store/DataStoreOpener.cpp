@@ -208,6 +208,17 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
         return keepInMemory(std::move(opening), schema, QString(), options);
     }
 
+    // A writable disk without room enough is full for this run, whatever SQLite would say.
+    if (const DiskFacts disk = diskFacts(folder);
+        !disk.readOnlyFileSystem && disk.freeBytes >= 0 && disk.freeBytes < options.minimumFreeBytes) {
+        opening.cause = Cause::diskFull;
+        opening.errorDescription = QStringLiteral("%1 bytes left on the disk, less than the %2 a run needs")
+                                       .arg(disk.freeBytes)
+                                       .arg(options.minimumFreeBytes);
+        qCWarning(lcDataStoreOpener).noquote() << "The store is not opened for writing:" << opening.errorDescription;
+        return keepInMemory(std::move(opening), schema, QFileInfo::exists(path) ? path : QString(), options);
+    }
+
     auto opened = ModelStore::open(path, schema, options.lockWait);
     if (opened) {
         opening.mode = Mode::normal;

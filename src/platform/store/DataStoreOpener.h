@@ -21,6 +21,9 @@ class ModelStore;
 //   file stays exactly as it is, this run keeps its history in a store in memory, and the rows that
 //   can be read of the file are copied there so the user still has them for the run;
 // - when not even a store in memory opens, the opening has failed.
+// A disk with less than kMinimumFreeBytes left counts as full before SQLite is asked: with its journal
+// left beside the file SQLite opens even a disk with no room at all, and the first dictation's save
+// would be the first to find out.
 // Main thread, before anything else uses the store.
 class DataStoreOpener {
 public:
@@ -29,6 +32,9 @@ public:
     static constexpr std::chrono::milliseconds kLockWait{5000};
     // With less room than this left, a write error at opening is the full disk's.
     static constexpr qint64 kLowSpaceBytes = 1024 * 1024;
+    // Room for a few minutes of recording (about 2 MB a minute) and the history's growth; with less the
+    // disk is taken as full at start.
+    static constexpr qint64 kMinimumFreeBytes = 16 * 1024 * 1024;
     static inline const QString kStoreFileName = QStringLiteral("default.store");
 
     struct Options {
@@ -37,6 +43,7 @@ public:
         std::function<ModelResult<std::unique_ptr<ModelStore>>(const ModelSchema&)> openInMemory;
         // The moment a kept-aside file is named after; the clock's UTC now when empty.
         std::function<QDateTime()> now;
+        qint64 minimumFreeBytes = kMinimumFreeBytes;
     };
 
     static DataStoreOpening open(const QString& folder, const ModelSchema& schema, const Options& options);

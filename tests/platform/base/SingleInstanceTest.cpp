@@ -15,9 +15,16 @@
 
 #include <future>
 
+#include "support/WithoutFileOverride.h"
+
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,6 +63,105 @@ void spinFor(int ms) {
     timer.start();
     while (timer.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+constexpr uid_t kNobody = 65534;
+
+// A program of another user (nobody) listening at `path`, answering "ok" to whatever comes, as a stranger
+// who listens where Quelvox does would. It tells through a pipe when it listens and every byte it gets.
+class ForeignListener {
+public:
+    explicit ForeignListener(const QString& path) {
+        int report[2];
+        if (::pipe(report) != 0) {
+            return;
+        }
+        const QByteArray encoded = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(report[0]);
+            // Only system calls from here on: the child of a threaded program.
+            if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+                ::_exit(3);
+            }
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::listen(fd, 4) != 0) {
+                ::_exit(4);
+            }
+            ::fchmod(fd, 0777);
+            [[maybe_unused]] auto ready = ::write(report[1], "L", 1);
+            while (true) {
+                const int client = ::accept(fd, nullptr, nullptr);
+                if (client < 0) {
+                    continue;
+                }
+                pollfd waiting{client, POLLIN, 0};
+                if (::poll(&waiting, 1, 500) > 0) {
+                    char buffer[128];
+                    const ssize_t got = ::read(client, buffer, sizeof(buffer));
+                    if (got > 0) {
+                        [[maybe_unused]] auto told = ::write(report[1], buffer, static_cast<std::size_t>(got));
+                    }
+                }
+                [[maybe_unused]] auto answered = ::write(client, "ok\n", 3);
+                ::close(client);
+            }
+        }
+        ::close(report[1]);
+        m_report = report[0];
+        char ready = 0;
+        m_listening = m_pid > 0 && ::read(m_report, &ready, 1) == 1 && ready == 'L';
+    }
+    ~ForeignListener() {
+        stop();
+        if (m_report >= 0) {
+            ::close(m_report);
+        }
+    }
+    ForeignListener(const ForeignListener&) = delete;
+    ForeignListener& operator=(const ForeignListener&) = delete;
+
+    bool isListening() const { return m_listening; }
+    // Ends it; its socket file stays, as a program that died leaves it.
+    void stop() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+    // Everything it was told so far.
+    QByteArray received() {
+        QByteArray bytes;
+        pollfd waiting{m_report, POLLIN, 0};
+        char buffer[256];
+        while (::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0) {
+            const ssize_t got = ::read(m_report, buffer, sizeof(buffer));
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(buffer, got);
+        }
+        return bytes;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_report = -1;
+    bool m_listening = false;
+};
+
+// A folder another user may write into: 0777, or 1777 owned by that user (a sticky folder whose files
+// only their owners may remove).
+void openToOthers(const QString& folder, bool sticky) {
+    ::chmod(QFile::encodeName(folder).constData(), sticky ? 01777 : 0777);
+    if (sticky) {
+        EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
     }
 }
 
@@ -162,4 +268,89 @@ TEST(SingleInstance, WaitsForAProcessUntilItIsGoneOrTheTimeRunsOut) {
     EXPECT_LT(timer.elapsed(), 2500);
     sleeper.waitForFinished();
     EXPECT_TRUE(SingleInstance::waitForProcessExit(999999999, 10));
+}
+
+// Another user listening where the running copy would is never believed: it is told nothing (neither
+// our activation nor a command), a start clears its socket and listens in its place, and where the
+// socket cannot be cleared the start is blocked with the reason instead of quitting as "already running".
+TEST(SingleInstance, AnotherUsersListenerIsNeverBelieved) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "playing another user needs root";
+    }
+    struct Case {
+        const char* name;
+        bool sticky;        // the folder's files can be removed only by their owners
+        bool stillRunning;  // the stranger still listens, or only its socket file is left
+        SingleInstance::Role role;
+    };
+    const Case cases[] = {
+        {"listening, in a folder we may clear", false, true, SingleInstance::Role::primary},
+        {"a socket left behind, in a folder we may clear", false, false, SingleInstance::Role::primary},
+        {"listening, in a sticky folder we may not clear", true, true, SingleInstance::Role::blocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        openToOthers(dir.path(), c.sticky);
+        const QString path = dir.filePath(QStringLiteral("instance"));
+        ForeignListener stranger(path);
+        ASSERT_TRUE(stranger.isListening());
+        if (!c.stillRunning) {
+            stranger.stop();
+        }
+
+        EXPECT_EQ(sendFromAnotherThread("dictate press", path), SingleInstance::Delivery::untrusted);
+        SingleInstance::Role role = SingleInstance::Role::secondary;
+        QString reason;
+        {
+            const WithoutFileOverride asUser;
+            SingleInstance copy(path);
+            role = copy.claim();
+            reason = copy.blockedReason();
+            if (role == SingleInstance::Role::primary) {
+                // Listening now itself: its own commands reach it.
+                copy.setCommandHandler([](const QByteArray&) -> std::function<void()> { return [] {}; });
+                EXPECT_EQ(sendFromAnotherThread("dictate press", path), SingleInstance::Delivery::delivered);
+            }
+        }
+        EXPECT_EQ(role, c.role);
+        if (c.role == SingleInstance::Role::blocked) {
+            EXPECT_TRUE(reason.contains(path)) << reason.toStdString();
+            EXPECT_TRUE(QFileInfo(path).exists());
+        } else {
+            EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        }
+        if (c.stillRunning) {
+            EXPECT_EQ(stranger.received(), QByteArray()) << "the stranger was told something";
+        }
+    }
+}
+
+// With no folder only this user can reach, no copy listens or asks anywhere else: the start is blocked
+// and says which folder is in the way.
+TEST(SingleInstance, WithoutAPrivateFolderTheStartIsBlockedWithTheReason) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "playing another user needs root";
+    }
+    QTemporaryDir temporary;
+    const QString taken = temporary.filePath(QStringLiteral("quelvox-%1").arg(::geteuid()));
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), kNobody, kNobody), 0);
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporaryBefore = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().isEmpty());
+    SingleInstance copy;
+    EXPECT_EQ(copy.claim(), SingleInstance::Role::blocked);
+    EXPECT_TRUE(copy.blockedReason().contains(taken)) << copy.blockedReason().toStdString();
+    EXPECT_TRUE(copy.blockedReason().contains(QStringLiteral("belongs to another user")));
+    EXPECT_TRUE(QDir(taken).isEmpty());
+
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    qputenv("TMPDIR", temporaryBefore);
+    if (temporaryBefore.isEmpty()) {
+        qunsetenv("TMPDIR");
+    }
 }
