@@ -87,6 +87,7 @@ public:
     static constexpr double kFirstGrantSettleSeconds = 0.1;
     static constexpr const char* kEntryNotSavedText = "Not enough disk space: the recording could not be saved.";
     static constexpr double kDiskFullToastSeconds = 6.0;
+    static constexpr const char* kRecordingTooLongText = "Cannot retry: the recording is longer than an hour";
     static constexpr const char* kFirstRecordingReason = "first recording after idle or wake";
     static constexpr const char* kSystemWakeReason = "system wake";
 
@@ -271,6 +272,11 @@ private:
     void startConversionTask(const QString& audioPath, Transcription* entry);
     void adoptConvertedAudio(Transcription* entry, const QString& m4aPath);
     double audioLengthSeconds(const QString& path) const;
+    // How much audio the file really holds: a WAV by its samples (whatever its header claims), anything
+    // else by what its container states; nothing when it cannot be read.
+    std::optional<double> recordedSeconds(const QString& path) const;
+    // Above RecordingFiles::kLongestRecordingSeconds.
+    bool isTooLongToTakeIn(const QString& path) const;
     // Writes the result into the entry (when it still exists) and counts the dictation.
     void completeEntry(Transcription* entry, const QString& text, double audioSeconds, const TranscriptionModel& model,
                        double elapsed);

@@ -5,6 +5,7 @@
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
+#include "core/RecordingFiles.h"
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "platform/base/Clock.h"
@@ -194,6 +195,19 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
             problem != RegularFile::Problem::none) {
             qCWarning(lcTranscriptionState).noquote()
                 << "Skipped" << file.fileName() << "in Recordings -" << RegularFile::describe(problem);
+            continue;
+        }
+        // No recording of ours runs this long: whatever it is, it is neither taken in (reading it for a
+        // waveform or a retry could exhaust the memory) nor repaired nor deleted.
+        if (const std::optional<double> seconds = recordedSeconds(file.absoluteFilePath());
+            seconds && *seconds > RecordingFiles::kLongestRecordingSeconds) {
+            qCWarning(lcTranscriptionState).noquote()
+                << QStringLiteral(
+                       "Left %1 in Recordings as it is: %2 h of audio, longer than the %3 h a recording "
+                       "may last")
+                       .arg(file.fileName())
+                       .arg(*seconds / 3600.0, 0, 'f', 1)
+                       .arg(RecordingFiles::kLongestRecordingSeconds / 3600.0, 0, 'f', 0);
             continue;
         }
         const std::optional<QDateTime> created = creationTime(file);

@@ -2,11 +2,13 @@
 // the history entry, the paste and the M4A copy.
 #include "audio/AudioFileConverter.h"
 #include "audio/Recorder.h"
+#include "audio/WavFileRepair.h"
 #include "cleanup/CleanupChain.h"
 #include "controller/DictationPeers.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
+#include "core/RecordingFiles.h"
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionError.h"
@@ -60,6 +62,30 @@ void TranscriptionState::completeEntry(Transcription* entry, const QString& text
 double TranscriptionState::audioLengthSeconds(const QString& path) const {
     const auto stated = AudioFiles::durationSeconds(path);
     return stated.ok() ? stated.value() : 0.0;
+}
+
+std::optional<double> TranscriptionState::recordedSeconds(const QString& path) const {
+    const WavFileRepair::Inspection wav = WavFileRepair::inspect(path);
+    switch (wav.status) {
+    case WavFileRepair::Status::intact:
+    case WavFileRepair::Status::sizesDisagree:
+        if (wav.sampleRate == 0) {
+            return std::nullopt;
+        }
+        return static_cast<double>(wav.frameCount) / wav.sampleRate;
+    case WavFileRepair::Status::notAFile:
+    case WavFileRepair::Status::unreadable:
+        return std::nullopt;
+    case WavFileRepair::Status::notWav:
+        break;
+    }
+    const auto stated = AudioFiles::durationSeconds(path);
+    return stated.ok() ? std::optional<double>(stated.value()) : std::nullopt;
+}
+
+bool TranscriptionState::isTooLongToTakeIn(const QString& path) const {
+    const std::optional<double> seconds = recordedSeconds(path);
+    return seconds && *seconds > RecordingFiles::kLongestRecordingSeconds;
 }
 
 std::optional<QString> TranscriptionState::runCleanupChain(const QString& raw, const std::optional<QString>& bundleID,
@@ -257,8 +283,9 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     saveEntry("finished entry");
     if (stepsEnded.size() == 3) {
         qCInfo(lcTranscriptionState).noquote()
-            << QStringLiteral("Dictation steps ended after the stop: recording closed %1 ms, recognised %2 ms, cleaned %3 ms, "
-                              "saved %4 ms")
+            << QStringLiteral(
+                   "Dictation steps ended after the stop: recording closed %1 ms, recognised %2 ms, cleaned %3 ms, "
+                   "saved %4 ms")
                    .arg(stepsEnded[0])
                    .arg(stepsEnded[1])
                    .arg(stepsEnded[2])
@@ -348,6 +375,14 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     const std::optional<QString> audioPath = entry ? audioPathOf(entry->audioFileURL()) : std::nullopt;
     if (!audioPath || !QFileInfo::exists(*audioPath)) {
         m_notes.showNotification(QStringLiteral("Audio file no longer available"), NotificationType::error, 3.0);
+        co_return;
+    }
+    // Recognition reads the whole recording into memory: a file of many hours would exhaust it. The entry
+    // stays as it is.
+    if (isTooLongToTakeIn(*audioPath)) {
+        qCWarning(lcTranscriptionState) << "Retry refused: the recording is longer than"
+                                        << RecordingFiles::kLongestRecordingSeconds << "s";
+        m_notes.showNotification(QString::fromLatin1(kRecordingTooLongText), NotificationType::error, 4.0);
         co_return;
     }
     const std::optional<TranscriptionModel> model = m_currentTranscriptionModel;

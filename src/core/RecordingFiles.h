@@ -11,6 +11,12 @@ class RecordingFiles {
 public:
     RecordingFiles() = delete;
 
+    // The longest recording the app takes in: adopted as an entry at launch, or transcribed again on a
+    // retry. No dictation runs this long (local recognition takes ten minutes); an hour is 115 MB of
+    // WAV and 230 MB once decoded for recognition, while a file claiming many hours could exhaust the
+    // memory. A longer file is left as it is and said so.
+    static constexpr double kLongestRecordingSeconds = 3600.0;
+
     // The local path of an absolute "file:" URL text, or nothing for an absent, relative or other URL.
     static std::optional<QString> localPath(const std::optional<QString>& audioFileURL);
 

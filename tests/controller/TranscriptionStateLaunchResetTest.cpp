@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/Watchdog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -244,6 +245,69 @@ TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
     EXPECT_NEAR(first->duration(), 2.0, 0.01);
 }
 
+// A file in Recordings that holds hours of audio (here a WAV header over 2 GB, sparse on the disk) is no
+// recording of ours: it is neither adopted as an entry (opening it in History or retrying it would read
+// hours of audio), nor repaired, nor deleted when old; a log line says so. Recordings within the hour
+// are taken in as before, and an entry that names such a file anyway refuses a retry with a message.
+TEST_F(LaunchResetTest, RecordingsLongerThanAnHourAreLeftAsTheyAre) {
+    constexpr qint64 kHugeBytes = qint64(2) << 30;
+    const auto huge = [&](const QString& name, double age) {
+        const QString file = recording(name, age, cutOffRecording(0, std::nullopt));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(out.resize(kHugeBytes));  // the rest is a hole: zeros that take no room
+        EXPECT_TRUE(out.setFileTime(ago(age), QFileDevice::FileModificationTime));
+        return file;
+    };
+    const auto headerOf = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.read(44) : QByteArray();
+    };
+    for (const DataStoreOpening::Mode mode : {DataStoreOpening::Mode::normal, DataStoreOpening::Mode::rebuilt}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        m_state.reset();
+        for (Transcription* e : entries()) {
+            m_context->remove(e);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        QDir(state().recordingsDirectory()).removeRecursively();
+        QDir().mkpath(state().recordingsDirectory());
+        m_storeMode = mode;
+        const QString young = huge(QStringLiteral("young-huge.wav"), 10);
+        const QString old = huge(QStringLiteral("old-huge.wav"), 3 * kDay);
+        const QString ordinary = recording(QStringLiteral("ordinary.wav"), 10, cutOffRecording(2.0, std::nullopt));
+        const QByteArray header = headerOf(young);
+
+        reset();
+
+        for (const QString& file : {young, old}) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_EQ(QFileInfo(file).size(), kHugeBytes);
+            EXPECT_EQ(headerOf(file), header) << "rewritten";
+            EXPECT_EQ(entryNaming(file), nullptr);
+            EXPECT_TRUE(m_log.contains(
+                QStringLiteral("Left %1 in Recordings as it is: 18.6 h of audio").arg(QFileInfo(file).fileName())))
+                << m_log.everything().toStdString();
+        }
+        ASSERT_NE(entryNaming(ordinary), nullptr);
+        EXPECT_EQ(entries().size(), 1U);
+    }
+
+    // An entry naming such a file (a history from elsewhere): a retry says why it cannot, and reads nothing.
+    const QString named = state().recordingsDirectory() + QStringLiteral("/young-huge.wav");
+    Transcription* e = entry(QStringLiteral("failed"), 10, named);
+    const QString textBefore = e->text();
+    [](TranscriptionState& s, Transcription* t) -> QCoro::Task<> { co_await s.retryTranscription(t); }(state(), e);
+    settle();
+    EXPECT_TRUE(noteTitles().contains(QString::fromLatin1(TranscriptionState::kRecordingTooLongText)))
+        << noteTitles().join(u',').toStdString();
+    EXPECT_TRUE(engine().heardFiles.isEmpty());
+    EXPECT_EQ(e->transcriptionStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(e->text(), textBefore);
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+}
+
 // An entry may name any path (an edited or foreign store): the cleanup deletes only our recordings.
 TEST_F(LaunchResetTest, CleanupNeverDeletesOrRewritesOutsideTheRecordingsFolder) {
     const QString outside = m_dir.filePath(QStringLiteral("precious.wav"));
@@ -410,8 +474,8 @@ TEST_F(LaunchResetTest, AHistoryRestoredIntoAnotherHomeKeepsItsAudio) {
     m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
     const QString otherHome = QStringLiteral("/home/before/.local/share/com.quelvox.app/Recordings/");
     const QString converted = recording(QStringLiteral("5F0C6A52-7D0B-4C1E-9A54-2B1D7E7C3E11.m4a"), 40 * kDay);
-    const QString cutOff = recording(QStringLiteral("0D3E8B0A-55C6-4E39-8D8A-8C4F8A6A2F77.wav"), 2 * kDay,
-                                     cutOffRecording(1.0, 1.0));
+    const QString cutOff =
+        recording(QStringLiteral("0D3E8B0A-55C6-4E39-8D8A-8C4F8A6A2F77.wav"), 2 * kDay, cutOffRecording(1.0, 1.0));
     Transcription* first = entry(QStringLiteral("complete"), 40 * kDay, otherHome + QFileInfo(converted).fileName());
     Transcription* second = entry(QStringLiteral("failed"), 2 * kDay, otherHome + QFileInfo(cutOff).fileName());
     Transcription* elsewhere = entry(QStringLiteral("complete"), 2 * kDay, otherHome + QStringLiteral("gone.m4a"));
@@ -444,11 +508,7 @@ TEST_F(LaunchResetTest, ARetentionBeyondALifetimeKeepsEverything) {
         bool eightDaysOldStays;
     };
     const Case cases[] = {
-        {qint64{1} << 62, true},
-        {std::numeric_limits<qint64>::max(), true},
-        {36500, true},
-        {36501, true},
-        {7, false},
+        {qint64{1} << 62, true}, {std::numeric_limits<qint64>::max(), true}, {36500, true}, {36501, true}, {7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
@@ -492,7 +552,8 @@ TEST_F(LaunchResetTest, WhatIsNotAPlainRecordingIsLeftAloneAndTheLaunchGoesOn) {
     ASSERT_EQ(::link(QFile::encodeName(outsidePending).constData(),
                      QFile::encodeName(folder + QStringLiteral("/pending-linked.wav")).constData()),
               0);
-    Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, folder + QStringLiteral("/pending-linked.wav"));
+    Transcription* pending =
+        entry(QStringLiteral("pending"), 2 * kHour, folder + QStringLiteral("/pending-linked.wav"));
 
     {
         const Watchdog watchdog("the launch reset", std::chrono::seconds(20));

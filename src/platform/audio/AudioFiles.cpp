@@ -1,6 +1,7 @@
 #include "platform/audio/AudioFiles.h"
 
-#include "platform/base/Logging.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/FfmpegSupport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,61 +25,13 @@ extern "C" {
 #include <mutex>
 #include <optional>
 
-QUELVOX_LOGGING_CATEGORY(lcAudioFiles, "AudioFiles")
-
 namespace {
 
-using MaybeError = std::optional<AudioFileError>;
-// Receives the decoded audio in order, 16 kHz mono floats; an error stops the reading.
-using SampleSink = std::function<MaybeError(const float* samples, int count)>;
+using FfmpegSupport::error;
+using FfmpegSupport::ffmpegPath;
+using FfmpegSupport::kFlushChunk;
+using FfmpegSupport::MaybeError;
 
-// Enough for one resampler drain; the loop repeats until it is empty.
-constexpr int kFlushChunk = 4096;
-
-AudioFileError error(AudioFileError::Kind kind, int code = 0) {
-    return AudioFileError{kind, code};
-}
-
-// FFmpeg prints to stderr by default. Its errors go to our log; its chatter (stream details, which may
-// carry a file's tags) is dropped.
-void forwardFfmpegLog(void* context, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_ERROR) {
-        return;
-    }
-    std::array<char, 1024> line{};
-    int printPrefix = 1;
-    va_list copy;
-    va_copy(copy, arguments);
-    av_log_format_line2(context, level, format, copy, line.data(), static_cast<int>(line.size()), &printPrefix);
-    va_end(copy);
-    qCWarning(lcAudioFiles).noquote() << "FFmpeg:" << QString::fromUtf8(line.data()).trimmed();
-}
-
-void routeFfmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&forwardFfmpegLog); });
-}
-
-// "file:" keeps FFmpeg from reading a path such as "concat:a|b" or "a:b.wav" as a protocol.
-QByteArray ffmpegPath(const QString& path) {
-    return QByteArrayLiteral("file:") + QFileInfo(path).absoluteFilePath().toUtf8();
-}
-
-struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct ResamplerDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct OutputDeleter {
     void operator()(AVFormatContext* context) const {
         if (context->pb != nullptr) {
@@ -86,182 +39,6 @@ struct OutputDeleter {
         }
         avformat_free_context(context);
     }
-};
-
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-// Decodes the best audio stream of a file and converts it to mono floats, at 16 kHz or at the
-// stream's own rate.
-class SourceReader {
-public:
-    // 0 keeps the rate of the stream.
-    explicit SourceReader(int outputRate = AudioFiles::kSampleRate) : m_outputRate(outputRate) {}
-
-    // The rate of the samples handed to the sink: the stream's own is known for sure once a frame is decoded.
-    int outputRate() const {
-        if (m_outputRate > 0) {
-            return m_outputRate;
-        }
-        return m_streamRate > 0 ? m_streamRate : (m_decoder ? m_decoder->sample_rate : 0);
-    }
-
-    MaybeError open(const QString& path) {
-        AVFormatContext* raw = nullptr;
-        if (const int rc = avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
-            return error(AudioFileError::Kind::cannotOpen, rc);
-        }
-        m_input.reset(raw);
-        if (const int rc = avformat_find_stream_info(m_input.get(), nullptr); rc < 0) {
-            return error(AudioFileError::Kind::cannotOpen, rc);
-        }
-        const AVCodec* decoder = nullptr;
-        m_streamIndex = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (m_streamIndex == AVERROR_STREAM_NOT_FOUND) {
-            return error(AudioFileError::Kind::noAudio);
-        }
-        if (m_streamIndex < 0 || decoder == nullptr) {
-            return error(AudioFileError::Kind::decodeFailed, m_streamIndex < 0 ? m_streamIndex : 0);
-        }
-        m_decoder.reset(avcodec_alloc_context3(decoder));
-        if (!m_decoder) {
-            return error(AudioFileError::Kind::decodeFailed, AVERROR(ENOMEM));
-        }
-        const AVStream* stream = m_input->streams[m_streamIndex];
-        if (const int rc = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar); rc < 0) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        if (const int rc = avcodec_open2(m_decoder.get(), decoder, nullptr); rc < 0) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        return std::nullopt;
-    }
-
-    MaybeError readAll(const SampleSink& sink) {
-        PacketPtr packet(av_packet_alloc());
-        FramePtr frame(av_frame_alloc());
-        if (!packet || !frame) {
-            return error(AudioFileError::Kind::decodeFailed, AVERROR(ENOMEM));
-        }
-        int rc = 0;
-        while ((rc = av_read_frame(m_input.get(), packet.get())) >= 0) {
-            MaybeError failed;
-            if (packet->stream_index == m_streamIndex) {
-                const int sent = avcodec_send_packet(m_decoder.get(), packet.get());
-                failed = sent < 0 ? error(AudioFileError::Kind::decodeFailed, sent) : drain(frame.get(), sink);
-            }
-            av_packet_unref(packet.get());
-            if (failed) {
-                return failed;
-            }
-        }
-        if (rc != AVERROR_EOF) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        if (const int sent = avcodec_send_packet(m_decoder.get(), nullptr); sent < 0) {
-            return error(AudioFileError::Kind::decodeFailed, sent);
-        }
-        if (auto failed = drain(frame.get(), sink)) {
-            return failed;
-        }
-        return flushResampler(sink);
-    }
-
-private:
-    MaybeError drain(AVFrame* frame, const SampleSink& sink) {
-        while (true) {
-            const int rc = avcodec_receive_frame(m_decoder.get(), frame);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
-                return std::nullopt;
-            }
-            if (rc < 0) {
-                return error(AudioFileError::Kind::decodeFailed, rc);
-            }
-            MaybeError failed = resample(frame, sink);
-            av_frame_unref(frame);
-            if (failed) {
-                return failed;
-            }
-        }
-    }
-
-    MaybeError resample(const AVFrame* frame, const SampleSink& sink) {
-        if (!m_resampler) {
-            if (auto failed = createResampler(*frame)) {
-                return failed;
-            }
-        }
-        const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
-        if (capacity < 0) {
-            return error(AudioFileError::Kind::decodeFailed, capacity);
-        }
-        m_buffer.resize(static_cast<std::size_t>(capacity));
-        auto* out = reinterpret_cast<std::uint8_t*>(m_buffer.data());
-        const int produced = swr_convert(m_resampler.get(), &out, capacity,
-                                         const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-        if (produced < 0) {
-            return error(AudioFileError::Kind::decodeFailed, produced);
-        }
-        return produced > 0 ? sink(m_buffer.data(), produced) : std::nullopt;
-    }
-
-    // The resampler holds back a few samples for its filter; they belong to the end of the audio.
-    MaybeError flushResampler(const SampleSink& sink) {
-        if (!m_resampler) {
-            return std::nullopt;
-        }
-        m_buffer.resize(kFlushChunk);
-        while (true) {
-            auto* out = reinterpret_cast<std::uint8_t*>(m_buffer.data());
-            const int produced = swr_convert(m_resampler.get(), &out, kFlushChunk, nullptr, 0);
-            if (produced < 0) {
-                return error(AudioFileError::Kind::decodeFailed, produced);
-            }
-            if (produced == 0) {
-                return std::nullopt;
-            }
-            if (auto failed = sink(m_buffer.data(), produced)) {
-                return failed;
-            }
-        }
-    }
-
-    // Made from the first frame: only decoded frames are sure to carry the real format and layout.
-    MaybeError createResampler(const AVFrame& frame) {
-        AVChannelLayout input{};
-        if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0) {
-            av_channel_layout_default(&input, std::max(frame.ch_layout.nb_channels, 1));
-        } else if (const int rc = av_channel_layout_copy(&input, &frame.ch_layout); rc < 0) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        AVChannelLayout mono{};
-        av_channel_layout_default(&mono, 1);
-        SwrContext* raw = nullptr;
-        m_streamRate = frame.sample_rate;
-        const int rate = m_outputRate > 0 ? m_outputRate : frame.sample_rate;
-        int rc = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate, &input,
-                                     static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        av_channel_layout_uninit(&mono);
-        m_resampler.reset(raw);
-        if (rc < 0) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        // A mix-down averages the channels: summing them would clip speech recorded on both.
-        av_opt_set_double(m_resampler.get(), "rematrix_maxval", 1.0, 0);
-        if ((rc = swr_init(m_resampler.get())) < 0) {
-            return error(AudioFileError::Kind::decodeFailed, rc);
-        }
-        return std::nullopt;
-    }
-
-    std::unique_ptr<AVFormatContext, InputDeleter> m_input;
-    std::unique_ptr<AVCodecContext, CodecDeleter> m_decoder;
-    std::unique_ptr<SwrContext, ResamplerDeleter> m_resampler;
-    int m_outputRate = AudioFiles::kSampleRate;
-    int m_streamRate = 0;
-    int m_streamIndex = -1;
-    std::vector<float> m_buffer;
 };
 
 // Encodes 16 kHz mono floats as AAC into an M4A file.
@@ -400,9 +177,9 @@ private:
     }
 
     std::unique_ptr<AVFormatContext, OutputDeleter> m_output;
-    std::unique_ptr<AVCodecContext, CodecDeleter> m_encoder;
-    std::unique_ptr<AVFrame, FrameDeleter> m_frame;
-    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+    FfmpegSupport::CodecPtr m_encoder;
+    FfmpegSupport::FramePtr m_frame;
+    FfmpegSupport::PacketPtr m_packet;
     AVStream* m_stream = nullptr;  // owned by m_output
     int m_frameSize = 0;
     bool m_smallLastFrame = false;
@@ -413,8 +190,7 @@ private:
 }  // namespace
 
 Result<std::vector<float>, AudioFileError> AudioFiles::decodeToMono16k(const QString& path) {
-    routeFfmpegLog();
-    SourceReader reader;
+    AudioDecoder reader(kSampleRate);
     if (auto failed = reader.open(path)) {
         return *failed;
     }
@@ -429,34 +205,13 @@ Result<std::vector<float>, AudioFileError> AudioFiles::decodeToMono16k(const QSt
     return samples;
 }
 
-Result<AudioFiles::MonoAudio, AudioFileError> AudioFiles::decodeToMono(const QString& path) {
-    routeFfmpegLog();
-    SourceReader reader(0);
-    if (auto failed = reader.open(path)) {
-        return *failed;
-    }
-    MonoAudio audio;
-    const MaybeError failed = reader.readAll([&audio](const float* chunk, int count) -> MaybeError {
-        audio.samples.insert(audio.samples.end(), chunk, chunk + count);
-        return std::nullopt;
-    });
-    if (failed) {
-        return *failed;
-    }
-    audio.sampleRate = reader.outputRate();
-    if (audio.sampleRate <= 0) {
-        return AudioFileError{AudioFileError::Kind::decodeFailed, 0};
-    }
-    return audio;
-}
-
 Result<double, AudioFileError> AudioFiles::durationSeconds(const QString& path) {
-    routeFfmpegLog();
+    FfmpegSupport::routeLog();
     AVFormatContext* raw = nullptr;
     if (const int rc = avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
-    std::unique_ptr<AVFormatContext, InputDeleter> input(raw);
+    FfmpegSupport::InputPtr input(raw);
     if (const int rc = avformat_find_stream_info(input.get(), nullptr); rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
@@ -475,8 +230,7 @@ Result<double, AudioFileError> AudioFiles::durationSeconds(const QString& path) 
 }
 
 Result<void, AudioFileError> AudioFiles::exportM4A(const QString& sourcePath, const QString& destinationPath) {
-    routeFfmpegLog();
-    SourceReader reader;
+    AudioDecoder reader(kSampleRate);
     if (auto failed = reader.open(sourcePath)) {
         return *failed;
     }

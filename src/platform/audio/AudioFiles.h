@@ -9,7 +9,8 @@
 #include <vector>
 
 // Audio files through FFmpeg: reading any file it opens (WAV of any rate and width, M4A, MP3, FLAC ...)
-// as the 16 kHz mono float samples recognition works on, and exporting one as a compact M4A.
+// as the 16 kHz mono float samples recognition works on, and exporting one as a compact M4A. To read a
+// file piece by piece at its own rate (to play it, or draw it), see AudioFileReader.
 //
 // Paths are always local files, never URLs or FFmpeg protocols. Everything here blocks and may run on
 // any thread; concurrent calls on different files are independent.
@@ -20,17 +21,9 @@ public:
     // Speech at 16 kHz mono stays clear at this rate, about a fifth of the size of the WAV.
     static constexpr std::int64_t kM4ABitRate = 48000;
 
-    // Mono samples at the rate they were recorded at.
-    struct MonoAudio {
-        std::vector<float> samples;
-        int sampleRate = 0;
-    };
-
     // Every sample of the file's best audio stream, mixed down to mono and resampled to kSampleRate,
     // as floats in -1…1 (a file that holds a stream but no samples gives none).
     static Result<std::vector<float>, AudioFileError> decodeToMono16k(const QString& path);
-    // The same at the stream's own sample rate, for playing the file as it is.
-    static Result<MonoAudio, AudioFileError> decodeToMono(const QString& path);
 
     // The length of the file's best audio stream in seconds, as its container states it (the stream's
     // own duration, else the container's). A file that states none is an error, not zero.

@@ -1,5 +1,6 @@
 #include "platform/audio/PulseSoundPlayer.h"
 
+#include "platform/audio/ClipSource.h"
 #include "platform/audio/PulseConnection.h"
 #include "platform/base/Logging.h"
 
@@ -35,7 +36,11 @@ void release(pa_operation* operation) {
 
 PulseSoundPlayer::PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
                                    SoundOutput::Latency latency, const Stream& stream)
-    : m_link(std::move(link)), m_clip(std::move(clip)), m_latency(latency), m_streamKind(stream) {}
+    : PulseSoundPlayer(std::move(link), std::make_unique<ClipSource>(std::move(clip)), latency, stream) {}
+
+PulseSoundPlayer::PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, std::unique_ptr<SoundSource> source,
+                                   SoundOutput::Latency latency, const Stream& stream)
+    : m_link(std::move(link)), m_source(std::move(source)), m_latency(latency), m_streamKind(stream) {}
 
 PulseSoundPlayer::~PulseSoundPlayer() {
     if (m_connection != nullptr && m_stream != nullptr) {
@@ -138,12 +143,12 @@ double PulseSoundPlayer::currentTime() const {
         PulseConnection::Lock lock(*m_connection);
         frame = heardFrameLocked();
     }
-    return static_cast<double>(frame) / static_cast<double>(m_clip.sampleRate());
+    return static_cast<double>(frame) / static_cast<double>(m_source->sampleRate());
 }
 
 void PulseSoundPlayer::setCurrentTime(double seconds) {
-    const double frames = std::isfinite(seconds) ? seconds * static_cast<double>(m_clip.sampleRate()) : 0.0;
-    const auto frame = static_cast<std::size_t>(std::clamp(frames, 0.0, static_cast<double>(m_clip.frames())));
+    const double frames = std::isfinite(seconds) ? seconds * static_cast<double>(m_source->sampleRate()) : 0.0;
+    const auto frame = static_cast<std::size_t>(std::clamp(frames, 0.0, static_cast<double>(m_source->frames())));
     if (m_connection == nullptr) {
         m_position = frame;
         return;
@@ -160,7 +165,7 @@ std::size_t PulseSoundPlayer::heardFrameLocked() const {
     if (!isPlaying()) {
         return m_position;
     }
-    const std::size_t frameBytes = sizeof(float) * m_clip.channels();
+    const std::size_t frameBytes = sizeof(float) * m_source->channels();
     const std::size_t held = std::min(m_writtenSinceStart, m_prefillBytes / frameBytes);
     // A looping sound wraps; the pass being heard may still be the previous one's tail.
     return m_position >= held ? m_position - held : 0;
@@ -185,8 +190,9 @@ bool PulseSoundPlayer::isReadyLocked() const {
 }
 
 AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, m_clip.sampleRate(), static_cast<std::uint8_t>(m_clip.channels())};
-    if (m_clip.channels() > PA_CHANNELS_MAX || !pa_sample_spec_valid(&format)) {
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, m_source->sampleRate(),
+                                static_cast<std::uint8_t>(m_source->channels())};
+    if (m_source->channels() > PA_CHANNELS_MAX || !pa_sample_spec_valid(&format)) {
         return AudioHalError{AudioHalError::Kind::operationFailed, PA_ERR_NOTSUPPORTED};
     }
     pa_proplist* properties = pa_proplist_new();
@@ -273,7 +279,7 @@ void PulseSoundPlayer::startLocked() {
     m_playedOut = false;
     m_loopsLeft = m_loops;
     m_writtenSinceStart = 0;
-    if (m_position >= m_clip.frames()) {
+    if (m_position >= m_source->frames()) {
         // A sound that played out starts again from the beginning.
         m_position = 0;
     }
@@ -294,7 +300,7 @@ void PulseSoundPlayer::finishLocked() {
     m_playedOut = true;
     m_playing.store(false, std::memory_order_release);
     // Stays at the end, where it was heard last; the next play() starts from the beginning.
-    m_position = m_clip.frames();
+    m_position = m_source->frames();
     // An uncorked stream, even an empty one, keeps the output device from suspending.
     release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
 }
@@ -344,16 +350,16 @@ void PulseSoundPlayer::onRecheck(pa_mainloop_api* api, pa_time_event* event, con
 }
 
 bool PulseSoundPlayer::allWrittenLocked() const {
-    return m_position >= m_clip.frames() && m_loopsLeft == 0;
+    return m_position >= m_source->frames() && m_loopsLeft == 0;
 }
 
 std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
     if (!isPlaying()) {
         return 0;
     }
-    const std::size_t channels = m_clip.channels();
+    const std::size_t channels = m_source->channels();
     const std::size_t frameBytes = sizeof(float) * channels;
-    const std::size_t clipFrames = m_clip.frames();
+    const std::size_t clipFrames = m_source->frames();
     const float gain = m_volume.load(std::memory_order_relaxed);
     std::size_t wanted = bytes / frameBytes;
     std::size_t written = 0;
@@ -434,13 +440,14 @@ std::size_t PulseSoundPlayer::fillLocked(std::size_t bytes) {
             break;
         }
         auto* out = static_cast<float*>(buffer);
-        const float* in = m_clip.samples() + m_position * channels;
-        if (gain == 0.0F) {
-            std::memset(out, 0, frames * frameBytes);
-        } else {
-            for (std::size_t i = 0; i < frames * channels; ++i) {
-                out[i] = in[i] * gain;
+        for (std::size_t copied = 0; copied < frames;) {
+            std::size_t piece = frames - copied;
+            const float* in = m_source->framesAt(m_position + copied, piece);
+            float* to = out + copied * channels;
+            for (std::size_t i = 0; i < piece * channels; ++i) {
+                to[i] = in[i] * gain;
             }
+            copied += piece;
         }
         if (pa_stream_write(m_stream, out, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             break;

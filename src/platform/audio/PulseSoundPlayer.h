@@ -3,6 +3,7 @@
 #include "platform/audio/PulseSoundOutput.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/audio/SoundSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +17,8 @@ struct pa_stream;
 struct pa_time_event;
 struct timeval;
 
-// A libpulse playback stream fed from a clip in memory. Prepared, the stream sits corked in the server with
+// A libpulse playback stream fed from a clip in memory, or from any other source of samples (a recording
+// read from its file as it plays). Prepared, the stream sits corked in the server with
 // its buffers negotiated; play() then sends the first few milliseconds of audio and the uncork in one go,
 // without waiting for any answer, and the server mixes it in on its next period. Volume is applied to the
 // samples as they are written, so it never needs a request to the server either.
@@ -51,6 +53,8 @@ public:
 
     PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, SoundClip clip,
                      SoundOutput::Latency latency = SoundOutput::Latency::prompt, const Stream& stream = kCueStream);
+    PulseSoundPlayer(std::shared_ptr<PulseSoundOutput::Link> link, std::unique_ptr<SoundSource> source,
+                     SoundOutput::Latency latency, const Stream& stream);
     ~PulseSoundPlayer() override;
     PulseSoundPlayer(const PulseSoundPlayer&) = delete;
     PulseSoundPlayer& operator=(const PulseSoundPlayer&) = delete;
@@ -68,7 +72,7 @@ public:
     float volume() const override { return m_volume.load(std::memory_order_relaxed); }
     void setNumberOfLoops(int loops) override { m_loops = loops; }
     int numberOfLoops() const override { return m_loops; }
-    double duration() const override { return m_clip.duration(); }
+    double duration() const override { return m_source->duration(); }
 
 private:
     // A question to the server whether the last of the sound has been played, asked when it ran dry.
@@ -108,7 +112,8 @@ private:
     std::size_t heardFrameLocked() const;
 
     const std::shared_ptr<PulseSoundOutput::Link> m_link;
-    const SoundClip m_clip;
+    // Read under the connection's lock (or by the owner alone while there is no stream).
+    const std::unique_ptr<SoundSource> m_source;
     const SoundOutput::Latency m_latency;
     const Stream m_streamKind;
     std::atomic<float> m_volume{1.0F};

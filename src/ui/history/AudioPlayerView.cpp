@@ -32,7 +32,10 @@ AudioPlayerView::AudioPlayerView(const QString& audioPath, Clock& clock, Loader 
     : QWidget(parent),
       m_audioPath(audioPath),
       m_clock(clock),
-      m_loader(loader ? std::move(loader) : [](const QString& path) { return LoadedRecording::load(path, kBarCount); }),
+      m_loader(loader ? std::move(loader)
+                      : [](const QString& path,
+                           const std::function<bool()>&
+                               stillWanted) { return LoadedRecording::load(path, kBarCount, stillWanted); }),
       m_canvas(new AudioWaveformCanvas(this)),
       m_playButton(new QToolButton(this)),
       m_elapsed(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)),
@@ -92,7 +95,8 @@ void AudioPlayerView::load() {
     std::weak_ptr<int> generation = m_loadGeneration;
     QPointer<AudioPlayerView> self(this);
     QThreadPool::globalInstance()->start([self, generation, loader = m_loader, path = m_audioPath] {
-        auto recording = std::make_shared<LoadedRecording>(loader(path));
+        auto recording =
+            std::make_shared<LoadedRecording>(loader(path, [generation] { return !generation.expired(); }));
         // Handed to the main thread, where the widget may be gone or off screen by now.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -15,15 +15,16 @@ class QLabel;
 class QToolButton;
 
 // The playback widget of one recording: its waveform, which a click or a drag seeks in, a play/pause
-// button and the elapsed and total time. Coming on screen, it decodes the file once, off the main
-// thread, for both the waveform and a player that holds the recording in memory; leaving the screen, it
-// stops the sound and lets both go. While playing (and only then) it reads the player's position every
+// button and the elapsed and total time. Coming on screen, it reads the file off the main thread for the
+// waveform and opens a player that reads it as it plays; leaving the screen, it stops the sound and lets
+// both go (a waveform still being read is given up). While playing (and only then) it reads the player's position every
 // 50 ms on the clock.
 class AudioPlayerView : public QWidget {
     Q_OBJECT
 
 public:
-    using Loader = std::function<LoadedRecording(const QString& path)>;
+    // Runs on a worker thread; `stillWanted` turns false once the widget no longer waits for the result.
+    using Loader = std::function<LoadedRecording(const QString& path, const std::function<bool()>& stillWanted)>;
 
     static constexpr int kBarCount = 150;
     // Pressing play this close to the end starts over.

@@ -1,50 +1,89 @@
 #include "ui/history/AudioWaveformExtractor.h"
 
-#include "platform/audio/AudioFiles.h"
+#include "platform/audio/AudioFileReader.h"
+#include "ui/history/WaveformAccumulator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
-std::vector<float> AudioWaveformExtractor::extractSamples(const QString& path, int barCount) {
+namespace {
+
+constexpr std::size_t kPieceFrames = 16384;
+
+bool isWanted(const AudioWaveformExtractor::StillWanted& wanted) {
+    return !wanted || wanted();
+}
+
+// Every frame of the file.
+std::vector<float> readThrough(AudioFileReader& reader, int barCount,
+                               const AudioWaveformExtractor::StillWanted& wanted) {
+    WaveformAccumulator loudness;
+    std::vector<float> piece(kPieceFrames);
+    while (true) {
+        if (!isWanted(wanted)) {
+            return {};
+        }
+        auto read = reader.read(piece.data(), piece.size());
+        if (!read) {
+            return {};
+        }
+        if (read.value() == 0) {
+            break;
+        }
+        loudness.add(piece.data(), read.value());
+    }
+    return loudness.bars(barCount);
+}
+
+// An excerpt at the start of each bar's window, by the length the file states.
+std::vector<float> sampled(AudioFileReader& reader, int barCount, const AudioWaveformExtractor::StillWanted& wanted) {
+    const std::int64_t window = std::max<std::int64_t>(reader.statedFrames() / barCount, 1);
+    const auto excerpt = static_cast<std::size_t>(std::min<std::int64_t>(
+        window, static_cast<std::int64_t>(AudioWaveformExtractor::kExcerptSeconds * reader.sampleRate())));
+    std::vector<float> piece(excerpt);
+    std::vector<float> values(static_cast<std::size_t>(barCount), 0.0F);
+    for (int bar = 0; bar < barCount; ++bar) {
+        if (!isWanted(wanted)) {
+            return {};
+        }
+        if (!reader.seek(bar * window)) {
+            continue;
+        }
+        const auto read = reader.read(piece.data(), piece.size());
+        if (!read || read.value() == 0) {
+            continue;
+        }
+        double squares = 0;
+        for (std::size_t i = 0; i < read.value(); ++i) {
+            squares += static_cast<double>(piece[i]) * piece[i];
+        }
+        values[static_cast<std::size_t>(bar)] =
+            static_cast<float>(std::sqrt(squares / static_cast<double>(read.value())));
+    }
+    return WaveformAccumulator::scaledToLoudest(std::move(values));
+}
+
+}  // namespace
+
+std::vector<float> AudioWaveformExtractor::extractSamples(const QString& path, int barCount,
+                                                          const StillWanted& wanted) {
     if (barCount <= 0) {
         return {};
     }
-    const auto decoded = AudioFiles::decodeToMono(path);
-    if (!decoded || decoded.value().samples.empty()) {
+    auto reader = AudioFileReader::open(path);
+    if (!reader) {
         return {};
     }
-    return bars(decoded.value().samples, barCount);
+    AudioFileReader& file = *reader.value();
+    if (static_cast<double>(file.statedFrames()) > kReadWholeSeconds * file.sampleRate()) {
+        return sampled(file, barCount, wanted);
+    }
+    return readThrough(file, barCount, wanted);
 }
 
 std::vector<float> AudioWaveformExtractor::bars(const std::vector<float>& samples, int barCount) {
-    if (barCount <= 0 || samples.empty()) {
-        return {};
-    }
-    // Frame counts are 32-bit, as a player's buffer counts them; a longer file is measured over its first
-    // 2^32 - 1 frames (about 74 hours at 16 kHz).
-    const std::size_t length = std::min<std::size_t>(samples.size(), std::numeric_limits<std::uint32_t>::max());
-    const std::size_t bars = static_cast<std::size_t>(barCount);
-    const std::size_t window = std::max<std::size_t>(length / bars, 1);
-    std::vector<float> values(bars, 0.0F);
-    for (std::size_t i = 0; i < bars; ++i) {
-        const std::size_t start = i * window;
-        if (start >= length) {
-            break;
-        }
-        const std::size_t end = std::min(start + window, length);
-        float sum = 0.0F;
-        for (std::size_t frame = start; frame < end; ++frame) {
-            sum += samples[frame] * samples[frame];
-        }
-        values[i] = std::sqrt(sum / static_cast<float>(end - start));
-    }
-    const float peak = *std::max_element(values.begin(), values.end());
-    if (peak > 0.0F) {
-        for (float& value : values) {
-            value /= peak;
-        }
-    }
-    return values;
+    WaveformAccumulator loudness;
+    loudness.add(samples.data(), samples.size());
+    return loudness.bars(barCount);
 }

@@ -66,12 +66,13 @@ class AudioPlayerViewTest : public ::testing::Test {
 protected:
     // A widget over a scripted player of `duration` seconds, loaded.
     std::unique_ptr<AudioPlayerView> playerOf(double duration, std::vector<float> waveform = {0.5F, 1.0F}) {
-        auto view = std::make_unique<AudioPlayerView>(QStringLiteral("/recordings/take.wav"), m_clock,
-                                                      [this, duration, waveform](const QString&) {
-                                                          auto player = std::make_unique<ScriptedPlayer>(duration);
-                                                          m_player = player.get();
-                                                          return LoadedRecording{std::move(player), waveform};
-                                                      });
+        auto view =
+            std::make_unique<AudioPlayerView>(QStringLiteral("/recordings/take.wav"), m_clock,
+                                              [this, duration, waveform](const QString&, const std::function<bool()>&) {
+                                                  auto player = std::make_unique<ScriptedPlayer>(duration);
+                                                  m_player = player.get();
+                                                  return LoadedRecording{std::move(player), waveform};
+                                              });
         view->resize(400, 120);
         view->show();
         EXPECT_TRUE(waitUntil([&] { return view->hasPlayer(); }));
@@ -181,7 +182,8 @@ TEST_F(AudioPlayerViewTest, SeekingMovesThePositionOnly) {
 }
 
 TEST_F(AudioPlayerViewTest, AnUnreadableFileLeavesAnInertPlayer) {
-    AudioPlayerView view(QStringLiteral("/nowhere.wav"), m_clock, [](const QString&) { return LoadedRecording{}; });
+    AudioPlayerView view(QStringLiteral("/nowhere.wav"), m_clock,
+                         [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; });
     bool loaded = false;
     QObject::connect(&view, &AudioPlayerView::loaded, [&loaded] { loaded = true; });
     view.show();

@@ -1,6 +1,9 @@
 #include "audio/SoundTestFiles.h"
+#include "support/PeakMemory.h"
 #include "ui/history/AudioWaveformExtractor.h"
+#include "ui/history/LoadedRecording.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,51 @@ TEST_F(AudioWaveformFileTest, UnreadableFilesGiveNoBars) {
     EXPECT_TRUE(AudioWaveformExtractor::extractSamples(path("text.wav"), 150).empty());
     EXPECT_TRUE(AudioWaveformExtractor::extractSamples(path("fine.wav"), 0).empty());
     EXPECT_EQ(AudioWaveformExtractor::extractSamples(path("fine.wav"), 150).size(), 150u);
+}
+
+// A recording past kReadWholeSeconds is sampled: an excerpt of each bar's window, still loud where it is
+// loud. Twelve minutes of a tone, loud in the first half only.
+TEST_F(AudioWaveformFileTest, ALongRecordingIsSampledBarByBar) {
+    const int rate = 16000;
+    const int seconds = static_cast<int>(AudioWaveformExtractor::kReadWholeSeconds) + 120;
+    std::vector<float> tone(static_cast<std::size_t>(rate) * seconds);
+    for (std::size_t frame = 0; frame < tone.size(); ++frame) {
+        const float gain = frame < tone.size() / 2 ? 0.8F : 0.1F;
+        tone[frame] = gain * static_cast<float>(std::sin(static_cast<double>(frame) * 0.05));
+    }
+    ASSERT_TRUE(SoundTestFiles::writeSamples(path("long.wav"), rate, 1, tone));
+    tone = {};
+
+    int asked = 0;
+    const std::vector<float> bars =
+        AudioWaveformExtractor::extractSamples(path("long.wav"), 150, [&asked] { return ++asked > 0; });
+    ASSERT_EQ(bars.size(), 150u);
+    for (std::size_t i = 0; i < 74; ++i) {
+        EXPECT_GT(bars[i], 0.9F) << i;
+        EXPECT_LT(bars[i + 76], 0.2F) << i + 76;
+    }
+    EXPECT_GE(asked, 150);
+
+    // Given up as soon as nobody waits for it any more.
+    EXPECT_TRUE(AudioWaveformExtractor::extractSamples(path("long.wav"), 150, [] { return false; }).empty());
+}
+
+// A WAV header over 2 GB of samples (18.6 hours, sparse on the disk), as once found in Recordings:
+// opening it in History gives a player of its whole length and a waveform, holding a piece of it at a
+// time (decoding it whole took more memory than there was and ended the app).
+TEST_F(AudioWaveformFileTest, AFileOfManyHoursOpensWithoutBeingReadWhole) {
+    const QString huge = path("huge.wav");
+    ASSERT_TRUE(SoundTestFiles::writeBytes(huge, SoundTestFiles::wavHeader(0xFFFFFFFF)));
+    QFile file(huge);
+    ASSERT_TRUE(file.resize(qint64(2) << 30));
+    const qint64 before = peakResidentBytes();
+
+    const LoadedRecording loaded = LoadedRecording::load(huge, 150);
+
+    ASSERT_NE(loaded.player, nullptr);
+    EXPECT_GT(loaded.player->duration(), 18 * 3600.0);
+    EXPECT_EQ(loaded.waveform, std::vector<float>(150, 0.0F));
+    EXPECT_LT(peakResidentBytes() - before, 64 * 1024 * 1024);
 }
 
 }  // namespace

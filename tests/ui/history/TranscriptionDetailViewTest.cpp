@@ -61,7 +61,7 @@ protected:
                     AddToDictionarySheet::present(word, context(), parent);
                 },
             // Nothing is played here: a player that never opens.
-            .audioLoader = [](const QString&) { return LoadedRecording{}; },
+            .audioLoader = [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; },
         };
     }
 
@@ -201,12 +201,8 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
         bool actionsBeside;
     } cases[] = {
         // The window at its smallest with both dividers dragged right, then with them where they start.
-        {338, false, false},
-        {338, true, false},
-        {450, false, false},
-        {450, true, true},
-        {1100, false, true},
-        {1100, true, true},
+        {338, false, false}, {338, true, false},  {450, false, false},
+        {450, true, true},   {1100, false, true}, {1100, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << (c.editing ? " editing" : ""));

@@ -66,7 +66,7 @@ protected:
                     .notes = m_notes,
                     .presentSuggestions = {},
                     .presentAddToDictionary = {},
-                    .audioLoader = [](const QString&) { return LoadedRecording{}; },
+                    .audioLoader = [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; },
                 },
         };
     }
