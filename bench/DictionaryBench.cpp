@@ -1,7 +1,9 @@
-// The Dictionary page over 5,000 rules in a store file: all thirteen packs installed, plus the user's
-// own rules, learned rules and voice shortcuts. It measures the page from its creation until its first
-// rows are painted (its context reading every rule afresh, as on a first visit), and the search per
-// keystroke: a word typed one character at a time, each until the list shows the new result.
+// The Dictionary page over 5,000 rules in a store file (and over 80,000, as a large import leaves it):
+// all thirteen packs installed, plus the user's own rules, learned rules and voice shortcuts. It
+// measures the page from its creation until its first rows are painted (its context reading every rule
+// afresh, as on a first visit), and the search per keystroke: a word typed one character at a time, each
+// until the list shows the new result. And the import of an 80,000-rule file: the work on the page's
+// thread (the save and the page following it) and the work on the worker (reading and checking).
 #include "QtBenchMain.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/WordReplacement.h"
@@ -10,11 +12,13 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
+#include "ui/dictionary/DictionaryImport.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/WordReplacementView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVersionNumber>
 
@@ -27,6 +31,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRules = 5000;
+constexpr int kLargeRules = 80000;
 constexpr int kShortcuts = 150;
 constexpr int kLearned = 700;
 const QString kTyped = QStringLiteral("going");
@@ -43,8 +48,8 @@ void settle() {
     }
 }
 
-// All packs, then manual, learned and shortcut rules up to kRules; false when the store refused them.
-bool seed(ModelStore& store) {
+// All packs, then manual, learned and shortcut rules up to `rules`; false when the store refused them.
+bool seed(ModelStore& store, int rules) {
     ModelContext writer(store);
     QSet<QString> packs;
     for (const DictionaryPack& pack : DictionaryPackService::availablePacks()) {
@@ -54,7 +59,7 @@ bool seed(ModelStore& store) {
     if (!installed) {
         return false;
     }
-    const int own = kRules - installed.value();
+    const int own = rules - installed.value();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < own; ++i) {
         const auto source = i < kShortcuts              ? WordReplacement::Source::shortcut
@@ -72,10 +77,10 @@ struct Bench {
     std::unique_ptr<ModelStore> store;
     std::unique_ptr<UserDefaults> defaults;
 
-    bool open() {
+    bool open(int rules = kRules) {
         auto opened = ModelStore::open(dir.filePath(QStringLiteral("default.store")),
                                        ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
-        if (!opened || !seed(*opened.value())) {
+        if (!opened || !seed(*opened.value(), rules)) {
             return false;
         }
         store = std::move(opened.value());
@@ -98,7 +103,7 @@ struct Bench {
 
 void BM_DictionaryPageFirstPaint(benchmark::State& state) {
     Bench bench;
-    if (!bench.open()) {
+    if (!bench.open(static_cast<int>(state.range(0)))) {
         state.SkipWithError("no store");
         return;
     }
@@ -117,7 +122,12 @@ void BM_DictionaryPageFirstPaint(benchmark::State& state) {
     }
     state.counters["rules"] = benchmark::Counter(rows);
 }
-BENCHMARK(BM_DictionaryPageFirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryPageFirstPaint)
+    ->Arg(kRules)
+    ->Arg(kLargeRules)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DictionarySearchPerKeystroke(benchmark::State& state) {
     Bench bench;
@@ -144,6 +154,56 @@ void BM_DictionarySearchPerKeystroke(benchmark::State& state) {
     state.counters["rows_after_last_key"] = benchmark::Counter(listed);
 }
 BENCHMARK(BM_DictionarySearchPerKeystroke)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// An 80,000-rule file imported into a store of 5,000: "worker" is the reading and checking off the page's
+// thread, "page" what the page's thread then does (the save, and the page reading the rules again).
+void BM_DictionaryImport(benchmark::State& state) {
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("large.json"));
+    {
+        QByteArray json = "[";
+        for (int i = 0; i < kLargeRules; ++i) {
+            json += R"({"originalText":"f )" + QByteArray::number(i) +
+                    R"(","replacementText":"x","isEnabled":true,"dateAdded":"2026-01-15T00:00:00Z"})" +
+                    (i + 1 < kLargeRules ? "," : "]");
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) {
+            state.SkipWithError("no file");
+            return;
+        }
+    }
+    double workerMs = 0;
+    double pageMs = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (!bench.open()) {
+            state.SkipWithError("no store");
+            return;
+        }
+        WordReplacementView page(bench.services(bench.store->mainContext()));
+        page.resize(730, 690);
+        page.show();
+        settle();
+        const auto started = SteadyClock::now();
+        auto planned = DictionaryImport::planFileLater(path, DictionaryImport::existingTriggers(page.replacements()));
+        planned.waitForFinished();
+        workerMs = millisecondsSince(started);
+        const auto applying = SteadyClock::now();
+        const auto outcome = DictionaryImport::apply(planned.result().value(), bench.store->mainContext());
+        settle();
+        page.listView()->viewport()->grab();
+        pageMs = millisecondsSince(applying);
+        state.SetIterationTime(pageMs / 1000.0);
+        if (!outcome || outcome.value().added != kLargeRules) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.counters["worker_ms"] = benchmark::Counter(workerMs);
+    state.counters["page_ms"] = benchmark::Counter(pageMs);
+}
+BENCHMARK(BM_DictionaryImport)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/dashboard/ActivityChartCard.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dashboard/ActivityChart.h"
@@ -21,7 +22,8 @@ constexpr int kPlaceholderSymbol = 24;
 ActivityChartCard::ActivityChartCard(QWidget* parent)
     : DashboardCard(QStringLiteral("Chart"), 4, Fit::filled, parent),
       m_chart(new ActivityChart(this)),
-      m_placeholder(new QWidget(this)) {
+      m_placeholder(new QWidget(this)),
+      m_readFailure(new ReadFailureNote(QStringLiteral("Could not read this week\u2019s activity"), this)) {
     auto* legendRow = new QHBoxLayout;
     legendRow->setContentsMargins(0, 0, 0, 0);
     legendRow->addStretch(1);
@@ -54,7 +56,9 @@ ActivityChartCard::ActivityChartCard(QWidget* parent)
 
     content()->addWidget(m_chart, 1);
     content()->addWidget(m_placeholder, 1);
+    content()->addWidget(m_readFailure);
     setData({});
+    m_hasData = false;
 }
 
 void ActivityChartCard::setData(std::vector<ChartTimeEntry> points) {
@@ -62,6 +66,20 @@ void ActivityChartCard::setData(std::vector<ChartTimeEntry> points) {
     m_chart->setData(std::move(points));
     m_chart->setVisible(plot);
     m_placeholder->setVisible(!plot);
+    m_readFailure->hide();
+    m_hasData = true;
+}
+
+void ActivityChartCard::showReadFailure() {
+    // "No activity yet" would claim an empty week that nobody has read.
+    if (!m_hasData) {
+        m_placeholder->hide();
+    }
+    m_readFailure->show();
+}
+
+bool ActivityChartCard::showsReadFailure() const {
+    return !m_readFailure->isHidden();
 }
 
 bool ActivityChartCard::showsPlot() const {

@@ -7,9 +7,12 @@
 
 class ActivityChart;
 class QWidget;
+class ReadFailureNote;
 
 // The grid's last cell: the legend in the top-right corner and the seven-day plot under it, or, while
-// the week holds no minute at all, "No activity yet".
+// the week holds no minute at all, "No activity yet". When the week cannot be read, the card keeps what
+// it showed and says "Could not read this week's activity" (in the placeholder's stead when it had
+// shown nothing yet).
 class ActivityChartCard : public DashboardCard {
     Q_OBJECT
 
@@ -17,7 +20,10 @@ public:
     explicit ActivityChartCard(QWidget* parent = nullptr);
 
     void setData(std::vector<ChartTimeEntry> points);
+    // The week could not be read: what is shown stays, with the note.
+    void showReadFailure();
 
+    bool showsReadFailure() const;
     bool showsPlot() const;
     ActivityChart* chart() const { return m_chart; }
     QWidget* placeholder() const { return m_placeholder; }
@@ -25,4 +31,6 @@ public:
 private:
     ActivityChart* m_chart;
     QWidget* m_placeholder;
+    ReadFailureNote* m_readFailure;
+    bool m_hasData = false;
 };

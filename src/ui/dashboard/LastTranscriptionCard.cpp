@@ -12,6 +12,7 @@
 #include "ui/common/LinkButton.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dashboard/ClampedText.h"
@@ -83,6 +84,7 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_words(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, m_actions)),
       m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
                                   QVColors::Tone::tertiary, this)),
+      m_readFailure(new ReadFailureNote(QStringLiteral("Could not read the newest transcription"), this)),
       m_borderOpacity(new AnimatedValue(m_services.clock, 0.0, this)),
       m_copiedSwap(new AnimatedValue(m_services.clock, 1.0, this)),
       m_refresh(this, [this] { refresh(); }) {
@@ -116,6 +118,7 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
     column->addWidget(m_actions);
     m_placeholder->setSystemFont(13);
     column->addWidget(m_placeholder);
+    column->addWidget(m_readFailure);
 
     m_border = new HighlightBorder(*m_borderOpacity, this);
     connect(m_borderOpacity, &AnimatedValue::valueChanged, m_border, qOverload<>(&QWidget::update));
@@ -135,9 +138,16 @@ LastTranscriptionCard::~LastTranscriptionCard() = default;
 void LastTranscriptionCard::refresh() {
     const auto newest = Transcription::newest(m_services.context);
     if (!newest) {
+        // What the card shows stays: a failed read is no news, and no proof that the history is empty.
         qCWarning(lcLastTranscriptionCard) << "cannot read the newest entry:" << newest.error().description;
+        m_readFailure->show();
+        if (!m_hasRead) {
+            m_placeholder->hide();
+        }
+        return;
     }
-    m_entry = newest ? newest.value() : nullptr;
+    m_readFailure->hide();
+    m_entry = newest.value();
     const std::optional<QUuid> id = m_entry ? std::optional<QUuid>(m_entry->id()) : std::nullopt;
     // The entry seen first is not news; every later change of the newest one is.
     if (m_hasRead && id != m_newestId) {
@@ -235,6 +245,10 @@ QString LastTranscriptionCard::timeText() const {
 
 QString LastTranscriptionCard::wordCountText() const {
     return m_actions->isHidden() ? QString() : m_words->text();
+}
+
+bool LastTranscriptionCard::showsReadFailure() const {
+    return !m_readFailure->isHidden();
 }
 
 bool LastTranscriptionCard::showsPlaceholder() const {

@@ -17,6 +17,7 @@ class LinkButton;
 class ModelContext;
 class NotificationCenter;
 class QWidget;
+class ReadFailureNote;
 class TextLabel;
 class Transcription;
 
@@ -24,6 +25,8 @@ class Transcription;
 // it after a click), how long ago it was made and its words, with buttons to copy the text and to show
 // the entry in the History page. It follows every save of the store by itself, and marks a newly
 // arrived entry with a green border that fades in and out. Its motions run only while it can be seen.
+// When the history cannot be read it keeps what it showed and says "Could not read the newest
+// transcription".
 class LastTranscriptionCard : public Card {
     Q_OBJECT
 
@@ -63,6 +66,8 @@ public:
     QString timeText() const;
     QString wordCountText() const;
     bool showsPlaceholder() const;
+    // The newest entry could not be read at the last look; the card shows what it showed before.
+    bool showsReadFailure() const;
     QString placeholderText() const;
     ClampedText* textView() const { return m_text; }
     LinkButton* copyButton() const { return m_copy; }
@@ -101,6 +106,7 @@ private:
     LinkButton* m_viewInHistory;
     TextLabel* m_words;
     TextLabel* m_placeholder;
+    ReadFailureNote* m_readFailure;
     QWidget* m_border;
     AnimatedValue* m_borderOpacity;
     AnimatedValue* m_copiedSwap;

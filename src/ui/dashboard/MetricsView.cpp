@@ -212,7 +212,11 @@ void MetricsView::refresh() {
     m_dataDay = day;
     const QTimeZone zone = m_stats.zone();
     auto entries = DailyActivity::completeEntriesSince(m_services.context, DailyActivity::windowStart(day, zone));
-    m_chart->setData(DailyActivity::dailyTimeData(entries.value_or(std::vector<DailyActivity::Entry>{}), day, zone));
+    if (entries) {
+        m_chart->setData(DailyActivity::dailyTimeData(*entries, day, zone));
+    } else {
+        m_chart->showReadFailure();
+    }
     refreshBanners();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
+#include "ui/dictionary/RuleFields.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -97,14 +100,7 @@ AddReplacementSheet::AddReplacementSheet(ModelContext& context, QWidget* parent)
 }
 
 QStringList AddReplacementSheet::parsedOriginals(const QString& originalText) {
-    QStringList entries;
-    for (const QString& piece : originalText.split(u',', Qt::SkipEmptyParts)) {
-        const QString entry = TextCharacters::trimmedSpacesAndTabs(piece);
-        if (!entry.isEmpty()) {
-            entries.push_back(entry);
-        }
-    }
-    return entries;
+    return RuleFields::triggers(originalText);
 }
 
 QStringList AddReplacementSheet::parsedOriginals() const {
@@ -122,8 +118,10 @@ void AddReplacementSheet::refresh() {
     m_caption->setText(QStringLiteral("All %1 words will be replaced with this text").arg(count));
     m_caption->setVisible(batch);
 
+    // The layout hands back its item for each chip: the item is ours to free as well as the chip.
     while (m_chips->count() > 1) {
-        delete m_chips->takeAt(0)->widget();
+        std::unique_ptr<QLayoutItem> item(m_chips->takeAt(0));
+        delete item->widget();
     }
     if (batch) {
         const QFont mono = TextStyles::systemFont(kSmallFontPixels, QFont::Normal, FontDesign::monospaced);
@@ -149,6 +147,10 @@ void AddReplacementSheet::addReplacement() {
     const QStringList entries = parsedOriginals();
     if (entries.isEmpty() || replacement.isEmpty()) {
         showError(QStringLiteral("Both fields are required"));
+        return;
+    }
+    if (TextCharacters::hasAtLeastCharacters(replacement, RuleFields::kMaximumReplacementCharacters + 1)) {
+        showError(RuleFields::replacementTooLongMessage());
         return;
     }
     RuleChanges changes(m_context);

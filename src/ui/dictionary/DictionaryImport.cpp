@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPromise>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcDictionaryImport, "DictionaryImport")
 
@@ -76,32 +80,53 @@ Result<QList<ExportedReplacement>, TransferError> decode(QByteArray bytes) {
     return std::move(entries.value());
 }
 
-Result<Outcome, TransferError> importEntries(const QList<ExportedReplacement>& entries,
-                                             const std::vector<WordReplacement*>& current, ModelContext& context) {
-    // The rules as they stood when the import began: entries added by this import are not among them.
+QSet<QString> existingTriggers(const std::vector<WordReplacement*>& current) {
     QSet<QString> existing;
+    existing.reserve(static_cast<qsizetype>(current.size()));
     for (const WordReplacement* rule : current) {
         existing.insert(rule->originalText().toLower());
     }
-    Outcome outcome;
-    RuleChanges changes(context);
-    for (const ExportedReplacement& entry : entries) {
-        if (existing.contains(entry.originalText.toLower())) {
-            ++outcome.skipped;
-            continue;
+    return existing;
+}
+
+Plan plan(const QList<ExportedReplacement>& entries, const QSet<QString>& existing,
+          const std::function<void(qsizetype done)>& progress) {
+    // `existing` holds the rules as they stood when the import began: entries of this same file are not
+    // among them, so two equal entries both come in.
+    Plan planned;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ExportedReplacement& entry = entries[i];
+        if (const RuleFields::Problem problem = RuleFields::check(entry.originalText, entry.replacementText);
+            problem != RuleFields::Problem::none) {
+            planned.refused.push_back({static_cast<int>(i + 1), problem});
+        } else if (existing.contains(entry.originalText.toLower())) {
+            ++planned.skipped;
+        } else {
+            planned.additions.push_back(entry);
         }
+        if (progress) {
+            progress(i + 1);
+        }
+    }
+    return planned;
+}
+
+Result<Outcome, TransferError> apply(const Plan& planned, ModelContext& context) {
+    RuleChanges changes(context);
+    for (const ExportedReplacement& entry : planned.additions) {
         auto rule =
             std::make_unique<WordReplacement>(entry.originalText, entry.replacementText,
                                               WordReplacement::sourceFromText(entry.source.value_or(QString())));
         rule->setEnabled(entry.isEnabled);
         rule->setDateAdded(entry.dateAdded);
         changes.insert(std::move(rule));
-        ++outcome.added;
     }
     if (const auto saved = changes.save(); !saved) {
         return TransferError{saved.error().description};
     }
-    qCInfo(lcDictionaryImport) << "Imported" << outcome.added << "rules," << outcome.skipped << "skipped";
+    const Outcome outcome{static_cast<int>(planned.additions.size()), planned.skipped, planned.refused};
+    qCInfo(lcDictionaryImport) << "Imported" << outcome.added << "rules," << outcome.skipped << "skipped,"
+                               << outcome.refused.size() << "refused";
     return outcome;
 }
 
@@ -111,13 +136,44 @@ Result<Outcome, TransferError> importFile(const QString& path, const std::vector
     if (!entries) {
         return entries.error();
     }
-    return importEntries(entries.value(), current, context);
+    return apply(plan(entries.value(), existingTriggers(current)), context);
+}
+
+QFuture<Result<Plan, TransferError>> planFileLater(const QString& path, QSet<QString> existing) {
+    return QtConcurrent::run([path, existing = std::move(existing)](QPromise<Result<Plan, TransferError>>& promise) {
+        // Reading and decoding the file is the first tenth; each entry planned a share of the rest.
+        constexpr int kRead = 10;
+        constexpr int kDone = 100;
+        promise.setProgressRange(0, kDone);
+        auto entries = read(path);
+        if (!entries) {
+            promise.addResult(Result<Plan, TransferError>(entries.error()));
+            return;
+        }
+        promise.setProgressValue(kRead);
+        const qsizetype total = std::max<qsizetype>(entries.value().size(), 1);
+        Plan planned = plan(entries.value(), existing, [&promise, total](qsizetype done) {
+            promise.setProgressValue(kRead + static_cast<int>(done * (kDone - kRead) / total));
+        });
+        promise.addResult(Result<Plan, TransferError>(std::move(planned)));
+    });
 }
 
 QString completionMessage(const Outcome& outcome) {
-    return QStringLiteral("Import completed: %1 added, %2 skipped (duplicates)")
-        .arg(outcome.added)
-        .arg(outcome.skipped);
+    QString message =
+        QStringLiteral("Import completed: %1 added, %2 skipped (duplicates)").arg(outcome.added).arg(outcome.skipped);
+    if (outcome.refused.isEmpty()) {
+        return message;
+    }
+    QStringList named;
+    for (const Refusal& refusal : outcome.refused.mid(0, kNamedRefusals)) {
+        named << QStringLiteral("entry %1: %2").arg(refusal.entry).arg(RuleFields::describe(refusal.problem));
+    }
+    QString list = named.join(QStringLiteral("; "));
+    if (outcome.refused.size() > kNamedRefusals) {
+        list += QStringLiteral("; and %1 more").arg(outcome.refused.size() - kNamedRefusals);
+    }
+    return message + QStringLiteral(", %1 refused (%2)").arg(outcome.refused.size()).arg(list);
 }
 
 }  // namespace DictionaryImport

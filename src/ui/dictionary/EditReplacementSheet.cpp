@@ -7,6 +7,7 @@
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
+#include "ui/dictionary/RuleFields.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,10 @@ void EditReplacementSheet::saveChanges() {
     const QString replacement = TextCharacters::trimmedSpacesAndTabs(m_replacementField->text());
     if (original.isEmpty() || replacement.isEmpty()) {
         showError(QStringLiteral("Both fields are required"));
+        return;
+    }
+    if (TextCharacters::hasAtLeastCharacters(replacement, RuleFields::kMaximumReplacementCharacters + 1)) {
+        showError(RuleFields::replacementTooLongMessage());
         return;
     }
     if (!m_replacement || m_replacement->isDeleted()) {

@@ -8,6 +8,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -23,10 +24,15 @@
 QUELVOX_LOGGING_CATEGORY(lcShortcutsView, "ShortcutsView")
 
 ShortcutsView::ShortcutsView(ModelContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_stack(new QStackedWidget(this)) {
+    : QWidget(parent),
+      m_context(context),
+      m_stack(new QStackedWidget(this)),
+      m_readFailure(new ReadFailureNote(QStringLiteral("Could not read the voice shortcuts"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_readFailure->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, 0);
+    layout->addWidget(m_readFailure);
     layout->addWidget(m_stack);
     m_empty = buildEmptyState();
     m_listPage = buildList();
@@ -92,13 +98,23 @@ void ShortcutsView::reload() {
                                        WordReplacement::sourceText(WordReplacement::Source::shortcut)),
          .sortBy = {{QStringLiteral("dateAdded"), SortDescriptor::Order::descending}}});
     if (!fetched) {
+        // What is listed stays: the shortcuts are not gone because they could not be read.
         qCWarning(lcShortcutsView) << "Could not read the voice shortcuts:" << fetched.error().description;
-        m_shortcuts.clear();
-    } else {
-        m_shortcuts = std::move(fetched.value());
+        m_readFailure->show();
+        if (!m_hasRead) {
+            m_stack->setCurrentWidget(m_listPage);
+        }
+        return;
     }
+    m_hasRead = true;
+    m_readFailure->hide();
+    m_shortcuts = std::move(fetched.value());
     m_list->listModel()->setFlat(m_shortcuts);
     m_stack->setCurrentWidget(m_shortcuts.empty() ? m_empty : m_listPage);
+}
+
+bool ShortcutsView::showsReadFailure() const {
+    return !m_readFailure->isHidden();
 }
 
 void ShortcutsView::handleSave(const ModelChanges& changes) {

@@ -9,6 +9,7 @@
 
 class ModelContext;
 class QPushButton;
+class ReadFailureNote;
 class QStackedWidget;
 class ShortcutListView;
 class WordReplacement;
@@ -16,7 +17,9 @@ struct ModelChanges;
 
 // The Shortcuts tab of the dictionary page: every voice shortcut (a rule of source "shortcut"), newest
 // first, with a delete button, under a bar with "Add Shortcut"; or, while there is none, a short
-// explanation with the same button. It follows every change to the stored rules, whoever made it.
+// explanation with the same button. It follows every change to the stored rules, whoever made it. When
+// the rules cannot be read it keeps what it listed and says "Could not read the voice shortcuts" above
+// it (never "No Shortcuts Yet" for a list it has not read).
 class ShortcutsView : public QWidget {
     Q_OBJECT
 
@@ -31,6 +34,8 @@ public:
     // The shortcuts as listed.
     const std::vector<WordReplacement*>& shortcuts() const { return m_shortcuts; }
     bool showsEmptyState() const;
+    // The last reading failed; what is listed is what the one before found.
+    bool showsReadFailure() const;
     ShortcutListView* list() const { return m_list; }
     // The "Add Shortcut" button shown now: the bar's or the empty state's.
     QPushButton* addButton() const;
@@ -59,6 +64,8 @@ private:
     ModelContext& m_context;
     std::vector<WordReplacement*> m_shortcuts;
     QStackedWidget* m_stack;
+    ReadFailureNote* m_readFailure;
+    bool m_hasRead = false;
     QWidget* m_empty = nullptr;
     QWidget* m_listPage = nullptr;
     ShortcutListView* m_list = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/store/ModelChanges.h"
 #include "platform/store/ModelContext.h"
 #include "ui/common/Divider.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/dictionary/AddReplacementSheet.h"
@@ -19,6 +20,7 @@
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
 #include "ui/dictionary/DictionarySections.h"
 #include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/ImportProgressSheet.h"
 #include "ui/dictionary/ImportTemplate.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
@@ -26,6 +28,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -163,6 +167,9 @@ QWidget* WordReplacementView::buildCorrectionsTab() {
     searchRow->setContentsMargins(kSearchMarginX, kSearchMarginY, kSearchMarginX, kSearchMarginY);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
+    m_readFailure = new ReadFailureNote(QStringLiteral("Could not read the dictionary"));
+    m_readFailure->setContentsMargins(kSearchMarginX, 0, kSearchMarginX, kSearchMarginY);
+    column->addWidget(m_readFailure);
     connect(m_search, &SearchField::textChanged, this, [this] { refreshContent(false); });
 
     m_contentStack = new QStackedWidget;
@@ -210,6 +217,7 @@ void WordReplacementView::reload() {
         // The page shows what it could read before rather than an empty dictionary it is not sure of.
         qCWarning(lcDictionaryView) << "Could not read the dictionary:" << fetched.error().description;
     }
+    m_readFailure->setVisible(!fetched);
     refreshContent(true);
 }
 
@@ -359,12 +367,39 @@ void WordReplacementView::importFromChosenFile() {
 }
 
 void WordReplacementView::importReplacements(const QString& path) {
-    const auto outcome = DictionaryImport::importFile(path, m_rules, m_services.context);
-    if (!outcome) {
-        showAlert(QStringLiteral("Import failed: ") + outcome.error().description);
+    if (isImporting()) {
         return;
     }
-    showAlert(DictionaryImport::completionMessage(outcome.value()));
+    // The file is read and checked on a worker while the page stays live; only the save, all the new
+    // rules in one transaction, happens here.
+    auto* sheet = new ImportProgressSheet(QFileInfo(path).fileName(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_importSheet = sheet;
+    using Planned = Result<DictionaryImport::Plan, TransferError>;
+    auto* watcher = new QFutureWatcher<Planned>(this);
+    m_import = watcher;
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, sheet, &ImportProgressSheet::setProgress);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (m_importSheet) {
+            m_importSheet->close();
+        }
+        const Planned planned = watcher->result();
+        m_import = nullptr;
+        if (!planned) {
+            showAlert(QStringLiteral("Import failed: ") + planned.error().description);
+            return;
+        }
+        const auto outcome = DictionaryImport::apply(planned.value(), m_services.context);
+        showAlert(outcome ? DictionaryImport::completionMessage(outcome.value())
+                          : QStringLiteral("Import failed: ") + outcome.error().description);
+    });
+    watcher->setFuture(DictionaryImport::planFileLater(path, DictionaryImport::existingTriggers(m_rules)));
+    sheet->open();
+}
+
+bool WordReplacementView::isImporting() const {
+    return m_import != nullptr;
 }
 
 void WordReplacementView::prepareExport() {

@@ -5,6 +5,7 @@
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
 #include "ui/dictionary/DictionarySection.h"
 #include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/ImportProgressSheet.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -20,6 +21,7 @@ class DictionaryEmptyState;
 class DictionaryHeader;
 class ModelContext;
 class QStackedWidget;
+class ReadFailureNote;
 class ReplacementListView;
 class SearchField;
 class SegmentedPicker;
@@ -91,8 +93,11 @@ public:
     void importFromChosenFile();
     void prepareExport();
     void downloadImportTemplate();
-    // Imports one file and reports the outcome.
+    // Imports one file and reports the outcome; the file is read and checked on a worker thread under a
+    // progress sheet, and the new rules saved once that is done. One import at a time.
     void importReplacements(const QString& path);
+    bool isImporting() const;
+    ImportProgressSheet* importSheet() const { return m_importSheet; }
 
     // The message of the "Import/Export" alert while it is shown.
     std::optional<QString> alertMessage() const { return m_alertMessage; }
@@ -108,6 +113,8 @@ public:
     DictionaryEmptyState* emptyState() const { return m_empty; }
     ReplacementListView* listView() const { return m_list; }
     ShortcutsView* shortcutsView() const { return m_shortcuts; }
+    // Shown while the last reading of the rules failed (the page keeps what it read before).
+    ReadFailureNote* readFailureNote() const { return m_readFailure; }
 
     // Reads the rules again and redraws, keeping search, folding and scroll position.
     void reload();
@@ -129,6 +136,7 @@ private:
     SegmentedPicker* m_tabs = nullptr;
     QStackedWidget* m_tabStack = nullptr;
     SearchField* m_search = nullptr;
+    ReadFailureNote* m_readFailure = nullptr;
     QStackedWidget* m_contentStack = nullptr;
     DictionaryEmptyState* m_empty = nullptr;
     ReplacementListView* m_list = nullptr;
@@ -140,4 +148,6 @@ private:
     QPointer<AddReplacementSheet> m_addSheet;
     QPointer<EditReplacementSheet> m_editSheet;
     QPointer<DictionaryPackBrowserSheet> m_packBrowser;
+    QPointer<ImportProgressSheet> m_importSheet;
+    QPointer<QObject> m_import;  // the file being read and checked
 };

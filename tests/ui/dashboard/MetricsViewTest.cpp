@@ -10,6 +10,7 @@
 #include "platform/store/ModelStore.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
+#include "support/SqliteProbe.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/CountingFigure.h"
 #include "ui/common/LinkButton.h"
@@ -810,3 +811,42 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
 }
 
 }  // namespace
+
+// A history that cannot be read (here its table is out of reach for a while) is not an empty one: the
+// chart keeps its week and the card its entry, each saying it could not read; reading again clears the
+// notes, and the entry shown all along is not marked new. A page opened while nothing can be read shows
+// no "No activity yet" and no invitation to a first dictation.
+TEST_F(MetricsViewTest, AHistoryThatCannotBeReadKeepsWhatWasShown) {
+    add(QStringLiteral("Forty seconds of words"), 40.0, now().addDays(-1));
+    MetricsView& view = page();
+    LastTranscriptionCard* last = view.lastTranscriptionCard();
+    ASSERT_TRUE(view.chartCard()->showsPlot());
+    ASSERT_EQ(last->textView()->text(), QStringLiteral("Forty seconds of words"));
+    SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Transcription RENAME TO Unreachable")));
+    view.refresh();
+    last->refresh();
+    EXPECT_TRUE(view.chartCard()->showsPlot());
+    EXPECT_TRUE(view.chartCard()->showsReadFailure());
+    EXPECT_EQ(last->textView()->text(), QStringLiteral("Forty seconds of words"));
+    EXPECT_FALSE(last->showsPlaceholder());
+    EXPECT_TRUE(last->showsReadFailure());
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO Transcription")));
+    view.refresh();
+    last->refresh();
+    EXPECT_FALSE(view.chartCard()->showsReadFailure());
+    EXPECT_FALSE(last->showsReadFailure());
+    EXPECT_FALSE(last->isNew()) << "the same entry flashed as a new one";
+
+    m_page.reset();
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Transcription RENAME TO Unreachable")));
+    MetricsView& opened = page();
+    EXPECT_TRUE(opened.chartCard()->showsReadFailure());
+    EXPECT_FALSE(opened.chartCard()->showsPlot());
+    EXPECT_TRUE(opened.chartCard()->placeholder()->isHidden());
+    EXPECT_TRUE(opened.lastTranscriptionCard()->showsReadFailure());
+    EXPECT_FALSE(opened.lastTranscriptionCard()->showsPlaceholder());
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO Transcription")));
+}

@@ -3,12 +3,16 @@
 #include "support/FakeFileManager.h"
 #include "ui/dictionary/DictionaryExport.h"
 #include "ui/dictionary/DictionaryImport.h"
+#include "ui/dictionary/ImportProgressSheet.h"
 #include "ui/dictionary/ImportTemplate.h"
+#include "ui/dictionary/RuleFields.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -29,6 +33,8 @@ protected:
     QString importThroughThePage(WordReplacementView& view, const QString& file) {
         m_importPath = file;
         view.importFromChosenFile();
+        EXPECT_TRUE(eventually([&] { return !view.isImporting(); }));
+        QCoreApplication::processEvents();
         return closeAlert(view);
     }
 
@@ -153,6 +159,91 @@ TEST_F(DictionaryFilesTest, AByteOrderMarkIsSkippedAndExtraKeysAndMissingSources
                                                   entry("b", R"(, "source": "shortcut")") + "," + entry("c") + "]");
     EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 3 added, 0 skipped (duplicates)"));
     EXPECT_EQ(stored(), QStringList({"a|x|1|manual", "b|x|1|shortcut", "c|x|1|manual"}));
+}
+
+// Each entry must be a rule the add sheet would take: blank or comma-only triggers, blank replacements and
+// replacements past the limit are refused one by one, counted and named, and the rest come in.
+TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNamed) {
+    const auto rule = [](const QByteArray& original, const QByteArray& replacement) {
+        return R"({"originalText": ")" + original + R"(", "replacementText": ")" + replacement +
+               R"(", "isEnabled": true, "dateAdded": "2026-01-15T00:00:00Z"})";
+    };
+    const QByteArray longest(RuleFields::kMaximumReplacementCharacters, 'w');
+    const QByteArray entries[] = {
+        rule("a", "x"),             // 1
+        rule("", "x"),              // 2: no trigger
+        rule("   ", "x"),           // 3
+        rule(" , ,,", "x"),         // 4
+        rule("c", ""),              // 5: no replacement
+        rule("d", "  \t "),         // 6
+        rule("e", longest + "w"),   // 7: one character too many
+        rule("Gonna", "going to"),  // 8: a duplicate
+        rule(" f , g ", longest),   // 9: at the limit, with its variants as written
+    };
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = page();
+    QByteArray file = "[";
+    for (const QByteArray& entry : entries) {
+        file += entry + (&entry == &entries[std::size(entries) - 1] ? "]" : ",");
+    }
+    EXPECT_EQ(importThroughThePage(*view, writeFile(QStringLiteral("mixed.json"), file)),
+              QStringLiteral("Import completed: 2 added, 1 skipped (duplicates), 6 refused (entry 2: no trigger; "
+                             "entry 3: no trigger; entry 4: no trigger; entry 5: no replacement; entry 6: no "
+                             "replacement; entry 7: a replacement longer than %1 characters)")
+                  .arg(QLocale().toString(RuleFields::kMaximumReplacementCharacters)));
+    EXPECT_EQ(stored(),
+              QStringList({QStringLiteral(" f , g |") + QString::fromLatin1(longest) + QStringLiteral("|1|manual"),
+                           "a|x|1|manual", "gonna|going to|1|manual"}));
+
+    // Past ten, the refused are counted.
+    QByteArray blanks = "[";
+    for (int i = 0; i < 13; ++i) {
+        blanks += rule("", "x") + ",";
+    }
+    blanks += rule("h", "x") + "]";
+    const QString message = importThroughThePage(*view, writeFile(QStringLiteral("blanks.json"), blanks));
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Import completed: 1 added, 0 skipped (duplicates), 13 refused (entry 1: "
+                                          "no trigger;")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("entry 10: no trigger; and 3 more)"))) << message.toStdString();
+}
+
+// A large dictionary is read and checked on a worker under a progress sheet: the page's event loop keeps
+// running meanwhile, and the rules are saved once it is done.
+TEST_F(DictionaryFilesTest, ALargeFileIsReadOffThePagesThreadWithProgress) {
+    constexpr int kEntries = 80'000;
+    QByteArray file = "[";
+    for (int i = 0; i < kEntries; ++i) {
+        // Written tight: 80,000 rules fit the file limit only without spaces.
+        file += R"({"originalText":"form )" + QByteArray::number(i) +
+                R"(","replacementText":"x","isEnabled":true,"dateAdded":"2026-01-15T00:00:00Z"})" +
+                (i + 1 < kEntries ? "," : "]");
+    }
+    auto view = page();
+    m_importPath = writeFile(QStringLiteral("large.json"), file);
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, view.get(), [&] { ranMeanwhile = view->isImporting(); });
+    int lastProgress = -1;
+    view->importFromChosenFile();
+    ASSERT_TRUE(view->isImporting());
+    ASSERT_NE(view->importSheet(), nullptr);
+    EXPECT_TRUE(view->importSheet()->isVisible());
+    EXPECT_EQ(storedCount(), 0) << "nothing is written before the whole file is checked";
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (view->importSheet() != nullptr) {
+                lastProgress = std::max(lastProgress, view->importSheet()->progress());
+            }
+            return !view->isImporting();
+        },
+        std::chrono::seconds(60)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ranMeanwhile) << "the page waited for the file";
+    EXPECT_GT(lastProgress, 0);
+    EXPECT_EQ(closeAlert(*view), QStringLiteral("Import completed: 80000 added, 0 skipped (duplicates)"));
+    EXPECT_EQ(storedCount(), kEntries);
+    EXPECT_EQ(view->replacements().size(), static_cast<std::size_t>(kEntries));
 }
 
 TEST_F(DictionaryFilesTest, AFailedSaveImportsNothingAndARetryImportsOnce) {

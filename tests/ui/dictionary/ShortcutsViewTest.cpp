@@ -1,4 +1,5 @@
 #include "DictionaryFixture.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ShortcutListView.h"
@@ -147,6 +148,44 @@ TEST_F(ShortcutsViewTest, FailedSavesAreTakenBackAndReported) {
     sheet->addButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(listed(*view), QStringList({"my email", "sign off"})) << "a retry adds it once";
+}
+
+}  // namespace
+
+namespace {
+
+// Rules that cannot be read are not rules that are gone: the tab keeps its list and says it could not
+// read; a tab opened while nothing can be read shows no "No Shortcuts Yet". The dictionary page around it
+// keeps its rules the same way.
+TEST_F(ShortcutsViewTest, ShortcutsThatCannotBeReadStayListedWithANote) {
+    add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut);
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = shortcuts();
+    auto page = std::make_unique<WordReplacementView>(services());
+    ASSERT_EQ(listed(*view), QStringList{QStringLiteral("my email")});
+    ASSERT_EQ(page->replacements().size(), 2u);
+
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("ALTER TABLE WordReplacement RENAME TO Unreachable")));
+    view->reload();
+    page->reload();
+    EXPECT_EQ(listed(*view), QStringList{QStringLiteral("my email")});
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->showsReadFailure());
+    EXPECT_EQ(page->replacements().size(), 2u);
+    EXPECT_FALSE(page->readFailureNote()->isHidden());
+
+    auto opened = shortcuts();
+    EXPECT_FALSE(opened->showsEmptyState());
+    EXPECT_TRUE(opened->showsReadFailure());
+
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO WordReplacement")));
+    view->reload();
+    page->reload();
+    opened->reload();
+    EXPECT_FALSE(view->showsReadFailure());
+    EXPECT_TRUE(page->readFailureNote()->isHidden());
+    EXPECT_EQ(listed(*opened), QStringList{QStringLiteral("my email")});
+    EXPECT_FALSE(opened->showsReadFailure());
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "ui/dictionary/ImportProgressSheet.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSpacing = 12;
+
+}  // namespace
+
+ImportProgressSheet::ImportProgressSheet(const QString& fileName, QWidget* parent)
+    : SheetDialog(QStringLiteral("Importing Dictionary"), kWidth, kDefaultMargin, kSpacing, parent),
+      m_bar(new QProgressBar) {
+    addTitle(QStringLiteral("Importing Dictionary"), TextStyle::headline);
+    auto* name = new TextLabel(fileName, TextStyle::caption, QVColors::Tone::secondary);
+    name->setElideMode(Qt::ElideMiddle);
+    name->setAlignment(Qt::AlignHCenter);
+    column()->addWidget(name);
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    column()->addWidget(m_bar);
+    fitHeight();
+}
+
+void ImportProgressSheet::setProgress(int percent) {
+    m_bar->setValue(percent);
+}
+
+int ImportProgressSheet::progress() const {
+    return m_bar->value();
+}

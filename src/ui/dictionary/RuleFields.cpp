@@ -1,0 +1,53 @@
+#include "ui/dictionary/RuleFields.h"
+
+#include "cleanup/TextCharacters.h"
+
+#include <QLocale>
+
+namespace RuleFields {
+
+QStringList triggers(const QString& originalText) {
+    QStringList entries;
+    for (const QString& piece : originalText.split(u',', Qt::SkipEmptyParts)) {
+        const QString entry = TextCharacters::trimmedSpacesAndTabs(piece);
+        if (!entry.isEmpty()) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+Problem check(const QString& originalText, const QString& replacementText) {
+    if (triggers(originalText).isEmpty()) {
+        return Problem::noTrigger;
+    }
+    if (TextCharacters::trimmedSpacesAndTabs(replacementText).isEmpty()) {
+        return Problem::noReplacement;
+    }
+    if (TextCharacters::hasAtLeastCharacters(replacementText, kMaximumReplacementCharacters + 1)) {
+        return Problem::replacementTooLong;
+    }
+    return Problem::none;
+}
+
+QString describe(Problem problem) {
+    switch (problem) {
+    case Problem::noTrigger:
+        return QStringLiteral("no trigger");
+    case Problem::noReplacement:
+        return QStringLiteral("no replacement");
+    case Problem::replacementTooLong:
+        return QStringLiteral("a replacement longer than %1 characters")
+            .arg(QLocale().toString(kMaximumReplacementCharacters));
+    case Problem::none:
+        break;
+    }
+    return {};
+}
+
+QString replacementTooLongMessage() {
+    return QStringLiteral("The replacement is longer than %1 characters.")
+        .arg(QLocale().toString(kMaximumReplacementCharacters));
+}
+
+}  // namespace RuleFields
