@@ -100,7 +100,7 @@ void openDashboard(benchmark::State& state, const QString& name, int count, int 
         .clock = Clock::system(),
         .notifications = NotificationCenter::defaultCenter(),
         .zone = std::nullopt,
-        .permissionStatus = [] { return PermissionChecks::Level::allGranted; },
+        .permissionStatus = [] { return QtFuture::makeReadyFuture(PermissionChecks::Level::allGranted); },
         .confirm = [](QWidget*, const Confirmation&) { return false; },
     };
     for (auto _ : state) {

@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 // A session bus of the test's own, so that the accessibility bus can be absent, or started switched off,
 // without touching the one every other test uses.
 class PrivateAccessibilityBus {
@@ -43,6 +45,7 @@ public:
     }
     ~PrivateAccessibilityBus() {
         if (m_launcher.state() != QProcess::NotRunning) {
+            freezeAccessibilityBus(false);
             m_launcher.terminate();
             m_launcher.waitForFinished();
         }
@@ -69,6 +72,14 @@ public:
         return m_launcher.waitForStarted() && eventually([this] {
                    return connection().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
                });
+    }
+
+    // Stops the accessibility bus launcher where it is (or lets it go on): its name stays on the bus, and
+    // whoever asks it something waits for an answer that does not come, as from a hung bus.
+    void freezeAccessibilityBus(bool frozen) {
+        if (m_launcher.state() == QProcess::Running) {
+            ::kill(static_cast<pid_t>(m_launcher.processId()), frozen ? SIGSTOP : SIGCONT);
+        }
     }
 
     // org.a11y.Status IsEnabled as the bus answers now; false also when it does not answer.

@@ -27,7 +27,7 @@ void chooseSystemSpeech(ShotEnvironment& env) {
 
 MetricsView* page(ShotEnvironment& env, Level permission) {
     MetricsView::Services services = MetricsView::Services::standard(env.view());
-    services.permissionStatus = [permission] { return permission; };
+    services.permissionStatus = [permission] { return QtFuture::makeReadyFuture(permission); };
     auto* view = new MetricsView(services, MetricsView::Navigation{});
     view->setAutoFillBackground(true);
     return view;

@@ -92,8 +92,8 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
     const bool soundSettings = state != Permissions::noSoundSettings;
     services.permissions = [microphone, accessibility, soundSettings] {
         return PermissionPaneServices{
-            .checkMicrophone = [microphone] { return microphone; },
-            .checkAccessibility = [accessibility] { return accessibility; },
+            .checkMicrophone = [microphone] { return QtFuture::makeReadyFuture(microphone); },
+            .checkAccessibility = [accessibility] { return QtFuture::makeReadyFuture(accessibility); },
             .turnOnAccessibility = [] {},
             .openSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),

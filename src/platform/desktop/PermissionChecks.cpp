@@ -7,7 +7,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 QUELVOX_LOGGING_CATEGORY(lcPermissionChecks, "PermissionChecks")
 
@@ -16,22 +22,66 @@ namespace {
 enum class BusState { absent, off, on };
 
 // org.a11y.Status.IsEnabled: whether programs were asked to expose their widgets on the accessibility bus.
-BusState accessibilityBus(const QString& connectionName) {
-    const QDBusConnection bus(connectionName);
-    if (!bus.isConnected()) {
-        return BusState::absent;
-    }
+QDBusMessage isEnabledQuery() {
     QDBusMessage get =
         QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, PermissionChecks::kAccessibilityBusTimeoutMs);
+    return get;
+}
+
+BusState busStateOf(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCDebug(lcPermissionChecks) << "no accessibility bus:" << reply.errorName();
         return BusState::absent;
     }
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
     return value.toBool() ? BusState::on : BusState::off;
+}
+
+BusState accessibilityBus(const QString& connectionName) {
+    const QDBusConnection bus(connectionName);
+    if (!bus.isConnected()) {
+        return BusState::absent;
+    }
+    return busStateOf(bus.call(isEnabledQuery(), QDBus::Block, PermissionChecks::kAccessibilityBusTimeoutMs));
+}
+
+// What the keys reach: known here without asking anyone.
+PermissionChecks::Check keysCheck(const PermissionChecks::Desktop& desktop) {
+    PermissionChecks::Check check;
+    if (desktop.keys.reach() == KeySynthesizer::Reach::x11Programs) {
+        check.missing << PermissionChecks::Reason::waylandSession;
+    }
+    if (!desktop.keys.isAvailable()) {
+        check.missing << (desktop.keys.wasRefused() ? PermissionChecks::Reason::typingRefused
+                                                    : PermissionChecks::Reason::noXTest);
+    }
+    return check;
+}
+
+PermissionChecks::Check withBus(PermissionChecks::Check check, BusState bus) {
+    switch (bus) {
+    case BusState::absent:
+        check.missing << PermissionChecks::Reason::noAccessibilityBus;
+        break;
+    case BusState::off:
+        check.missing << PermissionChecks::Reason::accessibilityOff;
+        break;
+    case BusState::on:
+        break;
+    }
+    return check;
+}
+
+// One thread for the sound server's answers: a server that hangs holds up only the next question.
+QThreadPool& soundServerQuestions() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
 }
 
 }  // namespace
@@ -48,24 +98,38 @@ PermissionChecks::Check PermissionChecks::microphone(AudioHal& hal) {
 }
 
 PermissionChecks::Check PermissionChecks::accessibility(const Desktop& desktop) {
-    Check check;
-    if (desktop.keys.reach() == KeySynthesizer::Reach::x11Programs) {
-        check.missing << Reason::waylandSession;
+    return withBus(keysCheck(desktop), accessibilityBus(desktop.busConnectionName));
+}
+
+QFuture<PermissionChecks::Check> PermissionChecks::microphoneLater(AudioHal& hal) {
+    return QtConcurrent::run(&soundServerQuestions(), [&hal] { return microphone(hal); });
+}
+
+QFuture<PermissionChecks::Check> PermissionChecks::accessibilityLater(const Desktop& desktop) {
+    const Check keys = keysCheck(desktop);
+    const QDBusConnection bus(desktop.busConnectionName);
+    if (!bus.isConnected()) {
+        return QtFuture::makeReadyFuture(withBus(keys, BusState::absent));
     }
-    if (!desktop.keys.isAvailable()) {
-        check.missing << (desktop.keys.wasRefused() ? Reason::typingRefused : Reason::noXTest);
-    }
-    switch (accessibilityBus(desktop.busConnectionName)) {
-    case BusState::absent:
-        check.missing << Reason::noAccessibilityBus;
-        break;
-    case BusState::off:
-        check.missing << Reason::accessibilityOff;
-        break;
-    case BusState::on:
-        break;
-    }
-    return check;
+    auto answer = std::make_shared<QPromise<Check>>();
+    answer->start();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(isEnabledQuery(), kAccessibilityBusTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [answer, keys](QDBusPendingCallWatcher* call) {
+                         answer->addResult(withBus(keys, busStateOf(call->reply())));
+                         answer->finish();
+                         call->deleteLater();
+                     });
+    return answer->future();
+}
+
+QFuture<PermissionChecks::Level> PermissionChecks::permissionStatusLater(AudioHal& hal) {
+    // Summed up wherever the later of the two answers arrives; nobody waits for the other.
+    QList<QFuture<Check>> answers{microphoneLater(hal), accessibilityLater(sessionDesktop())};
+    return QtFuture::whenAll(answers.begin(), answers.end())
+        .then(QtFuture::Launch::Sync, [](const QList<QFuture<Check>>& done) {
+            return level(done.value(0).result().isGranted(), done.value(1).result().isGranted());
+        });
 }
 
 void PermissionChecks::requestAccessibility(const Desktop& desktop) {
@@ -101,8 +165,9 @@ QString PermissionChecks::describe(Reason reason) {
     case Reason::noXTest:
         return QStringLiteral("The X server does not offer the XTEST extension that typing needs.");
     case Reason::typingRefused:
-        return QStringLiteral("Typing was not allowed in the desktop\u2019s dialog, or the desktop stopped it; "
-                              "\u201cTurn On Accessibility\u201d asks again.");
+        return QStringLiteral(
+            "Typing was not allowed in the desktop\u2019s dialog, or the desktop stopped it; "
+            "\u201cTurn On Accessibility\u201d asks again.");
     case Reason::noAccessibilityBus:
         return QStringLiteral("The accessibility bus (AT-SPI) is not running.");
     case Reason::accessibilityOff:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,13 @@ public:
 
     static Check microphone(AudioHal& hal);
     static Check accessibility(const Desktop& desktop);
+    // The same two without waiting on the calling thread, for windows that look again and again: the
+    // sound server is asked on a thread of its own (the HAL must outlive the answer), the accessibility
+    // bus by a call whose answer (or kAccessibilityBusTimeoutMs without one) finishes the future on this
+    // thread's event loop. What the keys reach is read at once, as it is known without asking anyone.
+    static QFuture<Check> microphoneLater(AudioHal& hal);
+    static QFuture<Check> accessibilityLater(const Desktop& desktop);
+    static QFuture<Level> permissionStatusLater(AudioHal& hal);
     // What "Turn On Accessibility" does: switches the accessibility bus on and asks the desktop again for
     // the keys it refused (its dialog shows). The answers show in the next accessibility().
     static void requestAccessibility(const Desktop& desktop);

@@ -28,6 +28,7 @@
 #include "ui/dashboard/stats/DashboardMetrics.h"
 #include "ui/dashboard/stats/Milestones.h"
 
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScrollArea>
@@ -61,7 +62,7 @@ MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& env
         .zone = std::nullopt,
         .permissionStatus =
             [&recorder = environment.transcriptionState.recorder()] {
-                return PermissionChecks::permissionStatus(recorder.deviceManager().hal());
+                return PermissionChecks::permissionStatusLater(recorder.deviceManager().hal());
             },
         .confirm = Confirmation::ask,
         .animates = DesktopMotion::wanted(environment),
@@ -229,10 +230,20 @@ void MetricsView::refreshBanners() {
 }
 
 void MetricsView::refreshPermissionStatus() {
-    if (m_services.permissionStatus) {
-        m_permissionStatus = m_services.permissionStatus();
+    if (!m_services.permissionStatus || m_permissionReading != nullptr) {
+        return;
     }
-    refreshBanners();
+    auto* watcher = new QFutureWatcher<PermissionChecks::Level>(this);
+    m_permissionReading = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_permissionReading = nullptr;
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0) {
+            m_permissionStatus = watcher->result();
+            refreshBanners();
+        }
+    });
+    watcher->setFuture(m_services.permissionStatus());
 }
 
 bool MetricsView::hasNoModel() const {

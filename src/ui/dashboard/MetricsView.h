@@ -7,6 +7,7 @@
 #include "ui/onboarding/ConfettiView.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QTimeZone>
@@ -49,8 +50,9 @@ public:
         Clock& clock;
         NotificationCenter& notifications;
         std::optional<QTimeZone> zone;  // the system's when absent
-        // The permission summary, read when the page appears and whenever the app becomes active.
-        std::function<PermissionChecks::Level()> permissionStatus;
+        // The permission summary, read when the page appears and whenever the app becomes active; answered
+        // later, so that a slow sound server or accessibility bus never holds up the window.
+        std::function<QFuture<PermissionChecks::Level>()> permissionStatus;
         // Asks before the statistics are reset; true to go on.
         std::function<bool(QWidget* parent, const Confirmation& confirmation)> confirm;
         // Whether the desktop wants animations: figures count to new values, the story's figures grow in,
@@ -132,6 +134,8 @@ private:
     Navigation m_navigation;
     CumulativeStats m_stats;
     PermissionChecks::Level m_permissionStatus = PermissionChecks::Level::allGranted;
+    // The reading under way, if any: a second is not asked while it is.
+    QPointer<QObject> m_permissionReading;
     bool m_isResetting = false;
     CoalescedCall m_refresh;
     bool m_revealScheduled = false;

@@ -23,8 +23,8 @@ void turnOnSessionAccessibility() {
 
 PermissionPaneServices PermissionPaneServices::standard() {
     return PermissionPaneServices{
-        .checkMicrophone = [] { return PermissionChecks::microphone(AudioDeviceManager::shared().hal()); },
-        .checkAccessibility = [] { return PermissionChecks::accessibility(PermissionChecks::sessionDesktop()); },
+        .checkMicrophone = [] { return PermissionChecks::microphoneLater(AudioDeviceManager::shared().hal()); },
+        .checkAccessibility = [] { return PermissionChecks::accessibilityLater(PermissionChecks::sessionDesktop()); },
         .turnOnAccessibility = turnOnSessionAccessibility,
         .openSoundSettings = [] { return Permissions::openSoundSettings(); },
         .relauncher = AppRelauncher::shared(),

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/PermissionChecks.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -10,9 +11,9 @@ class AppRelauncher;
 
 // What the Permissions tab reads and reaches outside the program; tests give their own.
 struct PermissionPaneServices {
-    // Each read afresh at every call.
-    std::function<PermissionChecks::Check()> checkMicrophone;
-    std::function<PermissionChecks::Check()> checkAccessibility;
+    // Each read afresh at every call, answered later: nothing here may wait on the window's thread.
+    std::function<QFuture<PermissionChecks::Check>()> checkMicrophone;
+    std::function<QFuture<PermissionChecks::Check>()> checkAccessibility;
     // Switches the session's accessibility on, asks the desktop again for keys it refused (its dialog), and
     // asks the accessibility bus for the focused program (the answer is not needed: asking makes the bus
     // start serving us).

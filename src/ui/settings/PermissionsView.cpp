@@ -9,8 +9,11 @@
 #include "ui/settings/PermissionSummary.h"
 #include "ui/settings/TroubleshootingSection.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcPermissionsView, "PermissionsView")
 
@@ -73,34 +76,77 @@ PermissionCard* PermissionsView::card(PermissionType type) const {
 }
 
 void PermissionsView::refreshPermissions() {
-    showMicrophone(m_services.checkMicrophone());
-    showAccessibility(m_services.checkAccessibility());
+    read(PermissionType::microphone, Ask::ifIdle);
+    read(PermissionType::accessibility, Ask::ifIdle);
+}
+
+bool PermissionsView::isReading() const {
+    return m_micReading.watcher != nullptr || m_accessReading.watcher != nullptr;
+}
+
+void PermissionsView::read(PermissionType type, Ask ask, std::function<void()> then) {
+    Reading& reading = readingOf(type);
+    if (then) {
+        reading.then.push_back(std::move(then));
+    }
+    if (reading.watcher != nullptr) {
+        reading.again = reading.again || ask == Ask::afresh;
+        return;
+    }
+    auto* watcher = new QFutureWatcher<PermissionChecks::Check>(this);
+    reading.watcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, type, watcher] {
+        Reading& done = readingOf(type);
+        done.watcher = nullptr;
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0) {
+            const PermissionChecks::Check check = watcher->result();
+            if (type == PermissionType::microphone) {
+                showMicrophone(check);
+            } else {
+                showAccessibility(check);
+            }
+        }
+        if (done.again) {
+            done.again = false;
+            read(type, Ask::afresh);
+            return;
+        }
+        for (const std::function<void()>& next : std::exchange(done.then, {})) {
+            next();
+        }
+    });
+    watcher->setFuture(type == PermissionType::microphone ? m_services.checkMicrophone()
+                                                          : m_services.checkAccessibility());
 }
 
 void PermissionsView::requestPermission(PermissionType type) {
     switch (type) {
     case PermissionType::microphone:
-        showMicrophone(m_services.checkMicrophone());
-        if (!micPermissionGranted()) {
-            // A click that opens nothing must say so: the user would otherwise wait for a window.
-            m_microphone->setNote(m_services.openSoundSettings() ? QString() : kNoSoundSettings);
-        }
+        read(PermissionType::microphone, Ask::afresh, [this] {
+            if (!micPermissionGranted()) {
+                // A click that opens nothing must say so: the user would otherwise wait for a window.
+                m_microphone->setNote(m_services.openSoundSettings() ? QString() : kNoSoundSettings);
+            }
+        });
         break;
     case PermissionType::accessibility:
         m_services.turnOnAccessibility();
-        showAccessibility(m_services.checkAccessibility());
+        read(PermissionType::accessibility, Ask::afresh);
         break;
     }
 }
 
 void PermissionsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refreshPermissions();
-    // Once per tab: there is no consent to ask for, only a second look (a sound server still starting).
-    if (!micPermissionGranted() && !m_hasRequestedMicAccess) {
-        m_hasRequestedMicAccess = true;
-        showMicrophone(m_services.checkMicrophone());
-    }
+    read(PermissionType::microphone, Ask::afresh, [this] {
+        // Once per tab: there is no consent to ask for, only a second look (a sound server still starting).
+        if (!micPermissionGranted() && !m_hasRequestedMicAccess) {
+            m_hasRequestedMicAccess = true;
+            read(PermissionType::microphone, Ask::afresh);
+        }
+    });
+    read(PermissionType::accessibility, Ask::afresh);
     scheduleNextReading();
 }
 

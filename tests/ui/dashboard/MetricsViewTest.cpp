@@ -92,7 +92,7 @@ protected:
                 .clock = m_env.clock(),
                 .notifications = NotificationCenter::defaultCenter(),
                 .zone = QTimeZone::utc(),
-                .permissionStatus = [this] { return m_permission; },
+                .permissionStatus = [this] { return QtFuture::makeReadyFuture(m_permission); },
                 .confirm =
                     [this](QWidget*, const Confirmation& question) {
                         m_asked.push_back(question);

@@ -18,6 +18,7 @@
 #include "ui/settings/TroubleshootingSection.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -54,12 +55,12 @@ protected:
                 .checkMicrophone =
                     [this] {
                         ++m_microphoneReadings;
-                        return PermissionChecks::microphone(*m_hal);
+                        return PermissionChecks::microphoneLater(*m_hal);
                     },
                 .checkAccessibility =
                     [this, desktop] {
                         ++m_accessibilityReadings;
-                        return PermissionChecks::accessibility(desktop);
+                        return PermissionChecks::accessibilityLater(desktop);
                     },
                 .turnOnAccessibility =
                     [this, desktop] {
@@ -81,7 +82,14 @@ protected:
         QCoreApplication::processEvents();
         auto* view = m_page->findChild<PermissionsView*>();
         EXPECT_NE(view, nullptr);
+        settleReadings(*view);
         return *view;
+    }
+
+    // Until every answer asked for has arrived and is shown.
+    static void settleReadings(const PermissionsView& view) {
+        EXPECT_TRUE(eventually([&] { return !view.isReading(); }));
+        QCoreApplication::processEvents();
     }
 
     PermissionChecks::Desktop sessionDesktop(bool xtest) {
@@ -92,6 +100,9 @@ protected:
     void nextPoll() {
         m_env->clock().advance(PermissionsView::kPollInterval);
         QCoreApplication::processEvents();
+        if (auto* view = m_page->findChild<PermissionsView*>()) {
+            settleReadings(*view);
+        }
     }
 
     QTemporaryDir m_dir;
@@ -201,6 +212,39 @@ TEST_F(PermissionsViewTest, TurnOnAccessibilitySwitchesTheBusOn) {
     EXPECT_EQ(m_soundSettingsOpened, 0);
 }
 
+// A hung accessibility bus (its launcher stopped): the tab asks and goes on, the window's event loop runs
+// while the answer is awaited, the card keeps what it showed until the question times out, and says so
+// then; the bus back, the next look finds it again.
+TEST_F(PermissionsViewTest, AHungAccessibilityBusDoesNotHoldUpTheWindow) {
+    PrivateAccessibilityBus bus;
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.startAccessibilityBus());
+    useSoundServer(true);
+    PermissionsView& view = openTab({m_xtest, PrivateAccessibilityBus::kConnection});
+    PermissionCard* card = view.card(PermissionType::accessibility);
+    const QString off = PermissionChecks::describe(Reason::accessibilityOff);
+    ASSERT_TRUE(eventually([&] {
+        nextPoll();
+        return card->reasonsText()->text() == off;
+    }));
+
+    bus.freezeAccessibilityBus(true);
+    view.refreshPermissions();
+    EXPECT_TRUE(view.isReading()) << "the answer was waited for";
+    EXPECT_EQ(card->reasonsText()->text(), off);
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, &view, [&] { ranMeanwhile = view.isReading(); });
+    EXPECT_TRUE(eventually([&] { return !view.isReading(); }));
+    EXPECT_TRUE(ranMeanwhile) << "the window waited for the bus";
+    EXPECT_EQ(card->reasonsText()->text(), PermissionChecks::describe(Reason::noAccessibilityBus));
+
+    bus.freezeAccessibilityBus(false);
+    EXPECT_TRUE(eventually([&] {
+        nextPoll();
+        return card->reasonsText()->text() == off;
+    }));
+}
+
 // A desktop that asks its user before a program may type (GNOME, KDE): the real portal, with a desktop
 // whose user said no to the first dictation. The card says so, and its button asks the desktop again,
 // in the same run: once allowed, the card turns green and the keys reach the desktop.
@@ -264,6 +308,7 @@ TEST_F(PermissionsViewTest, ReadsWhileShownOnly) {
     // Shown again: one reading, no second look, and the poll again.
     m_page->show();
     QCoreApplication::processEvents();
+    settleReadings(view);
     EXPECT_EQ(m_microphoneReadings, 4);
     EXPECT_TRUE(view.isPolling());
 
@@ -286,6 +331,7 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
     PermissionsView& view = openTab(sessionDesktop(true));
     const int readings = m_microphoneReadings;
     click(view.card(PermissionType::microphone)->button());
+    settleReadings(view);
     EXPECT_EQ(m_microphoneReadings, readings + 1);
     EXPECT_EQ(m_soundSettingsOpened, 1);
 
@@ -293,6 +339,7 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
     m_deadServer.reset();
     m_hal = AudioHal::create();
     view.requestPermission(PermissionType::microphone);
+    settleReadings(view);
     EXPECT_TRUE(view.micPermissionGranted());
     EXPECT_EQ(m_soundSettingsOpened, 1);
 }
@@ -307,12 +354,14 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsWithNothingToOpenSaysSo) {
 
     m_hasSoundSettings = false;
     click(card->button());
+    settleReadings(view);
     EXPECT_EQ(m_soundSettingsOpened, 1);
     EXPECT_TRUE(card->noteText()->isVisible());
     EXPECT_EQ(card->noteText()->text(), PermissionsView::kNoSoundSettings);
 
     m_hasSoundSettings = true;
     click(card->button());
+    settleReadings(view);
     EXPECT_EQ(m_soundSettingsOpened, 2);
     EXPECT_TRUE(card->noteText()->isHidden());
 }
