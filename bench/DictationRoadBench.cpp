@@ -51,6 +51,8 @@ const QString kWhisperModel = QStringLiteral("for-tests-ggml-tiny.en");
 constexpr int kDictations = 5;
 // A start settles within this: the recogniser chosen is loaded in the background (seconds on a busy machine).
 constexpr auto kPreparedWithin = 60s;
+// Far above any decode here: the benchmark measures the engine it chose.
+constexpr int kNoEngineSwitchSeconds = 3600;
 // Once the text is typed, no key of it is still on its way after this.
 constexpr auto kTypingSettles = 300ms;
 // A pipeline that saved its entry and pastes nothing within this had no words to paste.
@@ -157,7 +159,11 @@ public:
     // Starts Quelvox afresh and waits until its start has settled: triggers ready, recogniser prepared.
     std::optional<QString> launch() {
         m_quelvox.reset();
-        m_quelvox = std::make_unique<QuelvoxProcess>(m_home);
+        // A weightless test model decodes slowly on a loaded machine; the performance guard would switch to
+        // System Speech after such runs, and the whisper cases would measure the other engine.
+        QuelvoxProcess::Options options;
+        options.environment.insert(QStringLiteral("QVT_PERF_TEST_SECONDS"), QString::number(kNoEngineSwitchSeconds));
+        m_quelvox = std::make_unique<QuelvoxProcess>(m_home, options);
         if (!m_quelvox->logged(QStringLiteral("Triggers ready"))) {
             return QStringLiteral("Quelvox did not start");
         }

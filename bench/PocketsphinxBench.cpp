@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -70,6 +72,40 @@ void BM_PocketsphinxModelLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PocketsphinxModelLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A recogniser prepared ahead (as at start) and then its first decode against its second: what a first
+// dictation still pays once the model is in. Each iteration a fresh analyzer; 4 s of the recording.
+void BM_PocketsphinxFirstDecodeAfterPreparing(benchmark::State& state) {
+    std::vector<double> firsts;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        SpeechAnalyzer analyzer;
+        std::optional<std::vector<float>> samples = speech(analyzer);
+        if (!samples) {
+            state.SkipWithError("jfk.wav fixture is missing (QUELVOX_FIXTURES_DIR)");
+            return;
+        }
+        samples->resize(std::min(samples->size(), static_cast<std::size_t>(4 * kSampleRate)));
+        analyzer.prepare();
+        while (!analyzer.isLoaded()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (std::vector<double>* timings : {&firsts, &seconds}) {
+            QElapsedTimer timer;
+            timer.start();
+            auto results = await(analyzer.analyze(*samples, SpeechAnalyzer::kLocale));
+            benchmark::DoNotOptimize(results);
+            timings->push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
+    state.counters["first_decode_ms"] = median(firsts);
+    state.counters["second_decode_ms"] = median(seconds);
+}
+BENCHMARK(BM_PocketsphinxFirstDecodeAfterPreparing)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

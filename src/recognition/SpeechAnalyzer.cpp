@@ -78,8 +78,10 @@ public:
         const QByteArray hmm = QFile::encodeName(files.acousticModel);
         const QByteArray lm = QFile::encodeName(files.languageModel);
         const QByteArray dict = QFile::encodeName(files.dictionary);
+        // The language model is read whole rather than mapped: loading ahead of need is the point, and a
+        // mapped model's pages would be read in by the first dictation's decode instead.
         cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), nullptr);
+                                       "-dict", dict.constData(), "-mmap", "no", nullptr);
         if (!config) {
             return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelLoadFailed};
         }
