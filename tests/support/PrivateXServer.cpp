@@ -11,7 +11,7 @@ PrivateXServer::PrivateXServer(bool withWindowManager) {
     // Xvfb picks a free display and writes its number to the descriptor once it accepts connections.
     m_server.start(
         QStringLiteral("bash"),
-        {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>\"$1\""),
+        {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>\"$1\""),
          QStringLiteral("xvfb"), displayFile});
     QByteArray number;
     if (!eventually([&] {

@@ -166,7 +166,9 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
             QFuture<KeySynthesizer::Outcome> typed = keys.typeText(QStringLiteral("ok"));
             ASSERT_TRUE(eventually([&] { return typed.isFinished(); }));
             EXPECT_EQ(typed.result(), KeySynthesizer::Outcome::sent);
-            EXPECT_EQ(portalDesktop.keys.size(), 4);
+            // The modifiers the user may still hold are let go of first, then each letter goes down and up.
+            EXPECT_EQ(portalDesktop.keys.size(),
+                      static_cast<qsizetype>(PortalKeySynthesizer::modifierKeysyms().size()) + 4);
             EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1) << "the paster types through the wizard's session";
 
             // The user stops it from the desktop; back on the step, the clipboard stands in.

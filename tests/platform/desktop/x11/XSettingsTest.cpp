@@ -59,6 +59,7 @@ TEST(XSettingsTest, ReadsTheSettingFromTheDisplaysSettingsDaemon) {
     EXPECT_EQ(XSettings::integerOnDisplay(server.display().constData(), kAnimations), std::nullopt)
         << "no daemon on the display";
     SettingsDaemon daemon(server.display());
+    ASSERT_TRUE(daemon.isConnected());
     daemon.publish(SettingsProperty(false).string("Net/ThemeName", "Adwaita").integer(kAnimations, 0).bytes());
     EXPECT_EQ(XSettings::integerOnDisplay(server.display().constData(), kAnimations), 0);
     EXPECT_EQ(XSettings::integerOnDisplay(":999", kAnimations), std::nullopt) << "no X server there";
