@@ -4,6 +4,7 @@
 #include "platform/base/UserDefaults.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
+#include "recognition/TranscriptionServiceRegistry.h"
 #include "recognition/WhisperModelWarmupCoordinator.h"
 #include "support/Eventually.h"
 #include "support/IsolatedSettings.h"
@@ -32,8 +33,9 @@ ModelDownloadHarness::~ModelDownloadHarness() {
 }
 
 void ModelDownloadHarness::makeState() {
-    // A local model current at start is loaded in the background, and a controller may not go while that
-    // runs: start on the system speech engine, which loads nothing. Tests choose a local model themselves.
+    // The model current at start is loaded in the background, and a controller may not go while that
+    // runs: start on the system speech engine, which these controllers do not have, so nothing loads (the
+    // downloads never need it). Tests choose a local model themselves.
     UserDefaults::standard().setString(QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech"));
     TranscriptionState::Services standard = TranscriptionState::Services::standard(DictationPeers::none());
     TranscriptionState::Services services{
@@ -46,7 +48,11 @@ void ModelDownloadHarness::makeState() {
         .workspace = nullptr,
         .applicationFolder = m_dataHome.path() + QStringLiteral("/com.quelvox.app"),
         .makeRecorder = standard.makeRecorder,
-        .makeRegistry = standard.makeRegistry,
+        .makeRegistry =
+            [](TranscriptionState* state, const QString& modelsDirectory) {
+                return std::make_unique<TranscriptionServiceRegistry>(
+                    state->modelFileLookup(), modelsDirectory, TranscriptionServiceRegistry::SystemEngineFactory());
+            },
         .paragraphFormatter = standard.paragraphFormatter,
     };
     m_state = std::make_unique<State>(*m_context, std::move(services));
