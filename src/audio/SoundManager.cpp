@@ -163,7 +163,7 @@ void SoundManager::playStartSound() {
         return;
     }
     startOutputKeepAlive();
-    play(m_startSoundName);
+    playCue(m_startSoundName, kDefaultStartSound);
 }
 
 void SoundManager::playStopSound() {
@@ -176,7 +176,7 @@ void SoundManager::playStopSound() {
     }
     m_lastStopSoundTime = now;
     forceUnmuteForFeedback();
-    play(m_stopSoundName);
+    playCue(m_stopSoundName, kDefaultStopSound);
 }
 
 void SoundManager::playEscSound() {
@@ -184,11 +184,14 @@ void SoundManager::playEscSound() {
         return;
     }
     forceUnmuteForFeedback();
-    play(m_cancelSoundName);
+    playCue(m_cancelSoundName, kDefaultCancelSound);
 }
 
 void SoundManager::playPreview(const QString& key) {
-    play(key);
+    // The user is choosing this very sound: another one in its place would mislead.
+    if (!play(key)) {
+        qCWarning(lcSoundManager).noquote() << "The sound" << displayName(key) << "cannot play";
+    }
 }
 
 void SoundManager::startOutputKeepAlive() {
@@ -440,22 +443,38 @@ SoundPlayer* SoundManager::systemSound(const QString& name) {
     return player;
 }
 
-void SoundManager::play(const QString& key) {
+bool SoundManager::play(const QString& key) {
     if (SoundPlayer* player = loadedPlayer(key)) {
-        startPlayer(*player, key, m_soundVolume);
-    } else if (SoundPlayer* sound = systemSound(key)) {
-        startPlayer(*sound, key, m_soundVolume);
+        return startPlayer(*player, key, m_soundVolume);
+    }
+    if (SoundPlayer* sound = systemSound(key)) {
+        return startPlayer(*sound, key, m_soundVolume);
+    }
+    return false;
+}
+
+void SoundManager::playCue(const QString& key, const char* defaultKey) {
+    if (play(key)) {
+        return;
+    }
+    const QString fallback = QString::fromLatin1(defaultKey);
+    qCWarning(lcSoundManager).noquote() << "The cue sound" << displayName(key) << "cannot play; playing"
+                                        << displayName(fallback) << "instead";
+    if (key != fallback) {
+        play(fallback);
     }
 }
 
-void SoundManager::startPlayer(SoundPlayer& player, const QString& key, float volume) {
+bool SoundManager::startPlayer(SoundPlayer& player, const QString& key, float volume) {
     player.setVolume(volume);
     // Rewound also while it still plays (a quick second cue, or the silent priming run): the cue the user
     // asked for starts now, from its beginning.
     player.rewind();
     if (auto played = player.play(); !played) {
         qCWarning(lcSoundManager).noquote() << "Cannot play" << displayName(key) << ":" << played.error().description();
+        return false;
     }
+    return true;
 }
 
 void SoundManager::forceUnmuteForFeedback() {

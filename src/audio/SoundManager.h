@@ -55,7 +55,7 @@ public:
     static constexpr const char* kBundledPrefix = "bundled:";
     static constexpr const char* kCustomPrefix = "custom:";
 
-    // Where each cue falls back to when its custom sound is deleted: the Taps theme.
+    // Where each cue falls back to when its custom sound is deleted, or its sound cannot play: the Taps theme.
     static constexpr const char* kDefaultStartSound = "bundled:tap-hi";
     static constexpr const char* kDefaultStopSound = "bundled:tap-lo";
     static constexpr const char* kDefaultCancelSound = "bundled:computer-1";
@@ -145,8 +145,12 @@ private:
     // The path of the custom key's file, when its file-name part is usable, whether or not the file exists.
     std::optional<QString> customSoundPath(const QString& key) const;
     SoundPlayer* systemSound(const QString& name);
-    void play(const QString& key);
-    void startPlayer(SoundPlayer& player, const QString& key, float volume);
+    // Whether the key's sound started.
+    bool play(const QString& key);
+    // Plays a dictation's cue; one whose sound cannot play (a custom file gone, a name nothing provides)
+    // plays the cue's default instead, so that a dictation never starts or ends unheard.
+    void playCue(const QString& key, const char* defaultKey);
+    bool startPlayer(SoundPlayer& player, const QString& key, float volume);
     void forceUnmuteForFeedback();
     void primeAudioSystem();
     void loadCustomSounds();

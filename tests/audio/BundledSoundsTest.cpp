@@ -1,3 +1,4 @@
+#include "audio/CueSoundChoices.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundTheme.h"
 #include "platform/audio/SoundClip.h"
@@ -14,8 +15,7 @@
 #include <map>
 
 // The sounds shipped in the program's resources, checked the way they are used: every key a theme names
-// and every desktop sound a cue's menu offers resolves, and every file is a short, clean, level-matched
-// cue.
+// or a cue menu offers resolves, and every file is a short, clean, level-matched cue.
 
 namespace {
 
@@ -46,7 +46,7 @@ std::uint32_t le(const QByteArray& bytes, qsizetype offset, int size) {
     return value;
 }
 
-TEST(BundledSounds, ExactlyTheSoundsThemesAndTheCueMenusNameAreShipped) {
+TEST(BundledSounds, ExactlyTheSoundsThemesNameAndMenusOfferAreShipped) {
     QSet<QString> named{QStringLiteral(":/sounds/tap-hi.wav")};  // also the recognisers' warm-up clip
     for (const SoundTheme theme : kAllSoundThemes) {
         const SoundTriple sounds = soundThemeSounds(theme);
@@ -54,10 +54,10 @@ TEST(BundledSounds, ExactlyTheSoundsThemesAndTheCueMenusNameAreShipped) {
             named.insert(resourceFor(key));
         }
     }
-    // Every desktop sound a cue can be set to, themes' or not: one without its file would play nothing.
-    for (const char* desktopSound : {"Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop",
-                                     "Purr", "Sosumi", "Submarine", "Tink"}) {
-        named.insert(resourceFor(QString::fromLatin1(desktopSound)));
+    for (const QStringList* offered : {&CueSoundChoices::bundledKeys(), &CueSoundChoices::systemNames()}) {
+        for (const QString& key : *offered) {
+            named.insert(resourceFor(key));
+        }
     }
     EXPECT_EQ(bundledResources(), named);
     EXPECT_EQ(named.size(), 25 + 14);

@@ -1,5 +1,6 @@
 #include "SoundManagerFixture.h"
 #include "SoundTestFiles.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 
@@ -198,10 +199,11 @@ TEST_F(SoundManagerTest, KeysResolveToTheirSounds) {
         {"Basso", QStringLiteral(":/sounds/system/Basso.wav")},
         {"Glass", QStringLiteral(":/sounds/system/Glass.wav")},
         {"custom:ding.wav", customFile(QStringLiteral("ding.wav"))},
-        // Nothing plays for a missing resource, an unknown desktop sound or a custom file that is gone.
+        // A preview plays nothing for a missing resource, an unknown desktop sound or a custom file that is
+        // gone: the user is choosing that very sound, and another one would mislead.
         {"bundled:missing-sound", {}},
         {"bundled:Basso", {}},
-        {"Sonar", {}},
+        {"Whistle", {}},
         {"tap-hi", {}},
         {"custom:gone.wav", {}},
         {"", {}},
@@ -213,6 +215,42 @@ TEST_F(SoundManagerTest, KeysResolveToTheirSounds) {
         const auto expected = path.isEmpty() ? std::vector<QString>{} : std::vector<QString>{path};
         EXPECT_EQ(journal.started(), expected) << key;
     }
+}
+
+TEST_F(SoundManagerTest, ACueThatCannotPlayPlaysItsDefaultAndSaysSo) {
+    struct Case {
+        const char* key;
+        const char* setting;
+        void (SoundManager::*cue)();
+        QString fallback;
+    };
+    const QString undecodable = QStringLiteral(":/sounds/marimba-cancel.wav");
+    output.markUndecodable(undecodable);
+    const Case cases[] = {
+        {"custom:gone.wav", "startSoundName", &SoundManager::playStartSound, kTapHi},
+        {"Whistle", "stopSoundName", &SoundManager::playStopSound, kTapLo},
+        {"bundled:marimba-cancel", "cancelSoundName", &SoundManager::playEscSound, kComputer1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        defaults.setString(QString::fromLatin1(c.setting), QString::fromUtf8(c.key));
+    }
+    SoundManager& sounds = manager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        journal.clear();
+        LogCapture log;
+        (sounds.*c.cue)();
+        const std::vector<QString> started = journal.started();
+        ASSERT_FALSE(started.empty());
+        EXPECT_EQ(started.back(), c.fallback);
+        EXPECT_EQ(journal.of(Kind::started).back().volume, 1.0F);
+        EXPECT_THAT(log.linesOf(QStringLiteral("SoundManager")).join(QLatin1Char('\n')).toStdString(),
+                    ::testing::HasSubstr("cannot play; playing"));
+    }
+    // The user's choice stays: the sound may come back (a custom file restored, a drive mounted).
+    EXPECT_EQ(sounds.startSoundName(), QStringLiteral("custom:gone.wav"));
+    EXPECT_EQ(defaults.string(QStringLiteral("stopSoundName")), QStringLiteral("Whistle"));
 }
 
 TEST_F(SoundManagerTest, KeepAliveLoopsSilentlyAndIsCreatedOnce) {

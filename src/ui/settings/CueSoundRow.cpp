@@ -1,10 +1,10 @@
 #include "ui/settings/CueSoundRow.h"
 
+#include "audio/CueSoundChoices.h"
 #include "audio/SoundManager.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
-#include "ui/settings/CueSoundChoices.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

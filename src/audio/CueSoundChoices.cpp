@@ -1,4 +1,4 @@
-#include "ui/settings/CueSoundChoices.h"
+#include "audio/CueSoundChoices.h"
 
 namespace CueSoundChoices {
 
