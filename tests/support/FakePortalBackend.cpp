@@ -2,6 +2,7 @@
 
 #include "support/FakeImplSession.h"
 #include "support/FakeRemoteDesktopAdaptor.h"
+#include "support/FakeSettingsAdaptor.h"
 #include "support/FakeShortcutsAdaptor.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@ FakePortalBackend::FakePortalBackend(const QString& address)
     auto* object = new QObject(this);
     m_shortcuts = new FakeShortcutsAdaptor(this, object);
     m_remoteDesktop = new FakeRemoteDesktopAdaptor(this, object);
+    m_settings = new FakeSettingsAdaptor(this, object);
     m_serving = m_bus.isConnected() && m_bus.registerObject(kPath, object) && m_bus.registerService(kBusName);
 }
 
@@ -75,4 +77,10 @@ void FakePortalBackend::closeRemoteSession() {
     if (const auto session = m_sessions.find(m_remoteSession); session != m_sessions.end()) {
         Q_EMIT session->second->Closed();
     }
+}
+
+void FakePortalBackend::changeColorScheme(uint scheme) {
+    colorScheme = scheme;
+    Q_EMIT m_settings->SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                                      QDBusVariant(QVariant::fromValue(scheme)));
 }

@@ -14,12 +14,14 @@
 
 class FakeImplSession;
 class FakeRemoteDesktopAdaptor;
+class FakeSettingsAdaptor;
 class FakeShortcutsAdaptor;
 
 // A desktop's portal back-end as xdg-desktop-portal talks to it, for the real portal to forward to:
 // the GlobalShortcuts implementation, which binds what it is asked, describing each trigger as the test
 // says, and sends key presses and releases when the test says so; the RemoteDesktop implementation,
-// which grants or refuses a session as the test says and records the keys it is sent.
+// which grants or refuses a session as the test says and records the keys it is sent; the Settings
+// implementation, whose colour scheme the test sets.
 class FakePortalBackend : public QObject {
     Q_OBJECT
 
@@ -86,6 +88,11 @@ public:
     // The desktop ends the newest remote session (the user stopped it from the desktop's indicator).
     void closeRemoteSession();
 
+    // --- Appearance: "color-scheme" as the desktop has it (0 no preference, 1 dark, 2 light).
+    uint colorScheme = 0;
+    // The user switches the desktop's scheme.
+    void changeColorScheme(uint scheme);
+
     // Called by the adaptors.
     QList<PortalShortcut> bind(const QDBusObjectPath& session, const QList<PortalShortcut>& shortcuts);
     void openRemoteSession(const QDBusObjectPath& session);
@@ -95,6 +102,7 @@ private:
     bool m_serving = false;
     FakeShortcutsAdaptor* m_shortcuts = nullptr;
     FakeRemoteDesktopAdaptor* m_remoteDesktop = nullptr;
+    FakeSettingsAdaptor* m_settings = nullptr;
     QString m_remoteSession;
     std::map<QString, FakeImplSession*> m_sessions;
 };

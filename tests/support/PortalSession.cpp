@@ -28,13 +28,14 @@ PortalSession::PortalSession() : m_watch(QDBusConnection(QString())) {
         !writeFile(portals + QStringLiteral("/fake.portal"),
                    "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.fake\n"
                    "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
-                   "org.freedesktop.impl.portal.RemoteDesktop\nUseIn=fake\n")) {
+                   "org.freedesktop.impl.portal.RemoteDesktop;org.freedesktop.impl.portal.Settings\nUseIn=fake\n")) {
         m_problem = QStringLiteral("cannot write the session's files");
         return;
     }
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
-                 QStringLiteral("--print-address=1")});
+    m_bus.start(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
+         QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000)) {
         m_problem = QStringLiteral("dbus-daemon did not start");
         return;

@@ -79,15 +79,32 @@ public:
     SettingsDaemon(const SettingsDaemon&) = delete;
     SettingsDaemon& operator=(const SettingsDaemon&) = delete;
 
+    // Takes the selection with a new window carrying `property`, and announces itself as a manager does.
     void publish(const std::string& property) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        change(property);
+        const xcb_atom_t selection = atom("_XSETTINGS_S0");
+        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t announce{};
+        announce.response_type = XCB_CLIENT_MESSAGE;
+        announce.format = 32;
+        announce.window = screen->root;
+        announce.type = atom("MANAGER");
+        announce.data.data32[0] = XCB_CURRENT_TIME;
+        announce.data.data32[1] = selection;
+        announce.data.data32[2] = m_window;
+        xcb_send_event(m_connection, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&announce));
+        sync();
+    }
+    // Changes the settings on the window that carries them, as a daemon does when the user changes one.
+    void change(const std::string& property) {
         const xcb_atom_t settings = atom("_XSETTINGS_SETTINGS");
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, settings, settings, 8,
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, settings, settings, 8,
                             static_cast<std::uint32_t>(property.size()), property.data());
-        xcb_set_selection_owner(m_connection, window, atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
         sync();
     }
 
@@ -104,4 +121,5 @@ private:
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     xcb_connection_t* m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
 };

@@ -18,6 +18,7 @@
 #include "platform/desktop/wayland/WaylandKeymap.h"
 #include "platform/desktop/wayland/WaylandPasteboard.h"
 #include "platform/desktop/x11/DesktopSwitchWatcher.h"
+#include "platform/desktop/x11/GtkThemeWatcher.h"
 #include "platform/desktop/x11/X11ApplicationWorkspace.h"
 #include "platform/desktop/x11/X11GlobalInput.h"
 #include "platform/desktop/x11/X11Pasteboard.h"
@@ -28,6 +29,7 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdint>
 #include <set>
@@ -253,6 +255,11 @@ void install() {
     backends.watchDesktopSwitches = [](QObject* owner, std::function<void()> desktopSwitched) {
         auto* watcher = new DesktopSwitchWatcher(owner);
         QObject::connect(watcher, &DesktopSwitchWatcher::desktopSwitched, owner, std::move(desktopSwitched));
+    };
+    backends.watchGtkThemeName = [](QObject* owner, std::function<void()> changed) {
+        auto* watcher = new GtkThemeWatcher(QByteArray(), owner);
+        QObject::connect(watcher, &GtkThemeWatcher::themeNameChanged, owner, std::move(changed));
+        return [watcher = QPointer<GtkThemeWatcher>(watcher)] { return watcher ? watcher->themeName() : std::nullopt; };
     };
     DesktopBackends::install(std::move(backends));
 }

@@ -36,6 +36,7 @@ std::optional<ColorSchemePortal::Scheme> schemeFrom(QVariant value) {
 ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
     if (!m_bus.isConnected()) {
         qCInfo(lcColorScheme) << "no session bus: the desktop's colour scheme counts as dark";
+        m_answered = true;
         return;
     }
     // The slot is found by its signature, which needs the variant's type known by name.
@@ -68,10 +69,18 @@ void ColorSchemePortal::readScheme() {
         const QDBusPendingReply<QDBusVariant> reply = *finished;
         if (reply.isError()) {
             qCDebug(lcColorScheme) << "no colour scheme from the portal:" << reply.error().name();
-            return;
+        } else {
+            setScheme(schemeFrom(QVariant::fromValue(reply.value())));
         }
-        setScheme(schemeFrom(QVariant::fromValue(reply.value())));
+        markAnswered();
     });
+}
+
+void ColorSchemePortal::markAnswered() {
+    if (!m_answered) {
+        m_answered = true;
+        Q_EMIT answered();
+    }
 }
 
 void ColorSchemePortal::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {

@@ -24,9 +24,14 @@ public:
     std::optional<Scheme> scheme() const { return m_scheme; }
     // Most Linux panels are dark, so anything short of an explicit light preference counts as dark.
     bool prefersDark() const { return m_scheme != Scheme::preferLight; }
+    // Whether the first question to the portal has had its answer (or failed, or there was no bus): what
+    // scheme() says from then on is what the desktop says.
+    bool hasAnswered() const { return m_answered; }
 
 Q_SIGNALS:
     void schemeChanged();
+    // Once, when hasAnswered() turns true.
+    void answered();
 
 private Q_SLOTS:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -34,7 +39,9 @@ private Q_SLOTS:
 private:
     void readScheme();
     void setScheme(std::optional<Scheme> scheme);
+    void markAnswered();
 
     QDBusConnection m_bus;
     std::optional<Scheme> m_scheme;
+    bool m_answered = false;
 };

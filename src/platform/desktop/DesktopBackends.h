@@ -28,6 +28,11 @@ struct DesktopBackends {
     // Calls `desktopSwitched` whenever the user moves to another virtual desktop, for as long as `owner`
     // lives.
     std::function<void(QObject* owner, std::function<void()> desktopSwitched)> watchDesktopSwitches;
+    // Starts following the GTK theme the desktop's settings daemon publishes: calls `changed` whenever it
+    // changes, for as long as `owner` lives, and gives the getter of its present name (nothing while no
+    // daemon publishes one).
+    std::function<std::function<std::optional<QString>()>(QObject* owner, std::function<void()> changed)>
+        watchGtkThemeName;
 
     // Replaces the makers; instances already made stay.
     static void install(DesktopBackends backends);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopColorScheme.h"
 #include "ui/common/QuelvoxStyle.h"
 
 #include <QApplication>
@@ -9,22 +10,23 @@
 #include <QEvent>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <initializer_list>
-#include <memory>
 #include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcAppearance, "Appearance")
 
 namespace {
 
-const QString kFusion = QStringLiteral("Fusion");
 const QString kLight = QStringLiteral("light");
 const QString kDark = QStringLiteral("dark");
 
 QPointer<UserDefaults> g_followed;
 QMetaObject::Connection g_observation;
+QPointer<DesktopColorScheme> g_desktop;
+QMetaObject::Connection g_desktopObservation;
+// The mode applied last, so that a change of the desktop's scheme re-applies "system" only.
+QString g_mode;
 
 using RoleColours = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
 
@@ -72,17 +74,48 @@ void Appearance::observe(UserDefaults& defaults) {
     g_observation = defaults.observe(modeKey, &defaults, [&defaults] { applyMode(defaults.string(modeKey)); });
 }
 
+void Appearance::followDesktop(DesktopColorScheme& desktop) {
+    if (g_desktop == &desktop) {
+        return;
+    }
+    watchDesktop(desktop);
+    if (!g_mode.isNull() && g_mode != kLight && g_mode != kDark) {
+        applyMode(g_mode);
+    }
+}
+
+void Appearance::watchDesktop(DesktopColorScheme& desktop) {
+    QObject::disconnect(g_desktopObservation);
+    g_desktop = &desktop;
+    g_desktopObservation = QObject::connect(&desktop, &DesktopColorScheme::schemeChanged, &desktop, [] {
+        if (g_mode != kLight && g_mode != kDark) {
+            applyMode(g_mode);
+        }
+    });
+}
+
+DesktopColorScheme& Appearance::desktop() {
+    if (!g_desktop) {
+        watchDesktop(DesktopColorScheme::shared());
+    }
+    return *g_desktop;
+}
+
 void Appearance::applyMode(const QString& mode) {
-    QStyle* style = quelvoxStyle();
+    quelvoxStyle();
+    g_mode = mode.isNull() ? QStringLiteral("") : mode;
     if (mode == kLight) {
         QApplication::setPalette(lightPalette());
     } else if (mode == kDark) {
         QApplication::setPalette(darkPalette());
     } else {
-        QApplication::setPalette(style->standardPalette());
+        QApplication::setPalette(systemPalette());
     }
     qCInfo(lcAppearance).noquote() << "appearance:"
-                                   << (mode == kLight || mode == kDark ? mode : QStringLiteral("system"));
+                                   << (mode == kLight || mode == kDark
+                                           ? mode
+                                           : QStringLiteral("system (") + (desktop().prefersDark() ? kDark : kLight) +
+                                                 QLatin1Char(')'));
 }
 
 QPalette Appearance::lightPalette() {
@@ -158,8 +191,7 @@ QPalette Appearance::darkPalette() {
 }
 
 QPalette Appearance::systemPalette() {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(kFusion));
-    return fusion->standardPalette();
+    return desktop().prefersDark() ? darkPalette() : lightPalette();
 }
 
 bool Appearance::isDark(const QPalette& palette) {

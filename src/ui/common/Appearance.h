@@ -4,12 +4,13 @@
 #include <QPalette>
 #include <QString>
 
+class DesktopColorScheme;
 class QEvent;
 class UserDefaults;
 
-// The app's look: the Fusion style everywhere (as QuelvoxStyle), with our own light or dark palette, or the style's
-// standard palette when the user leaves the choice to the system. Qt 6.4 cannot tell us the desktop's
-// colour scheme, so "system" means Fusion's own (light) colours.
+// The app's look: the Fusion style everywhere (as QuelvoxStyle), with our own light or dark palette. "light"
+// and "dark" choose one; "system" takes the one that matches the desktop's colour scheme (Qt 6.4 cannot
+// tell it, DesktopColorScheme can), and switches as the desktop does.
 class Appearance {
 public:
     // "system", "light" or "dark"; absent means "system".
@@ -22,10 +23,12 @@ public:
     // Applies the mode stored in `defaults` now and at every change of it, instead of any store
     // followed before.
     static void follow(UserDefaults& defaults);
+    // The desktop whose colour scheme "system" follows: the session's unless another is given (tests).
+    static void followDesktop(DesktopColorScheme& desktop);
 
     static QPalette lightPalette();
     static QPalette darkPalette();
-    // What "system" shows: the Fusion style's standard palette.
+    // What "system" shows now: our light or dark palette, as the desktop is.
     static QPalette systemPalette();
 
     // Whether `palette` draws light text on a dark window.
@@ -41,4 +44,6 @@ public:
 private:
     static void applyMode(const QString& mode);
     static void observe(UserDefaults& defaults);
+    static DesktopColorScheme& desktop();
+    static void watchDesktop(DesktopColorScheme& desktop);
 };

@@ -1,4 +1,5 @@
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopColorScheme.h"
 #include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QuelvoxStyle.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -115,6 +117,37 @@ TEST_F(AppearanceTest, FollowsTheStoredModeAsItChanges) {
         }
         expectPalette(expected);
     }
+}
+
+// "System" is our own light or dark palette, whichever the desktop is, and switches with the desktop; the
+// user's explicit choice does not. (The desktop's sources themselves are tested with the real portal and
+// settings daemon in DesktopColorSchemeTest; here the GTK theme is the test's.)
+TEST_F(AppearanceTest, SystemTakesOurPaletteOfTheDesktopsSchemeAndSwitchesWithIt) {
+    std::optional<QString> theme = QStringLiteral("Adwaita-dark");
+    std::function<void()> themeChanged;
+    DesktopColorScheme desktop({.watchGtkThemeName = [&](QObject*, std::function<void()> changed) {
+        themeChanged = std::move(changed);
+        return std::function<std::optional<QString>()>([&] { return theme; });
+    }});
+    Appearance::followDesktop(desktop);
+    const QString key = QStringLiteral("AppearanceMode");
+    m_defaults->setString(key, QStringLiteral("system"));
+    expectPalette(Appearance::darkPalette());
+
+    theme = QStringLiteral("Adwaita");
+    themeChanged();
+    expectPalette(Appearance::lightPalette());
+    theme = QStringLiteral("Adwaita-dark");
+    themeChanged();
+    expectPalette(Appearance::darkPalette());
+
+    m_defaults->setString(key, QStringLiteral("light"));
+    expectPalette(Appearance::lightPalette());
+    theme = QStringLiteral("Arc-Dark");
+    themeChanged();
+    expectPalette(Appearance::lightPalette());  // the user's own choice stays
+    m_defaults->remove(key);
+    expectPalette(Appearance::darkPalette());  // no choice stored is the system's
 }
 
 TEST_F(AppearanceTest, FollowingAnotherStoreStopsFollowingTheFirst) {

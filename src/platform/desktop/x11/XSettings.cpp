@@ -74,9 +74,15 @@ xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-}  // namespace
+// Walks the settings in the property's bytes and gives the first one called `name`: its type and where its
+// value starts; nothing when it is absent or the bytes are malformed before it.
+struct Found {
+    Type type;
+    std::int32_t integer = 0;
+    std::string_view text;
+};
 
-std::optional<std::int32_t> integer(std::string_view property, std::string_view name) {
+std::optional<Found> find(std::string_view property, std::string_view name) {
     if (property.size() < kHeaderBytes) {
         return std::nullopt;
     }
@@ -90,16 +96,13 @@ std::optional<std::int32_t> integer(std::string_view property, std::string_view 
         reader.skip(1);
         const std::string_view settingName = reader.text(reader.card16());
         reader.card32();  // serial of its last change
+        Found found{type};
         switch (type) {
-        case Type::integer: {
-            const auto value = static_cast<std::int32_t>(reader.card32());
-            if (reader.ok() && settingName == name) {
-                return value;
-            }
+        case Type::integer:
+            found.integer = static_cast<std::int32_t>(reader.card32());
             break;
-        }
         case Type::string:
-            reader.text(reader.card32());
+            found.text = reader.text(reader.card32());
             break;
         case Type::color:
             reader.skip(8);
@@ -107,8 +110,49 @@ std::optional<std::int32_t> integer(std::string_view property, std::string_view 
         default:
             return std::nullopt;  // a type this format does not know: nothing after it can be read
         }
+        if (reader.ok() && settingName == name) {
+            return found;
+        }
     }
     return std::nullopt;
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+std::optional<std::string> settingsOf(xcb_connection_t* connection, xcb_window_t owner, xcb_atom_t settings) {
+    if (owner == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, owner, settings, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyWords),
+        nullptr));
+    if (!reply || reply->format != 8) {
+        return std::nullopt;
+    }
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> integer(std::string_view property, std::string_view name) {
+    const std::optional<Found> found = find(property, name);
+    if (!found || found->type != Type::integer) {
+        return std::nullopt;
+    }
+    return found->integer;
+}
+
+std::optional<std::string> string(std::string_view property, std::string_view name) {
+    const std::optional<Found> found = find(property, name);
+    if (!found || found->type != Type::string) {
+        return std::nullopt;
+    }
+    return std::string(found->text);
 }
 
 std::optional<std::int32_t> integerOnDisplay(const char* display, std::string_view name) {
@@ -123,20 +167,111 @@ std::optional<std::int32_t> integerOnDisplay(const char* display, std::string_vi
     if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE) {
         return std::nullopt;
     }
-    const Reply<xcb_get_selection_owner_reply_t> manager(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    if (!manager || manager->owner == XCB_WINDOW_NONE) {
-        return std::nullopt;
+    const std::optional<std::string> property = settingsOf(connection, selectionOwner(connection, selection), settings);
+    return property ? integer(*property, name) : std::nullopt;
+}
+
+struct Watch::State {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t selection = XCB_ATOM_NONE;
+    xcb_atom_t settings = XCB_ATOM_NONE;
+    xcb_atom_t manager = XCB_ATOM_NONE;
+    // The daemon's window whose changes we receive.
+    xcb_window_t owner = XCB_WINDOW_NONE;
+
+    ~State() {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
     }
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, manager->owner, settings, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxPropertyWords),
-        nullptr));
-    if (!reply || reply->format != 8) {
-        return std::nullopt;
+
+    // Follows the present owner of the selection: its property changes and its end.
+    void followOwner() {
+        const xcb_window_t current = selectionOwner(connection, selection);
+        if (current == owner) {
+            return;
+        }
+        owner = current;
+        if (owner != XCB_WINDOW_NONE) {
+            // A daemon gone meanwhile makes this fail with an error event, which settingsChanged() skips.
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(connection);
+        }
     }
-    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-    return integer(std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())), length), name);
+};
+
+Watch::Watch(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+Watch::~Watch() = default;
+
+std::unique_ptr<Watch> Watch::open(const char* display) {
+    auto state = std::make_unique<State>();
+    int screenNumber = 0;
+    state->connection = xcb_connect(display, &screenNumber);
+    if (xcb_connection_has_error(state->connection) != 0) {
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(state->connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        return nullptr;
+    }
+    state->root = screens.data->root;
+    state->selection = atom(state->connection, "_XSETTINGS_S" + std::to_string(screenNumber));
+    state->settings = atom(state->connection, "_XSETTINGS_SETTINGS");
+    state->manager = atom(state->connection, "MANAGER");
+    if (state->selection == XCB_ATOM_NONE || state->settings == XCB_ATOM_NONE || state->manager == XCB_ATOM_NONE) {
+        return nullptr;
+    }
+    // A daemon that takes the selection announces itself to the root window's structure listeners.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(state->connection, state->root, XCB_CW_EVENT_MASK, &mask);
+    state->followOwner();
+    return std::unique_ptr<Watch>(new Watch(std::move(state)));
+}
+
+int Watch::fileDescriptor() const {
+    return xcb_get_file_descriptor(m_state->connection);
+}
+
+std::optional<std::string> Watch::property() {
+    m_state->followOwner();
+    return settingsOf(m_state->connection, m_state->owner, m_state->settings);
+}
+
+bool Watch::settingsChanged() {
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_state->connection)) {
+        const Reply<xcb_generic_event_t> owned(event);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            changed = changed || (notify->window == m_state->owner && notify->atom == m_state->settings);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            if (notify->window == m_state->owner) {
+                m_state->owner = XCB_WINDOW_NONE;
+                changed = true;
+            }
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            changed = changed || (message->type == m_state->manager && message->format == 32 &&
+                                  message->data.data32[1] == m_state->selection);
+            break;
+        }
+        default:
+            break;  // errors about a daemon gone meanwhile, the root's other structure events
+        }
+    }
+    return changed;
 }
 
 }  // namespace XSettings

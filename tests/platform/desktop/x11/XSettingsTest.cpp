@@ -53,6 +53,27 @@ TEST(XSettingsTest, FindsAnIntegerAmongSettingsOfEveryTypeInEitherByteOrder) {
     }
 }
 
+TEST(XSettingsTest, FindsATextSettingInEitherByteOrderAndNothingOfAnotherType) {
+    const struct {
+        const char* name;
+        std::string property;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"least significant byte first, among others",
+         SettingsProperty(false).integer(kAnimations, 1).string("Net/ThemeName", "Adwaita-dark").color("Gtk/X").bytes(),
+         "Adwaita-dark"},
+        {"most significant byte first, a length not a multiple of four",
+         SettingsProperty(true).string("Net/ThemeName", "Yaru").string("Gtk/FontName", "Ubuntu 11").bytes(), "Yaru"},
+        {"empty", SettingsProperty(false).string("Net/ThemeName", "").bytes(), ""},
+        {"published as an integer", SettingsProperty(false).integer("Net/ThemeName", 1).bytes(), std::nullopt},
+        {"not published", SettingsProperty(false).integer(kAnimations, 1).bytes(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XSettings::string(c.property, "Net/ThemeName"), c.expected);
+    }
+}
+
 TEST(XSettingsTest, ReadsTheSettingFromTheDisplaysSettingsDaemon) {
     PrivateXServer server(false);
     ASSERT_TRUE(server.isRunning());
