@@ -23,6 +23,7 @@
 #include "platform/base/SingleInstance.h"
 #include "platform/base/TerminationSignals.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopColorScheme.h"
 #include "platform/desktop/DesktopLauncherEntry.h"
 #include "platform/desktop/DictationCommand.h"
 #include "platform/desktop/GlobalInput.h"
@@ -58,6 +59,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <chrono>
+
 #include <unistd.h>
 
 QUELVOX_LOGGING_CATEGORY(lcQuelvoxApp, "QuelvoxApp")
@@ -65,6 +68,9 @@ QUELVOX_LOGGING_CATEGORY(lcQuelvoxApp, "QuelvoxApp")
 namespace {
 // A crashed copy lingers 0.5 s before it exits, a relaunching one only until its event loop ends.
 constexpr int kPreviousProcessWaitMs = 5000;
+// The desktop's portal says whether it is light or dark within milliseconds; one that keeps the window
+// waiting longer than this is not waited for.
+constexpr std::chrono::milliseconds kDesktopSchemeWait{500};
 }  // namespace
 
 int QuelvoxApp::run(int argc, char* argv[]) {
@@ -200,6 +206,8 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     AppUpdaterController::shared();
 
     m_menuBarIconState = std::make_unique<MenuBarIconState>();
+    // The look before any window exists, so that none is drawn in other colours first.
+    Appearance::follow(m_defaults);
     m_onboardingProbes = std::make_unique<StandardOnboardingProbes>();
     const ViewEnvironment environment{
         .transcriptionState = *m_transcriptionState,
@@ -297,7 +305,25 @@ void QuelvoxApp::showMainWindowAtLaunch() {
         qCWarning(lcQuelvoxApp) << "tray only, but this desktop has no tray: showing the window";
         ActivationPolicy::set(ActivationPolicy::Policy::regular);
     }
-    m_mainWindow->show();
+    // Shown once, when start-up has settled: the desktop has said whether it is light or dark (the window
+    // would otherwise change colours right after appearing), and the window has its style and place (a
+    // change of style takes a shown window off the screen and back, and a window manager coming up at
+    // that moment can lose it).
+    DesktopColorScheme& desktop = DesktopColorScheme::shared();
+    if (desktop.isSettled()) {
+        presentMainWindow();
+        return;
+    }
+    connect(&desktop, &DesktopColorScheme::settled, this, &QuelvoxApp::presentMainWindow, Qt::SingleShotConnection);
+    QTimer::singleShot(kDesktopSchemeWait, this, &QuelvoxApp::presentMainWindow);
+}
+
+void QuelvoxApp::presentMainWindow() {
+    if (m_windowPresented) {
+        return;
+    }
+    m_windowPresented = true;
+    WindowManager::shared().configureWindow(m_mainWindow.get());
 }
 
 void QuelvoxApp::wireLaunch() {
@@ -307,10 +333,7 @@ void QuelvoxApp::wireLaunch() {
     m_launchWired = true;
     m_menuBarManager->configure(m_modelContainer.get(), m_transcriptionState.get());
     m_menuBarIconState->bind(m_transcriptionState.get());
-    if (m_mainWindow->isVisible()) {
-        WindowManager::shared().configureWindow(m_mainWindow.get());
-    }
-    Appearance::follow(m_defaults);
+    // The window was styled, placed and the appearance applied before it was first shown.
     CrashRelaunchGuard::install();
     // Every change is already saved when it happens, so quitting need not wait for anything but the
     // clipboard (X11 content dies with its owner, so a clipboard manager gets ours first) and the store:

@@ -59,6 +59,8 @@ public:
 private:
     QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);
     void showMainWindowAtLaunch();
+    // The window's first showing, in its final style, place and colours.
+    void presentMainWindow();
     void wireLaunch();
     void activateMainWindow();
     // The launcher entry and the dictionary service on the session bus.
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<DictionaryServiceProvider> m_dictionaryService;
     std::unique_ptr<DataStoreNoticePresenter> m_storeNotice;  // only when the store did not open as usual
     bool m_launchWired = false;
+    bool m_windowPresented = false;
     // Started by the launcher action that adds the selection to the dictionary: run it once serving.
     bool m_addSelectionAtLaunch = false;
 };

@@ -10,7 +10,8 @@ namespace X11Windows {
 namespace {
 
 struct Connection {
-    Display* display = XOpenDisplay(nullptr);
+    explicit Connection(const char* name = nullptr) : display(XOpenDisplay(name)) {}
+    Display* display;
     ~Connection() {
         if (display != nullptr) {
             XCloseDisplay(display);
@@ -113,6 +114,57 @@ std::vector<std::string> states(unsigned long window) {
         }
     }
     return names;
+}
+
+std::vector<unsigned long> managedWindows(long pid, const char* displayName) {
+    Connection connection(displayName);
+    Display* display = connection.display;
+    std::vector<unsigned long> found;
+    if (display == nullptr) {
+        return found;
+    }
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    for (const unsigned long window : property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned long> owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && static_cast<long>(owner.front()) == pid) {
+            found.push_back(window);
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+bool isViewable(unsigned long window, const char* displayName) {
+    Connection connection(displayName);
+    if (connection.display == nullptr) {
+        return false;
+    }
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    XWindowAttributes attributes{};
+    const bool viewable =
+        XGetWindowAttributes(connection.display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    XSync(connection.display, False);
+    XSetErrorHandler(previous);
+    return viewable;
+}
+
+bool unmapBehindItsBack(unsigned long window, const char* displayName) {
+    Connection connection(displayName);
+    Display* display = connection.display;
+    if (display == nullptr) {
+        return false;
+    }
+    XUnmapWindow(display, window);
+    // What a program sends to withdraw its own window, so that a window manager lets go of it too.
+    XEvent event{};
+    event.xunmap.type = UnmapNotify;
+    event.xunmap.event = DefaultRootWindow(display);
+    event.xunmap.window = window;
+    event.xunmap.from_configure = False;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return true;
 }
 
 }  // namespace X11Windows

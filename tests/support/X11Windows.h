@@ -18,4 +18,13 @@ std::vector<unsigned long> shownOrdinaryWindows(long pid);
 // The window's _NET_WM_STATE atoms by name ("_NET_WM_STATE_SKIP_TASKBAR", …).
 std::vector<std::string> states(unsigned long window);
 
+// On `display` (nullptr: $DISPLAY):
+// The windows the window manager manages (_NET_CLIENT_LIST) that belong to the process `pid`.
+std::vector<unsigned long> managedWindows(long pid, const char* display = nullptr);
+// Whether `window` is on the screen (mapped, and so are the frames around it).
+bool isViewable(unsigned long window, const char* display = nullptr);
+// Takes `window` off the screen behind its program's back, as a window manager that drops it does: the
+// program still counts it as shown. False when the display cannot be opened.
+bool unmapBehindItsBack(unsigned long window, const char* display = nullptr);
+
 }  // namespace X11Windows

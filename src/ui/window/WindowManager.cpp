@@ -11,14 +11,48 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 QUELVOX_LOGGING_CATEGORY(lcWindowManager, "WindowManager")
 
 namespace {
 
 const char* const kIdentifierProperty = "quelvoxWindowIdentifier";
+// When the main window was last shown, in milliseconds of the steady clock.
+const char* const kShownAtProperty = "quelvoxShownAt";
+// How often in a row the window was found lost after being shown, and shown again.
+const char* const kRemapsProperty = "quelvoxRemaps";
+// A window manager that keeps losing the window is not asked forever.
+constexpr int kMaxRemaps = 3;
+// A window just shown is not on screen until the window manager has mapped it, a moment later. One shown
+// longer ago that Qt still counts as shown but that is not on screen was withdrawn behind Qt's back (a
+// window manager that came up while the app started lost it): it must be asked for anew.
+constexpr std::chrono::milliseconds kMapGrace{1500};
+
+constexpr Qt::WindowFlags kMainWindowFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+qint64 steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Shown for Qt, yet not on the screen (X11, where a window manager maps windows; elsewhere Qt knows).
+bool isOffTheScreen(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && !window->isMinimized() && handle != nullptr && !handle->isExposed() &&
+           QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Off the screen, and long enough after it was shown for the window manager to have mapped it.
+bool isLostFromTheScreen(const QWidget* window) {
+    const QVariant shownAt = window->property(kShownAtProperty);
+    return isOffTheScreen(window) && shownAt.isValid() &&
+           steadyMilliseconds() - shownAt.toLongLong() >= kMapGrace.count();
+}
 
 }  // namespace
 
@@ -51,8 +85,11 @@ void WindowManager::configureWindow(QWidget* window) {
         }
     }
 
-    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                           Qt::WindowCloseButtonHint);
+    // New flags make Qt take a shown window off the screen and put it back: done only when they differ,
+    // since a window manager starting at that moment can lose the window in between.
+    if (window->windowFlags() != kMainWindowFlags) {
+        window->setWindowFlags(kMainWindowFlags);
+    }
     window->setAttribute(Qt::WA_DeleteOnClose, false);  // a closed window can be shown again
     window->setWindowTitle(QStringLiteral("Quelvox"));
     placeOnPrimaryScreen(window);
@@ -112,15 +149,47 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (event->type() == QEvent::Show) {
+        window->setProperty(kShownAtProperty, steadyMilliseconds());
+        watchTheMapping(window);
+    }
     if (event->type() == QEvent::WindowActivate) {
         Q_EMIT mainWindowActivated();
     }
     return QObject::eventFilter(watched, event);
 }
 
+void WindowManager::watchTheMapping(QWidget* window) {
+    // A window manager that starts while the window is being shown can drop the request to map it (openbox
+    // 3.6 did, in one start of six): Qt then counts the window as shown while nobody ever sees it. Looked at
+    // once, when it should long be on the screen, and shown afresh when it is not.
+    QTimer::singleShot(kMapGrace, window, [window] {
+        if (window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
+            window->setProperty(kRemapsProperty, 0);
+            return;
+        }
+        if (!isOffTheScreen(window)) {
+            return;
+        }
+        const int remaps = window->property(kRemapsProperty).toInt();
+        if (remaps >= kMaxRemaps) {
+            qCWarning(lcWindowManager) << "the window manager does not show the main window; giving up";
+            return;
+        }
+        window->setProperty(kRemapsProperty, remaps + 1);
+        qCWarning(lcWindowManager) << "the main window never reached the screen: showing it again";
+        window->hide();
+        window->show();
+    });
+}
+
 void WindowManager::showAndActivate(QWidget* window) {
     if (window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    } else if (isLostFromTheScreen(window)) {
+        // show() does nothing for a window Qt counts as shown: hidden first, it is mapped afresh.
+        qCWarning(lcWindowManager) << "the main window is not on the screen although shown: mapping it again";
+        window->hide();
     }
     window->show();
     window->raise();

@@ -58,6 +58,8 @@ protected:
 
 private:
     WindowManager() = default;
+    // Shows the window again if it has not reached the screen a moment after being shown.
+    static void watchTheMapping(QWidget* window);
 
     QPointer<QWidget> m_mainWindow;
 };
