@@ -94,25 +94,16 @@ AboutView::Links AboutView::Links::fromBundle() {
 AboutView::AboutView(QWidget* parent) : AboutView(Links::fromBundle(), Clock::system(), parent) {}
 
 AboutView::AboutView(Links links, Clock& clock, QWidget* parent)
-    : QScrollArea(parent), m_links(std::move(links)), m_clock(clock) {
+    : QWidget(parent), m_links(std::move(links)), m_clock(clock) {
     setObjectName(QStringLiteral("about"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto* content = new QWidget;
-    content->setMinimumWidth(kMinimumWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    setMinimumWidth(kMinimumWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);  // the settings page insets its tabs
     column->setSpacing(24);
     column->addWidget(makeHeader());
     column->addWidget(makeLinks());
     column->addWidget(makeAcknowledgments());
     column->addStretch();
-    setWidget(content);
-    viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
 }
 
 QString AboutView::versionLine() {
@@ -221,7 +212,7 @@ QWidget* AboutView::makeAcknowledgments() {
 }
 
 QList<AboutLinkRow*> AboutView::linkRows() const {
-    return widget()->findChildren<AboutLinkRow*>();
+    return findChildren<AboutLinkRow*>();
 }
 
 void AboutView::setShowFeedback(bool show) {

@@ -4,15 +4,18 @@
 #include "updates/FeedbackPopover.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QString>
+#include <QWidget>
 
 class AboutLinkRow;
 
 // The settings' About tab: the application's icon, name, version and tagline, links to the website,
 // the support address and the privacy page, the feedback form, and the software Quelvox is built on.
 // A link whose address the build lacks is left out. Main thread only.
-class AboutView : public QScrollArea {
+//
+// It scrolls with the settings page that holds it: a scroll area of its own inside the page's would get
+// only the height the page's viewport leaves it and cut the pane short.
+class AboutView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool showFeedback READ showFeedback WRITE setShowFeedback NOTIFY showFeedbackChanged)
 

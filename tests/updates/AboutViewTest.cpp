@@ -10,12 +10,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 // The About pane as a user reads and clicks it: the version, the links the build has addresses for
-// and where they lead, the feedback form beside its row, and a pane that scrolls rather than shrinks.
+// and where they lead, and the feedback form beside its row.
 
 namespace {
 
@@ -141,19 +140,6 @@ TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
         const QWidget* card = about.linkRows().front()->parentWidget();
         EXPECT_EQ(card->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size(), c.titles.size() - 1);
     }
-}
-
-TEST_F(AboutViewTest, ANarrowOrShortWindowScrollsThePaneInsteadOfSqueezingIt) {
-    AboutView about(kAllLinks, m_clock);
-    about.resize(400, 300);
-    about.show();
-    EXPECT_GE(about.widget()->width(), AboutView::kMinimumWidth);
-    EXPECT_GT(about.horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(about.verticalScrollBar()->maximum(), 0);
-
-    about.resize(900, 2000);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(about.widget()->width(), about.viewport()->width()) << "as wide as the space allows";
 }
 
 TEST_F(AboutViewTest, TheFeedbackRowOpensAFreshFormBesideItThatClosesAfterTheThanks) {

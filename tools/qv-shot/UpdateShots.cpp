@@ -72,7 +72,13 @@ QWidget* aboutPane(ShotEnvironment& env, bool everyLink) {
     const AboutView::Links links =
         everyLink ? AboutView::Links{QStringLiteral("https://quelvox.example"), QStringLiteral("help@quelvox.example")}
                   : AboutView::Links::fromBundle();
-    return new AboutView(links, env.clock());
+    // Inset as the settings page insets its tabs.
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new AboutView(links, env.clock()));
+    column->addStretch(1);
+    return page;
 }
 
 QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state) {

@@ -23,6 +23,7 @@
 #include "ui/settings/SettingsToggleRow.h"
 #include "ui/settings/TranscriptionPromptSection.h"
 #include "ui/window/MenuBarManager.h"
+#include "updates/AboutView.h"
 #include "updates/CheckForUpdatesView.h"
 
 #include <QCheckBox>
@@ -768,6 +769,36 @@ TEST_F(SettingsViewTest, ReRunBringsBackTheSetupGuide) {
     rerun->click();
     EXPECT_FALSE(defaults().boolValue(SettingsKeys::hasCompletedOnboarding, true));
     EXPECT_NE(window.onboardingView(), nullptr);
+}
+
+// The About tab scrolls with the page: all of it down to the last acknowledgement can be brought into
+// view, however short the window, and nothing inside it scrolls on its own.
+TEST_F(SettingsViewTest, TheWholeAboutPaneScrollsIntoViewWithThePage) {
+    SettingsView& page = openPage(SettingsTab::about);
+    page.resize(760, 420);
+    QCoreApplication::processEvents();
+    auto* about = find<AboutView>(QStringLiteral("about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->findChildren<QScrollArea*>().isEmpty());
+    auto* scroll = find<QScrollArea>(QStringLiteral("settingsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+
+    QWidget* last = nullptr;
+    for (TextLabel* label : about->findChildren<TextLabel*>()) {
+        if (label->text() == QStringLiteral("Automatic software updates")) {
+            last = label;
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << "the last row lies at " << shown.y() << ".." << shown.bottom() << " of a viewport "
+        << scroll->viewport()->height() << " high";
+    EXPECT_GT(last->height(), 0);
 }
 
 }  // namespace
