@@ -150,9 +150,11 @@ QList<TranscriptionModel> buildCatalogue() {
     systemEngine.name = QStringLiteral("apple-speech");
     // Texts name the Linux counterparts of macOS-only things; the stored name stays "apple-speech".
     systemEngine.displayName = QStringLiteral("System Speech");
+    // Said of the engine this system really has (pocketsphinx, US English): instant and offline, but well
+    // behind the Whisper models in accuracy.
     systemEngine.description = QStringLiteral(
-        "Instant results, great accuracy, no download needed. May be less polished with punctuation and filler "
-        "pauses compared to Whisper models.");
+        "Instant results, no download needed, English only. Less accurate than the Whisper models, and less "
+        "polished with punctuation and filler pauses.");
     systemEngine.isMultilingualModel = true;
     systemEngine.supportedLanguages = getLanguageDictionary(true, ModelProvider::nativeApple);
 

@@ -44,7 +44,9 @@ QWidget* busyPage(ShotEnvironment& env) {
     file.close();
     state.loadAvailableModels();
     state.refreshAllAvailableModels();
-    if (const std::optional<TranscriptionModel> model = catalogueModel(lite)) {
+    // After the guard switched from Whisper Large to System Speech: the notice, System Speech in use,
+    // Whisper Lite on disk and Whisper Fast on its way.
+    if (const std::optional<TranscriptionModel> model = catalogueModel(QStringLiteral("apple-speech"))) {
         state.setDefaultTranscriptionModel(*model);
     }
     UserDefaults& defaults = env.defaults();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-DownloadProgressFigures DownloadProgressFigures::compute(const QString& modelName,
+DownloadProgressFigures DownloadProgressFigures::compute(const QString& modelName, const QString& displayName,
                                                          const QMap<QString, double>& downloadProgress,
                                                          bool hasEncoderPart) {
     const QString mainKey = modelName + QStringLiteral("_main");
@@ -15,7 +15,7 @@ DownloadProgressFigures DownloadProgressFigures::compute(const QString& modelNam
     // A hair above the product so that 0.29 × 100 = 28.999… still counts as 29; 0.999 stays 99.
     figures.percent = static_cast<int>(std::floor(figures.total * 100 + 1e-9));
     figures.phase = hasEncoderPart && downloadProgress.contains(encoderKey)
-                        ? QStringLiteral("Downloading Core ML Model for ") + modelName
-                        : QStringLiteral("Downloading ") + modelName + QStringLiteral(" Model");
+                        ? QStringLiteral("Downloading Core ML Model for ") + displayName
+                        : QStringLiteral("Downloading ") + displayName + QStringLiteral(" Model");
     return figures;
 }

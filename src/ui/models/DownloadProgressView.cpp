@@ -8,9 +8,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-DownloadProgressView::DownloadProgressView(const QString& modelName, bool hasEncoderPart,
+DownloadProgressView::DownloadProgressView(const QString& modelName, const QString& displayName, bool hasEncoderPart,
                                            std::function<void()> onCancel, QWidget* parent)
-    : QWidget(parent), m_modelName(modelName), m_hasEncoderPart(hasEncoderPart) {
+    : QWidget(parent), m_modelName(modelName), m_displayName(displayName), m_hasEncoderPart(hasEncoderPart) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(8);
@@ -44,7 +44,7 @@ DownloadProgressView::DownloadProgressView(const QString& modelName, bool hasEnc
 }
 
 void DownloadProgressView::setDownloadProgress(const QMap<QString, double>& downloadProgress) {
-    m_figures = DownloadProgressFigures::compute(m_modelName, downloadProgress, m_hasEncoderPart);
+    m_figures = DownloadProgressFigures::compute(m_modelName, m_displayName, downloadProgress, m_hasEncoderPart);
     m_phase->setText(m_figures.phase);
     m_percent->setText(QString::number(m_figures.percent) + QLatin1Char('%'));
     m_track->setValue(m_figures.total);

@@ -18,8 +18,8 @@ class DownloadProgressView : public QWidget {
     Q_OBJECT
 
 public:
-    DownloadProgressView(const QString& modelName, bool hasEncoderPart, std::function<void()> onCancel,
-                         QWidget* parent = nullptr);
+    DownloadProgressView(const QString& modelName, const QString& displayName, bool hasEncoderPart,
+                         std::function<void()> onCancel, QWidget* parent = nullptr);
 
     void setDownloadProgress(const QMap<QString, double>& downloadProgress);
 
@@ -32,6 +32,7 @@ public:
 
 private:
     QString m_modelName;
+    QString m_displayName;
     bool m_hasEncoderPart;
     DownloadProgressFigures m_figures;
     TextLabel* m_phase;

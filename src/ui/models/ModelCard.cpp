@@ -4,7 +4,6 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
-#include "ui/models/BusySpinner.h"
 #include "ui/models/CurrentModelStrip.h"
 #include "ui/models/DownloadProgressView.h"
 #include "ui/models/ModelBadge.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr int kPadding = 16;
-constexpr int kSpinnerDiameter = 13;  // the small spinner at four fifths
 
 // A row of a symbol and a text, 10 pixels each, in one colour: a warning or the first-load notice.
 QWidget* noticeRow(const QString& symbol, const QString& text, SymbolView** symbolOut, TextLabel** textOut,
@@ -118,8 +116,6 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
                         TextStyles::systemFont(11, QFont::Medium), ModelButton::Style::bordered, std::nullopt, this);
     m_fileManager->setToolTip(QStringLiteral("Show in file manager"));
     actions->addWidget(m_fileManager, 0, Qt::AlignTop);
-    m_spinner = new BusySpinner(kSpinnerDiameter, this);
-    actions->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_select = new ModelButton(QStringLiteral("Select"), QStringLiteral("checkmark.circle"),
                                TextStyles::systemFont(12, QFont::Medium), ModelButton::Style::prominent,
                                ModelPageColor::blue, this);
@@ -199,7 +195,8 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
                   &m_firstLoadSymbol, &m_firstLoadText, this);
     column->addWidget(m_firstLoadNotice);
 
-    m_progress = new DownloadProgressView(m_inputs.model.name(), m_hasEncoderPart, m_actions.onCancelDownload, this);
+    m_progress = new DownloadProgressView(m_inputs.model.name(), m_inputs.model.displayName(), m_hasEncoderPart,
+                                          m_actions.onCancelDownload, this);
     column->addWidget(m_progress);
 
     m_strip = new CurrentModelStrip(this);
@@ -223,7 +220,6 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
         m_badge->setBadge(content.badge->text, content.badge->color);
     }
     m_fileManager->setVisible(content.fileManagerButton);
-    m_spinner->setVisible(content.mainControl == ModelCardContent::MainControl::spinner);
     m_select->setVisible(content.selectButton);
     m_delete->setVisible(content.deleteButton);
     m_download->setVisible(content.mainControl == ModelCardContent::MainControl::download);
@@ -295,9 +291,6 @@ ModelButton* ModelCard::deleteButton() const {
 }
 ModelButton* ModelCard::fileManagerButton() const {
     return m_fileManager->isVisibleTo(this) ? m_fileManager : nullptr;
-}
-BusySpinner* ModelCard::spinner() const {
-    return m_spinner->isVisibleTo(this) ? m_spinner : nullptr;
 }
 DownloadProgressView* ModelCard::progressView() const {
     return m_progress->isVisibleTo(this) ? m_progress : nullptr;

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class BusySpinner;
 class ModelBadge;
 class CurrentModelStrip;
 class DownloadProgressView;
@@ -47,7 +46,6 @@ public:
     ModelButton* selectButton() const;
     ModelButton* deleteButton() const;
     ModelButton* fileManagerButton() const;
-    BusySpinner* spinner() const;
     DownloadProgressView* progressView() const;
     ModelBadge* badge() const;
     ModelBadge* activePill() const;
@@ -86,7 +84,6 @@ private:
     ModelBadge* m_activePill = nullptr;
     ModelBadge* m_badge = nullptr;
     ModelButton* m_fileManager = nullptr;
-    BusySpinner* m_spinner = nullptr;
     ModelButton* m_select = nullptr;
     ModelButton* m_delete = nullptr;
     ModelButton* m_download = nullptr;

@@ -40,13 +40,17 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
     content.fileManagerButton = inputs.isDownloaded && inputs.canShowInFileManager;
 
     const bool needsMoreRAM = inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::requiresMoreRAM;
+    // The model in use whose file is not (or no longer) on disk: dictation cannot use it until it is
+    // downloaded, whatever the ranking says of it.
+    const bool currentButMissing = inputs.isCurrentModel && !inputs.isDownloaded && !inputs.isDownloading &&
+                                   inputs.model.asLocalModel() != nullptr;
     if (inputs.isDownloading) {
-        content.mainControl = MainControl::spinner;
+        content.mainControl = MainControl::none;
     } else if (inputs.isDownloaded) {
         content.mainControl = MainControl::selectAndDelete;
         content.selectButton = !inputs.isCurrentModel;
         content.deleteButton = inputs.canDelete;
-    } else if (needsMoreRAM) {
+    } else if (needsMoreRAM && !currentButMissing) {
         content.mainControl = MainControl::none;
     } else if (inputs.canDownload) {
         content.mainControl = MainControl::download;
@@ -61,9 +65,16 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
                          local->speed > 0.6 ? ModelPageColor::green : ModelPageColor::yellow};
         content.accuracy = {local->accuracy, wholePercent(local->accuracy),
                             local->accuracy > 0.9 ? ModelPageColor::cyan : ModelPageColor::blue};
-        if (needsMoreRAM) {
+        if (currentButMissing && inputs.canDownload) {
+            content.warning = Warning{QStringLiteral("arrow.down.circle"),
+                                      QStringLiteral("Not downloaded yet - download it to dictate with this model"),
+                                      ModelPageColor::orange};
+        } else if (needsMoreRAM) {
+            // The rule is the model's share of the memory, not whether it fits at all: "needs 3.9 GB, your
+            // computer has 15 GB" alone reads as plenty.
             content.warning = Warning{QStringLiteral("exclamationmark.triangle.fill"),
-                                      QStringLiteral("This model needs %1 GB RAM - your computer has %2 GB")
+                                      QStringLiteral("This model needs %1 GB RAM - more than a quarter of your "
+                                                     "computer's %2 GB")
                                           .arg(QString::asprintf("%.1f", local->ramUsage))
                                           .arg(static_cast<qlonglong>(inputs.totalRAMGB)),
                                       ModelPageColor::red};

@@ -45,8 +45,7 @@ struct ModelCardContent {
     };
 
     enum class MainControl {
-        none,
-        spinner,
+        none,             // also while downloading: the progress row under the card shows it, with its Cancel
         selectAndDelete,  // Select unless current, then Delete when allowed
         download,
         select,

@@ -126,6 +126,7 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, [this] {
         refreshInfoBar();
         refreshCards();
+        refreshNotice();
     });
     connect(&m_environment.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == PerformanceGuardKeys::previousModelName || key == PerformanceGuardKeys::switchElapsedSeconds ||
@@ -195,8 +196,9 @@ void ModelManagementView::rebuildSystemSection() {
         m_systemSection->addWidget(m_systemHeader);
     }
     if (installed) {
+        // Not "accurate": the engine here (pocketsphinx) is well behind the whisper models.
         m_systemHeader->setHeader(QStringLiteral("System Speech"),
-                                  QStringLiteral("Native Linux transcription - fast, accurate, no download"),
+                                  QStringLiteral("Native Linux transcription - fast, offline, no download"),
                                   QStringLiteral("Available"), ModelPageColor::green);
     } else {
         m_systemHeader->setHeader(QStringLiteral("System Speech"),
@@ -305,8 +307,8 @@ void ModelManagementView::refreshNotice() {
         defaults.contains(PerformanceGuardKeys::previousModelName)
             ? std::optional<QString>(defaults.string(PerformanceGuardKeys::previousModelName))
             : std::nullopt;
-    const std::optional<TranscriptionModel> previous =
-        ModelPageFigures::autoSwitchedFromModel(storedName, state.allAvailableModels());
+    const std::optional<TranscriptionModel> previous = ModelPageFigures::autoSwitchedFromModel(
+        storedName, state.allAvailableModels(), state.currentTranscriptionModel());
     QString message;
     if (previous) {
         message = ModelPageFigures::autoSwitchMessage(

@@ -32,8 +32,9 @@ QString machineLine(double totalRAMGB, int cpuCoreCount) {
 }
 
 std::optional<TranscriptionModel> autoSwitchedFromModel(const std::optional<QString>& storedName,
-                                                        const QList<TranscriptionModel>& models) {
-    if (!storedName) {
+                                                        const QList<TranscriptionModel>& models,
+                                                        const std::optional<TranscriptionModel>& current) {
+    if (!storedName || (current && current->provider() == ModelProvider::local)) {
         return std::nullopt;
     }
     for (const TranscriptionModel& model : models) {

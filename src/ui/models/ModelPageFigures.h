@@ -30,9 +30,12 @@ QString chipName(const QString& measured);
 // "<whole GiB> GB · <cores> cores".
 QString machineLine(double totalRAMGB, int cpuCoreCount);
 
-// The model the guard switched away from, when the stored name names one of `models`.
+// The model the guard switched away from, when the stored name names one of `models` and dictation has
+// not gone back to a whisper model since (`current`): a notice of the switch to the system engine above a
+// whisper model in use would say the opposite of the page.
 std::optional<TranscriptionModel> autoSwitchedFromModel(const std::optional<QString>& storedName,
-                                                        const QList<TranscriptionModel>& models);
+                                                        const QList<TranscriptionModel>& models,
+                                                        const std::optional<TranscriptionModel>& current);
 // The notice's message: the switch, the reason (elapsed above 0), the date (when stored) and the advice.
 QString autoSwitchMessage(const QString& previousDisplayName, double elapsedSeconds,
                           const std::optional<QDateTime>& date, const QLocale& locale = QLocale());

@@ -13,7 +13,6 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/models/AutoSwitchNotice.h"
-#include "ui/models/BusySpinner.h"
 #include "ui/models/DownloadProgressView.h"
 #include "ui/models/ModelBadge.h"
 #include "ui/models/ModelButton.h"
@@ -290,6 +289,7 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
 }
 
 TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
+    state().setDefaultTranscriptionModel(catalogue(kSystem));  // where the guard's switch leaves dictation
     ModelManagementView& page = open();
     EXPECT_EQ(page.notice(), nullptr);
 
@@ -319,6 +319,15 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     // Anyone else re-arming the guard takes the notice away.
     state().performanceGuard().rearm();
     EXPECT_EQ(page.notice(), nullptr);
+
+    // So does dictation back on a whisper model, even where the stored switch outlived it: "Switched to
+    // System Speech" above "Currently Using Whisper Lite" would contradict itself.
+    storeSwitch(kLarge, 7.5);
+    ASSERT_NE(page.notice(), nullptr);
+    state().setDefaultTranscriptionModel(catalogue(kLite));
+    EXPECT_EQ(page.notice(), nullptr);
+    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    EXPECT_NE(page.notice(), nullptr);
 }
 
 TEST_F(ModelManagementViewTest, SwitchNoticeAnswers) {
@@ -350,7 +359,7 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
     EXPECT_EQ(page.systemSpeechHeader()->badge()->text(), QStringLiteral("Available"));
     EXPECT_EQ(page.systemSpeechHeader()->badge()->color(), ModelPageColor::green);
     EXPECT_EQ(page.systemSpeechHeader()->subtitle(),
-              QStringLiteral("Native Linux transcription - fast, accurate, no download"));
+              QStringLiteral("Native Linux transcription - fast, offline, no download"));
     EXPECT_EQ(page.systemSpeechBanner(), nullptr);
     ModelCard* card = page.systemSpeechCard();
     ASSERT_NE(card, nullptr);
@@ -474,18 +483,16 @@ TEST_F(ModelManagementViewTest, DownloadFromTheCardShowsItsProgressAndCanBeCance
     ModelManagementView& page = open();
     click(page.cardFor(kLite)->downloadButton());
     ModelCard* lite = page.cardFor(kLite);
-    ASSERT_NE(lite->spinner(), nullptr) << "busy from the click on";
-    EXPECT_TRUE(lite->spinner()->isSpinning());
+    ASSERT_NE(lite->progressView(), nullptr) << "busy from the click on";
     EXPECT_EQ(lite->downloadButton(), nullptr);
     ASSERT_TRUE(eventually([&] { return lite->progressView() && lite->progressView()->figures().percent > 0; }));
-    EXPECT_EQ(lite->progressView()->phaseText(), QStringLiteral("Downloading ") + kLite + QStringLiteral(" Model"));
+    EXPECT_EQ(lite->progressView()->phaseText(), QStringLiteral("Downloading Whisper Lite Model"));
     EXPECT_TRUE(lite->progressView()->percentText().endsWith(QLatin1Char('%')));
     EXPECT_EQ(lite->progressView()->cancelButton()->toolTip(), QStringLiteral("Cancel download"));
 
     click(lite->progressView()->cancelButton());
     ASSERT_TRUE(eventually([&] { return lite->downloadButton() != nullptr; }));
     EXPECT_EQ(lite->progressView(), nullptr);
-    EXPECT_EQ(lite->spinner(), nullptr);
     EXPECT_EQ(note(), QString()) << "a cancel is no failure";
     EXPECT_TRUE(state().availableModels().isEmpty());
     server.release();

@@ -92,13 +92,21 @@ TEST(ModelPageFiguresTest, SwitchNoticeNamesTheModelTheReasonAndTheDate) {
     }
 }
 
-TEST(ModelPageFiguresTest, ThePreviousModelIsFoundByItsExactName) {
+TEST(ModelPageFiguresTest, ThePreviousModelIsFoundByItsExactNameWhileNoWhisperModelIsInUse) {
     const QList<TranscriptionModel> models = PredefinedModels::predefinedModels();
-    EXPECT_EQ(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("ggml-large-v3"), models)->displayName(),
+    const std::optional<TranscriptionModel> system = models.front();
+    ASSERT_EQ(system->name(), QStringLiteral("apple-speech"));
+    EXPECT_EQ(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("ggml-large-v3"), models, system)->displayName(),
               QStringLiteral("Whisper Large"));
-    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("GGML-large-v3"), models));
-    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("my-imported-model"), models));
-    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(std::nullopt, models));
+    EXPECT_TRUE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("ggml-large-v3"), models, std::nullopt));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("GGML-large-v3"), models, system));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("my-imported-model"), models, system));
+    EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(std::nullopt, models, system));
+    // Back on a whisper model (the stored switch outlived it): no notice of a switch away from whisper.
+    for (const TranscriptionModel& local : models.mid(1)) {
+        EXPECT_FALSE(ModelPageFigures::autoSwitchedFromModel(QStringLiteral("ggml-large-v3"), models, local))
+            << local.name().toStdString();
+    }
 }
 
 TEST(ModelPageFiguresTest, LocalListIsTheCatalogueWhisperModelsByMemoryNeed) {
@@ -140,8 +148,9 @@ TEST(ModelPageFiguresTest, CardStatesMatchNamesExactly) {
 
 TEST(ModelPageFiguresTest, DownloadFiguresSplitTheBarWhenThereIsAnEncoderPart) {
     const QString fast = QStringLiteral("ggml-large-v3-turbo");
-    const QString plain = QStringLiteral("Downloading ggml-large-v3-turbo Model");
-    const QString encoder = QStringLiteral("Downloading Core ML Model for ggml-large-v3-turbo");
+    // The user's name of the model, never the file name its progress is filed under.
+    const QString plain = QStringLiteral("Downloading Whisper Fast Model");
+    const QString encoder = QStringLiteral("Downloading Core ML Model for Whisper Fast");
     const struct {
         QMap<QString, double> progress;
         bool hasEncoderPart;
@@ -160,7 +169,8 @@ TEST(ModelPageFiguresTest, DownloadFiguresSplitTheBarWhenThereIsAnEncoderPart) {
         {{{fast + "_main", 1.0}}, false, 1.0, 100, plain},
     };
     for (const auto& c : cases) {
-        const DownloadProgressFigures figures = DownloadProgressFigures::compute(fast, c.progress, c.hasEncoderPart);
+        const DownloadProgressFigures figures =
+            DownloadProgressFigures::compute(fast, QStringLiteral("Whisper Fast"), c.progress, c.hasEncoderPart);
         EXPECT_DOUBLE_EQ(figures.total, c.total);
         EXPECT_EQ(figures.percent, c.percent) << c.total;
         EXPECT_EQ(figures.phase, c.phase);
@@ -208,6 +218,19 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
          false,
          "Low RAM",
          false},
+        {"current but its file gone, even too big: Download, since dictation waits for it",
+         {.model = large,
+          .isCurrentModel = true,
+          .ranking = ranking(ModelRecommendation::requiresMoreRAM),
+          .canDownload = true,
+          .canDelete = true,
+          .canShowInFileManager = true},
+         Main::download,
+         false,
+         false,
+         false,
+         std::nullopt,
+         true},
         {"not downloaded, good choice: Download, no badge",
          {.model = large, .ranking = ranking(ModelRecommendation::goodChoice), .canDownload = true},
          Main::download,
@@ -216,13 +239,13 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
          false,
          std::nullopt,
          false},
-        {"downloading with the file present: spinner and File Manager",
+        {"downloading with the file present: File Manager, the progress row shows the rest",
          {.model = large,
           .isDownloaded = true,
           .isDownloading = true,
           .ranking = ranking(ModelRecommendation::greatChoice),
           .canShowInFileManager = true},
-         Main::spinner,
+         Main::none,
          false,
          false,
          true,
@@ -269,12 +292,20 @@ TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
         return content.warning ? content.warning->text : QString();
     };
     EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 8.0),
-              QStringLiteral("This model needs 3.9 GB RAM - your computer has 8 GB"));
+              QStringLiteral("This model needs 3.9 GB RAM - more than a quarter of your computer's 8 GB"));
     EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 15.9),
-              QStringLiteral("This model needs 3.9 GB RAM - your computer has 15 GB"));
+              QStringLiteral("This model needs 3.9 GB RAM - more than a quarter of your computer's 15 GB"));
     EXPECT_EQ(warningFor(ModelRanking{2, ModelRecommendation::maySlow}, 16),
               QStringLiteral("May run slowly on your computer - consider a smaller model for best performance"));
     EXPECT_EQ(warningFor(ModelRanking{1, ModelRecommendation::bestMatch}, 64), QString());
+    const ModelCardContent missing =
+        ModelCardContent::compute({.model = model,
+                                   .isCurrentModel = true,
+                                   .ranking = ModelRanking{3, ModelRecommendation::requiresMoreRAM},
+                                   .canDownload = true,
+                                   .totalRAMGB = 8.0});
+    ASSERT_TRUE(missing.warning);
+    EXPECT_EQ(missing.warning->text, QStringLiteral("Not downloaded yet - download it to dictate with this model"));
     EXPECT_EQ(warningFor(std::nullopt, 64), QString());
 
     const struct {
