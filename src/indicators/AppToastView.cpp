@@ -79,7 +79,12 @@ double AppToastView::symbolSide() const {
 }
 
 double AppToastView::textWidth() const {
-    return kSize.width() - 2 * kPaddingX - symbolSide() - kSpacing;
+    // The panel's own width as laid out: text wrapped for a wider place would run out of a narrower panel.
+    return std::max(0.0, placeRect().width() - 2 * kPaddingX - symbolSide() - kSpacing);
+}
+
+QSize AppToastView::sizeHint() const {
+    return kWindowSize;
 }
 
 QRectF AppToastView::placeRect() const {

@@ -32,6 +32,9 @@ public:
         QString symbol;
         QColor color;
     };
+    // The window's size: the place and the shadow's margin around it.
+    QSize sizeHint() const override;
+
     static Look look(NotificationType type);
 
     // The message as drawn: wrapped at word boundaries, at most two lines, the second cut with an

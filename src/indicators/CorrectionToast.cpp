@@ -58,7 +58,16 @@ void CorrectionToast::showApproval(const QString& message, std::function<void()>
     auto* panel = new PanelWindow(PanelWindow::Role::question);
     panel->setObjectName(QStringLiteral("correctionToast"));
     panel->setWindowTitle(QStringLiteral("Quelvox"));
-    panel->setGeometry(panelFrame(settings()));
+    // As wide as the question needs (both words of a correction must show), within the screen.
+    const ScreenLayout layout = ScreenLayout::current();
+    const QRect recorder = MiniRecorderPanel::recorderRect(settings(), layout);
+    const ScreenGeometry* screen = layout.firstIntersecting(recorder);
+    if (screen == nullptr) {
+        screen = layout.primaryOrFirst();
+    }
+    const int room = screen != nullptr ? screen->available.width() - 2 * ToastPlacement::kMargin : 0;
+    const QSize size = CorrectionToastView::sizeFor(message, room > 0 ? room : CorrectionToastView::kMaxWidth);
+    panel->setGeometry(panelFrame(settings(), layout, size));
     auto* view = new CorrectionToastView(message, panel);
     view->setGeometry(panel->rect());
     QPainterPath outline;
@@ -123,8 +132,8 @@ CorrectionToastView* CorrectionToast::view() {
     return state().view.data();
 }
 
-QRect CorrectionToast::panelFrame(const UserDefaults& settings, const ScreenLayout& layout) {
-    return ToastPlacement::frame(kSize, MiniRecorderPanel::recorderRect(settings, layout), layout);
+QRect CorrectionToast::panelFrame(const UserDefaults& settings, const ScreenLayout& layout, QSize size) {
+    return ToastPlacement::frame(size, MiniRecorderPanel::recorderRect(settings, layout), layout);
 }
 
 void CorrectionToast::useClock(Clock* clock) {

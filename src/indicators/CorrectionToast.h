@@ -11,8 +11,8 @@ class CorrectionToastView;
 class PanelWindow;
 class UserDefaults;
 
-// A one-line yes/no question in a small capsule above the floating recorder that does not take the
-// focus from the application being typed in. Exactly one of its two actions runs for every question
+// A short yes/no question in a small capsule above the floating recorder that does not take the focus
+// from the application being typed in. Exactly one of its two actions runs for every question
 // shown: "Yes" runs onAccept; "No", 30 s without an answer, a newer question or dismiss() run onDismiss.
 // Shared state on the main thread, no instances.
 class CorrectionToast {
@@ -32,9 +32,10 @@ public:
     // The question on screen and its content (tests).
     static PanelWindow* panel();
     static CorrectionToastView* view();
-    // Above the floating recorder's saved or default place, kept on screen like the toast: below the
-    // recorder when there is no room above, and 8 inside the visible area.
-    static QRect panelFrame(const UserDefaults& defaults, const ScreenLayout& layout = ScreenLayout::current());
+    // A question of `size` above the floating recorder's saved or default place, kept on screen like the
+    // toast: below the recorder when there is no room above, and 8 inside the visible area.
+    static QRect panelFrame(const UserDefaults& defaults, const ScreenLayout& layout = ScreenLayout::current(),
+                            QSize size = kSize);
 
     static void useClock(Clock* clock);
     static void useDefaults(UserDefaults* defaults);

@@ -1,5 +1,6 @@
 #include "indicators/CorrectionToastView.h"
 
+#include "indicators/AppToastView.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,21 +50,51 @@ CorrectionToastView::CorrectionToastView(const QString& message, QWidget* parent
     : QWidget(parent), m_message(message) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    resize(kSize);
+    resize(sizeFor(message));
 }
 
-QSizeF CorrectionToastView::buttonSize(const QString& label) const {
+QSize CorrectionToastView::sizeFor(const QString& message, int maxWidth) {
+    const int widest = std::max(kSize.width(), std::min(kMaxWidth, maxWidth));
+    const double oneLine = std::ceil(chromeWidth() + QFontMetricsF(messageFont()).horizontalAdvance(message));
+    if (oneLine <= widest) {
+        return {std::max(kSize.width(), static_cast<int>(oneLine)), kSize.height()};
+    }
+    // The window keeps the margin a one-line question has above and below its row.
+    const double margin = kSize.height() - rowHeight(1);
+    return {widest, static_cast<int>(std::ceil(rowHeight(kMaxLines) + margin))};
+}
+
+QSizeF CorrectionToastView::buttonSize(const QString& label) {
     const QFontMetricsF metrics(buttonFont());
     return {metrics.horizontalAdvance(label) + 2 * kButtonPaddingX, metrics.height() + 2 * kButtonPaddingY};
 }
 
-double CorrectionToastView::rowHeight() const {
-    const double content = std::max({buttonSize(kYes).height(), QFontMetricsF(messageFont()).height(), symbolSide()});
+double CorrectionToastView::rowHeight(int lines) {
+    const QFontMetricsF metrics(messageFont());
+    const double text = metrics.height() + (std::max(1, lines) - 1) * metrics.lineSpacing();
+    const double content = std::max({buttonSize(kYes).height(), text, symbolSide()});
     return content + 2 * kPaddingY;
 }
 
+double CorrectionToastView::chromeWidth() {
+    return messageLeft() + 2 * kSpacing + kMinimumGap + buttonSize(kYes).width() + kSpacing + buttonSize(kNo).width() +
+           kPaddingX;
+}
+
 QRectF CorrectionToastView::backgroundRect() const {
-    return {0, (height() - rowHeight()) / 2.0, static_cast<double>(width()), rowHeight()};
+    const double row = rowHeight(static_cast<int>(shownLines().size()));
+    return {0, (height() - row) / 2.0, static_cast<double>(width()), row};
+}
+
+QStringList CorrectionToastView::shownLines() const {
+    // The buttons keep their size; the question takes what is left, keeping at least the gap before them.
+    const double available = std::max(0.0, width() - chromeWidth());
+    if (QFontMetricsF(messageFont()).horizontalAdvance(m_message) <= available) {
+        return {m_message};
+    }
+    // Two lines only where the window is tall enough for them (sizeFor() makes it so).
+    const int lines = height() >= rowHeight(kMaxLines) ? kMaxLines : 1;
+    return AppToastView::wrap(m_message, messageFont(), available, lines);
 }
 
 QRectF CorrectionToastView::noRect() const {
@@ -77,14 +109,8 @@ QRectF CorrectionToastView::yesRect() const {
     return {no.left() - kSpacing - size.width(), no.center().y() - size.height() / 2, size.width(), size.height()};
 }
 
-double CorrectionToastView::messageLeft() const {
+double CorrectionToastView::messageLeft() {
     return kPaddingX + symbolSide() + kSpacing;
-}
-
-QString CorrectionToastView::shownMessage() const {
-    // The buttons keep their size; the question gives way, keeping at least the gap before them.
-    const double available = yesRect().left() - 2 * kSpacing - kMinimumGap - messageLeft();
-    return QFontMetricsF(messageFont()).elidedText(m_message, Qt::ElideRight, std::max(0.0, available));
 }
 
 CorrectionToastView::Button CorrectionToastView::buttonAt(const QPointF& point) const {
@@ -133,8 +159,14 @@ void CorrectionToastView::paintEvent(QPaintEvent*) {
     const QFontMetricsF messageMetrics(messageFont());
     painter.setFont(messageFont());
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(messageLeft(), row.center().y() - messageMetrics.height() / 2 + messageMetrics.ascent()),
-                     shownMessage());
+    const QStringList lines = shownLines();
+    const double textHeight =
+        messageMetrics.height() + static_cast<double>(lines.size() - 1) * messageMetrics.lineSpacing();
+    double baseline = row.center().y() - textHeight / 2 + messageMetrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(messageLeft(), baseline), line);
+        baseline += messageMetrics.lineSpacing();
+    }
 
     const auto drawButton = [&painter](const QRectF& rect, const QString& label, const QColor& colour, double opacity) {
         QColor fill = colour;
@@ -150,7 +182,7 @@ void CorrectionToastView::paintEvent(QPaintEvent*) {
 
 QImage CorrectionToastView::renderPreview(const QString& message, double scale) {
     CorrectionToastView view(message);
-    QImage image(kSize * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     view.QWidget::render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

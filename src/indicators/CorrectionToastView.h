@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
-// The correction question's content: a checked-text symbol, the one-line question, and "Yes" and "No"
-// capsule buttons on a dark capsule, centred vertically in the 320 × 38 window. The buttons are drawn
-// here and answer a click that starts and ends on them; nothing here takes the keyboard focus.
+// The correction question's content: a checked-text symbol, the question, and "Yes" and "No" capsule
+// buttons on a dark capsule, centred vertically in its window. The question is what the user answers, so it
+// is shown whole wherever it can be: the window is 320 × 38 for a short one, as wide as its line needs up to
+// kMaxWidth for a longer one, and two lines high past that; only a question longer still is cut at the end
+// of its second line. The buttons are drawn here and answer a click that starts and ends on them; nothing
+// here takes the keyboard focus.
 class CorrectionToastView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr QSize kSize{320, 38};
+    static constexpr int kMaxWidth = 560;
+    static constexpr int kMaxLines = 2;
     static constexpr double kPaddingX = 12;
     static constexpr double kPaddingY = 6;
     static constexpr double kSpacing = 6;
@@ -23,11 +29,17 @@ public:
 
     explicit CorrectionToastView(const QString& message, QWidget* parent = nullptr);
 
+    // The window that shows `message` (see above), at most `maxWidth` wide (a narrow screen's limit when
+    // below kMaxWidth).
+    static QSize sizeFor(const QString& message, int maxWidth = kMaxWidth);
+
     QRectF yesRect() const;
     QRectF noRect() const;
     QRectF backgroundRect() const;
-    // The question as drawn on its one line (cut with an ellipsis when long).
-    QString shownMessage() const;
+    // Where the question's lines begin.
+    static double messageLeft();
+    // The question as drawn, a line each (the last cut with an ellipsis when even two lines do not hold it).
+    QStringList shownLines() const;
 
     static QImage renderPreview(const QString& message, double scale);
 
@@ -43,9 +55,10 @@ protected:
 private:
     enum class Button { none, yes, no };
     Button buttonAt(const QPointF& point) const;
-    QSizeF buttonSize(const QString& label) const;
-    double rowHeight() const;
-    double messageLeft() const;
+    static QSizeF buttonSize(const QString& label);
+    static double rowHeight(int lines);
+    // Everything of the row beside the question: padding, symbol, gaps and both buttons.
+    static double chromeWidth();
 
     QString m_message;
     Button m_pressed = Button::none;

@@ -3,7 +3,9 @@
 #include "indicators/MiniRecorderView.h"
 #include "indicators/NotchRecorderView.h"
 #include "support/FakeClock.h"
+#include "ui/common/TextStyle.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -124,8 +126,9 @@ TEST(PanelRender, TheToastShowsItsKindsSymbolInItsColour) {
 // Under the toast a soft shadow fades out over many pixels, also under a toast of two lines that fills
 // its whole place, instead of stopping in a hard lip.
 TEST(PanelRender, TheToastCastsASoftShadowAllRound) {
-    const QString twoLines = QStringLiteral("Microphone level is very low. Check the input volume in the sound "
-                                            "settings or move closer to the microphone.");
+    const QString twoLines = QStringLiteral(
+        "Microphone level is very low. Check the input volume in the sound "
+        "settings or move closer to the microphone.");
     AppToastView view(twoLines, NotificationType::warning);
     ASSERT_EQ(view.lines().size(), 2);
     EXPECT_EQ(view.size(), AppToastView::kWindowSize);
@@ -145,19 +148,85 @@ TEST(PanelRender, TheToastCastsASoftShadowAllRound) {
         << "and beside it";
 }
 
-TEST(PanelRender, ALongToastIsCutAfterTwoLinesAndALongQuestionKeepsItsButtons) {
+TEST(PanelRender, ALongToastIsCutAfterTwoLines) {
     const QString longText = QStringLiteral("word ").repeated(80);
     AppToastView toast(longText, NotificationType::info);
     ASSERT_EQ(toast.lines().size(), 2);
     EXPECT_TRUE(toast.lines().last().endsWith(QChar(0x2026)));
     EXPECT_LE(toast.backgroundRect().height(), 48.0 + 0.5);
+}
 
-    CorrectionToastView shortQuestion(QStringLiteral("Add it?"));
-    CorrectionToastView longQuestion(longText);
-    EXPECT_EQ(longQuestion.yesRect(), shortQuestion.yesRect());
-    EXPECT_EQ(longQuestion.noRect(), shortQuestion.noRect());
-    EXPECT_TRUE(longQuestion.shownMessage().endsWith(QChar(0x2026)));
-    EXPECT_EQ(shortQuestion.shownMessage(), QStringLiteral("Add it?"));
+// White text drawn outside the dark panel is lost on a light window: every line stays inside the panel,
+// however wide the toast is laid out.
+TEST(PanelRender, TheToastsTextStaysInsideItsPanel) {
+    const QString message =
+        QStringLiteral("Quelvox could not open your history. New dictations are kept only until you quit.");
+    for (const QSize size : {AppToastView::kWindowSize, QSize(300, AppToastView::kWindowSize.height())}) {
+        SCOPED_TRACE(size.width());
+        AppToastView toast(message, NotificationType::warning);
+        toast.resize(size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(128, 128, 128));
+        toast.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect panel = toast.backgroundRect().toAlignedRect();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                outside += !panel.contains(x, y) && pixel.lightness() > 200 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "white pixels outside the panel";
+    }
+    EXPECT_EQ(AppToastView(message, NotificationType::warning).lines().join(QLatin1Char(' ')), message)
+        << "at its own size the whole message, on two lines";
+}
+
+// The user answers the question about what it says: a correction's both words show, the window growing
+// as wide as the line needs and then to a second line; only a question longer still is cut, and the
+// buttons never give way.
+TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
+    const struct {
+        const char* what;
+        QString message;
+        int lines;
+        bool whole;
+    } cases[] = {
+        {"short", QStringLiteral("Add it?"), 1, true},
+        {"one correction", QStringLiteral("Learn: kubernetes -> Kubernetes?"), 1, true},
+        {"three long corrections",
+         QStringLiteral("Learn: kubernetees -> Kubernetes, postgress -> PostgreSQL, elasticsearh -> Elasticsearch?"), 2,
+         true},
+        {"far too long", QStringLiteral("word ").repeated(80).trimmed(), 2, false},
+    };
+    const CorrectionToastView reference(QStringLiteral("Add it?"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrectionToastView question(c.message);
+        EXPECT_GE(question.width(), CorrectionToastView::kSize.width());
+        EXPECT_LE(question.width(), CorrectionToastView::kMaxWidth);
+        const QStringList lines = question.shownLines();
+        EXPECT_EQ(lines.size(), c.lines);
+        if (c.whole) {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.message);
+        } else {
+            EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+        }
+        // Inside its window, the row with the buttons at their size and the text left of them.
+        EXPECT_TRUE(QRectF(question.rect()).contains(question.backgroundRect()));
+        EXPECT_EQ(question.yesRect().size(), reference.yesRect().size());
+        EXPECT_EQ(question.noRect().size(), reference.noRect().size());
+        EXPECT_LE(question.noRect().right(), question.width());
+        const QFontMetricsF metrics(TextStyles::systemFont(CorrectionToastView::kMessagePixels, QFont::Medium));
+        for (const QString& line : lines) {
+            EXPECT_LT(CorrectionToastView::messageLeft() + metrics.horizontalAdvance(line), question.yesRect().left())
+                << line.toStdString();
+        }
+    }
+    EXPECT_EQ(reference.size(), CorrectionToastView::kSize) << "a short question keeps the usual size";
+    // A narrow screen's limit holds too.
+    EXPECT_EQ(CorrectionToastView::sizeFor(cases[2].message, 400).width(), 400);
+    const CorrectionToastView shortQuestion(QStringLiteral("Add it?"));
 
     const QImage image = CorrectionToastView::renderPreview(QStringLiteral("Add it?"), 1);
     const QColor yes = at(image, shortQuestion.yesRect().left() + 3, shortQuestion.yesRect().center().y());

@@ -118,9 +118,12 @@ QWidget* toasts() {
 
 QWidget* correctionQuestion() {
     auto* stage = new Stage;
-    stage->add(new CorrectionToastView(QStringLiteral("Learn 2 corrections?")), CorrectionToastView::kSize);
-    stage->add(new CorrectionToastView(QStringLiteral("Learn “kubernetes” → “Kubernetes”, “teh” → “the”?")),
-               CorrectionToastView::kSize);
+    for (const char* message : {"Learn: teh -> the?", "Learn: kubernetes -> Kubernetes, teh -> the?",
+                                "Learn: kubernetees -> Kubernetes, postgress -> PostgreSQL, elasticsearh -> "
+                                "Elasticsearch?"}) {
+        auto* view = new CorrectionToastView(QString::fromUtf8(message));
+        stage->add(view, view->size());
+    }
     return stage;
 }
 

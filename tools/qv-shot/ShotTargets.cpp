@@ -468,7 +468,7 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("toasts"), QStringLiteral("The toasts: information, success, warning over two lines, error"),
          QSize(480, 380), [](ShotEnvironment&) { return IndicatorShots::toasts(); }},
         {QStringLiteral("correction-question"),
-         QStringLiteral("The yes/no question about learned corrections, short and cut to its line"), QSize(360, 120),
+         QStringLiteral("The yes/no question about learned corrections: one, two and three corrections"), QSize(600, 170),
          [](ShotEnvironment&) { return IndicatorShots::correctionQuestion(); }},
         {QStringLiteral("tray-image"),
          QStringLiteral("The tray image in 22, 24 and 32 pixel slots on light and dark panels, in every state"),

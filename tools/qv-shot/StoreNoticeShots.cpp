@@ -56,7 +56,7 @@ QWidget* toasts() {
     };
     for (const auto& [type, message] : toasts) {
         auto* toast = new AppToastView(message, type);
-        toast->setFixedSize(AppToastView::kSize);
+        toast->setFixedSize(AppToastView::kWindowSize);
         column->addWidget(toast, 0, Qt::AlignHCenter);
     }
     return stage;
