@@ -44,6 +44,14 @@ public:
         }
     }
 
+    // The stream goes first: its thread still delivers blocks into what the members below hold.
+    ~SpeakerMonitor() {
+        m_stream.reset();
+        m_hal.reset();
+    }
+    SpeakerMonitor(const SpeakerMonitor&) = delete;
+    SpeakerMonitor& operator=(const SpeakerMonitor&) = delete;
+
     bool isRecording() const { return m_started; }
 
     // Marks the present: later questions are about what arrives after it.
