@@ -389,7 +389,7 @@ void AudioDeviceManager::warnIfInputLevelLow() {
     qCInfo(lcAudioDeviceManager, "Input level %ld%% is below the %ld%% warning threshold", static_cast<long>(percent),
            static_cast<long>(threshold * 100.0F));
     m_toasts.show(QStringLiteral("Mic input level is ") + QString::number(std::lround(percent)) +
-                      QStringLiteral("% - quiet speech may be missed. Raise it in Settings \u203A Sound & Mic."),
+                      QStringLiteral("% \u2014 quiet speech may be missed. Raise it in Settings \u203A Sound & Mic."),
                   NotificationType::warning, kLowInputToastSeconds);
 }
 

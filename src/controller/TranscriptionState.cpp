@@ -274,7 +274,7 @@ void TranscriptionState::applyPerformanceGuard(double elapsed, double audioDurat
         setDefaultTranscriptionModel(*systemSpeech);
         qCInfo(lcTranscriptionState).noquote()
             << QStringLiteral("Performance guard switched engine to System Speech after %1s").arg(seconds, 0, 'f', 1);
-        m_peers.showToast(QStringLiteral("Switched to System Speech - Whisper took ") + whole +
+        m_peers.showToast(QStringLiteral("Switched to System Speech \u2014 Whisper took ") + whole +
                               QStringLiteral("s. Switch back anytime in Models."),
                           NotificationType::info, 6.0);
         return;
@@ -284,7 +284,7 @@ void TranscriptionState::applyPerformanceGuard(double elapsed, double audioDurat
             << QStringLiteral("Slow transcription (%1s) with no System Speech fallback available")
                    .arg(seconds, 0, 'f', 1);
         m_peers.showToast(QStringLiteral("Transcription took ") + whole +
-                              QStringLiteral("s - your computer may be low on free memory"),
+                              QStringLiteral("s \u2014 your computer may be low on free memory"),
                           NotificationType::warning, 6.0);
         return;
     case Kind::strikeRecorded:

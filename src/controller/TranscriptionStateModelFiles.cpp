@@ -250,11 +250,11 @@ void TranscriptionState::handleModelDownloadError(const LocalModel& model, Model
     case ModelDownloadFailure::alreadyRunning:
         return;
     case ModelDownloadFailure::connectionLost:
-        m_notes.showNotification(QStringLiteral("Download failed - check your internet connection"),
+        m_notes.showNotification(QStringLiteral("Download failed \u2014 check your internet connection"),
                                  NotificationType::error, kFailureNoteSeconds);
         return;
     case ModelDownloadFailure::timedOut:
-        m_notes.showNotification(QStringLiteral("Download timed out - try again"), NotificationType::error,
+        m_notes.showNotification(QStringLiteral("Download timed out \u2014 try again"), NotificationType::error,
                                  kFailureNoteSeconds);
         return;
     default:

@@ -94,7 +94,7 @@ void TranscriptionState::refuseWithoutMicrophone() {
 
 QCoro::Task<> TranscriptionState::startRecording() {
     if (!hasUsableModel()) {
-        m_notes.showNotification(QStringLiteral("No model downloaded - open AI Models to get started"),
+        m_notes.showNotification(QStringLiteral("No model downloaded \u2014 open AI Models to get started"),
                                  NotificationType::error, 5.0);
         m_peers.activateApplication();
         m_notifications.post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));

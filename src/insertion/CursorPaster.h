@@ -51,7 +51,8 @@ public:
     static constexpr double kRestoreWithoutRequestSeconds = 5.0;
     static constexpr double kTypedTrackDelaySeconds = 0.2;
     static inline const QString kCopiedNote = QStringLiteral("Text copied to clipboard (paste manually with Ctrl+V)");
-    static inline const QString kNotTrustedNote = QStringLiteral("Text copied - enable Accessibility to auto-paste");
+    static inline const QString kNotTrustedNote =
+        QStringLiteral("Text copied \u2014 enable Accessibility to auto-paste");
 
     CursorPaster() = delete;
 

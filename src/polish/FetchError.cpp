@@ -5,7 +5,7 @@ QString FetchError::description() const {
     case Kind::timedOut:
         return QStringLiteral("The request timed out.");
     case Kind::cancelled:
-        return QStringLiteral("The request was cancelled.");
+        return QStringLiteral("The request was canceled.");
     case Kind::tooLarge:
         return QStringLiteral("The answer is larger than 4 MiB.");
     case Kind::transport:

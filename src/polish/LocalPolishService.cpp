@@ -247,10 +247,11 @@ void LocalPolishService::recordPolishLatency(double elapsed, double budget, cons
                .arg(oneDecimal(elapsed), oneDecimal(budget), via);
     const long seconds = std::max(std::lround(elapsed), 2L);
     ToastPresenter& toasts = m_options.toasts ? *m_options.toasts : ToastPresenter::shared();
-    toasts.show(QStringLiteral("Polish turned off - it took %1s on this computer, longer than dictating. Settings > "
-                               "Polish turns it back on, or lets it take as long as it needs.")
-                    .arg(seconds),
-                NotificationType::warning, kTurnedOffToastSeconds);
+    toasts.show(
+        QStringLiteral("Polish turned off \u2014 it took %1s on this computer, longer than dictating. Settings > "
+                       "Polish turns it back on, or lets it take as long as it needs.")
+            .arg(seconds),
+        NotificationType::warning, kTurnedOffToastSeconds);
 }
 
 QList<LocalPolishService::ChatServer> LocalPolishService::defaultCandidates() {

@@ -3,15 +3,15 @@
 QString SpeechAnalyzerError::description() const {
     switch (kind) {
     case Kind::localeNotSupported:
-        return QStringLiteral("The speech recogniser does not support this language.");
+        return QStringLiteral("The speech recognizer does not support this language.");
     case Kind::modelNotInstalled:
-        return QStringLiteral("The speech recogniser's English model is not installed (package pocketsphinx-en-us).");
+        return QStringLiteral("The speech recognizer's English model is not installed (package pocketsphinx-en-us).");
     case Kind::modelLoadFailed:
-        return QStringLiteral("The speech recogniser's model could not be loaded.");
+        return QStringLiteral("The speech recognizer's model could not be loaded.");
     case Kind::liveAudioBroken:
         return QStringLiteral("The recording's live audio broke off.");
     case Kind::recognitionFailed:
         break;
     }
-    return QStringLiteral("The speech recogniser could not process the recording.");
+    return QStringLiteral("The speech recognizer could not process the recording.");
 }

@@ -77,7 +77,7 @@ QCoro::Task<> AppUpdaterController::waitForSessionThenCheck() {
     qCInfo(lcUpdater).nospace() << "Update check gave up after " << kQueuedCheckPatienceSeconds
                                 << "s - session still in progress";
     (m_toasts ? *m_toasts : ToastPresenter::shared())
-        .show(QStringLiteral("Still checking for updates - try again in a moment."), NotificationType::info,
+        .show(QStringLiteral("Still checking for updates \u2014 try again in a moment."), NotificationType::info,
               kGaveUpToastSeconds);
     m_isWaitingForSession = false;
 }

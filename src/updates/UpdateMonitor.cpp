@@ -29,7 +29,7 @@ QString UpdateMonitor::statusLine() const {
         return QStringLiteral("Checking…");
     }
     if (m_hasPendingUpdate && m_pendingVersion) {
-        return QStringLiteral("Version ") + *m_pendingVersion + QStringLiteral(" ready - relaunch to install");
+        return QStringLiteral("Version ") + *m_pendingVersion + QStringLiteral(" ready \u2014 relaunch to install");
     }
     if (m_updateAvailable && m_latestVersionFound) {
         return QStringLiteral("Version ") + *m_latestVersionFound + QStringLiteral(" available");

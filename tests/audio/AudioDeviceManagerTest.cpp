@@ -325,7 +325,8 @@ TEST_F(AudioDeviceManagerTest, WarnsOnceWhenTheInputVolumeIsBelowTheThreshold) {
         float volume;
         QString toast;  // empty: none
     };
-    const QString tail = QStringLiteral("% - quiet speech may be missed. Raise it in Settings \u203A Sound & Mic.");
+    const QString tail =
+        QStringLiteral("% \u2014 quiet speech may be missed. Raise it in Settings \u203A Sound & Mic.");
     const Check checks[] = {
         {std::nullopt, 0.3F, QStringLiteral("Mic input level is 30") + tail},
         {std::nullopt, 0.3F, {}},

@@ -103,7 +103,7 @@ TEST_F(TranscriptionStateTest, AStartWithoutAUsableModelNeverRecords) {
             destination = AppNotifications::destination(n).value_or(QString());
         });
         trigger();
-        EXPECT_TRUE(noteTitles().contains(QStringLiteral("No model downloaded - open AI Models to get started")));
+        EXPECT_TRUE(noteTitles().contains(QStringLiteral("No model downloaded \u2014 open AI Models to get started")));
         EXPECT_EQ(destination, QStringLiteral("AI Models"));
         EXPECT_EQ(m_peers.count(QStringLiteral("startSound")), 1);
         EXPECT_EQ(m_peers.count(QStringLiteral("activateApplication")), 1);
@@ -562,10 +562,10 @@ TEST_F(TranscriptionStateTest, TheGuardsVerdictsShowTheirToasts) {
     };
     const Case cases[] = {
         {"switch", Decision::switchToAppleSpeech(14.7), true,
-         "Switched to System Speech - Whisper took 14s. Switch back anytime in Models.", NotificationType::info},
+         "Switched to System Speech \u2014 Whisper took 14s. Switch back anytime in Models.", NotificationType::info},
         {"switch with nothing to switch to", Decision::switchToAppleSpeech(14.7), false, "", NotificationType::info},
         {"slow", Decision::slowWithoutFallback(20.2), true,
-         "Transcription took 20s - your computer may be low on free memory", NotificationType::warning},
+         "Transcription took 20s \u2014 your computer may be low on free memory", NotificationType::warning},
         {"first strike", Decision::strikeRecorded(9.0, 1), true, "", NotificationType::info},
     };
     for (const Case& c : cases) {

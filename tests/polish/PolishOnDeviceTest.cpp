@@ -236,7 +236,7 @@ TEST_F(PolishOnDeviceTest, TheToastSaysHowLongItTookInWholeSeconds) {
         polish(QStringLiteral("send it now"), LocalPolishMode::cleanup, c.audioSeconds);
         ASSERT_EQ(m_toasts.shown.size(), 1U) << c.took;
         EXPECT_EQ(m_toasts.shown[0].message.toStdString(),
-                  std::string("Polish turned off - it took ") + c.took +
+                  std::string("Polish turned off \u2014 it took ") + c.took +
                       " on this computer, longer than dictating. Settings > Polish turns it back on, or lets it take "
                       "as long as it needs.");
         EXPECT_EQ(m_toasts.shown[0].type, NotificationType::warning);

@@ -422,7 +422,7 @@ TEST_F(PolishServerTest, CancellingAbortsTheRequestAndGivesTheInputBack) {
     ASSERT_TRUE(eventually([&] { return result->has_value(); }));
     EXPECT_EQ(**result, kDictation);
     EXPECT_TRUE(eventually([&] { return m_lmStudio.openConnections() == 0; }));
-    EXPECT_TRUE(logged(QStringLiteral("Polish failed: The request was cancelled. - using original")));
+    EXPECT_TRUE(logged(QStringLiteral("Polish failed: The request was canceled. - using original")));
     EXPECT_EQ(m_service->consecutiveSlowPolishes(), 0);
 }
 

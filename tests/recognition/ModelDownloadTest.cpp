@@ -22,8 +22,8 @@ const QString kFast = QStringLiteral("ggml-large-v3-turbo");
 const QString kLite = QStringLiteral("ggml-large-v3-turbo-q5_0");
 const QString kFastFile = kFast + QStringLiteral(".bin");
 const QString kFastPath = QStringLiteral("/models/") + kFastFile;
-const QString kConnectionNote = QStringLiteral("Download failed - check your internet connection");
-const QString kTimeoutNote = QStringLiteral("Download timed out - try again");
+const QString kConnectionNote = QStringLiteral("Download failed \u2014 check your internet connection");
+const QString kTimeoutNote = QStringLiteral("Download timed out \u2014 try again");
 const QString kFailedFast = QStringLiteral("Download failed for Whisper Fast");
 // Most cases fetch the quantised model, which is not warmed up after its download.
 const QString kLiteFile = kLite + QStringLiteral(".bin");

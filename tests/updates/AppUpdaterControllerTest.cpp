@@ -68,7 +68,7 @@ TEST_F(AppUpdaterControllerTest, TheStatusLineFollowsTheCallbacks) {
         {"an aborted first check", {aborted}, QString(), false},
         {"staged while one is available",
          {found, staged},
-         QStringLiteral("Version 1.3 (13) ready - relaunch to install"),
+         QStringLiteral("Version 1.3 (13) ready \u2014 relaunch to install"),
          true},
         {"checking wins over both", {found, staged, checking}, QStringLiteral("Checking…"), true},
         {"a result ends the checking", {checking, notFound}, QStringLiteral("You're up to date!"), false},
@@ -158,7 +158,7 @@ TEST_F(AppUpdaterControllerTest, AnUpdaterBusyForEightSecondsEndsTheWaitWithANot
     EXPECT_FALSE(m_monitor.isChecking());
     EXPECT_FALSE(m_controller.isWaitingForSession());
     ASSERT_EQ(m_toasts.shown.size(), 1u);
-    EXPECT_EQ(m_toasts.shown[0].message, QStringLiteral("Still checking for updates - try again in a moment."));
+    EXPECT_EQ(m_toasts.shown[0].message, QStringLiteral("Still checking for updates \u2014 try again in a moment."));
     EXPECT_EQ(m_toasts.shown[0].type, NotificationType::info);
     EXPECT_EQ(m_toasts.shown[0].seconds, 4.0);
     EXPECT_TRUE(updaterLog().contains(QStringLiteral("Update check gave up after 8s - session still in progress")));

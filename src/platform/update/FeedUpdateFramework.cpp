@@ -24,7 +24,7 @@ QUELVOX_LOGGING_CATEGORY(lcFeedUpdater, "UpdateFramework")
 namespace {
 
 UpdateError cancelled() {
-    return UpdateError{UpdateError::Kind::cancelled, QStringLiteral("The update was cancelled.")};
+    return UpdateError{UpdateError::Kind::cancelled, QStringLiteral("The update was canceled.")};
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ QCoro::Task<UpdateTransfer::Outcome> UpdateTransfer::run(Request request, QIODev
     m_outcome = {};
     m_token = token;
     m_cancelCallback = m_token.onCancel(
-        [this] { end(failure(UpdateError::Kind::cancelled, QStringLiteral("The update was cancelled."))); });
+        [this] { end(failure(UpdateError::Kind::cancelled, QStringLiteral("The update was canceled."))); });
     if (!m_done) {
         send(m_request.url);
     }

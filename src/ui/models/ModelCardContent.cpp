@@ -67,13 +67,13 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
                             local->accuracy > 0.9 ? ModelPageColor::cyan : ModelPageColor::blue};
         if (currentButMissing && inputs.canDownload) {
             content.warning = Warning{QStringLiteral("arrow.down.circle"),
-                                      QStringLiteral("Not downloaded yet - download it to dictate with this model"),
+                                      QStringLiteral("Not downloaded yet \u2014 download it to dictate with this model"),
                                       ModelPageColor::orange};
         } else if (needsMoreRAM) {
             // The rule is the model's share of the memory, not whether it fits at all: "needs 3.9 GB, your
             // computer has 15 GB" alone reads as plenty.
             content.warning = Warning{QStringLiteral("exclamationmark.triangle.fill"),
-                                      QStringLiteral("This model needs %1 GB RAM - more than a quarter of your "
+                                      QStringLiteral("This model needs %1 GB RAM \u2014 more than a quarter of your "
                                                      "computer's %2 GB")
                                           .arg(QString::asprintf("%.1f", local->ramUsage))
                                           .arg(static_cast<qlonglong>(inputs.totalRAMGB)),
@@ -81,7 +81,7 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
         } else if (inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::maySlow) {
             content.warning = Warning{
                 QStringLiteral("tortoise.fill"),
-                QStringLiteral("May run slowly on your computer - consider a smaller model for best performance"),
+                QStringLiteral("May run slowly on your computer \u2014 consider a smaller model for best performance"),
                 ModelPageColor::orange};
         }
         content.firstLoadNotice = true;

@@ -198,7 +198,7 @@ void ModelManagementView::rebuildSystemSection() {
     if (installed) {
         // Not "accurate": the engine here (pocketsphinx) is well behind the whisper models.
         m_systemHeader->setHeader(QStringLiteral("System Speech"),
-                                  QStringLiteral("Native Linux transcription - fast, offline, no download"),
+                                  QStringLiteral("Native Linux transcription \u2014 fast, offline, no download"),
                                   QStringLiteral("Available"), ModelPageColor::green);
     } else {
         m_systemHeader->setHeader(QStringLiteral("System Speech"),

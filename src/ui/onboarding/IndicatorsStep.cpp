@@ -29,7 +29,7 @@ IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPa
     m_tray = new IndicatorCard(IndicatorPreview::Kind::trayIcon, QStringLiteral("Tray Icon"),
                                QStringLiteral("Animated waveform in the system tray"), true, cards);
     m_strip = new IndicatorCard(IndicatorPreview::Kind::topStrip, QStringLiteral("Top Strip"),
-                                QStringLiteral("A slim bar at the top centre of the screen"), false, cards);
+                                QStringLiteral("A slim bar at the top center of the screen"), false, cards);
     column->addWidget(m_floating);
     column->addWidget(m_tray);
     column->addWidget(m_strip);

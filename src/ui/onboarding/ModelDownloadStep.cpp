@@ -227,10 +227,10 @@ void ModelDownloadStep::refresh() {
         body()->setText(m_view == View::failure
                             ? QStringLiteral("This AI model turns your speech into text right on your computer. "
                                              "Downloading it needs the internet once; after that, no internet is "
-                                             "needed.<br><b>%1</b> (%2) - fast and accurate.")
+                                             "needed.<br><b>%1</b> (%2) \u2014 fast and accurate.")
                                   .arg(name, size)
-                            : QStringLiteral("This AI model turns your speech into text - right on your "
-                                             "computer, no internet needed.<br><b>%1</b> (%2) - fast and "
+                            : QStringLiteral("This AI model turns your speech into text \u2014 right on your "
+                                             "computer, no internet needed.<br><b>%1</b> (%2) \u2014 fast and "
                                              "accurate.")
                                   .arg(name, size));
         body()->show();

@@ -71,7 +71,7 @@ InputLevelBlock::InputLevelBlock(AudioPaneServices& services, UserDefaults& defa
     auto* triangle = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, m_warningRow);
     triangle->setColour(QVColors::hue(QVColors::Hue::orange));
     warning->addWidget(triangle, 0, Qt::AlignTop);
-    auto* warningText = new TextLabel(QStringLiteral("Input level is low - quiet speech may be missed. Raise it "
+    auto* warningText = new TextLabel(QStringLiteral("Input level is low \u2014 quiet speech may be missed. Raise it "
                                                      "with the slider above; 100% can add background hiss."),
                                       TextStyle::caption, QVColors::Tone::primary, m_warningRow);
     warningText->setWordWrap(true);

@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 
 KeyboardShortcutsSection::KeyboardShortcutsSection(GlobalShortcuts& shortcuts, QWidget* parent)
-    : SettingsSection(QStringLiteral("keyboardShortcuts"), QStringLiteral("Extra Shortcuts"), QStringLiteral("command"),
-                      QStringLiteral("Optional keyboard shortcuts for power users"), parent) {
+    : SettingsSection(QStringLiteral("keyboardShortcuts"), QStringLiteral("Extra Shortcuts"),
+                      QStringLiteral("keyboard"), QStringLiteral("Optional keyboard shortcuts for power users"),
+                      parent) {
     const std::pair<const char*, const char*> blocks[] = {
         {"Paste Last Transcription", "pasteLastTranscription"},
         {"Retry Last Transcription", "retryLastTranscription"},

@@ -501,7 +501,7 @@ void LocalPolishSection::refreshStatusRow() {
         m_statusSymbol->setName(QStringLiteral("exclamationmark.triangle.fill"));
         m_statusSymbol->setColour(orange);
         m_statusText->setText(*server +
-                              QStringLiteral(" detected, but no chat model is loaded - load one, then refresh"));
+                              QStringLiteral(" detected, but no chat model is loaded \u2014 load one, then refresh"));
         m_statusText->setColour(orange);
     } else if (server) {
         m_statusSymbol->setName(QStringLiteral("checkmark.circle.fill"));
@@ -511,7 +511,7 @@ void LocalPolishSection::refreshStatusRow() {
     } else {
         m_statusSymbol->setName(QStringLiteral("exclamationmark.triangle.fill"));
         m_statusSymbol->setColour(orange);
-        m_statusText->setText(QStringLiteral("No local LLM detected - polish falls back to your raw transcript"));
+        m_statusText->setText(QStringLiteral("No local LLM detected \u2014 polish falls back to your raw transcript"));
         m_statusText->setColour(orange);
     }
 }

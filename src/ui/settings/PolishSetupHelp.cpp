@@ -56,16 +56,17 @@ std::vector<Line> helpLines() {
                {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
         plain({{QStringLiteral("2.  Download "), false},
                {QStringLiteral("Llama 3.2 3B Instruct"), true},
-               {QStringLiteral(" (~1.8 GB) - the recommended model. In LM Studio, search ") + kQuote +
+               {QStringLiteral(" (~1.8 GB) \u2014 the recommended model. In LM Studio, search ") + kQuote +
                     QStringLiteral("llama 3.2 3b") + kQuote + QStringLiteral(" and grab the Instruct build."),
                 false}}),
-        warning({{QStringLiteral("\u26A0\uFE0F Load it with a small context: "), true},
-                 {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. The default (131k) "
-                                 "reserves ~9 GB and LM Studio refuses to load it on a 16 GB computer - polish then "
-                                 "silently does nothing."),
-                  false}}),
+        warning(
+            {{QStringLiteral("\u26A0\uFE0F Load it with a small context: "), true},
+             {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. The default (131k) "
+                             "reserves ~9 GB and LM Studio refuses to load it on a 16 GB computer \u2014 polish then "
+                             "silently does nothing."),
+              false}}),
         plain({{QStringLiteral("3.  In LM Studio, start the local server (127.0.0.1:1234)."), false}}),
-        plain({{QStringLiteral("4.  Press the refresh button above - your model appears in the list."), false}}),
+        plain({{QStringLiteral("4.  Press the refresh button above \u2014 your model appears in the list."), false}}),
         warning({{QStringLiteral("\u26A0\uFE0F Keep the model loaded: "), true},
                  {QStringLiteral("load your model manually in LM Studio (rather than letting it load on demand). "
                                  "Manually loaded models are not auto-evicted, so polish never waits on a cold "
@@ -73,7 +74,7 @@ std::vector<Line> helpLines() {
                   false}}),
         plain({{QStringLiteral("Using Ollama instead? Run "), false},
                {QStringLiteral("ollama pull llama3.2:3b"), true},
-               {QStringLiteral(" - keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
+               {QStringLiteral(" \u2014 keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
                     QStringLiteral(" on (the default). Serves automatically on 127.0.0.1:11434."),
                 false}}),
         tip({{QStringLiteral("Tip: LM Studio's model idle-timeout keeps the model warm for instant polish. Longer = "

@@ -20,7 +20,7 @@ RecorderStyleSection::RecorderStyleSection(TranscriptionState& state, UserDefaul
       m_floating(new SettingsToggleRow(QStringLiteral("Floating Window"),
                                        QStringLiteral("A draggable recorder you can reposition anywhere on screen"))),
       m_strip(new SettingsToggleRow(QStringLiteral("Top Strip"),
-                                    QStringLiteral("A slim bar at the top centre of the screen"))),
+                                    QStringLiteral("A slim bar at the top center of the screen"))),
       m_tray(new SettingsToggleRow(QStringLiteral("Tray Icon"),
                                    QStringLiteral("Live waveform visualization directly in the system tray"))),
       m_resetPosition(new QPushButton(QStringLiteral("Reset Position"))) {

@@ -58,7 +58,7 @@ RecordingTriggerSection::RecordingTriggerSection(HotkeyManager& hotkeys, Recorde
     m_quickTap = new SettingsToggleRow(
         QStringLiteral("Quick Tap Starts Hands-Free"),
         QStringLiteral("Tap the hotkey to keep recording after you let go; tap again to finish. Turn off if you start "
-                       "it by accident - then the hotkey only records while held."));
+                       "it by accident \u2014 then the hotkey only records while held."));
     m_quickTap->setObjectName(QStringLiteral("quickTapStartsHandsFree"));
     SettingBinding::bindCheckBox(m_quickTap->checkBox(), defaults, SettingsKeys::quickTapStartsHandsFree);
     content()->addWidget(m_quickTap);

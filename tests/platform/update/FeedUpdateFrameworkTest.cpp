@@ -126,7 +126,7 @@ TEST_F(FeedUpdateFrameworkTest, CancellingTheCheckClosesItsWindowAndReportsAnAbo
     h.start();
     ASSERT_TRUE(h.checkAndWait());
     EXPECT_EQ(h.driver().events, (QStringList{QStringLiteral("checking"), QStringLiteral("dismissed")}));
-    EXPECT_EQ(h.delegate().events, QStringList{QStringLiteral("aborted: The update was cancelled.")});
+    EXPECT_EQ(h.delegate().events, QStringList{QStringLiteral("aborted: The update was canceled.")});
 }
 
 TEST_F(FeedUpdateFrameworkTest, TheUpdaterIsBusyWhileItsWindowWaitsForAnAnswer) {

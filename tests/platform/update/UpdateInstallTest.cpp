@@ -236,7 +236,7 @@ TEST_F(UpdateInstallTest, CancellingTheDownloadClosesItsWindowAndLeavesNothing) 
     h.start();
     ASSERT_TRUE(h.checkAndWait());
     EXPECT_EQ(h.driver().events.back(), QStringLiteral("dismissed"));
-    EXPECT_EQ(h.delegate().events.back(), QStringLiteral("aborted: The update was cancelled."));
+    EXPECT_EQ(h.delegate().events.back(), QStringLiteral("aborted: The update was canceled."));
     expectNothingStaged(h);
 }
 

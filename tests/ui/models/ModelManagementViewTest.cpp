@@ -359,7 +359,7 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
     EXPECT_EQ(page.systemSpeechHeader()->badge()->text(), QStringLiteral("Available"));
     EXPECT_EQ(page.systemSpeechHeader()->badge()->color(), ModelPageColor::green);
     EXPECT_EQ(page.systemSpeechHeader()->subtitle(),
-              QStringLiteral("Native Linux transcription - fast, offline, no download"));
+              QStringLiteral("Native Linux transcription \u2014 fast, offline, no download"));
     EXPECT_EQ(page.systemSpeechBanner(), nullptr);
     ModelCard* card = page.systemSpeechCard();
     ASSERT_NE(card, nullptr);

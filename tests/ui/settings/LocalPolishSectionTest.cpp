@@ -219,7 +219,7 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
     EXPECT_EQ(text("serverBackendStatus"), QStringLiteral("Not detected"));
     ASSERT_TRUE(shown("installLinks"));
     EXPECT_EQ(text("serverStatusText"),
-              QStringLiteral("No local LLM detected - polish falls back to your raw transcript"));
+              QStringLiteral("No local LLM detected \u2014 polish falls back to your raw transcript"));
     // The built-in model cannot be used here, so the engine stays the server.
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishBackend")), QStringLiteral("server"));
 
@@ -341,7 +341,7 @@ TEST_F(LocalPolishSectionTest, AServerWithoutAChatModelIsReportedAndTheModelRowH
     makeSection();
     show();
     EXPECT_EQ(text("serverStatusText"),
-              QStringLiteral("LM Studio detected, but no chat model is loaded - load one, then refresh"));
+              QStringLiteral("LM Studio detected, but no chat model is loaded \u2014 load one, then refresh"));
     EXPECT_FALSE(shown("modelRow"));
     EXPECT_FALSE(shown("disableThinking"));
     EXPECT_TRUE(shown("polishSetupHelp"));
