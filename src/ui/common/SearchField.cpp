@@ -14,17 +14,17 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-SearchField::SearchField(const QString& placeholder, FocusRing ring, QWidget* parent)
+SearchField::SearchField(const QString& placeholder, QWidget* parent)
     : QWidget(parent),
       m_symbol(new SymbolView(QStringLiteral("magnifyingglass"), TextStyles::pixelSize(TextStyle::body), this)),
       m_field(new QLineEdit(this)),
       m_clear(new QToolButton(this)),
-      m_ring(ring),
       m_focusAnimation(new QVariantAnimation(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->addWidget(m_symbol);
     m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(placeholder);
     m_field->setFrame(false);
     m_field->setFont(TextStyles::font(TextStyle::body));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
@@ -70,7 +70,7 @@ bool SearchField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchField::setFocused(bool focused) {
-    if (m_focused == focused || m_ring == FocusRing::none) {
+    if (m_focused == focused) {
         return;
     }
     m_focused = focused;
@@ -108,12 +108,18 @@ void SearchField::paintEvent(QPaintEvent* /*event*/) {
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(plate, palette().color(QPalette::Base));
-    if (m_borderStrength > 0) {
-        const QColor border = QVColors::faded(QVColors::accent(palette()), m_borderStrength);
-        QPainterPath edge;
-        const qreal inset = kBorderWidth / 2;
-        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius - inset, kRadius - inset);
-        painter.setPen(QPen(border, kBorderWidth));
-        painter.drawPath(edge);
-    }
+    // The edge of a field at rest, turning to the accent's text shade (3:1 as well) with the focus.
+    const QColor rest = QVColors::over(QVColors::controlEdge(palette()), palette().color(QPalette::Base));
+    const QColor focus = QVColors::accentForeground(palette());
+    const auto mix = [this](float from, float to) {
+        return static_cast<float>(static_cast<qreal>(from) + m_borderStrength * static_cast<qreal>(to - from));
+    };
+    const QColor border = QColor::fromRgbF(mix(rest.redF(), focus.redF()), mix(rest.greenF(), focus.greenF()),
+                                           mix(rest.blueF(), focus.blueF()));
+    const qreal width = 1.0 + (kBorderWidth - 1.0) * m_borderStrength;
+    QPainterPath edge;
+    const qreal inset = width / 2;
+    edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius - inset, kRadius - inset);
+    painter.setPen(QPen(border, width));
+    painter.drawPath(edge);
 }

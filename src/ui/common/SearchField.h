@@ -8,9 +8,9 @@ class QToolButton;
 class QVariantAnimation;
 class SymbolView;
 
-// A page's search field: a magnifying glass, a borderless text field and, while there is text, a button
-// that clears it, on a rounded plate. With `FocusRing::accent` the plate's border and the glass turn to
-// the accent while the field has focus; with `none` they stay as they are.
+// The one search field of every page: a magnifying glass, a borderless text field and, while there is
+// text (spaces too), a button that clears it, on a rounded plate in the field colour with the edge every
+// field has (3:1); while the field has the focus the edge and the glass turn to the accent.
 class SearchField : public QWidget {
     Q_OBJECT
 
@@ -20,9 +20,7 @@ public:
     static constexpr qreal kBorderWidth = 1.5;
     static constexpr int kFocusAnimationMilliseconds = 150;
 
-    enum class FocusRing { none, accent };
-
-    SearchField(const QString& placeholder, FocusRing ring, QWidget* parent = nullptr);
+    explicit SearchField(const QString& placeholder, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QToolButton* clearButton() const { return m_clear; }
@@ -45,7 +43,6 @@ private:
     SymbolView* m_symbol;
     QLineEdit* m_field;
     QToolButton* m_clear;
-    FocusRing m_ring;
     bool m_focused = false;
     qreal m_borderStrength = 0;
     QVariantAnimation* m_focusAnimation;

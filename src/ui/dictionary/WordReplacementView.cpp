@@ -162,7 +162,7 @@ QWidget* WordReplacementView::buildCorrectionsTab() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_search = new SearchField(QStringLiteral("Search replacements..."), SearchField::FocusRing::none);
+    m_search = new SearchField(QStringLiteral("Search replacements..."));
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(kSearchMarginX, kSearchMarginY, kSearchMarginX, kSearchMarginY);
     searchRow->addWidget(m_search);

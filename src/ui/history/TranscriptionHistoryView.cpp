@@ -150,7 +150,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
 
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
-    m_search = new SearchField(QStringLiteral("Search transcriptions..."), SearchField::FocusRing::accent);
+    m_search = new SearchField(QStringLiteral("Search transcriptions..."));
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });

@@ -5,6 +5,7 @@
 #include "ui/common/AnimatedValue.h"
 #include "ui/common/DesktopMotion.h"
 #include "ui/common/MotionCurves.h"
+#include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -14,7 +15,6 @@
 #include "ui/settings/FactoryReset.h"
 #include "ui/settings/PermissionsView.h"
 #include "ui/settings/RecordingTab.h"
-#include "ui/settings/SettingsSearchField.h"
 #include "ui/settings/SettingsSearchResults.h"
 #include "updates/AboutView.h"
 #include "updates/AppUpdaterController.h"
@@ -82,7 +82,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
       m_environment(environment),
       m_services(std::move(services)),
       m_selectedTab(tab),
-      m_search(new SettingsSearchField(this)),
+      m_search(new SearchField(QStringLiteral("Search settings"), this)),
       m_picker(new SegmentedPicker(tabTitles(), 0, this)),
       m_scroll(new QScrollArea(this)),
       m_scrollAnimation(new QVariantAnimation(this)),
@@ -133,7 +133,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
     });
     connect(m_picker, &SegmentedPicker::currentIndexChanged, this,
             [this](int index) { setSelectedTab(SettingsTabs::allCases().at(index)); });
-    connect(m_search, &SettingsSearchField::textChanged, this, [this] { showContent(false); });
+    connect(m_search, &SearchField::textChanged, this, [this] { showContent(false); });
     showContent(false);
 }
 

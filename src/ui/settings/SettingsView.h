@@ -17,7 +17,7 @@ class AnimatedValue;
 class QScrollArea;
 class QVariantAnimation;
 class SegmentedPicker;
-class SettingsSearchField;
+class SearchField;
 class SettingsSearchResults;
 
 // The Settings page: the search field, the picker of the five tabs, and below them, scrolling, either
@@ -54,7 +54,7 @@ public:
     void select(const SettingsSearchEntry& entry);
     std::optional<QString> scrollTarget() const { return m_scrollTarget; }
 
-    SettingsSearchField* searchField() const { return m_search; }
+    SearchField* searchField() const { return m_search; }
     SegmentedPicker* tabPicker() const { return m_picker; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // The results while a query is typed, else null.
@@ -93,7 +93,7 @@ private:
     ScheduledCall m_scrollCall;
     bool m_showingResults = false;
 
-    SettingsSearchField* m_search;
+    SearchField* m_search;
     SegmentedPicker* m_picker;
     QScrollArea* m_scroll;
     QPointer<QWidget> m_content;

@@ -5,6 +5,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/SearchField.h"
 #include "ui/common/ToggleSwitch.h"
 
 #include <QApplication>
@@ -252,8 +253,8 @@ TEST(ContrastTest, SwitchesShowTheirTrackInEveryState) {
     Appearance::apply(QStringLiteral("light"));
 }
 
-// Where text is typed and what is pressed: the edges of fields, text boxes and buttons stand out at 3:1
-// from every surface they sit on, at rest and with the focus (drawn by the app's style, not a style sheet).
+// Where text is typed and what is pressed: the edges of fields, text boxes, buttons and the pages' one
+// search field stand out at 3:1 from every surface they sit on, at rest and with the focus.
 TEST(ContrastTest, FieldsTextBoxesAndButtonsShowTheirEdge) {
     struct Control {
         const char* name;
@@ -272,6 +273,7 @@ TEST(ContrastTest, FieldsTextBoxesAndButtonsShowTheirEdge) {
          false},
         {"text box", [] { return new QPlainTextEdit(QStringLiteral("typed")); }, false},
         {"button", [] { return new QPushButton(QStringLiteral("Re-run")); }, false},
+        {"search field", [] { return new SearchField(QStringLiteral("Search settings")); }, false},
     };
     for (const Look& look : kLooks) {
         for (const Surface& surface : surfaces(look)) {
