@@ -17,7 +17,7 @@ class ColorSchemePortal;
 class TranscriptionState;
 class Workspace;
 
-// The tray image's state: eight short bars in a gentle hump while nothing happens, a live, coloured level
+// The tray image's state: a microphone (the app's mark) while nothing happens, a live, coloured level
 // meter with a pulsing red dot while recording, purple rippling bars while transcribing, and cross-fades
 // between them (TrayGlyph draws each frame for the tray's square slots). It redraws 15 times a second
 // only while it animates. At rest it redraws only when the desktop's colour scheme changes and, to catch

@@ -6,5 +6,5 @@ struct TrayFrame {
     double time = 0;      // seconds on a monotonic clock
     double level = 0;     // the input level, 0…1
     bool transcribing = false;
-    bool dark = true;  // the desktop prefers dark: light resting bars
+    bool dark = true;  // the desktop prefers dark: a light resting microphone
 };

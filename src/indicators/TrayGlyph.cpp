@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,86 @@ constexpr double kActiveRange = 0.7;
 constexpr int kDotRoom = 5;
 // Below this progress the resting image is drawn; above it the dot shows.
 constexpr double kRestThreshold = 0.01;
+// The microphone gives way to the bars over the first half of the fade.
+constexpr double kCrossFadeShare = 0.5;
+
+// The microphone on the 1× square, in whole pixels: a capsule head, the U of its holder, a stem and a
+// foot, all symmetric about the middle of the square (every side is even).
+struct MicLayout {
+    int headWidth;
+    int headHeight;
+    int headTop;
+    int stroke;   // the holder, stem and foot
+    int ringGap;  // between the head and the holder's arms
+    int ringTop;  // where the arms begin
+    int stemHeight;
+    int footWidth;
+};
+
+MicLayout micLayout(int base) {
+    if (base >= 32) {
+        return {8, 14, 3, 2, 2, 10, 4, 12};
+    }
+    // 22 and 24: the same drawing, the 24 one a pixel lower.
+    return {6, 10, base >= 24 ? 3 : 2, 2, 1, base >= 24 ? 8 : 7, 2, 8};
+}
+
+// Which pixels of the 1× square the microphone covers.
+std::vector<bool> micMask(int base) {
+    const MicLayout m = micLayout(base);
+    std::vector<bool> mask(static_cast<std::size_t>(base * base), false);
+    const auto set = [&](int x, int y, bool on = true) {
+        if (x >= 0 && y >= 0 && x < base && y < base) {
+            mask[static_cast<std::size_t>(y * base + x)] = on;
+        }
+    };
+    const auto fill = [&](int left, int top, int width, int height) {
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                set(x, y);
+            }
+        }
+    };
+    const int centre = base / 2;
+    // The head, its corners cut round: one pixel on a small head, a two-step curve on a large one.
+    const int headLeft = centre - m.headWidth / 2;
+    const int headBottom = m.headTop + m.headHeight - 1;
+    fill(headLeft, m.headTop, m.headWidth, m.headHeight);
+    const int cut = m.headWidth >= 8 ? 2 : 1;
+    for (int step = 0; step < cut; ++step) {
+        for (int x = 0; x < cut - step; ++x) {
+            for (const int y : {m.headTop + step, headBottom - step}) {
+                set(headLeft + x, y, false);
+                set(headLeft + m.headWidth - 1 - x, y, false);
+            }
+        }
+    }
+    // The holder: two arms beside the head's lower half, joined under it, its outer corners cut.
+    const int inner = m.headWidth / 2 + m.ringGap;
+    const int ringBottom = headBottom + m.ringGap + 1;  // the first row of the joining stroke
+    fill(centre - inner - m.stroke, m.ringTop, m.stroke, ringBottom - m.ringTop);
+    fill(centre + inner, m.ringTop, m.stroke, ringBottom - m.ringTop);
+    fill(centre - inner, ringBottom, 2 * inner, m.stroke);
+    set(centre - inner - m.stroke, ringBottom - 1, false);
+    set(centre + inner + m.stroke - 1, ringBottom - 1, false);
+    for (int y = ringBottom; y < ringBottom + m.stroke - 1; ++y) {
+        set(centre - inner - 1, y);
+        set(centre + inner, y);
+    }
+    // The stem and the foot.
+    const int stemTop = ringBottom + m.stroke;
+    fill(centre - 1, stemTop, 2, m.stemHeight);
+    fill(centre - m.footWidth / 2, stemTop + m.stemHeight, m.footWidth, m.stroke);
+    // Centred on the square's height, whole pixels kept.
+    const int top = m.headTop;
+    const int bottom = stemTop + m.stemHeight + m.stroke;  // one past the foot
+    const int shift = (base - bottom - top) / 2;
+    if (shift > 0) {
+        mask.erase(mask.end() - shift * base, mask.end());
+        mask.insert(mask.begin(), static_cast<std::size_t>(shift * base), false);
+    }
+    return mask;
+}
 
 // The dot pulses down to 0.7 opacity: a lighter red than the window's keeps 3:1 there on a dark grey panel.
 const QColor kRecordDot(0xff, 0x7a, 0x70);
@@ -122,7 +203,56 @@ QColor TrayGlyph::restingHalo(bool dark) {
     return dark ? kActiveHalo : QColor(0xf5, 0xf5, 0xf5);
 }
 
+QImage TrayGlyph::microphone(int side, const QColor& colour, const QColor& halo) {
+    const int density = side >= 44 ? 2 : 1;
+    const int base = side / density;
+    const std::vector<bool> mask = micMask(base);
+    const auto covered = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < base && y < base && mask[static_cast<std::size_t>(y * base + x)];
+    };
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // The halo: every pixel next to the drawing, diagonals included, then the drawing over it.
+    for (int y = 0; y < base; ++y) {
+        for (int x = 0; x < base; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    near = covered(x + dx, y + dy);
+                }
+            }
+            if (near) {
+                painter.fillRect(x * density, y * density, density, density, covered(x, y) ? colour : halo);
+            }
+        }
+    }
+    return image;
+}
+
 QImage TrayGlyph::draw(const TrayFrame& frame, int side) {
+    const double p = std::clamp(frame.progress, 0.0, 1.0);
+    const QImage resting = microphone(side, restingColor(frame.dark), restingHalo(frame.dark));
+    if (p < kRestThreshold) {
+        return resting;
+    }
+    const double bars = std::min(1.0, p / kCrossFadeShare);
+    QImage image = drawMeter(frame, side);
+    if (bars < 1.0) {
+        QImage mixed(side, side, QImage::Format_ARGB32_Premultiplied);
+        mixed.fill(Qt::transparent);
+        QPainter painter(&mixed);
+        painter.setOpacity(1.0 - bars);
+        painter.drawImage(0, 0, resting);
+        painter.setOpacity(bars);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = mixed;
+    }
+    return image;
+}
+
+QImage TrayGlyph::drawMeter(const TrayFrame& frame, int side) {
     const Geometry g = geometry(side);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -8,12 +8,14 @@
 
 #include <array>
 
-// The tray image drawn for a square slot, at the slot's own device pixels: eight bars in a hump that fill
-// most of the square, a record dot on their left while a dictation runs. Trays shrink whatever they are
-// given into their slot and the panel's colour cannot be known (an XEmbed tray or a StatusNotifier host
-// may sit on a light or a dark panel whatever the desktop's scheme), so every bar and the dot carry a
-// halo of the opposite lightness: light bars with a dark edge, or dark bars with a light one, stand out
-// at 3:1 from light and dark panels alike.
+// The tray image drawn for a square slot, at the slot's own device pixels. At rest it is a microphone,
+// the app's mark, drawn in whole pixels: eight bars of equal grey read as a grille at 22 px. While a
+// dictation runs it cross-fades into the live meter: eight bars that fill most of the square, a record
+// dot on their left. Trays shrink whatever they are given into their slot and the panel's colour cannot
+// be known (an XEmbed tray or a StatusNotifier host may sit on a light or a dark panel whatever the
+// desktop's scheme), so the microphone, every bar and the dot carry a halo of the opposite lightness:
+// light strokes with a dark edge, or dark strokes with a light one, stand out at 3:1 from light and dark
+// panels alike.
 class TrayGlyph {
 public:
     static constexpr int kBarCount = 8;
@@ -38,6 +40,8 @@ public:
     static Geometry geometry(int side);
 
     static QImage draw(const TrayFrame& frame, int side);
+    // The resting microphone alone, in `colour` with a `halo` one pixel (two on high-density slots) wide.
+    static QImage microphone(int side, const QColor& colour, const QColor& halo);
     // One image per slot size, for the tray to pick from.
     static QIcon icon(const TrayFrame& frame);
 
@@ -50,8 +54,12 @@ public:
     // The colour of a bar of height h: blue when quiet through green and orange to red.
     static QColor levelColor(double height);
     static QColor blendColor(const QColor& from, const QColor& to, double t);
-    // The resting bars and their halo: light bars on a dark edge for a dark desktop, the reverse for a
+    // The resting microphone and its halo: light on a dark edge for a dark desktop, the reverse for a
     // light one.
     static QColor restingColor(bool dark);
     static QColor restingHalo(bool dark);
+
+private:
+    // The live meter: the bars (their resting hump as the fade begins) and the dot.
+    static QImage drawMeter(const TrayFrame& frame, int side);
 };

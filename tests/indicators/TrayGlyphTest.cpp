@@ -78,7 +78,10 @@ Seen seenOn(const QImage& image, const QColor& panel) {
     return seen;
 }
 
-TEST(TrayGlyphTest, EverySlotShowsItsBarsOnLightAndDarkPanelsInEveryState) {
+// At rest the image is the app's mark, a microphone: upright, centred, symmetric, most of the square's
+// height; while a dictation runs, the live bars and their dot. Either way it stands out at 3:1 from light
+// and dark panels.
+TEST(TrayGlyphTest, EverySlotShowsTheMicrophoneAtRestAndTheBarsWhileDictatingOnLightAndDarkPanels) {
     for (const int side : TrayGlyph::kSides) {
         for (const Look& look : kLooks) {
             const QImage image = TrayGlyph::draw(look.frame, side);
@@ -87,17 +90,25 @@ TEST(TrayGlyphTest, EverySlotShowsItsBarsOnLightAndDarkPanelsInEveryState) {
                 SCOPED_TRACE(testing::Message()
                              << look.name << ", " << side << " px on " << panel.name().toStdString());
                 const Seen seen = seenOn(image, panel);
-                // Eight whole-pixel bars with whole-pixel gaps: at 22 and 24 px they span 15 px, the rest
-                // being the dot's room.
-                EXPECT_GE(seen.box.width(), 0.6 * side) << "the glyph fills most of the width";
-                if (!look.resting) {
+                if (look.resting) {
+                    EXPECT_GE(seen.box.height(), 0.7 * side) << "the microphone takes most of the height";
+                    EXPECT_LE(seen.box.height(), 0.9 * side);
+                    EXPECT_LT(seen.box.width(), seen.box.height()) << "upright";
+                    EXPECT_EQ(seen.box.left() + seen.box.right() + 1, side) << "centred";
+                    EXPECT_LE(seen.strokes, 4) << "a mark, not a grille: few strokes across its middle";
+                    for (int y = 0; y < side; ++y) {
+                        for (int x = 0; x < side / 2; ++x) {
+                            ASSERT_EQ(image.pixel(x, y), image.pixel(side - 1 - x, y))
+                                << "symmetric at " << x << "," << y;
+                        }
+                    }
+                } else {
+                    // Eight whole-pixel bars with whole-pixel gaps: at 22 and 24 px they span 15 px, the rest
+                    // being the dot's room.
+                    EXPECT_GE(seen.box.width(), 0.6 * side) << "the glyph fills most of the width";
                     const TrayGlyph::Geometry geometry = TrayGlyph::geometry(side);
                     EXPECT_LT(seen.box.left(), geometry.dotArea - geometry.edge) << "the dot stands out";
-                }
-                EXPECT_GE(seen.strokes, TrayGlyph::kBarCount) << "each bar is told apart";
-                if (look.resting) {
-                    EXPECT_GE(seen.box.height(), 0.6 * side);
-                    EXPECT_LE(seen.box.height(), 0.8 * side);
+                    EXPECT_GE(seen.strokes, TrayGlyph::kBarCount) << "each bar is told apart";
                 }
             }
         }

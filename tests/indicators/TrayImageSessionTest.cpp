@@ -85,8 +85,10 @@ TEST_F(TrayImageSessionTest, TheTrayIconFollowsTheDictation) {
     m_env.state().setRecordingState(RecordingState::idle);
     frames(12);
     EXPECT_TRUE(isGrey(shown(systemTray).pixelColor(dot()))) << "back at rest";
-    const int firstBar = TrayGlyph::geometry(kSlot).barsOrigin(0) + TrayGlyph::geometry(kSlot).edge;
-    EXPECT_EQ(shown(systemTray).pixelColor(firstBar, kSlot / 2).alpha(), 255) << "the resting bars";
+    ASSERT_TRUE(icon.frame());
+    EXPECT_EQ(shown(systemTray).convertToFormat(QImage::Format_ARGB32),
+              TrayGlyph::draw(TrayFrame{.dark = icon.frame()->dark}, kSlot).convertToFormat(QImage::Format_ARGB32))
+        << "the resting microphone";
 }
 
 // The freedesktop settings portal as far as the colour scheme goes, on a connection of its own.
@@ -131,14 +133,14 @@ TEST(TrayImageColourScheme, AFlipOfTheDesktopsSchemeRedrawsTheRestingImageOnce) 
     QSignalSpy published(&icon, &MenuBarIconState::iconChanged);
     icon.bind(nullptr);
     ASSERT_TRUE(eventually([&] { return published.count() == 1; }));
-    const int barX = TrayGlyph::geometry(kSlot).barsOrigin(0) + TrayGlyph::geometry(kSlot).edge;
-    EXPECT_EQ(icon.image(kSlot).pixelColor(barX, kSlot / 2), TrayGlyph::restingColor(false))
-        << "dark bars for a light desktop";
+    const QPoint head(kSlot / 2, kSlot / 2 - 2);  // on the microphone's head
+    EXPECT_EQ(icon.image(kSlot).pixelColor(head), TrayGlyph::restingColor(false))
+        << "a dark microphone for a light desktop";
 
     portal.change(1);  // prefers dark
     ASSERT_TRUE(eventually([&] { return published.count() == 2; }));
-    EXPECT_EQ(icon.image(kSlot).pixelColor(barX, kSlot / 2), TrayGlyph::restingColor(true))
-        << "light bars for a dark desktop";
+    EXPECT_EQ(icon.image(kSlot).pixelColor(head), TrayGlyph::restingColor(true))
+        << "a light microphone for a dark desktop";
 
     portal.change(0);  // no preference: still dark, nothing to redraw
     ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::noPreference; }));
