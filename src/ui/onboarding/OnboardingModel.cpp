@@ -29,7 +29,7 @@ QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
 namespace {
 const QString kCustomShortcutName = QStringLiteral("toggleMiniRecorder");
 // The recording key pressed without a usable model on a step before the last: the wizard's own word for it.
-const QString kMissingModelToast = QStringLiteral("No speech model yet - the Download AI Model step sets one up");
+const QString kMissingModelToast = QStringLiteral("No speech model yet \u2014 the Download AI Model step sets one up");
 constexpr double kMissingModelToastSeconds = 5.0;
 }  // namespace
 
