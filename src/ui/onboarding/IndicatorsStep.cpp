@@ -24,7 +24,7 @@ IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPa
     auto* column = new QVBoxLayout(cards);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kCardSpacing);
-    m_floating = new IndicatorCard(IndicatorPreview::Kind::floatingPill, QStringLiteral("Floating Pill"),
+    m_floating = new IndicatorCard(IndicatorPreview::Kind::floatingPill, QStringLiteral("Floating Window"),
                                    QStringLiteral("A small recording pill appears on screen"), true, cards);
     m_tray = new IndicatorCard(IndicatorPreview::Kind::trayIcon, QStringLiteral("Tray Icon"),
                                QStringLiteral("Animated waveform in the system tray"), true, cards);

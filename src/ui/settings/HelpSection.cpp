@@ -10,9 +10,7 @@
 HelpSection::HelpSection(UserDefaults& defaults, QWidget* parent)
     : SettingsSection(QString(), QStringLiteral("Help"), QStringLiteral("questionmark.circle"),
                       QStringLiteral("Revisit the setup guide or get help"), parent) {
-    auto* row =
-        new SettingsActionRow(QStringLiteral("Re-run Setup Guide"),
-                              QStringLiteral("Return to the setup wizard immediately"), QStringLiteral("Re-run"));
+    auto* row = SettingsActionRow::rerunSetupGuide();
     m_rerun = row->button();
     m_rerun->setObjectName(QStringLiteral("rerunSetupGuide"));
     content()->addWidget(row);

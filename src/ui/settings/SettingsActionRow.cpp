@@ -26,3 +26,9 @@ SettingsActionRow::SettingsActionRow(const QString& title, const QString& explan
     row->addLayout(text, 1);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
+
+SettingsActionRow* SettingsActionRow::rerunSetupGuide(QWidget* parent) {
+    return new SettingsActionRow(QStringLiteral("Re-run Setup Guide"),
+                                 QStringLiteral("Return to the setup wizard immediately"), QStringLiteral("Re-run"),
+                                 parent);
+}

@@ -14,6 +14,10 @@ public:
     SettingsActionRow(const QString& title, const QString& explanation, const QString& buttonText,
                       QWidget* parent = nullptr);
 
+    // The row that takes the user back to the setup wizard; the Advanced tab and the Permissions tab's
+    // troubleshooting both offer it, under one name.
+    static SettingsActionRow* rerunSetupGuide(QWidget* parent = nullptr);
+
     QPushButton* button() const { return m_button; }
     TextLabel* title() const { return m_title; }
 

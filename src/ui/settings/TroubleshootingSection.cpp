@@ -81,9 +81,7 @@ TroubleshootingSection::TroubleshootingSection(const SupportContact& support, QW
     column->addWidget(restartCard);
 
     auto* rerunCard = new SettingsCard;
-    auto* rerun =
-        new SettingsActionRow(QStringLiteral("Re-run Onboarding Guide"),
-                              QStringLiteral("Return to the setup wizard immediately"), QStringLiteral("Re-run"));
+    auto* rerun = SettingsActionRow::rerunSetupGuide();
     m_rerun = rerun->button();
     m_rerun->setObjectName(QStringLiteral("rerunOnboarding"));
     rerunCard->column()->addWidget(rerun);
