@@ -12,6 +12,7 @@
 #include "platform/desktop/Workspace.h"
 #include "recognition/ModelDownloader.h"
 #include "recognition/NativeAppleTranscriptionService.h"
+#include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 #include "recognition/WhisperTextFormatter.h"
@@ -72,6 +73,9 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
       m_notifications(services.notifications),
       m_notes(services.notes),
       m_performanceGuard(services.performanceGuard),
+      m_systemSpeechInstalled(services.systemSpeechInstalled
+                                  ? std::move(services.systemSpeechInstalled)
+                                  : [] { return !SpeechAnalyzer::shared().installedLocales().isEmpty(); }),
       m_peers(services.peers),
       m_paragraphFormatter(services.paragraphFormatter),
       m_storeMode(services.storeMode),
@@ -314,6 +318,10 @@ bool TranscriptionState::hasUsableModel() const {
 }
 
 bool TranscriptionState::isUsable(const TranscriptionModel& model) const {
+    if (model.provider() == ModelProvider::nativeApple) {
+        // Without its language model the recogniser would take a whole dictation and then fail.
+        return m_systemSpeechInstalled();
+    }
     if (model.provider() != ModelProvider::local) {
         return true;
     }

@@ -72,6 +72,9 @@ public:
         // How the store behind the context was opened: the launch reset trims storage only in a store
         // opened as usual, for another may lack entries whose recordings must stay.
         DataStoreOpening::Mode storeMode = DataStoreOpening::Mode::normal;
+        // Whether the system speech engine has its language model (a package of the distribution, which
+        // may be missing); empty: the shared recogniser's own check.
+        std::function<bool()> systemSpeechInstalled = {};
 
         // The process's shared parts, with `peers` for everything outside dictation itself.
         static Services standard(DictationPeers& peers);
@@ -314,6 +317,7 @@ private:
     NotificationCenter& m_notifications;
     NotificationManager& m_notes;
     TranscriptionPerformanceGuard& m_performanceGuard;
+    std::function<bool()> m_systemSpeechInstalled;
     DictationPeers& m_peers;
     std::function<QString(const QString&)> m_paragraphFormatter;
     DataStoreOpening::Mode m_storeMode;

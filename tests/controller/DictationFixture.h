@@ -147,6 +147,7 @@ public:
                 },
             .paragraphFormatter = [](const QString& text) { return text; },
             .storeMode = m_storeMode,
+            .systemSpeechInstalled = [this] { return m_systemSpeechInstalled; },
         };
         m_state = std::make_unique<ObservedState>(*m_context, services);
         // The registry makes its engine on first use; make it now so tests can script it.
@@ -185,6 +186,8 @@ public:
     QTemporaryDir m_dir;
     FakeClock m_clock;
     FakeAudioHal m_hal;
+    // Whether System Speech's language model is there (the scripted engine stands in for the recogniser).
+    bool m_systemSpeechInstalled = true;
     UserDefaults m_defaults;
     NotificationCenter m_center;
     NotificationManager m_notes;

@@ -91,6 +91,11 @@ TEST_F(TranscriptionStateTest, AStartWithoutAUsableModelNeverRecords) {
          [](DictationFixture& f) {
              f.m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), "ggml-large-v3-turbo-q5_0");
          }},
+        {"System Speech without its language model package",
+         [](DictationFixture& f) {
+             f.m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), "apple-speech");
+             f.m_systemSpeechInstalled = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@ namespace {
 const QString kRecorderFrameKey = QStringLiteral("MiniRecorderPanelFrame");
 // After the name of a model whose file is not on this computer.
 const QString kNotDownloadedSuffix = QStringLiteral(" — Not downloaded");
+const QString kNotInstalledSuffix = QStringLiteral(" — Not installed");
 
 // A selector entry: checkable, marked when it is the current choice. Its title is a device or model name
 // and shows as written.
@@ -163,8 +164,11 @@ void MenuBarActions::rebuildModelMenu() {
     for (const TranscriptionModel& model : state.allAvailableModels()) {
         const bool isCurrent = current && current->id() == model.id();
         if (!state.isUsable(model)) {
-            // Nothing to switch to yet: the models page is where it is downloaded.
-            QAction* entry = addChoice(m_modelMenu, model.displayName() + kNotDownloadedSuffix, isCurrent);
+            // Nothing to switch to yet: the models page is where it is downloaded (or, for System Speech,
+            // says what to install).
+            const QString& suffix =
+                model.provider() == ModelProvider::nativeApple ? kNotInstalledSuffix : kNotDownloadedSuffix;
+            QAction* entry = addChoice(m_modelMenu, model.displayName() + suffix, isCurrent);
             connect(entry, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("AI Models")); });
             continue;
         }

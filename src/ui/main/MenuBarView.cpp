@@ -204,7 +204,11 @@ QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const
         if (!model) {
             return QStringLiteral("No model");
         }
-        word = model->usable ? QStringLiteral("Ready") : QStringLiteral("Not downloaded");
+        if (model->usable) {
+            word = QStringLiteral("Ready");
+        } else {
+            word = model->installedWithSystem ? QStringLiteral("Not installed") : QStringLiteral("Not downloaded");
+        }
         break;
     case RecordingState::recording:
         word = QStringLiteral("Recording…");
@@ -249,7 +253,8 @@ void MenuBarView::refreshStatus() {
     const TranscriptionState& state = m_actions.environment().transcriptionState;
     std::optional<StatusModel> model;
     if (const auto& current = state.currentTranscriptionModel()) {
-        model = StatusModel{current->displayName(), state.isUsable(*current)};
+        model = StatusModel{current->displayName(), state.isUsable(*current),
+                            current->provider() == ModelProvider::nativeApple};
     }
     m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), model));
     static_cast<StatusDot*>(m_statusDot)

@@ -34,10 +34,13 @@ public:
     struct StatusModel {
         QString name;
         bool usable = true;
+        // System Speech: what it lacks comes with the distribution's package, it is not downloaded.
+        bool installedWithSystem = false;
     };
     // "Ready", "Recording…", "Transcribing…", "Loading model…", "Busy", followed by " — " and the model's
     // display name when a model is current. At rest "Ready" only when a dictation could start: "Not
-    // downloaded" before a model whose file is missing, "No model" without one.
+    // downloaded" before a model whose file is missing ("Not installed" for System Speech without its
+    // language model), "No model" without one.
     static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model);
     // Green at rest, orange at rest without a usable model, red recording, orange transcribing, yellow busy.
     static QColor statusDotColour(RecordingState state, bool modelUsable, const QPalette& palette);

@@ -26,7 +26,7 @@ struct PermissionPaneServices {
     struct SupportContact {
         QString email;
         bool sendsFeedback = false;
-        QString website;
+        QString website = {};
     };
     SupportContact support;
 

@@ -70,6 +70,9 @@ TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
     // At rest, "Ready" only where a dictation could start.
     EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, missing),
               QStringLiteral("Not downloaded — Whisper Base"));
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false,
+                                      MenuBarView::StatusModel{QStringLiteral("System Speech"), false, true}),
+              QStringLiteral("Not installed — System Speech"));
     EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, std::nullopt), QStringLiteral("No model"));
     EXPECT_EQ(MenuBarView::statusDotColour(RecordingState::idle, false, palette),
               QVColors::hue(QVColors::Hue::orange, palette));
