@@ -38,13 +38,6 @@ std::vector<T> sortedByText(std::vector<T> items, TextOf textOf) {
     return sorted;
 }
 
-std::vector<WordReplacement*> withSource(const std::vector<WordReplacement*>& rules, WordReplacement::Source source) {
-    std::vector<WordReplacement*> matching;
-    std::copy_if(rules.cbegin(), rules.cend(), std::back_inserter(matching),
-                 [source](const WordReplacement* rule) { return rule->source() == source; });
-    return matching;
-}
-
 }  // namespace
 
 bool textOrderLess(const QString& lhs, const QString& rhs) {
@@ -60,9 +53,18 @@ void sortInTextOrder(QStringList& texts) {
 }
 
 std::vector<WordReplacement*> newestFirst(std::vector<WordReplacement*> rules) {
-    std::stable_sort(rules.begin(), rules.end(), [](const WordReplacement* lhs, const WordReplacement* rhs) {
-        return lhs->dateAdded() > rhs->dateAdded();
-    });
+    // Each date read once: a comparison that read both again would cost more than the sort itself on a
+    // dictionary of tens of thousands of rules.
+    std::vector<std::pair<qint64, WordReplacement*>> dated;
+    dated.reserve(rules.size());
+    for (WordReplacement* rule : rules) {
+        dated.emplace_back(rule->dateAdded().toMSecsSinceEpoch(), rule);
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& lhs, const auto& rhs) { return lhs.first > rhs.first; });
+    for (std::size_t i = 0; i < dated.size(); ++i) {
+        rules[i] = dated[i].second;
+    }
     return rules;
 }
 
@@ -70,24 +72,30 @@ std::vector<WordReplacement*> byTriggerText(std::vector<WordReplacement*> rules)
     return sortedByText(std::move(rules), [](const WordReplacement* rule) { return rule->originalText(); });
 }
 
-std::vector<WordReplacement*> recentEntries(const std::vector<WordReplacement*>& rules) {
-    std::vector<WordReplacement*> learned = newestFirst(withSource(rules, WordReplacement::Source::autoLearned));
-    if (learned.size() > recentLimit) {
-        learned.resize(recentLimit);
+Kinds byKind(const std::vector<WordReplacement*>& rules) {
+    Kinds kinds;
+    std::vector<WordReplacement*> learned;
+    for (WordReplacement* rule : rules) {
+        switch (rule->source()) {
+        case WordReplacement::Source::autoLearned:
+            learned.push_back(rule);
+            break;
+        case WordReplacement::Source::manual:
+            kinds.manual.push_back(rule);
+            break;
+        case WordReplacement::Source::dictionaryPack:
+            kinds.packs.push_back(rule);
+            break;
+        case WordReplacement::Source::shortcut:
+            break;
+        }
     }
-    return learned;
-}
-
-std::vector<WordReplacement*> olderAutoLearned(const std::vector<WordReplacement*>& rules) {
-    std::vector<WordReplacement*> learned = newestFirst(withSource(rules, WordReplacement::Source::autoLearned));
-    if (learned.size() <= recentLimit) {
-        return {};
-    }
-    return std::vector<WordReplacement*>(learned.begin() + static_cast<std::ptrdiff_t>(recentLimit), learned.end());
-}
-
-std::vector<WordReplacement*> manualEntries(const std::vector<WordReplacement*>& rules) {
-    return newestFirst(withSource(rules, WordReplacement::Source::manual));
+    learned = newestFirst(std::move(learned));
+    const auto recentEnd = learned.begin() + static_cast<std::ptrdiff_t>(std::min(learned.size(), recentLimit));
+    kinds.recent.assign(learned.begin(), recentEnd);
+    kinds.older.assign(recentEnd, learned.end());
+    kinds.manual = newestFirst(std::move(kinds.manual));
+    return kinds;
 }
 
 QStringList expandedPackIds(const QString& packsExpanded) {

@@ -34,12 +34,17 @@ std::vector<WordReplacement*> newestFirst(std::vector<WordReplacement*> rules);
 // Stably in text order of originalText.
 std::vector<WordReplacement*> byTriggerText(std::vector<WordReplacement*> rules);
 
-// The learned rules, newest first, at most recentLimit of them.
-std::vector<WordReplacement*> recentEntries(const std::vector<WordReplacement*>& rules);
-// The learned rules that recentEntries() leaves out, newest first.
-std::vector<WordReplacement*> olderAutoLearned(const std::vector<WordReplacement*>& rules);
-// The rules whose source reads as manual (which includes unknown stored sources), newest first.
-std::vector<WordReplacement*> manualEntries(const std::vector<WordReplacement*>& rules);
+// The rules by the kind the page lists them under, each rule's source read once (a dictionary may hold
+// tens of thousands): the recentLimit newest learned rules, the manual ones (which include unknown
+// stored sources) and the older learned ones, each newest first, and the pack rules in the order given;
+// voice shortcuts under none.
+struct Kinds {
+    std::vector<WordReplacement*> recent;
+    std::vector<WordReplacement*> manual;
+    std::vector<WordReplacement*> older;
+    std::vector<WordReplacement*> packs;
+};
+Kinds byKind(const std::vector<WordReplacement*>& rules);
 
 template <typename Pack>
 struct PackEntries {

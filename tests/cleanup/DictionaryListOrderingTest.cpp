@@ -96,17 +96,17 @@ TEST(DictionaryListOrdering, LearnedRulesSplitIntoTheFiveNewestAndTheOlderOnes) 
     }
     rules.add("shortcut", Source::shortcut, 100);
     rules.add("pack", Source::dictionaryPack, 100);
-    EXPECT_EQ(triggers(Ordering::recentEntries(rules.all())),
+    EXPECT_EQ(triggers(Ordering::byKind(rules.all()).recent),
               (QStringList{u8("learned6"), u8("learned5"), u8("learned4"), u8("learned3"), u8("learned2")}));
-    EXPECT_EQ(triggers(Ordering::olderAutoLearned(rules.all())), (QStringList{u8("learned1"), u8("learned0")}));
+    EXPECT_EQ(triggers(Ordering::byKind(rules.all()).older), (QStringList{u8("learned1"), u8("learned0")}));
 
     Rules five;
     for (int i = 0; i < 5; ++i) {
         five.add(QByteArray("learned").append(char('0' + i)).constData(), Source::autoLearned, i);
     }
-    EXPECT_EQ(Ordering::recentEntries(five.all()).size(), 5u);
-    EXPECT_TRUE(Ordering::olderAutoLearned(five.all()).empty());
-    EXPECT_TRUE(Ordering::recentEntries({}).empty());
+    EXPECT_EQ(Ordering::byKind(five.all()).recent.size(), 5u);
+    EXPECT_TRUE(Ordering::byKind(five.all()).older.empty());
+    EXPECT_TRUE(Ordering::byKind({}).recent.empty());
 }
 
 TEST(DictionaryListOrdering, ManualEntriesIncludeUnknownSourcesNewestFirst) {
@@ -116,7 +116,7 @@ TEST(DictionaryListOrdering, ManualEntriesIncludeUnknownSourcesNewestFirst) {
     rules.add("odd case", Source::manual, 3)->setSourceRaw(QStringLiteral("Manual"));
     rules.add("imported", Source::manual, 2)->setSourceRaw(QStringLiteral("imported"));
     rules.add("shortcut", Source::shortcut, 9);
-    EXPECT_EQ(triggers(Ordering::manualEntries(rules.all())),
+    EXPECT_EQ(triggers(Ordering::byKind(rules.all()).manual),
               (QStringList{u8("odd case"), u8("imported"), u8("typed")}));
 }
 

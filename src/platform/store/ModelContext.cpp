@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 
 QUELVOX_LOGGING_CATEGORY(lcModelContext, "ModelContext")
 
@@ -149,28 +150,36 @@ ModelResult<const EntitySchema*> ModelContext::storedEntity(const EntitySchema& 
     return stored;
 }
 
-ModelResult<void> ModelContext::writeInsert(PersistentModel* record, qint64& rowId) {
+ModelResult<void> ModelContext::writeInsert(PersistentModel* record, qint64& rowId,
+                                            std::map<QString, SqliteStatement>& prepared) {
     const EntitySchema& entity = record->entitySchema();
-    if (auto stored = storedEntity(entity); !stored) {
-        return stored.error();
+    auto found = prepared.find(entity.name());
+    if (found == prepared.end()) {
+        // Prepared once per entity and save: a large import inserts tens of thousands of rows.
+        if (auto stored = storedEntity(entity); !stored) {
+            return stored.error();
+        }
+        QStringList columns;
+        QStringList placeholders;
+        for (const FieldDescription& field : entity.fields()) {
+            columns.push_back(quoted(field.name));
+            placeholders.push_back(QStringLiteral("?"));
+        }
+        auto statement = m_store.database().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                        .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")),
+                                                             placeholders.join(QStringLiteral(", "))));
+        if (!statement) {
+            return statement.error();
+        }
+        found = prepared.emplace(entity.name(), std::move(statement.value())).first;
     }
-    QStringList columns;
-    QStringList placeholders;
-    for (const FieldDescription& field : entity.fields()) {
-        columns.push_back(quoted(field.name));
-        placeholders.push_back(QStringLiteral("?"));
-    }
-    auto statement = m_store.database().prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
-    if (!statement) {
-        return statement.error();
-    }
+    SqliteStatement& statement = found->second;
+    statement.reset();
     for (int i = 0; i < entity.fieldCount(); ++i) {
-        statement.value().bindField(i + 1, entity.field(i).type, record->fieldValue(i));
+        statement.bindField(i + 1, entity.field(i).type, record->fieldValue(i));
     }
-    if (statement.value().step() == SqliteStatement::StepResult::failed) {
-        return m_store.database().errorFor(statement.value(), ModelError::Kind::storeFailure);
+    if (statement.step() == SqliteStatement::StepResult::failed) {
+        return m_store.database().errorFor(statement, ModelError::Kind::storeFailure);
     }
     rowId = m_store.database().lastInsertRowId();
     return {};
@@ -243,8 +252,9 @@ ModelResult<void> ModelContext::save() {
     // record exactly as it was before.
     std::vector<qint64> insertedIds(m_inserted.size(), -1);
     auto written = [&]() -> ModelResult<void> {
+        std::map<QString, SqliteStatement> inserts;
         for (std::size_t i = 0; i < m_inserted.size(); ++i) {
-            if (auto result = writeInsert(m_inserted[i], insertedIds[i]); !result) {
+            if (auto result = writeInsert(m_inserted[i], insertedIds[i], inserts); !result) {
                 return result;
             }
         }

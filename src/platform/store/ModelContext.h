@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -123,7 +124,7 @@ private:
                                                  const QStringList& columns);
     ModelResult<void> translate(const EntitySchema& entity, const Predicate& predicate, SqlCondition& out) const;
 
-    ModelResult<void> writeInsert(PersistentModel* record, qint64& rowId);
+    ModelResult<void> writeInsert(PersistentModel* record, qint64& rowId, std::map<QString, SqliteStatement>& prepared);
     ModelResult<void> writeUpdate(PersistentModel* record);
     ModelResult<void> writeRemoval(PersistentModel* record);
     PersistentModel* materialize(const EntitySchema& entity, const SqliteStatement& row);

@@ -38,10 +38,7 @@ bool PersistentModel::isDeleted() const {
 }
 
 QVariant PersistentModel::fieldValue(int index) const {
-    if (index < 0 || index >= m_entity->fieldCount()) {
-        return {};
-    }
-    return m_values[static_cast<std::size_t>(index)];
+    return valueAt(index);
 }
 
 QVariant PersistentModel::fieldValue(const QString& fieldName) const {
@@ -107,35 +104,44 @@ void PersistentModel::revertToSaved() {
 }
 
 QUuid PersistentModel::uuidField(int index) const {
-    return fieldValue(index).toUuid();
+    return valueAt(index).toUuid();
+}
+
+const QVariant& PersistentModel::valueAt(int index) const {
+    // Read in place: the typed accessors run in sorts and list paints over tens of thousands of records.
+    static const QVariant kNone;
+    if (index < 0 || index >= m_entity->fieldCount()) {
+        return kNone;
+    }
+    return m_values[static_cast<std::size_t>(index)];
 }
 
 QString PersistentModel::textField(int index) const {
-    return fieldValue(index).toString();
+    return valueAt(index).toString();
 }
 
 std::optional<QString> PersistentModel::optionalTextField(int index) const {
-    const QVariant value = fieldValue(index);
+    const QVariant& value = valueAt(index);
     return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 QDateTime PersistentModel::dateField(int index) const {
-    return fieldValue(index).toDateTime();
+    return valueAt(index).toDateTime();
 }
 
 double PersistentModel::realField(int index) const {
-    return fieldValue(index).toDouble();
+    return valueAt(index).toDouble();
 }
 
 std::optional<double> PersistentModel::optionalRealField(int index) const {
-    const QVariant value = fieldValue(index);
+    const QVariant& value = valueAt(index);
     return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
 }
 
 qint64 PersistentModel::integerField(int index) const {
-    return fieldValue(index).toLongLong();
+    return valueAt(index).toLongLong();
 }
 
 bool PersistentModel::boolField(int index) const {
-    return fieldValue(index).toBool();
+    return valueAt(index).toBool();
 }

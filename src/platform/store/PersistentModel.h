@@ -66,6 +66,9 @@ protected:
 private:
     friend class ModelContext;
 
+    // The field's value where it is kept; an invalid one for an index the entity has not.
+    const QVariant& valueAt(int index) const;
+
     enum class Lifecycle { transient, pendingInsert, persisted, pendingRemoval, removed };
 
     bool differsFromSaved(int index) const;

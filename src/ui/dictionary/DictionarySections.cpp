@@ -53,20 +53,21 @@ std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rule
                                        const QHash<QString, QList<DictionaryPack>>& packLookup,
                                        const Expansion& expansion) {
     std::vector<DictionarySection> sections;
-    if (auto recent = DictionaryListOrdering::recentEntries(rules); !recent.empty()) {
+    DictionaryListOrdering::Kinds kinds = DictionaryListOrdering::byKind(rules);
+    if (!kinds.recent.empty()) {
         sections.push_back(section(recentKey, QStringLiteral("Recently Auto-Learned"), QStringLiteral("sparkles"),
-                                   QVColors::Hue::orange, expansion, std::move(recent)));
+                                   QVColors::Hue::orange, expansion, std::move(kinds.recent)));
     }
-    if (auto manual = DictionaryListOrdering::manualEntries(rules); !manual.empty()) {
+    if (!kinds.manual.empty()) {
         sections.push_back(section(manualKey, QStringLiteral("Manual Entries"),
                                    QStringLiteral("hand.point.up.left.fill"), QVColors::Hue::blue, expansion,
-                                   std::move(manual)));
+                                   std::move(kinds.manual)));
     }
-    if (auto older = DictionaryListOrdering::olderAutoLearned(rules); !older.empty()) {
+    if (!kinds.older.empty()) {
         sections.push_back(section(olderKey, QStringLiteral("Older Auto-Learned"), QStringLiteral("sparkles"),
-                                   QVColors::Hue::orange, expansion, std::move(older), kOlderIconOpacity));
+                                   QVColors::Hue::orange, expansion, std::move(kinds.older), kOlderIconOpacity));
     }
-    for (auto& group : DictionaryListOrdering::entriesByPack(rules, packLookup)) {
+    for (auto& group : DictionaryListOrdering::entriesByPack(kinds.packs, packLookup)) {
         sections.push_back(section(packKeyPrefix + group.pack.id, group.pack.name, group.pack.icon,
                                    QVColors::Hue::purple, expansion, std::move(group.entries)));
     }
