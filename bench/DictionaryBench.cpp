@@ -3,7 +3,8 @@
 // measures the page from its creation until its first rows are painted (its context reading every rule
 // afresh, as on a first visit), and the search per keystroke: a word typed one character at a time, each
 // until the list shows the new result. And the import of an 80,000-rule file: the work on the page's
-// thread (the save and the page following it) and the work on the worker (reading and checking).
+// thread (the stored triggers read, the turns while the rules are saved on a worker, the page reading
+// them in), the longest of its turns, and the work on the worker (reading and checking).
 #include "QtBenchMain.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/WordReplacement.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -101,6 +103,23 @@ struct Bench {
     }
 };
 
+// Runs the event loop until the page holds every rule and is painted; answers the longest single turn
+// the page's thread spent (its constructor's included), the stall a user would see.
+double fillAndPaint(WordReplacementView& page, SteadyClock::time_point opened) {
+    double longest = millisecondsSince(opened);
+    do {
+        const auto turn = SteadyClock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
+        longest = std::max(longest, millisecondsSince(turn));
+    } while (page.isReading());
+    const auto painting = SteadyClock::now();
+    page.listView()->viewport()->grab();
+    return std::max(longest, millisecondsSince(painting));
+}
+
+// The page from its creation until every rule is read and its first rows are painted ("iteration
+// time"), and the longest turn of the page's thread meanwhile.
 void BM_DictionaryPageFirstPaint(benchmark::State& state) {
     Bench bench;
     if (!bench.open(static_cast<int>(state.range(0)))) {
@@ -108,6 +127,7 @@ void BM_DictionaryPageFirstPaint(benchmark::State& state) {
         return;
     }
     int rows = 0;
+    double longest = 0;
     for (auto _ : state) {
         // A context of its own each time: every rule is read from the file as on a first visit.
         ModelContext context(*bench.store);
@@ -115,12 +135,12 @@ void BM_DictionaryPageFirstPaint(benchmark::State& state) {
         WordReplacementView page(bench.services(context));
         page.resize(730, 690);
         page.show();
-        settle();
-        page.listView()->viewport()->grab();
+        longest = std::max(longest, fillAndPaint(page, opening));
         state.SetIterationTime(millisecondsSince(opening) / 1000.0);
         rows = static_cast<int>(page.replacements().size());
     }
     state.counters["rules"] = benchmark::Counter(rows);
+    state.counters["longest_turn_ms"] = benchmark::Counter(longest);
 }
 BENCHMARK(BM_DictionaryPageFirstPaint)
     ->Arg(kRules)
@@ -175,6 +195,7 @@ void BM_DictionaryImport(benchmark::State& state) {
     }
     double workerMs = 0;
     double pageMs = 0;
+    double longest = 0;
     for (auto _ : state) {
         Bench bench;
         if (!bench.open()) {
@@ -185,14 +206,23 @@ void BM_DictionaryImport(benchmark::State& state) {
         page.resize(730, 690);
         page.show();
         settle();
+        const auto reading = SteadyClock::now();
+        auto existing = DictionaryImport::storedTriggers(bench.store->mainContext());
+        longest = std::max(longest, millisecondsSince(reading));
         const auto started = SteadyClock::now();
-        auto planned = DictionaryImport::planFileLater(path, DictionaryImport::existingTriggers(page.replacements()));
+        auto planned = DictionaryImport::planFileLater(path, std::move(existing.value()));
         planned.waitForFinished();
         workerMs = millisecondsSince(started);
         const auto applying = SteadyClock::now();
-        const auto outcome = DictionaryImport::apply(planned.result().value(), bench.store->mainContext());
-        settle();
-        page.listView()->viewport()->grab();
+        auto saving = DictionaryImport::applyLater(planned.result().value(), bench.store->mainContext());
+        while (!saving.isFinished()) {
+            const auto turn = SteadyClock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            longest = std::max(longest, millisecondsSince(turn));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto outcome = saving.result();
+        longest = std::max(longest, fillAndPaint(page, SteadyClock::now()));
         pageMs = millisecondsSince(applying);
         state.SetIterationTime(pageMs / 1000.0);
         if (!outcome || outcome.value().added != kLargeRules) {
@@ -202,6 +232,7 @@ void BM_DictionaryImport(benchmark::State& state) {
     }
     state.counters["worker_ms"] = benchmark::Counter(workerMs);
     state.counters["page_ms"] = benchmark::Counter(pageMs);
+    state.counters["longest_turn_ms"] = benchmark::Counter(longest);
 }
 BENCHMARK(BM_DictionaryImport)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

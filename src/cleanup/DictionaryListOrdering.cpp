@@ -68,6 +68,25 @@ std::vector<WordReplacement*> newestFirst(std::vector<WordReplacement*> rules) {
     return rules;
 }
 
+bool storedTextLess(QStringView lhs, QStringView rhs) {
+    // UTF-16 units in code point order: the surrogates of characters past U+FFFF go after U+E000…U+FFFF.
+    const auto inCodePointOrder = [](char16_t unit) -> unsigned {
+        if (unit >= 0xE000) {
+            return unit - 0x800U;
+        }
+        return unit >= 0xD800 ? unit + 0x2000U : unit;
+    };
+    const qsizetype common = std::min(lhs.size(), rhs.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t left = lhs[i].unicode();
+        const char16_t right = rhs[i].unicode();
+        if (left != right) {
+            return inCodePointOrder(left) < inCodePointOrder(right);
+        }
+    }
+    return lhs.size() < rhs.size();
+}
+
 std::vector<WordReplacement*> byTriggerText(std::vector<WordReplacement*> rules) {
     return sortedByText(std::move(rules), [](const WordReplacement* rule) { return rule->originalText(); });
 }

@@ -34,6 +34,10 @@ std::vector<WordReplacement*> newestFirst(std::vector<WordReplacement*> rules);
 // Stably in text order of originalText.
 std::vector<WordReplacement*> byTriggerText(std::vector<WordReplacement*> rules);
 
+// The order the store sorts trigger texts in (SQLite's binary collation): Unicode code points, compared
+// one by one, a prefix first; for a list read in pieces and put together in memory.
+bool storedTextLess(QStringView lhs, QStringView rhs);
+
 // The rules by the kind the page lists them under, each rule's source read once (a dictionary may hold
 // tens of thousands): the recentLimit newest learned rules, the manual ones (which include unknown
 // stored sources) and the older learned ones, each newest first, and the pack rules in the order given;

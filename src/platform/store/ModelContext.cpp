@@ -653,6 +653,13 @@ ModelResult<qint64> ModelContext::deleteRecords(const EntitySchema& entity, cons
     return deleted;
 }
 
+void ModelContext::noteSavedElsewhere(const EntitySchema& entity) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    ModelChanges changes;
+    changes.entityNames = QStringList{entity.name()};
+    Q_EMIT didSave(changes);
+}
+
 ModelResult<qint64> ModelContext::countRecords(const EntitySchema& entity, const Predicate& predicate) {
     Q_ASSERT(QThread::currentThread() == thread());
     if (auto stored = storedEntity(entity); !stored) {

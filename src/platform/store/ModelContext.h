@@ -95,6 +95,10 @@ public:
         return deleteRecords(Record::schema(), predicate);
     }
 
+    // Rows of `entity` were written to the store's file through another connection (a large write on a
+    // worker): didSave names the entity with no records listed, so that what shows it reads it again.
+    void noteSavedElsewhere(const EntitySchema& entity);
+
     ModelResult<std::vector<PersistentModel*>> fetchRecords(const EntitySchema& entity,
                                                             const FetchDescriptor& descriptor);
     ModelResult<qint64> countRecords(const EntitySchema& entity, const Predicate& predicate);

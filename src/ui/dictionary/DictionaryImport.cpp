@@ -3,7 +3,10 @@
 #include "cleanup/RuleChanges.h"
 #include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
+#include "cleanup/WordReplacementService.h"
 #include "platform/base/Logging.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 
 QUELVOX_LOGGING_CATEGORY(lcDictionaryImport, "DictionaryImport")
 
@@ -21,6 +25,24 @@ namespace DictionaryImport {
 namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// How long an import's own connection waits for the app's to finish a write of its own, on the worker.
+constexpr std::chrono::milliseconds kWriterLockWait{5000};
+
+std::unique_ptr<WordReplacement> ruleFor(const ExportedReplacement& entry) {
+    auto rule = std::make_unique<WordReplacement>(entry.originalText, entry.replacementText,
+                                                  WordReplacement::sourceFromText(entry.source.value_or(QString())));
+    rule->setEnabled(entry.isEnabled);
+    rule->setDateAdded(entry.dateAdded);
+    return rule;
+}
+
+Outcome outcomeOf(const Plan& planned) {
+    const Outcome outcome{static_cast<int>(planned.additions.size()), planned.skipped, planned.refused};
+    qCInfo(lcDictionaryImport) << "Imported" << outcome.added << "rules," << outcome.skipped << "skipped,"
+                               << outcome.refused.size() << "refused";
+    return outcome;
+}
 
 // The decoder's reason, and where in the file, counting entries from 1 as a reader of the file does.
 QString describe(const ExportedReplacement::DecodeError& error) {
@@ -89,6 +111,19 @@ QSet<QString> existingTriggers(const std::vector<WordReplacement*>& current) {
     return existing;
 }
 
+Result<QSet<QString>, TransferError> storedTriggers(ModelContext& context) {
+    auto rows = context.fetchValues<WordReplacement>({}, {QStringLiteral("originalText")});
+    if (!rows) {
+        return TransferError{rows.error().description};
+    }
+    QSet<QString> existing;
+    existing.reserve(static_cast<qsizetype>(rows.value().size()));
+    for (const QVariantList& row : rows.value()) {
+        existing.insert(row.value(0).toString().toLower());
+    }
+    return existing;
+}
+
 Plan plan(const QList<ExportedReplacement>& entries, const QSet<QString>& existing,
           const std::function<void(qsizetype done)>& progress) {
     // `existing` holds the rules as they stood when the import began: entries of this same file are not
@@ -114,20 +149,52 @@ Plan plan(const QList<ExportedReplacement>& entries, const QSet<QString>& existi
 Result<Outcome, TransferError> apply(const Plan& planned, ModelContext& context) {
     RuleChanges changes(context);
     for (const ExportedReplacement& entry : planned.additions) {
-        auto rule =
-            std::make_unique<WordReplacement>(entry.originalText, entry.replacementText,
-                                              WordReplacement::sourceFromText(entry.source.value_or(QString())));
-        rule->setEnabled(entry.isEnabled);
-        rule->setDateAdded(entry.dateAdded);
-        changes.insert(std::move(rule));
+        changes.insert(ruleFor(entry));
     }
     if (const auto saved = changes.save(); !saved) {
         return TransferError{saved.error().description};
     }
-    const Outcome outcome{static_cast<int>(planned.additions.size()), planned.skipped, planned.refused};
-    qCInfo(lcDictionaryImport) << "Imported" << outcome.added << "rules," << outcome.skipped << "skipped,"
-                               << outcome.refused.size() << "refused";
-    return outcome;
+    return outcomeOf(planned);
+}
+
+QFuture<Result<Outcome, TransferError>> applyLater(const Plan& planned, ModelContext& context) {
+    ModelStore& store = context.store();
+    // A store kept in memory has no file another connection could reach, and a closed one is not to be
+    // opened (and so made) anew: those are saved here, as a change of the page is.
+    if (store.path().isEmpty() || store.database().isClosed()) {
+        return QtFuture::makeReadyFuture(apply(planned, context));
+    }
+    auto saved =
+        QtConcurrent::run([planned, path = store.path(), schema = store.schema()]() -> Result<Outcome, TransferError> {
+            if (!QFileInfo::exists(path)) {
+                return TransferError{QStringLiteral("The dictionary's store is gone")};
+            }
+            // Only the file's own connection writes while the app runs otherwise; this one may wait for it.
+            auto opened = ModelStore::open(path, schema, kWriterLockWait);
+            if (!opened) {
+                return TransferError{opened.error().description};
+            }
+            opened.value()->database().setBusyTimeout(kWriterLockWait);
+            // A context of this thread's own: a failed save takes nothing back from anyone else, and the
+            // records go with it.
+            ModelContext& writer = opened.value()->mainContext();
+            for (const ExportedReplacement& entry : planned.additions) {
+                writer.insert(ruleFor(entry));
+            }
+            if (const auto written = writer.save(); !written) {
+                return TransferError{written.error().description};
+            }
+            return outcomeOf(planned);
+        });
+    return saved.then(&context, [&context](Result<Outcome, TransferError> outcome) {
+        if (outcome && outcome.value().added > 0) {
+            // On the context's thread: the rules the cleanup matches with, and every list of rules, are
+            // read again with the new ones.
+            WordReplacementService::shared().invalidateRegexCache();
+            context.noteSavedElsewhere(WordReplacement::schema());
+        }
+        return outcome;
+    });
 }
 
 Result<Outcome, TransferError> importFile(const QString& path, const std::vector<WordReplacement*>& current,

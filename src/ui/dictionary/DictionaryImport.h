@@ -56,6 +56,8 @@ Result<QList<ExportedReplacement>, TransferError> decode(QByteArray bytes);
 
 // The stored rules' whole trigger texts, lower-cased: what a duplicate is compared with.
 QSet<QString> existingTriggers(const std::vector<WordReplacement*>& current);
+// The same read from the store itself, without a record per rule.
+Result<QSet<QString>, TransferError> storedTriggers(ModelContext& context);
 
 // Refuses each entry the add sheet would refuse; counts as skipped each whose whole trigger text (letter
 // case ignored) is one of `existing`; the others are to be added, with their texts, state and date and
@@ -64,6 +66,12 @@ Plan plan(const QList<ExportedReplacement>& entries, const QSet<QString>& existi
           const std::function<void(qsizetype done)>& progress = {});
 // Adds the plan's rules, saved once; a failed save adds nothing.
 Result<Outcome, TransferError> apply(const Plan& plan, ModelContext& context);
+
+// The same on a worker thread, through a connection of its own to the context's store file, so that the
+// window stays live while tens of thousands of rules are written; once they are, the context reports
+// them (didSave) and the cleanup reads its rules again, on the context's thread, before the future ends.
+// A store kept in memory, or closed, has no file for another connection: its rules are applied at once.
+QFuture<Result<Outcome, TransferError>> applyLater(const Plan& plan, ModelContext& context);
 
 // read(), plan() and apply() in one, on this thread.
 Result<Outcome, TransferError> importFile(const QString& path, const std::vector<WordReplacement*>& current,

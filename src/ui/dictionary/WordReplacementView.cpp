@@ -1,5 +1,6 @@
 #include "ui/dictionary/WordReplacementView.h"
 
+#include "cleanup/DictionaryListOrdering.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/RuleChanges.h"
 #include "cleanup/WordReplacement.h"
@@ -37,7 +38,11 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 QUELVOX_LOGGING_CATEGORY(lcDictionaryView, "WordReplacementView")
 
@@ -210,14 +215,79 @@ WordReplacementView::Content WordReplacementView::content() const {
 }
 
 void WordReplacementView::reload() {
-    auto fetched = m_services.context.fetch<WordReplacement>({.sortBy = {{QStringLiteral("originalText")}}});
-    if (fetched) {
-        m_rules = std::move(fetched.value());
+    // A reading under way is left behind (what it would bring is older than what this one reads), so that
+    // no two readings take turns of the event loop at once.
+    const quint64 generation = ++m_readGeneration;
+    m_reading.reset();
+    const auto stored = m_services.context.count<WordReplacement>();
+    if (stored && stored.value() > kReadAtOnceRules) {
+        m_reading.emplace();
+        m_reading->reserve(static_cast<std::size_t>(stored.value()));
+        if (m_rules.empty()) {
+            // Not "no replacements yet" while they are on their way: the list, empty for the moment.
+            m_contentStack->setCurrentWidget(m_list);
+        }
+        readNextPiece(generation);
+        return;
+    }
+    auto fetched = m_services.context.fetch<WordReplacement>(
+        {.sortBy = {{QStringLiteral("originalText")}, {QStringLiteral("id")}}});
+    showRead(fetched ? std::optional(std::move(fetched.value())) : std::nullopt,
+             fetched ? QString() : fetched.error().description);
+}
+
+void WordReplacementView::readNextPiece(quint64 generation) {
+    if (generation != m_readGeneration || !m_reading) {
+        return;
+    }
+    // In the store's own order, which costs it nothing to go on from; put in trigger order here, the
+    // order a whole read is sorted in, piece by piece.
+    auto piece = m_services.context.fetch<WordReplacement>(
+        {.limit = kReadPieceRules, .offset = static_cast<qint64>(m_reading->size())});
+    if (!piece) {
+        m_reading.reset();
+        showRead(std::nullopt, piece.error().description);
+        return;
+    }
+    std::vector<TriggerOrdered> sorted;
+    sorted.reserve(piece.value().size());
+    for (WordReplacement* rule : piece.value()) {
+        sorted.push_back({rule->originalText(), rule});
+    }
+    std::sort(sorted.begin(), sorted.end(), &WordReplacementView::inTriggerOrder);
+    const auto middle = static_cast<std::ptrdiff_t>(m_reading->size());
+    m_reading->insert(m_reading->end(), std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()));
+    std::inplace_merge(m_reading->begin(), m_reading->begin() + middle, m_reading->end(),
+                       &WordReplacementView::inTriggerOrder);
+    if (static_cast<qint64>(piece.value().size()) < kReadPieceRules) {
+        std::vector<WordReplacement*> rules;
+        rules.reserve(m_reading->size());
+        for (const TriggerOrdered& entry : *m_reading) {
+            rules.push_back(entry.rule);
+        }
+        m_reading.reset();
+        showRead(std::move(rules), QString());
+        return;
+    }
+    // The next piece on the next turn of the event loop: the page answers the user in between.
+    QTimer::singleShot(0, this, [this, generation] { readNextPiece(generation); });
+}
+
+bool WordReplacementView::inTriggerOrder(const TriggerOrdered& lhs, const TriggerOrdered& rhs) {
+    if (lhs.trigger != rhs.trigger) {
+        return DictionaryListOrdering::storedTextLess(lhs.trigger, rhs.trigger);
+    }
+    return lhs.rule->id().toString(QUuid::WithoutBraces) < rhs.rule->id().toString(QUuid::WithoutBraces);
+}
+
+void WordReplacementView::showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure) {
+    if (rules) {
+        m_rules = std::move(*rules);
     } else {
         // The page shows what it could read before rather than an empty dictionary it is not sure of.
-        qCWarning(lcDictionaryView) << "Could not read the dictionary:" << fetched.error().description;
+        qCWarning(lcDictionaryView) << "Could not read the dictionary:" << failure;
     }
-    m_readFailure->setVisible(!fetched);
+    m_readFailure->setVisible(!rules);
     refreshContent(true);
 }
 
@@ -370,8 +440,14 @@ void WordReplacementView::importReplacements(const QString& path) {
     if (isImporting()) {
         return;
     }
-    // The file is read and checked on a worker while the page stays live; only the save, all the new
-    // rules in one transaction, happens here.
+    // Duplicates are told by what is stored, whether or not the page has read all of it yet.
+    auto existing = DictionaryImport::storedTriggers(m_services.context);
+    if (!existing) {
+        showAlert(QStringLiteral("Import failed: ") + existing.error().description);
+        return;
+    }
+    // The file is read and checked on a worker, then its rules are saved there, all in one transaction,
+    // while the page stays live under the progress sheet.
     auto* sheet = new ImportProgressSheet(QFileInfo(path).fileName(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_importSheet = sheet;
@@ -381,21 +457,32 @@ void WordReplacementView::importReplacements(const QString& path) {
     connect(watcher, &QFutureWatcherBase::progressValueChanged, sheet, &ImportProgressSheet::setProgress);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
-        if (m_importSheet) {
-            m_importSheet->close();
-        }
         const Planned planned = watcher->result();
-        m_import = nullptr;
         if (!planned) {
-            showAlert(QStringLiteral("Import failed: ") + planned.error().description);
+            finishImport(QStringLiteral("Import failed: ") + planned.error().description);
             return;
         }
-        const auto outcome = DictionaryImport::apply(planned.value(), m_services.context);
-        showAlert(outcome ? DictionaryImport::completionMessage(outcome.value())
-                          : QStringLiteral("Import failed: ") + outcome.error().description);
+        using Applied = Result<DictionaryImport::Outcome, TransferError>;
+        auto* saving = new QFutureWatcher<Applied>(this);
+        m_import = saving;
+        connect(saving, &QFutureWatcherBase::finished, this, [this, saving] {
+            saving->deleteLater();
+            const Applied outcome = saving->result();
+            finishImport(outcome ? DictionaryImport::completionMessage(outcome.value())
+                                 : QStringLiteral("Import failed: ") + outcome.error().description);
+        });
+        saving->setFuture(DictionaryImport::applyLater(planned.value(), m_services.context));
     });
-    watcher->setFuture(DictionaryImport::planFileLater(path, DictionaryImport::existingTriggers(m_rules)));
+    watcher->setFuture(DictionaryImport::planFileLater(path, std::move(existing.value())));
     sheet->open();
+}
+
+void WordReplacementView::finishImport(const QString& message) {
+    if (m_importSheet) {
+        m_importSheet->close();
+    }
+    m_import = nullptr;
+    showAlert(message);
 }
 
 bool WordReplacementView::isImporting() const {

@@ -116,20 +116,42 @@ public:
     // Shown while the last reading of the rules failed (the page keeps what it read before).
     ReadFailureNote* readFailureNote() const { return m_readFailure; }
 
+    // Rules read in one go; a larger dictionary is read kReadPieceRules at a time, one piece a turn of
+    // the event loop, so that the page stays live while it fills (its rules show once all are in).
+    static constexpr qint64 kReadAtOnceRules = 10000;
+    static constexpr qint64 kReadPieceRules = 4000;
+
     // Reads the rules again and redraws, keeping search, folding and scroll position.
     void reload();
+    // A large dictionary is still being read.
+    bool isReading() const { return m_reading.has_value(); }
 
 private:
     QWidget* buildCorrectionsTab();
     void refreshContent(bool keepScroll);
     void applyExpansion();
     void handleSave(const ModelChanges& changes);
+    // A rule read in a piece, with its trigger read once for the sorting.
+    struct TriggerOrdered {
+        QString trigger;
+        WordReplacement* rule;
+    };
+    // The order of a whole read: trigger text as the store sorts it, then id.
+    static bool inTriggerOrder(const TriggerOrdered& lhs, const TriggerOrdered& rhs);
+    void readNextPiece(quint64 generation);
+    // What a reading found, or (nothing) why it failed.
+    void showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure);
     void handleSetting(const QString& key);
     void showAlert(const QString& message);
+    // An import is over: its sheet goes and the message says how it went.
+    void finishImport(const QString& message);
     void reportSaveFailure(const QString& description);
 
     Services m_services;
     std::vector<WordReplacement*> m_rules;
+    // The rules of a reading in pieces so far, in trigger order; the generation tells a reading left behind.
+    std::optional<std::vector<TriggerOrdered>> m_reading;
+    quint64 m_readGeneration = 0;
     DictionaryTab m_selectedTab = DictionaryTab::corrections;
 
     DictionaryHeader* m_header = nullptr;
@@ -149,5 +171,5 @@ private:
     QPointer<EditReplacementSheet> m_editSheet;
     QPointer<DictionaryPackBrowserSheet> m_packBrowser;
     QPointer<ImportProgressSheet> m_importSheet;
-    QPointer<QObject> m_import;  // the file being read and checked
+    QPointer<QObject> m_import;  // the file being read and checked, then its rules being saved
 };

@@ -1,4 +1,5 @@
 #include "DictionaryFixture.h"
+#include "cleanup/WordReplacementService.h"
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"
 #include "ui/dictionary/DictionaryExport.h"
@@ -243,7 +244,41 @@ TEST_F(DictionaryFilesTest, ALargeFileIsReadOffThePagesThreadWithProgress) {
     EXPECT_GT(lastProgress, 0);
     EXPECT_EQ(closeAlert(*view), QStringLiteral("Import completed: 80000 added, 0 skipped (duplicates)"));
     EXPECT_EQ(storedCount(), kEntries);
+    // So large a dictionary is read back in pieces, the page live between them.
+    EXPECT_TRUE(eventually([&] { return !view->isReading(); }, std::chrono::seconds(60)));
     EXPECT_EQ(view->replacements().size(), static_cast<std::size_t>(kEntries));
+}
+
+TEST_F(DictionaryFilesTest, ImportedRulesReachTheCleanupAndThePageWhereverTheStoreIs) {
+    const QString file = writeFile(QStringLiteral("in.json"), "[" + entry("wanna") + "]");
+    auto memory = ModelStore::openInMemory(ModelSchema(QVersionNumber(1, 0, 0), {WordReplacement::schema()}));
+    ASSERT_TRUE(memory);
+    struct Case {
+        const char* name;
+        ModelContext& context;
+    };
+    for (const Case& where : {Case{"file", context()}, Case{"memory", memory.value()->mainContext()}}) {
+        SCOPED_TRACE(where.name);
+        WordReplacementService& cleanup = WordReplacementService::shared();
+        // The cleanup has read the rules before the import.
+        ASSERT_EQ(cleanup.applyReplacements(QStringLiteral("i wanna go"), where.context), QStringLiteral("i wanna go"));
+        const WordReplacementView::Services usual = services();
+        WordReplacementView view(WordReplacementView::Services{
+            .context = where.context,
+            .defaults = usual.defaults,
+            .clock = usual.clock,
+            .chooseImportFile = usual.chooseImportFile,
+            .chooseExportFile = usual.chooseExportFile,
+            .templateFolder = usual.templateFolder,
+            .revealFile = usual.revealFile,
+        });
+        EXPECT_EQ(importThroughThePage(view, file),
+                  QStringLiteral("Import completed: 1 added, 0 skipped (duplicates)"));
+        EXPECT_EQ(cleanup.applyReplacements(QStringLiteral("i wanna go"), where.context), QStringLiteral("i x go"));
+        ASSERT_EQ(view.replacements().size(), 1u);
+        EXPECT_EQ(view.replacements().front()->originalText(), QStringLiteral("wanna"));
+        EXPECT_FALSE(where.context.hasChanges());
+    }
 }
 
 TEST_F(DictionaryFilesTest, AFailedSaveImportsNothingAndARetryImportsOnce) {

@@ -3,8 +3,10 @@
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/WordReplacementService.h"
 #include "support/ContrastRatio.h"
+#include "support/Eventually.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/dictionary/AddReplacementSheet.h"
@@ -102,6 +104,53 @@ protected:
         WordReplacementService::shared().applyReplacements(QStringLiteral("gonna wanna"), context);
     }
     static bool ruleCacheIsEmpty() { return WordReplacementService::shared().regexCache().isEmpty(); }
+
+    // More rules than the page reads at once, saved in an order unlike the page's: numbered rules, the
+    // last first, then triggers whose code point order differs from their UTF-16 order (past U+FFFF, at
+    // U+E000 and U+FFFD), one trigger three times and letter-case twins, spread over the pieces.
+    void addMoreThanAReadAtOnce() {
+        const QStringList odd{QStringLiteral("\U0001F600 grin"),
+                              QStringLiteral("\uFFFD odd"),
+                              QStringLiteral("\uE000 private"),
+                              QStringLiteral("same"),
+                              QStringLiteral("Same"),
+                              QStringLiteral("same"),
+                              QStringLiteral("\U00010400 deseret"),
+                              QStringLiteral("same"),
+                              QStringLiteral("same\U0001F600")};
+        const int numbered = static_cast<int>(WordReplacementView::kReadAtOnceRules) + 1500;
+        for (int i = 0; i < numbered; ++i) {
+            const int n = numbered - i;
+            auto* rule = context().insert(std::make_unique<WordReplacement>(
+                QStringLiteral("rule %1").arg(n * 7919 % 100003), QStringLiteral("x"), Source::manual, m_clock));
+            rule->setDateAdded(now().addSecs(-n));
+            if (i % 1700 == 0) {
+                for (const QString& trigger : odd) {
+                    context().insert(
+                        std::make_unique<WordReplacement>(trigger, QStringLiteral("y"), Source::manual, m_clock));
+                }
+            }
+        }
+        ASSERT_TRUE(context().save());
+    }
+
+    // The rules as one whole read of the store orders them: trigger, then id.
+    std::vector<QUuid> wholeRead() {
+        auto fetched =
+            context().fetch<WordReplacement>({.sortBy = {{QStringLiteral("originalText")}, {QStringLiteral("id")}}});
+        EXPECT_TRUE(fetched);
+        return ids(fetched ? fetched.value() : std::vector<WordReplacement*>());
+    }
+    static std::vector<QUuid> ids(const std::vector<WordReplacement*>& rules) {
+        std::vector<QUuid> result;
+        for (const WordReplacement* rule : rules) {
+            result.push_back(rule->id());
+        }
+        return result;
+    }
+    static bool readsToTheEnd(const WordReplacementView& view) {
+        return eventually([&] { return !view.isReading(); }, std::chrono::seconds(30));
+    }
 };
 
 TEST_F(WordReplacementViewTest, LearnedRulesSplitIntoTheFiveNewestAndTheOlderOnesNewestFirst) {
@@ -662,6 +711,59 @@ TEST_F(WordReplacementViewTest, RulesSavedElsewhereShowAtOnceKeepingSearchFoldin
     m_defaults.setBool(QStringLiteral("dict_otherExpanded"), false);
     view->listView()->finishAnimation();
     EXPECT_TRUE(listedTriggers(*view).isEmpty());
+}
+
+TEST_F(WordReplacementViewTest, ALargeDictionaryIsReadInPiecesIntoExactlyTheOrderOfAWholeRead) {
+    addMoreThanAReadAtOnce();
+    const std::vector<QUuid> whole = wholeRead();
+    auto view = page();
+    ASSERT_TRUE(view->isReading());
+    // On its way the dictionary is not said to be empty.
+    EXPECT_NE(view->content(), Content::emptyState);
+    ASSERT_TRUE(readsToTheEnd(*view));
+    EXPECT_TRUE(ids(view->replacements()) == whole);
+    EXPECT_EQ(view->content(), Content::groupedSections);
+    EXPECT_TRUE(view->readFailureNote()->isHidden());
+}
+
+TEST_F(WordReplacementViewTest, ChangesDuringAReadInPiecesShowOnceItEnds) {
+    addMoreThanAReadAtOnce();
+    auto view = page();
+    ASSERT_TRUE(view->isReading());
+
+    // Saved through the page's context, and written by another program followed by a reload.
+    add(QStringLiteral("added meanwhile"), QStringLiteral("x"));
+    ASSERT_TRUE(view->isReading());
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("DELETE FROM WordReplacement WHERE originalText = 'same'")));
+    view->reload();
+    ASSERT_TRUE(readsToTheEnd(*view));
+
+    const QStringList shown = triggers(view->replacements());
+    EXPECT_TRUE(shown.contains(QStringLiteral("added meanwhile")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("same")));
+    EXPECT_EQ(shown.size(), storedCount());
+    EXPECT_TRUE(ids(view->replacements()) == wholeRead());
+}
+
+TEST_F(WordReplacementViewTest, APieceThatCannotBeReadKeepsWhatWasShownWithTheNote) {
+    addMoreThanAReadAtOnce();
+    auto view = page();
+    ASSERT_TRUE(readsToTheEnd(*view));
+    const std::vector<QUuid> shown = ids(view->replacements());
+
+    view->reload();
+    ASSERT_TRUE(view->isReading());
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("ALTER TABLE WordReplacement RENAME TO Unreachable")));
+    ASSERT_TRUE(readsToTheEnd(*view));
+    EXPECT_FALSE(view->readFailureNote()->isHidden());
+    EXPECT_TRUE(ids(view->replacements()) == shown);
+    EXPECT_EQ(view->content(), Content::groupedSections);
+
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO WordReplacement")));
+    view->reload();
+    ASSERT_TRUE(readsToTheEnd(*view));
+    EXPECT_TRUE(view->readFailureNote()->isHidden());
+    EXPECT_TRUE(ids(view->replacements()) == shown);
 }
 
 }  // namespace
