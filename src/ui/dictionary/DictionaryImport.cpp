@@ -7,6 +7,7 @@
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,9 @@ QFuture<Result<Outcome, TransferError>> applyLater(const Plan& planned, ModelCon
     if (store.path().isEmpty() || store.database().isClosed()) {
         return QtFuture::makeReadyFuture(apply(planned, context));
     }
+    // The app's own saves (a dictation's entry, a rule edited meanwhile) wait for the import's one write
+    // instead of failing after the usual short wait.
+    store.database().setBusyTimeout(kWriterLockWait);
     auto saved =
         QtConcurrent::run([planned, path = store.path(), schema = store.schema()]() -> Result<Outcome, TransferError> {
             if (!QFileInfo::exists(path)) {
@@ -187,6 +191,7 @@ QFuture<Result<Outcome, TransferError>> applyLater(const Plan& planned, ModelCon
             return outcomeOf(planned);
         });
     return saved.then(&context, [&context](Result<Outcome, TransferError> outcome) {
+        context.store().database().setBusyTimeout(SqliteDatabase::kDefaultBusyTimeout);
         if (outcome && outcome.value().added > 0) {
             // On the context's thread: the rules the cleanup matches with, and every list of rules, are
             // read again with the new ones.

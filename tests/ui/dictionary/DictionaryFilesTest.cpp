@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -279,6 +280,34 @@ TEST_F(DictionaryFilesTest, ImportedRulesReachTheCleanupAndThePageWhereverTheSto
         EXPECT_EQ(view.replacements().front()->originalText(), QStringLiteral("wanna"));
         EXPECT_FALSE(where.context.hasChanges());
     }
+}
+
+// The import writes its rules through a connection of its own; a save of the app meanwhile (a dictation's
+// entry, a rule edited) must wait for that one write rather than fail after the usual short wait.
+TEST_F(DictionaryFilesTest, TheAppsOwnSavesDuringAnImportsWriteWaitForItInsteadOfFailing) {
+    DictionaryImport::Plan planned;
+    const QDateTime added(QDate(2026, 1, 15), QTime(0, 0), QTimeZone::utc());
+    for (int i = 0; i < 80000; ++i) {
+        planned.additions.push_back({.originalText = QStringLiteral("imported %1").arg(i),
+                                     .replacementText = QStringLiteral("rule %1").arg(i),
+                                     .dateAdded = added,
+                                     .source = std::nullopt});
+    }
+    auto importing = DictionaryImport::applyLater(planned, context());
+    int saves = 0;
+    while (!importing.isFinished()) {
+        context().insert(std::make_unique<WordReplacement>(QStringLiteral("own %1").arg(saves), QStringLiteral("x")));
+        const auto saved = context().save();
+        ASSERT_TRUE(saved) << "save " << saves
+                           << " while the import wrote: " << saved.error().description.toStdString();
+        ++saves;
+        // The import's last step runs on this thread.
+        QCoreApplication::processEvents();
+    }
+    const auto outcome = importing.result();
+    ASSERT_TRUE(outcome) << outcome.error().description.toStdString();
+    EXPECT_EQ(outcome.value().added, 80000);
+    EXPECT_EQ(storedCount(), 80000 + saves);
 }
 
 TEST_F(DictionaryFilesTest, AFailedSaveImportsNothingAndARetryImportsOnce) {
