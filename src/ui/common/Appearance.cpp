@@ -179,9 +179,10 @@ QPalette Appearance::darkPalette() {
             {QPalette::LinkVisited, QColor(0xb9, 0x9a, 0xff)},
         },
         {
-            {QPalette::WindowText, QColor(0x86, 0x89, 0x90)},
-            {QPalette::Text, QColor(0x86, 0x89, 0x90)},
-            {QPalette::ButtonText, QColor(0x86, 0x89, 0x90)},
+            // 3:1 on a card's palest corner, which is lighter than the window.
+            {QPalette::WindowText, QColor(0x8e, 0x91, 0x98)},
+            {QPalette::Text, QColor(0x8e, 0x91, 0x98)},
+            {QPalette::ButtonText, QColor(0x8e, 0x91, 0x98)},
             {QPalette::PlaceholderText, QColor(0x5e, 0x61, 0x67)},
             {QPalette::Base, QColor(0x22, 0x23, 0x27)},
             {QPalette::Button, QColor(0x2c, 0x2e, 0x33)},

@@ -209,11 +209,20 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
     }
     QPainter painter(parent);
     painter.setClipRegion(region);
-    paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF());
+    paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF(), isOnACard(parent));
+}
+
+bool Card::isOnACard(const QWidget* parent) {
+    for (const QWidget* widget = parent; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<const Card*>(widget) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
-                      const QPalette& colours, qreal ratio) {
+                      const QPalette& colours, qreal ratio, bool onACard) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect reach = plate.toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
@@ -238,13 +247,16 @@ void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgres
         painter.restore();
     }
 
-    // The plate and its sheen.
+    // The plate and its sheen. On a card the card's own plate shows through: a second frosting would
+    // lift a dark row as pale as its quieter words (4.2:1); its border sets the row apart, as on light pages.
     const QPainterPath shape = plateShape(plate);
-    painter.fillPath(shape, QVColors::cardFill(colours));
-    QLinearGradient sheen(plate.topLeft(), plate.bottomRight());
-    sheen.setColorAt(0.0, QVColors::cardSheenStart());
-    sheen.setColorAt(1.0, QVColors::cardSheenEnd());
-    painter.fillPath(shape, sheen);
+    if (!onACard) {
+        painter.fillPath(shape, QVColors::cardFill(colours));
+        QLinearGradient sheen(plate.topLeft(), plate.bottomRight());
+        sheen.setColorAt(0.0, QVColors::cardSheenStart());
+        sheen.setColorAt(1.0, QVColors::cardSheenEnd());
+        painter.fillPath(shape, sheen);
+    }
 
     // The border, stroked inside the plate so that no part of the line falls outside it.
     const Look current = look(isSelected, hoverProgress >= 0.5);

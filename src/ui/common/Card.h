@@ -43,8 +43,9 @@ public:
 
     // Draws a card's shadow, plate, sheen and border for `plate` (in the painter's coordinates), hovered
     // to the degree `hoverProgress` says (0 at rest, 1 hovered), for painters of rows that are no widgets.
+    // A plate `onACard` (a row inside another card) is the card's own: only its shadow and border are drawn.
     static void paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
-                           const QPalette& palette, qreal devicePixelRatio);
+                           const QPalette& palette, qreal devicePixelRatio, bool onACard = false);
     // How far a card's shadow reaches past its plate: the area to repaint around it.
     static constexpr int kShadowReach = 20;
     // How long the hover spring runs, and where it stands (0 to 1, passing 1 briefly) at a share of it.
@@ -83,6 +84,8 @@ protected:
 private:
     void watchParent();
     void paintInParent(QWidget* parent, const QRegion& region);
+    // Whether `parent`, where the plate is painted, is a card or lies on one.
+    static bool isOnACard(const QWidget* parent);
     void setProgress(qreal progress);
     void updateParent();
     qreal currentLift() const;

@@ -64,7 +64,7 @@ constexpr std::array<qreal, 4> kLightToneOpacity = {1.0, 0.74, 0.66, 0.22};
 constexpr std::array<qreal, 4> kDarkToneOpacity = {1.0, 0.78, 0.70, 0.22};
 // The edge or track of a control: 3:1 on the same surfaces.
 constexpr qreal kLightControlEdgeOpacity = 0.56;
-constexpr qreal kDarkControlEdgeOpacity = 0.54;
+constexpr qreal kDarkControlEdgeOpacity = 0.57;  // over a field's plate, still 3:1 on a card
 
 // WCAG relative luminance.
 double luminance(const QColor& colour) {

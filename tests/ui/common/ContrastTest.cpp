@@ -47,19 +47,29 @@ struct Look {
 const Look kLooks[] = {{"light", Appearance::lightPalette()}, {"dark", Appearance::darkPalette()}};
 
 // The palest and the deepest pixel of a card's plate as the page shows it (its sheen runs from one
-// corner to the other).
-std::pair<QColor, QColor> cardExtremes() {
+// corner to the other); `onACard`: of a card lying on another card, as a list of rows inside a section's
+// card (the microphones of the Sound & Mic tab).
+std::pair<QColor, QColor> cardExtremes(bool onACard = false) {
     QWidget page;
     page.setAutoFillBackground(true);
-    page.resize(260, 160);
-    auto* card = new Card(&page);
-    card->setTracksHover(false);
-    card->setGeometry(30, 30, 200, 100);
+    page.resize(320, 220);
+    auto* outer = new Card(&page);
+    outer->setTracksHover(false);
+    outer->setGeometry(30, 30, 260, 160);
+    QRect plate(60, 60, 200, 100);  // in the page
+    if (onACard) {
+        auto* inner = new Card(outer);
+        inner->setTracksHover(false);
+        inner->setGeometry(plate.translated(-outer->pos()));
+    }
+    // A card paints its plate only while it is visible.
+    page.show();
     const QImage image = page.grab().toImage();
-    QColor palest = image.pixelColor(40, 40);
+    const QRect inside = plate.adjusted(4, 4, -4, -4);
+    QColor palest = image.pixelColor(inside.topLeft());
     QColor deepest = palest;
-    for (int y = 34; y < 126; y += 4) {
-        for (int x = 34; x < 226; x += 4) {
+    for (int y = inside.top(); y < inside.bottom(); y += 4) {
+        for (int x = inside.left(); x < inside.right(); x += 4) {
             const QColor pixel = image.pixelColor(x, y);
             palest = relativeLuminance(pixel) > relativeLuminance(palest) ? pixel : palest;
             deepest = relativeLuminance(pixel) < relativeLuminance(deepest) ? pixel : deepest;
@@ -71,11 +81,14 @@ std::pair<QColor, QColor> cardExtremes() {
 std::vector<Surface> surfaces(const Look& look) {
     Appearance::apply(QString::fromLatin1(look.name));
     const auto [palest, deepest] = cardExtremes();
+    const auto [palestRow, deepestRow] = cardExtremes(true);
     return {
         {"window", look.palette.color(QPalette::Window)},
         {"field", look.palette.color(QPalette::Base)},
         {"card (pale corner)", palest},
         {"card (deep corner)", deepest},
+        {"card on a card (pale corner)", palestRow},
+        {"card on a card (deep corner)", deepestRow},
         {"sidebar", QVColors::sidebarBackground(look.palette)},
     };
 }
