@@ -20,6 +20,38 @@ constexpr int kSymbolGap = 5;
 constexpr int kSegmentPadding = 12;
 constexpr qreal kRadius = 6.0;
 constexpr int kInset = 2;  // the chosen segment sits this far inside the track
+constexpr qreal kLightTrackOpacity = 0.06;
+constexpr qreal kDarkTrackOpacity = 0.10;
+constexpr int kDarkPlatePercent = 22;  // the chosen plate's lift of white on a dark page, at most
+
+QColor trackFill(const QPalette& colours, bool dark) {
+    return QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? kDarkTrackOpacity : kLightTrackOpacity);
+}
+
+// The chosen segment's plate. On a light page the field colour; on a dark one a lift of white over the
+// track, as much as the chosen words still read on at 4.5:1 wherever a picker sits: the window or a
+// card's pale or deep corner. Over a card a fixed lift went as pale as the words (3.7:1).
+QColor chosenPlate(const QPalette& colours, bool dark) {
+    if (!dark) {
+        return colours.color(QPalette::Base);
+    }
+    QList<QColor> surfaces = QVColors::cardSurfaces(colours);
+    surfaces.append(colours.color(QPalette::Window));
+    const QColor words = QVColors::tone(QVColors::Tone::primary, colours);
+    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
+    const double needed = QVColors::kTextContrast + 0.1;
+    for (int percent = kDarkPlatePercent; percent > 0; --percent) {
+        const QColor lift = QVColors::withAlpha(QColor(Qt::white), percent / 100.0);
+        const bool reads = std::all_of(surfaces.cbegin(), surfaces.cend(), [&](const QColor& surface) {
+            const QColor plate = QVColors::over(lift, QVColors::over(trackFill(colours, dark), surface));
+            return QVColors::contrast(QVColors::over(words, plate), plate) >= needed;
+        });
+        if (reads) {
+            return lift;
+        }
+    }
+    return Qt::transparent;
+}
 
 }  // namespace
 
@@ -98,7 +130,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     const bool dark = Appearance::isDark(colours);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? 0.10 : 0.12), 1.0));
-    painter.setBrush(QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? 0.10 : 0.06));
+    painter.setBrush(trackFill(colours, dark));
     painter.drawRoundedRect(track, kRadius, kRadius);
 
     // Hairlines between two unchosen neighbours.
@@ -113,7 +145,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     if (m_current >= 0) {
         const QRectF chosen = QRectF(segmentRect(m_current)).adjusted(kInset, kInset, -kInset, -kInset);
         painter.setPen(QPen(QVColors::withAlpha(QColor(Qt::black), dark ? 0.30 : 0.10), 1.0));
-        painter.setBrush(dark ? QVColors::withAlpha(QColor(Qt::white), 0.22) : colours.color(QPalette::Base));
+        painter.setBrush(chosenPlate(colours, dark));
         painter.drawRoundedRect(chosen, kRadius - 1.5, kRadius - 1.5);
     }
 

@@ -6,6 +6,7 @@
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SearchField.h"
+#include "ui/common/SegmentedPicker.h"
 #include "ui/common/ToggleSwitch.h"
 
 #include <QApplication>
@@ -306,6 +307,28 @@ TEST(ContrastTest, FieldsTextBoxesAndButtonsShowTheirEdge) {
                 const double minimum = std::string_view(control.name).starts_with("disabled") ? 1.5 : kControl;
                 EXPECT_GE(weakestSide(image, widget->rect(), surface.colour), minimum)
                     << control.name << " on the " << look.name << " " << surface.name;
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// A segmented picker (the settings' tabs, the theme, the microphone choice, the dictionary's tabs) sits
+// on the window and on cards: the chosen choice's words read on its raised plate, the others on the track.
+TEST(ContrastTest, SegmentedPickersReadOnEverySurface) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            SegmentedPicker picker({QStringLiteral("WWWW"), QStringLiteral("MMMM")}, 240);
+            picker.setCurrentIndex(0);
+            picker.resize(picker.sizeHint());
+            QImage image(picker.size(), QImage::Format_ARGB32);
+            image.fill(surface.colour);
+            picker.render(&image, {}, {}, QWidget::DrawChildren);
+            for (const int index : {0, 1}) {
+                const QRect words = picker.segmentRect(index).adjusted(6, 4, -6, -4);
+                EXPECT_GE(strongestContrast(image, imagePixels(image, words)), kText)
+                    << (index == 0 ? "the chosen" : "an unchosen") << " segment on the " << look.name << " "
+                    << surface.name;
             }
         }
     }
