@@ -2,6 +2,7 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/IndicatorCard.h"
 #include "ui/onboarding/OnboardingModel.h"
 
@@ -20,7 +21,7 @@ IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPa
     addBody(QStringLiteral("These appear on your screen while recording<br>so you always know when it’s listening."));
 
     auto* cards = new QWidget(this);
-    cards->setFixedWidth(kCardsWidth);
+    cards->setFixedWidth(TextStyles::scaled(kCardsWidth));
     auto* column = new QVBoxLayout(cards);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kCardSpacing);

@@ -5,6 +5,7 @@
 #include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/CountdownNumber.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
@@ -109,7 +110,7 @@ QWidget* ModelDownloadStep::buildProgress() {
         Qt::AlignHCenter);
     m_tip = new FadingText(model().services().clock, model().animates(), view);
     m_tip->setFont(TextStyles::systemFont(kTipPixels));
-    m_tip->setFixedWidth(kTipWidth);
+    m_tip->setFixedWidth(TextStyles::scaled(kTipWidth));
     column->addWidget(m_tip, 0, Qt::AlignHCenter);
     m_cancel = captionButton(QStringLiteral("Cancel"), view);
     m_cancel->setObjectName(QStringLiteral("cancelDownload"));

@@ -6,6 +6,7 @@
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ScaleFadeEffect.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/ConfettiView.h"
@@ -114,7 +115,7 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
 
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("onboardingFrame"));
-    m_frame->setFixedSize(kWidth, kHeight);
+    m_frame->setFixedSize(frameSize());
     auto* column = new QVBoxLayout(m_frame);
     column->setContentsMargins(0, kDotsTop, 0, 0);
     column->setSpacing(0);
@@ -394,13 +395,19 @@ void OnboardingView::refresh() {
     update();
 }
 
+// A larger desktop font makes every line of a step taller and wider; a frame of the design's fixed size
+// then squeezed the steps' text until lines were cut in half or off at the side.
+QSize OnboardingView::frameSize() {
+    return {TextStyles::scaled(kWidth), TextStyles::scaled(kHeight)};
+}
+
 void OnboardingView::placeBadge() {
     const QPoint frame = m_frame->geometry().topLeft();
     const int barBottom = m_navigation->mapTo(this, QPoint(0, m_navigation->height())).y();
-    const int cornerTop = frame.y() + kHeight - kCornerMargin - m_badge->height();
+    const int cornerTop = frame.y() + m_frame->height() - kCornerMargin - m_badge->height();
     m_badge->move(frame.x() + kCornerMargin, std::max(cornerTop, barBottom + kBadgeGap));
     m_badge->raise();
-    m_versionBadge->move(kWidth - kCornerMargin - m_versionBadge->width(), kVersionBadgeTop);
+    m_versionBadge->move(m_frame->width() - kCornerMargin - m_versionBadge->width(), kVersionBadgeTop);
     m_versionBadge->raise();
 }
 

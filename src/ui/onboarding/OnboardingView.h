@@ -18,10 +18,10 @@ class ProgressDots;
 class VersionBadge;
 class WizardNavigationBar;
 
-// The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 540 frame in
-// the middle of the window with the step dots at the top, one step's page in the middle, Back and
-// Continue at the bottom, and the default model's progress in the lower left corner while it downloads
-// on another step. Each wizard starts at step 0; each page reloads what its owner stores.
+// The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 540 frame (at
+// the design's text size) in the middle of the window with the step dots at the top, one step's page in
+// the middle, Back and Continue at the bottom, and the default model's progress in the lower left corner
+// while it downloads on another step. Each wizard starts at step 0; each page reloads what its owner stores.
 //
 // While the desktop allows animations, a new step's page slides in (from the right going forward, from
 // the left going back) as the old one slides out the other way, both fading; each page arrives in stages
@@ -35,8 +35,10 @@ class OnboardingView : public QWidget {
 
 public:
     static inline const QString completedKey = QStringLiteral("hasCompletedOnboarding");
+    // The frame at the design's text size; it grows with the application font, as the text in it does.
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 540;
+    static QSize frameSize();
     // The staged entrance: when each part starts moving, from the page's arrival.
     static constexpr double kIconDelaySeconds = 0.05;
     static constexpr double kHeadlineDelaySeconds = 0.15;

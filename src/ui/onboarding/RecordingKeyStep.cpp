@@ -8,6 +8,7 @@
 #include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -53,7 +54,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_picker = new QComboBox(m_action);
     m_picker->setObjectName(QStringLiteral("recordingKeyPicker"));
     m_picker->setAccessibleName(QStringLiteral("Recording Key"));
-    m_picker->setFixedWidth(kPickerWidth);
+    m_picker->setFixedWidth(TextStyles::scaled(kPickerWidth));
     applyPickerColours();
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);

@@ -76,14 +76,14 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     addActionWidget(instruction);
 
     auto* card = new Card(this);
-    card->setFixedWidth(kCardWidth);
+    card->setFixedWidth(TextStyles::scaled(kCardWidth));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     m_editor = new QPlainTextEdit(card);
     m_editor->setObjectName(QStringLiteral("tryItOutEditor"));
     m_editor->setFont(TextStyles::systemFont(kEditorPixels));
     m_editor->setPlaceholderText(QStringLiteral("Your transcription appears here..."));
-    m_editor->setFixedHeight(kEditorHeight);
+    m_editor->setFixedHeight(TextStyles::scaled(kEditorHeight));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setTabChangesFocus(true);

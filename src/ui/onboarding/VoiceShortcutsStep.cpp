@@ -43,7 +43,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
             new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
         label->setColour(QVColors::hue(QVColors::Hue::green, palette()));
-        label->setFixedWidth(kTriggerWidth);
+        label->setFixedWidth(TextStyles::scaled(kTriggerWidth));
         // A trigger too long for its column is set smaller (down to 80 %) rather than cut.
         if (label->fontMetrics().horizontalAdvance(label->text()) > kTriggerWidth) {
             label->setSystemFont(kTriggerSmallPixels, QFont::Medium, FontDesign::monospaced);

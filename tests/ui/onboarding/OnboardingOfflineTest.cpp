@@ -6,6 +6,8 @@
 #include "OnboardingWizardFixture.h"
 #include "core/AppNotifications.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/InputRoute.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/RecordingToasts.h"
@@ -21,7 +23,9 @@
 #include "ui/onboarding/TryItOutStep.h"
 #include "updates/VersionBadge.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTest>
@@ -246,7 +250,7 @@ TEST_F(OnboardingOfflineTest, TheVersionStandsInTheTopTrailingCorner) {
     EXPECT_TRUE(version->isVisible());
     EXPECT_EQ(version->parentWidget(), m_view->frame());
     EXPECT_EQ(version->geometry().top(), 12);
-    EXPECT_EQ(OnboardingView::kWidth - version->geometry().right() - 1, 16);
+    EXPECT_EQ(m_view->frame()->width() - version->geometry().right() - 1, 16);
     EXPECT_FALSE(version->testAttribute(Qt::WA_TransparentForMouseEvents)) << "here a click checks for updates";
     for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
         goTo(s);
@@ -275,6 +279,53 @@ TEST_F(OnboardingOfflineTest, PacksThatCannotBeStoredSaySoOnTheirStep) {
     EXPECT_EQ(step(), Step::shortcuts);
     EXPECT_TRUE(model().packsInstalled());
     EXPECT_TRUE(model().packsError().isEmpty());
+}
+
+// The labels of the shown step that are given less room than their text needs (a line cut in half, a
+// wrapped paragraph missing its last line) or that reach past the wizard's frame, by their text.
+QStringList cutLabels(QWidget* page, QWidget* frame) {
+    QStringList cut;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        const auto* text = qobject_cast<TextLabel*>(label);
+        if (!label->isVisibleTo(page) || label->text().isEmpty() ||
+            (text != nullptr && text->elideMode() != Qt::ElideNone)) {
+            continue;  // an eliding label shows that it is cut
+        }
+        const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
+        const QRect inFrame(label->mapTo(frame, QPoint(0, 0)), label->size());
+        if (label->width() < needed.width() || label->height() < needed.height() || !frame->rect().contains(inFrame)) {
+            cut << label->text();
+        }
+    }
+    return cut;
+}
+
+// A user who set a larger font on the desktop gets every step's words larger, and whole: the frame grows
+// with the text instead of squeezing it. The desktop with the most to say on a step is Plasma, which
+// bound no key: its note, steps and command all sit on the recording key's step.
+TEST_F(OnboardingOfflineTest, WithALargerDesktopFontEveryStepShowsItsWordsWhole) {
+    const QFont saved = QApplication::font();
+    QFont larger = saved;
+    larger.setPixelSize(16);
+    QApplication::setFont(larger);
+    const InputRoute savedRoute = DesktopRoutes::shared().keyRoute();
+    InputRoute unbound = InputRoute::command();
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+    DesktopRoutes::shared().setKeyRoute(unbound);
+    const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+
+    open();
+    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+        goTo(s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutLabels(m_view->page(), m_view->frame()).join(QStringLiteral(" | ")).toStdString(), "")
+            << "step " << s;
+    }
+
+    qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+    DesktopRoutes::shared().setKeyRoute(savedRoute);
+    QApplication::setFont(saved);
 }
 
 }  // namespace
