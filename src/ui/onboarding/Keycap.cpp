@@ -136,7 +136,8 @@ void Keycap::paintContent(QPainter& painter, const QRectF& key, HotkeyOption opt
     if (option == HotkeyOption::custom) {
         const QRectF box(key.center().x() - kCustomSymbol / 2.0, key.center().y() - kCustomSymbol / 2.0, kCustomSymbol,
                          kCustomSymbol);
-        Symbol::paint(painter, QStringLiteral("command.square"), box, ink);
+        // A keyboard, not the Command key's glyph: Linux keyboards have no such key.
+        Symbol::paint(painter, QStringLiteral("keyboard"), box, ink);
         return;
     }
     const QString text = capText(option);
