@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTextEdit>
 
@@ -34,6 +35,10 @@ constexpr qreal kHoverShare = 0.06;
 constexpr qreal kPressedShare = 0.14;
 // Room beside a button's words, on each side, past Fusion's own: a drawn edge needs air from the words.
 constexpr int kButtonPaddingX = 6;
+// Room between a framed text field's edge and its words, past Fusion's own, on each side: Fusion sets the
+// words two pixels from the edge, where a selection runs into the focus ring.
+constexpr int kFieldPaddingX = 4;
+constexpr int kFieldPaddingY = 2;
 // A disabled control's edge: still there, clearly quieter.
 constexpr qreal kDisabledEdgeFade = 0.5;
 
@@ -58,6 +63,12 @@ QColor mixed(const QColor& colour, const QColor& with, qreal share) {
 // A rectangle whose `width` line lies wholly inside `rect`.
 QRectF inside(const QRect& rect, qreal width) {
     return QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+}
+
+// A text field that draws its own edge (the search field's line and a combo box's have none).
+bool isFramedField(const QStyleOption* option) {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    return frame != nullptr && frame->lineWidth > 0;
 }
 
 // Where text is typed: a line, a text box.
@@ -162,6 +173,9 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
 QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_LineEdit && isFramedField(option)) {
+        result += QSize(2 * kFieldPaddingX, 2 * kFieldPaddingY);
+    }
     if (type == CT_PushButton) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button != nullptr && (button->features & QStyleOptionButton::Flat) == 0) {
@@ -169,6 +183,14 @@ QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         }
     }
     return result;
+}
+
+QRect QuelvoxStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element == SE_LineEditContents && isFramedField(option)) {
+        return rect.adjusted(kFieldPaddingX, 0, -kFieldPaddingX, 0);
+    }
+    return rect;
 }
 
 QColor QuelvoxStyle::fieldEdgeColor(const QStyleOption& option) {

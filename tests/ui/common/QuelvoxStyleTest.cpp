@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -94,6 +95,44 @@ TEST(QuelvoxStyleTest, TheBarScrollsByHandleAndPageWithoutArrowButtons) {
     QApplication::sendEvent(&bar.bar, &move);
     QTest::mouseRelease(&bar.bar, Qt::LeftButton, {}, QPoint(handle.center().x(), handle.center().y() + height / 2));
     EXPECT_NEAR(bar.bar.value(), 500, 20) << "dragging the handle half the track scrolls half the range";
+}
+
+// Where typed words begin, end, top and bottom in a field: the pixels that differ from the same field
+// empty. Empty when nothing differs.
+QRect wordsIn(QLineEdit& field) {
+    const QString text = field.text();
+    field.resize(field.sizeHint().expandedTo(QSize(200, 0)));
+    const QImage typed = field.grab().toImage();
+    field.setText({});
+    const QImage empty = field.grab().toImage();
+    field.setText(text);
+    QRect words;
+    for (int y = 0; y < typed.height(); ++y) {
+        for (int x = 0; x < typed.width(); ++x) {
+            if (typed.pixel(x, y) != empty.pixel(x, y)) {
+                words |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return words;
+}
+
+// A text field's words, and a selection of them, keep clear of its edge, as a field's words do on every
+// desktop: Fusion set them two pixels from it, so a selection ran into the focus ring.
+TEST(QuelvoxStyleTest, TypedWordsSitClearOfTheFieldsEdge) {
+    Appearance::apply(QStringLiteral("light"));
+    QLineEdit field(QStringLiteral("Hg kubectl"));
+    const QRect words = wordsIn(field);
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_GE(words.left(), 6) << "from the left edge";
+    EXPECT_GE(words.top(), 4) << "from the top edge";
+    EXPECT_GE(field.height() - 1 - words.bottom(), 4) << "from the bottom edge";
+
+    // Without an edge of its own (the search field's line) a field keeps Fusion's room: its plate is
+    // drawn around it.
+    QLineEdit bare(QStringLiteral("Hg kubectl"));
+    bare.setFrame(false);
+    EXPECT_LT(wordsIn(bare).left(), words.left());
 }
 
 }  // namespace
