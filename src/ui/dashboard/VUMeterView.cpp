@@ -40,9 +40,18 @@ QPointF pointAt(const QPointF& pivot, double position, double distance) {
 }
 
 constexpr double kLabelDistance = 16;  // in from the scale's arc
+constexpr int kBrandPixels = 9;
+
+// The dial's lettering is part of a picture of fixed size: it keeps its pixels whatever the desktop's font,
+// or its numbers would grow into each other and under the needle.
+QFont dialFont(int pixels, QFont::Weight weight, FontDesign design = FontDesign::standard) {
+    QFont font = TextStyles::systemFont(pixels, weight, design);
+    font.setPixelSize(pixels);
+    return font;
+}
 
 QFont labelFont() {
-    return TextStyles::systemFont(VUMeterView::kLabelPixels, QFont::DemiBold, FontDesign::monospaced);
+    return dialFont(VUMeterView::kLabelPixels, QFont::DemiBold, FontDesign::monospaced);
 }
 
 void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) {
@@ -157,9 +166,9 @@ bool VUMeterView::isInRedZone(double level) {
 
 QColor VUMeterView::labelColour(bool inRed, const QPalette& palette) {
     const QColor colour = inRed ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::WindowText);
-    return QVColors::withAlpha(colour, QVColors::leastOpacity(QVColors::faded(colour, kLabelStrokeCoverage),
-                                                              QVColors::cardSurfaces(palette),
-                                                              inRed ? kRedLabelOpacity : kLabelOpacity, kLabelContrast));
+    return QVColors::withAlpha(
+        colour, QVColors::leastOpacity(QVColors::faded(colour, kLabelStrokeCoverage), QVColors::cardSurfaces(palette),
+                                       inRed ? kRedLabelOpacity : kLabelOpacity, kLabelContrast));
 }
 
 QRectF VUMeterView::labelRect(std::size_t index) const {
@@ -278,7 +287,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
         painter.setPen(pen(QVColors::withAlpha(red, lamp * 0.3), 1.0));
         painter.drawEllipse(lampCentre, 5.0, 5.0);
     }
-    QFont brand = TextStyles::systemFont(9, QFont::Bold);
+    QFont brand = dialFont(kBrandPixels, QFont::Bold);
     brand.setFamilies({QStringLiteral("serif")});
     brand.setStyleHint(QFont::Serif);
     painter.setFont(brand);

@@ -12,6 +12,7 @@
 #include "support/PacedMicrophone.h"
 #include "ui/dashboard/VUMeterView.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QTemporaryDir>
 
@@ -190,4 +191,30 @@ TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
     QCoro::waitFor(fixture.recorder().waitForRecordingFinalized());
     meter.setRecordingState(RecordingState::idle);
     EXPECT_TRUE(PulseSession::eventually([&] { return meter.displayLevel() == 0.0 && !meter.isAnimating(); }));
+}
+
+// The dial is a picture of fixed size: a larger desktop font leaves its numbers where and as large as
+// they are, instead of growing them into each other ("-7-5") and under the needle's pivot.
+TEST(VUMeterView, TheDialsNumbersKeepTheirPlaceWithALargerDesktopFont) {
+    const QFont saved = QApplication::font();
+    FakeClock clock;
+    FakeAudioHal hal;
+    MeterFixture fixture(hal, clock);
+    VUMeterView meter(fixture.recorder(), RecordingState::idle, clock);
+    meter.resize(meter.sizeHint());
+    const auto labels = [&](int pixels) {
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        QList<QRectF> rects;
+        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+            rects << meter.labelRect(i);
+        }
+        return rects;
+    };
+    const QList<QRectF> designed = labels(13);
+    for (const int pixels : {16, 20}) {
+        EXPECT_EQ(labels(pixels), designed) << pixels << " px";
+    }
+    QApplication::setFont(saved);
 }
