@@ -4,6 +4,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -82,8 +83,14 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     // The model and the processor share the room the language picker leaves: the picker's group keeps
     // its own width, and the other two take their natural widths first (no stretch factors, which would
     // split the room evenly whatever each needs), so that a long processor name is cut only when the bar
-    // has no room left at all; what remains is shared between them.
-    row->addWidget(group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel));
+    // has no room left at all.
+    // When the room runs short (a larger desktop font) the processor's name is cut first: the model in
+    // use is what the page is about. Only a model name longer than any the catalogue has (an imported
+    // file's) is cut at a width of its own.
+    QWidget* model = group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel);
+    model->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_currentModel->setMaximumWidth(TextStyles::scaled(kModelNameMaximumWidth));
+    row->addWidget(model);
     auto* first = new BarSeparator(this);
     row->addSpacing(12);
     row->addWidget(first);

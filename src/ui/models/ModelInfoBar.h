@@ -19,6 +19,7 @@ class ModelInfoBar : public TintedPanel {
 
 public:
     static constexpr int kPickerMaximumWidth = 150;
+    static constexpr int kModelNameMaximumWidth = 220;  // at the design's text size
 
     ModelInfoBar(const SystemCapabilities& system, QWidget* parent = nullptr);
 

@@ -24,6 +24,7 @@
 #include "ui/models/StatisticBar.h"
 #include "ui/models/SystemSpeechBanner.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -222,6 +223,23 @@ TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguageP
     EXPECT_FALSE(page.infoBar()->currentModelLabel()->isElided());
     const QComboBox* picker = page.infoBar()->languagePicker();
     EXPECT_GE(picker->width(), std::min(picker->sizeHint().width(), picker->maximumWidth())) << "not squeezed";
+
+    // With a larger desktop font the bar has no room for both names: the processor's is cut, the model
+    // in use keeps its own ("Whisper L…" told the user nothing).
+    const QFont saved = QApplication::font();
+    QFont larger = saved;
+    larger.setPixelSize(16);
+    QApplication::setFont(larger);
+    {
+        ModelManagementView large(m_env.view(), options);
+        large.resize(750, 900);
+        large.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
+        EXPECT_FALSE(large.infoBar()->currentModelLabel()->isElided())
+            << large.infoBar()->currentModelLabel()->text().toStdString();
+        EXPECT_TRUE(large.infoBar()->chipLabel()->isElided()) << "the processor gives way";
+    }
+    QApplication::setFont(saved);
 }
 
 // Switching the appearance while the page is shown recolours its hued notices: a card's warning and
