@@ -18,6 +18,7 @@ constexpr int kHeight = 22;
 constexpr int kLargeHeight = 28;
 constexpr int kSymbolGap = 5;
 constexpr int kSegmentPadding = 12;
+constexpr int kLeastSegmentPadding = 4;
 constexpr qreal kRadius = 6.0;
 constexpr int kInset = 2;  // the chosen segment sits this far inside the track
 constexpr qreal kLightTrackOpacity = 0.06;
@@ -68,25 +69,31 @@ QSize SegmentedPicker::sizeHint() const {
     if (m_width > 0) {
         return {m_width, height};
     }
-    // Every segment as wide as the widest needs.
+    return {segmentsWidth(kSegmentPadding), height};
+}
+
+// Every segment as wide as the widest needs, with `padding` beside its symbol and words.
+int SegmentedPicker::segmentsWidth(int padding) const {
     const QFontMetrics metrics(font());
     int widest = 0;
     for (int i = 0; i < m_choices.size(); ++i) {
-        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * kSegmentPadding;
+        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * padding;
         if (i < m_symbols.size()) {
             needed += metrics.height() + kSymbolGap;
         }
         widest = std::max(widest, needed);
     }
-    return {widest * static_cast<int>(m_choices.size()), height};
+    return widest * static_cast<int>(m_choices.size());
 }
 
 void SegmentedPicker::updateSize() {
     if (m_width > 0) {
         setFixedSize(sizeHint());
     } else {
+        // It may narrow to where its words all but touch: with a larger desktop font the settings' five
+        // tabs at their ease are wider than the page, which then ran off the window's side.
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(sizeHint().width());
+        setMinimumWidth(segmentsWidth(kLeastSegmentPadding));
         setFixedHeight(sizeHint().height());
     }
     updateGeometry();

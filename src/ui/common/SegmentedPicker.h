@@ -25,7 +25,7 @@ public:
     QRect segmentRect(int index) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
 
 Q_SIGNALS:
     void currentIndexChanged(int index);
@@ -37,6 +37,7 @@ protected:
 
 private:
     void updateSize();
+    int segmentsWidth(int padding) const;
 
     QStringList m_choices;
     QStringList m_symbols;
