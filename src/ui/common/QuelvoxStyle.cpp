@@ -1,6 +1,7 @@
 #include "ui/common/QuelvoxStyle.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -165,6 +166,13 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
         return kBarExtent;
     case PM_ScrollBarSliderMin:
         return kMinimumHandleLength;
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        // A check box or radio button grows with the words beside it (a larger desktop font), as large
+        // to click and to see as they are to read.
+        return TextStyles::scaled(QProxyStyle::pixelMetric(metric, option, widget));
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }

@@ -2,9 +2,11 @@
 // still scrolls as bars do (drag, page clicks) without the arrow buttons it no longer draws.
 #include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -133,6 +135,42 @@ TEST(QuelvoxStyleTest, TypedWordsSitClearOfTheFieldsEdge) {
     QLineEdit bare(QStringLiteral("Hg kubectl"));
     bare.setFrame(false);
     EXPECT_LT(wordsIn(bare).left(), words.left());
+}
+
+// How many pixel rows of a checked box's picture hold its accent fill: the box's height.
+int checkedBoxHeight() {
+    QCheckBox box(QStringLiteral("Floating Window"));
+    box.setChecked(true);
+    box.resize(box.sizeHint());
+    const QImage image = box.grab().toImage();
+    const QColor accent = QVColors::accent(box.palette());
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (contrastRatio(image.pixelColor(x, y), accent) < 1.1) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// With a larger desktop font a check box grows with its words: a 13-pixel box beside 20-pixel bold words
+// looked like a speck and was as hard to hit.
+TEST(QuelvoxStyleTest, CheckBoxesGrowWithTheirWords) {
+    Appearance::apply(QStringLiteral("light"));
+    const QFont saved = QApplication::font();
+    QFont font = saved;
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    const int designed = checkedBoxHeight();
+    font.setPixelSize(20);
+    QApplication::setFont(font);
+    const int larger = checkedBoxHeight();
+    QApplication::setFont(saved);
+    ASSERT_GT(designed, 6);
+    EXPECT_GE(larger, designed * 20 / 13 - 1) << designed << " at 13 px";
 }
 
 }  // namespace
