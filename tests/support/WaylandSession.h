@@ -28,9 +28,9 @@ public:
     struct Options {
         Compositor compositor = Compositor::sway;
         // Lines added to sway's configuration (key bindings).
-        QStringList swayConfig;
+        QStringList swayConfig = {};
         // KDE's own command shortcuts: the key as KDE writes it ("Ctrl+Alt+G") and the command it runs.
-        QList<std::pair<QString, QString>> kwinCommandShortcuts;
+        QList<std::pair<QString, QString>> kwinCommandShortcuts = {};
         // A PulseAudio server whose default source is a pipe microphone.
         bool sound = false;
     };

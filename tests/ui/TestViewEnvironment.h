@@ -18,6 +18,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
@@ -115,6 +116,8 @@ public:
         m_state.reset();
         m_clock.advance(Clock::seconds(3600));
         FakeClock::flushQueuedWork();
+        // A permission check may still be asking the sound layer below on its thread.
+        PermissionChecks::waitForSoundServerAnswers();
     }
 
     ViewEnvironment view() {

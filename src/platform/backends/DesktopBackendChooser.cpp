@@ -259,7 +259,12 @@ void install() {
     backends.watchGtkThemeName = [](QObject* owner, std::function<void()> changed) {
         auto* watcher = new GtkThemeWatcher(QByteArray(), owner);
         QObject::connect(watcher, &GtkThemeWatcher::themeNameChanged, owner, std::move(changed));
-        return [watcher = QPointer<GtkThemeWatcher>(watcher)] { return watcher ? watcher->themeName() : std::nullopt; };
+        return [watcher = QPointer<GtkThemeWatcher>(watcher)]() -> std::optional<QString> {
+            if (const GtkThemeWatcher* alive = watcher.data(); alive != nullptr) {
+                return alive->themeName();
+            }
+            return std::nullopt;
+        };
     };
     DesktopBackends::install(std::move(backends));
 }

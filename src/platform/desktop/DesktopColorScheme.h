@@ -27,11 +27,11 @@ public:
         // Starts following the GTK theme the desktop's settings daemon publishes: calls `changed` when it
         // changes, for as long as `owner` lives, and gives the getter of its present name. Empty: no daemon.
         std::function<std::function<std::optional<QString>()>(QObject* owner, std::function<void()> changed)>
-            watchGtkThemeName;
+            watchGtkThemeName = {};
         // $GTK_THEME ("Adwaita:dark"), which overrides every other theme setting of GTK programs.
-        QString gtkThemeVariable;
+        QString gtkThemeVariable = {};
         // GTK 3's settings file ($XDG_CONFIG_HOME/gtk-3.0/settings.ini).
-        QString gtkSettingsFile;
+        QString gtkSettingsFile = {};
 
         // This session's: the shared portal, the installed desktop back-end's settings daemon, the
         // environment and the user's GTK settings.

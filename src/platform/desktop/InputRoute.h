@@ -24,7 +24,7 @@ struct InputRoute {
     // What the user should know of the desktop's shortcuts, in a sentence: why a better route is not in
     // use ("Plasma did not bind Quelvox's dictation shortcut."), or that it bound another key than the one
     // chosen. Empty when nothing.
-    QString note;
+    QString note = {};
 
     bool operator==(const InputRoute&) const = default;
 

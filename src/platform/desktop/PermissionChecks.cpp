@@ -105,6 +105,10 @@ QFuture<PermissionChecks::Check> PermissionChecks::microphoneLater(AudioHal& hal
     return QtConcurrent::run(&soundServerQuestions(), [&hal] { return microphone(hal); });
 }
 
+void PermissionChecks::waitForSoundServerAnswers() {
+    soundServerQuestions().waitForDone();
+}
+
 QFuture<PermissionChecks::Check> PermissionChecks::accessibilityLater(const Desktop& desktop) {
     const Check keys = keysCheck(desktop);
     const QDBusConnection bus(desktop.busConnectionName);

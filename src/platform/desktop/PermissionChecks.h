@@ -48,6 +48,9 @@ public:
     // bus by a call whose answer (or kAccessibilityBusTimeoutMs without one) finishes the future on this
     // thread's event loop. What the keys reach is read at once, as it is known without asking anyone.
     static QFuture<Check> microphoneLater(AudioHal& hal);
+    // Returns once no question asked by microphoneLater() is still running: the sound layer it was
+    // asked of may go after that (only the process's own lives as long as the questions' thread).
+    static void waitForSoundServerAnswers();
     static QFuture<Check> accessibilityLater(const Desktop& desktop);
     static QFuture<Level> permissionStatusLater(AudioHal& hal);
     // What "Turn On Accessibility" does: switches the accessibility bus on and asks the desktop again for

@@ -56,7 +56,8 @@ std::vector<float> sampled(AudioFileReader& reader, int barCount, const AudioWav
         }
         double squares = 0;
         for (std::size_t i = 0; i < read.value(); ++i) {
-            squares += static_cast<double>(piece[i]) * piece[i];
+            const double sample = piece[i];
+            squares += sample * sample;
         }
         values[static_cast<std::size_t>(bar)] =
             static_cast<float>(std::sqrt(squares / static_cast<double>(read.value())));

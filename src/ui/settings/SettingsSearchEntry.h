@@ -18,7 +18,7 @@ struct SettingsSearchEntry {
     std::optional<QString> anchor;
     // Whether this desktop shows the setting now, for a row that hides itself on some desktops; none
     // means always. The search offers no row that choosing could not show.
-    std::function<bool()> isOffered;
+    std::function<bool()> isOffered = {};
 
     // Whether every word of the query (split at spaces only, empty pieces dropped, case ignored) occurs
     // in the title, the keywords or the tab's title, inside longer words and in any order. A query

@@ -90,7 +90,8 @@ TEST_F(StreamedSoundFileTest, ReadsAnM4AFromAnyPlace) {
         const float* samples = sound.framesAt(place, count);
         double squares = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            squares += samples[i] * samples[i];
+            const double sample = samples[i];
+            squares += sample * sample;
         }
         // The tone at half scale: a loudness (root mean square) of about 0.35.
         EXPECT_NEAR(std::sqrt(squares / static_cast<double>(count)), 0.35, 0.05);

@@ -148,12 +148,17 @@ QCoro::Task<> PortalKeySynthesizer::run() {
 QCoro::Task<GlobalInput::Modifiers> PortalKeySynthesizer::modifiersComeUp() {
     QPointer<PortalKeySynthesizer> self(this);
     const QDeadlineTimer deadline(kModifierWaitMs);
-    while (self && m_heldKeys && m_heldKeys->heldModifiers() == GlobalInput::Modifiers::held) {
+    // The routes may go while this waits: each turn looks at what is there now.
+    const auto heldKeys = [&]() -> GlobalInput* { return self ? m_heldKeys.data() : nullptr; };
+    for (GlobalInput* keys = heldKeys(); keys != nullptr; keys = heldKeys()) {
+        const GlobalInput::Modifiers now = keys->heldModifiers();
+        if (now != GlobalInput::Modifiers::held) {
+            co_return now;
+        }
         if (deadline.hasExpired()) {
             co_return GlobalInput::Modifiers::held;
         }
-        co_await qCoro(m_heldKeys.data(), &GlobalInput::heldModifiersChanged,
-                       std::chrono::milliseconds(deadline.remainingTime()));
+        co_await qCoro(keys, &GlobalInput::heldModifiersChanged, std::chrono::milliseconds(deadline.remainingTime()));
     }
-    co_return self&& m_heldKeys ? m_heldKeys->heldModifiers() : GlobalInput::Modifiers::unknown;
+    co_return GlobalInput::Modifiers::unknown;
 }

@@ -79,7 +79,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
 struct Found {
     Type type;
     std::int32_t integer = 0;
-    std::string_view text;
+    std::string_view text = {};
 };
 
 std::optional<Found> find(std::string_view property, std::string_view name) {
