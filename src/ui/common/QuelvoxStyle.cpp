@@ -1,9 +1,11 @@
 #include "ui/common/QuelvoxStyle.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -326,6 +328,29 @@ void QuelvoxStyle::drawCheckBox(const QStyleOption& option, QPainter& painter) {
         painter.drawPath(path);
     }
     painter.restore();
+}
+
+QIcon QuelvoxStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const {
+    struct Sign {
+        StandardPixmap pixmap;
+        const char* symbol;
+        QVColors::Hue hue;
+    };
+    static constexpr Sign kSigns[] = {
+        {SP_MessageBoxWarning, "exclamationmark.triangle.fill", QVColors::Hue::orange},
+        {SP_MessageBoxCritical, "xmark.octagon.fill", QVColors::Hue::red},
+        {SP_MessageBoxInformation, "info.circle.fill", QVColors::Hue::blue},
+        {SP_MessageBoxQuestion, "questionmark.circle", QVColors::Hue::blue},
+    };
+    for (const Sign& sign : kSigns) {
+        if (sign.pixmap == standardIcon) {
+            const QPalette palette = widget != nullptr   ? widget->palette()
+                                     : option != nullptr ? option->palette
+                                                         : QApplication::palette();
+            return Symbol::icon(QString::fromLatin1(sign.symbol), QVColors::hue(sign.hue, palette));
+        }
+    }
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 void QuelvoxStyle::polish(QWidget* widget) {

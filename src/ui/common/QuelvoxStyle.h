@@ -33,6 +33,10 @@ public:
                          const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // A message box's sign is one of our symbols in its state's colour, as on every page: Fusion's own is a
+    // bitmap of another look, and a desktop's icon theme may have none.
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -174,3 +175,42 @@ TEST(QuelvoxStyleTest, CheckBoxesGrowWithTheirWords) {
 }
 
 }  // namespace
+
+// A message box's sign is drawn in its state's colour and stands out from the box as a graphic must (3:1):
+// Fusion's own bitmaps were of another look, and the dark appearance got the light one's.
+TEST(QuelvoxStyleTest, MessageBoxSignsAreOurSymbolsInTheirStatesColour) {
+    const struct {
+        QMessageBox::Icon icon;
+        QVColors::Hue hue;
+    } signs[] = {{QMessageBox::Warning, QVColors::Hue::orange},
+                 {QMessageBox::Critical, QVColors::Hue::red},
+                 {QMessageBox::Information, QVColors::Hue::blue},
+                 {QMessageBox::Question, QVColors::Hue::blue}};
+    for (const auto& [name, palette] :
+         {std::pair{"light", Appearance::lightPalette()}, std::pair{"dark", Appearance::darkPalette()}}) {
+        Appearance::apply(QString::fromLatin1(name));
+        for (const auto& sign : signs) {
+            SCOPED_TRACE(std::string(name) + " sign " + std::to_string(static_cast<int>(sign.icon)));
+            QMessageBox box(sign.icon, QStringLiteral("Quelvox"), QStringLiteral("Something happened"));
+            const QImage image = box.iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(image.isNull());
+            // The sign's own colour: its most opaque pixel (edges are blended with nothing).
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > strongest.alpha()) {
+                        strongest = pixel;
+                    }
+                }
+            }
+            ASSERT_EQ(strongest.alpha(), 255);
+            const QColor expected = QVColors::hue(sign.hue, palette);
+            EXPECT_LE(std::abs(strongest.red() - expected.red()) + std::abs(strongest.green() - expected.green()) +
+                          std::abs(strongest.blue() - expected.blue()),
+                      12)
+                << strongest.name().toStdString() << " for " << expected.name().toStdString();
+            EXPECT_GE(contrastRatio(strongest, palette.color(QPalette::Window)), 3.0);
+        }
+    }
+}
