@@ -26,15 +26,14 @@ bool isOwnSocket(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-// The program that accepted the connection runs as this user.
+}  // namespace
+
 bool peerIsThisUser(int fd) {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && length == sizeof(credentials) &&
            credentials.uid == ::geteuid();
 }
-
-}  // namespace
 
 Delivery send(const std::string& path, std::string_view line, std::chrono::milliseconds replyTimeout) {
     sockaddr_un address{};

@@ -22,8 +22,12 @@ inline constexpr const char* kSocketName = "com.quelvox.app.instance";
 // such folder.
 std::string defaultPath();
 
+// Whether the program at the other end of the connected local socket `fd` runs as this user (its
+// credentials, SO_PEERCRED): either end of the instance socket believes no one else.
+bool peerIsThisUser(int fd);
+
 // Sends `line` (a line feed is added) and waits up to `replyTimeout` for "ok". Only to a socket of this
-// user's, with a program of this user's listening on it (its credentials, SO_PEERCRED): anyone else
+// user's, with a program of this user's listening on it (peerIsThisUser): anyone else
 // could take the line and answer "ok" in its place.
 Delivery send(const std::string& path, std::string_view line,
               std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(2000));

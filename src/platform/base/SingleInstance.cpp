@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -25,15 +24,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 2000;    // a live primary's event loop may be busy for a moment
 constexpr int kLockWaitMs = 3000;        // another copy's claim: its request and the wait for the answer
 constexpr int kRequestTimeoutMs = 2000;  // a client that says nothing is dropped
-
-bool peerIsSameUser(qintptr descriptor) {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-        return false;
-    }
-    return credentials.uid == ::geteuid();
-}
 
 // A zombie still answers kill(pid, 0); only its state tells it has ended.
 bool processIsGone(qint64 pid) {
@@ -145,7 +135,7 @@ SingleInstance::Delivery SingleInstance::sendCommand(const QByteArray& line, con
 
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        if (!InstanceSocket::peerIsThisUser(static_cast<int>(socket->socketDescriptor()))) {
             qCWarning(lcSingleInstance) << "refused a connection from another user";
             socket->abort();
             socket->deleteLater();
