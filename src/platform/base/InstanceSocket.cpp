@@ -18,16 +18,6 @@ std::string defaultPath() {
     return folder.isUsable() ? folder.path + '/' + kSocketName : std::string();
 }
 
-namespace {
-
-// A socket file of this user's (not a link to one).
-bool isOwnSocket(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
-}
-
-}  // namespace
-
 bool peerIsThisUser(int fd) {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
@@ -45,7 +35,8 @@ Delivery send(const std::string& path, std::string_view line, std::chrono::milli
     if (::lstat(path.c_str(), &info) != 0) {
         return Delivery::notRunning;
     }
-    if (!isOwnSocket(path)) {
+    // A socket file of this user's, not a link to one.
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
         return Delivery::untrusted;
     }
     std::memcpy(address.sun_path, path.data(), path.size());
