@@ -155,22 +155,6 @@ std::optional<std::string> string(std::string_view property, std::string_view na
     return std::string(found->text);
 }
 
-std::optional<std::int32_t> integerOnDisplay(const char* display, std::string_view name) {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(display, &screenNumber);
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(connection, xcb_disconnect);
-    if (xcb_connection_has_error(connection) != 0) {
-        return std::nullopt;
-    }
-    const xcb_atom_t selection = atom(connection, "_XSETTINGS_S" + std::to_string(screenNumber));
-    const xcb_atom_t settings = atom(connection, "_XSETTINGS_SETTINGS");
-    if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE) {
-        return std::nullopt;
-    }
-    const std::optional<std::string> property = settingsOf(connection, selectionOwner(connection, selection), settings);
-    return property ? integer(*property, name) : std::nullopt;
-}
-
 struct Watch::State {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -272,6 +256,16 @@ bool Watch::settingsChanged() {
         }
     }
     return changed;
+}
+
+std::optional<std::int32_t> integerOnDisplay(const char* display, std::string_view name) {
+    // A watch read once: the same connection, selection and property as one that stays.
+    const std::unique_ptr<Watch> watch = Watch::open(display);
+    if (!watch) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> property = watch->property();
+    return property ? integer(*property, name) : std::nullopt;
 }
 
 }  // namespace XSettings
