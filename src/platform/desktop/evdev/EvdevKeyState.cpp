@@ -74,12 +74,7 @@ bool EvdevKeyState::isModifierHeld() const {
 }
 
 bool EvdevKeyState::isChordable() const {
-    for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
-        if (m_active[key] && static_cast<GlobalKey>(key) != GlobalKey::escape) {
-            return true;
-        }
-    }
-    return false;
+    return holdsChordableKey(m_active);
 }
 
 void EvdevKeyState::reportOtherPress(std::uint16_t code, double time) {

@@ -394,11 +394,7 @@ struct GlobalKeyMonitor::Impl {
     // Only while a key that can be the recording key is active: other presses tell nothing then, and
     // are not handed on.
     void reportOtherPress(double time) const {
-        bool chordable = false;
-        for (std::size_t key = 0; key < kGlobalKeyCount; ++key) {
-            chordable = chordable || (active[key] && static_cast<GlobalKey>(key) != GlobalKey::escape);
-        }
-        if (chordable && callbacks.otherPressed) {
+        if (holdsChordableKey(active) && callbacks.otherPressed) {
             callbacks.otherPressed(time);
         }
     }
