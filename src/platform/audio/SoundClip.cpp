@@ -95,15 +95,19 @@ SoundClip::SoundClip(std::vector<float> samples, std::uint32_t sampleRate, std::
       m_sampleRate(sampleRate),
       m_channels(channels) {}
 
+void SoundClip::limitForPlaying(float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0F, 1.0F) : 0.0F;
+    }
+}
+
 std::optional<SoundClip> SoundClip::fromSamples(std::vector<float> samples, std::uint32_t sampleRate,
                                                 std::uint32_t channels) {
     if (sampleRate == 0 || channels == 0) {
         return std::nullopt;
     }
     samples.resize(samples.size() - samples.size() % channels);
-    for (float& sample : samples) {
-        sample = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
-    }
+    limitForPlaying(samples.data(), samples.size());
     return SoundClip(std::move(samples), sampleRate, channels);
 }
 
@@ -147,9 +151,6 @@ Result<SoundClip, SoundFileError> SoundClip::decode(const QString& path) {
         return SoundFileError{SoundFileError::Kind::damaged,
                               QStringLiteral("%1 of %2 frames").arg(decoded).arg(format.frames)};
     }
-    for (float& sample : samples) {
-        // Float files may carry anything; the player must never send a NaN or a blast past full scale.
-        sample = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
-    }
+    limitForPlaying(samples.data(), samples.size());
     return SoundClip(std::move(samples), format.sampleRate, format.channels);
 }

@@ -35,6 +35,10 @@ public:
     static std::optional<SoundClip> fromSamples(std::vector<float> samples, std::uint32_t sampleRate,
                                                 std::uint32_t channels);
 
+    // Makes decoded samples safe to send to the speakers: limited to −1…1, anything not finite silence.
+    // Float files may carry anything; a player must never send a NaN or a blast past full scale.
+    static void limitForPlaying(float* samples, std::size_t count);
+
     std::uint32_t sampleRate() const { return m_sampleRate; }
     std::uint32_t channels() const { return m_channels; }
     std::size_t frames() const { return m_samples->size() / m_channels; }

@@ -1,10 +1,10 @@
 #include "platform/audio/StreamedSoundFile.h"
 
 #include "platform/audio/AudioFileReader.h"
+#include "platform/audio/SoundClip.h"
 #include "platform/base/Logging.h"
 
 #include <algorithm>
-#include <cmath>
 
 QUELVOX_LOGGING_CATEGORY(lcStreamedSound, "SoundPlayer")
 
@@ -42,10 +42,7 @@ const float* StreamedSoundFile::framesAt(std::size_t frame, std::size_t& count) 
             qCWarning(lcStreamedSound).noquote() << "A recording stopped decoding:" << read.error().description();
         }
     }
-    for (std::size_t i = 0; i < got; ++i) {
-        float& sample = m_chunk[i];
-        sample = std::isfinite(sample) ? std::clamp(sample, -1.0F, 1.0F) : 0.0F;
-    }
+    SoundClip::limitForPlaying(m_chunk.data(), got);
     // What the file does not hold (or would not give) is silence, up to the length it states.
     std::fill(m_chunk.begin() + static_cast<std::ptrdiff_t>(got), m_chunk.begin() + static_cast<std::ptrdiff_t>(count),
               0.0F);
