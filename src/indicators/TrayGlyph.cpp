@@ -232,9 +232,10 @@ QImage TrayGlyph::microphone(int side, const QColor& colour, const QColor& halo)
 
 QImage TrayGlyph::draw(const TrayFrame& frame, int side) {
     const double p = std::clamp(frame.progress, 0.0, 1.0);
-    const QImage resting = microphone(side, restingColor(frame.dark), restingHalo(frame.dark));
+    // The microphone only where it shows: a recording redraws the meter many times a second.
+    const auto resting = [&] { return microphone(side, restingColor(frame.dark), restingHalo(frame.dark)); };
     if (p < kRestThreshold) {
-        return resting;
+        return resting();
     }
     const double bars = std::min(1.0, p / kCrossFadeShare);
     QImage image = drawMeter(frame, side);
@@ -243,7 +244,7 @@ QImage TrayGlyph::draw(const TrayFrame& frame, int side) {
         mixed.fill(Qt::transparent);
         QPainter painter(&mixed);
         painter.setOpacity(1.0 - bars);
-        painter.drawImage(0, 0, resting);
+        painter.drawImage(0, 0, resting());
         painter.setOpacity(bars);
         painter.drawImage(0, 0, image);
         painter.end();
