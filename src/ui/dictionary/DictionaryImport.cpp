@@ -103,15 +103,6 @@ Result<QList<ExportedReplacement>, TransferError> decode(QByteArray bytes) {
     return std::move(entries.value());
 }
 
-QSet<QString> existingTriggers(const std::vector<WordReplacement*>& current) {
-    QSet<QString> existing;
-    existing.reserve(static_cast<qsizetype>(current.size()));
-    for (const WordReplacement* rule : current) {
-        existing.insert(rule->originalText().toLower());
-    }
-    return existing;
-}
-
 Result<QSet<QString>, TransferError> storedTriggers(ModelContext& context) {
     auto rows = context.fetchValues<WordReplacement>({}, {QStringLiteral("originalText")});
     if (!rows) {
@@ -200,15 +191,6 @@ QFuture<Result<Outcome, TransferError>> applyLater(const Plan& planned, ModelCon
         }
         return outcome;
     });
-}
-
-Result<Outcome, TransferError> importFile(const QString& path, const std::vector<WordReplacement*>& current,
-                                          ModelContext& context) {
-    auto entries = read(path);
-    if (!entries) {
-        return entries.error();
-    }
-    return apply(plan(entries.value(), existingTriggers(current)), context);
 }
 
 QFuture<Result<Plan, TransferError>> planFileLater(const QString& path, QSet<QString> existing) {

@@ -11,10 +11,8 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class ModelContext;
-class WordReplacement;
 
 // Takes a dictionary file into the store: the whole file is checked before anything is written, each
 // entry must be a rule the add sheet would take (RuleFields), and the new rules are saved together or
@@ -54,9 +52,8 @@ Result<QList<ExportedReplacement>, TransferError> read(const QString& path);
 // The same for bytes already read.
 Result<QList<ExportedReplacement>, TransferError> decode(QByteArray bytes);
 
-// The stored rules' whole trigger texts, lower-cased: what a duplicate is compared with.
-QSet<QString> existingTriggers(const std::vector<WordReplacement*>& current);
-// The same read from the store itself, without a record per rule.
+// The stored rules' whole trigger texts, lower-cased: what a duplicate is compared with. Read from the
+// store itself, without a record per rule.
 Result<QSet<QString>, TransferError> storedTriggers(ModelContext& context);
 
 // Refuses each entry the add sheet would refuse; counts as skipped each whose whole trigger text (letter
@@ -73,9 +70,6 @@ Result<Outcome, TransferError> apply(const Plan& plan, ModelContext& context);
 // A store kept in memory, or closed, has no file for another connection: its rules are applied at once.
 QFuture<Result<Outcome, TransferError>> applyLater(const Plan& plan, ModelContext& context);
 
-// read(), plan() and apply() in one, on this thread.
-Result<Outcome, TransferError> importFile(const QString& path, const std::vector<WordReplacement*>& current,
-                                          ModelContext& context);
 // read() and plan() on a worker thread, its progress reported from 0 to 100; apply() is the caller's.
 QFuture<Result<Plan, TransferError>> planFileLater(const QString& path, QSet<QString> existing);
 
