@@ -149,7 +149,7 @@ void AddReplacementSheet::addReplacement() {
         showError(QStringLiteral("Both fields are required"));
         return;
     }
-    if (TextCharacters::hasAtLeastCharacters(replacement, RuleFields::kMaximumReplacementCharacters + 1)) {
+    if (RuleFields::isReplacementTooLong(replacement)) {
         showError(RuleFields::replacementTooLongMessage());
         return;
     }

@@ -5,7 +5,6 @@
 #include "cleanup/WordReplacement.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
-#include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
 #include "ui/dictionary/RuleFields.h"
 
@@ -48,7 +47,7 @@ EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelCo
 void EditReplacementSheet::refresh() {
     // Each comma-separated variant is a trigger of its own, as in the add sheet: the warning names the
     // variant that may fire, and its advice is a trigger, not the whole list with "insert" before it.
-    m_warning->check(AddReplacementSheet::parsedOriginals(m_original->text()));
+    m_warning->check(RuleFields::triggers(m_original->text()));
     m_save->setEnabled(!m_original->text().isEmpty() && !m_replacementField->text().isEmpty());
     fitHeight();
 }
@@ -60,7 +59,7 @@ void EditReplacementSheet::saveChanges() {
         showError(QStringLiteral("Both fields are required"));
         return;
     }
-    if (TextCharacters::hasAtLeastCharacters(replacement, RuleFields::kMaximumReplacementCharacters + 1)) {
+    if (RuleFields::isReplacementTooLong(replacement)) {
         showError(RuleFields::replacementTooLongMessage());
         return;
     }

@@ -17,6 +17,10 @@ QStringList triggers(const QString& originalText) {
     return entries;
 }
 
+bool isReplacementTooLong(const QString& replacementText) {
+    return TextCharacters::hasAtLeastCharacters(replacementText, kMaximumReplacementCharacters + 1);
+}
+
 Problem check(const QString& originalText, const QString& replacementText) {
     if (triggers(originalText).isEmpty()) {
         return Problem::noTrigger;
@@ -24,7 +28,7 @@ Problem check(const QString& originalText, const QString& replacementText) {
     if (TextCharacters::trimmedSpacesAndTabs(replacementText).isEmpty()) {
         return Problem::noReplacement;
     }
-    if (TextCharacters::hasAtLeastCharacters(replacementText, kMaximumReplacementCharacters + 1)) {
+    if (isReplacementTooLong(replacementText)) {
         return Problem::replacementTooLong;
     }
     return Problem::none;

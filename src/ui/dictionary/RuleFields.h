@@ -18,6 +18,9 @@ enum class Problem { none, noTrigger, noReplacement, replacementTooLong };
 // empty ones dropped; order and repeats kept.
 QStringList triggers(const QString& originalText);
 
+// Whether `replacementText` passes kMaximumReplacementCharacters.
+bool isReplacementTooLong(const QString& replacementText);
+
 // The first thing wrong with the two texts, as typed (they are trimmed for the test only).
 Problem check(const QString& originalText, const QString& replacementText);
 
