@@ -31,7 +31,7 @@ PermissionPaneServices PermissionPaneServices::standard() {
         .support =
             {
                 .email = BundleInfo::main().supportEmail,
-                .sendsFeedback = !FeedbackService::endpoint(UserDefaults::standard()).isEmpty(),
+                .sendsFeedback = FeedbackService::isAvailable(UserDefaults::standard()),
                 .website = BundleInfo::main().websiteUrl,
             },
     };
