@@ -5,6 +5,7 @@
 #include "cleanup/WordReplacement.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/dictionary/RuleFields.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +51,11 @@ void AddShortcutSheet::addShortcut() {
     const QString keyword = TextCharacters::trimmedWhiteSpace(m_keyword->text());
     const QString expansion = TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText());
     if (keyword.isEmpty() || expansion.isEmpty()) {
+        return;
+    }
+    // An expansion is a replacement like any other: the same limit as the other sheets and the import.
+    if (RuleFields::isReplacementTooLong(expansion)) {
+        showError(RuleFields::replacementTooLongMessage());
         return;
     }
     RuleChanges changes(m_context);

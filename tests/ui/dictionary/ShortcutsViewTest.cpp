@@ -2,6 +2,7 @@
 #include "ui/common/ReadFailureNote.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/RuleFields.h"
 #include "ui/dictionary/ShortcutListView.h"
 #include "ui/dictionary/ShortcutRowDelegate.h"
 #include "ui/dictionary/ShortcutsView.h"
@@ -71,6 +72,24 @@ TEST_F(ShortcutsViewTest, BlankKeywordsOrExpansionsCannotBeAdded) {
         EXPECT_TRUE(sheet->isVisible());
     }
     EXPECT_EQ(storedCount(), 0);
+}
+
+// An expansion is typed into the user's programs like any replacement: the add sheet keeps to the limit the
+// other sheets and the import hold every replacement to.
+TEST_F(ShortcutsViewTest, AnExpansionOverTheReplacementLimitIsRefusedWithTheSheetsMessage) {
+    auto view = shortcuts();
+    view->addButton()->click();
+    AddShortcutSheet* sheet = view->addSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->keywordField()->setText(QStringLiteral("long"));
+    sheet->expansionEditor()->setPlainText(QString(RuleFields::kMaximumReplacementCharacters + 1, QLatin1Char('x')));
+    sheet->addButton()->click();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->errorText(), RuleFields::replacementTooLongMessage());
+    EXPECT_EQ(storedCount(), 0);
+    sheet->expansionEditor()->setPlainText(QString(RuleFields::kMaximumReplacementCharacters, QLatin1Char('x')));
+    sheet->addButton()->click();
+    EXPECT_EQ(storedCount(), 1);
 }
 
 TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesButShowTwo) {
