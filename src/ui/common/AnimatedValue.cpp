@@ -70,6 +70,12 @@ void AnimatedValue::animate(double target, const Timing& timing) {
     }
 }
 
+void AnimatedValue::finish() {
+    if (isMoving()) {
+        set(m_target);
+    }
+}
+
 void AnimatedValue::stop() {
     m_mode = Mode::resting;
     m_velocity = 0.0;

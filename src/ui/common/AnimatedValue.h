@@ -58,6 +58,8 @@ public:
     void animate(double target, const Timing& timing);
     // Rests where the value is now.
     void stop();
+    // Ends a move under way at its target and rests there (a widget hidden part-way: nothing moves unseen).
+    void finish();
     // Steps only every `frames` frames: a slow ambient motion whose steps the eye cannot tell apart at
     // a lower rate costs less to draw.
     void setFramesPerStep(int frames);

@@ -38,9 +38,7 @@ bool CountingFigure::isCounting() const {
 }
 
 void CountingFigure::finish() {
-    if (m_shown->isMoving()) {
-        m_shown->set(m_target);
-    }
+    m_shown->finish();
     show(m_target);
 }
 

@@ -55,9 +55,7 @@ double ScaleFadeTransition::progress() const {
 }
 
 void ScaleFadeTransition::finish() {
-    if (m_progress->isMoving()) {
-        m_progress->set(m_shown ? 1.0 : 0.0);
-    }
+    m_progress->finish();
     apply();
 }
 
@@ -89,8 +87,7 @@ void ScaleFadeTransition::apply() {
 bool ScaleFadeTransition::eventFilter(QObject* watched, QEvent* event) {
     // Hidden with its window part-way: it ends where it was going (our own hiding at the end ends nothing).
     if (watched == m_widget && event->type() == QEvent::Hide && m_progress->isMoving()) {
-        m_progress->set(m_shown ? 1.0 : 0.0);
-        apply();
+        finish();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -123,7 +123,7 @@ void ClampedText::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing unfolds unseen: it ends where it was going.
     if (m_unfold->isMoving()) {
-        m_unfold->set(m_expanded ? 1.0 : 0.0);
+        m_unfold->finish();
         updateGeometry();
     }
 }

@@ -276,9 +276,7 @@ void LastTranscriptionCard::hideEvent(QHideEvent* event) {
     Card::hideEvent(event);
     // Nothing fades unseen: each motion ends where it was going.
     m_copiedSwap->set(1.0);
-    if (m_borderOpacity->isMoving()) {
-        m_borderOpacity->set(m_borderOpacity->target());
-    }
+    m_borderOpacity->finish();
 }
 
 void LastTranscriptionCard::resizeEvent(QResizeEvent* event) {

@@ -124,7 +124,5 @@ void CountdownNumber::changeEvent(QEvent* event) {
 
 void CountdownNumber::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (m_roll->isMoving()) {
-        m_roll->set(1.0);
-    }
+    m_roll->finish();
 }

@@ -86,9 +86,7 @@ void DownloadRing::showEvent(QShowEvent* event) {
 
 void DownloadRing::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (m_arc->isMoving()) {
-        m_arc->set(m_progress);
-    }
+    m_arc->finish();
     followWaiting();
 }
 

@@ -77,7 +77,7 @@ void FadingText::paintEvent(QPaintEvent*) {
 void FadingText::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (m_fade->isMoving()) {
-        m_fade->set(1.0);
+        m_fade->finish();
         updateGeometry();
     }
 }

@@ -188,9 +188,7 @@ void ModelDownloadStep::showEvent(QShowEvent* event) {
 void ModelDownloadStep::hideEvent(QHideEvent* event) {
     StepPage::hideEvent(event);
     // Nothing moves unseen: a bounce under way ends where it would have.
-    if (m_completion->isMoving()) {
-        m_completion->set(1.0);
-    }
+    m_completion->finish();
 }
 
 void ModelDownloadStep::refresh() {

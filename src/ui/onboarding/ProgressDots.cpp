@@ -106,7 +106,5 @@ void ProgressDots::paintEvent(QPaintEvent*) {
 
 void ProgressDots::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (m_position->isMoving()) {
-        m_position->set(m_current);
-    }
+    m_position->finish();
 }
