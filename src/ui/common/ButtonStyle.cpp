@@ -19,14 +19,6 @@ int fontPixels(Size size) {
     return TextStyles::pixelSize(size == Size::small ? TextStyle::callout : TextStyle::body);
 }
 
-QColor mixed(const QColor& colour, const QColor& with, qreal share) {
-    const auto mix = [share](float from, float to) {
-        return static_cast<float>(static_cast<qreal>(from) * (1 - share) + static_cast<qreal>(to) * share);
-    };
-    return QColor::fromRgbF(mix(colour.redF(), with.redF()), mix(colour.greenF(), with.greenF()),
-                            mix(colour.blueF(), with.blueF()), colour.alphaF());
-}
-
 }  // namespace
 
 QString css(const QColor& colour) {
@@ -42,15 +34,16 @@ void bordered(QAbstractButton* button, Size size, bool destructive) {
     const QColor fill = palette.color(QPalette::Button);
     const QColor text = destructive ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::ButtonText);
     const QColor disabled = QVColors::withAlpha(palette.color(QPalette::ButtonText), 0.35);
-    button->setStyleSheet(
-        QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 5px; font-size: %4px; %5 }"
-                       "QAbstractButton:hover { background: %6; }"
-                       "QAbstractButton:pressed { background: %7; }"
-                       "QAbstractButton:disabled { color: %8; }")
-            .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
-            .arg(fontPixels(size))
-            .arg(padding(size), css(mixed(fill, text, 0.06)), css(mixed(fill, text, 0.14)), css(disabled)));
+    const QColor hovered = QVColors::mixed(fill, text, 0.06);
+    const QColor pressed = QVColors::mixed(fill, text, 0.14);
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
+                                         "border-radius: 5px; font-size: %4px; %5 }"
+                                         "QAbstractButton:hover { background: %6; }"
+                                         "QAbstractButton:pressed { background: %7; }"
+                                         "QAbstractButton:disabled { color: %8; }")
+                              .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
+                              .arg(fontPixels(size))
+                              .arg(padding(size), css(hovered), css(pressed), css(disabled)));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {

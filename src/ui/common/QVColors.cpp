@@ -87,6 +87,17 @@ QColor faded(QColor colour, qreal factor) {
     return colour;
 }
 
+QColor mixed(const QColor& colour, const QColor& with, qreal share) {
+    const qreal t = std::clamp(share, 0.0, 1.0);
+    const auto mix = [t](float from, float to) {
+        return static_cast<float>(static_cast<qreal>(from) * (1 - t) + static_cast<qreal>(to) * t);
+    };
+    const QColor from = colour.toRgb();
+    const QColor to = with.toRgb();
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
 QColor over(const QColor& colour, const QColor& surface) {
     const qreal a = colour.alphaF();
     const auto mix = [a](float top, float bottom) {

@@ -22,6 +22,9 @@ QColor withAlpha(QColor colour, qreal alpha);
 QColor faded(QColor colour, qreal factor);
 // `colour` as it shows over an opaque `surface`, its opacity mixed in.
 QColor over(const QColor& colour, const QColor& surface);
+// `colour` moved toward `with` by `share` (0 `colour`, 1 `with`; kept between), its opacity as well: a plate
+// deepened under the pointer, a colour on its way to another.
+QColor mixed(const QColor& colour, const QColor& with, qreal share);
 // The WCAG contrast of two opaque colours, 1 to 21.
 double contrast(const QColor& a, const QColor& b);
 // The lowest opacity, from `floor` up to 1, at which `colour` drawn over each of `surfaces` still stands

@@ -55,14 +55,6 @@ QRect span(const QRect& rect, Qt::Orientation orientation, int start, int length
                                          : QRect(rect.left(), start, rect.width(), length);
 }
 
-QColor mixed(const QColor& colour, const QColor& with, qreal share) {
-    const auto mix = [share](float from, float to) {
-        return static_cast<float>(static_cast<qreal>(from) * (1 - share) + static_cast<qreal>(to) * share);
-    };
-    return QColor::fromRgbF(mix(colour.redF(), with.redF()), mix(colour.greenF(), with.greenF()),
-                            mix(colour.blueF(), with.blueF()));
-}
-
 // A rectangle whose `width` line lies wholly inside `rect`.
 QRectF inside(const QRect& rect, qreal width) {
     return QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
@@ -231,9 +223,9 @@ void QuelvoxStyle::drawButtonPanel(const QStyleOption& option, QPainter& painter
     const QColor text = colours.color(QPalette::ButtonText);
     QColor fill = plate;
     if (pressed) {
-        fill = mixed(plate, text, kPressedShare);
+        fill = QVColors::mixed(plate, text, kPressedShare);
     } else if (hovered) {
-        fill = mixed(plate, text, kHoverShare);
+        fill = QVColors::mixed(plate, text, kHoverShare);
     }
     // A plate that stands out from the window by itself (a tinted button) needs no drawn edge; a plain one
     // gets the control edge.

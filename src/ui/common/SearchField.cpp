@@ -111,11 +111,7 @@ void SearchField::paintEvent(QPaintEvent* /*event*/) {
     // The edge of a field at rest, turning to the accent's text shade (3:1 as well) with the focus.
     const QColor rest = QVColors::over(QVColors::controlEdge(palette()), palette().color(QPalette::Base));
     const QColor focus = QVColors::accentForeground(palette());
-    const auto mix = [this](float from, float to) {
-        return static_cast<float>(static_cast<qreal>(from) + m_borderStrength * static_cast<qreal>(to - from));
-    };
-    const QColor border = QColor::fromRgbF(mix(rest.redF(), focus.redF()), mix(rest.greenF(), focus.greenF()),
-                                           mix(rest.blueF(), focus.blueF()));
+    const QColor border = QVColors::mixed(rest, focus, m_borderStrength);
     const qreal width = 1.0 + (kBorderWidth - 1.0) * m_borderStrength;
     QPainterPath edge;
     const qreal inset = width / 2;

@@ -367,11 +367,7 @@ void OnboardingView::recolour() {
 }
 
 QColor OnboardingView::orbColour() const {
-    const auto t = static_cast<float>(std::clamp(m_recolour->value(), 0.0, 1.0));
-    const auto mix = [t](float from, float to) { return from + (to - from) * t; };
-    return QColor::fromRgbF(
-        mix(m_fromColour.redF(), m_toColour.redF()), mix(m_fromColour.greenF(), m_toColour.greenF()),
-        mix(m_fromColour.blueF(), m_toColour.blueF()), mix(m_fromColour.alphaF(), m_toColour.alphaF()));
+    return QVColors::mixed(m_fromColour, m_toColour, m_recolour->value());
 }
 
 void OnboardingView::refreshConfetti() {

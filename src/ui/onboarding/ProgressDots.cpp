@@ -14,14 +14,6 @@ namespace {
 constexpr double kRestOpacity = 0.25;
 constexpr double kGlowOpacity = 0.5;
 constexpr double kGlow = 3;
-
-QColor mix(const QColor& from, const QColor& to, double t) {
-    const auto f = static_cast<float>(std::clamp(t, 0.0, 1.0));
-    const auto at = [f](float a, float b) { return a + (b - a) * f; };
-    return QColor::fromRgbF(at(from.redF(), to.redF()), at(from.greenF(), to.greenF()), at(from.blueF(), to.blueF()),
-                            at(from.alphaF(), to.alphaF()));
-}
-
 }  // namespace
 
 ProgressDots::ProgressDots(int count, Clock& clock, bool animates, QWidget* parent)
@@ -67,7 +59,7 @@ QColor ProgressDots::colourNow() const {
     if (!m_position->isMoving() || m_from == m_current) {
         return m_colour;
     }
-    return mix(m_fromColour, m_colour, (m_position->value() - m_from) / (m_current - m_from));
+    return QVColors::mixed(m_fromColour, m_colour, (m_position->value() - m_from) / (m_current - m_from));
 }
 
 QRectF ProgressDots::dotRect(int index) const {
@@ -99,7 +91,7 @@ void ProgressDots::paintEvent(QPaintEvent*) {
             painter.drawRoundedRect(dot.adjusted(-kGlow, -kGlow, kGlow, kGlow), kDot / 2.0 + kGlow, kDot / 2.0 + kGlow);
         }
         // A dot takes the step's colour as the wide dot reaches it, and gives it up as it leaves going back.
-        painter.setBrush(mix(rest, colour, position - i + 1));
+        painter.setBrush(QVColors::mixed(rest, colour, position - i + 1));
         painter.drawRoundedRect(dot, kDot / 2.0, kDot / 2.0);
     }
 }
