@@ -97,10 +97,11 @@ void ClampedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QVColors::tone(QVColors::Tone::primary, palette()));
     // Unfolding or folding, the whole text shows as far as the height has come.
-    const QString text = m_unfold->isMoving() ? laidOut(width(), true) : shownText();
+    // Laid out once: a painting during the motion comes every frame.
+    const QString text = laidOut(width(), m_expanded || m_unfold->isMoving());
+    const auto lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     painter.setClipRect(rect());
-    painter.drawText(QRect(0, 0, width(), lineCount(width(), true) * fontMetrics().lineSpacing()),
-                     Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(QRect(0, 0, width(), lines * fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void ClampedText::mouseReleaseEvent(QMouseEvent* event) {
