@@ -11,16 +11,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 KeystrokesCard::KeystrokesCard(Clock& clock, bool animates, QWidget* parent)
     : DashboardCard(QStringLiteral("Keystrokes Saved"), 8, Fit::centred, parent),
       m_value(DashboardFonts::valueLabel(this)),
       m_days(DashboardFonts::caption(daysText(1, false), this)),
       m_reset(new RoundSymbolButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset all statistics"),
                                     this)),
-      m_figure(new CountingFigure(clock, animates, this,
-                                  [](double count) { return DashboardFormat::number(std::llround(count)); })) {
+      m_figure(new CountingFigure(clock, animates, this, DashboardFormat::roundedNumber)) {
     connect(m_figure, &CountingFigure::textChanged, m_value, &TextLabel::setText);
     content()->addWidget(new IconTile(
         QStringLiteral("keyboard.fill"),

@@ -152,10 +152,8 @@ QWidget* MetricsView::buildContent() {
     grid->setVerticalSpacing(kSpacing);
     Clock& clock = m_services.clock;
     const bool animates = m_services.animates;
-    m_statCards << new StatCard(
-                       QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
-                       [](double count) { return DashboardFormat::number(std::llround(count)); }, clock, animates,
-                       content)
+    m_statCards << new StatCard(QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
+                                DashboardFormat::roundedNumber, clock, animates, content)
                 << new StatCard(
                        QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"), accent,
                        [](double wpm) { return QString::number(std::lround(wpm)); }, clock, animates, content)

@@ -17,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr int kVerticalInset = 16;
@@ -100,8 +98,7 @@ StoryCard::StoryCard(Clock& clock, bool animates, QWidget* parent)
     // One of the two shows at a time, and the card takes its height.
     m_empty = buildEmptyState();
     m_narrative = buildNarrative();
-    m_wordFigure = new CountingFigure(clock, animates, m_words,
-                                      [](double words) { return DashboardFormat::number(std::llround(words)); });
+    m_wordFigure = new CountingFigure(clock, animates, m_words, DashboardFormat::roundedNumber);
     connect(m_wordFigure, &CountingFigure::textChanged, m_words, &TextLabel::setText);
     layout->addWidget(m_empty);
     layout->addWidget(m_narrative);

@@ -25,6 +25,10 @@ QString number(qint64 value) {
     return value < 0 ? QLatin1Char('-') + grouped : grouped;
 }
 
+QString roundedNumber(double value) {
+    return number(std::llround(value));
+}
+
 QString duration(double seconds) {
     const double whole = std::isfinite(seconds) && seconds > 0 ? std::trunc(std::min(seconds, kLargestSeconds)) : 0.0;
     const auto total = static_cast<qint64>(whole);

@@ -7,6 +7,8 @@ namespace DashboardFormat {
 
 // Decimal digits grouped by three with ",": 1234567 is "1,234,567".
 QString number(qint64 value);
+// A count on its way from one whole value to another, rounded to the nearest and written as number() does.
+QString roundedNumber(double value);
 // Whole seconds: "45s" under a minute, "2m 5s" under an hour, "1h 2m" from an hour on (the seconds
 // dropped). Not a number or below 0 reads as "0s".
 QString duration(double seconds);
