@@ -373,19 +373,21 @@ void OnboardingModel::retryDownload() {
     Q_EMIT changed();
 }
 
-bool OnboardingModel::canUseSystemSpeech() const {
+const TranscriptionModel* OnboardingModel::systemSpeechModel() const {
     const QList<TranscriptionModel>& models = m_services.transcriptionState.allAvailableModels();
-    return std::any_of(models.cbegin(), models.cend(),
-                       [](const TranscriptionModel& m) { return m.provider() == ModelProvider::nativeApple; }) &&
-           !SpeechAnalyzer::shared().installedLocales().isEmpty();
+    const auto found = std::find_if(models.cbegin(), models.cend(), [](const TranscriptionModel& candidate) {
+        return candidate.provider() == ModelProvider::nativeApple;
+    });
+    return found != models.cend() ? &*found : nullptr;
+}
+
+bool OnboardingModel::canUseSystemSpeech() const {
+    return systemSpeechModel() != nullptr && !SpeechAnalyzer::shared().installedLocales().isEmpty();
 }
 
 void OnboardingModel::useSystemSpeech() {
-    for (const TranscriptionModel& candidate : m_services.transcriptionState.allAvailableModels()) {
-        if (candidate.provider() == ModelProvider::nativeApple) {
-            chose(candidate);
-            return;
-        }
+    if (const TranscriptionModel* engine = systemSpeechModel()) {
+        chose(*engine);
     }
 }
 

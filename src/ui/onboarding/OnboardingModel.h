@@ -206,6 +206,8 @@ private:
     // The controller asked for its models page: in the wizard that is this step or the try-it step.
     void modelPageRequested();
     void chose(const TranscriptionModel& model);
+    // The system speech engine among the available models, if it is there.
+    const TranscriptionModel* systemSpeechModel() const;
     void saveShortcuts();
     void installerChanged();
 
