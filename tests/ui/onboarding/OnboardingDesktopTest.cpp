@@ -197,9 +197,7 @@ TEST_F(OnboardingDesktopFlowTest, EveryStepForwardAndBackThenGetStartedStoresThe
     const SessionAccessibility off(false);
     ASSERT_TRUE(off.switched()) << "the session has an accessibility bus";
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions slow;
-    slow.stallAfter = tinyModel().size() / 2;
-    const LocalModel recommended = serveModel(server, slow);
+    const LocalModel recommended = serveStallingModel(server);
     StandardOnboardingProbes desktop;
     OnboardingView& view = open(desktop);
     advance(OnboardingModel::kDownloadStartSeconds);

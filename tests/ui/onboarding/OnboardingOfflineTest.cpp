@@ -202,9 +202,7 @@ TEST_F(OnboardingOfflineTest, TheRecordingKeyWithoutAModelAlwaysShowsSomething) 
 
 TEST_F(OnboardingOfflineTest, AKeyPressedWhileTheDownloadRunsSaysHowFarItIs) {
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions stalling;
-    stalling.stallAfter = tinyModel().size() / 2;
-    serveModel(server, stalling);
+    serveStallingModel(server);
     open();
     advance(OnboardingModel::kDownloadStartSeconds);
     ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));

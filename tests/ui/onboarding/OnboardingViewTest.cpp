@@ -282,9 +282,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
 // corner badge on every step but the model's, the model step's own view, and the model made current.
 TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurrent) {
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions slow;
-    slow.stallAfter = tinyModel().size() / 2;
-    const LocalModel recommended = serveModel(server, slow);
+    const LocalModel recommended = serveStallingModel(server);
 
     OnboardingView& view = open();
     EXPECT_FALSE(model().installer().isDownloading());
@@ -323,9 +321,7 @@ TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurr
 
 TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions stalling;
-    stalling.stallAfter = tinyModel().size() / 2;
-    serveModel(server, stalling);
+    serveStallingModel(server);
     m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
                                server.url(QStringLiteral("/missing/")).toString());
 
@@ -967,9 +963,7 @@ Effect* drawnThrough(QWidget* widget) {
 // is hidden, and leaves nothing drawn through an effect.
 TEST_F(OnboardingViewTest, TheDotsSpringAndTheCornerBadgeComesAndGoes) {
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions slow;
-    slow.stallAfter = tinyModel().size() / 2;
-    serveModel(server, slow);
+    serveStallingModel(server);
     m_probes.animations = true;
     OnboardingView& view = open();
     ProgressDots* dots = view.dots();
@@ -1096,9 +1090,7 @@ TEST_F(OnboardingViewTest, TheWelcomeArrivesInStages) {
 // The model step's tip under the ring cross-fades to the next one while the download runs.
 TEST_F(OnboardingViewTest, TheModelStepsTipsCrossFade) {
     LoopbackHttpServer server;
-    LoopbackHttpServer::FileOptions slow;
-    slow.stallAfter = tinyModel().size() / 2;
-    serveModel(server, slow);
+    serveStallingModel(server);
     m_probes.animations = true;
     OnboardingView& view = open();
     advance(OnboardingModel::kDownloadStartSeconds);

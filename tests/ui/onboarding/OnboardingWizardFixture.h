@@ -106,6 +106,12 @@ public:
         server.serveBytes(QStringLiteral("/models/") + model.name + QStringLiteral(".bin"), bytes, options);
         return model;
     }
+    // Serves the recommended model that stops halfway: its download starts and stays under way.
+    LocalModel serveStallingModel(LoopbackHttpServer& server) {
+        LoopbackHttpServer::FileOptions stalling;
+        stalling.stallAfter = tinyModel().size() / 2;
+        return serveModel(server, stalling);
+    }
 
     QString storePath() const { return m_home.filePath(QStringLiteral("app/default.store")); }
     // "trigger|replacement|source" of every stored rule, read from the file past the code under test.
