@@ -5,6 +5,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 #include "recognition/AudioSampleReader.h"
+#include "recognition/SpeechEnergy.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,8 +21,6 @@ namespace {
 const QString kPromptKey = QStringLiteral("TranscriptionPrompt");
 // A recording that is still being closed by the recorder may refuse the first open.
 constexpr double kReopenDelaySeconds = 0.05;
-// Above this RMS a 50 ms window holds speech.
-constexpr float kSpeechRms = 0.005f;
 
 }  // namespace
 
@@ -290,13 +289,9 @@ std::vector<float> LocalTranscriptionService::trimTrailingSilence(std::vector<fl
         return samples;
     }
     for (std::int64_t start = count - window; start >= floor; start -= window) {
-        float sumOfSquares = 0.0f;
-        for (std::int64_t i = start; i < start + window; ++i) {
-            const float sample = samples[static_cast<std::size_t>(i)];
-            sumOfSquares += sample * sample;
-        }
-        const float rms = std::sqrt(sumOfSquares / static_cast<float>(window));
-        if (rms > kSpeechRms) {
+        const float rms =
+            SpeechEnergy::rms(samples.data() + static_cast<std::size_t>(start), static_cast<std::size_t>(window));
+        if (rms > SpeechEnergy::kSpeechRms) {
             const std::int64_t end = std::min(count, start + window + keptTail);
             if (end < count) {
                 qCInfo(lcLocalTranscription).noquote()

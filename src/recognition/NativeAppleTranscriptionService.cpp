@@ -3,6 +3,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 #include "recognition/SpeechAnalyzer.h"
+#include "recognition/SpeechEnergy.h"
 
 #include <QCoroFuture>
 
@@ -98,7 +99,25 @@ NativeAppleTranscriptionService::NativeAppleTranscriptionService(std::unique_ptr
 NativeAppleTranscriptionService::~NativeAppleTranscriptionService() = default;
 
 QString NativeAppleTranscriptionService::selectedLocale() const {
-    return mapToAppleLocale(m_defaults.string(kSelectedLanguageKey, kDefaultLanguage));
+    return recognitionLocale(m_defaults.string(kSelectedLanguageKey, kDefaultLanguage), m_analyzer.installedLocales());
+}
+
+QString NativeAppleTranscriptionService::recognitionLocale(const QString& language, const QStringList& installed) {
+    const QString own = mapToAppleLocale(language);
+    if (installed.isEmpty() || installed.contains(own)) {
+        return own;
+    }
+    return installed.contains(kFallbackLocale) ? kFallbackLocale : installed.first();
+}
+
+QStringList NativeAppleTranscriptionService::languagesFor(const QStringList& installed) {
+    QStringList languages;
+    for (const LocaleEntry& entry : kLocales) {
+        if (installed.contains(QString::fromLatin1(entry.locale))) {
+            languages << QString::fromLatin1(entry.language);
+        }
+    }
+    return languages;
 }
 
 void NativeAppleTranscriptionService::prepare(const TranscriptionModel& model) {
@@ -152,25 +171,38 @@ NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, Transcript
     // No system version to check: the engine is built into the application.
     qCInfo(lcNativeAppleTranscriptionService) << "Starting system speech transcription with SpeechAnalyzer.";
 
+    bool liveDecodeHeardNothing = false;
     if (m_liveDecode && m_liveDecode->audioURL == audioURL) {
         // Named, not a temporary of the co_await: GCC 12 destroys those twice.
         QFuture<Result<QStringList, SpeechAnalyzerError>> decoded = std::exchange(m_liveDecode, std::nullopt)->results;
         Result<QStringList, SpeechAnalyzerError> results = co_await decoded;
-        if (results) {
+        if (results && !results.value().join(QString()).trimmed().isEmpty()) {
             const QString text = results.value().join(QString()).trimmed();
             qCInfo(lcNativeAppleTranscriptionService).noquote()
                 << QStringLiteral("Native transcription successful (decoded while recording). Length: %1 characters.")
                        .arg(text.size());
             co_return text;
         }
-        qCInfo(lcNativeAppleTranscriptionService).noquote()
-            << "The decode while recording gave no text (" << results.error().description()
-            << ") - decoding the recording file";
+        if (results) {
+            // Nothing heard while recording is only believed of a recording that holds nothing to hear.
+            liveDecodeHeardNothing = true;
+            qCInfo(lcNativeAppleTranscriptionService).noquote()
+                << "The decode while recording gave no text - checking the recording file for speech";
+        } else {
+            qCInfo(lcNativeAppleTranscriptionService).noquote()
+                << "The decode while recording gave no text (" << results.error().description()
+                << ") - decoding the recording file";
+        }
     }
 
     Result<std::vector<float>, AudioSampleReader::Failure> audio = co_await m_analyzer.readAudioFile(audioURL);
     if (!audio) {
         co_return Failure{audio.error()};
+    }
+    if (liveDecodeHeardNothing && !SpeechEnergy::holdsSpeech(audio.value(), AudioSampleReader::kSampleRate)) {
+        qCInfo(lcNativeAppleTranscriptionService).noquote()
+            << "Native transcription successful (the recording holds no speech). Length: 0 characters.";
+        co_return QString();
     }
 
     const QString locale = selectedLocale();

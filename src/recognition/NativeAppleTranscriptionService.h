@@ -52,6 +52,7 @@ public:
     NativeAppleTranscriptionService(SpeechAnalyzer& analyzer, UserDefaults& defaults);
     // On an analyzer of its own, which frees the recogniser with the service.
     explicit NativeAppleTranscriptionService(UserDefaults& defaults);
+    NativeAppleTranscriptionService(std::unique_ptr<SpeechAnalyzer> analyzer, UserDefaults& defaults);
     // The same on the standard defaults.
     NativeAppleTranscriptionService();
     ~NativeAppleTranscriptionService() override;
@@ -72,6 +73,14 @@ public:
 
     // Language code → BCP 47 locale identifier; anything outside the table, "auto" included, is "en-US".
     static QString mapToAppleLocale(const QString& language);
+    // The locale a dictation in `language` is recognised in by an engine that has `installed`: the
+    // language's own when the engine has it, else the engine's (the Models page offers this engine no
+    // other language, and shows the one it uses). With nothing installed, the language's own, which the
+    // analysis then reports as missing.
+    static QString recognitionLocale(const QString& language, const QStringList& installed);
+    // The language codes of the table whose locale is in `installed`, "auto" never: what this engine can
+    // be asked for.
+    static QStringList languagesFor(const QStringList& installed);
 
 private:
     struct LiveDecode {
@@ -79,7 +88,6 @@ private:
         QFuture<Result<QStringList, SpeechAnalyzerError>> results;
     };
 
-    NativeAppleTranscriptionService(std::unique_ptr<SpeechAnalyzer> analyzer, UserDefaults& defaults);
     QString selectedLocale() const;
 
     std::unique_ptr<SpeechAnalyzer> m_ownAnalyzer;

@@ -11,6 +11,8 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <QDirIterator>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,7 +42,20 @@ struct ModelFiles {
     bool present() const {
         return QFileInfo(acousticModel).isDir() && QFileInfo(languageModel).isFile() && QFileInfo(dictionary).isFile();
     }
+
+    // Every file the load reads, the largest first.
+    QStringList all() const {
+        QStringList files{languageModel, dictionary};
+        QDirIterator acoustic(acousticModel, QDir::Files);
+        while (acoustic.hasNext()) {
+            files << acoustic.next();
+        }
+        return files;
+    }
 };
+
+// Large enough to keep the disk streaming, small enough to stop soon after the worker takes over.
+constexpr qint64 kReadInChunkBytes = 1024 * 1024;
 
 // Pocketsphinx logs to standard error by default, and some of what it logs are hypotheses: the
 // user's words. Its logging is process-wide, so it is switched off once, for good.
@@ -222,12 +237,14 @@ private:
     bool m_wasInSpeech = false;
 };
 
-SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory)
+SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory, std::function<void()> beforeReadingIn)
     : m_modelDirectory(std::move(modelDirectory)),
+      m_beforeReadingIn(std::move(beforeReadingIn)),
       m_worker(QStringLiteral("SpeechAnalyzer")),
       m_preloader(QStringLiteral("SpeechPreload")) {}
 
 SpeechAnalyzer::~SpeechAnalyzer() {
+    m_closing.store(true, std::memory_order_release);
     // A live analysis waits for its recording, which may outlive us (a quit while recording).
     for (LiveAudioFeed::Reader& feed : m_liveFeeds) {
         feed.abandon();
@@ -256,6 +273,7 @@ QStringList SpeechAnalyzer::installedLocales() const {
 
 Result<SpeechAnalyzer::Engine*, SpeechAnalyzerError> SpeechAnalyzer::engine() {
     if (!m_engine) {
+        m_loadBegun.store(true, std::memory_order_release);
         Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
         if (!loaded) {
             return loaded.error();
@@ -317,26 +335,46 @@ void SpeechAnalyzer::prepare() {
     m_preloader.post([this] {
         // The thread does nothing else: it stays behind for good.
         if (!ThreadPriority::lowerCurrentThread()) {
-            qCInfo(lcSpeechAnalyzer) << "the recogniser loads at normal priority: the system kept it there";
+            qCInfo(lcSpeechAnalyzer) << "the recogniser's files are read at normal priority: the system kept it there";
         }
-        if (isLoaded()) {
+        if (m_beforeReadingIn) {
+            m_beforeReadingIn();
+        }
+        readModelFilesIn();
+        if (m_closing.load(std::memory_order_acquire)) {
             return;
         }
+        // The build is the worker's, at normal priority; an analysis that came first has done it already.
         // A failure is reported by the analysis that needs the model, which tries again.
-        Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
-        if (!loaded) {
-            return;
-        }
-        m_loadCount.fetch_add(1, std::memory_order_acq_rel);
-        // Jobs are copied: the engine travels as a plain pointer, owned again at once on the worker.
-        Engine* arrived = loaded.value().release();
-        m_worker.post([this, arrived] {
-            std::unique_ptr<Engine> engine(arrived);
-            if (m_engine) {
-                return;  // an analysis needed it first and loaded its own: this copy goes
+        m_worker.post([this] {
+            if (!m_closing.load(std::memory_order_acquire)) {
+                static_cast<void>(engine());
             }
-            m_engine = std::move(engine);
-            m_loaded.store(true, std::memory_order_release);
         });
     });
+}
+
+void SpeechAnalyzer::readModelFilesIn() const {
+    const auto stop = [this] {
+        return m_loadBegun.load(std::memory_order_acquire) || m_closing.load(std::memory_order_acquire);
+    };
+    QByteArray chunk(kReadInChunkBytes, Qt::Uninitialized);
+    for (const QString& path : ModelFiles(m_modelDirectory).all()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;  // the load reports what is missing
+        }
+        // The bytes themselves are not kept: reading them is what brings them into the page cache.
+        qint64 read = 0;
+        do {
+            if (stop()) {
+                if (m_loadBegun.load(std::memory_order_acquire)) {
+                    qCInfo(lcSpeechAnalyzer) << "The recogniser is being loaded for a dictation: reading it in "
+                                                "ahead of need stops";
+                }
+                return;
+            }
+            read = file.read(chunk.data(), chunk.size());
+        } while (read > 0);
+    }
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,16 @@
 // our stand-in for the platform speech framework, so it answers the same questions: which locales it
 // supports, which are installed, and what an audio file says, as a sequence of results.
 //
-// Loading the model takes about half a second (several on a busy machine), so it happens once and the model
-// then stays loaded until the analyzer goes: ahead of need when prepare() asks, on a thread of low priority,
-// or else on first use on the analyzer's own worker thread, where reading and decoding the audio run too. Calls are
-// made on the main thread and their tasks resume on the main thread. One analysis runs at a time, in call order.
+// Loading the model takes about half a second (several on a busy machine, more with a cold disk), so it
+// happens once and the model then stays loaded until the analyzer goes. It is loaded on the analyzer's own
+// worker thread, where reading and decoding the audio run too, by whichever comes first: an analysis, or the
+// preparation that prepare() starts ahead of need. The preparation first reads the model's files into the
+// page cache on a thread of low priority (the part a cold disk makes slow, and the part that may wait
+// behind the desktop), then has the worker build the recogniser. An analysis that needs the recogniser
+// before that does not wait behind the low-priority reading: the worker builds it at once, at normal
+// priority, reading on where the preparation was, and the preparation stops. There is never a second copy.
+// Calls are made on the main thread and their tasks resume on the main thread. One analysis runs at a time,
+// in call order.
 //
 // The recogniser's running channel normalisation goes on from one analysis to the next, as it settles on
 // the speaker; apart from that, the text depends on the audio alone: the same recording gives the same text
@@ -33,7 +40,10 @@ public:
     static const QString kLocale;
 
     // `modelDirectory` holds "en-us/" (acoustic model), "en-us.lm.bin" and "cmudict-en-us.dict".
-    explicit SpeechAnalyzer(QString modelDirectory = defaultModelDirectory());
+    // `beforeReadingIn`, when given, runs on the preparation's thread before it reads anything: a test holds
+    // a preparation there to have it still under way when a dictation starts.
+    explicit SpeechAnalyzer(QString modelDirectory = defaultModelDirectory(),
+                            std::function<void()> beforeReadingIn = {});
     // Finishes the analyses already asked for (a live one gives up its feed), then frees the model.
     ~SpeechAnalyzer();
     SpeechAnalyzer(const SpeechAnalyzer&) = delete;
@@ -66,10 +76,8 @@ public:
     // the feed ends (its last writer going away is enough).
     QFuture<Result<QStringList, SpeechAnalyzerError>> analyzeLive(LiveAudioFeed::Reader feed, QString locale);
 
-    // Loads the model ahead of need, behind everything else the machine does, and hands it to the worker;
-    // nothing when it is loaded, asked for already or cannot be. An analysis that needs the model before
-    // it is in does not wait for this load: it loads the model at once itself, and the later copy is
-    // dropped.
+    // Loads the model ahead of need (see the class comment); nothing when it is loaded, asked for already
+    // or cannot be.
     void prepare();
     // Whether the model is in memory now. Any thread.
     bool isLoaded() const { return m_loaded.load(std::memory_order_acquire); }
@@ -81,6 +89,9 @@ private:
 
     // On the worker: the loaded engine, loading it first when needed.
     Result<Engine*, SpeechAnalyzerError> engine();
+    // On the preparation's thread: brings the model's files into the page cache, until the worker starts
+    // its load (it reads on by itself) or the analyzer goes.
+    void readModelFilesIn() const;
 
     const QString m_modelDirectory;
     std::unique_ptr<Engine> m_engine;  // loaded and used by jobs on the worker only
@@ -89,7 +100,12 @@ private:
     // The feeds of live analyses that may still run, for the destructor to let go of (main thread).
     std::vector<LiveAudioFeed::Reader> m_liveFeeds;
     bool m_preparing = false;  // main thread
-    SerialExecutor m_worker;   // joined before the engine goes away
-    // Loads ahead of need at low priority; joined first, while the worker still takes what it loaded.
+    std::function<void()> m_beforeReadingIn;
+    // Set once the worker begins to load: the preparation's reading is no longer needed.
+    std::atomic<bool> m_loadBegun{false};
+    // Set by the destructor: queued preparation work is dropped rather than done on the way out.
+    std::atomic<bool> m_closing{false};
+    SerialExecutor m_worker;  // joined before the engine goes away
+    // Reads the model in ahead of need at low priority; joined first, while the worker still takes its jobs.
     SerialExecutor m_preloader;
 };

@@ -19,6 +19,7 @@
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
 #include "recognition/NativeAppleTranscriptionService.h"
+#include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 #include "support/FakeClock.h"
@@ -138,7 +139,10 @@ public:
                     return std::make_unique<TranscriptionServiceRegistry>(
                         state->modelFileLookup(), models, [this]() -> std::unique_ptr<TranscriptionService> {
                             if (m_realSystemSpeech) {
-                                return std::make_unique<NativeAppleTranscriptionService>(m_defaults);
+                                return std::make_unique<NativeAppleTranscriptionService>(
+                                    std::make_unique<SpeechAnalyzer>(SpeechAnalyzer::defaultModelDirectory(),
+                                                                     m_holdSystemSpeechPreparation),
+                                    m_defaults);
                             }
                             auto engine = std::make_unique<ScriptedEngine>();
                             m_engine = engine.get();
@@ -201,5 +205,7 @@ public:
     ScriptedEngine* m_engine = nullptr;
     // The real system speech engine instead of the scripted one (set before the controller is made).
     bool m_realSystemSpeech = false;
+    // Runs on the real engine's preparation thread before it reads its model in: a test holds it there.
+    std::function<void()> m_holdSystemSpeechPreparation;
     std::vector<Note> m_shownNotes;
 };

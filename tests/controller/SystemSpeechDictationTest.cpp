@@ -9,6 +9,9 @@
 #include "support/LogCapture.h"
 #include "support/WordErrorRate.h"
 
+#include <atomic>
+#include <future>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -53,6 +56,60 @@ TEST_F(SystemSpeechDictationTest, TheRecogniserIsPreparedAtStartStaysLoadedAndGo
 
     m_state.reset();
     EXPECT_EQ(logged(log, QStringLiteral("Recogniser freed")), 1);
+}
+
+// The first dictation after a start while the recogniser's preparation is still under way (held here, as
+// a cold disk and busy cores hold it): the dictation does not wait behind it, the recogniser is loaded
+// once, for the dictation, every word recorded meanwhile is heard, and the preparation, let go, loads no
+// second copy.
+TEST_F(SystemSpeechDictationTest, TheFirstDictationDuringThePreparationLoadsTheRecogniserOnceAndHearsEveryWord) {
+    m_realSystemSpeech = true;
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> held{false};
+    m_holdSystemSpeechPreparation = [released, &held] {
+        held.store(true);
+        released.wait();
+    };
+    // Whatever happens below, the preparation is let go before the controller (and its engine) goes.
+    struct LetGo {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() {
+            if (!done) {
+                done = true;
+                promise.set_value();
+            }
+        }
+        ~LetGo() { (*this)(); }
+    } letGoAtTheEnd{letGo};
+
+    LogCapture log;
+    recorder().samples = fliteSpeech(kSentence, m_dir.path());
+    ASSERT_TRUE(eventually([&] { return held.load(); }, 60s)) << "the preparation started with the controller";
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 0);
+
+    trigger();
+    ASSERT_EQ(state().recordingState(), RecordingState::recording);
+    advance(4.0);
+    trigger();
+    ASSERT_TRUE(eventually(
+        [&] {
+            settle();
+            const auto all = entries();
+            return all.size() == 1 &&
+                   all.back()->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::pending);
+        },
+        90s));
+    const Transcription* entry = entries().back();
+    EXPECT_EQ(entry->transcriptionStatus(), transcriptionStatusText(TranscriptionStatus::complete));
+    EXPECT_LT(WordErrorRate::of(kSentence, entry->text()), 0.15) << entry->text().toStdString();
+    EXPECT_EQ(logged(log, QStringLiteral("decoded while recording")), 1);
+
+    letGoAtTheEnd();
+    ASSERT_TRUE(eventually([&] { return logged(log, QStringLiteral("ahead of need stops")) == 1; }, 60s));
+    settle();
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 1) << "one copy, loaded for the dictation";
 }
 
 }  // namespace

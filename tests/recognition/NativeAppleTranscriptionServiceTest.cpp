@@ -74,7 +74,6 @@ protected:
 struct LocaleCase {
     const char* language;  // null: "SelectedLanguage" absent
     const char* locale;
-    bool supported;  // by the engine here, which has US English only
 };
 
 void PrintTo(const LocaleCase& localeCase, std::ostream* out) {
@@ -82,37 +81,34 @@ void PrintTo(const LocaleCase& localeCase, std::ostream* out) {
 }
 
 constexpr LocaleCase kLocaleCases[] = {
-    {nullptr, "en-US", true}, {"auto", "en-US", true}, {"en", "en-US", true},    {"nl", "en-US", true},
-    {"", "en-US", true},      {"EN", "en-US", true},   {"es", "es-ES", false},   {"fr", "fr-FR", false},
-    {"de", "de-DE", false},   {"ar", "ar-SA", false},  {"it", "it-IT", false},   {"ja", "ja-JP", false},
-    {"ko", "ko-KR", false},   {"pt", "pt-BR", false},  {"yue", "yue-CN", false}, {"zh", "zh-CN", false},
+    {nullptr, "en-US"}, {"auto", "en-US"}, {"en", "en-US"}, {"nl", "en-US"},   {"", "en-US"},    {"EN", "en-US"},
+    {"es", "es-ES"},    {"fr", "fr-FR"},   {"de", "de-DE"}, {"ar", "ar-SA"},   {"it", "it-IT"},  {"ja", "ja-JP"},
+    {"ko", "ko-KR"},    {"pt", "pt-BR"},   {"yue", "yue-CN"}, {"zh", "zh-CN"},
 };
 
 class NativeAppleLocales : public NativeAppleTranscriptionServiceTest,
                            public ::testing::WithParamInterface<LocaleCase> {};
 
+// Each language maps to its locale. With only US English installed (Debian's package) every one is
+// recognised in it, without an error: the Models page offers this engine no other language, and shows the
+// one it uses (without any package, see AMissingModelIsReportedNotDownloaded).
 TEST_P(NativeAppleLocales, SelectedLanguageDecidesTheLocale) {
     const LocaleCase& c = GetParam();
     const QString language = c.language ? QString::fromLatin1(c.language) : QString();
     EXPECT_EQ(NativeAppleTranscriptionService::mapToAppleLocale(language), QString::fromLatin1(c.locale));
+    EXPECT_EQ(NativeAppleTranscriptionService::recognitionLocale(language, {QStringLiteral("en-US")}),
+              QStringLiteral("en-US"));
+    EXPECT_EQ(NativeAppleTranscriptionService::recognitionLocale(language, {}), QString::fromLatin1(c.locale));
 
     if (c.language) {
         m_defaults->setString(QStringLiteral("SelectedLanguage"), language);
     }
     LogCapture log;
     const Result<QString, Failure> result = transcribe(silentRecording());
-    if (c.supported) {
-        ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
-        EXPECT_EQ(result.value(), QString());
-    } else {
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().description(),
-                  QStringLiteral("The selected language is not supported by SpeechAnalyzer."));
-        EXPECT_EQ(log.linesOf(QStringLiteral("NativeAppleTranscriptionService")).filter(QStringLiteral(" critical: ")),
-                  QStringList{QStringLiteral("com.quelvox.app.NativeAppleTranscriptionService critical: Locale '%1' is "
-                                             "not supported by SpeechAnalyzer.")
-                                  .arg(QString::fromLatin1(c.locale))});
-    }
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    EXPECT_EQ(result.value(), QString());
+    EXPECT_TRUE(
+        log.linesOf(QStringLiteral("NativeAppleTranscriptionService")).filter(QStringLiteral(" critical: ")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NativeAppleLocales, ::testing::ValuesIn(kLocaleCases),
@@ -171,6 +167,46 @@ TEST_F(NativeAppleTranscriptionServiceTest, AMissingModelIsReportedNotDownloaded
     const TranscriptionResult shared = RecognitionTest::await(service.transcribe(silentRecording(), systemModel()));
     ASSERT_FALSE(shared.ok());
     EXPECT_EQ(shared.error(), TranscriptionError::modelLoadFailed);
+
+    // Without any package a language of the table asks for its own locale, which the engine does not know.
+    m_defaults->setString(QStringLiteral("SelectedLanguage"), QStringLiteral("de"));
+    const Result<QString, Failure> german =
+        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemModel()));
+    ASSERT_FALSE(german.ok());
+    EXPECT_EQ(german.error().description(), QStringLiteral("The selected language is not supported by SpeechAnalyzer."));
+}
+
+// A live decode that heard nothing is believed only of a recording with nothing in it to hear: of one that
+// holds speech, the file is decoded before the dictation counts as empty. (Here the feed gets silence while
+// the file holds the words, as a decode that went wrong would.)
+TEST_F(NativeAppleTranscriptionServiceTest, ALiveDecodeThatHeardNothingIsCheckedAgainstTheRecording) {
+    const QString speech = m_dir.filePath(QStringLiteral("speech.wav"));
+    writePcm(speech, fliteSpeech(QStringLiteral("Please send me the report by Friday."), m_dir.path()));
+    const std::vector<std::int16_t> silence(16000, 0);
+    const struct {
+        const char* name;
+        QString recording;
+        bool words;
+    } cases[] = {
+        {"speech recorded, nothing heard live", speech, true},
+        {"silence recorded", silentRecording(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(c.recording, systemModel());
+        ASSERT_TRUE(feed);
+        feed->write(silence.data(), silence.size());
+        feed->finish();
+        LogCapture log;
+        const Result<QString, Failure> result = transcribe(c.recording);
+        ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+        EXPECT_EQ(result.value().split(QLatin1Char(' ')).contains(QStringLiteral("report")), c.words)
+            << result.value().toStdString();
+        const QStringList lines = log.linesOf(QStringLiteral("NativeAppleTranscriptionService"));
+        EXPECT_EQ(lines.filter(QStringLiteral("checking the recording file for speech")).size(), 1);
+        EXPECT_EQ(lines.filter(QStringLiteral("the recording holds no speech")).size(), c.words ? 0 : 1);
+    }
+    EXPECT_EQ(m_analyzer.loadCount(), 1);
 }
 
 TEST_F(NativeAppleTranscriptionServiceTest, NothingRecognisedIsEmptyTextNotAnError) {
@@ -249,10 +285,14 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
     feed->finish();
     EXPECT_TRUE(says(transcribe(recording), "report"));
 
-    // Nothing to decode live with another model, or in a language the engine lacks: the file says why.
+    // Nothing to decode live with another model. A language the engine lacks is decoded in the one it has.
     EXPECT_FALSE(m_service->startLiveTranscription(recording, TranscriptionModel(LocalModel{})));
     m_defaults->setString(NativeAppleTranscriptionService::kSelectedLanguageKey, QStringLiteral("de"));
-    EXPECT_FALSE(m_service->startLiveTranscription(recording, systemModel()));
+    std::shared_ptr<LiveAudioFeed> german = m_service->startLiveTranscription(recording, systemModel());
+    ASSERT_TRUE(german);
+    german->write(fed.data(), fed.size());
+    german->finish();
+    EXPECT_TRUE(says(transcribe(recording), "weather"));
     EXPECT_EQ(m_analyzer.loadCount(), 1);
 }
 

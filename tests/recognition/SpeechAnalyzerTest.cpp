@@ -293,7 +293,8 @@ TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysisBehin
     m_analyzer.prepare();
     ASSERT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
     EXPECT_EQ(m_analyzer.loadCount(), 1);
-    // It loaded on a thread of its own, behind the desktop; the analyses' thread keeps its priority.
+    // Its files were read in on a thread of its own, behind the desktop; the analyses' thread, which builds
+    // the recogniser, keeps its priority.
     const std::vector<int> preloaders = niceOfThreads(QStringLiteral("SpeechPreload"));
     ASSERT_FALSE(preloaders.empty());
     EXPECT_TRUE(std::find(preloaders.begin(), preloaders.end(), ThreadPriority::kBackgroundNice) != preloaders.end());
@@ -301,8 +302,8 @@ TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysisBehin
         EXPECT_EQ(nice, 0);
     }
 
-    // An analysis asked for at once, while the preparation's load may still run: it has its recogniser
-    // either way, and the analyzer ends cleanly with the other copy on its way or dropped.
+    // An analysis asked for at once, while the preparation still reads: it does not wait behind it, and
+    // there is one recogniser, whoever got to load it.
     {
         SpeechAnalyzer hurried;
         hurried.prepare();
@@ -310,6 +311,7 @@ TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysisBehin
             RecognitionTest::await(hurried.analyze(std::vector<float>(kSampleRate, 0.0f), SpeechAnalyzer::kLocale))
                 .ok());
         EXPECT_TRUE(hurried.isLoaded());
+        EXPECT_EQ(hurried.loadCount(), 1);
     }
 
     SpeechAnalyzer withoutModel(m_dir.path());
