@@ -10,6 +10,7 @@
 #include "recognition/SystemCapabilities.h"
 #include "recognition/WhisperApi.h"
 #include "recognition/WhisperContext.h"
+#include "support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -53,7 +54,7 @@ struct ServiceSetup {
         settings = std::make_unique<UserDefaults>(settingsFolder.filePath(QStringLiteral("defaults.json")));
         LocalTranscriptionService::Options options;
         options.defaults = settings.get();
-        options.context.resources = silenceGate ? BundleResources::application() : BundleResources({});
+        options.context.resources = silenceGate ? BundleResources({Fixtures::sileroFolder()}) : BundleResources({});
         service = std::make_unique<LocalTranscriptionService>(
             settingsFolder.path(),
             [](const QString& name) -> std::optional<QString> {

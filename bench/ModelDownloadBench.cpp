@@ -86,7 +86,7 @@ void BM_DownloadAgainstCopy(benchmark::State& state) {
         ModelFileRequest request;
         request.url = server.url(QStringLiteral("/model.bin"));
         request.targetPath = target;
-        request.expectedSha1 = QString::fromLatin1(digest);
+        request.expectedDigest = QString::fromLatin1(digest);
         request.isWhisperModel = false;
         const qint64 peakBefore = peakResidentKiB();
         const auto start = std::chrono::steady_clock::now();

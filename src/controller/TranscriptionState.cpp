@@ -15,6 +15,7 @@
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
+#include "recognition/VoiceActivityModel.h"
 #include "recognition/WhisperTextFormatter.h"
 
 #include <QFileInfo>
@@ -54,9 +55,14 @@ TranscriptionState::Services TranscriptionState::Services::standard(DictationPee
         .makeRecorder = [] { return std::make_unique<Recorder>(Recorder::Services::standard()); },
         .makeRegistry =
             [](TranscriptionState* state, const QString& modelsDirectory) {
-                return std::make_unique<TranscriptionServiceRegistry>(state->modelFileLookup(), modelsDirectory, [] {
-                    return std::make_unique<NativeAppleTranscriptionService>();
-                });
+                // The silence gate's model is a download of its own, kept in the application folder.
+                LocalTranscriptionService::Options local;
+                QStringList folders = BundleResources::application().folders();
+                folders << VoiceActivityModel::folder(state->applicationFolder());
+                local.context.resources = BundleResources(folders);
+                return std::make_unique<TranscriptionServiceRegistry>(
+                    state->modelFileLookup(), modelsDirectory,
+                    [] { return std::make_unique<NativeAppleTranscriptionService>(); }, std::move(local));
             },
         .paragraphFormatter = [](const QString& text) { return WhisperTextFormatter::format(text); },
     };

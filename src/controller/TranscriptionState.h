@@ -205,6 +205,15 @@ public:
     // was deleted: the file is gone or outside the folder, or it is the model of a running dictation.
     QCoro::Task<bool> deleteModel(WhisperModel model);
 
+    // Why the last download or deletion of a model came to nothing, by model name: one whole sentence for
+    // the model's card. It goes when the model's next download starts or its file is deleted.
+    const QMap<QString, QString>& modelFailures() const { return m_modelFailures; }
+    // Unfinished downloads kept in the models folder to be continued, by model name: the bytes kept.
+    const QMap<QString, qint64>& partialDownloads() const { return m_partialDownloads; }
+    // Deletes what an unfinished download of the model kept (its ".part" file and the note beside it, and
+    // nothing else). False while the model downloads.
+    bool discardPartialDownload(const QString& name);
+
     // Models whose download runs, from the click on: a download is under way before its first progress.
     const QSet<QString>& runningDownloads() const { return m_runningDownloads; }
     // Encoder archives exist for the macOS build only; the path is kept behind this switch (off).
@@ -235,6 +244,8 @@ Q_SIGNALS:
     void isModelLoadedChanged();
     void downloadProgressChanged();
     void runningDownloadsChanged();
+    void modelFailuresChanged();
+    void partialDownloadsChanged();
 
 protected:
     void setRecordingState(RecordingState state);
@@ -242,6 +253,9 @@ protected:
     void setDownloadProgress(const QString& key, std::optional<double> value);
     // The second half of the dictation now under way, for the given pending entry.
     QCoro::Task<> transcribeAudio(Transcription* entry) { return transcribeAudio(entry, m_dictation); }
+    // Ends a failed download: its progress goes, the log and the note say what failed, and the model's card
+    // says it in a sentence (a cancel says nothing).
+    void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
 
 private:
     struct PipelineRun;
@@ -295,7 +309,15 @@ private:
 
     // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
     QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
-    void handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure, const QString& description);
+    // Fetches the silence gate's voice-activity model from the model host, once, when it is not there.
+    // Its failures are logged only: the app works without the gate.
+    QCoro::Task<> downloadVoiceActivityModelIfMissing(QString baseAddress);
+    // Sets (or with none, clears) the sentence on the model's card.
+    void setModelFailure(const QString& name, std::optional<QString> sentence);
+    // Lists the unfinished downloads kept in the models folder.
+    void refreshPartialDownloads();
+    // The name the user knows the model by.
+    QString displayNameOf(const QString& name) const;
 
     // What becomes of a recording no entry names: deleted once old (or recovered while young), or
     // kept as an entry of its own.
@@ -366,5 +388,7 @@ private:
 
     std::unique_ptr<ModelDownloader> m_modelDownloader;
     QSet<QString> m_runningDownloads;
+    QMap<QString, QString> m_modelFailures;
+    QMap<QString, qint64> m_partialDownloads;
     bool m_encoderDownloadsEnabled = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/base/ZipExtractor.h"
 #include "recognition/ModelDownloader.h"
 #include "recognition/TranscriptionServiceRegistry.h"
+#include "recognition/VoiceActivityModel.h"
 #include "recognition/WhisperModelFile.h"
 #include "recognition/WhisperModelWarmupCoordinator.h"
 
@@ -55,7 +56,7 @@ bool isEntryOf(const QString& path, const QString& folder) {
 // Copies on a worker thread into a partial file next to the target, syncs it and renames it into place.
 std::optional<QString> copyModelFile(const QString& source, const QString& target) {
     if (const std::optional<QString> problem = WhisperModelFile::problem(source)) {
-        return problem;
+        return QStringLiteral("the file ") + *problem;
     }
     const QString partial = target + kImportSuffix;
     QFile in(source);
@@ -97,7 +98,82 @@ std::optional<QString> copyModelFile(const QString& source, const QString& targe
     return std::nullopt;
 }
 
+// A reason as the tail of a sentence: "Connection refused" reads "connection refused" after a colon.
+QString asClause(const QString& reason) {
+    if (reason.size() > 1 && reason.at(0).isUpper() && reason.at(1).isLower()) {
+        return reason.at(0).toLower() + reason.mid(1);
+    }
+    return reason;
+}
+
+QString quotedFile(const QString& fileName) {
+    return QStringLiteral("\u201C") + fileName + QStringLiteral("\u201D");
+}
+
+// Why a model file of the import is not one, said of the file: "the file is not a whisper.cpp model".
+QString notImported(const QString& fileName, const QString& reason) {
+    return quotedFile(fileName) + QStringLiteral(" was not imported: ") + asClause(reason) + QLatin1Char('.');
+}
+
 }  // namespace
+
+QString TranscriptionState::displayNameOf(const QString& name) const {
+    for (const TranscriptionModel& model : m_allAvailableModels) {
+        if (model.name() == name) {
+            return model.displayName();
+        }
+    }
+    return name;
+}
+
+void TranscriptionState::setModelFailure(const QString& name, std::optional<QString> sentence) {
+    if (sentence) {
+        if (m_modelFailures.value(name) == *sentence && m_modelFailures.contains(name)) {
+            return;
+        }
+        m_modelFailures.insert(name, *sentence);
+    } else if (m_modelFailures.remove(name) == 0) {
+        return;
+    }
+    Q_EMIT modelFailuresChanged();
+}
+
+void TranscriptionState::refreshPartialDownloads() {
+    QMap<QString, qint64> kept;
+    const QString suffix = QStringLiteral(".bin.part");
+    const QFileInfoList entries =
+        QDir(m_modelsDirectory).entryInfoList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && entry.size() > 0) {
+            kept.insert(entry.fileName().chopped(suffix.size()), entry.size());
+        }
+    }
+    if (kept == m_partialDownloads) {
+        return;
+    }
+    m_partialDownloads = kept;
+    Q_EMIT partialDownloadsChanged();
+}
+
+bool TranscriptionState::discardPartialDownload(const QString& name) {
+    if (m_runningDownloads.contains(name)) {
+        return false;
+    }
+    for (const QString& target : {QDir(m_modelsDirectory).filePath(name + QStringLiteral(".bin")),
+                                  QDir(m_modelsDirectory).filePath(name + QStringLiteral("-encoder.mlmodelc.zip"))}) {
+        for (const QString& kept : {ModelDownloader::partialPath(target), ModelDownloader::resumeInfoPath(target)}) {
+            // Only our own files: a link or a folder by such a name is left where it is.
+            const QFileInfo file(kept);
+            if (file.isFile() && !file.isSymLink()) {
+                QFile::remove(kept);
+            }
+        }
+    }
+    qCInfo(lcModelFiles).noquote() << "discarded the unfinished download of" << name;
+    setModelFailure(name, std::nullopt);
+    refreshPartialDownloads();
+    return true;
+}
 
 bool TranscriptionState::hasEncoderDownload(const QString& name) const {
     WhisperModel model;
@@ -124,6 +200,8 @@ QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
     if (!ModelDownloader::isAllowedAddress(url)) {
         qCWarning(lcModelFiles).noquote()
             << "Not downloading" << model.name << "- the address is not https:" << url.toDisplayString();
+        setModelFailure(model.name, model.displayName + QStringLiteral(" was not downloaded: the model address in "
+                                                                       "the settings is not a secure (https) one."));
         co_return;
     }
     if (m_runningDownloads.contains(model.name)) {
@@ -131,6 +209,7 @@ QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
     }
     m_runningDownloads.insert(model.name);
     Q_EMIT runningDownloadsChanged();
+    setModelFailure(model.name, std::nullopt);
 
     const QString name = model.name;
     QPointer<TranscriptionState> self(this);
@@ -144,11 +223,20 @@ QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
             }
         }
     } running{self, name};
+    // Whatever the outcome, what the folder keeps of unfinished downloads may have changed.
+    struct Kept {
+        QPointer<TranscriptionState> state;
+        ~Kept() {
+            if (TranscriptionState* owner = state.data()) {
+                owner->refreshPartialDownloads();
+            }
+        }
+    } kept{self};
 
     ModelFileRequest request;
     request.url = url;
     request.targetPath = QDir(m_modelsDirectory).filePath(name + QStringLiteral(".bin"));
-    request.expectedSha1 = model.sha1;
+    request.expectedDigest = model.sha1;
     request.isWhisperModel = true;
     const QString mainKey = name + kMainSuffix;
     // GCC 12 destroys temporaries made inside a co_await expression twice: the call stands on its own.
@@ -173,6 +261,13 @@ QCoro::Task<> TranscriptionState::downloadModel(LocalModel model) {
         if (!unpacked) {
             co_return;
         }
+    }
+
+    // The silence gate's model comes with the first whisper model, before the warm-up's first decode.
+    QCoro::Task<> gate = downloadVoiceActivityModelIfMissing(baseAddress);
+    co_await gate;
+    if (!self) {
+        co_return;
     }
 
     // A file of that name may already be listed (found at start after an earlier download): one entry.
@@ -239,12 +334,86 @@ QCoro::Task<bool> TranscriptionState::downloadEncoder(const LocalModel& model, W
     co_return true;
 }
 
+QCoro::Task<> TranscriptionState::downloadVoiceActivityModelIfMissing(QString baseAddress) {
+    const QString target = VoiceActivityModel::path(m_applicationFolder);
+    if (QFileInfo(target).isFile() || m_modelDownloader->isDownloading(target)) {
+        co_return;
+    }
+    const QUrl url = VoiceActivityModel::downloadURL(baseAddress);
+    if (!ModelDownloader::isAllowedAddress(url)) {
+        qCWarning(lcModelFiles).noquote() << "Silence gate: no secure address for its model; dictation runs without it";
+        co_return;
+    }
+    ModelFileRequest request;
+    request.url = url;
+    request.targetPath = target;
+    request.expectedDigest = QString::fromLatin1(VoiceActivityModel::kSha256);
+    request.digestAlgorithm = QCryptographicHash::Sha256;
+    request.isWhisperModel = false;
+    QCoro::Task<ModelDownloadResult> transfer = m_modelDownloader->download(request, {});
+    const ModelDownloadResult result = co_await transfer;
+    if (result.ok()) {
+        qCInfo(lcModelFiles).noquote() << "Silence gate: its voice-activity model was downloaded";
+    } else {
+        qCWarning(lcModelFiles).noquote().nospace()
+            << "Silence gate: its voice-activity model could not be downloaded (" << result.description
+            << "); dictation runs without it until the next model download brings it";
+    }
+}
+
 void TranscriptionState::handleModelDownloadError(const LocalModel& model, ModelDownloadFailure failure,
                                                   const QString& description) {
     setDownloadProgress(model.name + kMainSuffix, std::nullopt);
     setDownloadProgress(model.name + kEncoderSuffix, std::nullopt);
     qCCritical(lcModelFiles).noquote().nospace()
         << "Model download failed for " << model.displayName << ": " << description;
+    const QString failed = model.displayName + QStringLiteral(" could not be downloaded: ");
+    switch (failure) {
+    case ModelDownloadFailure::none:
+    case ModelDownloadFailure::cancelled:
+    case ModelDownloadFailure::alreadyRunning:
+        break;
+    case ModelDownloadFailure::connectionLost:
+        setModelFailure(model.name, failed + QStringLiteral("the model server could not be reached, or the connection "
+                                                            "broke off. Check your internet connection and try "
+                                                            "again."));
+        break;
+    case ModelDownloadFailure::timedOut:
+        setModelFailure(model.name, failed + QStringLiteral("the model server sent nothing for a minute. Try again."));
+        break;
+    case ModelDownloadFailure::invalidAddress:
+    case ModelDownloadFailure::redirect:
+        setModelFailure(model.name, failed + QStringLiteral("the model server sent it to an address Quelvox does not "
+                                                            "trust."));
+        break;
+    case ModelDownloadFailure::refused:
+        // An answer of the server's, or none: the network's own words say which.
+        setModelFailure(model.name,
+                        description.startsWith(QStringLiteral("the server answered"))
+                            ? failed + QStringLiteral("the model ") + description.mid(4) + QLatin1Char('.')
+                            : failed + QStringLiteral("the model server could not be reached (") +
+                                  asClause(description) +
+                                  QStringLiteral("). Check your internet connection and try again."));
+        break;
+    case ModelDownloadFailure::size:
+    case ModelDownloadFailure::digest:
+        setModelFailure(model.name, failed + QStringLiteral("the file that arrived is not the published model. Try "
+                                                            "again."));
+        break;
+    case ModelDownloadFailure::structure:
+        setModelFailure(model.name, failed + QStringLiteral("the file that arrived is not a complete whisper.cpp "
+                                                            "model."));
+        break;
+    case ModelDownloadFailure::diskSpace:
+        setModelFailure(model.name, failed + QStringLiteral("there is not enough free disk space for its %1. Free "
+                                                            "some space and try again.")
+                                                 .arg(model.size));
+        break;
+    case ModelDownloadFailure::write:
+        setModelFailure(model.name, model.displayName + QStringLiteral(" could not be saved in the models folder: ") +
+                                        asClause(description) + QLatin1Char('.'));
+        break;
+    }
     switch (failure) {
     case ModelDownloadFailure::cancelled:
     case ModelDownloadFailure::alreadyRunning:
@@ -272,31 +441,34 @@ void TranscriptionState::cancelDownload(const QString& name) {
 QCoro::Task<TranscriptionState::ImportOutcome> TranscriptionState::importLocalModel(QString path) {
     const QFileInfo picked(path);
     if (picked.suffix().toLower() != QLatin1String("bin")) {
-        co_return ImportOutcome{std::nullopt, QStringLiteral("Not a model file: whisper models end in .bin")};
+        co_return ImportOutcome{std::nullopt,
+                                notImported(picked.fileName(), QStringLiteral("whisper.cpp model files end in .bin"))};
     }
     const QString name = picked.completeBaseName();
     const QString fileName = name + QStringLiteral(".bin");
     const QString target = QDir(m_modelsDirectory).filePath(fileName);
-    auto failed = [this](const QString& reason) {
-        qCCritical(lcModelFiles).noquote() << "Failed to import local model:" << reason;
-        m_notes.showNotification(QStringLiteral("Failed to import model: ") + reason, NotificationType::error,
-                                 kFailureNoteSeconds);
-        return ImportOutcome{std::nullopt, reason};
+    // Every failure is one whole sentence, for the note, the Models page and the wizard alike.
+    auto failed = [this, &picked](const QString& reason) {
+        const QString sentence = notImported(picked.fileName(), reason);
+        qCCritical(lcModelFiles).noquote() << "Failed to import local model:" << sentence;
+        m_notes.showNotification(sentence, NotificationType::error, kFailureNoteSeconds);
+        return ImportOutcome{std::nullopt, sentence};
     };
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || m_runningDownloads.contains(name)) {
         const QString clash = QStringLiteral("A model named %1 already exists").arg(fileName);
         m_notes.showNotification(clash, NotificationType::warning, kClashNoteSeconds);
-        co_return ImportOutcome{std::nullopt, clash};
+        co_return ImportOutcome{
+            std::nullopt, clash + QStringLiteral(". Rename the file to import it as a model of another name.")};
     }
     if (!picked.isFile() || !picked.isReadable()) {
-        co_return failed(QStringLiteral("The file cannot be read"));
+        co_return failed(QStringLiteral("the file cannot be read"));
     }
     if (!QDir().mkpath(m_modelsDirectory)) {
-        co_return failed(QStringLiteral("The models folder cannot be created"));
+        co_return failed(QStringLiteral("the models folder cannot be created"));
     }
     const qint64 available = m_modelDownloader->freeSpace(m_modelsDirectory);
     if (available >= 0 && available < picked.size() + ModelDownloader::kFreeSpaceMargin) {
-        co_return failed(QStringLiteral("Not enough free disk space"));
+        co_return failed(QStringLiteral("there is not enough free disk space for it"));
     }
 
     QFuture<std::optional<QString>> copying = QtConcurrent::run(&copyModelFile, picked.absoluteFilePath(), target);
@@ -321,27 +493,38 @@ QCoro::Task<TranscriptionState::ImportOutcome> TranscriptionState::importLocalMo
 }
 
 QCoro::Task<bool> TranscriptionState::deleteModel(WhisperModel model) {
-    auto refused = [&](const QString& reason) {
+    const QString shownName = displayNameOf(model.name);
+    // `sentence` is what the model's card says: why the model is still there.
+    auto refused = [&](const QString& reason, const QString& sentence) {
         qCCritical(lcModelFiles).noquote().nospace() << "Error deleting model " << model.name << ": " << reason;
+        setModelFailure(model.name, sentence);
         refreshAllAvailableModels();
         return false;
     };
     const bool isCurrent = m_currentTranscriptionModel && m_currentTranscriptionModel->name() == model.name;
     if (isCurrent && m_recordingState != RecordingState::idle) {
         // The pipeline is using it: resetting the state under it would strand the dictation.
-        co_return refused(QStringLiteral("the model is in use by a dictation"));
+        co_return refused(QStringLiteral("the model is in use by a dictation"),
+                          shownName + QStringLiteral(" was not deleted: a dictation is using it. Delete it once the "
+                                                     "dictation has finished."));
     }
     const QFileInfo file(model.url);
     if (!isEntryOf(model.url, m_modelsDirectory)) {
-        co_return refused(QStringLiteral("the file is not in the models folder"));
+        co_return refused(QStringLiteral("the file is not in the models folder"),
+                          shownName + QStringLiteral(" was not deleted: its file is not in Quelvox's models folder."));
     }
     if (!file.isSymLink() && !file.isFile()) {
-        co_return refused(file.exists() ? QStringLiteral("not a model file") : QStringLiteral("the file is gone"));
+        co_return refused(file.exists() ? QStringLiteral("not a model file") : QStringLiteral("the file is gone"),
+                          shownName + (file.exists() ? QStringLiteral(" was not deleted: %1 is not a file.")
+                                                           .arg(quotedFile(file.fileName()))
+                                                     : QStringLiteral(" was not deleted: its file is gone already.")));
     }
     QFile removal(model.url);
     if (!removal.remove()) {
-        co_return refused(removal.errorString());
+        co_return refused(removal.errorString(), shownName + QStringLiteral(" could not be deleted: ") +
+                                                     asClause(removal.errorString()) + QLatin1Char('.'));
     }
+    setModelFailure(model.name, std::nullopt);
 
     const QString encoder = model.coreMLEncoderURL.value_or(
         QDir(m_modelsDirectory).filePath(model.name + QStringLiteral("-encoder.mlmodelc")));

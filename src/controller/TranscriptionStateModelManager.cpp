@@ -66,6 +66,7 @@ void TranscriptionState::loadAvailableModels() {
     }
     m_availableModels = models;
     Q_EMIT availableModelsChanged();
+    refreshPartialDownloads();
 }
 
 void TranscriptionState::refreshAllAvailableModels() {

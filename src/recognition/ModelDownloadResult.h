@@ -14,7 +14,7 @@ enum class ModelDownloadFailure {
     refused,         // the server could not be reached or answered with an error status
     redirect,        // a redirect to a plain-http address elsewhere, or too many of them
     size,            // fewer or more bytes than declared
-    digest,          // the SHA-1 differs from the catalogue's
+    digest,          // the digest differs from the expected one
     structure,       // not a complete whisper.cpp model
     diskSpace,       // the declared size does not fit on the disk
     write,           // the partial file could not be written, synced or renamed

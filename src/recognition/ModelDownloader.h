@@ -4,6 +4,7 @@
 #include "recognition/ModelDownloadResult.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -18,13 +19,14 @@ class QNetworkAccessManager;
 struct ModelFileRequest {
     QUrl url;
     QString targetPath;          // where the finished, checked file ends up
-    QString expectedSha1;        // lower-case hex; empty: not checked
+    QString expectedDigest;  // lower-case hex of `digestAlgorithm`; empty: not checked
+    QCryptographicHash::Algorithm digestAlgorithm = QCryptographicHash::Sha1;
     bool isWhisperModel = true;  // the file must pass the whisper.cpp structure check before it is kept
 };
 
 // Fetches model files without ever exposing an incomplete one: the bytes stream into "<target>.part"
 // (never listed, never held in memory), and only a file with exactly the declared size, the expected
-// SHA-1 and a complete structure is synced and renamed to its name. A transfer that is cut off keeps
+// digest and a complete structure is synced and renamed to its name. A transfer that is cut off keeps
 // its partial file and the server's validator, and the next download of the same file continues it
 // where the server agrees. Main thread only.
 class ModelDownloader : public QObject {

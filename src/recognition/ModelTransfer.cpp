@@ -32,12 +32,13 @@ constexpr qint64 kReadPieceBytes = 256 * 1024;
 
 struct Verdict {
     QString syncError;
-    QByteArray sha1;  // lower-case hex, when it had to be computed here
+    QByteArray digest;  // lower-case hex, when it had to be computed here
     std::optional<QString> structureProblem;
 };
 
 // Runs on a worker thread: nothing of the transfer object is touched, only the file.
-Verdict checkOnDisk(const QString& path, int fd, bool hashFile, bool isWhisperModel) {
+Verdict checkOnDisk(const QString& path, int fd, std::optional<QCryptographicHash::Algorithm> hashFile,
+                    bool isWhisperModel) {
     Verdict verdict;
     if (::fsync(fd) != 0) {
         verdict.syncError = QString::fromLocal8Bit(std::strerror(errno));
@@ -46,9 +47,9 @@ Verdict checkOnDisk(const QString& path, int fd, bool hashFile, bool isWhisperMo
     if (hashFile) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            QCryptographicHash hash(QCryptographicHash::Sha1);
+            QCryptographicHash hash(*hashFile);
             hash.addData(&file);
-            verdict.sha1 = hash.result().toHex();
+            verdict.digest = hash.result().toHex();
         }
     }
     if (isWhisperModel) {
@@ -70,7 +71,8 @@ ModelTransfer::ModelTransfer(QNetworkAccessManager& network, Clock& clock, Model
       m_throttle(clock),
       m_url(m_request.url),
       m_partialPath(ModelDownloader::partialPath(m_request.targetPath)),
-      m_resumePath(ModelDownloader::resumeInfoPath(m_request.targetPath)) {}
+      m_resumePath(ModelDownloader::resumeInfoPath(m_request.targetPath)),
+      m_hash(m_request.digestAlgorithm) {}
 
 ModelTransfer::~ModelTransfer() {
     // Quitting mid-transfer keeps the partial file and its validator for the next start.
@@ -332,7 +334,10 @@ void ModelTransfer::verifyAndCommit() {
         fail(ModelDownloadFailure::size, QStringLiteral("%1 of the declared %2 bytes arrived").arg(size).arg(m_total));
         return;
     }
-    const bool hashOnDisk = !m_hashCoversFile && !m_request.expectedSha1.isEmpty();
+    const std::optional<QCryptographicHash::Algorithm> hashOnDisk =
+        !m_hashCoversFile && !m_request.expectedDigest.isEmpty()
+            ? std::optional<QCryptographicHash::Algorithm>(m_request.digestAlgorithm)
+            : std::nullopt;
     auto* watcher = new QFutureWatcher<Verdict>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         const Verdict verdict = watcher->result();
@@ -344,9 +349,9 @@ void ModelTransfer::verifyAndCommit() {
             fail(ModelDownloadFailure::write, verdict.syncError);
             return;
         }
-        const QByteArray sha1 = m_hashCoversFile ? m_hash.result().toHex() : verdict.sha1;
-        if (!m_request.expectedSha1.isEmpty() && sha1 != m_request.expectedSha1.toLatin1().toLower()) {
-            fail(ModelDownloadFailure::digest, QStringLiteral("the SHA-1 is %1").arg(QString::fromLatin1(sha1)));
+        const QByteArray digest = m_hashCoversFile ? m_hash.result().toHex() : verdict.digest;
+        if (!m_request.expectedDigest.isEmpty() && digest != m_request.expectedDigest.toLatin1().toLower()) {
+            fail(ModelDownloadFailure::digest, QStringLiteral("the digest is %1").arg(QString::fromLatin1(digest)));
             return;
         }
         if (verdict.structureProblem) {

@@ -79,7 +79,7 @@ private:
     QString m_resumePath;
     QFile m_file;
     QPointer<QNetworkReply> m_reply;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    QCryptographicHash m_hash;
     bool m_hashCoversFile = true;  // false once bytes from an earlier run are kept: hashed at the end
     qint64 m_offset = 0;           // bytes kept from an earlier run
     qint64 m_written = 0;          // bytes of this answer

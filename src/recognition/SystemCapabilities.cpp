@@ -1,5 +1,6 @@
 #include "recognition/SystemCapabilities.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <unistd.h>
@@ -58,13 +59,48 @@ QString SystemCapabilities::chipNameFromCpuInfo(const QByteArray& cpuInfo) {
     return QStringLiteral("Unknown");
 }
 
-SystemCapabilities SystemCapabilities::measure(const QString& cpuInfoPath, const QString& memInfoPath) {
+double SystemCapabilities::installedGiB(double kernelGiB, double onlineBlocksGiB) {
+    const double reported = std::max(kernelGiB, onlineBlocksGiB);
+    if (!(reported > 0)) {
+        return 0;
+    }
+    // A hair of tolerance: a block total of exactly 16 GiB is 16, not 18.
+    constexpr double kTolerance = 1e-6;
+    constexpr double kEvenFrom = 4;
+    const double whole = std::ceil(reported - kTolerance);
+    return whole < kEvenFrom ? std::max(whole, 1.0) : 2 * std::ceil((reported - kTolerance) / 2);
+}
+
+double SystemCapabilities::onlineMemoryBlocksGiB(const QString& memoryBlocksPath) {
+    QFile sizeFile(memoryBlocksPath + QStringLiteral("/block_size_bytes"));
+    if (!sizeFile.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    bool parsed = false;
+    const qulonglong blockBytes = sizeFile.readAll().trimmed().toULongLong(&parsed, 16);
+    if (!parsed || blockBytes == 0) {
+        return 0;
+    }
+    qulonglong online = 0;
+    const QDir folder(memoryBlocksPath);
+    for (const QString& block : folder.entryList({QStringLiteral("memory*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile state(folder.filePath(block + QStringLiteral("/state")));
+        if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "online") {
+            ++online;
+        }
+    }
+    return static_cast<double>(online) * static_cast<double>(blockBytes) / kBytesPerGiB;
+}
+
+SystemCapabilities SystemCapabilities::measure(const QString& cpuInfoPath, const QString& memInfoPath,
+                                               const QString& memoryBlocksPath) {
     SystemCapabilities machine;
     QFile cpuInfo(cpuInfoPath);
     if (cpuInfo.open(QIODevice::ReadOnly)) {
         machine.chipName = chipNameFromCpuInfo(cpuInfo.readAll());
     }
-    machine.totalRAMGB = physicalMemoryBytes(memInfoPath) / kBytesPerGiB;
+    machine.totalRAMGB =
+        installedGiB(physicalMemoryBytes(memInfoPath) / kBytesPerGiB, onlineMemoryBlocksGiB(memoryBlocksPath));
     machine.cpuCoreCount = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_CONF)));
     return machine;
 }

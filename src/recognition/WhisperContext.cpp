@@ -128,6 +128,8 @@ struct WhisperContext::Core {
         const std::optional<QString> path = resources.path(kVadModelName, QStringLiteral("bin"));
         if (!path) {
             qCCritical(lcWhisperContext).noquote() << "Silence gate: Silero model missing from bundle";
+            qCInfo(lcWhisperContext).noquote() << "Every recording is decoded in full until the voice-activity "
+                                                  "model arrives (it comes with the next whisper model download)";
             return nullptr;
         }
         whisper_vad_context_params params = api->vadDefaultContextParams();

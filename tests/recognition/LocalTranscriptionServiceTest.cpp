@@ -35,7 +35,7 @@ protected:
         bool silenceGate = false, LocalTranscriptionService::ModelFileLookup lookup = nullptr) {
         LocalTranscriptionService::Options options;
         options.context.api = m_whisper.api();
-        options.context.resources = silenceGate ? BundleResources::application() : BundleResources({});
+        options.context.resources = silenceGate ? BundleResources({Fixtures::sileroFolder()}) : BundleResources({});
         options.defaults = m_defaults.get();
         return std::make_unique<LocalTranscriptionService>(
             m_library.modelsDirectory(), lookup ? std::move(lookup) : m_library.state().modelFileLookup(), options);

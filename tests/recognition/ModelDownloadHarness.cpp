@@ -5,6 +5,7 @@
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "recognition/TranscriptionServiceRegistry.h"
+#include "recognition/VoiceActivityModel.h"
 #include "recognition/WhisperModelWarmupCoordinator.h"
 #include "support/Eventually.h"
 #include "support/IsolatedSettings.h"
@@ -13,14 +14,22 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-ModelDownloadHarness::ModelDownloadHarness() : m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
+ModelDownloadHarness::ModelDownloadHarness(bool withSilenceGateModel) : m_previousDataHome(qgetenv("XDG_DATA_HOME")) {
     isolateStandardDefaults();
     qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
     setBaseAddress(m_server.url(QStringLiteral("/models/")).toString());
     m_store = openMemoryStore();
     m_context = std::make_unique<ModelContext>(*m_store);
     makeState();
+    if (withSilenceGateModel) {
+        const QString gate = VoiceActivityModel::path(m_state->applicationFolder());
+        QDir().mkpath(QFileInfo(gate).absolutePath());
+        QFile file(gate);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the silence gate's model, fetched before");
+    }
 }
 
 ModelDownloadHarness::~ModelDownloadHarness() {

@@ -25,7 +25,9 @@ public:
         using TranscriptionState::TranscriptionState;
     };
 
-    ModelDownloadHarness();
+    // With the silence gate's model already in the application folder, as after a first download, so that
+    // a model download asks the server for nothing else; without it, the first download fetches it too.
+    explicit ModelDownloadHarness(bool withSilenceGateModel = true);
     ~ModelDownloadHarness();
 
     State& state() { return *m_state; }

@@ -2,7 +2,9 @@
 // under catalogue names: what gets listed, what stays on disk, which note the user gets.
 #include "ModelDownloadHarness.h"
 #include "RecognitionTestSupport.h"
+#include "recognition/BundleResources.h"
 #include "recognition/ModelDownloader.h"
+#include "recognition/VoiceActivityModel.h"
 #include "recognition/WhisperModelWarmupCoordinator.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
@@ -10,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -249,10 +253,129 @@ TEST_F(ModelDownloadTest, FailuresListNothingAndNameTheirCause) {
                   c.note.isEmpty() && !c.leftInFolder.isEmpty() ? QStringList{kLite} : QStringList{});
         EXPECT_TRUE(harness.state().downloadProgress().isEmpty());
         EXPECT_TRUE(harness.state().runningDownloads().isEmpty());
+        // The model's card says why, in a whole sentence; a cancel or a success says nothing.
+        const QString sentence = harness.state().modelFailures().value(kLite);
+        EXPECT_EQ(sentence.isEmpty(), c.note.isEmpty()) << sentence.toStdString();
+        if (!c.note.isEmpty()) {
+            EXPECT_TRUE(sentence.startsWith(QStringLiteral("Whisper Lite could not be ")) &&
+                        sentence.endsWith(QLatin1Char('.')))
+                << sentence.toStdString();
+        }
+        // What was kept to be continued is published, now and at the next launch.
+        const bool kept = c.leftInFolder.contains(partial);
+        EXPECT_EQ(harness.state().partialDownloads().contains(kLite), kept);
         harness.relaunch();
         EXPECT_EQ(harness.listedNames(),
                   c.note.isEmpty() && !c.leftInFolder.isEmpty() ? QStringList{kLite} : QStringList{})
             << "the next launch lists the same";
+        EXPECT_EQ(harness.state().partialDownloads().value(kLite, 0), kept ? m_tiny.size() / 2 : 0);
+    }
+}
+
+// What an unfinished download kept can be thrown away from its card: its own two files go, nothing else
+// of the folder, and never while the download runs.
+TEST_F(ModelDownloadTest, DiscardingAnUnfinishedDownloadDeletesOnlyItsOwnFiles) {
+    LoopbackHttpServer::FileOptions cutOff;
+    cutOff.closeAfter = m_tiny.size() / 2;
+    m_harness.server().serveBytes(kLitePath, m_tiny, cutOff);
+    RecognitionTest::await(m_harness.state().downloadModel(
+        ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny))));
+    ASSERT_TRUE(m_harness.state().partialDownloads().contains(kLite));
+
+    const QDir folder(m_harness.modelsDirectory());
+    QTemporaryDir outside;
+    for (const QString& name : {QStringLiteral("mine.bin"), QStringLiteral("notes.txt")}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    QFile precious(outside.filePath(QStringLiteral("precious")));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    // A link by a partial file's name is not ours to delete, nor is what it points to.
+    ASSERT_TRUE(QFile::link(precious.fileName(), folder.filePath(kFastFile + QStringLiteral(".part"))));
+    m_harness.state().loadAvailableModels();
+
+    EXPECT_TRUE(m_harness.state().discardPartialDownload(kLite));
+    EXPECT_TRUE(m_harness.state().discardPartialDownload(kFast));
+
+    EXPECT_EQ(m_harness.folderEntries(), (QStringList{kFastFile + QStringLiteral(".part"), QStringLiteral("mine.bin"),
+                                                      QStringLiteral("notes.txt")}));
+    EXPECT_EQ(ModelDownloadHarness::fileBytes(precious.fileName()), "keep me");
+    EXPECT_FALSE(m_harness.state().partialDownloads().contains(kLite));
+    EXPECT_TRUE(m_harness.state().modelFailures().isEmpty()) << "the failure went with what it left";
+
+    // Under way: refused, and the transfer keeps its file.
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = m_tiny.size() / 2;
+    m_harness.server().serveBytes(kLitePath, m_tiny, stalling);
+    QCoro::Task<> download = m_harness.state().downloadModel(ModelDownloadHarness::catalogueModel(kLite));
+    ASSERT_TRUE(eventually([&] { return m_harness.server().pausedCount() == 1; }));
+    EXPECT_FALSE(m_harness.state().discardPartialDownload(kLite));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(kLiteFile + QStringLiteral(".part"))));
+    m_harness.state().cancelDownload(kLite);
+    RecognitionTest::await(std::move(download));
+}
+
+// No package the build may use holds the silence gate's model: the first whisper model brings it, from
+// the same host, and only the pinned file is kept. Whatever becomes of it, the model download is not
+// affected and the user is told nothing (the app works without the gate; its log says so).
+TEST_F(ModelDownloadTest, TheSilenceGateModelComesOnceWithTheFirstModelAndOnlyAsPinned) {
+    const QByteArray silero = fixtureBytes("for-tests-silero-v6.2.0-ggml.bin");
+    ASSERT_FALSE(silero.isEmpty());
+    struct Case {
+        const char* name;
+        QString base;       // the model host's address for whisper models
+        QString vadPath;    // where the host is asked for the voice-activity model
+        QByteArray served;  // empty: not served at all
+        bool kept;
+    };
+    const QString repository = QStringLiteral("/ggerganov/whisper.cpp/resolve/main/");
+    const QString published = QStringLiteral("/ggml-org/whisper-vad/resolve/main/ggml-silero-v6.2.0.bin");
+    const Case cases[] = {
+        {"from the repository host", repository, published, silero, true},
+        {"from a mirror's folder", QStringLiteral("/mirror/"), QStringLiteral("/mirror/ggml-silero-v6.2.0.bin"),
+         silero, true},
+        {"another file under its name", repository, published, silero.left(silero.size() - 1) + 'x', false},
+        {"not on the host", repository, published, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDownloadHarness harness(false);
+        harness.setBaseAddress(harness.server().url(c.base).toString());
+        harness.server().serveBytes(c.base + kLiteFile, m_tiny);
+        harness.server().serveBytes(c.base + kFastFile, m_tiny);
+        if (!c.served.isEmpty()) {
+            harness.server().serveBytes(c.vadPath, c.served);
+        }
+        const QString kept = VoiceActivityModel::path(harness.state().applicationFolder());
+        RecognitionTest::LogCapture log;
+
+        RecognitionTest::await(harness.state().downloadModel(
+            ModelDownloadHarness::catalogueModel(kLite, ModelDownloadHarness::sha1(m_tiny))));
+
+        EXPECT_EQ(harness.listedNames(), QStringList{kLite}) << "the model is there whatever the gate's model did";
+        EXPECT_EQ(harness.lastNote(), QString());
+        EXPECT_TRUE(harness.state().modelFailures().isEmpty());
+        EXPECT_EQ(harness.folderEntries(), QStringList{kLiteFile}) << "nothing of the gate in the models folder";
+        EXPECT_EQ(harness.server().requestsTo(c.vadPath).size(), 1);
+        EXPECT_EQ(QFileInfo::exists(kept), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ModelDownloadHarness::fileBytes(kept), silero);
+            EXPECT_EQ(BundleResources({VoiceActivityModel::folder(harness.state().applicationFolder())})
+                          .path(QString::fromLatin1(VoiceActivityModel::kName), QStringLiteral("bin")),
+                      kept)
+                << "where the silence gate looks";
+        } else {
+            EXPECT_EQ(log.count(QStringLiteral("Silence gate: its voice-activity model could not be downloaded")), 1);
+            EXPECT_FALSE(QFileInfo::exists(ModelDownloader::partialPath(kept))) << "no part of a wrong file stays";
+        }
+
+        // The next model: fetched again only while it is still missing.
+        RecognitionTest::await(harness.state().downloadModel(
+            ModelDownloadHarness::catalogueModel(kFast, ModelDownloadHarness::sha1(m_tiny))));
+        EXPECT_EQ(harness.server().requestsTo(c.vadPath).size(), c.kept ? 1 : 2);
     }
 }
 

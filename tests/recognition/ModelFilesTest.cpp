@@ -52,14 +52,25 @@ public:
     QByteArray m_tiny;
 };
 
+// A text as expected, or starting as expected when the expectation ends in "…".
+bool matches(const QString& actual, const QString& expected) {
+    if (expected.endsWith(QChar(0x2026))) {
+        return actual.startsWith(expected.chopped(1)) && actual.size() >= expected.size();
+    }
+    return actual == expected;
+}
+
 TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
     struct Case {
         const char* name;
         QString picked;  // file name in the user's folder
         std::function<void(ModelFilesTest&, const QString& pickedPath)> prepare;
-        QString note;  // "Failed…" cases are matched by prefix
+        QString note;  // matched by prefix when it ends in "…"
         QStringList folderAfter;
         bool listedAsImported;
+        // What the caller learns of a failure (the Models page and the wizard show it): a whole sentence
+        // that names the file and says why. Empty: imported.
+        QString failure = {};
     };
     auto tinyFile = [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny); };
     const Case cases[] = {
@@ -69,7 +80,13 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
          QStringLiteral("Imported Dutch Tuned.bin"),
          {QStringLiteral("Dutch Tuned.bin")},
          true},
-        {"other extension", QStringLiteral("model.gguf"), tinyFile, QString(), {}, false},
+        {"other extension",
+         QStringLiteral("model.gguf"),
+         tinyFile,
+         QString(),
+         {},
+         false,
+         QStringLiteral("\u201Cmodel.gguf\u201D was not imported: whisper.cpp model files end in .bin.")},
         {"catalogue name",
          kFast + QStringLiteral(".bin"),
          tinyFile,
@@ -84,25 +101,30 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
          },
          QStringLiteral("A model named mine.bin already exists"),
          {QStringLiteral("mine.bin")},
-         false},
+         false,
+         QStringLiteral("A model named mine.bin already exists. Rename the file to import it as a model of another "
+                        "name.")},
         {"cut-off file",
          QStringLiteral("half.bin"),
          [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny.left(t.m_tiny.size() / 2)); },
-         QStringLiteral("Failed to import model: "),
+         QStringLiteral("\u201Chalf.bin\u201D was not imported: the file ends inside\u2026"),
          {},
-         false},
+         false,
+         QStringLiteral("\u201Chalf.bin\u201D was not imported: the file ends inside\u2026")},
         {"not a model",
          QStringLiteral("notes.bin"),
          [](ModelFilesTest&, const QString& path) { writeFile(path, "just some text"); },
-         QStringLiteral("Failed to import model: "),
+         QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a whisper.cpp model file."),
          {},
-         false},
+         false,
+         QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a whisper.cpp model file.")},
         {"file gone",
          QStringLiteral("gone.bin"),
          [](ModelFilesTest&, const QString&) {},
-         QStringLiteral("Failed to import model: The file cannot be read"),
+         QStringLiteral("\u201Cgone.bin\u201D was not imported: the file cannot be read."),
          {},
-         false},
+         false,
+         QStringLiteral("\u201Cgone.bin\u201D was not imported: the file cannot be read.")},
         {"link to a model elsewhere",
          QStringLiteral("linked.bin"),
          [](ModelFilesTest& t, const QString& path) {
@@ -118,9 +140,10 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
              writeFile(path, t.m_tiny);
              t.m_harness.state().modelDownloader().setFreeSpaceProbe([](const QString&) { return qint64(1024); });
          },
-         QStringLiteral("Failed to import model: Not enough free disk space"),
+         QStringLiteral("\u201Cbig.bin\u201D was not imported: there is not enough free disk space for it."),
          {},
-         false},
+         false,
+         QStringLiteral("\u201Cbig.bin\u201D was not imported: there is not enough free disk space for it.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,20 +163,16 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
             RecognitionTest::await(m_harness.state().importLocalModel(pickedPath));
 
         const QString note = m_harness.lastNote();
-        // The caller learns the same as the note says: the model's name, or why there is none.
-        if (c.note.startsWith(QStringLiteral("Imported"))) {
+        // The caller learns the model's name, or why there is none.
+        if (c.failure.isEmpty()) {
             EXPECT_EQ(outcome.modelName, QFileInfo(c.folderAfter.front()).completeBaseName());
             EXPECT_TRUE(outcome.failure.isEmpty());
         } else {
             EXPECT_FALSE(outcome.modelName);
-            EXPECT_FALSE(outcome.failure.isEmpty());
-            EXPECT_TRUE(c.note.isEmpty() || note.endsWith(outcome.failure)) << outcome.failure.toStdString();
+            EXPECT_TRUE(matches(outcome.failure, c.failure)) << outcome.failure.toStdString();
+            EXPECT_TRUE(outcome.failure.endsWith(QLatin1Char('.'))) << "a whole sentence";
         }
-        if (c.note.endsWith(QStringLiteral(": "))) {
-            EXPECT_TRUE(note.startsWith(c.note) && note.size() > c.note.size()) << note.toStdString();
-        } else {
-            EXPECT_EQ(note, c.note);
-        }
+        EXPECT_TRUE(matches(note, c.note)) << note.toStdString();
         EXPECT_EQ(m_harness.folderEntries(), c.folderAfter) << "no partial copy is left";
         EXPECT_TRUE(c.picked == QStringLiteral("gone.bin") || QFileInfo::exists(pickedPath)) << "the pick stays";
         const QStringList modelsAfter = names(m_harness.state().allAvailableModels());
@@ -246,6 +265,13 @@ TEST_F(ModelFilesTest, DeleteRemovesOnlyFilesOfTheModelsFolderAndReportsWhatHapp
         EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("SelectedTranscriptionModel")).isEmpty(),
                   c.currentCleared);
         EXPECT_EQ(log.count(QStringLiteral("Error deleting model")), c.deleted ? 0 : 1);
+        // A refused deletion says on the model's card why the model is still there, in a whole sentence.
+        const QString sentence = m_harness.state().modelFailures().value(record.name);
+        EXPECT_EQ(sentence.isEmpty(), c.deleted) << sentence.toStdString();
+        if (!c.deleted) {
+            EXPECT_TRUE(sentence.contains(QStringLiteral(" not deleted: ")) && sentence.endsWith(QLatin1Char('.')))
+                << sentence.toStdString();
+        }
         if (QFileInfo::exists(outsideFile)) {
             EXPECT_EQ(ModelDownloadHarness::fileBytes(outsideFile), "keep me") << "never a link's target";
         }

@@ -3,6 +3,11 @@
 #include "recognition/PredefinedModels.h"
 #include "recognition/SystemCapabilities.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +129,67 @@ TEST(SystemCapabilities, ChipNameIsTheFirstCpuModelName) {
     for (const Case& c : cases) {
         EXPECT_EQ(SystemCapabilities::chipNameFromCpuInfo(c.cpuInfo), QString::fromUtf8(c.expected)) << c.what;
     }
+}
+
+// Memory is judged as the machine was sold with: the kernel counts less than is installed (firmware and
+// graphics take their share), and a 16 GB machine is a 16 GB machine.
+TEST(SystemCapabilities, MemoryIsTheInstalledSize) {
+    const struct {
+        const char* what;
+        double kernelGiB;
+        double blocksGiB;
+        double installed;
+    } cases[] = {
+        {"16 GB laptop, as the kernel reports it", 15.5, 0, 16},
+        {"16 GB, graphics taking a whole GiB", 14.9, 0, 16},
+        {"16 GB, the memory blocks say it", 15.5, 16, 16},
+        {"exactly 16 GiB counts as 16, not 18", 16.0, 16, 16},
+        {"8 GB", 7.7, 0, 8},
+        {"24 GB (this build machine)", 23.54, 24, 24},
+        {"12 GB", 11.6, 0, 12},
+        {"20 GB", 19.4, 0, 20},
+        {"32 GB", 31.2, 0, 32},
+        {"36 GB", 35.4, 0, 36},
+        {"64 GB", 62.7, 0, 64},
+        {"4 GB", 3.8, 0, 4},
+        {"2 GB", 1.9, 0, 2},
+        {"1 GB", 0.96, 0, 1},
+        {"3 GB", 2.8, 0, 3},
+        {"nothing measured", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemCapabilities::installedGiB(c.kernelGiB, c.blocksGiB), c.installed) << c.what;
+    }
+
+    // What that means for the largest model on a 16 GB machine: slow, but offered for download.
+    const QList<TranscriptionModel> catalogue = PredefinedModels::predefinedModels();
+    EXPECT_EQ(machineWith(SystemCapabilities::installedGiB(15.5)).rankings(catalogue).value("ggml-large-v3").recommendation,
+              ModelRecommendation::maySlow);
+    EXPECT_EQ(machineWith(15.5).rankings(catalogue).value("ggml-large-v3").recommendation,
+              ModelRecommendation::requiresMoreRAM)
+        << "the kernel's own figure called it too large";
+}
+
+TEST(SystemCapabilities, MemoryBlocksAreCountedOnlineOnly) {
+    QTemporaryDir sys;
+    ASSERT_TRUE(sys.isValid());
+    const auto write = [&](const QString& relative, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(sys.filePath(relative)).absolutePath());
+        QFile file(sys.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("block_size_bytes"), "8000000\n");  // 128 MiB, in hexadecimal as the kernel writes it
+    for (int i = 0; i < 130; ++i) {
+        write(QStringLiteral("memory%1/state").arg(i), i < 128 ? "online\n" : "offline\n");
+    }
+    EXPECT_DOUBLE_EQ(SystemCapabilities::onlineMemoryBlocksGiB(sys.path()), 16.0);
+    EXPECT_EQ(SystemCapabilities::onlineMemoryBlocksGiB(sys.filePath(QStringLiteral("nowhere"))), 0.0);
+    EXPECT_GE(SystemCapabilities::measure(QStringLiteral("/nonexistent/cpuinfo"), QStringLiteral("/nonexistent/meminfo"),
+                                          sys.path())
+                  .totalRAMGB,
+              16.0)
+        << "the blocks are measured with the machine";
 }
 
 TEST(SystemCapabilities, MeasuresThisMachine) {

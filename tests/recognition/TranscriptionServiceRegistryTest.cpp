@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<TranscriptionServiceRegistry> makeRegistry(TranscriptionResult systemAnswer) {
         LocalTranscriptionService::Options local;
         local.defaults = m_defaults.get();
-        local.context.resources = BundleResources::application();  // the silence gate keeps silent clips cheap
+        local.context.resources = BundleResources({Fixtures::sileroFolder()});  // the gate keeps silent clips cheap
         local.context.processorCount = 3;
         return std::make_unique<TranscriptionServiceRegistry>(
             m_library.state().modelFileLookup(), m_library.modelsDirectory(),

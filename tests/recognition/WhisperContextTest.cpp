@@ -40,7 +40,7 @@ protected:
         options.defaults = m_defaults.get();
         return std::make_unique<WhisperContext>(options);
     }
-    static QStringList withSilero() { return BundleResources::application().folders(); }
+    static QStringList withSilero() { return {Fixtures::sileroFolder()}; }
 
     std::unique_ptr<WhisperContext> loadedContext(QStringList vadFolders = {}) {
         const QString model = Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.en.bin"));

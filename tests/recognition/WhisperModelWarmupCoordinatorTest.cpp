@@ -29,7 +29,7 @@ protected:
         m_defaults = std::make_unique<UserDefaults>(m_work.filePath(QStringLiteral("defaults.json")));
         LocalTranscriptionService::Options options;
         options.defaults = m_defaults.get();
-        options.context.resources = BundleResources::application();
+        options.context.resources = BundleResources({Fixtures::sileroFolder()});
         options.context.processorCount = 3;
         m_service = std::make_unique<LocalTranscriptionService>(m_library.modelsDirectory(),
                                                                 m_library.state().modelFileLookup(), options);

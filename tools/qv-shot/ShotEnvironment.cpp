@@ -22,6 +22,7 @@
 // Lets a picture show the controller in any state without running a dictation.
 class ShotTranscriptionState final : public TranscriptionState {
 public:
+    using TranscriptionState::handleModelDownloadError;
     using TranscriptionState::setDownloadProgress;
     using TranscriptionState::setRecordingState;
     using TranscriptionState::TranscriptionState;
@@ -148,6 +149,10 @@ void ShotEnvironment::setRecordingState(RecordingState state) {
 
 void ShotEnvironment::publishDownloadProgress(const QString& key, double value) {
     m_transcriptionState->setDownloadProgress(key, value);
+}
+
+void ShotEnvironment::failDownload(const LocalModel& model, ModelDownloadFailure failure) {
+    m_transcriptionState->handleModelDownloadError(model, failure, QStringLiteral("as the picture needs it"));
 }
 
 AudioPaneServices& ShotEnvironment::audio(bool withMicrophones) {

@@ -2,6 +2,8 @@
 
 #include "ShotClock.h"
 #include "core/RecordingState.h"
+#include "recognition/ModelDownloadResult.h"
+#include "recognition/TranscriptionModel.h"
 #include "ui/common/ViewEnvironment.h"
 
 #include <QString>
@@ -44,6 +46,8 @@ public:
     void setRecordingState(RecordingState state);
     // A model download's progress as the controller publishes it ("<name>_main" → 0…1).
     void publishDownloadProgress(const QString& key, double value);
+    // A download of the model that ended in that failure, as the controller ends one.
+    void failDownload(const LocalModel& model, ModelDownloadFailure failure);
     MenuBarManager& menuBarManager() { return *m_menuBarManager; }
     // The recording-key settings over global input that grabs nothing.
     HotkeyManager& hotkeyManager() { return *m_hotkeyManager; }

@@ -317,6 +317,12 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("models-no-system-speech"),
          QStringLiteral("The Models page where the system speech engine is not installed"), kWindow,
          [](ShotEnvironment& env) { return ModelShots::withoutSystemSpeech(env); }},
+        {QStringLiteral("models-attention"),
+         QStringLiteral("The Models page: the chosen model not downloaded, a failed download to resume or discard, a "
+                        "refused import"),
+         QSize(950, 1180), [](ShotEnvironment& env) { return ModelShots::needingAttention(env); }},
+        {QStringLiteral("models-imported"), QStringLiteral("The Models page with an imported model in use"),
+         QSize(950, 1180), [](ShotEnvironment& env) { return ModelShots::withImportedModel(env); }},
         {QStringLiteral("dictionary"),
          QStringLiteral("The Dictionary page: learned, manual and pack sections, one pack unfolded"), kWindow,
          [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::sections); }},

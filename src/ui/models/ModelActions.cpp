@@ -43,24 +43,30 @@ QCoro::Task<> downloadTask(QPointer<TranscriptionState> state, LocalModel model)
 QCoro::Task<> deleteTask(QPointer<TranscriptionState> state, WhisperModel file, QString displayName) {
     QCoro::Task<bool> deletion = state->deleteModel(file);
     const bool deleted = co_await deletion;
-    if (!state) {
+    TranscriptionState* owner = state.data();
+    if (owner == nullptr) {
         co_return;
     }
     // The library refuses or fails some deletions (a running dictation, a file that cannot go): the
-    // note says what really happened.
+    // note says what really happened, in the words the model's card shows.
     if (deleted) {
-        state->notes().showNotification(QStringLiteral("Deleted ") + displayName, NotificationType::success,
+        owner->notes().showNotification(QStringLiteral("Deleted ") + displayName, NotificationType::success,
                                         kSuccessSeconds);
     } else {
-        state->notes().showNotification(QStringLiteral("Failed to delete ") + displayName, NotificationType::error,
-                                        kErrorSeconds);
+        const QString why =
+            owner->modelFailures().value(file.name, displayName + QStringLiteral(" could not be deleted."));
+        owner->notes().showNotification(why, NotificationType::error, kErrorSeconds);
     }
 }
 
-QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path) {
-    // The outcome is the library's notes' to tell here.
+QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path,
+                         std::function<void(const QString&)> failed) {
+    // The notes are the library's; the page shows the failure too, beside the button that started it.
     QCoro::Task<TranscriptionState::ImportOutcome> copy = state->importLocalModel(path);
-    co_await copy;
+    const TranscriptionState::ImportOutcome outcome = co_await copy;
+    if (!outcome.modelName && failed) {
+        failed(outcome.failure);
+    }
 }
 
 }  // namespace
@@ -84,37 +90,49 @@ void cancelDownload(TranscriptionState& state, const LocalModel& model) {
     state.cancelDownload(model.name);
 }
 
-void remove(TranscriptionState& state, const LocalModel& model) {
-    const std::optional<WhisperModel> file = listedFile(state, model.name);
+void remove(TranscriptionState& state, const TranscriptionModel& model) {
+    const std::optional<WhisperModel> file = listedFile(state, model.name());
     if (!file) {
         return;
     }
-    deleteTask(QPointer<TranscriptionState>(&state), *file, model.displayName);
+    deleteTask(QPointer<TranscriptionState>(&state), *file, model.displayName());
 }
 
-void reveal(TranscriptionState& state, const LocalModel& model) {
-    const std::optional<WhisperModel> file = listedFile(state, model.name);
+void reveal(TranscriptionState& state, const TranscriptionModel& model) {
+    const std::optional<WhisperModel> file = listedFile(state, model.name());
     if (!file) {
         return;
     }
     Workspace::revealFile(file->url);
 }
 
+void discardPartialDownload(TranscriptionState& state, const LocalModel& model) {
+    state.discardPartialDownload(model.name);
+}
+
 void keepSystemSpeech(TranscriptionState& state) {
     state.performanceGuard().acknowledgeSwitch();
 }
 
-void import(TranscriptionState& state, const ImportResult& result) {
+void import(TranscriptionState& state, const ImportResult& result, std::function<void(const QString&)> failed) {
     if (result.error) {
         qCCritical(lcModelManagementView).noquote() << "File import failed:" << *result.error;
         state.notes().showNotification(QStringLiteral("Import failed: ") + *result.error, NotificationType::error,
                                        kSuccessSeconds);
+        if (failed) {
+            QString reason = *result.error;
+            if (reason.size() > 1 && reason.at(0).isUpper() && reason.at(1).isLower()) {
+                reason[0] = reason.at(0).toLower();
+            }
+            failed(QStringLiteral("The file could not be chosen: ") + reason +
+                   (reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
+        }
         return;
     }
     if (result.files.isEmpty()) {
         return;
     }
-    importTask(QPointer<TranscriptionState>(&state), result.files.first());
+    importTask(QPointer<TranscriptionState>(&state), result.files.first(), std::move(failed));
 }
 
 }  // namespace ModelActions

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TranscriptionState;
@@ -20,10 +21,13 @@ void select(TranscriptionState& state, const TranscriptionModel& model);
 void download(TranscriptionState& state, const LocalModel& model);
 // Ends a running download; the library deletes its partial file and notes nothing.
 void cancelDownload(TranscriptionState& state, const LocalModel& model);
-// Deletes the model's listed file; notes the outcome. Nothing happens when no file is listed.
-void remove(TranscriptionState& state, const LocalModel& model);
+// Deletes the model's listed file; notes the outcome (a refusal also stands on the model's card). Nothing
+// happens when no file is listed.
+void remove(TranscriptionState& state, const TranscriptionModel& model);
 // Shows the model's listed file in the file manager.
-void reveal(TranscriptionState& state, const LocalModel& model);
+void reveal(TranscriptionState& state, const TranscriptionModel& model);
+// Deletes what an unfinished download of the model kept.
+void discardPartialDownload(TranscriptionState& state, const LocalModel& model);
 // Keeps the system speech engine after an automatic switch: the notice's keys go, the guard stays off.
 void keepSystemSpeech(TranscriptionState& state);
 
@@ -32,7 +36,10 @@ struct ImportResult {
     QStringList files;
     std::optional<QString> error;
 };
-// Imports the first chosen file; a picker error is logged and noted.
-void import(TranscriptionState& state, const ImportResult& result);
+// Imports the first chosen file; a picker error is logged and noted. `failed` gets the whole sentence of a
+// failure (the picker's or the import's), for the page to show; it may be called after the page is gone,
+// so it must guard itself.
+void import(TranscriptionState& state, const ImportResult& result,
+            std::function<void(const QString& sentence)> failed = {});
 
 }  // namespace ModelActions

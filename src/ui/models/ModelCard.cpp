@@ -125,6 +125,11 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
                         ModelButton::Style::bordered, ModelPageColor::red, this);
     m_delete->setToolTip(QStringLiteral("Delete model"));
     actions->addWidget(m_delete, 0, Qt::AlignTop);
+    m_discard =
+        new ModelButton(QStringLiteral("Discard"), QStringLiteral("trash"), TextStyles::systemFont(11, QFont::Medium),
+                        ModelButton::Style::bordered, ModelPageColor::red, this);
+    m_discard->setToolTip(QStringLiteral("Delete the part of the model downloaded so far"));
+    actions->addWidget(m_discard, 0, Qt::AlignTop);
     m_download =
         new ModelButton(QStringLiteral("Download"), QStringLiteral("arrow.down.circle"),
                         TextStyles::systemFont(12, QFont::Medium), ModelButton::Style::prominent, std::nullopt, this);
@@ -151,6 +156,11 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     connect(m_download, &QPushButton::clicked, this, [this] {
         if (m_actions.onDownload) {
             m_actions.onDownload();
+        }
+    });
+    connect(m_discard, &QPushButton::clicked, this, [this] {
+        if (m_actions.onDiscard) {
+            m_actions.onDiscard();
         }
     });
 
@@ -187,6 +197,12 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     stats->addStretch(1);
     column->addWidget(m_statistics);
 
+    // What the user acted on and how it went come first: a failure, then what a stopped download kept.
+    m_failure = noticeRow(QStringLiteral("exclamationmark.circle.fill"), QString(), &m_failureSymbol, &m_failureText,
+                          this);
+    column->addWidget(m_failure);
+    m_partialNote = noticeRow(QStringLiteral("arrow.down.circle"), QString(), &m_partialSymbol, &m_partialText, this);
+    column->addWidget(m_partialNote);
     m_warning = noticeRow(QString(), QString(), &m_warningSymbol, &m_warningText, this);
     column->addWidget(m_warning);
     m_firstLoadNotice =
@@ -211,7 +227,7 @@ void ModelCard::setInputs(ModelCardContent::Inputs inputs, const QMap<QString, d
 void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     m_content = ModelCardContent::compute(m_inputs);
     const ModelCardContent& content = m_content;
-    setSelected(m_inputs.isCurrentModel);
+    setSelected(content.selected);
     setHovered(m_inputs.isHovered);
 
     m_activePill->setVisible(content.activePill);
@@ -223,6 +239,12 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     m_select->setVisible(content.selectButton);
     m_delete->setVisible(content.deleteButton);
     m_download->setVisible(content.mainControl == ModelCardContent::MainControl::download);
+    m_download->setText(content.downloadLabel);
+    m_discard->setVisible(content.discardButton);
+    m_failure->setVisible(!content.failure.isEmpty());
+    m_failureText->setText(content.failure);
+    m_partialNote->setVisible(!content.partialNote.isEmpty());
+    m_partialText->setText(content.partialNote);
 
     m_statistics->setVisible(content.statistics);
     if (const LocalModel* local = m_inputs.model.asLocalModel()) {
@@ -275,6 +297,9 @@ void ModelCard::changeEvent(QEvent* event) {
 
 void ModelCard::applyNoticeColours() {
     setRowColour(m_firstLoadSymbol, m_firstLoadText, ModelPageColors::color(ModelPageColor::orange, palette()));
+    setRowColour(m_failureSymbol, m_failureText, ModelPageColors::color(ModelPageColor::red, palette()));
+    m_partialSymbol->setTone(QVColors::Tone::secondary);
+    m_partialText->setTone(QVColors::Tone::secondary);
     if (m_content.warning) {
         setRowColour(m_warningSymbol, m_warningText, ModelPageColors::color(m_content.warning->color, palette()));
     }
@@ -291,6 +316,15 @@ ModelButton* ModelCard::deleteButton() const {
 }
 ModelButton* ModelCard::fileManagerButton() const {
     return m_fileManager->isVisibleTo(this) ? m_fileManager : nullptr;
+}
+ModelButton* ModelCard::discardButton() const {
+    return m_discard->isVisibleTo(this) ? m_discard : nullptr;
+}
+QString ModelCard::failureText() const {
+    return m_failure->isVisibleTo(this) ? m_failureText->text() : QString();
+}
+QString ModelCard::partialNoteText() const {
+    return m_partialNote->isVisibleTo(this) ? m_partialText->text() : QString();
 }
 DownloadProgressView* ModelCard::progressView() const {
     return m_progress->isVisibleTo(this) ? m_progress : nullptr;

@@ -29,6 +29,7 @@ public:
         std::function<void()> onSelect;
         std::function<void()> onShowInFileManager;  // empty: no File Manager button
         std::function<void()> onCancelDownload;
+        std::function<void()> onDiscard;  // deletes what an unfinished download kept
         std::function<void(bool)> onHover;
     };
 
@@ -46,6 +47,10 @@ public:
     ModelButton* selectButton() const;
     ModelButton* deleteButton() const;
     ModelButton* fileManagerButton() const;
+    ModelButton* discardButton() const;
+    // The sentence of a failed download or deletion, and the note of an unfinished download; "" when hidden.
+    QString failureText() const;
+    QString partialNoteText() const;
     DownloadProgressView* progressView() const;
     ModelBadge* badge() const;
     ModelBadge* activePill() const;
@@ -87,6 +92,7 @@ private:
     ModelButton* m_select = nullptr;
     ModelButton* m_delete = nullptr;
     ModelButton* m_download = nullptr;
+    ModelButton* m_discard = nullptr;
     QWidget* m_statistics = nullptr;
     TextLabel* m_size = nullptr;
     StatisticBar* m_speedBar = nullptr;
@@ -96,6 +102,12 @@ private:
     QWidget* m_warning = nullptr;
     SymbolView* m_warningSymbol = nullptr;
     TextLabel* m_warningText = nullptr;
+    QWidget* m_failure = nullptr;
+    SymbolView* m_failureSymbol = nullptr;
+    TextLabel* m_failureText = nullptr;
+    QWidget* m_partialNote = nullptr;
+    SymbolView* m_partialSymbol = nullptr;
+    TextLabel* m_partialText = nullptr;
     QWidget* m_firstLoadNotice = nullptr;
     SymbolView* m_firstLoadSymbol = nullptr;
     TextLabel* m_firstLoadText = nullptr;

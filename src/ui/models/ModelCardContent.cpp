@@ -1,5 +1,7 @@
 #include "ui/models/ModelCardContent.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 
@@ -28,22 +30,34 @@ int wholePercent(double value) {
     return static_cast<int>(std::floor(value * 100 + 1e-9));
 }
 
+QString unfinishedDownloadNote(qint64 kept, const LocalModel* model) {
+    const QString keptText = QLocale::system().formattedDataSize(kept, 0, QLocale::DataSizeSIFormat);
+    const QString of = model ? QStringLiteral(" of ") + model->size : QString();
+    return QStringLiteral("A download stopped with %1%2 on disk. Resume continues it; Discard deletes that part.")
+        .arg(keptText, of);
+}
+
 }  // namespace
 
 ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
     ModelCardContent content;
-    content.activePill = inputs.isCurrentModel;
-    content.currentStrip = inputs.isCurrentModel;
-    if (!inputs.isCurrentModel) {
+    // The model in use whose file is not (or no longer) on disk: dictation cannot use it until it is
+    // downloaded, whatever the ranking says of it.
+    const bool currentButMissing = inputs.isCurrentModel && !inputs.isDownloaded && !inputs.isDownloading &&
+                                   inputs.model.asLocalModel() != nullptr;
+    const bool inUse = inputs.isCurrentModel && inputs.isDownloaded;
+    content.activePill = inUse;
+    content.currentStrip = inUse;
+    content.selected = inUse;
+    if (currentButMissing) {
+        content.badge = Badge{QStringLiteral("Not Downloaded"), ModelPageColor::orange};
+    } else if (!inputs.isCurrentModel) {
         content.badge = recommendationBadge(inputs.ranking);
     }
     content.fileManagerButton = inputs.isDownloaded && inputs.canShowInFileManager;
 
     const bool needsMoreRAM = inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::requiresMoreRAM;
-    // The model in use whose file is not (or no longer) on disk: dictation cannot use it until it is
-    // downloaded, whatever the ranking says of it.
-    const bool currentButMissing = inputs.isCurrentModel && !inputs.isDownloaded && !inputs.isDownloading &&
-                                   inputs.model.asLocalModel() != nullptr;
+    const bool unfinished = !inputs.isDownloading && !inputs.isDownloaded && inputs.partialBytes > 0;
     if (inputs.isDownloading) {
         content.mainControl = MainControl::none;
     } else if (inputs.isDownloaded) {
@@ -57,6 +71,14 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
     } else {
         content.mainControl = MainControl::select;
         content.selectButton = true;
+    }
+    if (unfinished) {
+        content.downloadLabel = QStringLiteral("Resume");
+        content.discardButton = inputs.canDownload;
+        content.partialNote = unfinishedDownloadNote(inputs.partialBytes, inputs.model.asLocalModel());
+    }
+    if (!inputs.isDownloading) {
+        content.failure = inputs.failure;
     }
 
     if (const LocalModel* local = inputs.model.asLocalModel()) {

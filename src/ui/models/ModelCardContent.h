@@ -23,6 +23,10 @@ struct ModelCardContent {
         bool canDelete = false;
         bool canShowInFileManager = false;
         double totalRAMGB = 0;  // this machine's, for the RAM warning
+        // Why the model's last download or deletion came to nothing (a whole sentence); empty: nothing failed.
+        QString failure{};
+        // Bytes an unfinished download of the model kept to be continued; 0: none.
+        qint64 partialBytes = 0;
     };
 
     struct Badge {
@@ -51,12 +55,20 @@ struct ModelCardContent {
         select,
     };
 
+    // The model is the current one and dictation can use it now: the "Active" pill, the strip and the
+    // selected look. A current model whose file is missing gets none of them.
     bool activePill = false;
+    bool selected = false;
     std::optional<Badge> badge;
     bool fileManagerButton = false;
     MainControl mainControl = MainControl::none;
     bool selectButton = false;
     bool deleteButton = false;
+    // The download button continues an unfinished download ("Resume") or starts one ("Download").
+    QString downloadLabel = QStringLiteral("Download");
+    bool discardButton = false;  // deletes what an unfinished download kept
+    QString failure;             // shown while no download runs
+    QString partialNote;         // how much an unfinished download kept
     bool statistics = false;  // a local model's size, speed and accuracy
     Statistic speed;
     Statistic accuracy;

@@ -87,7 +87,8 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     // When the room runs short (a larger desktop font) the processor's name is cut first: the model in
     // use is what the page is about. Only a model name longer than any the catalogue has (an imported
     // file's) is cut at a width of its own.
-    QWidget* model = group(m_currentModelSymbol, caption(QStringLiteral("Currently Using")), m_currentModel);
+    m_currentCaption = caption(QStringLiteral("Currently Using"));
+    QWidget* model = group(m_currentModelSymbol, m_currentCaption, m_currentModel);
     model->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_currentModel->setMaximumWidth(TextStyles::scaled(kModelNameMaximumWidth));
     row->addWidget(model);
@@ -100,7 +101,7 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     row->addWidget(new BarSeparator(this));
     row->addSpacing(12);
     QWidget* language =
-        group(secondarySymbol(QStringLiteral("globe"), this), caption(QStringLiteral("Language")), m_picker);
+        group(secondarySymbol(QStringLiteral("globe"), this), caption(QStringLiteral("LANGUAGE")), m_picker);
     language->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(language, 0);
     applyColours();
@@ -114,12 +115,24 @@ void ModelInfoBar::changeEvent(QEvent* event) {
 }
 
 void ModelInfoBar::applyColours() {
-    // A fixed hue, not a tone: worked out again in the new appearance.
-    m_currentModelSymbol->setColour(QVColors::hue(QVColors::Hue::green, palette()));
+    using Readiness = ModelPageFigures::Readiness;
+    // Fixed hues, not tones: worked out again in the new appearance.
+    switch (m_readiness) {
+    case Readiness::ready:
+        m_currentModelSymbol->setColour(QVColors::hue(QVColors::Hue::green, palette()));
+        break;
+    case Readiness::notDownloaded:
+    case Readiness::notInstalled:
+        m_currentModelSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+        break;
+    case Readiness::none:
+        m_currentModelSymbol->setTone(QVColors::Tone::secondary);
+        break;
+    }
 }
 
 TextLabel* ModelInfoBar::caption(const QString& text) {
-    auto* label = new TextLabel(text.toUpper(), TextStyle::caption2, QVColors::Tone::secondary, this);
+    auto* label = new TextLabel(text, TextStyle::caption2, QVColors::Tone::secondary, this);
     QFont font = TextStyles::systemFont(9, QFont::Medium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     label->setFont(font);
@@ -149,7 +162,30 @@ QWidget* ModelInfoBar::group(SymbolView* icon, QWidget* first, QWidget* second) 
     return box;
 }
 
-void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, const QString& selectedLanguage) {
+void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, ModelPageFigures::Readiness readiness,
+                             const QList<ModelPageFigures::Language>& languages,
+                             const std::optional<QString>& shownLanguage) {
+    using Readiness = ModelPageFigures::Readiness;
+    m_readiness = readiness;
+    // Only a model dictation can use now is "in use"; one that is chosen but cannot run yet says what it needs.
+    switch (readiness) {
+    case Readiness::ready:
+    case Readiness::none:
+        m_currentCaption->setText(QStringLiteral("CURRENTLY USING"));
+        m_currentModelSymbol->setName(QStringLiteral("checkmark.seal.fill"));
+        break;
+    case Readiness::notDownloaded:
+        m_currentCaption->setText(QStringLiteral("NOT DOWNLOADED"));
+        m_currentModelSymbol->setName(QStringLiteral("arrow.down.circle"));
+        break;
+    case Readiness::notInstalled:
+        m_currentCaption->setText(QStringLiteral("NOT INSTALLED"));
+        m_currentModelSymbol->setName(QStringLiteral("exclamationmark.triangle.fill"));
+        break;
+    }
+    if (readiness == Readiness::none) {
+        m_currentModelSymbol->setName(QStringLiteral("circle"));
+    }
     if (current) {
         m_currentModel->setText(current->displayName());
         m_currentModel->setTone(QVColors::Tone::primary);
@@ -158,8 +194,8 @@ void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, c
         m_currentModel->setTone(QVColors::Tone::secondary);
     }
     m_currentModel->setToolTip(m_currentModel->text());
+    applyColours();
 
-    const QList<ModelPageFigures::Language> languages = ModelPageFigures::availableLanguages(current);
     const QSignalBlocker blocker(m_picker);
     if (languages != m_languages) {
         m_languages = languages;
@@ -168,7 +204,7 @@ void ModelInfoBar::showState(const std::optional<TranscriptionModel>& current, c
             m_picker->addItem(language.name, language.code);
         }
     }
-    m_picker->setCurrentIndex(m_picker->findData(selectedLanguage));
+    m_picker->setCurrentIndex(shownLanguage ? m_picker->findData(*shownLanguage) : -1);
     fitPickerToChoice();
 }
 

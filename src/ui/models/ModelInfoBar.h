@@ -23,15 +23,18 @@ public:
 
     ModelInfoBar(const SystemCapabilities& system, QWidget* parent = nullptr);
 
-    // The model group and the picker's list, with `selectedLanguage` chosen when the list has it
-    // (else no entry is chosen).
-    void showState(const std::optional<TranscriptionModel>& current, const QString& selectedLanguage);
+    // The model group, marked by whether dictation can use the model now, and the picker's list with
+    // `shownLanguage` chosen (none: no entry is chosen).
+    void showState(const std::optional<TranscriptionModel>& current, ModelPageFigures::Readiness readiness,
+                   const QList<ModelPageFigures::Language>& languages, const std::optional<QString>& shownLanguage);
 
     QComboBox* languagePicker() const { return m_picker; }
     TextLabel* currentModelLabel() const { return m_currentModel; }
     TextLabel* chipLabel() const { return m_chip; }
-    // The green seal beside the model in use.
+    // The green seal beside a model in use; another mark for a model that cannot be used yet.
     SymbolView* currentModelSymbol() const { return m_currentModelSymbol; }
+    // The caption over the model: "CURRENTLY USING", or what the model still needs.
+    TextLabel* currentModelCaption() const { return m_currentCaption; }
     QString chipText() const;
     QString machineText() const;
 
@@ -49,6 +52,8 @@ private:
 
     TextLabel* m_currentModel;
     SymbolView* m_currentModelSymbol = nullptr;
+    TextLabel* m_currentCaption = nullptr;
+    ModelPageFigures::Readiness m_readiness = ModelPageFigures::Readiness::none;
     TextLabel* m_chip;
     TextLabel* m_machine;
     QComboBox* m_picker;

@@ -2,6 +2,7 @@
 
 #include "controller/TranscriptionState.h"
 #include "platform/base/UserDefaults.h"
+#include "ui/common/Appearance.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/Divider.h"
@@ -16,7 +17,9 @@
 #include "ui/models/SectionHeader.h"
 #include "ui/models/SystemSpeechBanner.h"
 
+#include <QEvent>
 #include <QFileDialog>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,6 +30,10 @@ constexpr int kMargin = 20;
 
 bool engineInstalled() {
     return !SpeechAnalyzer::shared().installedLocales().isEmpty();
+}
+
+QStringList engineLocales() {
+    return SpeechAnalyzer::shared().installedLocales();
 }
 
 ModelActions::ImportResult chooseWithDialog(QWidget* parent) {
@@ -66,6 +73,9 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     if (!m_options.systemSpeechInstalled) {
         m_options.systemSpeechInstalled = engineInstalled;
     }
+    if (!m_options.systemSpeechLocales) {
+        m_options.systemSpeechLocales = engineLocales;
+    }
     if (!m_options.chooseImportFile) {
         m_options.chooseImportFile = chooseWithDialog;
     }
@@ -77,9 +87,16 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     page->addWidget(buildHeader());
 
     m_infoBar = new ModelInfoBar(m_system, this);
-    auto* barRow = new QHBoxLayout();
+    auto* barRow = new QVBoxLayout();
     barRow->setContentsMargins(kMargin, 0, kMargin, 12);
+    barRow->setSpacing(6);
     barRow->addWidget(m_infoBar);
+    // Said under the bar, where the picker is: why the language choice is as short as it is.
+    m_languageNote = new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary, this);
+    m_languageNote->setWordWrap(true);
+    m_languageNote->setObjectName(QStringLiteral("languageNote"));
+    m_languageNote->hide();
+    barRow->addWidget(m_languageNote);
     page->addLayout(barRow);
     connect(m_infoBar, &ModelInfoBar::languagePicked, this, &ModelManagementView::pickLanguage);
 
@@ -123,6 +140,9 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::downloadProgressChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::runningDownloadsChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::modelFailuresChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::partialDownloadsChanged, this, &ModelManagementView::refreshCards);
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshInfoBar);
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, [this] {
         refreshInfoBar();
         refreshCards();
@@ -156,8 +176,19 @@ QWidget* ModelManagementView::buildHeader() {
 
 QWidget* ModelManagementView::buildBottomBar() {
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 10, 0, 10);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(kMargin, 10, kMargin, 10);
+    column->setSpacing(8);
+    // A failed import says why above the button that started it.
+    m_importFailure = new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::primary, bar);
+    m_importFailure->setObjectName(QStringLiteral("importFailure"));
+    m_importFailure->setWordWrap(true);
+    m_importFailure->setAlignment(Qt::AlignHCenter);
+    m_importFailure->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    m_importFailure->hide();
+    column->addWidget(m_importFailure);
+    auto* row = new QHBoxLayout();
+    column->addLayout(row);
     row->addStretch(1);
     m_importButton = new ModelButton(QStringLiteral("Import Model"), QStringLiteral("square.and.arrow.down"),
                                      TextStyles::systemFont(13), ModelButton::Style::bordered, std::nullopt, bar);
@@ -169,7 +200,17 @@ QWidget* ModelManagementView::buildBottomBar() {
 }
 
 void ModelManagementView::refreshInfoBar() {
-    m_infoBar->showState(m_environment.transcriptionState.currentTranscriptionModel(), m_selectedLanguage);
+    const TranscriptionState& state = m_environment.transcriptionState;
+    const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
+    const QStringList locales = m_options.systemSpeechLocales();
+    const QList<ModelPageFigures::Language> languages = ModelPageFigures::availableLanguages(current, locales);
+    m_infoBar->showState(current,
+                         ModelPageFigures::readiness(current, state.availableModels(),
+                                                     m_options.systemSpeechInstalled()),
+                         languages, ModelPageFigures::shownLanguage(m_selectedLanguage, languages, current, locales));
+    const QString note = ModelPageFigures::languageNote(current, languages);
+    m_languageNote->setText(note);
+    m_languageNote->setVisible(!note.isEmpty());
 }
 
 void ModelManagementView::pickLanguage(const QString& code) {
@@ -178,8 +219,35 @@ void ModelManagementView::pickLanguage(const QString& code) {
 }
 
 void ModelManagementView::importModel() {
+    showImportFailure(QString());
     const ModelActions::ImportResult result = m_options.chooseImportFile(this);
-    ModelActions::import(m_environment.transcriptionState, result);
+    ModelActions::import(m_environment.transcriptionState, result,
+                         [page = QPointer<ModelManagementView>(this)](const QString& sentence) {
+                             if (page) {
+                                 page->showImportFailure(sentence);
+                             }
+                         });
+}
+
+void ModelManagementView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event) && m_importFailure != nullptr) {
+        // A fixed hue, not a tone: worked out again in the new appearance.
+        m_importFailure->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    }
+}
+
+void ModelManagementView::showImportFailure(const QString& sentence) {
+    m_importFailure->setText(sentence);
+    m_importFailure->setVisible(!sentence.isEmpty());
+}
+
+QString ModelManagementView::importFailureText() const {
+    return m_importFailure->isVisibleTo(this) ? m_importFailure->text() : QString();
+}
+
+QString ModelManagementView::languageNoteText() const {
+    return m_languageNote->isVisibleTo(this) ? m_languageNote->text() : QString();
 }
 
 void ModelManagementView::rebuildSections() {
@@ -244,22 +312,39 @@ void ModelManagementView::rebuildLocalSection() {
     }
     m_localCards.clear();
     for (const LocalModel& model : ModelPageFigures::localModels(state.allAvailableModels())) {
-        ModelCard::Actions actions;
-        actions.onDownload = [this, model] { ModelActions::download(m_environment.transcriptionState, model); };
-        actions.onDelete = [this, model] { ModelActions::remove(m_environment.transcriptionState, model); };
-        actions.onSelect = [this, model] { ModelActions::select(m_environment.transcriptionState, model); };
-        actions.onShowInFileManager = [this, model] { ModelActions::reveal(m_environment.transcriptionState, model); };
-        actions.onCancelDownload = [this, model] {
-            ModelActions::cancelDownload(m_environment.transcriptionState, model);
-        };
-        const QString name = model.name;
-        actions.onHover = [this, name](bool hovered) { setHoveredModel(name, hovered); };
-        auto* card = new ModelCard(ModelCardContent::Inputs{.model = model}, std::move(actions),
-                                   state.hasEncoderDownload(model.name));
-        m_localSection->addWidget(card);
-        card->show();
-        m_localCards.append(card);
+        addLocalCard(model);
     }
+    // Model files of other names (imported, or put into the folder by hand) after the catalogue's.
+    for (const TranscriptionModel& model : state.allAvailableModels()) {
+        if (model.asImportedLocalModel()) {
+            addLocalCard(model);
+        }
+    }
+}
+
+void ModelManagementView::addLocalCard(const TranscriptionModel& model) {
+    TranscriptionState& state = m_environment.transcriptionState;
+    ModelCard::Actions actions;
+    if (const LocalModel* catalogued = model.asLocalModel()) {
+        const LocalModel entry = *catalogued;
+        actions.onDownload = [this, entry] { ModelActions::download(m_environment.transcriptionState, entry); };
+        actions.onCancelDownload = [this, entry] {
+            ModelActions::cancelDownload(m_environment.transcriptionState, entry);
+        };
+        actions.onDiscard = [this, entry] {
+            ModelActions::discardPartialDownload(m_environment.transcriptionState, entry);
+        };
+    }
+    actions.onDelete = [this, model] { ModelActions::remove(m_environment.transcriptionState, model); };
+    actions.onSelect = [this, model] { ModelActions::select(m_environment.transcriptionState, model); };
+    actions.onShowInFileManager = [this, model] { ModelActions::reveal(m_environment.transcriptionState, model); };
+    const QString name = model.name();
+    actions.onHover = [this, name](bool hovered) { setHoveredModel(name, hovered); };
+    auto* card = new ModelCard(ModelCardContent::Inputs{.model = model}, std::move(actions),
+                               state.hasEncoderDownload(name));
+    m_localSection->addWidget(card);
+    card->show();
+    m_localCards.append(card);
 }
 
 void ModelManagementView::refreshCards() {
@@ -283,10 +368,12 @@ void ModelManagementView::refreshCards() {
         inputs.isDownloading = ModelPageFigures::isDownloading(name, progress, state.runningDownloads());
         inputs.isHovered = m_hoveredModel == name;
         inputs.ranking = rankings.contains(name) ? std::optional<ModelRanking>(rankings.value(name)) : std::nullopt;
-        inputs.canDownload = true;
+        inputs.canDownload = inputs.model.asLocalModel() != nullptr;
         inputs.canDelete = true;
         inputs.canShowInFileManager = true;
         inputs.totalRAMGB = m_system.totalRAMGB;
+        inputs.failure = state.modelFailures().value(name);
+        inputs.partialBytes = state.partialDownloads().value(name, 0);
         card->setInputs(inputs, progress);
     }
 }

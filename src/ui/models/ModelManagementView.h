@@ -5,6 +5,7 @@
 #include "ui/models/ModelActions.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class ModelInfoBar;
 class QVBoxLayout;
 class SectionHeader;
 class SystemSpeechBanner;
+class TextLabel;
 
 // The models page of the main window, made anew at each visit: the model in use, this machine and the
 // language choice; the notice after an automatic switch to the system speech engine; that engine's
@@ -29,6 +31,8 @@ public:
     struct Options {
         // Whether the system speech engine's model is installed; asked at every rebuild of its section.
         std::function<bool()> systemSpeechInstalled;
+        // The locales the system speech engine has installed, for its language choice.
+        std::function<QStringList()> systemSpeechLocales;
         // The file picker of the import (a file dialog unless a test or a picture stands in).
         std::function<ModelActions::ImportResult(QWidget* parent)> chooseImportFile;
         // This machine's figures; measured when absent.
@@ -54,7 +58,14 @@ public:
     const QList<ModelCard*>& localModelCards() const { return m_localCards; }
     ModelCard* cardFor(const QString& name) const;
     ModelButton* importButton() const { return m_importButton; }
+    // Why the last import from this page failed, as shown under its button; "" when nothing failed.
+    QString importFailureText() const;
+    // What the page says of the language choice (for the system speech engine); "" when it says nothing.
+    QString languageNoteText() const;
     std::optional<QString> hoveredModel() const { return m_hoveredModel; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -68,6 +79,8 @@ private:
     void setHoveredModel(const QString& name, bool hovered);
     void pickLanguage(const QString& code);
     void importModel();
+    void showImportFailure(const QString& sentence);
+    void addLocalCard(const TranscriptionModel& model);
 
     const ViewEnvironment m_environment;
     Options m_options;
@@ -76,6 +89,8 @@ private:
     std::optional<QString> m_hoveredModel;
 
     ModelInfoBar* m_infoBar = nullptr;
+    TextLabel* m_languageNote = nullptr;
+    TextLabel* m_importFailure = nullptr;
     QVBoxLayout* m_noticeSlot = nullptr;
     AutoSwitchNotice* m_notice = nullptr;
     QString m_noticeSignature;

@@ -1,5 +1,6 @@
 #include "ui/models/ModelPageFigures.h"
 
+#include "recognition/NativeAppleTranscriptionService.h"
 #include "recognition/PredefinedModels.h"
 
 #include <unicode/datefmt.h>
@@ -12,15 +13,62 @@
 
 namespace ModelPageFigures {
 
-QList<Language> availableLanguages(const std::optional<TranscriptionModel>& current) {
+QList<Language> availableLanguages(const std::optional<TranscriptionModel>& current,
+                                   const QStringList& systemLocales) {
     const LanguageMap& table = current ? current->supportedLanguages() : PredefinedModels::allLanguages();
+    const bool systemEngine = current && current->provider() == ModelProvider::nativeApple;
+    const QStringList recognised =
+        systemEngine ? NativeAppleTranscriptionService::languagesFor(systemLocales) : QStringList();
     QList<Language> languages;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        languages.append({it.key(), it.value()});
+        if (!systemEngine || recognised.contains(it.key())) {
+            languages.append({it.key(), it.value()});
+        }
     }
     std::stable_sort(languages.begin(), languages.end(),
                      [](const Language& a, const Language& b) { return a.name < b.name; });
     return languages;
+}
+
+std::optional<QString> shownLanguage(const QString& stored, const QList<Language>& languages,
+                                     const std::optional<TranscriptionModel>& current,
+                                     const QStringList& systemLocales) {
+    const auto has = [&](const QString& code) {
+        return std::any_of(languages.cbegin(), languages.cend(),
+                           [&](const Language& language) { return language.code == code; });
+    };
+    if (has(stored)) {
+        return stored;
+    }
+    if (current && current->provider() == ModelProvider::nativeApple) {
+        const QString used = NativeAppleTranscriptionService::recognitionLocale(stored, systemLocales);
+        for (const QString& code : NativeAppleTranscriptionService::languagesFor({used})) {
+            if (has(code)) {
+                return code;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString languageNote(const std::optional<TranscriptionModel>& current, const QList<Language>& languages) {
+    if (!current || current->provider() != ModelProvider::nativeApple) {
+        return {};
+    }
+    if (languages.isEmpty()) {
+        return QStringLiteral("System Speech recognises no language until its language package is installed.");
+    }
+    QStringList names;
+    for (const Language& language : languages) {
+        names << language.name;
+    }
+    const QString list = names.size() == 1 ? names.front()
+                                           : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" and ") + names.back();
+    return QStringLiteral("System Speech recognises only %1 here: %2. The Whisper models recognise every "
+                          "language.")
+        .arg(list, names.size() == 1 ? QStringLiteral("the language of its installed package")
+                                     : QStringLiteral("the languages of its installed packages"));
 }
 
 QString chipName(const QString& measured) {
@@ -101,6 +149,17 @@ double downloadProgress(const QString& name, const QMap<QString, double>& progre
 
 bool isCurrentModel(const QString& name, const std::optional<TranscriptionModel>& current) {
     return current && current->name() == name;
+}
+
+Readiness readiness(const std::optional<TranscriptionModel>& current, const QList<WhisperModel>& files,
+                    bool systemSpeechInstalled) {
+    if (!current) {
+        return Readiness::none;
+    }
+    if (current->provider() == ModelProvider::nativeApple) {
+        return systemSpeechInstalled ? Readiness::ready : Readiness::notInstalled;
+    }
+    return isDownloaded(current->name(), files) ? Readiness::ready : Readiness::notDownloaded;
 }
 
 }  // namespace ModelPageFigures

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,8 +23,18 @@ struct Language {
 };
 
 // The picker's entries: the current model's languages, or all of them without a current model,
-// sorted by English name ("Auto-detect" has no special place).
-QList<Language> availableLanguages(const std::optional<TranscriptionModel>& current);
+// sorted by English name ("Auto-detect" has no special place). For the system speech engine only those
+// its installed locales (`systemLocales`) recognise: it has one model per locale, not one for all.
+QList<Language> availableLanguages(const std::optional<TranscriptionModel>& current,
+                                   const QStringList& systemLocales = {});
+// The entry the picker shows for the stored language: that language when the list has it; for the system
+// speech engine, which recognises the language it has whatever is stored, the one it uses; else none.
+std::optional<QString> shownLanguage(const QString& stored, const QList<Language>& languages,
+                                     const std::optional<TranscriptionModel>& current,
+                                     const QStringList& systemLocales);
+// What the page says under the picker for the system speech engine: which languages it recognises here,
+// and why only those. Empty for any other model.
+QString languageNote(const std::optional<TranscriptionModel>& current, const QList<Language>& languages);
 
 // The chip name without "Apple ".
 QString chipName(const QString& measured);
@@ -50,5 +61,11 @@ bool isDownloading(const QString& name, const QMap<QString, double>& progress, c
 // Half model file, half encoder once the encoder's value is above 0; else the model file alone.
 double downloadProgress(const QString& name, const QMap<QString, double>& progress);
 bool isCurrentModel(const QString& name, const std::optional<TranscriptionModel>& current);
+
+// Whether the current model can take a dictation now, as the information bar tells it: a whisper model
+// needs its file on disk, the system speech engine its language package.
+enum class Readiness { none, ready, notDownloaded, notInstalled };
+Readiness readiness(const std::optional<TranscriptionModel>& current, const QList<WhisperModel>& files,
+                    bool systemSpeechInstalled);
 
 }  // namespace ModelPageFigures

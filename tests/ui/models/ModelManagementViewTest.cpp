@@ -98,6 +98,10 @@ protected:
         m_page.reset();
         ModelManagementView::Options options;
         options.systemSpeechInstalled = [systemSpeechInstalled] { return systemSpeechInstalled; };
+        // As Debian's package: US English only.
+        options.systemSpeechLocales = [systemSpeechInstalled] {
+            return systemSpeechInstalled ? QStringList{QStringLiteral("en-US")} : QStringList();
+        };
         options.chooseImportFile = [this](QWidget*) { return m_importResult; };
         SystemCapabilities machine;
         machine.chipName = QStringLiteral("Apple M2 Pro");
@@ -246,6 +250,8 @@ TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguageP
 // first-load notice and the seal beside the model in use are drawn in the new appearance's hues.
 TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
     Appearance::apply(QStringLiteral("light"));
+    state().setDefaultTranscriptionModel(catalogue(kLite));
+    placeModelFile(kLite);  // in use, so the bar shows its green seal
     // Little memory, so the larger models carry a warning.
     ModelManagementView& page = open(true, 4);
     ModelCard* warned = nullptr;
@@ -292,18 +298,24 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), picker->currentData().toString());
     EXPECT_NE(picker->currentData().toString(), QStringLiteral("en"));
 
-    // A code the current model does not speak: nothing chosen and nothing rewritten, across a model change.
-    m_env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("auto"));
+    EXPECT_EQ(page.languageNoteText(), QString()) << "a whisper model needs no word on its languages";
+
+    // System Speech offers what its installed package recognises, shows the language it will use for a
+    // stored one it does not have, and says why; the stored choice is not rewritten, across a model change.
+    m_env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("de"));
     state().setDefaultTranscriptionModel(catalogue(kSystem));
-    ModelManagementView& again = open();
-    picker = again.infoBar()->languagePicker();
-    EXPECT_EQ(picker->count(), 11);
-    EXPECT_EQ(picker->itemText(0), QStringLiteral("Arabic"));
-    EXPECT_EQ(picker->currentIndex(), -1);
+    ModelManagementView& system = open();
+    picker = system.infoBar()->languagePicker();
+    EXPECT_EQ(picker->count(), 1);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(system.languageNoteText(),
+              QStringLiteral("System Speech recognises only English here: the language of its installed package. "
+                             "The Whisper models recognise every language."));
     state().setDefaultTranscriptionModel(catalogue(kLarge));
     EXPECT_EQ(picker->count(), 101);
-    EXPECT_EQ(picker->currentText(), QStringLiteral("Auto-detect"));
-    EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), QStringLiteral("auto"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("German"));
+    EXPECT_EQ(system.languageNoteText(), QString());
+    EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), QStringLiteral("de"));
 }
 
 TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
@@ -441,10 +453,13 @@ TEST_F(ModelManagementViewTest, LocalCardsSelectRevealAndDeleteTheirModels) {
         EXPECT_EQ(fileManager.shown().first(), QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
     }
 
-    // Refused while a dictation runs: the note says so and the file stays.
+    // Refused while a dictation runs: the note and the card say why, and the file stays.
     state().setRecordingState(RecordingState::transcribing);
     click(fast->deleteButton());
-    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Failed to delete Whisper Fast"); }));
+    const QString refusal = QStringLiteral("Whisper Fast was not deleted: a dictation is using it. Delete it once "
+                                           "the dictation has finished.");
+    ASSERT_TRUE(eventually([&] { return note() == refusal; })) << note().toStdString();
+    EXPECT_EQ(page.cardFor(kFast)->failureText(), refusal);
     EXPECT_TRUE(QFile::exists(path));
     state().setRecordingState(RecordingState::idle);
 
@@ -469,6 +484,20 @@ TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) 
     m_importResult = {{}, QStringLiteral("The folder cannot be read")};
     click(page.importButton());
     EXPECT_EQ(note(), QStringLiteral("Import failed: The folder cannot be read"));
+    EXPECT_EQ(page.importFailureText(), QStringLiteral("The file could not be chosen: the folder cannot be read."));
+
+    // A file that is no model: the page says so above its button, in a whole sentence.
+    QTemporaryDir picked;
+    const QString notes = picked.filePath(QStringLiteral("notes.bin"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text");
+    text.close();
+    m_importResult = {{notes}, std::nullopt};
+    click(page.importButton());
+    ASSERT_TRUE(eventually([&] { return !page.importFailureText().isEmpty(); }));
+    EXPECT_EQ(page.importFailureText(),
+              QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a whisper.cpp model file."));
 
     // A file under a catalogue name marks that card downloaded; only the first chosen file counts.
     QTemporaryDir source;
@@ -480,8 +509,130 @@ TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) 
     m_importResult = {{fast, source.filePath(QStringLiteral("second.bin"))}, std::nullopt};
     click(page.importButton());
     ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Imported ") + kFast + QStringLiteral(".bin"); }));
+    EXPECT_EQ(page.importFailureText(), QString()) << "a new import clears the last failure";
     EXPECT_NE(page.cardFor(kFast)->fileManagerButton(), nullptr);
     EXPECT_EQ(state().availableModels().size(), 1);
+
+    // A file under any other name gets a card of its own, after the catalogue's.
+    const QString mine = source.filePath(QStringLiteral("dutch-tuned.bin"));
+    ASSERT_TRUE(QFile::copy(fast, mine));
+    m_importResult = {{mine}, std::nullopt};
+    click(page.importButton());
+    ASSERT_TRUE(eventually([&] { return page.cardFor(QStringLiteral("dutch-tuned")) != nullptr; }));
+    EXPECT_EQ(cardNames(), (QStringList{"Whisper Lite", "Whisper Fast", "Whisper Large", "dutch-tuned"}));
+    ModelCard* imported = page.cardFor(QStringLiteral("dutch-tuned"));
+    EXPECT_NE(imported->selectButton(), nullptr);
+    EXPECT_NE(imported->deleteButton(), nullptr);
+    EXPECT_NE(imported->fileManagerButton(), nullptr);
+    EXPECT_EQ(imported->downloadButton(), nullptr);
+    EXPECT_FALSE(imported->showsStatistics());
+    click(imported->selectButton());
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), QStringLiteral("dutch-tuned"));
+    EXPECT_NE(page.cardFor(QStringLiteral("dutch-tuned"))->activePill(), nullptr);
+    click(page.cardFor(QStringLiteral("dutch-tuned"))->deleteButton());
+    ASSERT_TRUE(eventually([&] { return page.cardFor(QStringLiteral("dutch-tuned")) == nullptr; }));
+}
+
+// Only a model dictation can use now is marked as in use; one that is chosen but not on disk says what it
+// needs, on the bar and on its card.
+TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
+    Appearance::apply(QStringLiteral("light"));
+    state().setDefaultTranscriptionModel(catalogue(kLite));
+    ModelManagementView& page = open();
+    EXPECT_EQ(page.infoBar()->currentModelLabel()->text(), QStringLiteral("Whisper Lite"));
+    EXPECT_EQ(page.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT DOWNLOADED"));
+    EXPECT_EQ(page.infoBar()->currentModelSymbol()->name(), QStringLiteral("arrow.down.circle"));
+    EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::orange, page.palette()));
+    ModelCard* lite = page.cardFor(kLite);
+    EXPECT_EQ(lite->activePill(), nullptr);
+    EXPECT_FALSE(lite->showsCurrentStrip());
+    EXPECT_FALSE(lite->isSelected());
+    ASSERT_NE(lite->badge(), nullptr);
+    EXPECT_EQ(lite->badge()->text(), QStringLiteral("Not Downloaded"));
+    EXPECT_NE(lite->downloadButton(), nullptr);
+    EXPECT_EQ(lite->warningText(), QStringLiteral("Not downloaded yet \u2014 download it to dictate with this model"));
+
+    placeModelFile(kLite);
+    EXPECT_EQ(page.infoBar()->currentModelCaption()->text(), QStringLiteral("CURRENTLY USING"));
+    EXPECT_EQ(page.infoBar()->currentModelSymbol()->name(), QStringLiteral("checkmark.seal.fill"));
+    EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, page.palette()));
+    lite = page.cardFor(kLite);
+    EXPECT_NE(lite->activePill(), nullptr);
+    EXPECT_TRUE(lite->showsCurrentStrip());
+    EXPECT_EQ(lite->badge(), nullptr);
+
+    // System Speech chosen on a machine without its package.
+    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    ModelManagementView& without = open(false);
+    EXPECT_EQ(without.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT INSTALLED"));
+    EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, page.palette()));
+}
+
+// A download that failed says why on its card; one that stopped with a part on disk offers to resume it
+// or to throw the part away, and the part is published at every start until one of the two happens.
+TEST_F(ModelManagementViewTest, AFailedDownloadSaysWhyAndAStoppedOneCanBeResumedOrDiscarded) {
+    LoopbackHttpServer server;
+    const QByteArray model = tinyModel();
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               QStringLiteral("http://127.0.0.1:%1/models/").arg(LoopbackHttpServer::refusedPort()));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
+    state().realDownload = [digest](LocalModel catalogued) {
+        catalogued.sha1 = digest;
+        return catalogued;
+    };
+    ModelManagementView& page = open();
+
+    // Offline.
+    click(page.cardFor(kLite)->downloadButton());
+    ASSERT_TRUE(eventually([&] { return !page.cardFor(kLite)->failureText().isEmpty(); }));
+    EXPECT_EQ(page.cardFor(kLite)->failureText(),
+              QStringLiteral("Whisper Lite could not be downloaded: the model server could not be reached "
+                             "(connection refused). Check your internet connection and try again."));
+    EXPECT_EQ(page.cardFor(kLite)->downloadButton()->text(), QStringLiteral("Download"));
+    EXPECT_EQ(page.cardFor(kLite)->discardButton(), nullptr);
+
+    // Cut off half-way: the part stays, to be continued.
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               server.url(QStringLiteral("/models/")).toString());
+    LoopbackHttpServer::FileOptions cutOff;
+    cutOff.closeAfter = model.size() / 2;
+    server.serveBytes(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"), model, cutOff);
+    click(page.cardFor(kLite)->downloadButton());
+    ASSERT_TRUE(eventually([&] { return page.cardFor(kLite)->discardButton() != nullptr; }));
+    ModelCard* lite = page.cardFor(kLite);
+    EXPECT_EQ(lite->downloadButton()->text(), QStringLiteral("Resume"));
+    EXPECT_TRUE(lite->partialNoteText().startsWith(QStringLiteral("A download stopped with ")))
+        << lite->partialNoteText().toStdString();
+    EXPECT_TRUE(lite->failureText().startsWith(QStringLiteral("Whisper Lite could not be downloaded: ")));
+
+    // At the next visit and the next start alike.
+    state().loadAvailableModels();
+    ModelManagementView& again = open();
+    ASSERT_NE(again.cardFor(kLite)->discardButton(), nullptr);
+
+    click(again.cardFor(kLite)->discardButton());
+    lite = again.cardFor(kLite);
+    EXPECT_EQ(lite->discardButton(), nullptr);
+    EXPECT_EQ(lite->partialNoteText(), QString());
+    EXPECT_EQ(lite->failureText(), QString());
+    EXPECT_EQ(lite->downloadButton()->text(), QStringLiteral("Download"));
+    EXPECT_EQ(QDir(state().modelsDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // Cut off again, then resumed to its end: only the rest is asked for.
+    click(lite->downloadButton());
+    ASSERT_TRUE(eventually([&] { return again.cardFor(kLite)->discardButton() != nullptr; }));
+    server.serveBytes(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"), model);
+    server.clearRequests();
+    click(again.cardFor(kLite)->downloadButton());
+    ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Downloaded Whisper Lite"); }));
+    const QList<LoopbackHttpServer::Request> asked =
+        server.requestsTo(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.front().hasHeader("Range")) << "resumed, not started over";
+    lite = again.cardFor(kLite);
+    EXPECT_EQ(lite->failureText(), QString());
+    EXPECT_EQ(lite->partialNoteText(), QString());
+    EXPECT_EQ(lite->discardButton(), nullptr);
 }
 
 TEST_F(ModelManagementViewTest, DownloadFromTheCardShowsItsProgressAndCanBeCancelled) {

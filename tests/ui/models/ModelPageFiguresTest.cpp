@@ -37,12 +37,57 @@ TEST(ModelPageFiguresTest, LanguagesComeFromTheCurrentModelSortedByName) {
                                                  "Auto-detect", "Azerbaijani"}));
     EXPECT_EQ(all.at(6).code, QStringLiteral("auto"));
 
-    const QList<ModelPageFigures::Language> system = ModelPageFigures::availableLanguages(catalogue("apple-speech"));
-    EXPECT_EQ(names(system), (QStringList{"Arabic", "Cantonese", "Chinese", "English", "French", "German", "Italian",
-                                          "Japanese", "Korean", "Portuguese", "Spanish"}));
+    // The system speech engine offers what its installed language packages recognise, and no detection.
+    const struct {
+        const char* what;
+        QStringList installed;
+        QStringList offered;
+    } systemCases[] = {
+        {"the US English package (Debian's)", {QStringLiteral("en-US")}, {QStringLiteral("English")}},
+        {"two packages", {QStringLiteral("de-DE"), QStringLiteral("en-US")},
+         {QStringLiteral("English"), QStringLiteral("German")}},
+        {"no package", {}, {}},
+        {"a locale the table does not map", {QStringLiteral("en-GB")}, {}},
+    };
+    for (const auto& c : systemCases) {
+        EXPECT_EQ(names(ModelPageFigures::availableLanguages(catalogue("apple-speech"), c.installed)), c.offered)
+            << c.what;
+    }
 
-    // A whisper model offers the whole table, automatic detection included.
-    EXPECT_EQ(ModelPageFigures::availableLanguages(catalogue("ggml-large-v3-turbo")), all);
+    // A whisper model offers the whole table, automatic detection included, whatever the system engine has.
+    EXPECT_EQ(ModelPageFigures::availableLanguages(catalogue("ggml-large-v3-turbo"), {QStringLiteral("en-US")}), all);
+}
+
+// The picker shows the language a dictation is recognised in: the stored one where the model has it; for
+// the system speech engine, which uses the language it has, that one, with a note saying why.
+TEST(ModelPageFiguresTest, TheShownLanguageIsTheOneRecognised) {
+    const QStringList english{QStringLiteral("en-US")};
+    const auto system = catalogue("apple-speech");
+    const auto whisper = catalogue("ggml-large-v3");
+    const struct {
+        const char* what;
+        QString stored;
+        std::optional<TranscriptionModel> current;
+        QStringList installed;
+        std::optional<QString> shown;
+    } cases[] = {
+        {"whisper, German", QStringLiteral("de"), whisper, english, QStringLiteral("de")},
+        {"whisper, detection", QStringLiteral("auto"), whisper, english, QStringLiteral("auto")},
+        {"system, English", QStringLiteral("en"), system, english, QStringLiteral("en")},
+        {"system, German stored from a whisper model", QStringLiteral("de"), system, english, QStringLiteral("en")},
+        {"system, detection stored", QStringLiteral("auto"), system, english, QStringLiteral("en")},
+        {"system without a package", QStringLiteral("en"), system, {}, std::nullopt},
+        {"a code no model has", QStringLiteral("xx"), whisper, english, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QList<ModelPageFigures::Language> languages = ModelPageFigures::availableLanguages(c.current, c.installed);
+        EXPECT_EQ(ModelPageFigures::shownLanguage(c.stored, languages, c.current, c.installed), c.shown) << c.what;
+    }
+    EXPECT_EQ(ModelPageFigures::languageNote(system, ModelPageFigures::availableLanguages(system, english)),
+              QStringLiteral("System Speech recognises only English here: the language of its installed package. "
+                             "The Whisper models recognise every language."));
+    EXPECT_EQ(ModelPageFigures::languageNote(whisper, ModelPageFigures::availableLanguages(whisper, english)),
+              QString());
 }
 
 TEST(ModelPageFiguresTest, MachineFiguresDropTheMakerAndTheFraction) {
@@ -218,7 +263,7 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
          false,
          "Low RAM",
          false},
-        {"current but its file gone, even too big: Download, since dictation waits for it",
+        {"current but its file gone, even too big: Download, since dictation waits for it; not marked in use",
          {.model = large,
           .isCurrentModel = true,
           .ranking = ranking(ModelRecommendation::requiresMoreRAM),
@@ -229,8 +274,19 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
          false,
          false,
          false,
+         "Not Downloaded",
+         false},
+        {"an imported file: Select, Delete and File Manager, no statistics",
+         {.model = ImportedLocalModel::forFile(QStringLiteral("mine")),
+          .isDownloaded = true,
+          .canDelete = true,
+          .canShowInFileManager = true},
+         Main::selectAndDelete,
+         true,
+         true,
+         true,
          std::nullopt,
-         true},
+         false},
         {"not downloaded, good choice: Download, no badge",
          {.model = large, .ranking = ranking(ModelRecommendation::goodChoice), .canDownload = true},
          Main::download,
@@ -282,6 +338,45 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
         EXPECT_EQ(content.statistics, c.inputs.model.asLocalModel() != nullptr);
         EXPECT_EQ(content.firstLoadNotice, c.inputs.model.asLocalModel() != nullptr);
     }
+}
+
+// A download that stopped offers to go on or to throw away what it kept; a failure is said until the next
+// download of the model starts.
+TEST(ModelPageFiguresTest, UnfinishedDownloadsAndFailuresOnTheCard) {
+    const TranscriptionModel lite = *catalogue("ggml-large-v3-turbo-q5_0");
+    const QString failure = QStringLiteral("Whisper Lite could not be downloaded: the model server sent nothing for a "
+                                           "minute. Try again.");
+    const struct {
+        const char* what;
+        ModelCardContent::Inputs inputs;
+        QString label;
+        bool discard;
+        bool partialNote;
+        QString failure;
+    } cases[] = {
+        {"nothing kept", {.model = lite, .canDownload = true}, QStringLiteral("Download"), false, false, {}},
+        {"a part kept after a failure",
+         {.model = lite, .canDownload = true, .failure = failure, .partialBytes = 300'000'000},
+         QStringLiteral("Resume"), true, true, failure},
+        {"the download under way again: no failure, no buttons of its own",
+         {.model = lite, .isDownloading = true, .canDownload = true, .failure = failure, .partialBytes = 300'000'000},
+         QStringLiteral("Download"), false, false, {}},
+        {"downloaded since: the kept part is not offered",
+         {.model = lite, .isDownloaded = true, .canDownload = true, .partialBytes = 300'000'000},
+         QStringLiteral("Download"), false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ModelCardContent content = ModelCardContent::compute(c.inputs);
+        EXPECT_EQ(content.downloadLabel, c.label);
+        EXPECT_EQ(content.discardButton, c.discard);
+        EXPECT_EQ(!content.partialNote.isEmpty(), c.partialNote);
+        EXPECT_EQ(content.failure, c.failure);
+    }
+    const ModelCardContent kept =
+        ModelCardContent::compute({.model = lite, .canDownload = true, .partialBytes = 300'000'000});
+    EXPECT_EQ(kept.partialNote, QStringLiteral("A download stopped with 300 MB of 547 MB on disk. Resume continues it; "
+                                               "Discard deletes that part."));
 }
 
 TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
