@@ -1,7 +1,6 @@
 #include "recognition/SpeechAnalyzer.h"
 
 #include "platform/base/Logging.h"
-#include "platform/base/ThreadPriority.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -10,8 +9,6 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
-
-#include <QDirIterator>
 
 #include <algorithm>
 #include <cmath>
@@ -42,20 +39,7 @@ struct ModelFiles {
     bool present() const {
         return QFileInfo(acousticModel).isDir() && QFileInfo(languageModel).isFile() && QFileInfo(dictionary).isFile();
     }
-
-    // Every file the load reads, the largest first.
-    QStringList all() const {
-        QStringList files{languageModel, dictionary};
-        QDirIterator acoustic(acousticModel, QDir::Files);
-        while (acoustic.hasNext()) {
-            files << acoustic.next();
-        }
-        return files;
-    }
 };
-
-// Large enough to keep the disk streaming, small enough to stop soon after the worker takes over.
-constexpr qint64 kReadInChunkBytes = 1024 * 1024;
 
 // Pocketsphinx logs to standard error by default, and some of what it logs are hypotheses: the
 // user's words. Its logging is process-wide, so it is switched off once, for good.
@@ -237,11 +221,10 @@ private:
     bool m_wasInSpeech = false;
 };
 
-SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory, std::function<void()> beforeReadingIn)
+SpeechAnalyzer::SpeechAnalyzer(QString modelDirectory, std::function<void()> beforePreparedLoad)
     : m_modelDirectory(std::move(modelDirectory)),
-      m_beforeReadingIn(std::move(beforeReadingIn)),
-      m_worker(QStringLiteral("SpeechAnalyzer")),
-      m_preloader(QStringLiteral("SpeechPreload")) {}
+      m_beforePreparedLoad(std::move(beforePreparedLoad)),
+      m_worker(QStringLiteral("SpeechAnalyzer")) {}
 
 SpeechAnalyzer::~SpeechAnalyzer() {
     m_closing.store(true, std::memory_order_release);
@@ -273,7 +256,6 @@ QStringList SpeechAnalyzer::installedLocales() const {
 
 Result<SpeechAnalyzer::Engine*, SpeechAnalyzerError> SpeechAnalyzer::engine() {
     if (!m_engine) {
-        m_loadBegun.store(true, std::memory_order_release);
         Result<std::unique_ptr<Engine>, SpeechAnalyzerError> loaded = Engine::load(m_modelDirectory);
         if (!loaded) {
             return loaded.error();
@@ -332,49 +314,16 @@ void SpeechAnalyzer::prepare() {
         return;
     }
     m_preparing = true;
-    m_preloader.post([this] {
-        // The thread does nothing else: it stays behind for good.
-        if (!ThreadPriority::lowerCurrentThread()) {
-            qCInfo(lcSpeechAnalyzer) << "the recogniser's files are read at normal priority: the system kept it there";
+    // At normal priority, on the thread the analyses run on: a dictation that comes meanwhile waits for
+    // this one load rather than starting another (a load kept behind the desktop took ten seconds on a
+    // busy machine, and a second copy beside it did not help the dictation either).
+    m_worker.post([this] {
+        if (m_beforePreparedLoad) {
+            m_beforePreparedLoad();
         }
-        if (m_beforeReadingIn) {
-            m_beforeReadingIn();
+        if (!m_closing.load(std::memory_order_acquire)) {
+            // A failure is reported by the analysis that needs the model, which tries again.
+            static_cast<void>(engine());
         }
-        readModelFilesIn();
-        if (m_closing.load(std::memory_order_acquire)) {
-            return;
-        }
-        // The build is the worker's, at normal priority; an analysis that came first has done it already.
-        // A failure is reported by the analysis that needs the model, which tries again.
-        m_worker.post([this] {
-            if (!m_closing.load(std::memory_order_acquire)) {
-                static_cast<void>(engine());
-            }
-        });
     });
-}
-
-void SpeechAnalyzer::readModelFilesIn() const {
-    const auto stop = [this] {
-        return m_loadBegun.load(std::memory_order_acquire) || m_closing.load(std::memory_order_acquire);
-    };
-    QByteArray chunk(kReadInChunkBytes, Qt::Uninitialized);
-    for (const QString& path : ModelFiles(m_modelDirectory).all()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;  // the load reports what is missing
-        }
-        // The bytes themselves are not kept: reading them is what brings them into the page cache.
-        qint64 read = 0;
-        do {
-            if (stop()) {
-                if (m_loadBegun.load(std::memory_order_acquire)) {
-                    qCInfo(lcSpeechAnalyzer) << "The recogniser is being loaded for a dictation: reading it in "
-                                                "ahead of need stops";
-                }
-                return;
-            }
-            read = file.read(chunk.data(), chunk.size());
-        } while (read > 0);
-    }
 }

@@ -20,16 +20,12 @@
 // our stand-in for the platform speech framework, so it answers the same questions: which locales it
 // supports, which are installed, and what an audio file says, as a sequence of results.
 //
-// Loading the model takes about half a second (several on a busy machine, more with a cold disk), so it
-// happens once and the model then stays loaded until the analyzer goes. It is loaded on the analyzer's own
-// worker thread, where reading and decoding the audio run too, by whichever comes first: an analysis, or the
-// preparation that prepare() starts ahead of need. The preparation first reads the model's files into the
-// page cache on a thread of low priority (the part a cold disk makes slow, and the part that may wait
-// behind the desktop), then has the worker build the recogniser. An analysis that needs the recogniser
-// before that does not wait behind the low-priority reading: the worker builds it at once, at normal
-// priority, reading on where the preparation was, and the preparation stops. There is never a second copy.
-// Calls are made on the main thread and their tasks resume on the main thread. One analysis runs at a time,
-// in call order.
+// Loading the model takes about half a second (several on a busy machine), so it happens once and the model
+// then stays loaded until the analyzer goes. It is loaded on the analyzer's own worker thread, where reading
+// and decoding the audio run too, at normal priority: by the preparation prepare() starts ahead of need, or by
+// the first analysis when nothing prepared it. An analysis asked for while the preparation runs waits for it
+// (a live one buffers its feed meanwhile) and never loads a second copy. Calls are made on the main thread and
+// their tasks resume on the main thread. One analysis runs at a time, in call order.
 //
 // The recogniser's running channel normalisation goes on from one analysis to the next, as it settles on
 // the speaker; apart from that, the text depends on the audio alone: the same recording gives the same text
@@ -40,10 +36,10 @@ public:
     static const QString kLocale;
 
     // `modelDirectory` holds "en-us/" (acoustic model), "en-us.lm.bin" and "cmudict-en-us.dict".
-    // `beforeReadingIn`, when given, runs on the preparation's thread before it reads anything: a test holds
-    // a preparation there to have it still under way when a dictation starts.
+    // `beforePreparedLoad`, when given, runs on the worker before the preparation loads: a test holds a
+    // preparation there to have it still under way when a dictation starts.
     explicit SpeechAnalyzer(QString modelDirectory = defaultModelDirectory(),
-                            std::function<void()> beforeReadingIn = {});
+                            std::function<void()> beforePreparedLoad = {});
     // Finishes the analyses already asked for (a live one gives up its feed), then frees the model.
     ~SpeechAnalyzer();
     SpeechAnalyzer(const SpeechAnalyzer&) = delete;
@@ -89,9 +85,6 @@ private:
 
     // On the worker: the loaded engine, loading it first when needed.
     Result<Engine*, SpeechAnalyzerError> engine();
-    // On the preparation's thread: brings the model's files into the page cache, until the worker starts
-    // its load (it reads on by itself) or the analyzer goes.
-    void readModelFilesIn() const;
 
     const QString m_modelDirectory;
     std::unique_ptr<Engine> m_engine;  // loaded and used by jobs on the worker only
@@ -100,12 +93,8 @@ private:
     // The feeds of live analyses that may still run, for the destructor to let go of (main thread).
     std::vector<LiveAudioFeed::Reader> m_liveFeeds;
     bool m_preparing = false;  // main thread
-    std::function<void()> m_beforeReadingIn;
-    // Set once the worker begins to load: the preparation's reading is no longer needed.
-    std::atomic<bool> m_loadBegun{false};
-    // Set by the destructor: queued preparation work is dropped rather than done on the way out.
+    std::function<void()> m_beforePreparedLoad;
+    // Set by the destructor: a preparation still queued is dropped rather than loaded on the way out.
     std::atomic<bool> m_closing{false};
     SerialExecutor m_worker;  // joined before the engine goes away
-    // Reads the model in ahead of need at low priority; joined first, while the worker still takes its jobs.
-    SerialExecutor m_preloader;
 };

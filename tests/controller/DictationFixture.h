@@ -205,7 +205,7 @@ public:
     ScriptedEngine* m_engine = nullptr;
     // The real system speech engine instead of the scripted one (set before the controller is made).
     bool m_realSystemSpeech = false;
-    // Runs on the real engine's preparation thread before it reads its model in: a test holds it there.
+    // Runs on the real engine's worker before its preparation loads the recogniser: a test holds it there.
     std::function<void()> m_holdSystemSpeechPreparation;
     std::vector<Note> m_shownNotes;
 };

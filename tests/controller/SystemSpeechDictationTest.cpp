@@ -59,10 +59,9 @@ TEST_F(SystemSpeechDictationTest, TheRecogniserIsPreparedAtStartStaysLoadedAndGo
 }
 
 // The first dictation after a start while the recogniser's preparation is still under way (held here, as
-// a cold disk and busy cores hold it): the dictation does not wait behind it, the recogniser is loaded
-// once, for the dictation, every word recorded meanwhile is heard, and the preparation, let go, loads no
-// second copy.
-TEST_F(SystemSpeechDictationTest, TheFirstDictationDuringThePreparationLoadsTheRecogniserOnceAndHearsEveryWord) {
+// a cold disk and busy cores hold it): the dictation waits for that one preparation instead of loading a
+// copy of its own, and once it is in, every word recorded meanwhile is heard.
+TEST_F(SystemSpeechDictationTest, TheFirstDictationDuringThePreparationWaitsForItAndHearsEveryWord) {
     m_realSystemSpeech = true;
     std::promise<void> letGo;
     std::shared_future<void> released = letGo.get_future().share();
@@ -87,29 +86,29 @@ TEST_F(SystemSpeechDictationTest, TheFirstDictationDuringThePreparationLoadsTheR
     LogCapture log;
     recorder().samples = fliteSpeech(kSentence, m_dir.path());
     ASSERT_TRUE(eventually([&] { return held.load(); }, 60s)) << "the preparation started with the controller";
-    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 0);
 
     trigger();
     ASSERT_EQ(state().recordingState(), RecordingState::recording);
     advance(4.0);
     trigger();
+    settle();
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries().back()->transcriptionStatus(), transcriptionStatusText(TranscriptionStatus::pending))
+        << "the dictation waits for the preparation";
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 0);
+
+    letGoAtTheEnd();
     ASSERT_TRUE(eventually(
         [&] {
             settle();
-            const auto all = entries();
-            return all.size() == 1 &&
-                   all.back()->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::pending);
+            return entries().back()->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::pending);
         },
         90s));
     const Transcription* entry = entries().back();
     EXPECT_EQ(entry->transcriptionStatus(), transcriptionStatusText(TranscriptionStatus::complete));
     EXPECT_LT(WordErrorRate::of(kSentence, entry->text()), 0.15) << entry->text().toStdString();
     EXPECT_EQ(logged(log, QStringLiteral("decoded while recording")), 1);
-
-    letGoAtTheEnd();
-    ASSERT_TRUE(eventually([&] { return logged(log, QStringLiteral("ahead of need stops")) == 1; }, 60s));
-    settle();
-    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 1) << "one copy, loaded for the dictation";
+    EXPECT_EQ(logged(log, QStringLiteral("Recogniser loaded")), 1) << "one copy";
 }
 
 }  // namespace

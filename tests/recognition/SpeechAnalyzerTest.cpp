@@ -2,7 +2,6 @@
 // made by flite and on the shared jfk.wav recording.
 #include "recognition/SpeechAnalyzer.h"
 
-#include "platform/base/ThreadPriority.h"
 
 #include "RecognitionTestSupport.h"
 #include "support/Eventually.h"
@@ -286,24 +285,21 @@ std::vector<int> niceOfThreads(const QString& name) {
     return nices;
 }
 
-TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceWithoutAnAnalysisBehindOrdinaryWork) {
+TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceAtNormalPriority) {
     EXPECT_FALSE(m_analyzer.isLoaded());
     m_analyzer.prepare();
     ASSERT_TRUE(eventually([&] { return m_analyzer.isLoaded(); }, std::chrono::seconds(60)));
     m_analyzer.prepare();
     ASSERT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
     EXPECT_EQ(m_analyzer.loadCount(), 1);
-    // Its files were read in on a thread of its own, behind the desktop; the analyses' thread, which builds
-    // the recogniser, keeps its priority.
-    const std::vector<int> preloaders = niceOfThreads(QStringLiteral("SpeechPreload"));
-    ASSERT_FALSE(preloaders.empty());
-    EXPECT_TRUE(std::find(preloaders.begin(), preloaders.end(), ThreadPriority::kBackgroundNice) != preloaders.end());
-    for (const int nice : niceOfThreads(QStringLiteral("SpeechAnalyzer"))) {
+    // Loaded where the analyses run, which a dictation waiting for it must not find behind the desktop.
+    const std::vector<int> workers = niceOfThreads(QStringLiteral("SpeechAnalyzer"));
+    ASSERT_FALSE(workers.empty());
+    for (const int nice : workers) {
         EXPECT_EQ(nice, 0);
     }
 
-    // An analysis asked for at once, while the preparation still reads: it does not wait behind it, and
-    // there is one recogniser, whoever got to load it.
+    // An analysis asked for at once, while the preparation still loads: it waits for that one load.
     {
         SpeechAnalyzer hurried;
         hurried.prepare();

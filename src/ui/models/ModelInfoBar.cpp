@@ -157,6 +157,8 @@ QWidget* ModelInfoBar::group(SymbolView* icon, QWidget* first, QWidget* second) 
                          label != nullptr && label->elideMode() != Qt::ElideNone ? Qt::Alignment() : Qt::AlignLeft);
     }
     row->addLayout(lines, 1);
+    // Room the lines cannot use (a short model name) stays after them: the symbol keeps to its text.
+    row->addStretch(1);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     box->setMinimumWidth(0);
     return box;
