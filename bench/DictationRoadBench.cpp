@@ -8,7 +8,10 @@
 //     few seconds after logging in;
 //   - System Speech, warm: later dictations of one process;
 //   - the same with the short sentence, where a recogniser still loading would show most;
-//   - whisper.cpp with the shared test model, cold and warm the same way.
+//   - whisper.cpp with the shared test model, cold and warm the same way;
+//   - System Speech on a cold, busy machine: the first dictation of one word, the key pressed 1 s after
+//     Quelvox took it (its recogniser still being prepared), with the model files dropped from the page
+//     cache before each start and a busy loop on every core throughout; median and slowest of five.
 // Where the time went comes from Quelvox's own log (its timestamps and the phase times it writes), in
 // milliseconds after the release: the stop seen, the recording closed, recognised, cleaned, saved, the
 // paste begun, the text typed; whisper's own decode time and the recogniser's load where they happen.
@@ -35,9 +38,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDirIterator>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -47,6 +57,9 @@ using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
 const QString kShortSentence = QStringLiteral("Call me when you get home.");
+const QString kOneWord = QStringLiteral("Hello.");
+// How long after Quelvox took its key the user of a cold, busy start presses it.
+constexpr auto kPressAfterStart = 1s;
 const QString kWhisperModel = QStringLiteral("for-tests-ggml-tiny.en");
 constexpr int kDictations = 5;
 // A start settles within this: the recogniser chosen is loaded in the background (seconds on a busy machine).
@@ -74,6 +87,57 @@ struct Setup {
     QString modelName;  // as stored under "SelectedTranscriptionModel"
     QString modelFile;  // a whisper.cpp model to put in the models folder; empty for System Speech
     QString sentence = kSentence;
+};
+
+// Takes what it can of the files out of the page cache, as after a reboot: pages other programs have
+// mapped stay, the rest go.
+void dropFromPageCache(const QStringList& paths) {
+    for (const QString& path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << it.next();
+    }
+    return files;
+}
+
+// A loop that never sleeps on every core, as a build beside the login would keep them.
+class BusyCores {
+public:
+    BusyCores() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i) {
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t spins = 0;
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                    spins = spins + 1;
+                }
+            });
+        }
+    }
+    ~BusyCores() {
+        m_stop.store(true);
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
 };
 
 qint64 steadyNanoseconds() {
@@ -155,6 +219,19 @@ public:
         }
         return std::nullopt;
     }
+
+    // Starts Quelvox afresh and waits until it has taken its key, and no longer: its recogniser is still
+    // being prepared.
+    std::optional<QString> launchWithoutWaiting() {
+        m_quelvox.reset();
+        m_quelvox = std::make_unique<QuelvoxProcess>(m_home, QuelvoxProcess::Options());
+        if (!m_quelvox->logged(QStringLiteral("Triggers ready"))) {
+            return QStringLiteral("Quelvox did not start");
+        }
+        return std::nullopt;
+    }
+
+    QuelvoxProcess& quelvox() { return *m_quelvox; }
 
     // Starts Quelvox afresh and waits until its start has settled: triggers ready, recogniser prepared.
     std::optional<QString> launch() {
@@ -288,6 +365,59 @@ void runRoad(benchmark::State& state, const Setup& setup, bool cold) {
     }
 }
 
+// Five first dictations of one word, each of a new process on a cold, busy machine; release → words.
+void BM_SystemSpeechColdBusyMachine(benchmark::State& state) {
+    Road road({QStringLiteral("apple-speech"), {}, kOneWord});
+    if (const auto problem = road.problem()) {
+        state.SkipWithError(problem->toStdString().c_str());
+        return;
+    }
+    const QStringList cold = filesUnder(QStringLiteral(QUELVOX_POCKETSPHINX_MODELDIR)) +
+                             QStringList{QStringLiteral(QUELVOX_APP_EXECUTABLE)};
+    std::vector<double> words;
+    std::vector<double> recognised;
+    std::vector<double> loads;
+    int typedNothing = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kDictations; ++i) {
+            dropFromPageCache(cold);
+            const BusyCores busy;
+            if (const auto failed = road.launchWithoutWaiting()) {
+                state.SkipWithError(failed->toStdString().c_str());
+                return;
+            }
+            road.quelvox().pump(std::chrono::duration_cast<std::chrono::milliseconds>(kPressAfterStart));
+            auto outcome = road.dictate();
+            if (const QString* failure = std::get_if<QString>(&outcome)) {
+                state.SkipWithError(failure->toStdString().c_str());
+                return;
+            }
+            const Dictation& dictation = std::get<Dictation>(outcome);
+            if (dictation.words) {
+                words.push_back(*dictation.words);
+            } else {
+                ++typedNothing;
+            }
+            if (dictation.phases.contains(QStringLiteral("3_recognised"))) {
+                recognised.push_back(dictation.phases.value(QStringLiteral("3_recognised")));
+            }
+            // Loaded before the release or after it, the log line says how long the load itself took.
+            static const QRegularExpression load(QStringLiteral(R"(Recogniser loaded in (\d+) ms)"));
+            if (const auto found = load.match(QString::fromUtf8(road.quelvox().output())); found.hasMatch()) {
+                loads.push_back(found.captured(1).toDouble());
+            }
+        }
+    }
+    const double roadMs = median(words);
+    state.SetIterationTime(std::max(0.0, roadMs) / 1000.0);
+    state.counters["release_to_words_median_ms"] = roadMs;
+    state.counters["release_to_words_slowest_ms"] = words.empty() ? -1 : *std::max_element(words.begin(), words.end());
+    state.counters["release_to_words_fastest_ms"] = words.empty() ? -1 : *std::min_element(words.begin(), words.end());
+    state.counters["recognised_median_ms"] = median(recognised);
+    state.counters["recogniser_load_median_ms"] = median(loads);
+    state.counters["typed_nothing"] = typedNothing;
+}
+
 void BM_SystemSpeechCold(benchmark::State& state) {
     runRoad(state, {QStringLiteral("apple-speech"), {}}, true);
 }
@@ -309,6 +439,7 @@ void BM_WhisperTestModelWarm(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_SystemSpeechColdBusyMachine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SystemSpeechCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SystemSpeechWarm)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SystemSpeechShortCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
