@@ -156,8 +156,9 @@ QWidget* ModelInfoBar::group(SymbolView* icon, QWidget* first, QWidget* second) 
         lines->addWidget(line, 0,
                          label != nullptr && label->elideMode() != Qt::ElideNone ? Qt::Alignment() : Qt::AlignLeft);
     }
-    row->addLayout(lines, 1);
-    // Room the lines cannot use (a short model name) stays after them: the symbol keeps to its text.
+    // The lines take what they need (and are cut when there is less); room they cannot use (a short model
+    // name) stays after them rather than spreading around the symbol, which keeps to its text.
+    row->addLayout(lines, 0);
     row->addStretch(1);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     box->setMinimumWidth(0);
