@@ -27,7 +27,14 @@ public:
     explicit ShotDesktop(OnboardingShots::Desktop desktop) : m_desktop(desktop) {}
 
     Microphone microphone() override {
-        return m_desktop == OnboardingShots::Desktop::noMicrophone ? Microphone::noMicrophone : Microphone::granted;
+        switch (m_desktop) {
+        case OnboardingShots::Desktop::noMicrophone:
+            return Microphone::noMicrophone;
+        case OnboardingShots::Desktop::noSoundServer:
+            return Microphone::noSoundServer;
+        default:
+            return Microphone::granted;
+        }
     }
     bool canOpenSoundSettings() override { return true; }
     void openSoundSettings() override {}
@@ -117,9 +124,14 @@ QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute) {
         route = InputRoute::command();
         route.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
         break;
+    case KeyRoute::gnomeCommands:
+        route = InputRoute::command();
+        break;
     }
     DesktopRoutes::shared().setKeyRoute(route);
-    qputenv("XDG_CURRENT_DESKTOP", keyRoute == KeyRoute::swayCommands ? "sway" : "KDE");
+    qputenv("XDG_CURRENT_DESKTOP", keyRoute == KeyRoute::swayCommands    ? "sway"
+                                   : keyRoute == KeyRoute::gnomeCommands ? "GNOME"
+                                                                         : "KDE");
     return wizard(env, 3);
 }
 

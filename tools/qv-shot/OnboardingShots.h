@@ -10,7 +10,15 @@ namespace OnboardingShots {
 
 // `typingConsent`: a Wayland desktop whose RemoteDesktop portal waits for the user's consent;
 // `clipboardOnly`: one that lets no program type for another.
-enum class Desktop { granted, noMicrophone, accessibilityOff, cannotReach, typingConsent, clipboardOnly };
+enum class Desktop {
+    granted,
+    noSoundServer,
+    noMicrophone,
+    accessibilityOff,
+    cannotReach,
+    typingConsent,
+    clipboardOnly
+};
 // `cancelled`: the download was started and cancelled on the model step, which then shows its countdown
 // standing still (a countdown that runs is overtaken by the download the wizard starts by itself).
 enum class ModelState { notStarted, downloading, cancelled, onDisk, failed };
@@ -19,8 +27,9 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::grant
                 ModelState model = ModelState::notStarted);
 // The recording key step on a Wayland desktop whose keys come through its shortcut portal (a key bound
 // by the desktop; on Plasma the combination asked for instead of a lone modifier), or through Quelvox's
-// commands (sway's config lines; Plasma's shortcut settings after it bound no key).
-enum class KeyRoute { desktopShortcut, swayCommands, plasmaCombination, plasmaUnbound };
+// commands (sway's config lines; Plasma's shortcut settings after it bound no key; GNOME before its portal,
+// whose custom shortcuts run the toggle on the key's press).
+enum class KeyRoute { desktopShortcut, swayCommands, plasmaCombination, plasmaUnbound, gnomeCommands };
 QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute);
 // The try-it step after the recording key found no model: the download failed, what is missing and the
 // ways to a model in place of the suggestions.

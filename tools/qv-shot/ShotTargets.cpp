@@ -512,6 +512,10 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("First-run wizard: no microphone, the way to the sound settings"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1, OnboardingShots::Desktop::noMicrophone); },
          std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-microphone-no-server"),
+         QStringLiteral("First-run wizard: no sound server answers, what to start"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 1, OnboardingShots::Desktop::noSoundServer); },
+         std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-accessibility"),
          QStringLiteral("First-run wizard: the accessibility service off, with its button"), kWindow,
          [](ShotEnvironment& env) {
@@ -568,6 +572,13 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("First-run wizard: Plasma bound no key, Quelvox's command in its shortcut settings"), kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::plasmaUnbound);
+         },
+         std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-key-gnome-toggle"),
+         QStringLiteral("First-run wizard: GNOME without the shortcut portal: a custom shortcut runs the toggle"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::keyStepOnWayland(env, OnboardingShots::KeyRoute::gnomeCommands);
          },
          std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-indicators"), QStringLiteral("First-run wizard: the recording indicators"),

@@ -3,24 +3,26 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/WaitingRow.h"
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kSpacing = 20;
 constexpr int kActionSpacing = 12;
+using Issue = OnboardingProbes::AccessIssue;
 }  // namespace
 
 AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("accessibilityStep"));
-    addHeader(QStringLiteral("hand.raised.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
+    addHeader(QStringLiteral("hand.raised.circle.fill"), OnboardingModel::StepHue::blue,
               QStringLiteral("Accessibility Access"));
-    addBody(
-        QStringLiteral("To type for you and read the text around your cursor,<br>Quelvox needs the desktop’s "
-                       "<b>accessibility</b> service turned <b>on</b>."));
+    addBody(offBody);
 
     m_badge = addSuccessBadge(QStringLiteral("Accessibility access granted"));
 
@@ -28,6 +30,8 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     auto* actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(kActionSpacing);
+    m_cause = new CauseNote(m_actions);
+    actions->addWidget(m_cause);
     m_turnOn = new CapsuleActionButton(QStringLiteral("gearshape"), QStringLiteral("Turn On Accessibility"), m_actions);
     m_turnOn->setObjectName(QStringLiteral("turnOnAccessibility"));
     connect(m_turnOn, &QAbstractButton::clicked, this, [this] { this->model().turnOnAccessibility(); });
@@ -36,17 +40,12 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     m_allowTyping->setObjectName(QStringLiteral("allowTyping"));
     connect(m_allowTyping, &QAbstractButton::clicked, this, [this] { this->model().requestTypingConsent(); });
     actions->addWidget(m_allowTyping, 0, Qt::AlignHCenter);
-    m_waiting = new WaitingRow(m_actions);
+    m_waiting = new WaitingRow(WaitingRow::permissionText, m_actions);
     actions->addWidget(m_waiting);
-    m_hint = new TextLabel(hintText, TextStyle::caption, QVColors::Tone::tertiary, m_actions);
+    m_hint = new TextLabel(hintText, TextStyle::callout, QVColors::Tone::secondary, m_actions);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
     actions->addWidget(m_hint);
-    m_notes = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_actions);
-    m_notes->setObjectName(QStringLiteral("accessNotes"));
-    m_notes->setAlignment(Qt::AlignCenter);
-    m_notes->setWordWrap(true);
-    actions->addWidget(m_notes);
     column()->addWidget(m_actions);
     addActionWidget(m_actions);
     refresh();
@@ -54,30 +53,51 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
 
 QString AccessibilityStep::notesText() const {
     QStringList notes;
-    for (const OnboardingProbes::AccessIssue issue : model().accessIssues()) {
+    for (const Issue issue : model().accessIssues()) {
         switch (issue) {
-        case OnboardingProbes::AccessIssue::noXTest:
+        case Issue::noXTest:
             notes << noXTestText;
             break;
-        case OnboardingProbes::AccessIssue::noAccessibilityBus:
+        case Issue::noAccessibilityBus:
             notes << noBusText;
             break;
-        case OnboardingProbes::AccessIssue::noTypingRoute:
+        case Issue::noTypingRoute:
             notes << noTypingRouteText;
             break;
-        case OnboardingProbes::AccessIssue::accessibilityOff:
-        case OnboardingProbes::AccessIssue::typingNeedsConsent:
+        case Issue::accessibilityOff:
+        case Issue::typingNeedsConsent:
             break;
         }
     }
     return notes.join(QLatin1Char('\n'));
 }
 
+QString AccessibilityStep::remedyText() const {
+    const QList<Issue>& issues = model().accessIssues();
+    QStringList remedies;
+    if (issues.contains(Issue::noXTest) || issues.contains(Issue::noTypingRoute)) {
+        remedies << clipboardRemedy;
+    }
+    if (issues.contains(Issue::noAccessibilityBus)) {
+        remedies << busRemedy;
+    }
+    if (remedies.isEmpty()) {
+        return {};
+    }
+    // Continue is open unless a button here still has something to give.
+    if (std::none_of(issues.cbegin(), issues.cend(), &OnboardingProbes::isFixable)) {
+        remedies << continueRemedy;
+    }
+    return remedies.join(QLatin1Char('\n'));
+}
+
 void AccessibilityStep::refresh() {
-    const QList<OnboardingProbes::AccessIssue>& issues = model().accessIssues();
+    const QList<Issue>& issues = model().accessIssues();
     const bool granted = issues.isEmpty();
-    const bool off = issues.contains(OnboardingProbes::AccessIssue::accessibilityOff);
-    const bool consent = issues.contains(OnboardingProbes::AccessIssue::typingNeedsConsent);
+    const bool off = issues.contains(Issue::accessibilityOff);
+    const bool consent = issues.contains(Issue::typingNeedsConsent);
+    // The explanation asks only for what a button below can give.
+    body()->setText(off ? offBody : consent ? consentBody : granted ? offBody : unreachableBody);
     m_badge->setShown(granted);
     m_actions->setVisible(!granted);
     m_turnOn->setVisible(off);
@@ -85,6 +105,7 @@ void AccessibilityStep::refresh() {
     m_waiting->setVisible(off || consent);
     m_hint->setVisible(off);
     const QString notes = notesText();
-    m_notes->setText(notes);
-    m_notes->setVisible(!notes.isEmpty());
+    m_cause->setCause(notes);
+    m_cause->setRemedy(remedyText());
+    m_cause->setVisible(!notes.isEmpty());
 }

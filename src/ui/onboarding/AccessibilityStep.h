@@ -3,33 +3,49 @@
 #include "ui/onboarding/StepPage.h"
 
 class CapsuleActionButton;
+class CauseNote;
 class SuccessBadge;
 class WaitingRow;
 
 // Step 2: reaching other programs. Granted when Quelvox can type (XTest on X11, the desktop's consent on
 // Wayland) and read fields (the accessibility service on). The service and the consent are switched on
-// only by their buttons; what Quelvox cannot switch on is explained, and Continue opens despite it.
+// only by their buttons; what Quelvox cannot switch on leads the page, large, with what the user can do
+// about it, and Continue opens despite it. The explanation asks only for what a button here can give.
 class AccessibilityStep : public StepPage {
     Q_OBJECT
 
 public:
+    static inline const QString offBody = QStringLiteral(
+        "To type for you and read the text around your cursor,<br>Quelvox needs the desktop’s "
+        "<b>accessibility</b> service turned <b>on</b>.");
+    static inline const QString consentBody = QStringLiteral(
+        "To type for you, Quelvox needs your desktop to <b>allow</b> it.<br>Your desktop asks you in a dialog "
+        "of its own.");
+    static inline const QString unreachableBody =
+        QStringLiteral("Quelvox types your words at your cursor<br>and reads the text around it.");
     static inline const QString hintText =
         QStringLiteral("Apps that were already open may need a restart before Quelvox can read them.");
     static inline const QString noXTestText =
         QStringLiteral("This X server has no XTEST extension, so Quelvox cannot type here.");
     static inline const QString noBusText =
         QStringLiteral("The accessibility service (at-spi2-core) is not installed.");
-    static inline const QString noTypingRouteText = QStringLiteral(
-        "This desktop lets no program type for another. Quelvox will copy your words to the "
-        "clipboard for you to paste with Ctrl+V.");
+    static inline const QString noTypingRouteText = QStringLiteral("This desktop lets no program type for another.");
+    static inline const QString clipboardRemedy =
+        QStringLiteral("Quelvox will copy your words to the clipboard for you to paste with Ctrl+V.");
+    static inline const QString busRemedy =
+        QStringLiteral("Install at-spi2-core and restart Quelvox to let it read the text around your cursor.");
+    static inline const QString continueRemedy = QStringLiteral("You can continue without it.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     SuccessBadge* badge() const { return m_badge; }
     CapsuleActionButton* turnOnButton() const { return m_turnOn; }
     CapsuleActionButton* allowTypingButton() const { return m_allowTyping; }
+    CauseNote* causeNote() const { return m_cause; }
     // The explanations of what cannot be switched on here, one per line; empty when none.
     QString notesText() const;
+    // What the user can do about them; empty when nothing is missing that a button cannot give.
+    QString remedyText() const;
 
 protected:
     void refresh() override;
@@ -37,9 +53,9 @@ protected:
 private:
     SuccessBadge* m_badge;
     QWidget* m_actions;
+    CauseNote* m_cause;
     CapsuleActionButton* m_turnOn;
     CapsuleActionButton* m_allowTyping;
     WaitingRow* m_waiting;
     TextLabel* m_hint;
-    TextLabel* m_notes;
 };

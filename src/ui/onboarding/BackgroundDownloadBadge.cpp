@@ -8,6 +8,7 @@
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/Motion.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
         model.services().clock, model.animates(), this);
     row->addWidget(m_ring);
     m_warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kWarningPixels, this);
-    m_warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    OnboardingColors::tint(m_warning, QVColors::Hue::orange);
     row->addWidget(m_warning);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);

@@ -28,6 +28,7 @@ public:
     TextLabel* titleLabel() const { return m_title; }
     TextLabel* percentLabel() const { return m_percent; }
     TextLabel* hintLabel() const { return m_hint; }
+    SymbolView* warningSign() const { return m_warning; }
     // Whether the wizard's state calls for the badge now.
     static bool isCalledFor(const OnboardingModel& model);
     // Whether it shows a failed download rather than one under way.

@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingColors.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,21 +28,34 @@ CapsuleActionButton::CapsuleActionButton(const QString& symbol, const QString& t
 
 QSize CapsuleActionButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {m_look.padX * 2 + m_look.symbolPixels + m_look.spacing + metrics.horizontalAdvance(text()),
-            m_look.padY * 2 + std::max(m_look.symbolPixels, metrics.height())};
+    const int symbol = TextStyles::scaled(m_look.symbolPixels);
+    return {m_look.padX * 2 + symbol + m_look.spacing + metrics.horizontalAdvance(text()),
+            m_look.padY * 2 + std::max(symbol, metrics.height())};
 }
 
 void CapsuleActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor blue = QVColors::hue(QVColors::Hue::blue, palette());
+    const QColor fill = QVColors::withAlpha(blue, isDown() ? kPressedFill : kFillOpacity);
+    const QList<QColor> under = OnboardingColors::pageSurfaces(palette(), blue);
+    // The pale plate dims the blue words on it, and the design's faint edge is lost on the window: both are
+    // deepened as far as it takes to read (words 4.5:1 on the plate) and to be found (edge 3:1 beside it).
+    QList<QColor> plates;
+    for (const QColor& surface : under) {
+        plates << QVColors::over(fill, surface);
+    }
+    const QColor ink = OnboardingColors::readableOn(blue, plates, palette());
+    const QColor edge =
+        hasFocus() ? blue
+                   : QVColors::legible(QVColors::withAlpha(blue, kEdgeOpacity), under, QVColors::kControlContrast);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(QVColors::withAlpha(blue, isDown() ? kPressedFill : kFillOpacity));
-    painter.setPen(QPen(QVColors::withAlpha(blue, hasFocus() ? 1.0 : kEdgeOpacity), 1));
+    painter.setBrush(fill);
+    painter.setPen(QPen(edge, hasFocus() ? 2 : 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const int symbol = m_look.symbolPixels;
-    Symbol::paint(painter, m_symbol, QRectF(m_look.padX, (height() - symbol) / 2.0, symbol, symbol), blue);
-    painter.setPen(blue);
+    const int symbol = TextStyles::scaled(m_look.symbolPixels);
+    Symbol::paint(painter, m_symbol, QRectF(m_look.padX, (height() - symbol) / 2.0, symbol, symbol), ink);
+    painter.setPen(ink);
     painter.drawText(QRectF(m_look.padX + symbol + m_look.spacing, 0, width(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -4,6 +4,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dictionary/PackTile.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 
@@ -42,7 +43,7 @@ protected:
 
 DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("dictionaryPackStep"));
-    addHeader(QStringLiteral("text.book.closed.fill"), QVColors::hue(QVColors::Hue::orange, palette()),
+    addHeader(QStringLiteral("text.book.closed.fill"), OnboardingModel::StepHue::orange,
               QStringLiteral("Personalize Your Dictionary"));
     addBody(QStringLiteral("Select from %1 packs for your field — scroll to see them all. These fix common "
                            "transcription errors for industry-specific terms.")
@@ -86,7 +87,7 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
     column()->addWidget(m_count, 0, Qt::AlignHCenter);
     m_badge = addSuccessBadge(QStringLiteral("Dictionary updated!"));
     m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
-    m_error->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    OnboardingColors::tint(m_error, QVColors::Hue::red);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     column()->addWidget(m_error);

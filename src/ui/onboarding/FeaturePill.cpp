@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingColors.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,8 +18,8 @@ constexpr double kFill = 0.08;
 constexpr double kEdge = 0.15;
 }  // namespace
 
-FeaturePill::FeaturePill(const QString& symbol, const QString& text, const QColor& colour, QWidget* parent)
-    : QWidget(parent), m_symbol(symbol), m_text(text), m_colour(colour) {
+FeaturePill::FeaturePill(const QString& symbol, const QString& text, OnboardingModel::StepHue hue, QWidget* parent)
+    : QWidget(parent), m_symbol(symbol), m_text(text), m_hue(hue) {
     setFont(TextStyles::systemFont(kTextPixels, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -26,19 +27,21 @@ FeaturePill::FeaturePill(const QString& symbol, const QString& text, const QColo
 
 QSize FeaturePill::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {kPadX * 2 + kSymbol + kSpacing + metrics.horizontalAdvance(m_text),
-            kPadY * 2 + std::max(kSymbol, metrics.height())};
+    const int symbol = TextStyles::scaled(kSymbol);
+    return {kPadX * 2 + symbol + kSpacing + metrics.horizontalAdvance(m_text),
+            kPadY * 2 + std::max(symbol, metrics.height())};
 }
 
 void FeaturePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(QVColors::withAlpha(m_colour, kFill));
-    painter.setPen(QPen(QVColors::withAlpha(m_colour, kEdge), 1));
+    const QColor colour = OnboardingColors::text(m_hue, palette());
+    painter.setBrush(QVColors::withAlpha(colour, kFill));
+    painter.setPen(QPen(QVColors::withAlpha(colour, kEdge), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    Symbol::paint(painter, m_symbol, QRectF(kPadX, (height() - kSymbol) / 2.0, kSymbol, kSymbol), m_colour);
+    const int symbol = TextStyles::scaled(kSymbol);
+    Symbol::paint(painter, m_symbol, QRectF(kPadX, (height() - symbol) / 2.0, symbol, symbol), colour);
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, palette()));
-    painter.drawText(QRectF(kPadX + kSymbol + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_text);
+    painter.drawText(QRectF(kPadX + symbol + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -5,6 +5,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
+#include "ui/onboarding/OnboardingColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,13 +27,14 @@ constexpr double kBadgeFill = 0.12;
 }  // namespace
 
 IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, const QString& description,
-                             bool defaultOn, QWidget* parent)
+                             bool defaultOn, Clock& clock, QWidget* parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->setSpacing(kSpacing);
-    row->addWidget(new IndicatorPreview(kind, this), 0, Qt::AlignVCenter);
+    m_preview = new IndicatorPreview(kind, clock, this);
+    row->addWidget(m_preview, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -42,10 +44,13 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     m_title->setSystemFont(kTitlePixels, QFont::DemiBold);
     titleRow->addWidget(m_title);
     if (defaultOn) {
-        const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
-        m_badge = new CapsuleBadge(QStringLiteral("Default"), QVColors::withAlpha(secondary, kBadgeFill), secondary,
+        m_badge = new CapsuleBadge(QStringLiteral("Default"), QColor(), QColor(),
                                    TextStyles::systemFont(kBadgePixels, QFont::Medium), this);
         m_badge->setPadding(6, 2);
+        OnboardingColors::followPalette(m_badge, [this] {
+            const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
+            m_badge->setColours(QVColors::withAlpha(secondary, kBadgeFill), secondary);
+        });
         titleRow->addWidget(m_badge);
     }
     titleRow->addStretch(1);

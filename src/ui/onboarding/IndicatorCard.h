@@ -16,9 +16,10 @@ class IndicatorCard : public QWidget {
 
 public:
     IndicatorCard(IndicatorPreview::Kind kind, const QString& title, const QString& description, bool defaultOn,
-                  QWidget* parent = nullptr);
+                  Clock& clock, QWidget* parent = nullptr);
 
     ToggleSwitch* toggle() const { return m_switch; }
+    IndicatorPreview* preview() const { return m_preview; }
     QString title() const;
     bool showsDefaultBadge() const;
     void setOn(bool on);
@@ -30,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    IndicatorPreview* m_preview;
     TextLabel* m_title;
     CapsuleBadge* m_badge = nullptr;
     ToggleSwitch* m_switch;

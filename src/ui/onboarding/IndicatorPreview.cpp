@@ -1,89 +1,125 @@
 #include "ui/onboarding/IndicatorPreview.h"
 
+#include "indicators/MiniRecorderView.h"
+#include "indicators/NotchRecorderView.h"
+#include "indicators/TrayGlyph.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 
 #include <QPainter>
-#include <QPainterPath>
-
-#include <initializer_list>
 
 namespace {
-constexpr int kWidth = 80;
-constexpr int kPillHeight = 28;
-constexpr int kStripHeight = 24;
-constexpr double kEdgeOpacity = 0.3;
 
-// Bars of `width` with `gap` between them, centred on `centre` vertically, from `left`; returns the right edge.
-double drawBars(QPainter& painter, double left, double centreY, std::initializer_list<double> heights, double width,
-                double gap, double radius, const QColor& colour) {
-    painter.setBrush(colour);
-    double x = left;
-    for (const double height : heights) {
-        painter.drawRoundedRect(QRectF(x, centreY - height / 2, width, height), radius, radius);
-        x += width + gap;
-    }
-    return x - gap;
-}
+// A voice at an ordinary speaking level, as the level bars show it.
+constexpr AudioMeter kSpeaking{0.55, 0.7};
+// The floating pill at three quarters of its size fits the card's preview.
+constexpr double kPillScale = 0.7;
+// The panel a tray sits in, and the slot its image takes at the panel's end.
+constexpr double kPanelRadius = 4;
+constexpr int kTraySlot = 22;
+constexpr int kTrayInset = 6;
+const QColor kPanel(0x2e, 0x34, 0x36);
+// A moment of the live meter, the same each time it is drawn.
+constexpr double kTrayTime = 1.7;
+constexpr double kTrayLevel = 0.6;
+// The top strip: a narrow notch area, its wings either side, drawn at this share of its size: a slim bar
+// across the middle of the small screen's top edge, not all of it.
+constexpr double kNotchWidth = 40;
+constexpr double kStripScale = 0.32;
+constexpr double kScreenRadius = 4;
+constexpr double kEdgeOpacity = 0.3;
 
 }  // namespace
 
-IndicatorPreview::IndicatorPreview(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
+IndicatorPreview::IndicatorPreview(Kind kind, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_clock(clock) {
     setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 QSize IndicatorPreview::sizeHint() const {
-    return {kWidth, kPillHeight};
+    return {kWidth, kHeight};
+}
+
+void IndicatorPreview::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        m_picture = QImage();
+        update();
+    }
+}
+
+QImage IndicatorPreview::picture(double scale) {
+    if (!m_picture.isNull() && m_picture.devicePixelRatio() == scale) {
+        return m_picture;
+    }
+    switch (m_kind) {
+    case Kind::floatingPill: {
+        MiniRecorderView::Preview preview;
+        preview.meter = kSpeaking;
+        m_picture = MiniRecorderView::renderPreview(preview, scale, m_clock);
+        break;
+    }
+    case Kind::trayIcon: {
+        const TrayFrame frame{
+            .progress = 1, .time = kTrayTime, .level = kTrayLevel, .transcribing = false, .dark = true};
+        m_picture = TrayGlyph::draw(frame, static_cast<int>(kTraySlot * scale));
+        m_picture.setDevicePixelRatio(scale);
+        break;
+    }
+    case Kind::topStrip: {
+        NotchRecorderView::Preview preview;
+        preview.meter = kSpeaking;
+        preview.recordingStartDate = m_clock.wallNow();
+        preview.notchWidth = kNotchWidth;
+        m_picture = NotchRecorderView::renderPreview(preview, scale, m_clock);
+        break;
+    }
+    }
+    return m_picture;
 }
 
 void IndicatorPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = palette().color(QPalette::Base);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = devicePixelRatioF();
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor edge = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity);
-    const QColor green = QVColors::vivid(QVColors::Hue::green, palette());
-    const QColor red = QVColors::vivid(QVColors::Hue::red, palette());
-    const double middle = height() / 2.0;
-
-    if (m_kind == Kind::floatingPill) {
-        const QRectF pill(0.5, 0.5, kWidth - 1, kPillHeight - 1);
-        painter.setPen(QPen(edge, 1));
-        painter.setBrush(base);
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    switch (m_kind) {
+    case Kind::floatingPill: {
+        // The pill floats on the screen by itself, as it does over other windows.
+        const QImage pill = picture(scale * kPillScale);
+        const QSizeF size = QSizeF(pill.size()) / scale;
+        painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pill);
+        break;
+    }
+    case Kind::trayIcon: {
+        // A slice of the desktop's panel with the tray at its end.
         painter.setPen(Qt::NoPen);
-        // A red dot and five bars, 6 apart, centred together.
-        const double barsWidth = 5 * 3 + 4 * 2;
-        const double left = (kWidth - (6 + 6 + barsWidth)) / 2.0;
-        painter.setBrush(red);
-        painter.drawEllipse(QRectF(left, middle - 3, 6, 6));
-        drawBars(painter, left + 12, middle, {8, 14, 10, 16, 7}, 3, 2, 1, QVColors::withAlpha(green, 0.8));
-        return;
+        painter.setBrush(kPanel);
+        painter.drawRoundedRect(area, kPanelRadius, kPanelRadius);
+        const QImage glyph = picture(scale);
+        painter.drawImage(QRectF(width() - kTrayInset - kTraySlot, (height() - kTraySlot) / 2.0, kTraySlot, kTraySlot),
+                          glyph);
+        break;
     }
-
-    const QRectF strip(0.5, (height() - kStripHeight) / 2.0 + 0.5, kWidth - 1, kStripHeight - 1);
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(base);
-    painter.drawRoundedRect(strip, 4, 4);
-    painter.setPen(Qt::NoPen);
-    if (m_kind == Kind::trayIcon) {
-        // The waveform sits at the right end, as a tray icon does.
-        const double barsWidth = 8 * 2 + 7 * 1.5;
-        drawBars(painter, kWidth - 8 - barsWidth, middle, {4, 8, 6, 12, 10, 7, 9, 5}, 2, 1.5, 0.5,
-                 QVColors::withAlpha(green, 0.7));
-        return;
+    case Kind::topStrip: {
+        // A small screen whose top edge the strip hangs from.
+        painter.setPen(QPen(edge, 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(area, kScreenRadius, kScreenRadius);
+        const QImage strip = picture(scale);
+        const QSizeF size = QSizeF(strip.size()) / scale * kStripScale;
+        painter.save();
+        painter.setClipPath([&] {
+            QPainterPath clip;
+            clip.addRoundedRect(area, kScreenRadius, kScreenRadius);
+            return clip;
+        }());
+        painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, area.top()), size), strip);
+        painter.restore();
+        break;
     }
-    // The top strip: a dark bar hanging from the top edge, a red dot and a few bars either side of it.
-    QPainterPath bar;
-    const QRectF hang(kWidth / 2.0 - 14, strip.top(), 28, 10);
-    bar.moveTo(hang.topLeft());
-    bar.lineTo(hang.topRight());
-    bar.lineTo(hang.right(), hang.bottom() - 6);
-    bar.quadTo(hang.right(), hang.bottom(), hang.right() - 6, hang.bottom());
-    bar.lineTo(hang.left() + 6, hang.bottom());
-    bar.quadTo(hang.left(), hang.bottom(), hang.left(), hang.bottom() - 6);
-    bar.closeSubpath();
-    painter.setBrush(QVColors::withAlpha(Qt::black, 0.8));
-    painter.drawPath(bar);
-    painter.setBrush(QVColors::withAlpha(red, 0.8));
-    painter.drawEllipse(QRectF(kWidth / 2.0 - 22, middle + 1, 4, 4));
-    drawBars(painter, kWidth / 2.0 + 14, middle + 3, {5, 8, 6, 4}, 2, 1, 0.5, QVColors::withAlpha(green, 0.6));
+    }
 }

@@ -9,14 +9,16 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 14;  // the design's 20 does not leave the three cards room in the frame
+constexpr int kSpacing = 16;  // the design's 20 does not leave the three cards room in the frame
 constexpr int kCardSpacing = 12;
-constexpr int kCardsWidth = 380;
+// Wider than the design's 380: the previews are the indicators' own, larger than the design's sketches,
+// and the descriptions keep their room beside them.
+constexpr int kCardsWidth = 440;
 }  // namespace
 
 IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("indicatorsStep"));
-    addHeader(QStringLiteral("rectangle.inset.filled.and.person.filled"), QVColors::accentForeground(palette()),
+    addHeader(QStringLiteral("rectangle.inset.filled.and.person.filled"), OnboardingModel::StepHue::accent,
               QStringLiteral("Recording Indicators"));
     addBody(QStringLiteral("These appear on your screen while recording<br>so you always know when it’s listening."));
 
@@ -26,11 +28,14 @@ IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kCardSpacing);
     m_floating = new IndicatorCard(IndicatorPreview::Kind::floatingPill, QStringLiteral("Floating Window"),
-                                   QStringLiteral("A small recording pill appears on screen"), true, cards);
-    m_tray = new IndicatorCard(IndicatorPreview::Kind::trayIcon, QStringLiteral("Tray Icon"),
-                               QStringLiteral("Animated waveform in the system tray"), true, cards);
+                                   QStringLiteral("A small recording pill appears on screen"), true,
+                                   model.services().clock, cards);
+    m_tray =
+        new IndicatorCard(IndicatorPreview::Kind::trayIcon, QStringLiteral("Tray Icon"),
+                          QStringLiteral("Animated waveform in the system tray"), true, model.services().clock, cards);
     m_strip = new IndicatorCard(IndicatorPreview::Kind::topStrip, QStringLiteral("Top Strip"),
-                                QStringLiteral("A slim bar at the top center of the screen"), false, cards);
+                                QStringLiteral("A slim bar at the top center of the screen"), false,
+                                model.services().clock, cards);
     column->addWidget(m_floating);
     column->addWidget(m_tray);
     column->addWidget(m_strip);

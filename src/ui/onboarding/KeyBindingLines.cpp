@@ -75,6 +75,15 @@ QString lines(const QString& desktop, HotkeyOption option) {
     return kToggle;
 }
 
+bool followsChoice(const QString& desktop) {
+    const Desktop kind = desktopOf(desktop);
+    return kind == Desktop::sway || kind == Desktop::hyprland;
+}
+
+bool toggles(const QString& desktop, HotkeyOption option) {
+    return lines(desktop, option) == kToggle;
+}
+
 QString where(const QString& desktop) {
     switch (desktopOf(desktop)) {
     case Desktop::sway:

@@ -17,6 +17,14 @@ QString keyName(HotkeyOption option);
 // key name, get the toggle command: each press starts or stops a dictation.
 QString lines(const QString& desktop, HotkeyOption option);
 
+// Whether the lines follow the key chosen in Quelvox (sway's and Hyprland's config lines); elsewhere the
+// key is chosen in the desktop's own settings, for the toggle command.
+bool followsChoice(const QString& desktop);
+
+// Whether the lines run only the toggle command: each press starts or stops a dictation, and nothing is
+// held while talking.
+bool toggles(const QString& desktop, HotkeyOption option);
+
 // Where the lines go, in a few words.
 QString where(const QString& desktop);
 

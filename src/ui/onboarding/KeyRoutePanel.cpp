@@ -5,6 +5,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/KeyBindingLines.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/settings/PlainTextButton.h"
 
 #include <QClipboard>
@@ -26,7 +27,7 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
 
-    m_bound = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this);
+    m_bound = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this);
     m_bound->setAlignment(Qt::AlignCenter);
     m_bound->setWordWrap(true);
     column->addWidget(m_bound);
@@ -35,7 +36,7 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     auto* commands = new QVBoxLayout(m_commands);
     commands->setContentsMargins(0, 0, 0, 0);
     commands->setSpacing(kSpacing);
-    m_where = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, m_commands);
+    m_where = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_where->setAlignment(Qt::AlignCenter);
     m_where->setWordWrap(true);  // a desktop's settings take a sentence to find
     commands->addWidget(m_where);
@@ -67,11 +68,23 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
         connect(input, &GlobalInput::recordingKeyChanged, this, [this](bool pressed) { keyChanged(pressed); });
     }
     connect(&m_routes, &DesktopRoutes::keyRouteChanged, this, [this] { refresh(m_option, m_desktop); });
-    refreshTest();
+    OnboardingColors::followPalette(m_test, [this] { refreshTest(); });
 }
 
 bool KeyRoutePanel::showsCommands() const {
     return m_routes.keyRoute().kind == InputRoute::Kind::command;
+}
+
+bool KeyRoutePanel::desktopChoosesKey() const {
+    return showsCommands() && !KeyBindingLines::followsChoice(m_desktop);
+}
+
+QString KeyRoutePanel::boundInstead() const {
+    const InputRoute route = m_routes.keyRoute();
+    if (route.kind != InputRoute::Kind::desktopShortcut || route.note.isEmpty()) {
+        return {};
+    }
+    return route.triggers.value(kDictate);
 }
 
 void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
@@ -86,9 +99,17 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
     m_commands->setVisible(commands);
     if (portal) {
         const QString trigger = route.triggers.value(kDictate);
-        const QString bound = trigger.isEmpty() ? (route.missingConsent.isEmpty() ? kUnboundText : route.missingConsent)
-                                                : QStringLiteral("Your desktop bound it to %1.").arg(trigger);
-        m_bound->setText(route.note.isEmpty() ? bound : route.note + QLatin1Char(' ') + bound);
+        QString bound;
+        if (trigger.isEmpty()) {
+            bound = route.missingConsent.isEmpty() ? kUnboundText : route.missingConsent;
+            bound = route.note.isEmpty() ? bound : route.note + QLatin1Char(' ') + bound;
+        } else if (!route.note.isEmpty()) {
+            // The keycap above shows the key the desktop bound instead: the note says why.
+            bound = route.note + QLatin1Char(' ') + kChangeText;
+        } else {
+            bound = QStringLiteral("Your desktop bound it to %1.").arg(trigger);
+        }
+        m_bound->setText(bound);
     } else if (commands) {
         m_bound->setText(route.note);
     }
@@ -96,6 +117,8 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
         m_where->setText(KeyBindingLines::where(desktop));
         m_lines->setText(KeyBindingLines::lines(desktop, option));
     }
+    m_toggles = commands && KeyBindingLines::toggles(desktop, option);
+    refreshTest();
 }
 
 void KeyRoutePanel::keyChanged(bool pressed) {
@@ -109,7 +132,7 @@ void KeyRoutePanel::keyChanged(bool pressed) {
 
 void KeyRoutePanel::refreshTest() {
     const bool passed = testPassed();
-    m_test->setText(passed ? kTestPassedText : kTestText);
+    m_test->setText(passed ? kTestPassedText : m_toggles ? kToggleTestText : kTestText);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
     m_test->setColour(passed ? green : QVColors::tone(QVColors::Tone::secondary, palette()));
     m_test->setStyleSheet(passed ? QStringLiteral("#keyTest { border-radius: 6px; background: rgba(%1, %2, %3, 26); }")

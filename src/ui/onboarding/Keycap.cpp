@@ -22,6 +22,8 @@ constexpr double kShadowOpacity = 0.25;
 constexpr int kFnSymbol = 26;
 constexpr int kFnSpacing = 8;
 constexpr int kCustomSymbol = 44;
+// A combination the desktop bound reads as one wide key, in letters of a title's size.
+constexpr int kBoundPixels = 24;
 
 QFont capFont(int pixels) {
     QFont font = TextStyles::systemFont(pixels, QFont::Bold);
@@ -52,6 +54,24 @@ void Keycap::setOption(HotkeyOption option) {
         m_fade->set(1.0);
     }
     update();
+}
+
+void Keycap::setBoundText(const QString& text) {
+    if (text == m_boundText) {
+        return;
+    }
+    m_boundText = text;
+    setAccessibleName(text.isEmpty() ? HotkeyOptions::displayName(m_option) : text);
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize Keycap::sizeHint() const {
+    if (m_boundText.isEmpty()) {
+        return {kSide, kSide};
+    }
+    const int words = QFontMetrics(capFont(kBoundPixels)).horizontalAdvance(m_boundText);
+    return {std::max(kSide, words + 2 * kInset + 2), kSide};
 }
 
 double Keycap::crossFade() const {
@@ -120,6 +140,12 @@ void Keycap::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity), 1));
     painter.drawRoundedRect(key.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 
+    if (!m_boundText.isEmpty()) {
+        painter.setFont(capFont(kBoundPixels));
+        painter.setPen(QVColors::tone(QVColors::Tone::primary, palette()));
+        painter.drawText(key, Qt::AlignCenter, m_boundText);
+        return;
+    }
     const double fade = std::clamp(m_fade->value(), 0.0, 1.0);
     if (fade < 1.0) {
         paintContent(painter, key, m_previous, 1.0 - fade);

@@ -25,6 +25,10 @@ public:
 
     HotkeyOption option() const { return m_option; }
     void setOption(HotkeyOption option);
+    // What the desktop bound in place of the chosen key ("Ctrl+Alt+D"), drawn instead of it on a key made
+    // as wide as the words need; empty: the chosen key.
+    QString boundText() const { return m_boundText; }
+    void setBoundText(const QString& text);
     // The letters on the key; empty for the custom shortcut's symbol.
     static QString capText(HotkeyOption option);
     // The font size the letters are drawn at, 38 unless that would not fit.
@@ -35,7 +39,7 @@ public:
     double crossFade() const;
     bool isFading() const;
 
-    QSize sizeHint() const override { return {kSide, kSide}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +50,7 @@ private:
 
     HotkeyOption m_option = HotkeyOption::rightControl;
     HotkeyOption m_previous = HotkeyOption::rightControl;
+    QString m_boundText;
     AnimatedValue* m_fade;
     bool m_animates;
 };

@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/WaitingRow.h"
@@ -16,31 +17,36 @@ constexpr int kRefusedSpacing = 12;
 
 MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("microphoneStep"));
-    addHeader(QStringLiteral("mic.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
-              QStringLiteral("Microphone Access"));
+    addHeader(QStringLiteral("mic.circle.fill"), OnboardingModel::StepHue::blue, QStringLiteral("Microphone Access"));
     addBody(QStringLiteral("Quelvox needs a working microphone.<br>Your voice never leaves your computer."));
 
     m_badge = addSuccessBadge(QStringLiteral("Microphone access granted"));
 
+    // What is missing leads; what the user can do follows, then the way to it and the quiet signs that the
+    // page keeps looking and does not hold the user.
     m_refused = new QWidget(this);
     auto* refused = new QVBoxLayout(m_refused);
     refused->setContentsMargins(0, 0, 0, 0);
     refused->setSpacing(kRefusedSpacing);
+    m_cause = new CauseNote(m_refused);
+    refused->addWidget(m_cause);
     m_soundSettings =
         new CapsuleActionButton(QStringLiteral("gearshape"), QStringLiteral("Open Sound Settings"), m_refused);
     m_soundSettings->setObjectName(QStringLiteral("openSoundSettings"));
     connect(m_soundSettings, &QAbstractButton::clicked, this, [this] { this->model().openSoundSettings(); });
     refused->addWidget(m_soundSettings, 0, Qt::AlignHCenter);
-    refused->addWidget(new WaitingRow(m_refused));
-    m_cause = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, m_refused);
-    m_cause->setAlignment(Qt::AlignCenter);
-    refused->addWidget(m_cause);
-    m_continue = new TextLabel(continueText, TextStyle::caption, QVColors::Tone::secondary, m_refused);
+    refused->addWidget(new WaitingRow(waitingText, m_refused));
+    m_continue = new TextLabel(continueText, TextStyle::callout, QVColors::Tone::secondary, m_refused);
     m_continue->setAlignment(Qt::AlignCenter);
+    m_continue->setWordWrap(true);
     refused->addWidget(m_continue);
     column()->addWidget(m_refused);
     addActionWidget(m_refused);
     refresh();
+}
+
+TextLabel* MicrophoneStep::causeLabel() const {
+    return m_cause->causeLabel();
 }
 
 void MicrophoneStep::refresh() {
@@ -48,6 +54,7 @@ void MicrophoneStep::refresh() {
     m_badge->setShown(granted);
     m_refused->setVisible(!granted);
     m_soundSettings->setVisible(model().canOpenSoundSettings());
-    m_cause->setText(model().microphoneState() == OnboardingProbes::Microphone::noMicrophone ? noMicrophoneText
-                                                                                             : noServerText);
+    const bool noMicrophone = model().microphoneState() == OnboardingProbes::Microphone::noMicrophone;
+    m_cause->setCause(noMicrophone ? noMicrophoneText : noServerText);
+    m_cause->setRemedy(noMicrophone ? noMicrophoneRemedy : noServerRemedy);
 }

@@ -3,29 +3,34 @@
 #include "ui/onboarding/StepPage.h"
 
 class CapsuleActionButton;
+class CauseNote;
 class SuccessBadge;
 
 // Step 1: the microphone. Granted when a sound server answers with a real input; otherwise the page says
-// which is missing, offers the desktop's sound settings when a tool for them is installed, looks again
-// every second, and lets the user go on without it.
+// first, and large, which is missing and what to do about it, offers the desktop's sound settings when a
+// tool for them is installed, looks again every second, and lets the user go on without it.
 class MicrophoneStep : public StepPage {
     Q_OBJECT
 
 public:
-    static inline const QString noServerText =
-        QStringLiteral("No sound server answers.\nStart PulseAudio or PipeWire, then come back.");
-    static inline const QString noMicrophoneText =
-        QStringLiteral("No microphone found.\nPlug one in or switch it on in your sound settings.");
+    static inline const QString noServerText = QStringLiteral("No sound server answers.");
+    static inline const QString noServerRemedy = QStringLiteral("Start PulseAudio or PipeWire, then come back.");
+    static inline const QString noMicrophoneText = QStringLiteral("No microphone found.");
+    static inline const QString noMicrophoneRemedy =
+        QStringLiteral("Plug one in or switch it on in your sound settings.");
+    // Linux asks no permission for a microphone: the page waits for one to appear.
+    static inline const QString waitingText = QStringLiteral("Looking for a microphone…");
     static inline const QString continueText = QStringLiteral(
-        "You can continue without it: each press of the recording key\nwill say why nothing "
-        "records until it is fixed.");
+        "You can continue without it: each press of the recording key will say why nothing records until it "
+        "is fixed.");
 
     explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     SuccessBadge* badge() const { return m_badge; }
     CapsuleActionButton* soundSettingsButton() const { return m_soundSettings; }
     QWidget* refusedArea() const { return m_refused; }
-    TextLabel* causeLabel() const { return m_cause; }
+    CauseNote* causeNote() const { return m_cause; }
+    TextLabel* causeLabel() const;
     TextLabel* continueLabel() const { return m_continue; }
 
 protected:
@@ -34,7 +39,7 @@ protected:
 private:
     SuccessBadge* m_badge;
     QWidget* m_refused;
+    CauseNote* m_cause;
     CapsuleActionButton* m_soundSettings;
-    TextLabel* m_cause;
     TextLabel* m_continue;
 };

@@ -4,6 +4,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 
 #include <QFileDialog>
@@ -66,7 +67,7 @@ ModelChoices::ModelChoices(OnboardingModel& model, QWidget* parent) : QWidget(pa
     m_caption->setWordWrap(true);
     column->addWidget(m_caption);
     m_importError = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
-    m_importError->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    OnboardingColors::tint(m_importError, QVColors::Hue::red);
     m_importError->setAlignment(Qt::AlignCenter);
     m_importError->setWordWrap(true);
     column->addWidget(m_importError);

@@ -7,6 +7,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/CountdownNumber.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
@@ -14,6 +15,7 @@
 #include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/ModelChoices.h"
 #include "ui/onboarding/Motion.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
 #include "ui/settings/PlainTextButton.h"
@@ -31,7 +33,6 @@ constexpr int kReadySymbol = 44;
 constexpr int kReadyPixels = 17;
 constexpr int kTipPixels = 13;
 constexpr int kTipWidth = 380;
-constexpr int kFailurePixels = 14;
 constexpr int kCountdownCaptionPixels = 15;
 
 QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
@@ -42,10 +43,12 @@ QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
     return column;
 }
 
-PlainTextButton* captionButton(const QString& text, QWidget* parent) {
+// Cancel and Skip are the only ways to stop a download of hundreds of megabytes: words of the body's size in
+// the secondary tone, not the design's faint caption.
+PlainTextButton* stopButton(const QString& text, QWidget* parent) {
     return new PlainTextButton(
-        text, TextStyle::caption,
-        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::tertiary, palette); }, QString(), parent);
+        text, TextStyle::body,
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(), parent);
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent)
       // Each arrival on the page starts the badge from nothing; without animations it is simply there.
       m_completion(new AnimatedValue(model.services().clock, model.animates() ? 0.0 : 1.0, this)) {
     setObjectName(QStringLiteral("modelDownloadStep"));
-    addHeader(QStringLiteral("arrow.down.circle.fill"), QVColors::hue(QVColors::Hue::blue, palette()),
+    addHeader(QStringLiteral("arrow.down.circle.fill"), OnboardingModel::StepHue::blue,
               QStringLiteral("Download AI Model"));
     addBody(QString());
     m_readyView = buildReady();
@@ -76,16 +79,18 @@ QWidget* ModelDownloadStep::buildReady() {
     auto* plate = new QWidget(view);
     plate->setFixedSize(kReadyBadge, kReadyBadge);
     plate->setObjectName(QStringLiteral("readyPlate"));
-    const QColor green = QVColors::hue(QVColors::Hue::green, palette());
-    plate->setStyleSheet(QStringLiteral("#readyPlate { background: rgba(%1, %2, %3, 26); border-radius: %4px; }")
-                             .arg(green.red())
-                             .arg(green.green())
-                             .arg(green.blue())
-                             .arg(kReadyBadge / 2));
+    OnboardingColors::followPalette(plate, [plate] {
+        const QColor green = QVColors::hue(QVColors::Hue::green, plate->palette());
+        plate->setStyleSheet(QStringLiteral("#readyPlate { background: rgba(%1, %2, %3, 26); border-radius: %4px; }")
+                                 .arg(green.red())
+                                 .arg(green.green())
+                                 .arg(green.blue())
+                                 .arg(kReadyBadge / 2));
+    });
     auto* plateLayout = new QVBoxLayout(plate);
     plateLayout->setContentsMargins(0, 0, 0, 0);
     auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), kReadySymbol, plate);
-    check->setColour(green);
+    OnboardingColors::tint(check, QVColors::Hue::green);
     plateLayout->addWidget(check, 0, Qt::AlignCenter);
     column->addWidget(plate, 0, Qt::AlignHCenter);
     m_badgeScale = new ScaleFadeEffect(plate);
@@ -95,7 +100,7 @@ QWidget* ModelDownloadStep::buildReady() {
     m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
     auto* ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
     ready->setSystemFont(kReadyPixels, QFont::DemiBold);
-    ready->setColour(green);
+    OnboardingColors::tint(ready, QVColors::Hue::green);
     column->addWidget(ready, 0, Qt::AlignHCenter);
     return view;
 }
@@ -112,7 +117,7 @@ QWidget* ModelDownloadStep::buildProgress() {
     m_tip->setFont(TextStyles::systemFont(kTipPixels));
     m_tip->setFixedWidth(TextStyles::scaled(kTipWidth));
     column->addWidget(m_tip, 0, Qt::AlignHCenter);
-    m_cancel = captionButton(QStringLiteral("Cancel"), view);
+    m_cancel = stopButton(QStringLiteral("Cancel"), view);
     m_cancel->setObjectName(QStringLiteral("cancelDownload"));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { model().cancelDownload(); });
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
@@ -122,21 +127,10 @@ QWidget* ModelDownloadStep::buildProgress() {
 QWidget* ModelDownloadStep::buildFailure() {
     auto* view = new QWidget(this);
     auto* column = centredColumn(view, kFailureSpacing);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addStretch(1);
-    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kFailurePixels, view);
-    warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
-    row->addWidget(warning);
-    auto* failed = new TextLabel(QStringLiteral("Download failed"), TextStyle::body, QVColors::Tone::secondary, view);
-    failed->setSystemFont(kFailurePixels, QFont::Medium);
-    row->addWidget(failed);
-    row->addStretch(1);
-    column->addLayout(row);
-    m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, view);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    column->addWidget(m_error);
+    // That it failed leads, large; why, and what to do, follows.
+    m_failure = new CauseNote(view);
+    m_failure->setCause(QStringLiteral("Download failed"));
+    column->addWidget(m_failure);
     m_retried = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, view);
     m_retried->setAlignment(Qt::AlignCenter);
     column->addWidget(m_retried);
@@ -154,11 +148,15 @@ QWidget* ModelDownloadStep::buildCountdown() {
                                   QVColors::Tone::secondary, view);
     caption->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
     column->addWidget(caption, 0, Qt::AlignHCenter);
-    m_skip = captionButton(QStringLiteral("Skip"), view);
+    m_skip = stopButton(QStringLiteral("Skip"), view);
     m_skip->setObjectName(QStringLiteral("skipModel"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] { model().skipModel(); });
     column->addWidget(m_skip, 0, Qt::AlignHCenter);
     return view;
+}
+
+TextLabel* ModelDownloadStep::errorLabel() const {
+    return m_failure->remedyLabel();
 }
 
 CapsuleActionButton* ModelDownloadStep::retryButton() const {
@@ -208,8 +206,8 @@ void ModelDownloadStep::refresh() {
     m_failureView->setVisible(m_view == View::failure);
     m_countdownView->setVisible(m_view == View::countdown);
 
-    icon()->setSymbol(complete ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
-                      QVColors::hue(complete ? QVColors::Hue::green : QVColors::Hue::blue, palette()));
+    setIconSymbol(complete ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
+                  complete ? OnboardingModel::StepHue::green : OnboardingModel::StepHue::blue);
     // A model chosen instead of the download was not downloaded: the headline does not say it was.
     headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")
                         : complete             ? QStringLiteral("AI Model Ready")
@@ -238,7 +236,7 @@ void ModelDownloadStep::refresh() {
     }
     m_ring->setProgress(installer.progress());
     m_tip->setText(model().currentTip());
-    m_error->setText(installer.error().value_or(QString()));
+    m_failure->setRemedy(installer.error().value_or(QString()));
     const std::optional<QDateTime>& retried = model().lastRetry();
     m_retried->setText(retried ? QStringLiteral("Tried again at %1.").arg(retried->toString(QStringLiteral("HH:mm:ss")))
                                : QString());

@@ -4,6 +4,7 @@
 
 class AnimatedValue;
 class CapsuleActionButton;
+class CauseNote;
 class CountdownNumber;
 class FadingText;
 class ModelChoices;
@@ -30,7 +31,9 @@ public:
     DownloadRing* ring() const { return m_ring; }
     FadingText* tipLabel() const { return m_tip; }
     PlainTextButton* cancelButton() const { return m_cancel; }
-    TextLabel* errorLabel() const { return m_error; }
+    // "Download failed", and why below it.
+    CauseNote* failureNote() const { return m_failure; }
+    TextLabel* errorLabel() const;
     // "Tried again at 14:03:12." after a retry that failed too; hidden before.
     TextLabel* retryLabel() const { return m_retried; }
     CapsuleActionButton* retryButton() const;
@@ -62,7 +65,7 @@ private:
     DownloadRing* m_ring = nullptr;
     FadingText* m_tip = nullptr;
     PlainTextButton* m_cancel = nullptr;
-    TextLabel* m_error = nullptr;
+    CauseNote* m_failure = nullptr;
     TextLabel* m_retried = nullptr;
     ModelChoices* m_choices = nullptr;
     CountdownNumber* m_countdown = nullptr;

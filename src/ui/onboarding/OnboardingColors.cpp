@@ -1,6 +1,50 @@
 #include "ui/onboarding/OnboardingColors.h"
 
-#include "ui/common/QVColors.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Watches one widget's palette; a child of it, so it goes with it.
+class PaletteFollower final : public QObject {
+public:
+    PaletteFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) {
+        widget->installEventFilter(this);
+        m_apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Setting a label's colour sets its palette, which comes back here: once is enough.
+        if (!m_applying && Appearance::isPaletteChange(event)) {
+            m_applying = true;
+            m_apply();
+            m_applying = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_apply;
+    bool m_applying = false;
+};
+
+// Where the two orbs behind the pages overlap, at their middles.
+constexpr double kThickestOrb = 0.13;
+
+// The palette a widget's colours are worked out from: its parent's, as a label's own palette carries the
+// colour set on it.
+QPalette inheritedPalette(const QWidget* widget) {
+    return widget->parentWidget() != nullptr ? widget->parentWidget()->palette() : widget->palette();
+}
+
+}  // namespace
 
 namespace OnboardingColors {
 
@@ -30,6 +74,41 @@ QColor fill(OnboardingModel::StepHue hue, const QPalette& palette) {
         break;
     }
     return QVColors::accent(palette);
+}
+
+QColor readableOn(const QColor& ink, const QList<QColor>& surfaces, const QPalette& palette, double ratio) {
+    const QColor text = palette.color(QPalette::WindowText);
+    constexpr int kSteps = 20;
+    for (int step = 0; step <= kSteps; ++step) {
+        const QColor candidate = QVColors::mixed(ink, text, static_cast<qreal>(step) / kSteps);
+        if (std::all_of(surfaces.cbegin(), surfaces.cend(),
+                        [&](const QColor& surface) { return QVColors::contrast(candidate, surface) >= ratio; })) {
+            return candidate;
+        }
+    }
+    return text;
+}
+
+QList<QColor> pageSurfaces(const QPalette& palette, const QColor& stepColour) {
+    const QColor window = palette.color(QPalette::Window);
+    return {window, QVColors::over(QVColors::withAlpha(stepColour, kThickestOrb), window)};
+}
+
+void followPalette(QWidget* widget, std::function<void()> apply) {
+    new PaletteFollower(widget, std::move(apply));
+}
+
+void tint(TextLabel* label, QVColors::Hue hue) {
+    followPalette(label, [label, hue] {
+        const QColor shade = QVColors::hue(hue, inheritedPalette(label));
+        if (label->textColour() != shade) {
+            label->setColour(shade);
+        }
+    });
+}
+
+void tint(SymbolView* symbol, QVColors::Hue hue) {
+    followPalette(symbol, [symbol, hue] { symbol->setColour(QVColors::hue(hue, inheritedPalette(symbol))); });
 }
 
 }  // namespace OnboardingColors

@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
 
@@ -125,11 +126,41 @@ void OnboardingModel::goBack() {
 }
 
 void OnboardingModel::autoAdvance(int from, double seconds) {
-    m_services.clock.schedule(Clock::seconds(seconds), this, [this, from] {
-        if (m_currentStep == from) {
-            setStep(from + 1, true);
-        }
-    });
+    m_services.clock.schedule(Clock::seconds(seconds), this, [this, from] { advanceOnceRested(from); });
+}
+
+void OnboardingModel::advanceOnceRested(int from) {
+    if (m_currentStep != from) {
+        return;
+    }
+    if (const double left = pointerRestLeft(); left > 0) {
+        m_services.clock.schedule(Clock::seconds(left), this, [this, from] { advanceOnceRested(from); });
+        return;
+    }
+    setStep(from + 1, true);
+}
+
+void OnboardingModel::pointerPressed() {
+    m_pointerDown = true;
+    m_pointerMovedAt = m_services.clock.monotonicNow();
+}
+
+void OnboardingModel::pointerReleased() {
+    if (m_pointerDown) {
+        m_pointerDown = false;
+        m_pointerMovedAt = m_services.clock.monotonicNow();
+    }
+}
+
+double OnboardingModel::pointerRestLeft() const {
+    if (m_pointerDown) {
+        return kPointerRestSeconds;  // looked at again then
+    }
+    if (!m_pointerMovedAt) {
+        return 0;
+    }
+    const double since = std::chrono::duration<double>(m_services.clock.monotonicNow() - *m_pointerMovedAt).count();
+    return std::max(0.0, kPointerRestSeconds - since);
 }
 
 void OnboardingModel::finish() {

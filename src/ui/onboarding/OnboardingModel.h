@@ -51,6 +51,9 @@ public:
     static constexpr double kEditorFocusSeconds = 0.4;
     // A retry that fails at once (no network) still shows that it tried, for at least this long.
     static constexpr double kMinimumTrySeconds = 1.0;
+    // A page moves on by itself only once the pointer has rested this long: a click on its way is meant for
+    // the page it began on, not for the one that would take its place.
+    static constexpr double kPointerRestSeconds = 0.8;
 
     static inline const std::array<QString, 4> educationTips = {
         QStringLiteral("Hold your recording key to record. Let go when you’re finished talking."),
@@ -94,8 +97,12 @@ public:
     void goForward();
     // Back, from step 1 on.
     void goBack();
-    // Moves on from `from` after `seconds`, unless the wizard has left `from` by then.
+    // Moves on from `from` after `seconds`, unless the wizard has left `from` by then; later while the
+    // pointer is pressed, until it has rested for kPointerRestSeconds.
     void autoAdvance(int from, double seconds);
+    // The wizard's pointer: pressed on the wizard, and released.
+    void pointerPressed();
+    void pointerReleased();
     // Get Started and the try-it-out page's skip.
     void finish();
     bool isFinished() const;
@@ -191,6 +198,9 @@ Q_SIGNALS:
 
 private:
     void setStep(int step, bool forward);
+    void advanceOnceRested(int from);
+    // How long the pointer must still rest before a page may move on by itself; 0 when it has.
+    double pointerRestLeft() const;
     void enterStep(int step);
     void leaveStep(int step);
     void checkMicrophone();
@@ -217,6 +227,8 @@ private:
     int m_currentStep = welcome;
     bool m_navigateForward = true;
     bool m_started = false;
+    bool m_pointerDown = false;
+    std::optional<Clock::Instant> m_pointerMovedAt;
 
     OnboardingProbes::Microphone m_mic = OnboardingProbes::Microphone::noSoundServer;
     bool m_micChecked = false;

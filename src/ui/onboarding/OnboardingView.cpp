@@ -24,16 +24,20 @@
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WelcomeStep.h"
 #include "ui/onboarding/WizardNavigationBar.h"
+#include "ui/settings/PlainTextButton.h"
 #include "updates/VersionBadge.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 QUELVOX_LOGGING_CATEGORY(lcOnboardingView, "OnboardingView")
@@ -41,6 +45,7 @@ QUELVOX_LOGGING_CATEGORY(lcOnboardingView, "OnboardingView")
 namespace {
 
 constexpr int kDotsTop = 32;
+constexpr int kDotsToPage = 28;
 constexpr int kBarSide = 48;
 constexpr int kBarBottom = 36;
 constexpr int kCornerMargin = 16;
@@ -121,6 +126,8 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     column->setSpacing(0);
     m_dots = new ProgressDots(OnboardingModel::kTotalSteps, clock, m_animates, m_frame);
     column->addWidget(m_dots, 0, Qt::AlignHCenter);
+    // However much a page holds, its icon keeps clear of the dots.
+    column->addSpacing(kDotsToPage);
     column->addStretch(1);
     m_content = new QWidget(m_frame);
     auto* content = new QVBoxLayout(m_content);
@@ -148,7 +155,13 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     m_toColour = OnboardingColors::text(m_model->stepHue(), palette());
     m_fromColour = m_toColour;
     showStep(m_model->currentStep(), true);
-    refresh();
+    // The dots and the orbs take the step's shade of the appearance shown, also after a switch.
+    OnboardingColors::followPalette(this, [this] {
+        m_toColour = OnboardingColors::text(m_model->stepHue(), palette());
+        m_fromColour = m_toColour;
+        m_recolour->set(1.0);
+        refresh();
+    });
 }
 
 OnboardingView::~OnboardingView() {
@@ -167,10 +180,12 @@ void OnboardingView::showEvent(QShowEvent* event) {
         triggerStepAnimation();
     }
     startAmbientMotion(m_animates);
+    watchPointer(true);
 }
 
 void OnboardingView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    watchPointer(false);
     // Nothing moves behind a hidden wizard; the page's entrance finishes at once.
     startAmbientMotion(false);
     if (m_iconCall.isPending()) {
@@ -320,6 +335,12 @@ void OnboardingView::showStep(int step, bool forward) {
     }
     m_page->show();
     recolour();
+    if (m_appeared) {
+        m_pageChangedAt = m_model->services().clock.monotonicNow();
+        if (m_pointerDown) {
+            holdOffPress();  // its release belongs to the page that has gone
+        }
+    }
     qCDebug(lcOnboardingView) << "showing step" << step;
 }
 
@@ -397,11 +418,91 @@ QSize OnboardingView::frameSize() {
     return {TextStyles::scaled(kWidth), TextStyles::scaled(kHeight)};
 }
 
+void OnboardingView::watchPointer(bool on) {
+    if (on == m_watchingPointer) {
+        return;
+    }
+    m_watchingPointer = on;
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        m_pointerDown = false;
+        m_heldOff = false;
+        m_model->pointerReleased();
+    }
+}
+
+double OnboardingView::clickGuardLeft() const {
+    if (!m_pageChangedAt) {
+        return 0;
+    }
+    const Clock::Duration since = m_model->services().clock.monotonicNow() - *m_pageChangedAt;
+    const double left = kClickGuardSeconds - std::chrono::duration<double>(since).count();
+    return std::max(0.0, left);
+}
+
+void OnboardingView::holdOffPress() {
+    m_heldOff = true;
+    // A button already down under the press comes back up: its release must not click it.
+    if (auto* button = qobject_cast<QAbstractButton*>(m_pressedWidget.data())) {
+        button->setDown(false);
+    }
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || (widget != this && !isAncestorOf(widget))) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (!m_pointerDown) {
+            // A press travels up from the widget under it to its parents: the first is the one it is on.
+            m_pointerDown = true;
+            m_pressedWidget = widget;
+            m_model->pointerPressed();
+            if (clickGuardLeft() > 0) {
+                holdOffPress();
+            }
+        }
+        return m_heldOff;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        const bool heldOff = m_heldOff;
+        if (mouse->buttons() == Qt::NoButton) {
+            m_pointerDown = false;
+            m_heldOff = false;
+            m_pressedWidget = nullptr;
+            m_model->pointerReleased();
+        }
+        return heldOff;
+    }
+    // A move with the button held would press a held-off button again.
+    return m_heldOff && mouse->buttons() != Qt::NoButton;
+}
+
 void OnboardingView::placeBadge() {
     const QPoint frame = m_frame->geometry().topLeft();
     const int barBottom = m_navigation->mapTo(this, QPoint(0, m_navigation->height())).y();
     const int cornerTop = frame.y() + m_frame->height() - kCornerMargin - m_badge->height();
-    m_badge->move(frame.x() + kCornerMargin, std::max(cornerTop, barBottom + kBadgeGap));
+    const int below = std::max(cornerTop, barBottom + kBadgeGap);
+    if (below + m_badge->height() <= height() - kCornerMargin) {
+        m_badge->move(frame.x() + kCornerMargin, below);
+    } else {
+        // No room under the bar (a large desktop font fills the window with the frame): in the bar's row,
+        // after Back.
+        const QWidget* back = m_navigation->backButton();
+        const int barTop = m_navigation->mapTo(this, QPoint()).y();
+        const int left = back->isVisibleTo(m_navigation) ? back->mapTo(this, QPoint(back->width(), 0)).x() + kBarSide
+                                                         : m_navigation->mapTo(this, QPoint()).x();
+        m_badge->move(left, barTop + (m_navigation->height() - m_badge->height()) / 2);
+    }
     m_badge->raise();
     m_versionBadge->move(m_frame->width() - kCornerMargin - m_versionBadge->width(), kVersionBadgeTop);
     m_versionBadge->raise();

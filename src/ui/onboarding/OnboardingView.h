@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AnimatedValue;
 class BackgroundDownloadBadge;
 class OnboardingModel;
@@ -18,7 +20,7 @@ class ProgressDots;
 class VersionBadge;
 class WizardNavigationBar;
 
-// The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 540 frame (at
+// The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 576 frame (at
 // the design's text size) in the middle of the window with the step dots at the top, one step's page in
 // the middle, Back and Continue at the bottom, and the default model's progress in the lower left corner
 // while it downloads on another step. Each wizard starts at step 0; each page reloads what its owner stores.
@@ -37,7 +39,9 @@ public:
     static inline const QString completedKey = QStringLiteral("hasCompletedOnboarding");
     // The frame at the design's text size; it grows with the application font, as the text in it does.
     static constexpr int kWidth = 640;
-    static constexpr int kHeight = 540;
+    // Taller than the design's 540: this desktop's fonts set every line taller, and a page must keep clear
+    // of the dots above it and the bar below it with its own spacing whole.
+    static constexpr int kHeight = 576;
     static QSize frameSize();
     // The staged entrance: when each part starts moving, from the page's arrival.
     static constexpr double kIconDelaySeconds = 0.05;
@@ -48,6 +52,9 @@ public:
     static constexpr double kGlowSeconds = 2.0;
     static constexpr double kDriftSeconds = 8.0;
     static constexpr double kRecolourSeconds = 0.8;
+    // A click that comes this soon after a page change was aimed at the page before (a double click on
+    // Continue, a click already on its way as the page moved on by itself): it reaches nothing.
+    static constexpr double kClickGuardSeconds = 0.5;
 
     // How far each part of the page has arrived: 1 at rest.
     struct Entrance {
@@ -88,12 +95,17 @@ public:
     // is kept, drawn going out, until then.
     double slideProgress() const;
     StepPage* leavingPage() const { return m_leaving; }
+    // How much longer clicks are held off after the last page change: 0 once the page takes them.
+    double clickGuardLeft() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Watches the pointer while the wizard is shown: its presses hold off automatic page changes, and a
+    // press on its way across a page change never clicks on the new page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showStep(int step, bool forward);
@@ -109,6 +121,10 @@ private:
     void recolour();
     QColor orbColour() const;
     bool animates() const;
+    void watchPointer(bool on);
+    // A press that began on the page before a change, or just after it: kept from every widget until the
+    // button comes up.
+    void holdOffPress();
 
     OnboardingModel* m_model;
     QWidget* m_frame;
@@ -137,4 +153,9 @@ private:
     double m_paintedPhase = -1;
     bool m_animates = false;
     bool m_appeared = false;
+    bool m_watchingPointer = false;
+    std::optional<Clock::Instant> m_pageChangedAt;
+    bool m_pointerDown = false;
+    bool m_heldOff = false;
+    QPointer<QWidget> m_pressedWidget;
 };

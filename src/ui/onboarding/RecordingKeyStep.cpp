@@ -9,6 +9,7 @@
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/KeyBindingLines.h"
 #include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -16,12 +17,17 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSpacing = 20;
 constexpr int kActionSpacing = 16;
 constexpr int kPickerWidth = 200;
+constexpr int kFormRowSpacing = 10;
+constexpr int kFormColumnSpacing = 8;
 const QString kCustomShortcut = QStringLiteral("toggleMiniRecorder");
 // The recorder comes and goes from nearly its own size, as quickly as the keycap changes.
 constexpr double kRecorderScale = 0.95;
@@ -36,10 +42,8 @@ const QList<HotkeyOption>& RecordingKeyStep::offeredKeys() {
 
 RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("recordingKeyStep"));
-    addHeader(QStringLiteral("keyboard"), QVColors::accentForeground(palette()), QStringLiteral("Your Recording Key"));
-    addBody(
-        QStringLiteral("Like a walkie-talkie: hold this key and talk.<br>Let go when you’re finished, and what "
-                       "you said gets typed out for you."));
+    addHeader(QStringLiteral("keyboard"), OnboardingModel::StepHue::accent, QStringLiteral("Your Recording Key"));
+    addBody(holdBody);
 
     m_action = new QWidget(this);
     auto* action = new QVBoxLayout(m_action);
@@ -48,17 +52,30 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_keycap = new Keycap(model.services().clock, model.animates(), m_action);
     action->addWidget(m_keycap, 0, Qt::AlignHCenter);
 
+    // The menu and the custom shortcut's recorder are one small form: their labels share a column, right
+    // aligned, and the two fields start and end at the same place.
+    auto* form = m_form = new QWidget(m_action);
+    auto* formRows = new QVBoxLayout(form);
+    formRows->setContentsMargins(0, 0, 0, 0);
+    formRows->setSpacing(kFormRowSpacing);
+    auto* pickerLabel = new TextLabel(QStringLiteral("Recording Key"), TextStyle::body, QVColors::Tone::primary, form);
+    auto* recorderLabel =
+        new TextLabel(QStringLiteral("Press your shortcut:"), TextStyle::body, QVColors::Tone::primary);
+    const int labelWidth = std::max(pickerLabel->sizeHint().width(), recorderLabel->sizeHint().width());
+    const int fieldWidth = TextStyles::scaled(kPickerWidth);
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addStretch(1);
-    pickerRow->addWidget(new TextLabel(QStringLiteral("Recording Key"), TextStyle::body, QVColors::Tone::primary));
-    m_picker = new QComboBox(m_action);
+    pickerRow->setSpacing(kFormColumnSpacing);
+    pickerLabel->setFixedWidth(labelWidth);
+    pickerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pickerRow->addWidget(pickerLabel);
+    m_picker = new QComboBox(form);
     m_picker->setObjectName(QStringLiteral("recordingKeyPicker"));
     m_picker->setAccessibleName(QStringLiteral("Recording Key"));
-    m_picker->setFixedWidth(TextStyles::scaled(kPickerWidth));
+    m_picker->setFixedWidth(fieldWidth);
     applyPickerColours();
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
-    action->addLayout(pickerRow);
+    formRows->addLayout(pickerRow);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         HotkeyManager* hotkeys = this->model().services().hotkeys;
         const auto option = HotkeyOptions::fromRawValue(m_picker->itemData(index).toString());
@@ -69,27 +86,44 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     });
 
     if (HotkeyManager* hotkeys = model.services().hotkeys) {
-        m_recorder = new ShortcutRecorder(hotkeys->shortcuts(), kCustomShortcut, QStringLiteral("Press your shortcut:"),
-                                          m_action);
+        m_recorderRow = new QWidget(form);
+        auto* recorderRow = new QHBoxLayout(m_recorderRow);
+        recorderRow->setContentsMargins(0, 0, 0, 0);
+        recorderRow->setSpacing(kFormColumnSpacing);
+        recorderLabel->setParent(m_recorderRow);
+        recorderLabel->setFixedWidth(labelWidth);
+        recorderLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        recorderRow->addWidget(recorderLabel);
+        m_recorder = new ShortcutRecorder(hotkeys->shortcuts(), kCustomShortcut, QString(), m_recorderRow);
         m_recorder->setObjectName(QStringLiteral("customShortcut"));
-        action->addWidget(m_recorder, 0, Qt::AlignHCenter);
+        m_recorder->field()->setAccessibleName(recorderLabel->text());
+        // The field and its clear button together as wide as the menu above.
+        const int clear = m_recorder->clearButton()->sizeHint().width() + m_recorder->layout()->spacing();
+        m_recorder->field()->setFixedWidth(std::max(fieldWidth / 2, fieldWidth - clear));
+        recorderRow->addWidget(m_recorder);
+        recorderRow->addStretch(1);
+        formRows->addWidget(m_recorderRow);
         const AnimatedValue::Timing swap{Keycap::kCrossFadeSeconds, MotionCurves::easeInOut()};
-        m_recorderTransition = new ScaleFadeTransition(m_recorder, model.services().clock, model.animates(),
+        m_recorderTransition = new ScaleFadeTransition(m_recorderRow, model.services().clock, model.animates(),
                                                        ScaleFadeTransition::Look{.fromScale = kRecorderScale,
                                                                                  .anchor = Qt::AlignCenter,
                                                                                  .in = swap,
                                                                                  .inSpring = std::nullopt,
                                                                                  .out = swap});
     } else {
+        delete recorderLabel;
         m_picker->setEnabled(false);
     }
+    action->addWidget(form, 0, Qt::AlignHCenter);
     HotkeyManager* hotkeys = model.services().hotkeys;
     m_routePanel =
         new KeyRoutePanel(DesktopRoutes::shared(), hotkeys != nullptr ? &hotkeys->input() : nullptr, m_action);
+    // What the desktop binds shows on the keycap and in the explanation as well as in the panel.
+    connect(&DesktopRoutes::shared(), &DesktopRoutes::keyRouteChanged, this, [this] { refresh(); });
     action->addWidget(m_routePanel);
-    action->addWidget(new TextLabel(QStringLiteral("You can change this anytime in Settings."), TextStyle::caption,
-                                    QVColors::Tone::tertiary),
-                      0, Qt::AlignHCenter);
+    m_changeLater = new TextLabel(QStringLiteral("You can change this anytime in Settings."), TextStyle::caption,
+                                  QVColors::Tone::tertiary, m_action);
+    action->addWidget(m_changeLater, 0, Qt::AlignHCenter);
     column()->addWidget(m_action);
     addActionWidget(m_action);
     refresh();
@@ -139,9 +173,22 @@ void RecordingKeyStep::refresh() {
     // and any row chosen replaces it.
     m_picker->setPlaceholderText(offeredKeys().contains(current) ? QString() : HotkeyOptions::displayName(current));
     m_keycap->setOption(current);
-    m_routePanel->refresh(current, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    m_routePanel->refresh(current, desktop);
+    // The keycap shows the key to press: the one the desktop bound where it could not take the choice. That
+    // key is changed in the desktop's settings, as the panel says, not in Quelvox's.
+    const QString boundInstead = m_routePanel->boundInstead();
+    m_keycap->setBoundText(boundInstead);
+    // Where the desktop's own settings choose the key, a choice here would do nothing: the menu goes, and
+    // so does the pointer to Quelvox's settings.
+    const bool desktopChooses = m_routePanel->desktopChoosesKey();
+    m_form->setVisible(!desktopChooses);
+    m_changeLater->setVisible(boundInstead.isEmpty() && !desktopChooses);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
+    // A desktop that runs its shortcut on the press alone gets the toggle command: nothing is held.
+    const bool toggles = m_routePanel->showsCommands() && KeyBindingLines::toggles(desktop, current);
+    body()->setText(toggles ? toggleBody : holdBody);
     if (m_recorderTransition != nullptr) {
         m_recorderTransition->setShown(current == HotkeyOption::custom);
     }

@@ -20,6 +20,14 @@ class RecordingKeyStep : public StepPage {
     Q_OBJECT
 
 public:
+    static inline const QString holdBody = QStringLiteral(
+        "Like a walkie-talkie: hold this key and talk.<br>Let go when you’re finished, and what you "
+        "said gets typed out for you.");
+    // Where the desktop runs Quelvox's toggle command on the key's press, nothing is held.
+    static inline const QString toggleBody = QStringLiteral(
+        "Press your key once and talk.<br>Press it again when you’re finished, and what you said "
+        "gets typed out for you.");
+
     // The keys offered, in this order.
     static const QList<HotkeyOption>& offeredKeys();
 
@@ -27,8 +35,9 @@ public:
 
     Keycap* keycap() const { return m_keycap; }
     QComboBox* picker() const { return m_picker; }
-    // Present only while the key is custom.
+    // Present only while the key is custom, with its label in the row that comes and goes.
     ShortcutRecorder* recorder() const { return m_recorder; }
+    QWidget* recorderRow() const { return m_recorderRow; }
     // Null where no hotkey manager runs.
     ScaleFadeTransition* recorderTransition() const { return m_recorderTransition; }
     KeyRoutePanel* routePanel() const { return m_routePanel; }
@@ -46,9 +55,12 @@ private:
     void applyPickerColours();
 
     Keycap* m_keycap;
+    QWidget* m_form;
     QComboBox* m_picker;
     QWidget* m_action;
+    QWidget* m_recorderRow = nullptr;
     ShortcutRecorder* m_recorder = nullptr;
     ScaleFadeTransition* m_recorderTransition = nullptr;
     KeyRoutePanel* m_routePanel;
+    TextLabel* m_changeLater;
 };

@@ -12,7 +12,7 @@ class StepIcon : public QWidget {
 
 public:
     // Smaller than the design's 120 / 110 / 52: this desktop's fonts set the pages taller, and every page
-    // must fit the wizard's 540-pixel frame.
+    // must fit the wizard's frame.
     static constexpr int kSide = 88;
     static constexpr int kHalo = 80;
     static constexpr int kSymbol = 40;
@@ -20,6 +20,7 @@ public:
     StepIcon(const QString& symbol, const QColor& colour, bool glow, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    QColor colour() const { return m_colour; }
     void setSymbol(const QString& symbol, const QColor& colour);
     // 0…1 each; the glow's breath is `pulse` (0: 0.95, 1: 1.1 of its size).
     void setEntrance(double scale, double opacity);

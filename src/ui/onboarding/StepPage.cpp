@@ -2,6 +2,7 @@
 
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/SuccessBadge.h"
@@ -45,8 +46,11 @@ StepPage::StepPage(OnboardingModel& model, int spacing, QWidget* parent)
     connect(&model, &OnboardingModel::changed, this, [this] { refresh(); });
 }
 
-void StepPage::addHeader(const QString& symbol, const QColor& colour, const QString& headline) {
-    m_icon = new StepIcon(symbol, colour, m_model.animates(), this);
+void StepPage::addHeader(const QString& symbol, OnboardingModel::StepHue hue, const QString& headline) {
+    m_iconHue = hue;
+    m_icon = new StepIcon(symbol, OnboardingColors::text(hue, palette()), m_model.animates(), this);
+    OnboardingColors::followPalette(
+        m_icon, [this] { m_icon->setSymbol(m_icon->symbol(), OnboardingColors::text(m_iconHue, palette())); });
     m_column->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_headline = new GradientHeadline(headline, this);
     m_column->addWidget(m_headline);
@@ -104,6 +108,11 @@ void StepPage::setEntrance(double iconScale, double iconOpacity, double headline
     for (QWidget* widget : m_actionWidgets) {
         setWidgetOpacity(widget, action);
     }
+}
+
+void StepPage::setIconSymbol(const QString& symbol, OnboardingModel::StepHue hue) {
+    m_iconHue = hue;
+    m_icon->setSymbol(symbol, OnboardingColors::text(hue, palette()));
 }
 
 void StepPage::setPulse(double pulse) {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/onboarding/OnboardingModel.h"
+
 #include <QString>
 #include <QWidget>
 
 class GradientHeadline;
-class OnboardingModel;
 class QVBoxLayout;
 class StepIcon;
 class SuccessBadge;
@@ -37,8 +38,9 @@ protected:
     OnboardingModel& model() const { return m_model; }
     QVBoxLayout* column() const { return m_column; }
 
-    // The icon and the headline, in the colour of the current step.
-    void addHeader(const QString& symbol, const QColor& colour, const QString& headline);
+    // The icon and the headline; the icon in `hue`'s shade of the appearance shown.
+    void addHeader(const QString& symbol, OnboardingModel::StepHue hue, const QString& headline);
+    void setIconSymbol(const QString& symbol, OnboardingModel::StepHue hue);
     // The explanation: centred lines in the secondary tone. Markup (<b>) only in the texts given here.
     TextLabel* addBody(const QString& richText, int pixels = 13);
     // In from either side of the page (48 unless a page says otherwise).
@@ -58,6 +60,7 @@ private:
     OnboardingModel& m_model;
     QVBoxLayout* m_column;
     StepIcon* m_icon = nullptr;
+    OnboardingModel::StepHue m_iconHue = OnboardingModel::StepHue::accent;
     GradientHeadline* m_headline = nullptr;
     TextLabel* m_body = nullptr;
     QList<QWidget*> m_headlineWidgets;

@@ -6,6 +6,7 @@
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 #include "ui/onboarding/Motion.h"
+#include "ui/onboarding/OnboardingColors.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -81,8 +82,9 @@ double SuccessBadge::opacity() const {
 
 QSize SuccessBadge::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {kPadX * 2 + kSymbol + kSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
-            kPadY * 2 + std::max(kSymbol, metrics.height()) + 2 * kBounceRoom};
+    const int symbol = TextStyles::scaled(kSymbol);
+    return {kPadX * 2 + symbol + kSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
+            kPadY * 2 + std::max(symbol, metrics.height()) + 2 * kBounceRoom};
 }
 
 void SuccessBadge::paintEvent(QPaintEvent*) {
@@ -101,15 +103,24 @@ void SuccessBadge::paintEvent(QPaintEvent*) {
     painter.translate(-middle);
     const QRect plate = rect().adjusted(kBounceRoom, kBounceRoom, -kBounceRoom, -kBounceRoom);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
+    const QColor fill = QVColors::withAlpha(green, kFillOpacity);
+    // The pale green plate, over the window or the step's orbs, dims the green words on it: they deepen as
+    // far as it takes to read.
+    QList<QColor> plates;
+    for (const QColor& surface : OnboardingColors::pageSurfaces(palette(), green)) {
+        plates << QVColors::over(fill, surface);
+    }
+    const QColor ink = OnboardingColors::readableOn(green, plates, palette());
     const QRectF capsule = QRectF(plate).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(QVColors::withAlpha(green, kFillOpacity));
+    painter.setBrush(fill);
     painter.setPen(QPen(QVColors::withAlpha(green, kEdgeOpacity), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const QRectF symbol(plate.left() + kPadX, plate.top() + (plate.height() - kSymbol) / 2.0, kSymbol, kSymbol);
-    const double swell = kSymbol * std::min(symbolScale(), 1.0 + 2.0 * kSymbolRoom / kSymbol);
+    const double side = TextStyles::scaled(kSymbol);
+    const QRectF symbol(plate.left() + kPadX, plate.top() + (plate.height() - side) / 2.0, side, side);
+    const double swell = side * std::min(symbolScale(), 1.0 + 2.0 * kSymbolRoom / side);
     Symbol::paint(painter, QStringLiteral("checkmark.circle.fill"),
-                  QRectF(symbol.center().x() - swell / 2, symbol.center().y() - swell / 2, swell, swell), green);
-    painter.setPen(green);
+                  QRectF(symbol.center().x() - swell / 2, symbol.center().y() - swell / 2, swell, swell), ink);
+    painter.setPen(ink);
     painter.drawText(QRectF(symbol.right() + kSpacing, plate.top(), plate.width(), plate.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

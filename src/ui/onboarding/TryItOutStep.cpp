@@ -8,6 +8,7 @@
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/ModelChoices.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/settings/PlainTextButton.h"
@@ -23,7 +24,7 @@ constexpr int kRowSpacing = 6;
 constexpr int kKeyPixels = 13;
 constexpr int kEditorPixels = 15;
 // Four lines of the editor's 15-pixel type. The design's 120 does not fit: the wizard's frame is a fixed
-// 540 high, and with this desktop's fonts the step already fills it at 96 (the skip line sits right
+// 576 high, and with this desktop's fonts the step already fills it at 96 (the skip line sits right
 // above Back and Get Started); a longer first dictation scrolls in the editor.
 constexpr int kEditorHeight = 96;
 constexpr int kCardWidth = 480;
@@ -51,7 +52,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     setObjectName(QStringLiteral("tryItOutStep"));
     // The instruction is one line around the key's name: it needs more of the frame's width.
     setSideMargin(kSideMargin);
-    addHeader(QStringLiteral("waveform.badge.checkmark"), QVColors::accentForeground(palette()),
+    addHeader(QStringLiteral("waveform.badge.checkmark"), OnboardingModel::StepHue::accent,
               QStringLiteral("Let's Test Your Setup!"));
 
     auto* instruction = new QWidget(this);
@@ -65,9 +66,11 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_key->setObjectName(QStringLiteral("tryItOutKey"));
     m_key->setSystemFont(kKeyPixels, QFont::DemiBold);
     m_key->setContentsMargins(10, 5, 10, 5);
-    m_key->setStyleSheet(QStringLiteral("#tryItOutKey { background: palette(base); border: 1px solid %1; "
-                                        "border-radius: 7px; }")
-                             .arg(QVColors::controlEdge(palette()).name()));
+    OnboardingColors::followPalette(m_key, [this] {
+        m_key->setStyleSheet(QStringLiteral("#tryItOutKey { background: palette(base); border: 1px solid %1; "
+                                            "border-radius: 7px; }")
+                                 .arg(QVColors::controlEdge(palette()).name()));
+    });
     row->addWidget(m_key);
     row->addWidget(new TextLabel(QStringLiteral("and speak. Let go when you’re finished talking."), TextStyle::callout,
                                  QVColors::Tone::secondary));
@@ -127,8 +130,9 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(kRowSpacing);
     titleRow->addStretch(1);
-    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kNoticeTitlePixels, m_missing);
-    warning->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
+                                   TextStyles::scaled(kNoticeTitlePixels), m_missing);
+    OnboardingColors::tint(warning, QVColors::Hue::orange);
     titleRow->addWidget(warning);
     auto* title =
         new TextLabel(QStringLiteral("No speech model yet"), TextStyle::body, QVColors::Tone::primary, m_missing);
@@ -146,8 +150,8 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
 
     m_badge = addSuccessBadge(QStringLiteral("It works!"));
     m_skip = new PlainTextButton(
-        QStringLiteral("Skip — I'll test later"), TextStyle::caption,
-        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::tertiary, palette); }, QString(), this);
+        QStringLiteral("Skip — I'll test later"), TextStyle::callout,
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(), this);
     m_skip->setObjectName(QStringLiteral("skipTest"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] { this->model().finish(); });
     column()->addWidget(m_skip, 0, Qt::AlignHCenter);

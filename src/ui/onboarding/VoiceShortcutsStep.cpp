@@ -4,6 +4,7 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 
@@ -11,12 +12,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kSpacing = 16;
 constexpr int kRowSpacing = 12;
 constexpr int kBodyPixels = 11;
 constexpr int kTriggerPixels = 11;
-constexpr int kTriggerSmallPixels = 9;
 constexpr int kTriggerWidth = 150;
 constexpr int kArrowPixels = 10;
 constexpr int kFieldPixels = 13;
@@ -24,8 +26,7 @@ constexpr int kFieldPixels = 13;
 
 VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
     setObjectName(QStringLiteral("voiceShortcutsStep"));
-    addHeader(QStringLiteral("text.badge.plus"), QVColors::hue(QVColors::Hue::green, palette()),
-              QStringLiteral("Voice Shortcuts"));
+    addHeader(QStringLiteral("text.badge.plus"), OnboardingModel::StepHue::green, QStringLiteral("Voice Shortcuts"));
     // Voice shortcuts live on the Dictionary page: the pointer names it.
     addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like \u2014 you "
                            "can always add more on the Dictionary page."),
@@ -35,6 +36,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     auto* rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(kRowSpacing);
+    QList<TextLabel*> labels;
     for (int i = 0; i < static_cast<int>(OnboardingModel::shortcutTriggers.size()); ++i) {
         const QString& trigger = OnboardingModel::shortcutTriggers.at(static_cast<size_t>(i));
         auto* row = new QHBoxLayout;
@@ -42,15 +44,11 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         auto* label =
             new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
-        label->setColour(QVColors::hue(QVColors::Hue::green, palette()));
-        label->setFixedWidth(TextStyles::scaled(kTriggerWidth));
-        // A trigger too long for its column is set smaller (down to 80 %) rather than cut.
-        if (label->fontMetrics().horizontalAdvance(label->text()) > kTriggerWidth) {
-            label->setSystemFont(kTriggerSmallPixels, QFont::Medium, FontDesign::monospaced);
-        }
-        label->setElideMode(Qt::ElideRight);
+        OnboardingColors::tint(label, QVColors::Hue::green);
+        labels.append(label);
         row->addWidget(label);
-        auto* arrow = new SymbolView(QStringLiteral("arrow.right"), kArrowPixels, rows);
+        // The arrow grows with the words beside it.
+        auto* arrow = new SymbolView(QStringLiteral("arrow.right"), TextStyles::scaled(kArrowPixels), rows);
         arrow->setTone(QVColors::Tone::secondary);
         row->addWidget(arrow);
         auto* field = new QLineEdit(rows);
@@ -64,6 +62,15 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         m_fields.at(static_cast<size_t>(i)) = field;
         rowsColumn->addLayout(row);
     }
+    // The three triggers share one size and one column, as wide as the longest needs: none is set smaller
+    // than the others or cut.
+    int triggerWidth = TextStyles::scaled(kTriggerWidth);
+    for (const TextLabel* label : labels) {
+        triggerWidth = std::max(triggerWidth, label->sizeHint().width());
+    }
+    for (TextLabel* label : labels) {
+        label->setFixedWidth(triggerWidth);
+    }
     column()->addWidget(rows);
     addActionWidget(rows);
 
@@ -76,7 +83,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     column()->addWidget(caption);
     m_badge = addSuccessBadge(QStringLiteral("Shortcuts saved!"));
     m_error = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this);
-    m_error->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+    OnboardingColors::tint(m_error, QVColors::Hue::red);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     column()->addWidget(m_error);

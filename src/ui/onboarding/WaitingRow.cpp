@@ -2,6 +2,7 @@
 
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
 #include <QHBoxLayout>
 
@@ -10,13 +11,14 @@ constexpr int kIndicator = 12;
 constexpr int kSpacing = 6;
 }  // namespace
 
-WaitingRow::WaitingRow(QWidget* parent) : QWidget(parent) {
+WaitingRow::WaitingRow(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
     row->addStretch(1);
-    row->addWidget(new ActivityIndicator(kIndicator, this));
-    row->addWidget(
-        new TextLabel(QStringLiteral("Waiting for permission..."), TextStyle::caption, QVColors::Tone::tertiary, this));
+    // The indicator turns beside the words, as large as they are.
+    row->addWidget(new ActivityIndicator(TextStyles::scaled(kIndicator), this));
+    m_label = new TextLabel(text, TextStyle::caption, QVColors::Tone::tertiary, this);
+    row->addWidget(m_label);
     row->addStretch(1);
 }

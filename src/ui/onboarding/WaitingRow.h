@@ -1,11 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
-// "Waiting for permission..." beside a small turning indicator, while a step waits for the desktop.
+class TextLabel;
+
+// A small turning indicator beside what a step waits for ("Waiting for permission..."), while it waits
+// for the desktop.
 class WaitingRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WaitingRow(QWidget* parent = nullptr);
+    static inline const QString permissionText = QStringLiteral("Waiting for permission...");
+
+    explicit WaitingRow(const QString& text = permissionText, QWidget* parent = nullptr);
+
+    TextLabel* label() const { return m_label; }
+
+private:
+    TextLabel* m_label;
 };

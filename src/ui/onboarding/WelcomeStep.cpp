@@ -45,11 +45,11 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
     row->setSpacing(kPillSpacing);
     row->addStretch(1);
     row->addWidget(new FeaturePill(QStringLiteral("lock.shield.fill"), QStringLiteral("Private"),
-                                   QVColors::hue(QVColors::Hue::blue, palette()), pills));
+                                   OnboardingModel::StepHue::blue, pills));
     row->addWidget(new FeaturePill(QStringLiteral("bolt.fill"), QStringLiteral("Instant"),
-                                   QVColors::accentForeground(palette()), pills));
+                                   OnboardingModel::StepHue::accent, pills));
     row->addWidget(new FeaturePill(QStringLiteral("wifi.slash"), QStringLiteral("Offline"),
-                                   QVColors::hue(QVColors::Hue::green, palette()), pills));
+                                   OnboardingModel::StepHue::green, pills));
     row->addStretch(1);
     column()->addWidget(pills);
     addActionWidget(pills);

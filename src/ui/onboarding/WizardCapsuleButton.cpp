@@ -42,7 +42,8 @@ QSize WizardCapsuleButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int padX = m_gradient ? kGradientPadX : kPadX;
     // Room below for the soft shadow.
-    return {padX * 2 + metrics.horizontalAdvance(text()) + kSpacing + kSymbol, kPadY * 2 + metrics.height() + 4};
+    return {padX * 2 + metrics.horizontalAdvance(text()) + kSpacing + TextStyles::scaled(kSymbol),
+            kPadY * 2 + metrics.height() + 4};
 }
 
 void WizardCapsuleButton::paintEvent(QPaintEvent*) {
@@ -75,11 +76,12 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     }
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
-    const double left = (width() - (textWidth + kSpacing + kSymbol)) / 2.0;
+    // The chevron grows with the word beside it.
+    const int symbol = TextStyles::scaled(kSymbol);
+    const double left = (width() - (textWidth + kSpacing + symbol)) / 2.0;
     painter.setPen(Qt::white);
     painter.drawText(QRectF(left, capsule.top(), textWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
     Symbol::paint(painter, m_symbol,
-                  QRectF(left + textWidth + kSpacing, capsule.center().y() - kSymbol / 2.0, kSymbol, kSymbol),
-                  Qt::white);
+                  QRectF(left + textWidth + kSpacing, capsule.center().y() - symbol / 2.0, symbol, symbol), Qt::white);
 }

@@ -42,6 +42,8 @@ WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* confirm = new QShortcut(QKeySequence(key), parent != nullptr ? parent : this);
         confirm->setContext(Qt::WindowShortcut);
+        // Return held down goes on once, not a page for every repeat of the key.
+        confirm->setAutoRepeat(false);
         connect(confirm, &QShortcut::activated, this, [this] {
             if (m_continue->isVisible() && m_continue->isEnabled()) {
                 m_continue->click();
@@ -49,7 +51,8 @@ WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent
         });
     }
     connect(&model, &OnboardingModel::changed, this, &WizardNavigationBar::refresh);
-    refresh();
+    // Continue's fill comes from the accent of the appearance shown.
+    OnboardingColors::followPalette(this, [this] { refresh(); });
 }
 
 bool WizardNavigationBar::eventFilter(QObject* watched, QEvent* event) {

@@ -11,15 +11,21 @@
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/RecordingToasts.h"
+#include "support/SqliteProbe.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/DictionaryPackStep.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/ModelChoices.h"
 #include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/TryItOutStep.h"
 #include "updates/VersionBadge.h"
 
@@ -128,6 +134,42 @@ TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffe
     advance(OnboardingModel::kReadyAdvanceSeconds);
     EXPECT_EQ(step(), Step::packs);
     EXPECT_FALSE(badge->isVisible()) << "a model is there: nothing failed that matters";
+    // A Continue click meant for "AI Model Ready" that lands as the page moves on skips nothing unseen.
+    QTest::mouseClick(bar().continueButton(), Qt::LeftButton);
+    EXPECT_EQ(step(), Step::packs);
+    clickContinue();
+    EXPECT_EQ(step(), Step::shortcuts);
+}
+
+// Warnings, errors and the step's icon keep the shade of the appearance shown when it is switched while
+// the wizard is open: the failed download's sign in the corner and on the model step, the packs' error.
+TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitchedTo) {
+    Appearance::apply(QStringLiteral("light"));
+    openAndFail();
+    goTo(Step::packs);
+    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+    SqliteProbe probe(storePath());
+    ASSERT_TRUE(
+        probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
+                                     "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+    clickContinue();
+    ASSERT_TRUE(page<DictionaryPackStep>()->errorLabel()->isVisible());
+    for (const char* look : {"dark", "light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        QCoreApplication::processEvents();
+        const QPalette palette = m_view->palette();
+        DictionaryPackStep* packs = page<DictionaryPackStep>();
+        EXPECT_EQ(packs->errorLabel()->textColour(), QVColors::hue(QVColors::Hue::red, palette));
+        EXPECT_EQ(packs->icon()->colour(), QVColors::hue(QVColors::Hue::orange, palette));
+        EXPECT_EQ(m_view->downloadBadge()->warningSign()->colour(), QVColors::hue(QVColors::Hue::orange, palette));
+    }
+    click(bar().backButton());
+    ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+    ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::failure);
+    Appearance::apply(QStringLiteral("light"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modelStep->failureNote()->sign()->colour(), QVColors::hue(QVColors::Hue::orange, m_view->palette()));
 }
 
 TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {

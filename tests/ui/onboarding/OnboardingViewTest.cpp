@@ -29,6 +29,7 @@
 #include "ui/onboarding/AccessibilityStep.h"
 #include "ui/onboarding/BackgroundDownloadBadge.h"
 #include "ui/onboarding/CapsuleActionButton.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/ConfettiView.h"
 #include "ui/onboarding/CountdownNumber.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
@@ -46,6 +47,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/onboarding/RecordingKeyStep.h"
+#include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/TryItOutStep.h"
 #include "ui/onboarding/VoiceShortcutsStep.h"
@@ -53,6 +55,7 @@
 #include "ui/onboarding/WizardNavigationBar.h"
 #include "ui/settings/PlainTextButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -63,6 +66,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +88,7 @@ public:
 
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     OnboardingView& view = open();
-    EXPECT_EQ(view.frame()->size(), QSize(640, 540));
+    EXPECT_EQ(view.frame()->size(), QSize(OnboardingView::kWidth, OnboardingView::kHeight));
     EXPECT_NE(page<WelcomeStep>(), nullptr);
     EXPECT_EQ(view.dots()->accessibleName(), QStringLiteral("Step 1 of 9"));
     EXPECT_FALSE(bar().backButton()->isVisible());
@@ -176,6 +180,11 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              MicrophoneStep* mic = t.page<MicrophoneStep>();
              EXPECT_TRUE(t.bar().continueButton()->isEnabled()) << "the user may go on without one";
              EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noServerText);
+             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneStep::noServerRemedy);
+             // The cause leads, in larger words than the explanation, above the button and the waiting row.
+             EXPECT_GT(mic->causeLabel()->font().pixelSize(), mic->body()->font().pixelSize());
+             EXPECT_LT(mic->causeLabel()->mapTo(mic, QPoint()).y(),
+                       mic->soundSettingsButton()->mapTo(mic, QPoint()).y());
              EXPECT_EQ(mic->continueLabel()->text(), MicrophoneStep::continueText);
              EXPECT_TRUE(mic->continueLabel()->isVisible());
              t.click(mic->soundSettingsButton());
@@ -199,6 +208,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.clickContinue();
              MicrophoneStep* mic = t.page<MicrophoneStep>();
              EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noMicrophoneText);
+             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneStep::noMicrophoneRemedy);
              EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
              t.key(Qt::Key_Return);
              EXPECT_EQ(t.step(), Step::accessibility) << "Return goes on without a microphone";
@@ -210,6 +220,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.clickContinue();
              AccessibilityStep* access = t.page<AccessibilityStep>();
              EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             EXPECT_EQ(access->body()->text(), AccessibilityStep::offBody);
+             EXPECT_FALSE(access->causeNote()->isVisible()) << "nothing is missing that the button cannot give";
              t.advance(5);
              EXPECT_EQ(t.m_probes.accessibilityTurnedOn, 0) << "nothing switches it on by itself";
              t.click(access->turnOnButton());
@@ -228,6 +240,15 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              AccessibilityStep* access = t.page<AccessibilityStep>();
              EXPECT_EQ(access->notesText(),
                        AccessibilityStep::noXTestText + QLatin1Char('\n') + AccessibilityStep::noBusText);
+             // It leads the page, large; the explanation asks for nothing a button here cannot give.
+             EXPECT_TRUE(access->causeNote()->isVisible());
+             EXPECT_EQ(access->causeNote()->causeLabel()->text(), access->notesText());
+             EXPECT_GE(access->causeNote()->causeLabel()->font().pixelSize(), access->body()->font().pixelSize());
+             EXPECT_GT(access->causeNote()->causeLabel()->font().weight(), access->body()->font().weight());
+             EXPECT_EQ(access->body()->text(), AccessibilityStep::unreachableBody);
+             EXPECT_EQ(access->remedyText(), AccessibilityStep::clipboardRemedy + QLatin1Char('\n') +
+                                                 AccessibilityStep::busRemedy + QLatin1Char('\n') +
+                                                 AccessibilityStep::continueRemedy);
              EXPECT_FALSE(access->turnOnButton()->isVisible());
              EXPECT_FALSE(access->badge()->isVisible());
              t.advance(1.5);
@@ -239,6 +260,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.goTo(Step::microphone);
              t.clickContinue();
              EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             EXPECT_EQ(t.page<AccessibilityStep>()->body()->text(), AccessibilityStep::consentBody);
              t.click(t.page<AccessibilityStep>()->allowTypingButton());
              EXPECT_EQ(t.m_probes.consentRequests, 1);
              t.advance(1.5);
@@ -254,6 +276,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.clickContinue();
              t.click(t.page<AccessibilityStep>()->allowTypingButton());
              EXPECT_EQ(t.page<AccessibilityStep>()->notesText(), AccessibilityStep::noTypingRouteText);
+             EXPECT_EQ(t.page<AccessibilityStep>()->remedyText(),
+                       AccessibilityStep::clipboardRemedy + QLatin1Char('\n') + AccessibilityStep::continueRemedy);
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
          }},
         {"all indicators off closes the gate; one on opens it", [](FakeOnboardingProbes&) {},
@@ -276,6 +300,230 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
         open();
         c.act(*this);
     }
+}
+
+// No page moves on under a click on its way: a page waits to move on by itself while the pointer is pressed
+// and until it has rested a moment, and a press that comes just after a page change, or began before it,
+// clicks nothing on the new page. Nothing is granted on the accessibility step, so nothing moves on from
+// there by itself.
+TEST_F(OnboardingViewTest, NoPageMovesOnUnderAClickOnItsWay) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeOnboardingProbes&)> desktop;
+        std::function<void(OnboardingViewTest&)> act;
+    };
+    const double rest = OnboardingModel::kPointerRestSeconds;
+    const Case cases[] = {
+        {"a held press keeps the microphone's step until the pointer has rested", [](FakeOnboardingProbes&) {},
+         [rest](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             QWidget* body = t.page<MicrophoneStep>()->body();
+             t.advance(1.4);
+             QTest::mousePress(body, Qt::LeftButton);
+             t.advance(1.0);
+             EXPECT_EQ(t.step(), Step::microphone) << "the automatic move is due, the pointer is down";
+             t.advance(2.0);
+             EXPECT_EQ(t.step(), Step::microphone) << "however long it is held";
+             QTest::mouseRelease(body, Qt::LeftButton);
+             t.advance(rest - 0.1);
+             EXPECT_EQ(t.step(), Step::microphone) << "released, not yet rested";
+             t.advance(0.2);
+             EXPECT_EQ(t.step(), Step::accessibility);
+         }},
+        {"a Continue pressed as the move fell due goes on once, from the page it was pressed on",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.advance(1.4);
+             QTest::mousePress(t.bar().continueButton(), Qt::LeftButton);
+             t.advance(0.5);
+             QTest::mouseRelease(t.bar().continueButton(), Qt::LeftButton);
+             EXPECT_EQ(t.step(), Step::accessibility);
+             t.advance(3.0);
+             EXPECT_EQ(t.step(), Step::accessibility) << "the automatic move found its page gone";
+         }},
+        {"a click just after the page moved on by itself reaches nothing on the new page", [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             t.advance(OnboardingModel::kAutoAdvanceSeconds);
+             ASSERT_EQ(t.step(), Step::accessibility);
+             QTest::mouseClick(t.bar().continueButton(), Qt::LeftButton);
+             EXPECT_EQ(t.step(), Step::accessibility) << "aimed at the page that left";
+             t.advance(OnboardingView::kClickGuardSeconds);
+             QTest::mouseClick(t.bar().continueButton(), Qt::LeftButton);
+             EXPECT_EQ(t.step(), Step::recordingKey) << "once the page has been seen, it takes clicks";
+         }},
+        {"two quick clicks on Continue go on one page",
+         [](FakeOnboardingProbes& d) { d.mic = OnboardingProbes::Microphone::noMicrophone; },
+         [](OnboardingViewTest& t) {
+             QTest::mouseClick(t.bar().continueButton(), Qt::LeftButton);
+             QTest::mouseClick(t.bar().continueButton(), Qt::LeftButton);
+             EXPECT_EQ(t.step(), Step::microphone);
+         }},
+        {"a Continue held down while Escape goes back does not click on the page before", [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::accessibility);
+             QTest::mousePress(t.bar().continueButton(), Qt::LeftButton);
+             t.key(Qt::Key_Escape);
+             ASSERT_EQ(t.step(), Step::microphone);
+             t.advance(1.0);
+             QTest::mouseRelease(t.bar().continueButton(), Qt::LeftButton);
+             EXPECT_EQ(t.step(), Step::microphone);
+             EXPECT_FALSE(t.bar().continueButton()->isDown());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_probes = FakeOnboardingProbes();
+        m_probes.issues = {Issue::noXTest};
+        c.desktop(m_probes);
+        open();
+        c.act(*this);
+    }
+}
+
+// The words on the wizard's buttons read at 4.5:1 and a pale capsule's edge stands out at 3:1 beside it, in
+// both appearances and over the step's soft orbs, measured on the drawn pixels: Continue in each step's
+// colour, the capsule action button, and Cancel and Skip, the ways to stop the model's download.
+TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
+    LoopbackHttpServer server;
+    serveStallingModel(server);
+    m_probes.animations = true;
+    m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+    m_probes.issues = {Issue::noXTest};
+    const auto pixel = [](const QImage& shot, QPoint at) {
+        return shot.pixelColor(imagePixels(shot, QRect(at, QSize(1, 1))).topLeft());
+    };
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        OnboardingView& view = open();
+        const auto area = [&view](const QWidget* widget) {
+            return QRect(widget->mapTo(&view, QPoint()), widget->size());
+        };
+        for (const int s :
+             {int(Step::welcome), int(Step::microphone), int(Step::model), int(Step::packs), int(Step::shortcuts)}) {
+            goTo(s);
+            advance(1.0);  // the page in place
+            const QImage shot = view.grab().toImage();
+            const QRect next = area(bar().continueButton());
+            const QColor fill = pixel(shot, QPoint(next.left() + 8, next.top() + 8));
+            const QRect words(next.left() + 20, next.top() + 6, next.width() - 40, next.height() - 16);
+            EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, words), fill), 4.5) << "Continue, step " << s;
+            if (s == Step::microphone) {
+                const QRect capsule = area(page<MicrophoneStep>()->soundSettingsButton());
+                const QColor plate = pixel(shot, QPoint(capsule.left() + 8, capsule.center().y()));
+                const QRect label(capsule.left() + 14, capsule.top() + 4, capsule.width() - 28, capsule.height() - 8);
+                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, label), plate), 4.5) << "the capsule's words";
+                const QColor beside = pixel(shot, QPoint(capsule.center().x(), capsule.top() - 3));
+                const QRect edge(capsule.center().x() - 10, capsule.top(), 20, 2);
+                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, edge), beside), 3.0) << "the capsule's edge";
+            }
+            if (s == Step::model) {
+                // Cancel while the download runs, and Skip on the countdown that follows it.
+                ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+                ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+                for (const bool downloading : {true, false}) {
+                    if (!downloading) {
+                        click(modelStep->cancelButton());
+                        ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::countdown);
+                    }
+                    QWidget* stop =
+                        downloading ? static_cast<QWidget*>(modelStep->cancelButton()) : modelStep->skipButton();
+                    EXPECT_GE(stop->font().pixelSize(), modelStep->body()->font().pixelSize()) << "easy to find";
+                    const QImage stopShot = view.grab().toImage();
+                    const QRect stopWords = area(stop);
+                    const QColor window = pixel(stopShot, QPoint(stopWords.left() - 6, stopWords.center().y()));
+                    EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), window), 4.5)
+                        << (downloading ? "Cancel" : "Skip");
+                }
+            }
+        }
+        m_view.reset();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// Every step's icon keeps clear of the dots above it, however much the step holds, and the recording key's
+// menu and the custom shortcut's recorder line up as one form, at the design's text size and at a 16-pixel
+// desktop font.
+TEST_F(OnboardingViewTest, IconsKeepClearOfTheDotsAndTheKeyFormLinesUp) {
+    const QFont saved = QApplication::font();
+    m_env.hotkeys().setSelectedHotkey1(HotkeyOption::custom);
+    // A recorded shortcut, so that the recorder shows its clear button beside it.
+    m_env.hotkeys().shortcuts().setShortcut(QStringLiteral("toggleMiniRecorder"),
+                                            QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        OnboardingView& view = open();
+        const auto top = [&view](const QWidget* widget) { return widget->mapTo(view.frame(), QPoint()).y(); };
+        const int dotsBottom = top(view.dots()) + view.dots()->height();
+        for (int s = Step::microphone; s <= Step::tryItOut; ++s) {
+            goTo(s);
+            QCoreApplication::processEvents();
+            EXPECT_GE(top(view.page()->icon()) - dotsBottom, 24) << "step " << s;
+            if (s == Step::recordingKey) {
+                RecordingKeyStep* keyStep = page<RecordingKeyStep>();
+                const QWidget* picker = keyStep->picker();
+                const QWidget* field = keyStep->recorder()->field();
+                const QWidget* clear = keyStep->recorder()->clearButton();
+                const auto left = [&view](const QWidget* w) { return w->mapTo(view.frame(), QPoint()).x(); };
+                EXPECT_EQ(left(field), left(picker)) << "the fields start together";
+                ASSERT_TRUE(clear->isVisible());
+                EXPECT_NEAR(left(clear) + clear->width(), left(picker) + picker->width(), 1) << "and end together";
+            }
+        }
+        m_view.reset();
+    }
+    QApplication::setFont(saved);
+}
+
+// The indicators step draws each indicator as it looks while a dictation records, in either appearance: the
+// floating recorder's black pill, a dark panel with the tray image's coloured meter, and the top strip's
+// black bar hanging from the top of a small screen; not pale shapes of the window's colour.
+TEST_F(OnboardingViewTest, TheIndicatorPreviewsLookLikeTheIndicators) {
+    const auto darkShare = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += relativeLuminance(image.pixelColor(x, y)) < 0.05 ? 1 : 0;
+            }
+        }
+        return static_cast<double>(dark) / (image.width() * image.height());
+    };
+    const auto colourful = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.hsvSaturation() > 120 && pixel.value() > 120) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        open();
+        goTo(Step::indicators);
+        IndicatorsStep* indicators = page<IndicatorsStep>();
+        const QImage pill = indicators->floatingCard()->preview()->grab().toImage();
+        EXPECT_GT(darkShare(pill), 0.3) << "the floating recorder is a black pill";
+        EXPECT_TRUE(colourful(pill)) << "with its red dot";
+        const QImage tray = indicators->trayCard()->preview()->grab().toImage();
+        EXPECT_GT(darkShare(tray), 0.3) << "a dark panel";
+        EXPECT_TRUE(colourful(tray)) << "with the tray image's live meter";
+        const QImage strip = indicators->stripCard()->preview()->grab().toImage();
+        const QPoint topMiddle(strip.width() / 2, static_cast<int>(2 * strip.devicePixelRatio()));
+        EXPECT_LT(relativeLuminance(strip.pixelColor(topMiddle)), 0.03) << "a black bar from the top edge";
+        const QPoint topCorner(static_cast<int>(4 * strip.devicePixelRatio()), topMiddle.y());
+        EXPECT_NE(strip.pixelColor(topCorner), strip.pixelColor(topMiddle)) << "at the middle of the screen's top";
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // The default model from the wizard's start to the model being current, over a slow loopback server: the
@@ -383,7 +631,9 @@ TEST_F(OnboardingViewTest, SkipOnTheCountdownMovesOnWithoutADownload) {
     // Nothing was started: a model step reached before the start delay counts down.
     goTo(Step::model);
     EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::countdown);
-    click(page<ModelDownloadStep>()->skipButton());
+    // Pressed at once: a click of the mouse waits out the moment after the page change, by which time the
+    // wizard's own start has begun the download.
+    page<ModelDownloadStep>()->skipButton()->click();
     EXPECT_EQ(step(), Step::packs);
     EXPECT_TRUE(m_env.state().downloads.isEmpty());
     EXPECT_FALSE(m_view->downloadBadge()->isVisible());
@@ -680,13 +930,21 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              routes.setKeyRoute(bound);
              EXPECT_EQ(panel->boundLabel()->text(), QStringLiteral("Your desktop bound it to Right Ctrl."));
          }},
-        {"a desktop that cannot bind the key alone: what it was asked for, and what it bound", proposed, "KDE",
+        {"a desktop that cannot bind the key alone: the keycap shows the key it bound instead, and why", proposed,
+         "KDE",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              KeyRoutePanel* panel = keyStep->routePanel();
+             EXPECT_TRUE(keyStep->keycap()->isVisible());
+             EXPECT_EQ(keyStep->keycap()->boundText(), QStringLiteral("Ctrl+Alt+D")) << "not the chosen key's Ctrl";
+             EXPECT_EQ(keyStep->keycap()->accessibleName(), QStringLiteral("Ctrl+Alt+D"));
+             EXPECT_GE(keyStep->keycap()->width(),
+                       QFontMetrics(keyStep->keycap()->font()).horizontalAdvance(QStringLiteral("Ctrl+Alt+D")));
              EXPECT_TRUE(panel->boundLabel()->isVisible());
-             EXPECT_EQ(panel->boundLabel()->text(),
-                       QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D. "
-                                      "Your desktop bound it to Ctrl+Alt+D."));
+             EXPECT_EQ(panel->boundLabel()->text(), proposed.note + QLatin1Char(' ') + KeyRoutePanel::kChangeText);
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "Plasma's shortcut is held";
+             // Once the desktop takes the choice, the keycap shows the choice again.
+             routes.setKeyRoute(bound);
+             EXPECT_TRUE(keyStep->keycap()->boundText().isEmpty());
          }},
         {"Plasma that bound nothing: why, and where its own shortcut goes", unbound, "KDE",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
@@ -695,6 +953,9 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_EQ(panel->boundLabel()->text(), unbound.note);
              EXPECT_TRUE(panel->linesLabel()->isVisible());
              EXPECT_EQ(panel->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::toggleBody) << "a toggle is pressed, not held";
+             EXPECT_FALSE(keyStep->picker()->isVisible()) << "the key is chosen in Plasma's settings";
+             EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kToggleTestText);
              const auto labels = panel->findChildren<TextLabel*>();
              EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](TextLabel* label) {
                  return label->isVisible() && label->text().contains(QStringLiteral("systemsettings kcm_keys"));
@@ -705,6 +966,8 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              KeyRoutePanel* panel = keyStep->routePanel();
              EXPECT_FALSE(keyStep->keycap()->isVisible()) << "the lines name the key";
              EXPECT_FALSE(panel->boundLabel()->isVisible());
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "sway runs the release too";
+             EXPECT_TRUE(keyStep->picker()->isVisible()) << "the lines follow the chosen key";
              EXPECT_EQ(panel->linesLabel()->text(),
                        QStringLiteral("bindsym --no-repeat Control_R exec quelvox --dictate press\n"
                                       "bindsym --release Control_R exec quelvox --dictate release"));
@@ -722,6 +985,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
         {"a desktop that runs a binding on the press only: the toggle", InputRoute::command(), "ubuntu:GNOME",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              EXPECT_EQ(keyStep->routePanel()->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::toggleBody);
              press(DictationCommand::toggle);
              EXPECT_TRUE(keyStep->routePanel()->testPassed());
          }},
@@ -1194,12 +1458,12 @@ TEST_F(OnboardingViewTest, TheRecorderComesAndGoesAndAKeyTheMenuDoesNotOfferShow
     EXPECT_TRUE(keyStep->recorder()->isVisible());
     EXPECT_TRUE(keyStep->recorderTransition()->isMoving());
     advance(Keycap::kCrossFadeSeconds / 2);
-    auto* effect = drawnThrough<ScaleFadeEffect>(keyStep->recorder());
+    auto* effect = drawnThrough<ScaleFadeEffect>(keyStep->recorderRow());
     ASSERT_NE(effect, nullptr);
     EXPECT_GT(effect->scale(), 0.95);
     EXPECT_LT(effect->scale(), 1.0);
     advance(1.0);
-    EXPECT_EQ(keyStep->recorder()->graphicsEffect(), nullptr);
+    EXPECT_EQ(keyStep->recorderRow()->graphicsEffect(), nullptr);
 
     picker->setCurrentIndex(1);
     Q_EMIT picker->activated(1);

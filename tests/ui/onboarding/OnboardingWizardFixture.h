@@ -73,9 +73,17 @@ public:
     }
     WizardNavigationBar& bar() { return *m_view->navigationBar(); }
 
-    static void click(QWidget* button) {
+    // A user's click, which comes once the page it is meant for has been seen: the clock first moves past
+    // the moment after a page change in which the wizard holds clicks off.
+    void click(QWidget* button) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isVisible());
+        for (QWidget* up = button; up != nullptr; up = up->parentWidget()) {
+            if (auto* wizard = qobject_cast<OnboardingView*>(up)) {
+                advance(wizard->clickGuardLeft());
+                break;
+            }
+        }
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void clickContinue() { click(bar().continueButton()); }
