@@ -77,8 +77,9 @@ bool BackgroundDownloadBadge::showsFailure(const OnboardingModel& model) {
 }
 
 bool BackgroundDownloadBadge::isCalledFor(const OnboardingModel& model) {
-    if (model.currentStep() == OnboardingModel::model) {
-        return false;  // the step shows it all
+    if (model.currentStep() == OnboardingModel::model ||
+        (model.currentStep() == OnboardingModel::tryItOut && model.showsMissingModel())) {
+        return false;  // the step shows it all, and the ways to a model with it
     }
     const DefaultModelInstaller& installer = model.installer();
     return (installer.isDownloading() && !installer.isComplete()) || showsFailure(model);

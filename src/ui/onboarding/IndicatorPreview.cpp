@@ -88,15 +88,16 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
     const QColor edge = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity);
     switch (m_kind) {
     case Kind::floatingPill: {
-        // The pill floats on the screen by itself, as it does over other windows.
-        const QImage pill = picture(scale * kPillScale);
-        const QSizeF size = QSizeF(pill.size()) / scale;
+        // The pill floats on the screen by itself, as it does over other windows: drawn whole at the
+        // screen's density, then set smaller.
+        const QImage pill = picture(scale);
+        const QSizeF size = QSizeF(pill.size()) / scale * kPillScale;
         painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pill);
         break;
     }
     case Kind::trayIcon: {
-        // A slice of the desktop's panel with the tray at its end.
-        painter.setPen(Qt::NoPen);
+        // A slice of the desktop's panel with the tray at its end; its edge keeps it apart from a dark card.
+        painter.setPen(QPen(edge, 1));
         painter.setBrush(kPanel);
         painter.drawRoundedRect(area, kPanelRadius, kPanelRadius);
         const QImage glyph = picture(scale);

@@ -50,14 +50,14 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_lines->setStyleSheet(QStringLiteral("#keyBindingLines { border-radius: 6px; background: palette(base); }"));
     linesRow->addWidget(m_lines, 1);
     m_copy = new PlainTextButton(
-        QStringLiteral("Copy"), TextStyle::caption,
+        QStringLiteral("Copy"), TextStyle::callout,
         [](const QPalette& palette) { return QVColors::accentForeground(palette); }, QString(), m_commands);
     m_copy->setObjectName(QStringLiteral("copyKeyBindings"));
     connect(m_copy, &QAbstractButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_lines->text()); });
     linesRow->addWidget(m_copy);
     commands->addLayout(linesRow);
-    m_test = new TextLabel(kTestText, TextStyle::caption, QVColors::Tone::secondary, m_commands);
+    m_test = new TextLabel(kTestText, TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_test->setObjectName(QStringLiteral("keyTest"));
     m_test->setAlignment(Qt::AlignCenter);
     m_test->setContentsMargins(kBoxPadding, kBoxPadding / 2, kBoxPadding, kBoxPadding / 2);

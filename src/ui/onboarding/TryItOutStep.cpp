@@ -2,9 +2,9 @@
 
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
-#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/ModelChoices.h"
@@ -32,7 +32,6 @@ constexpr int kCardPadding = 14;
 constexpr int kSuggestionSpacing = 8;
 constexpr int kSuggestionPixels = 15;
 constexpr int kNoticeSpacing = 8;
-constexpr int kNoticeTitlePixels = 14;
 
 // Why no model can run yet, as far as the first run knows.
 QString whyNoModel(const OnboardingModel& model) {
@@ -127,23 +126,10 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     auto* notice = new QVBoxLayout(m_missing);
     notice->setContentsMargins(0, 0, 0, 0);
     notice->setSpacing(kNoticeSpacing);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(kRowSpacing);
-    titleRow->addStretch(1);
-    auto* warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
-                                   TextStyles::scaled(kNoticeTitlePixels), m_missing);
-    OnboardingColors::tint(warning, QVColors::Hue::orange);
-    titleRow->addWidget(warning);
-    auto* title =
-        new TextLabel(QStringLiteral("No speech model yet"), TextStyle::body, QVColors::Tone::primary, m_missing);
-    title->setSystemFont(kNoticeTitlePixels, QFont::DemiBold);
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    notice->addLayout(titleRow);
-    m_missingReason = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_missing);
-    m_missingReason->setAlignment(Qt::AlignCenter);
-    m_missingReason->setWordWrap(true);
-    notice->addWidget(m_missingReason);
+    // What is missing leads, as on the model step; why, and the ways to a model, follow.
+    m_missingNote = new CauseNote(m_missing);
+    m_missingNote->setCause(QStringLiteral("No speech model yet"));
+    notice->addWidget(m_missingNote);
     m_choices = new ModelChoices(model, m_missing);
     notice->addWidget(m_choices);
     column()->addWidget(m_missing);
@@ -159,6 +145,10 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     refresh();
 }
 
+TextLabel* TryItOutStep::missingModelReason() const {
+    return m_missingNote->remedyLabel();
+}
+
 void TryItOutStep::refresh() {
     m_key->setText(model().shortcutDisplayName());
     const bool missing = model().showsMissingModel();
@@ -166,7 +156,7 @@ void TryItOutStep::refresh() {
     m_missing->setVisible(missing);
     m_suggestions->setVisible(!missing);
     if (missing) {
-        m_missingReason->setText(whyNoModel(model()));
+        m_missingNote->setRemedy(whyNoModel(model()));
         m_choices->refresh();
     }
     // Nothing can be dictated into the editor yet: the keys go to the way out until a model is chosen,

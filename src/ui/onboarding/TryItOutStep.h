@@ -2,6 +2,7 @@
 
 #include "ui/onboarding/StepPage.h"
 
+class CauseNote;
 class ModelChoices;
 class PlainTextButton;
 class QPlainTextEdit;
@@ -22,7 +23,7 @@ public:
     SuccessBadge* badge() const { return m_badge; }
     PlainTextButton* skipButton() const { return m_skip; }
     QWidget* missingModelNotice() const { return m_missing; }
-    TextLabel* missingModelReason() const { return m_missingReason; }
+    TextLabel* missingModelReason() const;
     ModelChoices* choices() const { return m_choices; }
 
 protected:
@@ -33,7 +34,7 @@ private:
     QPlainTextEdit* m_editor;
     QWidget* m_suggestions;
     QWidget* m_missing;
-    TextLabel* m_missingReason;
+    CauseNote* m_missingNote;
     ModelChoices* m_choices;
     SuccessBadge* m_badge;
     PlainTextButton* m_skip;

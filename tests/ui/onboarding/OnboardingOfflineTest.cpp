@@ -233,6 +233,7 @@ TEST_F(OnboardingOfflineTest, TheRecordingKeyWithoutAModelAlwaysShowsSomething) 
               QStringLiteral("The model download did not complete: it needs the internet once."));
     EXPECT_TRUE(tryIt->choices()->retryButton()->isVisible());
     EXPECT_TRUE(tryIt->choices()->systemSpeechButton()->isVisible());
+    EXPECT_FALSE(m_view->downloadBadge()->isShown()) << "no corner pointing to the model step for choices shown here";
 
     click(tryIt->choices()->systemSpeechButton());
     EXPECT_EQ(currentModelName(), QStringLiteral("apple-speech"));
