@@ -1,5 +1,6 @@
 #include "ui/onboarding/DemoLoop.h"
 
+#include "indicators/MiniRecorderView.h"
 #include "ui/common/FrameTicker.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
@@ -7,20 +8,21 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kKeySide = 64;
-constexpr double kPillWidth = 120;
-constexpr double kPillHeight = 34;
+// The floating recorder's own pill, at its own size.
+constexpr double kPillWidth = MiniRecorderView::kSize.width();
+constexpr double kPillHeight = MiniRecorderView::kSize.height();
+// The pill's level bars follow a voice through this many steps, each drawn once.
+constexpr int kLevelSteps = 16;
 constexpr double kFieldHeight = 44;
 constexpr double kTop = 16;
 constexpr double kKeyGap = 24;
 constexpr double kFieldGap = 36;
 constexpr double kSceneHeight = kTop + kKeySide + kFieldGap + kFieldHeight;
-constexpr int kBars = 9;
-constexpr double kBarWidth = 4;
-constexpr double kBarGap = 3;
 constexpr double kFieldInset = 24;
 // Shadows, pressed keys and antialiased edges reach this far out of their shapes.
 constexpr double kBleed = 4;
@@ -113,6 +115,33 @@ void DemoLoop::step() {
     }
 }
 
+int DemoLoop::pillLevel() const {
+    const double level = 0.35 + 0.5 * std::abs(std::sin(m_time * 5.0));
+    return std::clamp(static_cast<int>(std::lround(level * kLevelSteps)), 0, kLevelSteps);
+}
+
+QImage DemoLoop::pillPicture(int level) {
+    const double scale = devicePixelRatioF();
+    if (m_pillScale != scale) {
+        m_pills.clear();
+        m_pillScale = scale;
+    }
+    const auto cached = m_pills.constFind(level);
+    if (cached != m_pills.cend()) {
+        return *cached;
+    }
+    MiniRecorderView::Preview preview;
+    if (level < 0) {
+        preview.state = RecordingState::idle;
+    } else {
+        const double share = static_cast<double>(level) / kLevelSteps;
+        preview.meter = AudioMeter{share, std::min(1.0, share * 1.25)};
+    }
+    const QImage picture = MiniRecorderView::renderPreview(preview, scale, m_clock);
+    m_pills.insert(level, picture);
+    return picture;
+}
+
 void DemoLoop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,23 +166,9 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     painter.setFont(TextStyles::systemFont(20, QFont::Bold));
     painter.drawText(key, Qt::AlignCenter, QStringLiteral("Ctrl"));
 
-    // The recording pill: moving bars while the key is down, a still line otherwise.
-    const QRectF& pill = places.pill;
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(base);
-    painter.drawRoundedRect(pill, kPillHeight / 2, kPillHeight / 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(held ? QVColors::vivid(QVColors::Hue::red, pal) : QVColors::withAlpha(ink, 0.3));
-    painter.drawEllipse(QRectF(pill.left() + 14, pill.center().y() - 4, 8, 8));
-    const QColor bars = QVColors::vivid(QVColors::Hue::green, pal);
-    double x = pill.left() + 32;
-    for (int i = 0; i < kBars; ++i) {
-        const double level = held ? 0.35 + 0.65 * std::abs(std::sin(m_time * 5.0 + i * 0.9)) : 0.15;
-        const double barHeight = level * (kPillHeight - 12);
-        painter.setBrush(QVColors::withAlpha(bars, 0.85));
-        painter.drawRoundedRect(QRectF(x, pill.center().y() - barHeight / 2, kBarWidth, barHeight), 1.5, 1.5);
-        x += kBarWidth + kBarGap;
-    }
+    // The floating recorder as it is drawn during a dictation, its bars following a voice while the key
+    // is down, resting otherwise.
+    painter.drawImage(places.pill, pillPicture(held ? pillLevel() : -1));
 
     // The field where the words land, with a blinking caret after them.
     const QRectF& field = places.field;

@@ -2,13 +2,15 @@
 
 #include "platform/base/Clock.h"
 
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
-// The welcome page's silent demo, drawn rather than played: a key is pressed and held, the recording
-// pill's bars move while it is down, and once it is let go the words appear in a text field, over about
-// six seconds, again and again. It runs on the Clock only while it is shown and the desktop allows
-// animations; otherwise it shows the finished scene, still.
+// The welcome page's silent demo, drawn rather than played: a key is pressed and held, the floating
+// recorder (drawn by its own code, as a dictation shows it) moves its bars while it is down, and once it is let go the
+// words appear in a text field, over about six seconds, again and again. It runs on the Clock only while it is shown
+// and the desktop allows animations; otherwise it shows the finished scene, still.
 class DemoLoop : public QWidget {
     Q_OBJECT
 
@@ -50,6 +52,10 @@ private:
     };
     Scene scene() const;
     bool caretShown() const;
+    // The voice's level now, in steps of the pill's pictures.
+    int pillLevel() const;
+    // The floating recorder at a level (-1: at rest), drawn once for each.
+    QImage pillPicture(int level);
     void step();
     void join();
 
@@ -57,4 +63,6 @@ private:
     bool m_animate;
     double m_time;
     Clock::Instant m_started{};
+    QHash<int, QImage> m_pills;
+    double m_pillScale = 0;
 };
