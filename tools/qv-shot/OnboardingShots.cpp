@@ -104,6 +104,11 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
     if (model == ModelState::cancelled) {
         wizard.cancelDownload();
     }
+    if (wizard.currentStep() == OnboardingModel::microphone && wizard.micGranted()) {
+        // A granted microphone moves on by itself 1.5 s later; the picture holds the page as a pressed
+        // pointer does, so that it is not caught sliding away.
+        wizard.pointerPressed();
+    }
     return view;
 }
 

@@ -427,10 +427,15 @@ void OnboardingView::watchPointer(bool on) {
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
-        m_pointerDown = false;
-        m_heldOff = false;
-        m_model->pointerReleased();
+        pointerUp();
     }
+}
+
+void OnboardingView::pointerUp() {
+    m_pointerDown = false;
+    m_heldOff = false;
+    m_pressedWidget = nullptr;
+    m_model->pointerReleased();
 }
 
 double OnboardingView::clickGuardLeft() const {
@@ -457,10 +462,15 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
     if (widget == nullptr || (widget != this && !isAncestorOf(widget))) {
+        // A press on the wizard may come up elsewhere (a menu that opened under it takes the release): up
+        // is up wherever it is seen.
+        if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton && m_pointerDown) {
+            pointerUp();
+        }
         return QWidget::eventFilter(watched, event);
     }
-    const auto* mouse = static_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (!m_pointerDown) {
             // A press travels up from the widget under it to its parents: the first is the one it is on.
@@ -476,10 +486,7 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonRelease) {
         const bool heldOff = m_heldOff;
         if (mouse->buttons() == Qt::NoButton) {
-            m_pointerDown = false;
-            m_heldOff = false;
-            m_pressedWidget = nullptr;
-            m_model->pointerReleased();
+            pointerUp();
         }
         return heldOff;
     }

@@ -125,6 +125,7 @@ private:
     // A press that began on the page before a change, or just after it: kept from every widget until the
     // button comes up.
     void holdOffPress();
+    void pointerUp();
 
     OnboardingModel* m_model;
     QWidget* m_frame;

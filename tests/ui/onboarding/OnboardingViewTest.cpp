@@ -330,6 +330,19 @@ TEST_F(OnboardingViewTest, NoPageMovesOnUnderAClickOnItsWay) {
              t.advance(0.2);
              EXPECT_EQ(t.step(), Step::accessibility);
          }},
+        {"a press that comes up elsewhere (a menu opened under it took the release) holds nothing",
+         [](FakeOnboardingProbes&) {},
+         [rest](OnboardingViewTest& t) {
+             t.goTo(Step::microphone);
+             QWidget elsewhere;
+             elsewhere.resize(80, 40);
+             elsewhere.show();
+             t.advance(1.4);
+             QTest::mousePress(t.page<MicrophoneStep>()->body(), Qt::LeftButton);
+             QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+             t.advance(rest + 0.1);
+             EXPECT_EQ(t.step(), Step::accessibility);
+         }},
         {"a Continue pressed as the move fell due goes on once, from the page it was pressed on",
          [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
