@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 16;  // the design's 20 does not leave the three cards room in the frame
-constexpr int kCardSpacing = 12;
+constexpr int kSpacing = 12;  // the design's 20 does not leave the three cards room in the frame
+constexpr int kCardSpacing = 10;
 // Wider than the design's 380: the previews are the indicators' own, larger than the design's sketches,
 // and the descriptions keep their room beside them.
 constexpr int kCardsWidth = 440;

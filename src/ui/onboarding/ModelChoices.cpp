@@ -49,6 +49,7 @@ ModelChoices::ModelChoices(OnboardingModel& model, QWidget* parent) : QWidget(pa
     m_systemSpeech =
         new CapsuleActionButton(QStringLiteral("waveform"), QStringLiteral("Use System Speech"), kLook, this);
     m_systemSpeech->setObjectName(QStringLiteral("useSystemSpeech"));
+    m_systemSpeech->setToolTip(systemSpeechText);
     connect(m_systemSpeech, &QAbstractButton::clicked, this, [this] { m_model.useSystemSpeech(); });
     row->addWidget(m_systemSpeech);
     m_import =
@@ -80,12 +81,17 @@ void ModelChoices::focusSuggested() {
     suggested->setFocus(Qt::OtherFocusReason);
 }
 
+void ModelChoices::setExplained(bool explained) {
+    m_explained = explained;
+    refresh();
+}
+
 void ModelChoices::refresh() {
     const DefaultModelInstaller& installer = m_model.installer();
     m_retry->setVisible(installer.error() && !installer.isDownloading());
     const bool systemSpeech = m_model.canUseSystemSpeech();
     m_systemSpeech->setVisible(systemSpeech);
-    m_caption->setVisible(systemSpeech);
+    m_caption->setVisible(systemSpeech && m_explained);
     m_import->setEnabled(!m_model.isImporting());
     m_import->setText(m_model.isImporting() ? QStringLiteral("Importing…") : QStringLiteral("Import Model…"));
     m_importError->setText(m_model.importError());

@@ -33,6 +33,8 @@ public:
     TextLabel* importErrorLabel() const { return m_importError; }
 
     void refresh();
+    // Whether the line under the choices explains System Speech; its words stay the button's tooltip.
+    void setExplained(bool explained);
     // Gives the keyboard focus to the choice that works right away (System Speech where it is installed):
     // Space then takes it.
     void focusSuggested();
@@ -44,4 +46,5 @@ private:
     CapsuleActionButton* m_import;
     TextLabel* m_caption;
     TextLabel* m_importError;
+    bool m_explained = true;
 };

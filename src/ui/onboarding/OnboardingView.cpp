@@ -46,6 +46,7 @@ namespace {
 
 constexpr int kDotsTop = 32;
 constexpr int kDotsToPage = 28;
+constexpr int kPageToBar = 14;
 constexpr int kBarSide = 48;
 constexpr int kBarBottom = 36;
 constexpr int kCornerMargin = 16;
@@ -134,6 +135,8 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     content->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_content, 100);
     column->addStretch(1);
+    // A page that fills its room still ends short of Back and Continue.
+    column->addSpacing(kPageToBar);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(kBarSide, 0, kBarSide, kBarBottom);
     m_navigation = new WizardNavigationBar(*m_model, this);

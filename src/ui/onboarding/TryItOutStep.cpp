@@ -27,6 +27,8 @@ constexpr int kEditorPixels = 15;
 // 576 high, and with this desktop's fonts the step already fills it at 96 (the skip line sits right
 // above Back and Get Started); a longer first dictation scrolls in the editor.
 constexpr int kEditorHeight = 96;
+// Three lines while the ways to a model stand under it: nothing can be dictated into it until one is chosen.
+constexpr int kEditorHeightBesideChoices = 72;
 constexpr int kCardWidth = 480;
 constexpr int kCardPadding = 14;
 constexpr int kSuggestionSpacing = 8;
@@ -131,6 +133,8 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_missingNote->setCause(QStringLiteral("No speech model yet"));
     notice->addWidget(m_missingNote);
     m_choices = new ModelChoices(model, m_missing);
+    // Under the editor, the instruction and the cause there is no room for a third line of small print.
+    m_choices->setExplained(false);
     notice->addWidget(m_choices);
     column()->addWidget(m_missing);
 
@@ -155,6 +159,7 @@ void TryItOutStep::refresh() {
     const bool appears = missing && m_missing->isHidden();
     m_missing->setVisible(missing);
     m_suggestions->setVisible(!missing);
+    m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
     if (missing) {
         m_missingNote->setRemedy(whyNoModel(model()));
         m_choices->refresh();

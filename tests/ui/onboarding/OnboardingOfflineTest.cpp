@@ -341,27 +341,37 @@ QStringList cutLabels(QWidget* page, QWidget* frame) {
     return cut;
 }
 
-// A user who set a larger font on the desktop gets every step's words larger, and whole: the frame grows
-// with the text instead of squeezing it. The desktop with the most to say on a step is Plasma, which
-// bound no key: its note, steps and command all sit on the recording key's step.
-TEST_F(OnboardingOfflineTest, WithALargerDesktopFontEveryStepShowsItsWordsWhole) {
+// Every step's words show whole, at the design's text size and for a user who set a larger font on the
+// desktop (the frame grows with the text instead of squeezing it), in each step's wordiest state: no
+// microphone, nothing to reach other programs with, Plasma that bound no key (its note, steps and command
+// on the key's step), the failed download, and the try-it step's ways to a model.
+TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
     const QFont saved = QApplication::font();
-    QFont larger = saved;
-    larger.setPixelSize(16);
-    QApplication::setFont(larger);
     const InputRoute savedRoute = DesktopRoutes::shared().keyRoute();
     InputRoute unbound = InputRoute::command();
     unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
     DesktopRoutes::shared().setKeyRoute(unbound);
     const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+    m_probes.issues = {OnboardingProbes::AccessIssue::noXTest, OnboardingProbes::AccessIssue::noAccessibilityBus};
 
-    open();
-    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
-        goTo(s);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(cutLabels(m_view->page(), m_view->frame()).join(QStringLiteral(" | ")).toStdString(), "")
-            << "step " << s;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        openAndFail();
+        for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+            goTo(s);
+            if (s == Step::tryItOut) {
+                pressTheRecordingKey();
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(cutLabels(m_view->page(), m_view->frame()).join(QStringLiteral(" | ")).toStdString(), "")
+                << "step " << s;
+        }
+        m_view.reset();
     }
 
     qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
