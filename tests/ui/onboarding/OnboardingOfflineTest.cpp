@@ -76,6 +76,16 @@ public:
         return current ? current->name() : QString();
     }
     // The recording key as the controller sees it: a press with no model to run.
+    // The store refuses every new rule, as a dictionary on a read-only disk does.
+    void tickMusicAndContinueWithAReadOnlyDictionary() {
+        click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
+        SqliteProbe probe(storePath());
+        ASSERT_TRUE(
+            probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
+                                         "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
+        clickContinue();
+    }
+
     void pressTheRecordingKey() {
         m_env.state().handleToggleMiniRecorder();
         QCoreApplication::processEvents();
@@ -147,12 +157,7 @@ TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitch
     Appearance::apply(QStringLiteral("light"));
     openAndFail();
     goTo(Step::packs);
-    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
-    SqliteProbe probe(storePath());
-    ASSERT_TRUE(
-        probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
-                                     "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
-    clickContinue();
+    tickMusicAndContinueWithAReadOnlyDictionary();
     ASSERT_TRUE(page<DictionaryPackStep>()->errorLabel()->isVisible());
     for (const char* look : {"dark", "light", "dark"}) {
         SCOPED_TRACE(look);
@@ -302,12 +307,7 @@ TEST_F(OnboardingOfflineTest, TheVersionStandsInTheTopTrailingCorner) {
 TEST_F(OnboardingOfflineTest, PacksThatCannotBeStoredSaySoOnTheirStep) {
     open();
     goTo(Step::packs);
-    click(page<DictionaryPackStep>()->tile(QStringLiteral("music")));
-    SqliteProbe probe(storePath());
-    ASSERT_TRUE(
-        probe.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON WordReplacement BEGIN "
-                                     "SELECT RAISE(ABORT, 'the dictionary is read-only'); END")));
-    clickContinue();
+    tickMusicAndContinueWithAReadOnlyDictionary();
     EXPECT_EQ(step(), Step::packs) << "the step stays, so its message is seen";
     DictionaryPackStep* packs = page<DictionaryPackStep>();
     EXPECT_TRUE(packs->errorLabel()->isVisible());
@@ -315,7 +315,7 @@ TEST_F(OnboardingOfflineTest, PacksThatCannotBeStoredSaySoOnTheirStep) {
     EXPECT_FALSE(model().packsInstalled());
 
     // Once the store takes writes again, Continue installs and moves on.
-    ASSERT_TRUE(probe.execute(QStringLiteral("DROP TRIGGER refuse")));
+    ASSERT_TRUE(SqliteProbe(storePath()).execute(QStringLiteral("DROP TRIGGER refuse")));
     clickContinue();
     EXPECT_EQ(step(), Step::shortcuts);
     EXPECT_TRUE(model().packsInstalled());
