@@ -374,7 +374,8 @@ void TranscriptionHistoryView::refreshPanes() {
 
     m_selectionBar->setVisible(selected >= 2);
     m_selectionCount->setText(count + QStringLiteral(" selected"));
-    m_selectionDelete->setText(QStringLiteral("Delete ") + count + QStringLiteral(" Items"));
+    // The count stands just before it, and the pane may be as narrow as 250 pixels: one word.
+    m_selectionDelete->setText(QStringLiteral("Delete"));
 
     const bool searching = !m_model->searchText().isEmpty();
     m_emptySymbol->setName(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("waveform.badge.mic"));
@@ -385,7 +386,7 @@ void TranscriptionHistoryView::refreshPanes() {
 
     if (selected >= 2) {
         m_multipleText->setText(count + QStringLiteral(" transcriptions selected"));
-        m_multipleDelete->setText(QStringLiteral("Delete ") + count + QStringLiteral(" Items"));
+        m_multipleDelete->setText(QStringLiteral("Delete ") + count + QStringLiteral(" Transcriptions"));
         showDetailFor(nullptr);
         m_rightStack->setCurrentWidget(m_multiple);
         m_rightPane = RightPane::multipleSelection;
@@ -524,7 +525,7 @@ void TranscriptionHistoryView::confirmDeleteSelected() {
     const Confirmation question{QStringLiteral("Delete ") + count + QStringLiteral(" Transcriptions"),
                                 QStringLiteral("Are you sure you want to delete ") + count +
                                     QStringLiteral(" transcriptions? This action cannot be undone."),
-                                QStringLiteral("Delete ") + count + QStringLiteral(" Items")};
+                                QStringLiteral("Delete ") + count + QStringLiteral(" Transcriptions")};
     if (m_services.confirm(this, question)) {
         deleteEntries(m_selectedIds.values(), true);
     }

@@ -8,6 +8,9 @@ class TranscriptionListModel;
 // or reset, and every such layout asked the model for another page: opening the page read four pages
 // (1,600 rows, each measured) where the first one fills the list many times over. Here a layout reads
 // nothing; more entries are read as the user scrolls to the end, or when the rows read do not fill the list.
+//
+// A row's height depends on the list's width (a text of one line at one width takes two at a narrower
+// one), and a tree view keeps the heights it measured: a new width has the rows measured again.
 class TranscriptionListView : public QTreeView {
     Q_OBJECT
 
@@ -15,6 +18,9 @@ public:
     explicit TranscriptionListView(TranscriptionListModel* model, QWidget* parent = nullptr);
 
     void doItemsLayout() override;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private:
     TranscriptionListModel* m_model;

@@ -246,8 +246,11 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
                       QFontMetrics(caption).elidedText(row.date, Qt::ElideRight, dateArea.width()));
     y += firstHeight + kLineSpacing;
 
-    // Second line: up to two lines of the text, the rest cut off.
-    const int lines = cachedTextLines(entry, inner.width());
+    // Second line: up to two lines of the text, the rest cut off; never more than the row was made tall
+    // for, so that the small print below stays inside it whatever width the row was measured at.
+    const int fixedHeight = firstHeight + kLineSpacing + lineHeight(TextStyle::caption2);
+    const int room = (inner.height() - fixedHeight - kLineSpacing) / std::max(lineHeight(TextStyle::body), 1);
+    const int lines = std::min(cachedTextLines(entry, inner.width()), std::max(room, 0));
     if (lines > 0) {
         const QFont body = TextStyles::font(TextStyle::body);
         const QFontMetrics metrics(body);

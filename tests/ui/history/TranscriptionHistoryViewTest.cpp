@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -222,6 +224,46 @@ TEST_F(TranscriptionHistoryViewTest, AFailedExportSaysWhy) {
     EXPECT_TRUE(m_failures.isEmpty());
 }
 
+// A row is as tall as its lines at the width it is shown at: narrowing the list (its divider dragged, a
+// scroll bar coming) measures every row again, and none keeps the height of a wider list, whose one line
+// of text became two over its small print.
+TEST_F(TranscriptionHistoryViewTest, RowsAreMeasuredAgainWhenTheListNarrows) {
+    const QString text = QStringLiteral("Book two seats for the concert on Friday.");
+    for (int i = 0; i < 30; ++i) {
+        add(text, now().addSecs(-3600 * (i + 1)));
+    }
+    save();
+    auto view = page();
+    auto* splitter = view->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    QTreeView* list = view->list();
+    const auto rowsAsMeasured = [&] {
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        int lines = -1;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(TranscriptionListModel::IsHeaderRole).toBool()) {
+                continue;
+            }
+            EXPECT_EQ(list->visualRect(index).height(), list->itemDelegate()->sizeHint(option, index).height())
+                << "row " << row << " at " << list->viewport()->width();
+            lines = TranscriptionRowDelegate::textLines(
+                text, list->viewport()->width() - 2 * TranscriptionRowDelegate::kRowInsetHorizontal);
+        }
+        return lines;
+    };
+    splitter->setSizes({350, 600});
+    const int wide = rowsAsMeasured();
+    splitter->setSizes({250, 700});
+    const int narrow = rowsAsMeasured();
+    EXPECT_EQ(wide, 1) << "the text fits one line of the widest list";
+    EXPECT_EQ(narrow, 2) << "and takes two in the narrowest";
+}
+
 TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {
     auto entries = seedThree();
     auto view = page();
@@ -233,10 +275,10 @@ TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {
     view->setSelectedIds(ids({entries[0], entries[2]}));
     EXPECT_EQ(view->rightPane(), RightPane::multipleSelection);
     EXPECT_EQ(view->multipleSelectionText(), QStringLiteral("2 transcriptions selected"));
-    EXPECT_EQ(view->multipleSelectionDeleteButton()->text(), QStringLiteral("Delete 2 Items"));
+    EXPECT_EQ(view->multipleSelectionDeleteButton()->text(), QStringLiteral("Delete 2 Transcriptions"));
     EXPECT_TRUE(view->selectionBar()->isVisible());
     EXPECT_EQ(view->selectionCount()->text(), QStringLiteral("2 selected"));
-    EXPECT_EQ(view->selectionBarDeleteButton()->text(), QStringLiteral("Delete 2 Items"));
+    EXPECT_EQ(view->selectionBarDeleteButton()->text(), QStringLiteral("Delete"));
     EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
 
     // The user's clicks in the list set the same selection.
@@ -265,7 +307,7 @@ TEST_F(TranscriptionHistoryViewTest, HiddenSelectedEntriesAreStillDeletedOnConfi
     view->selectionBarDeleteButton()->click();
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0].title, QStringLiteral("Delete 2 Transcriptions"));
-    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 2 Items"));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 2 Transcriptions"));
     EXPECT_EQ(m_asked[0].message,
               QStringLiteral("Are you sure you want to delete 2 transcriptions? This action cannot be undone."));
     EXPECT_TRUE(entries[1]->isDeleted());
@@ -283,7 +325,7 @@ TEST_F(TranscriptionHistoryViewTest, TheDeleteKeyAsksForTheSelectionItHolds) {
     pressDelete(*view);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0].title, QStringLiteral("Delete 3 Transcriptions"));
-    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 3 Items"));
+    EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 3 Transcriptions"));
     EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("delete 3 transcriptions")));
     EXPECT_EQ(context().count<Transcription>().value(), 3) << "cancelled";
 
