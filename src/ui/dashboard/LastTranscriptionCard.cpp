@@ -2,6 +2,7 @@
 
 #include "core/AppNotifications.h"
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "core/WordCount.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
@@ -164,13 +165,26 @@ void LastTranscriptionCard::refresh() {
     m_time->setVisible(shows);
     m_placeholder->setVisible(!shows);
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
+    m_words->setVisible(!m_entry ||
+                        m_entry->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::failed));
     updateTime();
 }
 
 void LastTranscriptionCard::updateTime() {
-    m_time->setText(m_entry ? RelativeTimeFormatter::string(m_entry->timestamp(), m_services.clock.wallNow(),
-                                                            m_services.zone.value_or(QTimeZone::systemTimeZone()))
-                            : QString());
+    m_timeTick.cancel();
+    if (!m_entry) {
+        m_time->setText(QString());
+        return;
+    }
+    const QTimeZone zone = m_services.zone.value_or(QTimeZone::systemTimeZone());
+    const QDateTime now = m_services.clock.wallNow();
+    m_time->setText(RelativeTimeFormatter::string(m_entry->timestamp(), now, zone));
+    if (m_time->isHidden() || !DesktopMotion::isSeen(this)) {
+        return;  // shown again, the card reads the age afresh
+    }
+    const QDateTime next = RelativeTimeFormatter::nextChange(m_entry->timestamp(), now, zone);
+    m_timeTick = m_services.clock.schedule(Clock::seconds(static_cast<double>(now.msecsTo(next)) / 1000.0), this,
+                                           [this] { updateTime(); });
 }
 
 void LastTranscriptionCard::highlight() {
@@ -244,7 +258,7 @@ QString LastTranscriptionCard::timeText() const {
 }
 
 QString LastTranscriptionCard::wordCountText() const {
-    return m_actions->isHidden() ? QString() : m_words->text();
+    return m_actions->isHidden() || m_words->isHidden() ? QString() : m_words->text();
 }
 
 bool LastTranscriptionCard::showsReadFailure() const {
@@ -274,6 +288,7 @@ void LastTranscriptionCard::showEvent(QShowEvent* event) {
 
 void LastTranscriptionCard::hideEvent(QHideEvent* event) {
     Card::hideEvent(event);
+    m_timeTick.cancel();
     // Nothing fades unseen: each motion ends where it was going.
     m_copiedSwap->set(1.0);
     m_borderOpacity->finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Clock.h"
 #include "ui/common/Card.h"
 #include "ui/common/CoalescedCall.h"
 
@@ -24,9 +25,11 @@ class Transcription;
 // The dashboard's card of the newest history entry, whatever its status: its text in two lines (all of
 // it after a click), how long ago it was made and its words, with buttons to copy the text and to show
 // the entry in the History page. It follows every save of the store by itself, and marks a newly
-// arrived entry with a green border that fades in and out. Its motions run only while it can be seen.
-// When the history cannot be read it keeps what it showed and says "Could not read the newest
-// transcription".
+// arrived entry with a green border that fades in and out. Its motions run only while it can be seen, and
+// so does the age it shows ("12 sec. ago"), which moves on each time its words would change: every second
+// for the first minute, then every minute, hour or day. A failed entry shows its message but no count of
+// words: the message is no transcript. When the history cannot be read it keeps what it showed and says
+// "Could not read the newest transcription".
 class LastTranscriptionCard : public Card {
     Q_OBJECT
 
@@ -75,6 +78,8 @@ public:
     double borderOpacity() const;
     // Whether any of the card's motions runs now.
     bool isMoving() const;
+    // Whether the age shown is waiting to move on (only while the card is seen).
+    bool isTimeScheduled() const { return m_timeTick.isPending(); }
 
     void copy();
     void viewInHistory();
@@ -111,4 +116,5 @@ private:
     AnimatedValue* m_borderOpacity;
     AnimatedValue* m_copiedSwap;
     CoalescedCall m_refresh;
+    ScheduledCall m_timeTick;
 };

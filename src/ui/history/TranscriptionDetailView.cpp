@@ -5,6 +5,7 @@
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "core/WordCount.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateFormatter.h"
@@ -300,8 +301,12 @@ void TranscriptionDetailView::refreshMetrics() {
         metrics.push_back({QStringLiteral("Processing"), TranscriptionMetrics::formatProcessingTime(*processing),
                            QStringLiteral("waveform")});
     }
-    metrics.push_back({QStringLiteral("Words"), QString::number(words), QStringLiteral("textformat")});
-    if (perMinute >= 1) {
+    // A failed entry holds the reason it failed, not a transcript: its words are no words spoken.
+    const bool failed = m_record->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::failed);
+    if (!failed) {
+        metrics.push_back({QStringLiteral("Words"), QString::number(words), QStringLiteral("textformat")});
+    }
+    if (!failed && perMinute >= 1) {
         metrics.push_back({QStringLiteral("WPM"), QString::number(perMinute), QStringLiteral("speedometer")});
     }
 
@@ -462,7 +467,7 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
         if (added < 1) {
             return;
         }
-        notes->showNotification(QStringLiteral("Added %1 word%2 to dictionary")
+        notes->showNotification(QStringLiteral("Added %1 word replacement%2 to dictionary")
                                     .arg(added)
                                     .arg(added == 1 ? QString() : QStringLiteral("s")),
                                 NotificationType::success, 3.0);

@@ -387,6 +387,42 @@ TEST_F(MetricsViewTest, TheNewestEntryCanBeCopiedOpenedInTheHistoryAndExpanded) 
     EXPECT_EQ(selected.value<QUuid>(), entry->id());
 }
 
+// The age of the newest entry moves on while the card is seen, each time its words change (every second,
+// then every minute), and not at all while it is hidden: the first look after it is shown again is right.
+TEST_F(MetricsViewTest, TheNewestEntrysAgeMovesOnOnlyWhileSeen) {
+    add(QStringLiteral("Call the garage"), 3.0, now().addSecs(-12));
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    EXPECT_EQ(last->timeText(), QStringLiteral("12 sec. ago"));
+    EXPECT_TRUE(last->isTimeScheduled());
+    advance(1);
+    EXPECT_EQ(last->timeText(), QStringLiteral("13 sec. ago"));
+    advance(47);
+    EXPECT_EQ(last->timeText(), QStringLiteral("1 min. ago"));
+    advance(59);
+    EXPECT_EQ(last->timeText(), QStringLiteral("1 min. ago")) << "a minute's words last a minute";
+    advance(1);
+    EXPECT_EQ(last->timeText(), QStringLiteral("2 min. ago"));
+
+    m_page->hide();
+    settle();
+    EXPECT_FALSE(last->isTimeScheduled()) << "nothing waits while the page is hidden";
+    advance(3600);
+    m_page->show();
+    settle();
+    EXPECT_EQ(last->timeText(), QStringLiteral("1 hr. ago"));
+    EXPECT_TRUE(last->isTimeScheduled());
+}
+
+// A failed entry holds the reason it failed: the card shows it, but no count of its words.
+TEST_F(MetricsViewTest, AFailedNewestEntryShowsItsMessageButNoWordCount) {
+    add(QStringLiteral("Transcription Failed: The audio file could not be read."), 2.9, now().addSecs(-30),
+        TranscriptionStatus::failed);
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    EXPECT_FALSE(last->showsPlaceholder());
+    EXPECT_TRUE(last->wordCountText().isEmpty());
+    EXPECT_EQ(last->timeText(), QStringLiteral("30 sec. ago"));
+}
+
 // With the desktop's animations on, the newest entry unfolds and folds over a fifth of a second, and
 // "Copy" and "Copied!" fade into each other; each ends where it was going, and then nothing ticks.
 TEST_F(MetricsViewTest, TheNewestEntryUnfoldsAndCopiedFadesIn) {
@@ -430,7 +466,8 @@ TEST_F(MetricsViewTest, TheNewestEntryUnfoldsAndCopiedFadesIn) {
     advance(LastTranscriptionCard::kCopiedSwapSeconds);
     EXPECT_EQ(last->copyButton()->crossFade(), 1.0);
     EXPECT_FALSE(last->isMoving());
-    EXPECT_EQ(m_env.clock().pendingCount(), 0U);
+    EXPECT_TRUE(last->isTimeScheduled());
+    EXPECT_EQ(m_env.clock().pendingCount(), 1U) << "only the age shown waits for its words to change";
 
     // Hidden while unfolding: it ends unfolded at once.
     QTest::mouseClick(text, Qt::LeftButton);

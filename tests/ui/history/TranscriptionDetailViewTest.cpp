@@ -120,13 +120,23 @@ TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
          "circle",
          nullptr,
          {"Duration 0:00", "Words 0"}},
+        // A failed entry's text is why it failed: it counts no words and no speed.
         {QStringLiteral("failed"),
          std::nullopt,
          30,
          0.0,
-         hundredWords,
+         QStringLiteral("Transcription Failed: The audio file could not be read."),
          "Failed",
          "exclamationmark.circle.fill",
+         nullptr,
+         {"Duration 0:30"}},
+        {QStringLiteral("complete"),
+         std::nullopt,
+         30,
+         0.0,
+         hundredWords,
+         "Complete",
+         "checkmark.circle.fill",
          nullptr,
          {"Duration 0:30", "Words 100", "WPM 200"}},
         {QStringLiteral("pending"),
@@ -351,9 +361,10 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
         const char* note;  // null: no note
     };
     const Case cases[] = {
-        {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word to dictionary"},
+        {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word replacement to dictionary"},
         {"please deploy the cubernetes clustr to the stagng server today",
-         "please deploy the kubernetes cluster to the staging server today", true, 3, "Added 2 words to dictionary"},
+         "please deploy the kubernetes cluster to the staging server today", true, 3,
+         "Added 2 word replacements to dictionary"},
         {"send it to Jon now", "send it to John now", false, 1, nullptr},
         {"Please Call Now", "please call now", true, 0, nullptr},  // letter case only
     };

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace RelativeTimeFormatter {
@@ -67,37 +68,84 @@ QString phrase(double count, UDateRelativeUnit unit, bool future, const QLocale&
 
 }  // namespace
 
+namespace {
+
+constexpr qint64 kMinute = 60;
+constexpr qint64 kHour = 3600;
+
+// How far apart two moments are, in the units string() counts them in.
+struct Age {
+    bool future = false;
+    QDateTime from;  // the earlier of the two, in the zone
+    QDateTime to;
+    qint64 months = 0;
+    qint64 days = 0;
+    qint64 seconds = 0;
+};
+
+Age ageOf(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone) {
+    Age age;
+    age.future = moment > now;
+    age.from = (age.future ? now : moment).toTimeZone(zone);
+    age.to = (age.future ? moment : now).toTimeZone(zone);
+    age.months = wholeMonths(age.from, age.to);
+    age.days = wholeDays(age.from, age.to);
+    age.seconds = age.from.secsTo(age.to);
+    return age;
+}
+
+}  // namespace
+
 QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone, const QLocale& locale) {
-    const bool future = moment > now;
-    const QDateTime from = (future ? now : moment).toTimeZone(zone);
-    const QDateTime to = (future ? moment : now).toTimeZone(zone);
-    const qint64 months = wholeMonths(from, to);
-    const qint64 days = wholeDays(from, to);
-    const qint64 seconds = from.secsTo(to);
+    const Age age = ageOf(moment, now, zone);
     qint64 count = 0;
     UDateRelativeUnit unit = UDAT_RELATIVE_SECONDS;
-    if (months >= 12) {
-        count = months / 12;
+    if (age.months >= 12) {
+        count = age.months / 12;
         unit = UDAT_RELATIVE_YEARS;
-    } else if (months > 0) {
-        count = months;
+    } else if (age.months > 0) {
+        count = age.months;
         unit = UDAT_RELATIVE_MONTHS;
-    } else if (days >= 7) {
-        count = days / 7;
+    } else if (age.days >= 7) {
+        count = age.days / 7;
         unit = UDAT_RELATIVE_WEEKS;
-    } else if (days > 0) {
-        count = days;
+    } else if (age.days > 0) {
+        count = age.days;
         unit = UDAT_RELATIVE_DAYS;
-    } else if (seconds >= 3600) {
-        count = seconds / 3600;
+    } else if (age.seconds >= kHour) {
+        count = age.seconds / kHour;
         unit = UDAT_RELATIVE_HOURS;
-    } else if (seconds >= 60) {
-        count = seconds / 60;
+    } else if (age.seconds >= kMinute) {
+        count = age.seconds / kMinute;
         unit = UDAT_RELATIVE_MINUTES;
     } else {
-        count = seconds;
+        count = age.seconds;
     }
-    return phrase(static_cast<double>(count), unit, future, locale);
+    return phrase(static_cast<double>(count), unit, age.future, locale);
+}
+
+QDateTime nextChange(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone) {
+    const Age age = ageOf(moment, now, zone);
+    const QDateTime local = moment.toTimeZone(zone);
+    QDateTime next;
+    if (age.future) {
+        // A moment still to come (the clock was set back since): the count falls as it nears, each time
+        // the time left drops below a whole unit of the unit shown.
+        const qint64 unit = age.seconds >= kHour ? kHour : (age.seconds >= kMinute ? kMinute : 1);
+        next = age.days > 0 ? now.addSecs(kHour) : local.addSecs(-(age.seconds / unit) * unit).addMSecs(1);
+    } else if (age.months > 0) {
+        next = age.from.addMonths(static_cast<int>(age.months + 1));
+    } else {
+        // Within a month: the next calendar day, or the next month for an age of weeks at a month's end,
+        // and within a day the next whole unit.
+        next = std::min(age.from.addDays(age.days + 1), age.from.addMonths(1));
+        if (age.days == 0) {
+            const qint64 unit = age.seconds >= kHour ? kHour : (age.seconds >= kMinute ? kMinute : 1);
+            next = std::min(next, local.addSecs((age.seconds / unit + 1) * unit));
+        }
+    }
+    // Never a moment that has passed.
+    return next > now ? next : now.addMSecs(1);
 }
 
 }  // namespace RelativeTimeFormatter

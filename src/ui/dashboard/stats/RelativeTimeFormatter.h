@@ -16,4 +16,11 @@ namespace RelativeTimeFormatter {
 QString string(const QDateTime& moment, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                const QLocale& locale = QLocale());
 
+// The first moment after `now` at which string() may read differently: the next whole second of an age in
+// seconds, the next whole minute or hour of one in minutes or hours, the next calendar day of one in days
+// or weeks, the next calendar month of one in months or years. A view that shows an age wakes then, and
+// no more often than its words change.
+QDateTime nextChange(const QDateTime& moment, const QDateTime& now,
+                     const QTimeZone& zone = QTimeZone::systemTimeZone());
+
 }  // namespace RelativeTimeFormatter

@@ -193,6 +193,47 @@ TEST(DashboardFigures, RelativeTimeInTheLargestWholeUnit) {
               QStringLiteral("1 day ago"));
 }
 
+// A view that shows an age wakes when its words change, not before and not much later: each second under a
+// minute, then at the next whole minute, hour, calendar day or month of the age.
+TEST(DashboardFigures, RelativeTimeChangesNextAtItsNextWholeUnit) {
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime now(QDate(2026, 3, 30), QTime(9, 0), berlin);
+    struct Case {
+        const char* what;
+        QDateTime moment;
+        QDateTime next;
+        bool wordsChange = true;  // an age in weeks is looked at again each day, and changes every seventh
+    };
+    const Case cases[] = {
+        {"just now", now, now.addSecs(1)},
+        {"12 s", now.addSecs(-12), now.addSecs(1)},
+        {"59 s, then a minute", now.addSecs(-59), now.addSecs(1)},
+        {"3 min 20 s", now.addSecs(-200), now.addSecs(40)},
+        {"59 min 30 s, then an hour", now.addSecs(-3570), now.addSecs(30)},
+        {"2 h 5 s", now.addSecs(-7205), now.addSecs(3595)},
+        // Yesterday at 10:00: 23 hours, and a day at 10:00 today, before the next whole hour would end.
+        {"23 h", QDateTime(QDate(2026, 3, 29), QTime(10, 0), berlin),
+         QDateTime(QDate(2026, 3, 30), QTime(10, 0), berlin)},
+        {"2 days", now.addDays(-2).addSecs(-60), now.addDays(1).addSecs(-60)},
+        {"3 weeks: each day", now.addDays(-21), now.addDays(1), false},
+        {"5 months", now.addMonths(-5).addDays(-3), now.addMonths(1).addDays(-3)},
+        {"in 3 min: when less than 3 min are left", now.addSecs(3 * 60 + 10), now.addSecs(10).addMSecs(1)},
+        {"in 20 s", now.addSecs(20), now.addMSecs(1)},
+    };
+    for (const Case& c : cases) {
+        const QDateTime next = RelativeTimeFormatter::nextChange(c.moment, now, berlin);
+        EXPECT_EQ(next, c.next) << c.what << ": " << next.toString(Qt::ISODate).toStdString();
+        // Just before it, the words are still those of now; at it, they have changed.
+        EXPECT_EQ(RelativeTimeFormatter::string(c.moment, next.addMSecs(-1), berlin),
+                  RelativeTimeFormatter::string(c.moment, now, berlin))
+            << c.what;
+        EXPECT_EQ(RelativeTimeFormatter::string(c.moment, next, berlin) !=
+                      RelativeTimeFormatter::string(c.moment, now, berlin),
+                  c.wordsChange)
+            << c.what;
+    }
+}
+
 // The words follow the locale as the desktop's formatters write them; the C locale (no language set, as
 // in this test) reads as American English.
 TEST(DashboardFigures, RelativeTimeInTheWordsOfTheLocale) {
