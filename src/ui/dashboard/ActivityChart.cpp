@@ -95,15 +95,27 @@ std::vector<double> ActivityChart::axisValues(double highest) {
     return values;
 }
 
-std::vector<std::size_t> ActivityChart::labelledDays(std::size_t dayCount) {
+std::vector<std::size_t> ActivityChart::labelledDays(std::size_t dayCount, int stride) {
     std::vector<std::size_t> labelled;
     if (dayCount == 0) {
         return labelled;
     }
-    for (std::size_t i = (dayCount - 1) % kDateStride; i < dayCount; i += kDateStride) {
+    const auto step = static_cast<std::size_t>(std::max(stride, 1));
+    for (std::size_t i = (dayCount - 1) % step; i < dayCount; i += step) {
         labelled.push_back(i);
     }
     return labelled;
+}
+
+int ActivityChart::dateStride(double dayWidth, double dateWidth) {
+    // A date wider than its day is moved in from the plot's edge, towards its neighbour, by the difference.
+    const double edgeShift = std::max(0.0, (dateWidth - dayWidth) / 2);
+    int stride = kDateStride;
+    // Seven days at the most: a stride of seven leaves today's date alone.
+    while (stride < 7 && stride * dayWidth - dateWidth - edgeShift < kDateGap) {
+        ++stride;
+    }
+    return stride;
 }
 
 QString ActivityChart::dateLabel(const QDate& date, const QLocale& locale) {
@@ -161,9 +173,15 @@ void ActivityChart::paintEvent(QPaintEvent*) {
                          Qt::AlignRight | Qt::AlignVCenter, label);
     }
 
-    // Every second day's date, under its day, the last label on today.
+    // Every second day's date (or fewer, where the dates would run together), under its day, the last
+    // label on today.
     const QLocale locale;
-    for (const std::size_t i : labelledDays(shown.size())) {
+    double widestDate = 0;
+    for (const Day& day : shown) {
+        widestDate = std::max(widestDate, metrics.horizontalAdvance(dateLabel(day.date, locale)));
+    }
+    const int stride = dateStride(plot.width() / static_cast<double>(shown.size()), widestDate);
+    for (const std::size_t i : labelledDays(shown.size(), stride)) {
         const QString label = dateLabel(shown[i].date, locale);
         const double labelWidthHere = metrics.horizontalAdvance(label);
         const double x = std::clamp(xOf(i) - labelWidthHere / 2, plot.left(), width() - labelWidthHere);

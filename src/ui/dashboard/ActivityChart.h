@@ -27,6 +27,8 @@ public:
     static constexpr double kLabelStrokeCoverage = 0.85;
     static constexpr int kDesiredTicks = 3;
     static constexpr int kDateStride = 2;
+    // The least room between two dates under the axis: closer, they read as one ("10 Mar 12 Mar").
+    static constexpr double kDateGap = 12;
 
     explicit ActivityChart(QWidget* parent = nullptr);
 
@@ -36,9 +38,12 @@ public:
     // The minutes axis for data reaching `highest` minutes: 0 and steps of seconds below a minute, of
     // whole minutes above, about three of them, the last at or above `highest`.
     static std::vector<double> axisValues(double highest);
-    // Which of `dayCount` days, oldest first, carry a date under them: every second day, the last one
-    // (today) always.
-    static std::vector<std::size_t> labelledDays(std::size_t dayCount);
+    // Which of `dayCount` days, oldest first, carry a date under them: every `stride`th day (every second
+    // unless the dates need more room), the last one (today) always.
+    static std::vector<std::size_t> labelledDays(std::size_t dayCount, int stride = kDateStride);
+    // The stride of the dates for days `dayWidth` apart whose widest date is `dateWidth`: every second day,
+    // or every third or more where that would bring two dates closer than kDateGap.
+    static int dateStride(double dayWidth, double dateWidth);
     // A date as the axis writes it: the day and the short month in the order of the locale ("15 Jan").
     static QString dateLabel(const QDate& date, const QLocale& locale);
 

@@ -171,6 +171,14 @@ QColor VUMeterView::labelColour(bool inRed, const QPalette& palette) {
                                        inRed ? kRedLabelOpacity : kLabelOpacity, kLabelContrast));
 }
 
+QColor VUMeterView::tickColour(bool inRed, bool major, const QPalette& palette) {
+    const QColor colour = inRed ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::WindowText);
+    const double floor =
+        major ? (inRed ? kRedMajorTickOpacity : kMajorTickOpacity) : (inRed ? kRedMinorTickOpacity : kMinorTickOpacity);
+    return QVColors::withAlpha(colour, QVColors::leastOpacity(QVColors::faded(colour, kTickStrokeCoverage),
+                                                              QVColors::cardSurfaces(palette), floor, kTickContrast));
+}
+
 QRectF VUMeterView::labelRect(std::size_t index) const {
     const QSizeF canvas = size();
     const QString text = QString::fromLatin1(kScaleMarks.at(index).label);
@@ -234,8 +242,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     for (const ScaleMark& mark : kScaleMarks) {
         const bool inRed = isInRedZone(mark.position);
         const QString label = QString::fromLatin1(mark.label);
-        painter.setPen(pen(QVColors::withAlpha(inRed ? red : primary, inRed ? 0.8 : 0.45),
-                           label == QLatin1String("0") ? 2.0 : 1.0));
+        painter.setPen(pen(tickColour(inRed, true, palette()), label == QLatin1String("0") ? 2.0 : 1.0));
         painter.drawLine(pointAt(centre, mark.position, r - 6), pointAt(centre, mark.position, r));
         painter.setPen(inRed ? redLabels : labels);
         drawCentred(painter, pointAt(centre, mark.position, r - kLabelDistance), label);
@@ -243,7 +250,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     // Minor ticks.
     for (const double position : kMinorTicks) {
         const bool inRed = isInRedZone(position);
-        painter.setPen(pen(QVColors::withAlpha(inRed ? red : primary, inRed ? 0.4 : 0.15), 0.5));
+        painter.setPen(pen(tickColour(inRed, false, palette()), kMinorTickWidth));
         painter.drawLine(pointAt(centre, position, r - 3), pointAt(centre, position, r));
     }
     // The scale's arc through straight up, and the red zone just outside it.

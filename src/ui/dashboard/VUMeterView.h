@@ -46,6 +46,17 @@ public:
     // The strongest pixel of these small antialiased numbers carries about this much of their colour
     // (measured as the chart's labels were): the contrast is aimed at what is really drawn.
     static constexpr double kLabelStrokeCoverage = 0.85;
+    // The ticks are marks one reads the scale by: faded towards the design's opacities, but only as far as
+    // a control's edge keeps 3:1 on the card. A thin slanted line covers at most about this much of its
+    // brightest pixel, which is what the eye compares.
+    static constexpr double kTickContrast = 3.0;
+    static constexpr double kTickStrokeCoverage = 0.7;
+    static constexpr double kMajorTickOpacity = 0.45;
+    static constexpr double kRedMajorTickOpacity = 0.8;
+    static constexpr double kMinorTickOpacity = 0.15;
+    static constexpr double kRedMinorTickOpacity = 0.4;
+    // Minor ticks are shorter than the major ones; thinner than a pixel they could not keep 3:1 at all.
+    static constexpr double kMinorTickWidth = 1.0;
 
     VUMeterView(Recorder& recorder, RecordingState recordingState, Clock& clock, QWidget* parent = nullptr);
     ~VUMeterView() override;
@@ -74,6 +85,7 @@ public:
     static QPointF pivot(const QSizeF& size);
     static bool isInRedZone(double level);
     static QColor labelColour(bool inRed, const QPalette& palette);
+    static QColor tickColour(bool inRed, bool major, const QPalette& palette);
     // Where the number of `kScaleMarks[index]` is drawn in this meter.
     QRectF labelRect(std::size_t index) const;
     // What a screen reader says: "Audio input level: 42 percent", and "Low", "Medium" or "High".

@@ -841,6 +841,23 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
         EXPECT_EQ(ActivityChart::labelledDays(stride.days), stride.labelled) << stride.days << " days";
     }
 
+    // Dates never run together: where every second one would come closer than the gap, every third or more.
+    struct Spacing {
+        double dayWidth;
+        double dateWidth;
+        int stride;
+    };
+    const Spacing spacings[] = {
+        {70, 40, 2},   // a wide chart
+        {25, 40, 3},   // a larger font: "10 Mar 12 Mar" would touch
+        {10, 60, 7},   // never more than a week apart, today's date alone
+    };
+    for (const Spacing& spacing : spacings) {
+        const int stride = ActivityChart::dateStride(spacing.dayWidth, spacing.dateWidth);
+        EXPECT_EQ(stride, spacing.stride) << spacing.dayWidth << " / " << spacing.dateWidth;
+    }
+    EXPECT_EQ(ActivityChart::labelledDays(7, 3), (std::vector<std::size_t>{0, 3, 6}));
+
     const QDate day(2026, 1, 5);
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_GB"))), QStringLiteral("5 Jan"));
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_US"))), QStringLiteral("Jan 5"));

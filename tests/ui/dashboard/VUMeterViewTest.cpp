@@ -10,6 +10,8 @@
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 #include "support/PacedMicrophone.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
 #include "ui/dashboard/VUMeterView.h"
 
 #include <QApplication>
@@ -89,6 +91,24 @@ TEST(VUMeterView, ThresholdsOfTheRedZoneAndWhatAScreenReaderSays) {
         EXPECT_EQ(VUMeterView::isInRedZone(c.level), c.red) << c.level;
         EXPECT_EQ(VUMeterView::accessibleValue(c.level), QString::fromLatin1(c.value)) << c.level;
         EXPECT_EQ(VUMeterView::accessibleLabel(c.level), QString::fromLatin1(c.label)) << c.level;
+    }
+}
+
+// The ticks are what the scale is read by: each, as thinly as it is drawn, keeps a control's 3:1 on every
+// surface a card can have, in light and dark, in the red zone and out of it.
+TEST(VUMeterView, TicksStandOutFromTheCardAtThreeToOne) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", Appearance::lightPalette()}, std::pair{"dark", Appearance::darkPalette()}}) {
+        for (const bool inRed : {false, true}) {
+            for (const bool major : {false, true}) {
+                const QColor drawn =
+                    QVColors::faded(VUMeterView::tickColour(inRed, major, palette), VUMeterView::kTickStrokeCoverage);
+                for (const QColor& card : QVColors::cardSurfaces(palette)) {
+                    EXPECT_GE(QVColors::contrast(QVColors::over(drawn, card), card), 3.0)
+                        << name << (inRed ? " red" : "") << (major ? " major" : " minor");
+                }
+            }
+        }
     }
 }
 
