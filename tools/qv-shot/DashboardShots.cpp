@@ -83,4 +83,18 @@ QWidget* recording(ShotEnvironment& env) {
     return view;
 }
 
+QWidget* afterReset(ShotEnvironment& env, bool counted) {
+    fillCounters(env);
+    chooseSystemSpeech(env);
+    CumulativeStats stats(env.defaults(), env.clock());
+    stats.reset();
+    if (counted) {
+        // Reset yesterday; since then one dictation of 18 words in 6 s (which starts the tracking anew).
+        stats.record(18, 6.0);
+        env.defaults().setDouble(CumulativeStats::Keys::trackingStartDate,
+                                 static_cast<double>(env.clock().wallNow().addDays(-1).toMSecsSinceEpoch()) / 1000.0);
+    }
+    return page(env, Level::allGranted);
+}
+
 }  // namespace DashboardShots

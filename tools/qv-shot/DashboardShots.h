@@ -18,5 +18,7 @@ QWidget* seeded(ShotEnvironment& env);
 QWidget* banners(ShotEnvironment& env);
 // As seeded, while a dictation records: the needle up, the lamp on.
 QWidget* recording(ShotEnvironment& env);
+// As seeded, the statistics reset just now; with `counted`, a day later and one dictation counted since.
+QWidget* afterReset(ShotEnvironment& env, bool counted);
 
 }  // namespace DashboardShots

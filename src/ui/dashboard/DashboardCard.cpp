@@ -4,11 +4,10 @@
 
 DashboardCard::DashboardCard(const QString& hoverKey, int spacing, Fit fit, QWidget* parent)
     : Card(parent), m_hoverKey(hoverKey) {
-    setFixedHeight(kHeight);
-    setMinimumWidth(10 + 2 * kPadding);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumSize(10 + 2 * kPadding, kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
+    outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     outer->setSpacing(0);
     m_content = new QVBoxLayout;
     m_content->setSpacing(spacing);

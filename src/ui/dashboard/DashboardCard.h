@@ -4,19 +4,18 @@
 
 class QVBoxLayout;
 
-// The frame every cell of the dashboard's grid shares: a card of the grid's height whose content column
-// is inset 16 pixels, and which lifts while the pointer is over it. The column sits in the middle of the
-// card, or fills it when its content is to take whatever room there is (a meter, a chart).
+// The frame every cell of the dashboard's grid shares: a card at least the grid's height whose content
+// column is inset 16 pixels, and which lifts while the pointer is over it. A card whose content needs more
+// (a tile, a large figure and two lines of text at a larger desktop font) grows, and the grid's row with
+// it. The column sits in the middle of the card, or fills it when its content is to take whatever room
+// there is (a meter, a chart).
 class DashboardCard : public Card {
     Q_OBJECT
 
 public:
+    // The least height; the row of the grid is as tall as its tallest card.
     static constexpr int kHeight = 130;
     static constexpr int kPadding = 16;
-    // Above and below, the padding is less: a centred column may be taller than the height leaves inside
-    // 16 pixels (a tile, a large figure and two lines of text), and a meter or a chart reads better with
-    // the room.
-    static constexpr int kVerticalPadding = 8;
 
     enum class Fit { centred, filled };
 

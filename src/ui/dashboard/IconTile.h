@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// The small square at the top of a dashboard card: its symbol on a tint of the card's colour.
+// The small square at the top of a dashboard card: its symbol on a tint of the card's colour. Both grow
+// with the desktop's font, as the card's figure and words beside them do.
 class IconTile : public QWidget {
     Q_OBJECT
 
@@ -21,7 +22,7 @@ public:
 
     QString symbol() const { return m_symbol; }
     QColor colour() const { return m_colour(palette()); }
-    QSize sizeHint() const override { return {kSize, kSize}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,8 +13,12 @@
 #include "recognition/TranscriptionModel.h"
 #include "ui/common/DesktopMotion.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dashboard/ActivityChartCard.h"
+#include "ui/dashboard/DashboardCard.h"
 #include "ui/dashboard/InputLevelCard.h"
 #include "ui/dashboard/KeystrokesCard.h"
 #include "ui/dashboard/LastTranscriptionCard.h"
@@ -31,9 +35,11 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QUELVOX_LOGGING_CATEGORY(lcMetricsView, "MetricsView")
@@ -77,7 +83,8 @@ MetricsView::MetricsView(Services services, Navigation navigation, QWidget* pare
       m_services(std::move(services)),
       m_navigation(std::move(navigation)),
       m_stats(m_services.defaults, m_services.clock, m_services.zone),
-      m_refresh(this, [this] { refresh(); }) {
+      m_refresh(this, [this] { refresh(); }),
+      m_equalise(this, [this] { equaliseCardHeights(); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -144,6 +151,20 @@ QWidget* MetricsView::buildContent() {
     column->addWidget(m_modelBanner);
     column->addWidget(m_permissionBanner);
 
+    m_scope = new QWidget(content);
+    auto* scopeRow = new QHBoxLayout(m_scope);
+    scopeRow->setContentsMargins(0, 0, 0, 0);
+    scopeRow->setSpacing(6);
+    auto* scopeSymbol =
+        new SymbolView(QStringLiteral("info.circle"), TextStyles::pixelSize(TextStyle::callout), m_scope);
+    scopeSymbol->setTone(QVColors::Tone::secondary);
+    m_scopeText = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_scope);
+    m_scopeText->setWordWrap(true);
+    scopeRow->addWidget(scopeSymbol, 0, Qt::AlignTop);
+    scopeRow->addWidget(m_scopeText, 1);
+    m_scope->hide();
+    column->addWidget(m_scope);
+
     m_story = new StoryCard(m_services.clock, m_services.animates, content);
     column->addWidget(m_story);
 
@@ -179,6 +200,10 @@ QWidget* MetricsView::buildContent() {
         grid->setColumnStretch(i, 1);
         grid->setColumnMinimumWidth(i, 10);
     }
+    m_gridCards << m_statCards[0] << m_statCards[1] << m_statCards[2] << m_keystrokes << m_inputLevel << m_chart;
+    for (DashboardCard* card : m_gridCards) {
+        card->installEventFilter(this);
+    }
     column->addLayout(grid);
 
     m_lastTranscription = new LastTranscriptionCard(
@@ -204,18 +229,37 @@ void MetricsView::refresh() {
     m_statCards[1]->setValue(static_cast<double>(metrics.averageWPM));
     m_statCards[2]->setValue(metrics.averageSessionDuration);
     m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting);
-    m_story->setMetrics(metrics);
+    const QDate day = today();
+    const QTimeZone zone = m_stats.zone();
+    // Only a reset leaves a tracking start with nothing counted: a first dictation counts one.
+    const std::optional<QDateTime> start = m_stats.trackingStart();
+    std::optional<StoryCard::Reset> reset;
+    if (start && metrics.totalTranscriptions < 1) {
+        reset = StoryCard::Reset{CalendarDay::of(*start, zone), day};
+    }
+    m_story->setMetrics(metrics, reset);
     revealStoryLater();
 
-    const QDate day = today();
     m_dataDay = day;
-    const QTimeZone zone = m_stats.zone();
     auto entries = DailyActivity::completeEntriesSince(m_services.context, DailyActivity::windowStart(day, zone));
+    bool olderInChart = false;
     if (entries) {
         m_chart->setData(DailyActivity::dailyTimeData(*entries, day, zone));
+        olderInChart = start && std::any_of(entries->begin(), entries->end(), [&](const DailyActivity::Entry& entry) {
+                           return entry.timestamp < *start;
+                       });
     } else {
         m_chart->showReadFailure();
     }
+    // The story says so itself while nothing is counted since the reset.
+    const bool scoped = olderInChart && !reset;
+    if (scoped) {
+        m_scopeText->setText(
+            QStringLiteral(
+                "Statistics count from %1, after a reset. The chart shows the last seven days of your history.")
+                .arg(DashboardFormat::day(CalendarDay::of(*start, zone))));
+    }
+    m_scope->setVisible(scoped);
     refreshBanners();
 }
 
@@ -259,6 +303,10 @@ bool MetricsView::achievementVisible() const {
 
 qint64 MetricsView::lastCelebratedMilestone() const {
     return m_services.defaults.integer(CumulativeStats::Keys::lastCelebratedMilestone);
+}
+
+QString MetricsView::scopeNote() const {
+    return m_scope->isHidden() ? QString() : m_scopeText->text();
 }
 
 std::optional<QString> MetricsView::hoveredCard() const {
@@ -319,6 +367,19 @@ void MetricsView::finishReset() {
                               [this] { m_story->setAchievementVisible(true, StoryCard::Reveal::spring); });
 }
 
+void MetricsView::equaliseCardHeights() {
+    int tallest = DashboardCard::kHeight;
+    for (DashboardCard* card : m_gridCards) {
+        QLayout* layout = card->layout();
+        const int needed =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(card->width()) : layout->totalSizeHint().height();
+        tallest = std::max(tallest, needed);
+    }
+    for (DashboardCard* card : m_gridCards) {
+        card->setMinimumHeight(tallest);
+    }
+}
+
 void MetricsView::checkMilestone() {
     const qint64 count = m_stats.totalTranscriptions();
     const std::optional<qint64> milestone = Milestones::toCelebrate(count, lastCelebratedMilestone());
@@ -354,6 +415,11 @@ void MetricsView::resizeEvent(QResizeEvent* event) {
 }
 
 bool MetricsView::eventFilter(QObject* watched, QEvent* event) {
+    // A card's width or words changed: what the row needs may have too.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) &&
+        m_gridCards.contains(qobject_cast<DashboardCard*>(watched))) {
+        m_equalise.request();
+    }
     // The first painting after midnight moves the chart's week and the days tracked on.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Paint && m_dataDay.isValid() &&
         today() != m_dataDay) {

@@ -18,6 +18,7 @@
 
 class ActivityChartCard;
 class Clock;
+class DashboardCard;
 class InputLevelCard;
 class KeystrokesCard;
 class LastTranscriptionCard;
@@ -27,6 +28,7 @@ class QScrollArea;
 class SetupBanner;
 class StatCard;
 class StoryCard;
+class TextLabel;
 class TranscriptionState;
 class UserDefaults;
 struct ViewEnvironment;
@@ -102,6 +104,9 @@ public:
     SetupBanner* modelBanner() const { return m_modelBanner; }
     SetupBanner* permissionBanner() const { return m_permissionBanner; }
     StoryCard* storyCard() const { return m_story; }
+    // Says since when the figures count, while the chart beside them holds older dictations (the
+    // statistics were reset and the history was not); empty while it is not shown.
+    QString scopeNote() const;
     const QList<StatCard*>& statCards() const { return m_statCards; }
     KeystrokesCard* keystrokesCard() const { return m_keystrokes; }
     InputLevelCard* inputLevelCard() const { return m_inputLevel; }
@@ -127,6 +132,8 @@ private:
     // The page's part of the reset, once the counters are cleared.
     void finishReset();
     void checkMilestone();
+    // Every card of the grid as tall as the tallest needs at its width (at least the design's height).
+    void equaliseCardHeights();
     void celebrate();
     QDate today() const;
 
@@ -138,12 +145,16 @@ private:
     QPointer<QObject> m_permissionReading;
     bool m_isResetting = false;
     CoalescedCall m_refresh;
+    CoalescedCall m_equalise;
+    QList<DashboardCard*> m_gridCards;
     bool m_revealScheduled = false;
     QDate m_dataDay;
 
     QScrollArea* m_scroll = nullptr;
     SetupBanner* m_modelBanner = nullptr;
     SetupBanner* m_permissionBanner = nullptr;
+    QWidget* m_scope = nullptr;
+    TextLabel* m_scopeText = nullptr;
     StoryCard* m_story = nullptr;
     QList<StatCard*> m_statCards;
     KeystrokesCard* m_keystrokes = nullptr;

@@ -113,9 +113,9 @@ QWidget* StoryCard::buildEmptyState() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(12);
-    auto* symbol = new SymbolView(QStringLiteral("mic.badge.plus"), 48, page);
-    symbol->setTone(QVColors::Tone::quaternary);
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    m_emptySymbol = new SymbolView(QStringLiteral("mic.badge.plus"), 48, page);
+    m_emptySymbol->setTone(QVColors::Tone::quaternary);
+    column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     m_emptyTexts << text(QStringLiteral("Press your hotkey to start your first transcription"), 16, QFont::Medium,
                          QVColors::Tone::secondary, page)
                  << text(QStringLiteral("Your time savings will appear here"), 13, QFont::Normal,
@@ -195,11 +195,15 @@ QWidget* StoryCard::buildNarrative() {
     return page;
 }
 
-void StoryCard::setMetrics(const DashboardMetrics& metrics) {
+void StoryCard::setMetrics(const DashboardMetrics& metrics, std::optional<Reset> reset) {
     const bool narrative = metrics.totalTranscriptions >= 1;
     m_narrative->setVisible(narrative);
     m_empty->setVisible(!narrative);
     if (!narrative) {
+        // Not "your first transcription" to someone whose history is full of them.
+        m_emptySymbol->setName(reset ? QStringLiteral("arrow.counterclockwise") : QStringLiteral("mic.badge.plus"));
+        m_emptyTexts.front()->setText(reset ? resetText(reset->day, reset->today)
+                                            : QStringLiteral("Press your hotkey to start your first transcription"));
         // The story told again after a reset starts from its new figures, not from the old ones.
         m_wordFigure->clear();
         return;
@@ -217,6 +221,13 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics) {
 
 bool StoryCard::showsNarrative() const {
     return !m_narrative->isHidden();
+}
+
+QString StoryCard::resetText(const QDate& day, const QDate& today) {
+    if (day >= today) {
+        return QStringLiteral("Statistics were reset today");
+    }
+    return QStringLiteral("Statistics were reset on ") + DashboardFormat::day(day);
 }
 
 bool StoryCard::showsFactor(double multiplier) {

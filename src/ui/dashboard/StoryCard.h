@@ -2,6 +2,10 @@
 
 #include "ui/common/Card.h"
 
+#include <QDate>
+
+#include <optional>
+
 class AnimatedValue;
 class Clock;
 class CountingFigure;
@@ -15,7 +19,9 @@ struct DashboardMetrics;
 // (the words, how long typing them would take, how long they were spoken, the difference and, when
 // clearly faster, by what factor), or before the first dictation an invitation to make one. The
 // figures box grows into place and fades in when it is revealed, and a new number of words is counted
-// to; with the desktop's animations off both happen at once.
+// to; with the desktop's animations off both happen at once. After a reset of the statistics, and until
+// the next dictation is counted, it says when they were reset instead: that user has dictated before, and
+// the history (the chart beside it) still holds those dictations.
 class StoryCard : public Card {
     Q_OBJECT
 
@@ -27,7 +33,13 @@ public:
 
     StoryCard(Clock& clock, bool animates, QWidget* parent = nullptr);
 
-    void setMetrics(const DashboardMetrics& metrics);
+    // The day the statistics were last reset, and the day it is now.
+    struct Reset {
+        QDate day;
+        QDate today;
+    };
+    // `reset` is shown only while nothing has been counted since.
+    void setMetrics(const DashboardMetrics& metrics, std::optional<Reset> reset = std::nullopt);
     bool showsNarrative() const;
 
     // Shows or hides the figures box (the page's achievementVisible).
@@ -49,6 +61,8 @@ public:
     QStringList emptyStateTexts() const;
 
     static bool showsFactor(double multiplier);
+    // What the story says while nothing is counted since a reset on `day`, seen `today`.
+    static QString resetText(const QDate& day, const QDate& today);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -68,6 +82,7 @@ private:
     CountingFigure* m_wordFigure = nullptr;
     bool m_achievementVisible = false;
     QList<TextLabel*> m_emptyTexts;
+    SymbolView* m_emptySymbol = nullptr;
     TextLabel* m_wordsBefore = nullptr;
     TextLabel* m_words = nullptr;
     TextLabel* m_wordsAfter = nullptr;

@@ -775,6 +775,48 @@ TEST_F(MetricsViewTest, ResetAsksFirstThenClearsTheStatisticsWithItsAnimation) {
     EXPECT_TRUE(view.achievementVisible());
 }
 
+// A reset clears the counters, not the history: the story does not invite a first transcription beside a
+// week of it, and once a new dictation is counted the figures say since when they count.
+TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
+    add(QStringLiteral("one two three"), 6.0, now().addDays(-2));
+    add(QStringLiteral("four five six seven"), 8.0, now().addDays(-1));
+    stats().record(3, 6.0);
+    stats().record(4, 8.0);
+    // Counted as they were made, two and one days ago.
+    m_env.defaults().setDouble(Keys::trackingStartDate,
+                               static_cast<double>(now().addDays(-2).toMSecsSinceEpoch()) / 1000.0);
+    MetricsView& view = page();
+    ASSERT_TRUE(view.storyCard()->showsNarrative());
+    EXPECT_TRUE(view.scopeNote().isEmpty()) << "the figures count the whole history";
+
+    view.performAnimatedReset();
+    advance(1.0);
+    EXPECT_FALSE(view.storyCard()->showsNarrative());
+    EXPECT_EQ(view.storyCard()->emptyStateTexts(), (QStringList{QStringLiteral("Statistics were reset today"),
+                                                                QStringLiteral("Your time savings will appear here")}));
+    EXPECT_TRUE(view.chartCard()->showsPlot()) << "the history is untouched";
+    EXPECT_TRUE(view.scopeNote().isEmpty()) << "the story says it already";
+
+    advance(24 * 3600);
+    view.refresh();
+    EXPECT_EQ(view.storyCard()->emptyStateTexts().front(),
+              QStringLiteral("Statistics were reset on ") + DashboardFormat::day(now().date()));
+
+    stats().record(2, 3.0);
+    add(QStringLiteral("eight nine"), 3.0, m_env.clock().wallNow());
+    ASSERT_TRUE(view.storyCard()->showsNarrative());
+    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    // The counters start again with the first dictation after the reset.
+    EXPECT_EQ(view.scopeNote(), QStringLiteral("Statistics count from %1, after a reset. The chart shows the last "
+                                               "seven days of your history.")
+                                    .arg(DashboardFormat::day(now().date().addDays(1))));
+
+    // Once the week holds nothing older than the reset, figures and chart agree again.
+    advance(7 * 24 * 3600);
+    view.refresh();
+    EXPECT_TRUE(view.scopeNote().isEmpty());
+}
+
 TEST_F(MetricsViewTest, TheResetHappensAlsoWhenThePageIsGoneBeforeIt) {
     stats().record(100, 30.0);
     page().performAnimatedReset();

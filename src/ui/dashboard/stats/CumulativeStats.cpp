@@ -147,17 +147,23 @@ double CumulativeStats::totalRecordingTime() const {
     return m_defaults->doubleValue(Keys::totalRecordingTime);
 }
 
-qint64 CumulativeStats::daysTracked() const {
-    const QDateTime now = m_clock->wallNow();
+std::optional<QDateTime> CumulativeStats::trackingStart() const {
     const double start = m_defaults->doubleValue(Keys::trackingStartDate);
     // Beyond ±100,000 years QDateTime gives up; such a start says as little as none.
     constexpr double kLimitSeconds = 3.0e12;
     if (!(start > 0) || start > kLimitSeconds) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(start * 1000.0));
+}
+
+qint64 CumulativeStats::daysTracked() const {
+    const std::optional<QDateTime> start = trackingStart();
+    if (!start) {
         return 1;
     }
     const QTimeZone here = zone();
-    const QDate first = CalendarDay::of(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(start * 1000.0)), here);
-    const qint64 days = first.daysTo(CalendarDay::of(now, here)) + 1;
+    const qint64 days = CalendarDay::of(*start, here).daysTo(CalendarDay::of(m_clock->wallNow(), here)) + 1;
     return std::max<qint64>(days, 1);
 }
 

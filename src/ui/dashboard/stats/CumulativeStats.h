@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTimeZone>
@@ -60,6 +61,9 @@ public:
     qint64 totalWords() const;
     double totalRecordingTime() const;
 
+    // When the counters started: the first dictation counted, the oldest entry of a history counted at
+    // once, or the last reset; none before any of these.
+    std::optional<QDateTime> trackingStart() const;
     // Calendar days from the day the tracking started to today, both counted; at least 1 (also for a
     // start in the future, after the clock was set back).
     qint64 daysTracked() const;

@@ -1,5 +1,11 @@
 #include "ui/dashboard/stats/DashboardFormat.h"
 
+#include "platform/base/DateFormatter.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +59,13 @@ QString chartMinutes(double minutes) {
 QString factor(double multiplier) {
     // asprintf ignores the locale: the decimal separator is always a point.
     return QString::asprintf("%.1f", multiplier) + QChar(0x00D7);
+}
+
+QString day(const QDate& date) {
+    // Noon in UTC, written in UTC: the same calendar day whatever the zone.
+    static const DateFormatter formatter(DateFormatter::Style::longStyle, DateFormatter::Style::none, QLocale(),
+                                         QTimeZone::utc());
+    return formatter.string(QDateTime(date, QTime(12, 0), QTimeZone::utc()));
 }
 
 }  // namespace DashboardFormat

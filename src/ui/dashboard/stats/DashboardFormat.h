@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // How the dashboard writes its figures, the same in every locale.
@@ -17,5 +18,8 @@ QString duration(double seconds);
 QString chartMinutes(double minutes);
 // A speed factor with one decimal and the multiplication sign: "4.0×".
 QString factor(double multiplier);
+// A day in the words of the user's locale, long and without a time ("January 15, 2026"), as the rest of
+// the app writes a day: the one figure here that follows the locale.
+QString day(const QDate& date);
 
 }  // namespace DashboardFormat
