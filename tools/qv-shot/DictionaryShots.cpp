@@ -59,10 +59,13 @@ void fail(const char* what) {
     std::fprintf(stderr, "qv-shot: the demo dictionary could not be stored: %s\n", what);
 }
 
-void seedRules(ShotEnvironment& env, bool shortcutsOnly = false) {
+enum class Seed { all, shortcutsOnly, noShortcuts };
+
+void seedRules(ShotEnvironment& env, Seed seed = Seed::all) {
     ModelContext& context = env.store().mainContext();
     for (const DemoRule& demo : kRules) {
-        if (shortcutsOnly && demo.source != Source::shortcut) {
+        if ((seed == Seed::shortcutsOnly && demo.source != Source::shortcut) ||
+            (seed == Seed::noShortcuts && demo.source == Source::shortcut)) {
             continue;
         }
         auto* rule = context.insert(std::make_unique<WordReplacement>(
@@ -123,7 +126,10 @@ QWidget* page(ShotEnvironment& env, Page state) {
         break;
     }
     case Page::shortcuts:
-        seedRules(env, true);
+        seedRules(env, Seed::shortcutsOnly);
+        break;
+    case Page::shortcutsEmpty:
+        seedRules(env, Seed::noShortcuts);
         break;
     case Page::empty:
         break;
@@ -132,7 +138,7 @@ QWidget* page(ShotEnvironment& env, Page state) {
     if (WordReplacementView* view = pageIn(content)) {
         if (state == Page::search) {
             view->setSearchText(QStringLiteral("go"));
-        } else if (state == Page::shortcuts) {
+        } else if (state == Page::shortcuts || state == Page::shortcutsEmpty) {
             view->setSelectedTab(WordReplacementView::DictionaryTab::shortcuts);
         } else if (state == Page::keyboard) {
             ReplacementListView* list = view->listView();
@@ -173,6 +179,13 @@ QWidget* shortcutSheet(ShotEnvironment& env) {
     auto* sheet = new AddShortcutSheet(env.store().mainContext());
     sheet->keywordField()->setText(QStringLiteral("my address"));
     sheet->expansionEditor()->setPlainText(QStringLiteral("Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN"));
+    return sheet;
+}
+
+QWidget* shortcutEditSheet(ShotEnvironment& env) {
+    seedRules(env, Seed::shortcutsOnly);
+    auto* sheet = new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("sign off")), env.store().mainContext());
+    sheet->keywordField()->setText(QStringLiteral("my sign off"));
     return sheet;
 }
 

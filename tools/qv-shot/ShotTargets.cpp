@@ -274,6 +274,14 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return DashboardShots::banners(env); }, std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard-recording"), QStringLiteral("The Dashboard page while a dictation records"), kPage,
          [](ShotEnvironment& env) { return DashboardShots::recording(env); }, std::nullopt, DashboardShots::settled},
+        {QStringLiteral("dashboard-reset"),
+         QStringLiteral("The Dashboard page just after Reset Statistics, beside a week of history"), kPage,
+         [](ShotEnvironment& env) { return DashboardShots::afterReset(env, false); }, std::nullopt,
+         DashboardShots::settled},
+        {QStringLiteral("dashboard-since-reset"),
+         QStringLiteral("The Dashboard page a day after a reset and one dictation: the figures say since when"),
+         kPage, [](ShotEnvironment& env) { return DashboardShots::afterReset(env, true); }, std::nullopt,
+         DashboardShots::settled},
         {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }},
         {QStringLiteral("history-empty"), QStringLiteral("The History page without a single entry"), kWindow,
@@ -285,6 +293,13 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The History page's detail at the narrowest: the window at its smallest, both dividers dragged "
                         "to the right"),
          kWindow, historyWithOneEntrySelected, std::nullopt, dividersAtTheirRightmost},
+        {QStringLiteral("history-failed"),
+         QStringLiteral("The History page with a failed entry selected: its message, no words or speed"), kWindow,
+         [](ShotEnvironment& env) {
+             return historyIn(env, [](TranscriptionHistoryView& page) {
+                 page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Transcription Failed")}));
+             });
+         }},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {
@@ -335,6 +350,9 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::allPacks); }},
         {QStringLiteral("dictionary-shortcuts"), QStringLiteral("The Dictionary page's Shortcuts tab"), kWindow,
          [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::shortcuts); }},
+        {QStringLiteral("dictionary-shortcuts-empty"),
+         QStringLiteral("The Dictionary page's Shortcuts tab without a shortcut: its explanation"), kWindow,
+         [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::shortcutsEmpty); }},
         {QStringLiteral("dictionary-keyboard"),
          QStringLiteral("The Dictionary page with the keyboard on a rule: its focus ring and its buttons in full"),
          kWindow, [](ShotEnvironment& env) { return DictionaryShots::page(env, DictionaryShots::Page::keyboard); }},
@@ -347,6 +365,9 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return DictionaryShots::packBrowser(env); }},
         {QStringLiteral("dictionary-shortcut-sheet"), QStringLiteral("Adding a voice shortcut of three lines"),
          kNatural, [](ShotEnvironment& env) { return DictionaryShots::shortcutSheet(env); }},
+        {QStringLiteral("dictionary-shortcut-edit-sheet"),
+         QStringLiteral("Editing a voice shortcut, its keyword starting with a common word"), kNatural,
+         [](ShotEnvironment& env) { return DictionaryShots::shortcutEditSheet(env); }},
         {QStringLiteral("dictionary-learn-sheet"),
          QStringLiteral("Learning from corrections: two new rules and one already in the dictionary"), kNatural,
          [](ShotEnvironment& env) { return DictionaryShots::learnSheet(env); }},

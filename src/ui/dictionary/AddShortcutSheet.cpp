@@ -5,6 +5,7 @@
 #include "cleanup/WordReplacement.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/dictionary/CommonPhraseWarning.h"
 #include "ui/dictionary/RuleFields.h"
 
 #include <QLineEdit>
@@ -13,17 +14,23 @@
 #include <QVBoxLayout>
 
 AddShortcutSheet::AddShortcutSheet(ModelContext& context, QWidget* parent)
-    : SheetDialog(QStringLiteral("Add Shortcut"), parent),
+    : AddShortcutSheet(nullptr, context, parent) {}
+
+AddShortcutSheet::AddShortcutSheet(WordReplacement* shortcut, ModelContext& context, QWidget* parent)
+    : SheetDialog(shortcut ? QStringLiteral("Edit Shortcut") : QStringLiteral("Add Shortcut"), parent),
+      m_shortcut(shortcut),
       m_context(context),
       m_keyword(makeField(QStringLiteral("e.g. my email"))),
       m_expansion(new QPlainTextEdit),
       m_cancel(makePlainButton(QStringLiteral("Cancel"))),
-      m_add(makeProminentButton(QStringLiteral("Add Shortcut"))) {
+      m_add(makeProminentButton(shortcut ? QStringLiteral("Save") : QStringLiteral("Add Shortcut"))),
+      m_warning(new CommonPhraseWarning(CommonPhraseWarning::Wording::shortcut)) {
     // The layout of every sheet that adds a rule: a voice shortcut is one.
-    addTitle(QStringLiteral("Add Shortcut"));
+    addTitle(shortcut ? QStringLiteral("Edit Shortcut") : QStringLiteral("Add Shortcut"));
 
     QVBoxLayout* keyword = addFieldBlock(QStringLiteral("Say this:"));
     keyword->addWidget(m_keyword);
+    keyword->addWidget(m_warning);
 
     QVBoxLayout* expansion = addFieldBlock(QStringLiteral("Insert this:"));
     m_expansion->setMinimumHeight(kEditorMinimumHeight);
@@ -38,13 +45,23 @@ AddShortcutSheet::AddShortcutSheet(ModelContext& context, QWidget* parent)
     connect(m_keyword, &QLineEdit::textChanged, this, &AddShortcutSheet::updateAddEnabled);
     connect(m_expansion, &QPlainTextEdit::textChanged, this, &AddShortcutSheet::updateAddEnabled);
     connect(m_add, &QPushButton::clicked, this, &AddShortcutSheet::addShortcut);
+    if (m_shortcut) {
+        m_keyword->setText(m_shortcut->originalText());
+        m_expansion->setPlainText(m_shortcut->replacementText());
+    }
     updateAddEnabled();
     m_keyword->setFocus();
 }
 
 void AddShortcutSheet::updateAddEnabled() {
-    m_add->setEnabled(!TextCharacters::trimmedWhiteSpace(m_keyword->text()).isEmpty() &&
-                      !TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText()).isEmpty());
+    const QString keyword = TextCharacters::trimmedWhiteSpace(m_keyword->text());
+    m_add->setEnabled(!keyword.isEmpty() && !TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText()).isEmpty());
+    m_warning->check({keyword});
+    fitHeight();
+}
+
+QString AddShortcutSheet::warningText() const {
+    return m_warning->text();
 }
 
 void AddShortcutSheet::addShortcut() {
@@ -59,7 +76,16 @@ void AddShortcutSheet::addShortcut() {
         return;
     }
     RuleChanges changes(m_context);
-    changes.insert(std::make_unique<WordReplacement>(keyword, expansion, WordReplacement::Source::shortcut));
+    if (m_shortcut) {
+        if (m_shortcut->isDeleted()) {
+            // Deleted elsewhere while the sheet was open: there is nothing left to change.
+            reject();
+            return;
+        }
+        changes.setTexts(m_shortcut, keyword, expansion);
+    } else {
+        changes.insert(std::make_unique<WordReplacement>(keyword, expansion, WordReplacement::Source::shortcut));
+    }
     if (const auto saved = changes.save(); !saved) {
         showError(QStringLiteral("Failed to save: ") + saved.error().description);
         return;

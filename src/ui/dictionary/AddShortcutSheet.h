@@ -2,15 +2,18 @@
 
 #include "ui/dictionary/SheetDialog.h"
 
+class CommonPhraseWarning;
 class ModelContext;
+class WordReplacement;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 // Creates one voice shortcut: the keyword the user will say and the text it expands to, which may run
-// over several lines. Both are stored trimmed of white space and line breaks at their ends. The sheet
-// closes once the shortcut is saved; a failed save says why and leaves the sheet open with nothing
-// stored.
+// over several lines; or, given a stored shortcut, changes its two texts ("Edit Shortcut", "Save"). Both
+// are stored trimmed of white space and line breaks at their ends. A keyword that starts with a common
+// word is warned about (it may fire mid-sentence). The sheet closes once the shortcut is saved; a failed
+// save says why and leaves the sheet open with nothing stored.
 class AddShortcutSheet : public SheetDialog {
     Q_OBJECT
 
@@ -20,21 +23,28 @@ public:
     static constexpr int kEditorMaximumHeight = 110;
 
     explicit AddShortcutSheet(ModelContext& context, QWidget* parent = nullptr);
+    // Edits `shortcut`, whose texts fill the fields.
+    AddShortcutSheet(WordReplacement* shortcut, ModelContext& context, QWidget* parent = nullptr);
 
+    // The shortcut being edited; null while adding.
+    WordReplacement* shortcut() const { return m_shortcut; }
     QLineEdit* keywordField() const { return m_keyword; }
     QPlainTextEdit* expansionEditor() const { return m_expansion; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // The default button.
+    // The default button ("Add Shortcut", or "Save" while editing).
     void addShortcut();
+    QString warningText() const;
 
 private:
     void updateAddEnabled();
 
+    WordReplacement* m_shortcut;
     ModelContext& m_context;
     QLineEdit* m_keyword;
     QPlainTextEdit* m_expansion;
     QPushButton* m_cancel;
     QPushButton* m_add;
+    CommonPhraseWarning* m_warning;
 };

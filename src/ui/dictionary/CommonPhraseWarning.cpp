@@ -30,13 +30,16 @@ CommonPhraseWarning::CommonPhraseWarning(Wording wording, QWidget* parent)
 }
 
 QString CommonPhraseWarning::text(const QString& variant, Wording wording) {
-    const QString advice = wording == Wording::add
-                               ? QStringLiteral(
-                                     " is a common phrase — it may fire during normal speech. Consider a "
-                                     "more specific trigger like ")
-                               : QStringLiteral(" is a common phrase — it may fire during normal speech. Consider ");
-    const QString quote = QStringLiteral("\"");
-    return quote + variant + quote + advice + quote + QStringLiteral("insert ") + variant + quote + QStringLiteral(".");
+    const QString warning =
+        QStringLiteral("“") + variant + QStringLiteral("” is a common phrase — it may fire during normal speech. ");
+    if (wording == Wording::shortcut) {
+        return warning + QStringLiteral("Consider “insert ") + variant + QStringLiteral("”.");
+    }
+    return warning + QStringLiteral("Consider a more specific trigger.");
+}
+
+void CommonPhraseWarning::setWording(Wording wording) {
+    m_wording = wording;
 }
 
 void CommonPhraseWarning::check(const QStringList& triggers) {

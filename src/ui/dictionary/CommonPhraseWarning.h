@@ -8,19 +8,23 @@
 class SymbolView;
 class TextLabel;
 
-// The orange note under a trigger field when a trigger starts with a common word ("my", "the", "it"…),
-// suggesting the same trigger with "insert " in front. It only warns: it never stops a save.
+// The orange note under a trigger field when a trigger starts with a common word ("my", "the", "it"…). For
+// a voice shortcut it suggests the same keyword with "insert " in front, the shortcuts' own way of not
+// firing mid-sentence; for a word replacement, whose trigger is what the recogniser mishears, a more
+// specific trigger. It only warns: it never stops a save.
 class CommonPhraseWarning : public QWidget {
     Q_OBJECT
 
 public:
-    // The add sheet suggests "a more specific trigger like …", the edit sheet just "…".
-    enum class Wording { add, edit };
+    // What the trigger belongs to: a word replacement or a voice shortcut.
+    enum class Wording { replacement, shortcut };
 
     explicit CommonPhraseWarning(Wording wording, QWidget* parent = nullptr);
 
     // The warning for the first risky trigger among `triggers`, or none (and the note hides).
     void check(const QStringList& triggers);
+    // A sheet that edits rules of either kind says which one it has.
+    void setWording(Wording wording);
     QString text() const;
 
     static QString text(const QString& variant, Wording wording);

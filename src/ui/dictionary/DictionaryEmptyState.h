@@ -6,7 +6,7 @@
 class ExamplePill;
 class QPushButton;
 
-// What the Corrections tab shows while no rule but voice shortcuts is stored: a large book, what the
+// What the Replacements tab shows while no rule but voice shortcuts is stored: a large book, what the
 // dictionary is for, three example rules, and "Add First Replacement", centred in all the room it has.
 class DictionaryEmptyState : public QWidget {
     Q_OBJECT

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kTitleSymbolSpacing = 6;
 
+const QString kCorrectionsSubtitle = QStringLiteral("Automatically replace words during transcription");
+const QString kShortcutsSubtitle = QStringLiteral("Say a keyword while recording to insert longer text");
+
 }  // namespace
 
 DictionaryHeader::DictionaryHeader(QWidget* parent)
@@ -28,7 +31,10 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
       m_more(new QToolButton(this)),
       m_menu(new QMenu(this)),
       m_removeAll(new QPushButton(this)),
-      m_add(new QPushButton(QStringLiteral("Add"), this)) {
+      m_add(new QPushButton(QStringLiteral("Add"), this)),
+      m_addShortcut(new QPushButton(QStringLiteral("Add Shortcut"), this)),
+      m_correctionControls(new QWidget(this)),
+      m_subtitle(new TextLabel(kCorrectionsSubtitle, TextStyle::caption, QVColors::Tone::secondary)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kInset, kInset, kInset, kInset);
 
@@ -43,12 +49,13 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);
-    titleBlock->addWidget(new TextLabel(QStringLiteral("Automatically replace words during transcription"),
-                                        TextStyle::caption, QVColors::Tone::secondary));
-    row->addLayout(titleBlock);
-    row->addStretch(1);
+    m_subtitle->setWordWrap(true);
+    titleBlock->addWidget(m_subtitle);
+    row->addLayout(titleBlock, 1);
+    row->addSpacing(kControlSpacing);
 
-    auto* controls = new QHBoxLayout;
+    auto* controls = new QHBoxLayout(m_correctionControls);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(kControlSpacing);
     controls->addWidget(m_packs);
 
@@ -73,11 +80,17 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
     m_removeAll->setIconSize(QSize(kTrashPixels, kTrashPixels));
     controls->addWidget(m_removeAll);
     controls->addWidget(m_add);
-    row->addLayout(controls);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_packs, m_more, m_removeAll, m_add}) {
+        widget->setParent(m_correctionControls);
+    }
+    row->addWidget(m_correctionControls, 0, Qt::AlignVCenter);
+    row->addWidget(m_addShortcut, 0, Qt::AlignVCenter);
+    m_addShortcut->hide();
 
     connect(m_packs, &QPushButton::clicked, this, &DictionaryHeader::packsClicked);
     connect(m_removeAll, &QPushButton::clicked, this, &DictionaryHeader::removeAllClicked);
     connect(m_add, &QPushButton::clicked, this, &DictionaryHeader::addClicked);
+    connect(m_addShortcut, &QPushButton::clicked, this, &DictionaryHeader::addShortcutClicked);
     restyle();
     setHasRules(false);
 }
@@ -85,6 +98,16 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
 void DictionaryHeader::setHasRules(bool hasRules) {
     m_removeAll->setVisible(hasRules);
     m_export->setEnabled(hasRules);
+}
+
+void DictionaryHeader::setShowsShortcuts(bool shortcuts) {
+    m_subtitle->setText(shortcuts ? kShortcutsSubtitle : kCorrectionsSubtitle);
+    m_correctionControls->setVisible(!shortcuts);
+    m_addShortcut->setVisible(shortcuts);
+}
+
+QString DictionaryHeader::subtitle() const {
+    return m_subtitle->text();
 }
 
 void DictionaryHeader::changeEvent(QEvent* event) {
@@ -100,6 +123,7 @@ void DictionaryHeader::restyle() {
     const QColor text = colours.color(QPalette::WindowText);
     ButtonStyle::prominent(m_packs, accent, ButtonStyle::Size::regular, QStringLiteral("shippingbox.fill"));
     ButtonStyle::prominent(m_add, accent, ButtonStyle::Size::regular, QStringLiteral("plus"));
+    ButtonStyle::prominent(m_addShortcut, accent, ButtonStyle::Size::regular, QStringLiteral("plus"));
     ButtonStyle::bordered(m_removeAll, ButtonStyle::Size::regular, true);
     m_removeAll->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red, colours)));
     m_more->setIcon(Symbol::icon(QStringLiteral("ellipsis.circle"), text));

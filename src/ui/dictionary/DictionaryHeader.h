@@ -6,10 +6,12 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TextLabel;
 
-// The dictionary page's header, above both tabs: the page's title and what it does, then "Packs", the
-// menu of file actions (import, export, template), "Remove All" while there is a rule to remove, and
-// "Add". It shows no counts and changes nothing itself: every control asks the page.
+// The dictionary page's header, above both tabs: the page's title and what the chosen tab does, then that
+// tab's controls. For the Replacements tab: "Packs", the menu of file actions (import, export, template),
+// "Remove All" while there is a rule to remove, and "Add"; for the Shortcuts tab: "Add Shortcut". It shows
+// no counts and changes nothing itself: every control asks the page.
 class DictionaryHeader : public QWidget {
     Q_OBJECT
 
@@ -25,12 +27,16 @@ public:
 
     // With at least one rule of any source: "Remove All" shows and "Export JSON" is enabled.
     void setHasRules(bool hasRules);
+    // The Shortcuts tab's subtitle and "Add Shortcut", or the Replacements tab's.
+    void setShowsShortcuts(bool shortcuts);
 
+    QString subtitle() const;
     QPushButton* packsButton() const { return m_packs; }
     QToolButton* moreButton() const { return m_more; }
     QMenu* moreMenu() const { return m_menu; }
     QPushButton* removeAllButton() const { return m_removeAll; }
     QPushButton* addButton() const { return m_add; }
+    QPushButton* addShortcutButton() const { return m_addShortcut; }
     QAction* importAction() const { return m_import; }
     QAction* exportAction() const { return m_export; }
     QAction* templateAction() const { return m_template; }
@@ -38,6 +44,7 @@ public:
 Q_SIGNALS:
     void packsClicked();
     void addClicked();
+    void addShortcutClicked();
     void removeAllClicked();
     void importClicked();
     void exportClicked();
@@ -57,4 +64,7 @@ private:
     QAction* m_template;
     QPushButton* m_removeAll;
     QPushButton* m_add;
+    QPushButton* m_addShortcut;
+    QWidget* m_correctionControls;
+    TextLabel* m_subtitle;
 };

@@ -18,7 +18,7 @@ EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelCo
       m_context(context),
       m_original(makeField(QStringLiteral("e.g., gonna"))),
       m_replacementField(makeField(QStringLiteral("e.g., going to"))),
-      m_warning(new CommonPhraseWarning(CommonPhraseWarning::Wording::edit)),
+      m_warning(new CommonPhraseWarning(CommonPhraseWarning::Wording::replacement)),
       m_cancel(makePlainButton(QStringLiteral("Cancel"))),
       m_save(makeProminentButton(QStringLiteral("Save"))) {
     addTitle(QStringLiteral("Edit Word Replacement"));
@@ -34,6 +34,10 @@ EditReplacementSheet::EditReplacementSheet(WordReplacement* replacement, ModelCo
     addButtonRow(m_cancel, m_save);
 
     if (m_replacement) {
+        // A voice shortcut found by the search is edited here too: its advice is a shortcut's.
+        if (m_replacement->source() == WordReplacement::Source::shortcut) {
+            m_warning->setWording(CommonPhraseWarning::Wording::shortcut);
+        }
         m_original->setText(m_replacement->originalText());
         m_replacementField->setText(m_replacement->replacementText());
     }

@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-// One pack in the pack browser: its symbol on an orange square, its name, how many terms it holds, and
+// One pack in the pack browser: its symbol on an orange square, its name, how many word replacements it holds, and
 // a round mark that shows whether it is ticked. A click ticks or unticks it; the whole tile answers.
 class PackTile : public QAbstractButton {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     explicit PackTile(const DictionaryPack& pack, QWidget* parent = nullptr);
 
     const DictionaryPack& pack() const { return m_pack; }
-    // "304 terms".
+    // "304 replacements".
     QString termsText() const;
 
     QSize sizeHint() const override;

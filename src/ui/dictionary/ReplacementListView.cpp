@@ -13,10 +13,10 @@ namespace {
 using Area = ReplacementRowDelegate::Area;
 }  // namespace
 
-ReplacementListView::ReplacementListView(QWidget* parent)
+ReplacementListView::ReplacementListView(QWidget* parent, ReplacementRowDelegate::Presentation presentation)
     : ActionListView(parent),
       m_model(new ReplacementListModel(this)),
-      m_delegate(new ReplacementRowDelegate(this)),
+      m_delegate(new ReplacementRowDelegate(this, presentation)),
       m_reveal(new QVariantAnimation(this)),
       m_hoverIn(new QVariantAnimation(this)),
       m_hoverOut(new QVariantAnimation(this)) {

@@ -9,7 +9,8 @@ class QVariantAnimation;
 class ReplacementListModel;
 class WordReplacement;
 
-// The dictionary page's rule list over its model and painting delegate. A click on a row's switch, Edit
+// The dictionary page's rule list over its model and painting delegate (the Replacements tab's rules, or
+// the Shortcuts tab's voice shortcuts). A click on a row's switch, Edit
 // or Delete asks for that action (the page carries it out); a click anywhere on a section's header asks
 // to fold or unfold it, which the list then reveals or hides over 0.2 s with an ease-in-out curve.
 //
@@ -22,7 +23,8 @@ public:
     // How long a section takes to fold or unfold.
     static constexpr int kRevealMilliseconds = 200;
 
-    explicit ReplacementListView(QWidget* parent = nullptr);
+    explicit ReplacementListView(QWidget* parent = nullptr, ReplacementRowDelegate::Presentation presentation =
+                                                                ReplacementRowDelegate::Presentation::replacements);
     ~ReplacementListView() override;
 
     ReplacementListModel* listModel() const { return m_model; }

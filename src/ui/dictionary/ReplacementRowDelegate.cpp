@@ -24,6 +24,7 @@ namespace {
 using Kind = ReplacementListModel::Kind;
 
 constexpr int kTextLineSpacing = 2;
+// Design sizes of a row button, grown with the text like its label (TextStyles::scaled).
 constexpr int kButtonPaddingX = 7;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonSymbolGap = 4;
@@ -94,7 +95,7 @@ int dateColumnWidth() {
 }
 
 int buttonWidth(const QString& text) {
-    return kButtonPaddingX * 2 + kButtonSymbolPixels + kButtonSymbolGap +
+    return TextStyles::scaled(kButtonPaddingX * 2 + kButtonSymbolPixels + kButtonSymbolGap) +
            QFontMetrics(buttonFont()).horizontalAdvance(text);
 }
 
@@ -118,6 +119,33 @@ QList<QColor> restingInkSurfaces(const QPalette& palette) {
     return surfaces;
 }
 
+// The surfaces a button's symbol and label are seen on under the pointer: its plate in full.
+QList<QColor> activeInkSurfaces(const QPalette& palette) {
+    QList<QColor> surfaces;
+    for (const QColor& card : QVColors::cardSurfaces(palette)) {
+        surfaces << QVColors::over(palette.color(QPalette::Button), card);
+    }
+    return surfaces;
+}
+
+// `ink` moved toward the window's text as little as it takes for its drawn strokes to reach `ratio`:1 on
+// each of `surfaces`: a red that is text on the window can be too light on a button's grey plate.
+QColor deepened(const QColor& ink, const QList<QColor>& surfaces, const QPalette& palette, double ratio) {
+    constexpr int kSteps = 20;
+    const QColor toward = palette.color(QPalette::WindowText);
+    for (int step = 0; step <= kSteps; ++step) {
+        const QColor candidate = QVColors::mixed(ink, toward, static_cast<qreal>(step) / kSteps);
+        const QColor drawn = QVColors::faded(candidate, kStrokeCoverage);
+        const bool reads = std::all_of(surfaces.begin(), surfaces.end(), [&](const QColor& surface) {
+            return QVColors::contrast(QVColors::over(drawn, surface), surface) >= ratio;
+        });
+        if (reads) {
+            return candidate;
+        }
+    }
+    return toward;
+}
+
 // A button drawn with its plate at `plateOpacity` and its symbol and label at `inkOpacity` of the
 // painter's opacity.
 void paintButton(QPainter& painter, const QRect& rect, const QString& symbol, const QString& text, const QColor& colour,
@@ -131,13 +159,13 @@ void paintButton(QPainter& painter, const QRect& rect, const QString& symbol, co
     painter.setPen(QPen(Appearance::separatorColor(palette), 1));
     painter.drawPath(plate);
     painter.setOpacity(opacity * inkOpacity);
-    const QRect symbolBox(rect.left() + kButtonPaddingX, rect.center().y() - kButtonSymbolPixels / 2,
-                          kButtonSymbolPixels, kButtonSymbolPixels);
+    const int padding = TextStyles::scaled(kButtonPaddingX);
+    const int symbolSize = TextStyles::scaled(kButtonSymbolPixels);
+    const QRect symbolBox(rect.left() + padding, rect.center().y() - symbolSize / 2, symbolSize, symbolSize);
     Symbol::paint(painter, symbol, symbolBox, colour);
     painter.setFont(buttonFont());
     painter.setPen(colour);
-    const QRect textBox =
-        rect.adjusted(kButtonPaddingX + kButtonSymbolPixels + kButtonSymbolGap, 0, -kButtonPaddingX, 0);
+    const QRect textBox = rect.adjusted(padding + symbolSize + TextStyles::scaled(kButtonSymbolGap), 0, -padding, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
@@ -152,7 +180,27 @@ void paintLine(QPainter& painter, const QRect& box, const QString& text, const Q
 
 }  // namespace
 
-ReplacementRowDelegate::ReplacementRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+ReplacementRowDelegate::ReplacementRowDelegate(QObject* parent, Presentation presentation)
+    : QStyledItemDelegate(parent), m_presentation(presentation) {}
+
+QString ReplacementRowDelegate::triggerLabel() const {
+    return m_presentation == Presentation::shortcuts ? QStringLiteral("Keyword") : QStringLiteral("Original");
+}
+
+QString ReplacementRowDelegate::replacementLabel() const {
+    return m_presentation == Presentation::shortcuts ? QStringLiteral("Full text") : QStringLiteral("Replacement");
+}
+
+QString ReplacementRowDelegate::shownReplacement(const QString& replacementText) const {
+    return m_presentation == Presentation::shortcuts ? oneLine(replacementText) : replacementText;
+}
+
+QString ReplacementRowDelegate::oneLine(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    line.replace(u'\n', QStringLiteral(" \u21B5 "));
+    return line;
+}
 
 QString ReplacementRowDelegate::formattedDate(const QDateTime& date) {
     static const DateFormatter formatter(DateFormatter::Style::longStyle, DateFormatter::Style::none);
@@ -166,7 +214,7 @@ QString ReplacementRowDelegate::toggleToolTip(bool isEnabled) {
 int ReplacementRowDelegate::cardHeight() {
     static const int height = [] {
         const int text = QFontMetrics(triggerFont()).height() + kTextLineSpacing + QFontMetrics(labelFont()).height();
-        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::kTrackHeight, kButtonHeight});
+        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::kTrackHeight, TextStyles::scaled(kButtonHeight)});
     }();
     return height;
 }
@@ -237,12 +285,23 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     const QRect content = geometry.card.adjusted(kRowPaddingX, kRowPaddingY, -kRowPaddingX, -kRowPaddingY);
     const int middle = content.center().y();
 
-    const int dateWidth = dateColumnWidth();
     const int editWidth = buttonWidth(kEdit);
     const int deleteWidth = buttonWidth(kDelete);
-    const int fixed = ToggleSwitch::kTrackWidth + kArrowPixels + dateWidth + editWidth + kButtonSpacing + deleteWidth +
-                      5 * kItemSpacing;
-    const int column = std::max(kColumnMinimumWidth, (content.width() - fixed) / 2);
+    const int arrowWidth = TextStyles::scaled(kArrowPixels);
+    const int buttonHeight = TextStyles::scaled(kButtonHeight);
+    const int columnMinimum = TextStyles::scaled(kColumnMinimumWidth);
+    // The room of the two texts, without a date and with one. The date is the least a row says: where the
+    // row is too narrow for the texts to keep their room beside it (a narrow window, a large font), it
+    // gives way to them.
+    const int withoutDate = content.width() - (ToggleSwitch::kTrackWidth + arrowWidth + editWidth + kButtonSpacing +
+                                               deleteWidth + 4 * kItemSpacing);
+    const int withDate = withoutDate - dateColumnWidth() - kItemSpacing;
+    const bool showsDate = withDate >= kDateRoomColumns * columnMinimum;
+    const int room = showsDate ? withDate : withoutDate;
+    // A replacement shares the room equally with its trigger; a shortcut's full text, longer than the
+    // keyword that calls it, takes two thirds.
+    const int triggerWidth = std::max(columnMinimum, m_presentation == Presentation::shortcuts ? room / 3 : room / 2);
+    const int replacementWidth = std::max(columnMinimum, room - triggerWidth);
 
     int x = content.left();
     const auto take = [&x, &content](int width) {
@@ -253,14 +312,15 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     const QRect toggleColumn = take(ToggleSwitch::kTrackWidth);
     geometry.toggle = QRect(toggleColumn.left(), middle - ToggleSwitch::kTrackHeight / 2, ToggleSwitch::kTrackWidth,
                             ToggleSwitch::kTrackHeight);
-    geometry.trigger = take(column);
-    const QRect arrowColumn = take(kArrowPixels);
-    geometry.arrow = QRect(arrowColumn.left(), middle - kArrowPixels / 2, kArrowPixels, kArrowPixels);
-    geometry.replacement = take(column);
-    geometry.date = take(dateWidth);
-    geometry.edit = QRect(x, middle - kButtonHeight / 2, editWidth, kButtonHeight);
-    geometry.remove =
-        QRect(geometry.edit.right() + 1 + kButtonSpacing, geometry.edit.top(), deleteWidth, kButtonHeight);
+    geometry.trigger = take(triggerWidth);
+    const QRect arrowColumn = take(arrowWidth);
+    geometry.arrow = QRect(arrowColumn.left(), middle - arrowWidth / 2, arrowWidth, arrowWidth);
+    geometry.replacement = take(replacementWidth);
+    if (showsDate) {
+        geometry.date = take(dateColumnWidth());
+    }
+    geometry.edit = QRect(x, middle - buttonHeight / 2, editWidth, buttonHeight);
+    geometry.remove = QRect(geometry.edit.right() + 1 + kButtonSpacing, geometry.edit.top(), deleteWidth, buttonHeight);
     return geometry;
 }
 
@@ -298,9 +358,11 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
     case Area::toggle:
         return toggleToolTip(rule->isEnabled());
     case Area::edit:
-        return QStringLiteral("Edit replacement");
+        return m_presentation == Presentation::shortcuts ? QStringLiteral("Edit shortcut")
+                                                         : QStringLiteral("Edit replacement");
     case Area::remove:
-        return QStringLiteral("Delete replacement");
+        return m_presentation == Presentation::shortcuts ? QStringLiteral("Delete shortcut")
+                                                         : QStringLiteral("Delete replacement");
     case Area::none:
     case Area::sectionHeader:
         break;
@@ -313,7 +375,7 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
         return rule->originalText();
     }
     if (geometry.replacement.contains(point) &&
-        cut(rule->replacementText(), replacementFont(), geometry.replacement.width())) {
+        cut(shownReplacement(rule->replacementText()), replacementFont(), geometry.replacement.width())) {
         return rule->replacementText();
     }
     return {};
@@ -376,28 +438,32 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
         paintLine(*painter, QRect(column.left(), top + upper + kTextLineSpacing, column.width(), lower), label,
                   labelFont(), small);
     };
-    paintColumn(geometry.trigger, rule.originalText(), triggerFont(), QStringLiteral("Original"));
+    paintColumn(geometry.trigger, rule.originalText(), triggerFont(), triggerLabel());
     Symbol::paint(*painter, QStringLiteral("arrow.right"), geometry.arrow, small);
-    paintColumn(geometry.replacement, rule.replacementText(), replacementFont(), QStringLiteral("Replacement"));
+    paintColumn(geometry.replacement, shownReplacement(rule.replacementText()), replacementFont(), replacementLabel());
     painter->setFont(dateFont());
     painter->setPen(QVColors::tone(QVColors::Tone::secondary, palette));
-    painter->drawText(geometry.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                      formattedDate(rule.dateAdded()));
+    if (!geometry.date.isEmpty()) {
+        painter->drawText(geometry.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          formattedDate(rule.dateAdded()));
+    }
 
     // The buttons of the row the keyboard is on show in full, as under the pointer: its keys act on them.
-    // At rest the plates fade to half, and each ink as far as it still stands out at 3:1 on the plate and
-    // the card: quieter, yet still found.
+    // At rest the plates fade to half, and each ink as far as it still reads at 4.5:1 on the plate and
+    // the card: quieter, yet still read.
     painter->setOpacity(reveal);
     const bool resting = !hovered && !focused;
     const QList<QColor> surfaces = resting ? restingInkSurfaces(palette) : QList<QColor>();
     const auto paintRowButton = [&](const QRect& rect, const QString& symbol, const QString& label, const QColor& ink) {
         if (!resting) {
-            paintButton(*painter, rect, symbol, label, ink, palette, 1.0, 1.0);
+            paintButton(*painter, rect, symbol, label,
+                        deepened(ink, activeInkSurfaces(palette), palette, kActiveInkContrast), palette, 1.0, 1.0);
             return;
         }
-        const qreal inkOpacity = QVColors::leastOpacity(QVColors::faded(ink, kStrokeCoverage), surfaces,
+        const QColor readable = deepened(ink, surfaces, palette, kRestingInkContrast);
+        const qreal inkOpacity = QVColors::leastOpacity(QVColors::faded(readable, kStrokeCoverage), surfaces,
                                                         kRestingButtonOpacity, kRestingInkContrast);
-        paintButton(*painter, rect, symbol, label, ink, palette, kRestingButtonOpacity, inkOpacity);
+        paintButton(*painter, rect, symbol, label, readable, palette, kRestingButtonOpacity, inkOpacity);
     };
     paintRowButton(geometry.edit, QStringLiteral("pencil"), kEdit, palette.color(QPalette::ButtonText));
     paintRowButton(geometry.remove, QStringLiteral("trash"), kDelete, QVColors::hue(QVColors::Hue::red, palette));

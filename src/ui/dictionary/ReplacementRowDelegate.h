@@ -12,6 +12,9 @@ class WordReplacement;
 // Edit and Delete (faded until the pointer or the keyboard is on the row). Section headers (chevron, symbol,
 // title, count) and the dividers that close sections are rows too. Texts are drawn as plain text.
 //
+// The voice shortcuts are the same cards in the same places: the keyword the user says and the full text
+// it expands to, whose line breaks show as ↵ on its one line.
+//
 // It takes no input itself: the list asks it where the controls of a row are.
 class ReplacementRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -30,11 +33,16 @@ public:
     static constexpr int kRowPaddingY = 8;
     static constexpr int kItemSpacing = 12;
     static constexpr int kColumnMinimumWidth = 100;
+    // The date shows while the two texts keep this many minimum widths of room beside it.
+    static constexpr int kDateRoomColumns = 3;
     static constexpr int kButtonSpacing = 6;
     // A resting button's plate opacity, and the faintest its symbol and label are ever drawn.
     static constexpr qreal kRestingButtonOpacity = 0.5;
-    // What a resting button's symbol and label keep against the plate and card they sit on: a control's.
-    static constexpr double kRestingInkContrast = 3.0;
+    // What a resting button's symbol and label keep against the plate and card they sit on: its label is
+    // text, so text's.
+    static constexpr double kRestingInkContrast = 4.5;
+    // Under the pointer or the keyboard a button's symbol and label stand out clearly more than at rest.
+    static constexpr double kActiveInkContrast = 6.0;
 
     // Where the parts of one rule row are, in the list's coordinates.
     struct RowGeometry {
@@ -43,7 +51,7 @@ public:
         QRect trigger;
         QRect arrow;
         QRect replacement;
-        QRect date;
+        QRect date;  // empty where the row is too narrow for it
         QRect edit;
         QRect remove;
     };
@@ -51,7 +59,19 @@ public:
     // What a point of a row answers to.
     enum class Area { none, toggle, edit, remove, sectionHeader };
 
-    explicit ReplacementRowDelegate(QObject* parent = nullptr);
+    // What the rows are: word replacements, or voice shortcuts.
+    enum class Presentation { replacements, shortcuts };
+
+    explicit ReplacementRowDelegate(QObject* parent = nullptr, Presentation presentation = Presentation::replacements);
+
+    Presentation presentation() const { return m_presentation; }
+    // The small labels under a card's two texts: "Original" and "Replacement", or "Keyword" and "Full text".
+    QString triggerLabel() const;
+    QString replacementLabel() const;
+    // What a card shows of a rule's replacement: as stored, or for a shortcut its lines on one line.
+    QString shownReplacement(const QString& replacementText) const;
+    // A shortcut's full text on one line, each line break shown as " ↵ ".
+    static QString oneLine(const QString& text);
 
     // The row of `rule` in an item at `itemRect` (its space above included), as painted.
     RowGeometry rowGeometry(const QRect& itemRect, const QModelIndex& index) const;
@@ -81,4 +101,6 @@ private:
                    const WordReplacement& rule) const;
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintDivider(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    Presentation m_presentation;
 };

@@ -14,12 +14,16 @@
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
-#include "ui/dictionary/ShortcutListView.h"
+#include "ui/dictionary/ReplacementListView.h"
 
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcShortcutsView, "ShortcutsView")
 
@@ -31,65 +35,81 @@ ShortcutsView::ShortcutsView(ModelContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_readFailure->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, 0);
+    m_readFailure->setContentsMargins(ReplacementRowDelegate::kHorizontalMargin,
+                                      ReplacementRowDelegate::kListVerticalMargin,
+                                      ReplacementRowDelegate::kHorizontalMargin, 0);
     layout->addWidget(m_readFailure);
     layout->addWidget(m_stack);
     m_empty = buildEmptyState();
-    m_listPage = buildList();
+    // The same cards as the word replacements, in one flat list.
+    m_list = new ReplacementListView(nullptr, ReplacementRowDelegate::Presentation::shortcuts);
+    connect(m_list, &ReplacementListView::toggleRequested, this, &ShortcutsView::toggleEnabled);
+    connect(m_list, &ReplacementListView::editRequested, this, &ShortcutsView::presentEditSheet);
+    connect(m_list, &ReplacementListView::deleteRequested, this, &ShortcutsView::deleteShortcut);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_listPage);
+    m_stack->addWidget(m_list);
     connect(&m_context, &ModelContext::didSave, this, &ShortcutsView::handleSave);
     restyle();
     reload();
 }
 
 QWidget* ShortcutsView::buildEmptyState() {
+    // In a scroll area: at a larger font, or in a short window, the explanation scrolls rather than being
+    // cut short.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
+    page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
     column->setSpacing(kEmptySpacing);
     column->addStretch(1);
-    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), kEmptySymbolPixels);
+    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), TextStyles::scaled(kEmptySymbolPixels));
     symbol->setTone(QVColors::Tone::secondary);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(new TextLabel(QStringLiteral("No Shortcuts Yet"), TextStyle::headline), 0, Qt::AlignHCenter);
+    auto* title = new TextLabel(QStringLiteral("No Shortcuts Yet"), TextStyle::headline);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    // Each line wraps on its own within the column's width, and the label is as tall as its lines.
     auto* help = new TextLabel(QStringLiteral("Say a keyword while recording and it expands to the full text.\n"
                                               "For example, say \"my email\" to insert your email address."),
                                TextStyle::caption, QVColors::Tone::secondary);
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignHCenter);
-    help->setMaximumWidth(kEmptyTextWidth);
+    m_emptyHelp = help;
     column->addWidget(help, 0, Qt::AlignHCenter);
-    m_emptyAdd = new QPushButton(QStringLiteral("Add Shortcut"));
+    m_emptyAdd = new QPushButton(QStringLiteral("Add First Shortcut"));
     connect(m_emptyAdd, &QPushButton::clicked, this, &ShortcutsView::presentAddSheet);
     column->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    return page;
+    scroll->setWidget(page);
+    page->installEventFilter(this);
+    return scroll;
 }
 
-QWidget* ShortcutsView::buildList() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
-    bar->addStretch(1);
-    m_barAdd = new QPushButton(QStringLiteral("Add Shortcut"));
-    connect(m_barAdd, &QPushButton::clicked, this, &ShortcutsView::presentAddSheet);
-    bar->addWidget(m_barAdd);
-    column->addLayout(bar);
-    m_list = new ShortcutListView;
-    connect(m_list, &ShortcutListView::deleteRequested, this, &ShortcutsView::deleteShortcut);
-    column->addWidget(m_list, 1);
-    return page;
+void ShortcutsView::fitEmptyHelp(int pageWidth) {
+    // As wide as its longer line, so that neither breaks where there is room (a word left alone on a line
+    // of its own reads as a mistake), and never wider than the page: there, it wraps.
+    const QFontMetrics metrics(m_emptyHelp->font());
+    int widest = TextStyles::scaled(kEmptyTextWidth);
+    for (const QString& line : m_emptyHelp->text().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 2);
+    }
+    m_emptyHelp->setFixedWidth(std::max(1, std::min(widest, pageWidth - 2 * kEmptyMargin)));
+}
+
+bool ShortcutsView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_emptyHelp->parentWidget()) {
+        fitEmptyHelp(static_cast<QResizeEvent*>(event)->size().width());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ShortcutsView::showsEmptyState() const {
     return m_stack->currentWidget() == m_empty;
-}
-
-QPushButton* ShortcutsView::addButton() const {
-    return showsEmptyState() ? m_emptyAdd : m_barAdd;
 }
 
 void ShortcutsView::reload() {
@@ -102,7 +122,7 @@ void ShortcutsView::reload() {
         qCWarning(lcShortcutsView) << "Could not read the voice shortcuts:" << fetched.error().description;
         m_readFailure->show();
         if (!m_hasRead) {
-            m_stack->setCurrentWidget(m_listPage);
+            m_stack->setCurrentWidget(m_list);
         }
         return;
     }
@@ -110,7 +130,7 @@ void ShortcutsView::reload() {
     m_readFailure->hide();
     m_shortcuts = std::move(fetched.value());
     m_list->listModel()->setFlat(m_shortcuts);
-    m_stack->setCurrentWidget(m_shortcuts.empty() ? m_empty : m_listPage);
+    m_stack->setCurrentWidget(m_shortcuts.empty() ? m_empty : m_list);
 }
 
 bool ShortcutsView::showsReadFailure() const {
@@ -124,18 +144,40 @@ void ShortcutsView::handleSave(const ModelChanges& changes) {
 }
 
 void ShortcutsView::presentAddSheet() {
+    present(new AddShortcutSheet(m_context, this));
+}
+
+void ShortcutsView::presentEditSheet(WordReplacement* rule) {
+    if (rule != nullptr && !rule->isDeleted()) {
+        present(new AddShortcutSheet(rule, m_context, this));
+    }
+}
+
+void ShortcutsView::present(AddShortcutSheet* sheet) {
     // One that closed this turn is deleted on the next: a new one may open already.
     if (const AddShortcutSheet* open = m_sheet.data(); open != nullptr && open->isVisible()) {
+        delete sheet;
         return;
     }
-    auto* sheet = new AddShortcutSheet(m_context, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     sheet->open();
 }
 
+void ShortcutsView::toggleEnabled(WordReplacement* rule) {
+    if (rule == nullptr || rule->isDeleted()) {
+        return;
+    }
+    RuleChanges changes(m_context);
+    changes.setEnabled(rule, !rule->isEnabled());
+    if (const auto saved = changes.save(); !saved) {
+        m_list->viewport()->update();
+        Q_EMIT saveFailed(QStringLiteral("Failed to save: ") + saved.error().description);
+    }
+}
+
 void ShortcutsView::deleteShortcut(WordReplacement* rule) {
-    if (rule == nullptr) {
+    if (rule == nullptr || rule->isDeleted()) {
         return;
     }
     if (const auto deleted = RuleChanges::deleteRule(m_context, rule->id()); !deleted) {
@@ -151,7 +193,5 @@ void ShortcutsView::changeEvent(QEvent* event) {
 }
 
 void ShortcutsView::restyle() {
-    const QColor accent = QVColors::accent(palette());
-    ButtonStyle::prominent(m_emptyAdd, accent, ButtonStyle::Size::regular);
-    ButtonStyle::prominent(m_barAdd, accent, ButtonStyle::Size::regular, QStringLiteral("plus"));
+    ButtonStyle::prominent(m_emptyAdd, QVColors::accent(palette()), ButtonStyle::Size::regular);
 }

@@ -11,23 +11,25 @@ class ModelContext;
 class QPushButton;
 class ReadFailureNote;
 class QStackedWidget;
-class ShortcutListView;
+class TextLabel;
+class ReplacementListView;
 class WordReplacement;
 struct ModelChanges;
 
 // The Shortcuts tab of the dictionary page: every voice shortcut (a rule of source "shortcut"), newest
-// first, with a delete button, under a bar with "Add Shortcut"; or, while there is none, a short
-// explanation with the same button. It follows every change to the stored rules, whoever made it. When
-// the rules cannot be read it keeps what it listed and says "Could not read the voice shortcuts" above
-// it (never "No Shortcuts Yet" for a list it has not read).
+// first, each a card like a word replacement's (a switch, the keyword, the full text it expands to, the
+// date, Edit and Delete); or, while there is none, a short explanation with "Add First Shortcut". The page's
+// header carries the tab's "Add Shortcut". It follows every change to the stored rules, whoever made it.
+// When the rules cannot be read it keeps what it listed and says "Could not read the voice shortcuts"
+// above it (never "No Shortcuts Yet" for a list it has not read).
 class ShortcutsView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kBarPadding = 12;
     static constexpr int kEmptySpacing = 12;
     static constexpr int kEmptyTextWidth = 300;
     static constexpr int kEmptySymbolPixels = 40;
+    static constexpr int kEmptyMargin = 16;
 
     explicit ShortcutsView(ModelContext& context, QWidget* parent = nullptr);
 
@@ -36,30 +38,34 @@ public:
     bool showsEmptyState() const;
     // The last reading failed; what is listed is what the one before found.
     bool showsReadFailure() const;
-    ShortcutListView* list() const { return m_list; }
-    // The "Add Shortcut" button shown now: the bar's or the empty state's.
-    QPushButton* addButton() const;
-    // The open sheet, or null.
+    ReplacementListView* list() const { return m_list; }
+    // The empty state's "Add First Shortcut".
+    QPushButton* emptyStateButton() const { return m_emptyAdd; }
+    // The open add or edit sheet, or null.
     AddShortcutSheet* addSheet() const { return m_sheet; }
 
     void presentAddSheet();
-    // Deletes a shortcut at once, in a transaction of its own.
+    void presentEditSheet(WordReplacement* rule);
+    // Switches a shortcut on or off, or deletes it, at once.
+    void toggleEnabled(WordReplacement* rule);
     void deleteShortcut(WordReplacement* rule);
     // Reads the shortcuts again.
     void reload();
 
 Q_SIGNALS:
-    // A deletion could not be saved; the message says why, for the page to show.
+    // A change could not be saved; the message says why, for the page to show.
     void saveFailed(const QString& message);
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildEmptyState();
-    QWidget* buildList();
     void handleSave(const ModelChanges& changes);
+    void present(AddShortcutSheet* sheet);
     void restyle();
+    void fitEmptyHelp(int pageWidth);
 
     ModelContext& m_context;
     std::vector<WordReplacement*> m_shortcuts;
@@ -67,9 +73,8 @@ private:
     ReadFailureNote* m_readFailure;
     bool m_hasRead = false;
     QWidget* m_empty = nullptr;
-    QWidget* m_listPage = nullptr;
-    ShortcutListView* m_list = nullptr;
+    ReplacementListView* m_list = nullptr;
     QPushButton* m_emptyAdd = nullptr;
-    QPushButton* m_barAdd = nullptr;
+    TextLabel* m_emptyHelp = nullptr;
     QPointer<AddShortcutSheet> m_sheet;
 };

@@ -96,7 +96,7 @@ std::optional<QString> chooseExportWithDialog(QWidget* parent, const QString& fi
 }  // namespace
 
 QString WordReplacementView::tabTitle(DictionaryTab tab) {
-    return tab == DictionaryTab::corrections ? QStringLiteral("Corrections") : QStringLiteral("Shortcuts");
+    return tab == DictionaryTab::corrections ? QStringLiteral("Replacements") : QStringLiteral("Shortcuts");
 }
 
 WordReplacementView::Services WordReplacementView::Services::standard(const ViewEnvironment& environment) {
@@ -143,16 +143,24 @@ WordReplacementView::WordReplacementView(Services services, QWidget* parent)
             [this](int index) { setSelectedTab(index == 0 ? DictionaryTab::corrections : DictionaryTab::shortcuts); });
     connect(m_header, &DictionaryHeader::packsClicked, this, &WordReplacementView::presentPackBrowser);
     connect(m_header, &DictionaryHeader::addClicked, this, &WordReplacementView::presentAddSheet);
+    connect(m_header, &DictionaryHeader::addShortcutClicked, m_shortcuts, &ShortcutsView::presentAddSheet);
     connect(m_header, &DictionaryHeader::removeAllClicked, this, &WordReplacementView::confirmRemoveAll);
     connect(m_header, &DictionaryHeader::importClicked, this, &WordReplacementView::importFromChosenFile);
     connect(m_header, &DictionaryHeader::exportClicked, this, &WordReplacementView::prepareExport);
     connect(m_header, &DictionaryHeader::templateClicked, this, &WordReplacementView::downloadImportTemplate);
     connect(m_shortcuts, &ShortcutsView::saveFailed, this, &WordReplacementView::showAlert);
 
-    // Ctrl+N adds a rule from either tab, wherever the focus is on the page.
+    // Ctrl+N adds what the tab lists (a word replacement or a voice shortcut), wherever the focus is on the
+    // page: the header's one Add of that tab.
     auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     add->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(add, &QShortcut::activated, this, &WordReplacementView::presentAddSheet);
+    connect(add, &QShortcut::activated, this, [this] {
+        if (m_selectedTab == DictionaryTab::shortcuts) {
+            m_shortcuts->presentAddSheet();
+        } else {
+            presentAddSheet();
+        }
+    });
 
     connect(&m_services.context, &ModelContext::didSave, this, &WordReplacementView::handleSave);
     connect(&m_services.defaults, &UserDefaults::valueChanged, this, &WordReplacementView::handleSetting);
@@ -205,6 +213,7 @@ void WordReplacementView::setSelectedTab(DictionaryTab tab) {
     const int index = tab == DictionaryTab::corrections ? 0 : 1;
     m_tabs->setCurrentIndex(index);
     m_tabStack->setCurrentIndex(index);
+    m_header->setShowsShortcuts(tab == DictionaryTab::shortcuts);
 }
 
 WordReplacementView::Content WordReplacementView::content() const {
@@ -403,7 +412,7 @@ void WordReplacementView::presentPackBrowser() {
     }
     auto* sheet = new DictionaryPackBrowserSheet(
         m_services.context, m_services.clock,
-        [this](int added) { showAlert(QStringLiteral("Added %1 new dictionary entries").arg(added)); }, this);
+        [this](int added) { showAlert(QStringLiteral("Added %1 new word replacements").arg(added)); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_packBrowser = sheet;
     sheet->open();
@@ -413,10 +422,12 @@ void WordReplacementView::confirmRemoveAll() {
     if (isOpen(m_removeAllConfirmation.data())) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove All Entries?"),
-                                QStringLiteral("Remove All Entries?"), QMessageBox::NoButton, this);
-    setPlainInformativeText(*box, QStringLiteral("This will delete all %1 dictionary entries. This cannot be undone.")
-                                      .arg(static_cast<qint64>(m_rules.size())));
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove All Replacements?"),
+                                QStringLiteral("Remove All Replacements?"), QMessageBox::NoButton, this);
+    setPlainInformativeText(
+        *box,
+        QStringLiteral("This will delete all %1 word replacements, voice shortcuts included. This cannot be undone.")
+            .arg(static_cast<qint64>(m_rules.size())));
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* remove = box->addButton(QStringLiteral("Remove All"), QMessageBox::DestructiveRole);
     box->setDefaultButton(cancel);

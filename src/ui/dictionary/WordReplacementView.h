@@ -30,11 +30,12 @@ class UserDefaults;
 class WordReplacement;
 struct ModelChanges;
 
-// The Dictionary page of the main window, made anew at each visit. Its header stands above two tabs:
-// "Corrections", where the user searches, browses (in collapsible sections: recent and older learned
-// rules, manual rules and one per installed pack), adds, edits, switches off and deletes rules; and
-// "Shortcuts", the voice shortcuts. From the header come the pack browser, "Remove All" and the file
-// actions (import, export, a template to fill in), whose outcomes the "Import/Export" alert reports.
+// The Dictionary page of the main window, made anew at each visit. Its header stands above two tabs and
+// carries the chosen tab's controls: "Replacements", where the user searches, browses (in collapsible
+// sections: recent and older learned rules, manual rules and one per installed pack), adds, edits,
+// switches off and deletes rules, with the pack browser, "Remove All" and the file actions (import,
+// export, a template to fill in), whose outcomes the "Import/Export" alert reports; and "Shortcuts", the
+// voice shortcuts, with "Add Shortcut".
 //
 // The page follows every saved change to the rules, whoever made it, and every change of its section
 // settings, keeping its search, its sections' folding and its scroll position. A change that cannot be
@@ -44,7 +45,7 @@ class WordReplacementView : public QWidget {
 
 public:
     enum class DictionaryTab { corrections, shortcuts };
-    // "Corrections", "Shortcuts".
+    // "Replacements", "Shortcuts".
     static QString tabTitle(DictionaryTab tab);
 
     // What the corrections tab shows below its search bar.

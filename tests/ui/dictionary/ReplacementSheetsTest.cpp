@@ -12,8 +12,14 @@ namespace {
 class ReplacementSheetsTest : public DictionaryFixture {};
 
 TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
-    const QString warnAdd = QStringLiteral(
-        " is a common phrase — it may fire during normal speech. Consider a more specific trigger like ");
+    // A word replacement's trigger is what the recogniser mishears: the advice is a more specific one, not
+    // a voice shortcut's "insert".
+    const auto warning = [](const char* variant) {
+        return QStringLiteral("\u201C") + QString::fromUtf8(variant) +
+               QStringLiteral(
+                   "\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more "
+                   "specific trigger.");
+    };
     struct Case {
         const char* triggers;
         const char* replacement;
@@ -24,32 +30,44 @@ TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
         QString warning;
     };
     const Case cases[] = {
-        {"gonna, gotta, wanna", "going to", {"gonna", "gotta", "wanna"}, "3 entries", "Add 3 Entries", true, {}},
-        {"gonna, gotta,, wanna ,", "going to", {"gonna", "gotta", "wanna"}, "3 entries", "Add 3 Entries", true, {}},
+        {"gonna, gotta, wanna",
+         "going to",
+         {"gonna", "gotta", "wanna"},
+         "3 replacements",
+         "Add 3 Replacements",
+         true,
+         {}},
+        {"gonna, gotta,, wanna ,",
+         "going to",
+         {"gonna", "gotta", "wanna"},
+         "3 replacements",
+         "Add 3 Replacements",
+         true,
+         {}},
         {"  gonna\t", "going to", {"gonna"}, "", "Add", true, {}},
         {" , ,\t, ", "going to", {}, "", "Add", false, {}},
         {"gonna", "", {"gonna"}, "", "Add", false, {}},
         // As typed: spaces make the field non-empty; the press explains.
         {"gonna", "   ", {"gonna"}, "", "Add", true, {}},
-        {"gonna, gonna", "going to", {"gonna", "gonna"}, "2 entries", "Add 2 Entries", true, {}},
+        {"gonna, gonna", "going to", {"gonna", "gonna"}, "2 replacements", "Add 2 Replacements", true, {}},
         // Line breaks and no-break spaces are no spaces or tabs: they stay.
-        {"a\n, \u00a0b", "x", {"a\n", "\u00a0b"}, "2 entries", "Add 2 Entries", true, {}},
+        {"a\n, \u00a0b", "x", {"a\n", "\u00a0b"}, "2 replacements", "Add 2 Replacements", true, {}},
         {"my email, the end",
          "x",
          {"my email", "the end"},
-         "2 entries",
-         "Add 2 Entries",
+         "2 replacements",
+         "Add 2 Replacements",
          true,
-         QStringLiteral("\"my email\"") + warnAdd + QStringLiteral("\"insert my email\".")},
+         warning("my email")},
         {"Insert my email, My Email",
          "x",
          {"Insert my email", "My Email"},
-         "2 entries",
-         "Add 2 Entries",
+         "2 replacements",
+         "Add 2 Replacements",
          true,
-         QStringLiteral("\"My Email\"") + warnAdd + QStringLiteral("\"insert My Email\".")},
-        {"  it ", "x", {"it"}, "", "Add", true, QStringLiteral("\"it\"") + warnAdd + QStringLiteral("\"insert it\".")},
-        {"I", "x", {"I"}, "", "Add", true, QStringLiteral("\"I\"") + warnAdd + QStringLiteral("\"insert I\".")},
+         warning("My Email")},
+        {"  it ", "x", {"it"}, "", "Add", true, warning("it")},
+        {"I", "x", {"I"}, "", "Add", true, warning("I")},
     };
     AddReplacementSheet sheet(context());
     for (const Case& c : cases) {
@@ -124,11 +142,12 @@ TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutEachVariantAndStoresBothText
     EXPECT_EQ(sheet.originalField()->text(), QStringLiteral("gonna"));
     EXPECT_EQ(sheet.replacementField()->text(), QStringLiteral("going to"));
 
-    const QString warnEdit = QStringLiteral(" is a common phrase — it may fire during normal speech. Consider ");
+    const QString warnEdit = QStringLiteral(
+        "\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more specific trigger.");
     const std::pair<const char*, QString> warnings[] = {
         {"gonna, gona", QString()},
-        {"gonna, my email", QStringLiteral("\"my email\"") + warnEdit + QStringLiteral("\"insert my email\".")},
-        {"my gonna, gona", QStringLiteral("\"my gonna\"") + warnEdit + QStringLiteral("\"insert my gonna\".")},
+        {"gonna, my email", QStringLiteral("\u201Cmy email") + warnEdit},
+        {"my gonna, gona", QStringLiteral("\u201Cmy gonna") + warnEdit},
         {"insert my email, gonna", QString()},
     };
     for (const auto& [typed, warning] : warnings) {

@@ -2,9 +2,9 @@
 #include "ui/common/ReadFailureNote.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
+#include "ui/dictionary/ReplacementListView.h"
+#include "ui/dictionary/ReplacementRowDelegate.h"
 #include "ui/dictionary/RuleFields.h"
-#include "ui/dictionary/ShortcutListView.h"
-#include "ui/dictionary/ShortcutRowDelegate.h"
 #include "ui/dictionary/ShortcutsView.h"
 
 #include <QLineEdit>
@@ -33,7 +33,7 @@ protected:
     }
 
     static void addThroughTheSheet(ShortcutsView& view, const QString& keyword, const QString& expansion) {
-        view.addButton()->click();
+        view.presentAddSheet();
         AddShortcutSheet* sheet = view.addSheet();
         ASSERT_NE(sheet, nullptr);
         sheet->keywordField()->setText(keyword);
@@ -46,14 +46,19 @@ TEST_F(ShortcutsViewTest, AnEmptyListExplainsAndTheFirstShortcutReplacesTheExpla
     add(QStringLiteral("gonna"), QStringLiteral("going to"));
     auto view = shortcuts();
     EXPECT_TRUE(view->showsEmptyState()) << "rules that are no shortcuts are not listed";
-    EXPECT_EQ(view->addButton()->text(), QStringLiteral("Add Shortcut"));
+    EXPECT_EQ(view->emptyStateButton()->text(), QStringLiteral("Add First Shortcut"));
 
-    addThroughTheSheet(*view, QStringLiteral("  my email\n"), QStringLiteral("\n me@example.com \t"));
+    view->emptyStateButton()->click();
+    AddShortcutSheet* sheet = view->addSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add Shortcut"));
+    sheet->keywordField()->setText(QStringLiteral("  my email\n"));
+    sheet->expansionEditor()->setPlainText(QStringLiteral("\n me@example.com \t"));
+    sheet->addButton()->click();
 
     EXPECT_FALSE(view->showsEmptyState());
     EXPECT_EQ(listed(*view), QStringList({"my email"}));
     EXPECT_TRUE(stored().contains(QStringLiteral("my email|me@example.com|1|shortcut")));
-    EXPECT_EQ(ShortcutRowDelegate::triggerLine(QStringLiteral("my email")), QStringLiteral("Say: \"my email\""));
 }
 
 TEST_F(ShortcutsViewTest, BlankKeywordsOrExpansionsCannotBeAdded) {
@@ -61,7 +66,7 @@ TEST_F(ShortcutsViewTest, BlankKeywordsOrExpansionsCannotBeAdded) {
         {"", "text"}, {" \t\n", "text"}, {"key", ""}, {"key", " \n\t \n"}, {"\u2003", "text"},
     };
     auto view = shortcuts();
-    view->addButton()->click();
+    view->presentAddSheet();
     AddShortcutSheet* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
     for (const auto& [keyword, expansion] : cases) {
@@ -78,7 +83,7 @@ TEST_F(ShortcutsViewTest, BlankKeywordsOrExpansionsCannotBeAdded) {
 // other sheets and the import hold every replacement to.
 TEST_F(ShortcutsViewTest, AnExpansionOverTheReplacementLimitIsRefusedWithTheSheetsMessage) {
     auto view = shortcuts();
-    view->addButton()->click();
+    view->presentAddSheet();
     AddShortcutSheet* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->keywordField()->setText(QStringLiteral("long"));
@@ -92,7 +97,8 @@ TEST_F(ShortcutsViewTest, AnExpansionOverTheReplacementLimitIsRefusedWithTheShee
     EXPECT_EQ(storedCount(), 1);
 }
 
-TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesButShowTwo) {
+// A card shows the full text on its one line, each line break as ↵; the whole of it is stored.
+TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesShownOnOne) {
     add(QStringLiteral("older"), QStringLiteral("x"), Source::shortcut, 5);
     add(QStringLiteral("disabled"), QStringLiteral("x"), Source::shortcut, 3, false);
     auto view = shortcuts();
@@ -102,20 +108,23 @@ TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesButShowTwo) {
 
     EXPECT_EQ(listed(*view), QStringList({"My Address", "disabled", "older"}));
     EXPECT_EQ(view->shortcuts().front()->replacementText(), address) << "inner line breaks are kept";
-    EXPECT_EQ(ShortcutRowDelegate::expansionLines(address, 600),
-              QStringList({QStringLiteral("Priya Natarajan"), QStringLiteral("14 Harbour Lane…")}));
-    EXPECT_EQ(ShortcutRowDelegate::expansionLines(QStringLiteral("one line"), 600), QStringList({"one line"}));
+    const ReplacementRowDelegate* rows = view->list()->rowDelegate();
+    EXPECT_EQ(rows->shownReplacement(address),
+              QStringLiteral("Priya Natarajan \u21B5 14 Harbour Lane \u21B5 Bristol BS1 4RN"));
+    EXPECT_EQ(rows->shownReplacement(QStringLiteral("one line")), QStringLiteral("one line"));
+    EXPECT_EQ(rows->triggerLabel(), QStringLiteral("Keyword"));
+    EXPECT_EQ(rows->replacementLabel(), QStringLiteral("Full text"));
 }
 
 TEST_F(ShortcutsViewTest, TheTrashDeletesAtOnceAndTheLastOneBringsBackTheExplanation) {
     add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut, 2);
     add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut, 1);
     auto view = shortcuts();
-    ShortcutListView* list = view->list();
+    ReplacementListView* list = view->list();
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->deleteRect(0).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).remove.center());
     EXPECT_EQ(listed(*view), QStringList({"sign off"}));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->deleteRect(0).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).remove.center());
     EXPECT_TRUE(view->showsEmptyState());
     EXPECT_EQ(storedCount(), 0);
 }
@@ -125,7 +134,7 @@ TEST_F(ShortcutsViewTest, DeleteOnTheCurrentRowDeletesItAndTheNextOneTakesItsPla
     add(QStringLiteral("my address"), QStringLiteral("14 Harbour Lane"), Source::shortcut, 2);
     add(QStringLiteral("my email"), QStringLiteral("me@example.com"), Source::shortcut, 1);
     auto view = shortcuts();
-    ShortcutListView* list = view->list();
+    ReplacementListView* list = view->list();
     focusAsByTab(list);
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex().row(), 0);
@@ -138,6 +147,44 @@ TEST_F(ShortcutsViewTest, DeleteOnTheCurrentRowDeletesItAndTheNextOneTakesItsPla
     EXPECT_EQ(list->currentIndex().row(), 1) << "the row that took the deleted one's place";
 }
 
+// A shortcut is a card like a word replacement's: its switch turns it off and on, Edit opens it in the
+// shortcut sheet with its texts, and Save changes them in place (same rule, same date).
+TEST_F(ShortcutsViewTest, AShortcutCanBeSwitchedOffAndEdited) {
+    WordReplacement* rule = add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut, 2);
+    const QDateTime date = rule->dateAdded();
+    auto view = shortcuts();
+    ReplacementListView* list = view->list();
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).toggle.center());
+    EXPECT_EQ(stored(), QStringList({"sign off|Best wishes|0|shortcut"}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).toggle.center());
+    EXPECT_EQ(stored(), QStringList({"sign off|Best wishes|1|shortcut"}));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).edit.center());
+    AddShortcutSheet* sheet = view->addSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->shortcut(), rule);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Edit Shortcut"));
+    EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(sheet->keywordField()->text(), QStringLiteral("sign off"));
+    EXPECT_EQ(sheet->expansionEditor()->toPlainText(), QStringLiteral("Best wishes"));
+
+    // A keyword that starts with a common word may fire mid-sentence: the shortcut's own advice.
+    sheet->keywordField()->setText(QStringLiteral(" my sign off "));
+    EXPECT_EQ(sheet->warningText(),
+              QStringLiteral("\u201Cmy sign off\u201D is a common phrase \u2014 it may fire during "
+                             "normal speech. Consider \u201Cinsert my sign off\u201D."));
+    sheet->keywordField()->setText(QStringLiteral("insert my sign off"));
+    EXPECT_TRUE(sheet->warningText().isEmpty());
+    sheet->expansionEditor()->setPlainText(QStringLiteral("Best wishes,\nPriya\n"));
+    sheet->addButton()->click();
+
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(stored(), QStringList({"insert my sign off|Best wishes,\nPriya|1|shortcut"}));
+    EXPECT_EQ(rule->dateAdded(), date);
+    EXPECT_EQ(listed(*view), QStringList({"insert my sign off"}));
+}
+
 TEST_F(ShortcutsViewTest, FailedSavesAreTakenBackAndReported) {
     add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut);
     auto page = this->page();
@@ -145,8 +192,8 @@ TEST_F(ShortcutsViewTest, FailedSavesAreTakenBackAndReported) {
     ShortcutsView* view = page->shortcutsView();
 
     refuse(QStringLiteral("DELETE"));
-    ShortcutListView* list = view->list();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->deleteRect(0).center());
+    ReplacementListView* list = view->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).remove.center());
     EXPECT_EQ(listed(*view), QStringList({"sign off"}));
     QMessageBox* alert = page->alert();
     ASSERT_NE(alert, nullptr);

@@ -10,6 +10,7 @@
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/DictionaryHeader.h"
 #include "ui/dictionary/EditReplacementSheet.h"
@@ -190,7 +191,7 @@ TEST_F(WordReplacementViewTest, EqualDatesKeepTriggerOrderAndUnknownSourcesCount
     auto view = page();
 
     EXPECT_EQ(sectionTriggers(*view, QStringLiteral("recent")), QStringList({"alpha", "beta"}));
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Entries:5"}))
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Replacements:5"}))
         << "a voice shortcut belongs to no section";
 }
 
@@ -250,7 +251,7 @@ TEST_F(WordReplacementViewTest, HeadersFoldTheirSectionsAndStoreItAnywhereOnThei
     clickHeader(*view, QStringLiteral("manual"), true);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
     EXPECT_EQ(listedTriggers(*view), QStringList({"learned", "habeus"}));
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:1", "Legal:1"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Replacements:1", "Legal:1"}));
 
     clickHeader(*view, QStringLiteral("pack:legal"));
     EXPECT_EQ(m_defaults.string(DictionaryListOrdering::packsExpandedKey), QStringLiteral("a"));
@@ -326,7 +327,7 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
     view->searchField()->clearButton()->click();
     EXPECT_EQ(view->searchText(), QString());
     EXPECT_EQ(view->content(), Content::groupedSections);
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:2"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Replacements:2"}));
 }
 
 TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
@@ -525,9 +526,10 @@ TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsInc
     view->header()->removeAllButton()->click();
     QMessageBox* ask = view->removeAllConfirmation();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text(), QStringLiteral("Remove All Entries?"));
-    EXPECT_EQ(ask->informativeText(),
-              QStringLiteral("This will delete all 3 dictionary entries. This cannot be undone."));
+    EXPECT_EQ(ask->text(), QStringLiteral("Remove All Replacements?"));
+    EXPECT_EQ(
+        ask->informativeText(),
+        QStringLiteral("This will delete all 3 word replacements, voice shortcuts included. This cannot be undone."));
     QStringList buttons;
     for (QAbstractButton* button : ask->buttons()) {
         buttons << button->text();
@@ -552,19 +554,53 @@ TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsInc
     EXPECT_TRUE(view->shortcutsView()->showsEmptyState());
 }
 
-TEST_F(WordReplacementViewTest, CtrlNOpensTheAddSheetFromEitherTab) {
-    for (const auto tab :
-         {WordReplacementView::DictionaryTab::corrections, WordReplacementView::DictionaryTab::shortcuts}) {
-        auto view = page();
-        view->setSelectedTab(tab);
-        focusAsByTab(view->tabPicker());
+// Each tab has its header: what it does and its own controls, one Add among them; Ctrl+N is that Add.
+TEST_F(WordReplacementViewTest, EachTabsHeaderCarriesItsOwnControlsAndCtrlNAddsWhatTheTabLists) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    auto view = page();
+    DictionaryHeader* header = view->header();
+    EXPECT_EQ(WordReplacementView::tabTitle(WordReplacementView::DictionaryTab::corrections),
+              QStringLiteral("Replacements"));
+    EXPECT_EQ(header->subtitle(), QStringLiteral("Automatically replace words during transcription"));
+    for (QWidget* control : std::initializer_list<QWidget*>{header->packsButton(), header->moreButton(),
+                                                            header->removeAllButton(), header->addButton()}) {
+        EXPECT_TRUE(control->isVisible());
+    }
+    EXPECT_FALSE(header->addShortcutButton()->isVisible());
 
-        QTest::keyClick(view->tabPicker(), Qt::Key_N, Qt::ControlModifier);
+    view->setSelectedTab(WordReplacementView::DictionaryTab::shortcuts);
+    EXPECT_EQ(header->subtitle(), QStringLiteral("Say a keyword while recording to insert longer text"));
+    for (QWidget* control : std::initializer_list<QWidget*>{header->packsButton(), header->moreButton(),
+                                                            header->removeAllButton(), header->addButton()}) {
+        EXPECT_FALSE(control->isVisible());
+    }
+    ASSERT_TRUE(header->addShortcutButton()->isVisible());
+    EXPECT_EQ(header->addShortcutButton()->text(), QStringLiteral("Add Shortcut"));
+    header->addShortcutButton()->click();
+    ASSERT_NE(view->shortcutsView()->addSheet(), nullptr);
+    view->shortcutsView()->addSheet()->cancelButton()->click();
 
-        AddReplacementSheet* sheet = view->addSheet();
-        ASSERT_NE(sheet, nullptr) << WordReplacementView::tabTitle(tab).toStdString();
-        EXPECT_TRUE(sheet->isVisible());
-        sheet->cancelButton()->click();
+    struct Case {
+        WordReplacementView::DictionaryTab tab;
+        bool shortcut;
+    };
+    for (const Case c : {Case{WordReplacementView::DictionaryTab::corrections, false},
+                         Case{WordReplacementView::DictionaryTab::shortcuts, true}}) {
+        SCOPED_TRACE(WordReplacementView::tabTitle(c.tab).toStdString());
+        auto fresh = page();
+        fresh->setSelectedTab(c.tab);
+        focusAsByTab(fresh->tabPicker());
+        QTest::keyClick(fresh->tabPicker(), Qt::Key_N, Qt::ControlModifier);
+        AddReplacementSheet* replacement = fresh->addSheet();
+        AddShortcutSheet* shortcut = fresh->shortcutsView()->addSheet();
+        EXPECT_EQ(replacement != nullptr && replacement->isVisible(), !c.shortcut);
+        EXPECT_EQ(shortcut != nullptr && shortcut->isVisible(), c.shortcut);
+        if (replacement != nullptr) {
+            replacement->cancelButton()->click();
+        }
+        if (shortcut != nullptr) {
+            shortcut->cancelButton()->click();
+        }
     }
 }
 
@@ -597,14 +633,14 @@ TEST_F(WordReplacementViewTest, TheKeyboardWalksHeadersAndRulesAndActsOnTheCurre
     press(Qt::Key_Down);
     EXPECT_EQ(current(), QStringLiteral("alpha"));
     press(Qt::Key_Down);
-    EXPECT_EQ(current(), QStringLiteral("Manual Entries"));
+    EXPECT_EQ(current(), QStringLiteral("Manual Replacements"));
     press(Qt::Key_Right);
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true)) << "already unfolded";
     press(Qt::Key_Left);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
     EXPECT_EQ(listedTriggers(*view), QStringList({"alpha"}));
     press(Qt::Key_Down);
-    EXPECT_EQ(current(), QStringLiteral("Manual Entries")) << "nothing below a folded last section";
+    EXPECT_EQ(current(), QStringLiteral("Manual Replacements")) << "nothing below a folded last section";
     press(Qt::Key_Space);
     EXPECT_EQ(listedTriggers(*view), QStringList({"alpha", "gonna", "wanna"}));
 
