@@ -766,6 +766,26 @@ TEST_F(OnboardingViewTest, VoiceShortcutsKeepOneRulePerTriggerTrimmedAndSkipBlan
                                           QStringLiteral("insert my email|me@example.org|shortcut")}));
 }
 
+// The three triggers stand side by side: one size for all of them, each whole in its column.
+TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
+    open();
+    goTo(Step::shortcuts);
+    QList<TextLabel*> triggers;
+    for (TextLabel* label : page<VoiceShortcutsStep>()->findChildren<TextLabel*>()) {
+        const bool trigger = std::any_of(
+            OnboardingModel::shortcutTriggers.begin(), OnboardingModel::shortcutTriggers.end(),
+            [&](const QString& keyword) { return label->text() == QStringLiteral("Say \"%1\"").arg(keyword); });
+        if (trigger) {
+            triggers << label;
+        }
+    }
+    ASSERT_EQ(triggers.size(), 3);
+    for (const TextLabel* label : triggers) {
+        EXPECT_EQ(label->font().pixelSize(), triggers.front()->font().pixelSize()) << label->text().toStdString();
+        EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+    }
+}
+
 TEST_F(OnboardingViewTest, AFailedShortcutSaveShowsWhyAndKeepsTheFields) {
     open();
     goTo(Step::shortcuts);
