@@ -69,7 +69,7 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
                 ? QStringLiteral("Nothing in it could be read any more, so your history starts empty.")
                 : QStringLiteral("Quelvox started a new history with the %1 and %2 that could still be read.")
                       .arg(counted(entries, QStringLiteral("entry"), QStringLiteral("entries")),
-                           counted(words, QStringLiteral("dictionary word"), QStringLiteral("dictionary words")));
+                           counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements")));
         notice.text = QStringLiteral("Nothing was deleted. ") + recovered + where;
         notice.toastText = entries == 0 ? QStringLiteral("Your history file was damaged. Quelvox kept it aside.")
                                         : QStringLiteral("Your history file was damaged. Quelvox kept it aside and "

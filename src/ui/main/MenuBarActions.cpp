@@ -218,7 +218,7 @@ void MenuBarActions::rebuildHotkeyMenu() {
     // How keys reach us on this desktop, and what the user must still do about it: lines to read.
     const InputRoute route = DesktopRoutes::shared().keyRoute();
     if (route.kind != InputRoute::Kind::none) {
-        QStringList lines{QStringLiteral("Recording key: %1").arg(route.description)};
+        QStringList lines{QStringLiteral("Hotkey: %1").arg(route.description)};
         if (!route.note.isEmpty()) {
             lines << route.note;
         }

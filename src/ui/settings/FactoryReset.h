@@ -12,7 +12,7 @@ class TranscriptionState;
 class UserDefaults;
 
 // Erase Everything: the app's settings and its data folder (models, recordings, history store, logs) go,
-// then a fresh copy starts and this one quits, so the next run begins with the setup guide. The running
+// then a fresh copy starts and this one quits, so the next run begins with the setup wizard. The running
 // copy is stopped first, so that nothing it still does brings back what was erased: the dictation under
 // way is cancelled, the microphone released, the audio work drained and the store closed; after the
 // settings are removed they are never written again in this process. Only our own folder is removed:

@@ -16,8 +16,8 @@ KeyboardDevicesRow::KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& ro
     setObjectName(QStringLiteral("keyboardDevicesRow"));
     m_toggle = new SettingsToggleRow(
         QStringLiteral("Use Keyboard Devices"),
-        QStringLiteral("Reads your keyboards directly, so that the recording key works over every window of a Wayland "
-                       "desktop, a lone modifier included. Only the recording keys and shortcuts are looked at."));
+        QStringLiteral("Reads your keyboards directly, so that the hotkey works over every window of a Wayland "
+                       "desktop, a lone modifier included. Only the hotkeys and shortcuts are looked at."));
     m_toggle->setObjectName(QStringLiteral("useKeyboardDevices"));
     SettingBinding::bindCheckBox(m_toggle->checkBox(), defaults, InputRoute::kUseKeyboardDevicesKey);
     m_accessNote = new TextLabel(InputRoute::kNoDeviceAccess, TextStyle::caption);
