@@ -52,7 +52,14 @@ void fillCounters(ShotEnvironment& env) {
 
 bool settled(QWidget* widget) {
     const auto* view = qobject_cast<MetricsView*>(widget);
+    if (view == nullptr && widget != nullptr) {
+        view = widget->findChild<MetricsView*>();
+    }
     return view == nullptr || !view->storyCard()->showsNarrative() || view->storyCard()->revealProgress() == 1.0;
+}
+
+void countHistory(ShotEnvironment& env) {
+    fillCounters(env);
 }
 
 QWidget* empty(ShotEnvironment& env) {

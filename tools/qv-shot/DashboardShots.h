@@ -18,6 +18,9 @@ QWidget* seeded(ShotEnvironment& env);
 QWidget* banners(ShotEnvironment& env);
 // As seeded, while a dictation records: the needle up, the lamp on.
 QWidget* recording(ShotEnvironment& env);
+// The counters the app fills from the demo history when it starts, as seeded has them: a page shown in the
+// window otherwise counts nothing beside a week of dictations.
+void countHistory(ShotEnvironment& env);
 // As seeded, the statistics reset just now; with `counted`, a day later and one dictation counted since.
 QWidget* afterReset(ShotEnvironment& env, bool counted);
 

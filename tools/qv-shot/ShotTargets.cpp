@@ -262,7 +262,11 @@ const std::vector<ShotTarget>& shotTargets() {
              return new MainWindow(env.view(), &env.menuBarActions());
          }},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
-         [](ShotEnvironment& env) { return contentOn(env, ViewType::metrics); }},
+         [](ShotEnvironment& env) {
+             DashboardShots::countHistory(env);
+             return contentOn(env, ViewType::metrics);
+         },
+         std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard-empty"), QStringLiteral("The Dashboard page of a fresh installation"), kPage,
          [](ShotEnvironment& env) { return DashboardShots::empty(env); }, 0, DashboardShots::settled},
         {QStringLiteral("dashboard-seeded"),
