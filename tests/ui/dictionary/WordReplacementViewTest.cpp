@@ -396,8 +396,9 @@ TEST_F(WordReplacementViewTest, RowsExplainTheirControlsAndShowDisabledRulesFade
               darkest(scaled(rowPart(*view, off, &Geometry::trigger))));
 }
 
-// Edit and Delete rest quieter than under the pointer, yet their symbols stay findable: 3:1 against the
-// button's plate and the card around it, measured on the drawn pixels in both appearances.
+// Edit and Delete rest quieter than under the pointer, yet their symbols stay findable (3:1) and their labels
+// readable (4.5:1) against the button's plate and the card around it, measured on the drawn pixels in both
+// appearances.
 TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirCard) {
     WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"));
     using Geometry = ReplacementRowDelegate::RowGeometry;
@@ -446,6 +447,11 @@ TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirC
             EXPECT_GE(onPlate, 3.0) << where << ", resting, on its plate";
             EXPECT_GE(strongestContrastOn(resting, symbol, cardAround), 3.0) << where << ", resting, on the card";
             EXPECT_GT(strongestContrast(hovered, symbol), onPlate + 0.5) << where << ": hovered stands out more";
+            // Its label is text: text's 4.5:1, on the plate and on the card.
+            const QRect label = scaled(QRect(plate.left() + plate.height(), plate.top() + 3,
+                                             plate.width() - plate.height() - 4, plate.height() - 6));
+            EXPECT_GE(strongestContrast(resting, label), 4.5) << where << ", resting label, on its plate";
+            EXPECT_GE(strongestContrastOn(resting, label, cardAround), 4.5) << where << ", resting label, on the card";
         }
     }
     Appearance::apply(QStringLiteral("light"));
