@@ -56,7 +56,7 @@ public:
     static constexpr double kPointerRestSeconds = 0.8;
 
     static inline const std::array<QString, 4> educationTips = {
-        QStringLiteral("Hold your hotkey to record. Let go when you’re finished talking."),
+        QStringLiteral("Hold your recording key to record. Let go when you’re finished talking."),
         QStringLiteral("Your voice never leaves your computer. No cloud, no account."),
         QStringLiteral("Customize formatting and vocabulary in Settings."),
         QStringLiteral("Works fully offline once the model is downloaded."),

@@ -9,7 +9,7 @@
 
 HelpSection::HelpSection(UserDefaults& defaults, QWidget* parent)
     : SettingsSection(QString(), QStringLiteral("Help"), QStringLiteral("questionmark.circle"),
-                      QStringLiteral("Revisit the setup wizard or get help"), parent) {
+                      QStringLiteral("Revisit the setup guide or get help"), parent) {
     auto* row = SettingsActionRow::rerunSetupGuide();
     m_rerun = row->button();
     m_rerun->setObjectName(QStringLiteral("rerunSetupGuide"));

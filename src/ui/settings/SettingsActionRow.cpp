@@ -28,7 +28,7 @@ SettingsActionRow::SettingsActionRow(const QString& title, const QString& explan
 }
 
 SettingsActionRow* SettingsActionRow::rerunSetupGuide(QWidget* parent) {
-    return new SettingsActionRow(QStringLiteral("Re-run Setup Wizard"),
+    return new SettingsActionRow(QStringLiteral("Re-run Setup Guide"),
                                  QStringLiteral("Return to the setup wizard immediately"), QStringLiteral("Re-run"),
                                  parent);
 }

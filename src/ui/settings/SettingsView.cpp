@@ -315,7 +315,7 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
 void SettingsView::confirmFullReset() {
     ConfirmationAlert::open(this, QStringLiteral("Reset App"),
                             QStringLiteral("This will erase all settings, transcription history, downloaded models, "
-                                           "and audio files. The app will restart with the setup wizard. This "
+                                           "and audio files. The app will restart with the onboarding guide. This "
                                            "cannot be undone."),
                             QStringLiteral("Reset Everything"), [this] { performFullReset(); });
 }

@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(alert->text(), QStringLiteral("Reset App"));
         EXPECT_EQ(alert->informativeText(),
                   QStringLiteral("This will erase all settings, transcription history, downloaded models, and audio "
-                                 "files. The app will restart with the setup wizard. This cannot be undone."));
+                                 "files. The app will restart with the onboarding guide. This cannot be undone."));
     }
 
     QTemporaryDir m_home;
