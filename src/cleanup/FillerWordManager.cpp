@@ -23,6 +23,19 @@ bool isClosingMark(QChar c) {
     return marks.contains(c);
 }
 
+// Whether the mark at `at` closes what stands before it. A full stop directly followed by a letter or a
+// digit does not: it begins a word of its own (".5 mg", ".env", ".NET").
+bool closesAt(const QString& text, qsizetype at) {
+    if (at >= text.size() || !isClosingMark(text.at(at))) {
+        return false;
+    }
+    if (text.at(at) == u'.' && at + 1 < text.size()) {
+        const QChar next = text.at(at + 1);
+        return !(next.isLetterOrNumber() || next.isHighSurrogate());
+    }
+    return true;
+}
+
 // Marks that end a sentence: a filler spoken as its own sentence ("Um.") goes with its mark.
 bool endsSentence(QChar c) {
     static const QString marks = QStringLiteral(".!?\u2026\u3002\uFF01\uFF1F");
@@ -116,19 +129,21 @@ QString FillerWordManager::removeFillers(const QString& text) const {
         out.reserve(subject.size());
         qsizetype cursor = 0;
         for (const Regex::Match& match : matches) {
-            if (match.start < cursor)
+            if (match.end() <= cursor)
                 continue;  // inside marks already dropped with the previous filler
-            out.append(QStringView(subject).mid(cursor, match.start - cursor));
+            // A match whose lead-in was dropped with the previous filler's marks ("Um... um...") still
+            // holds a filler of its own.
+            out.append(QStringView(subject).mid(cursor, std::max<qsizetype>(match.start - cursor, 0)));
             qsizetype next = match.end();
-            if (next < subject.size() && isClosingMark(subject.at(next)) && atSentenceStart(out)) {
+            if (closesAt(subject, next) && atSentenceStart(out)) {
                 // "Um. I think" and "Okay. Um. Let's go": the filler was a sentence of its own.
-                while (next < subject.size() && isClosingMark(subject.at(next)))
+                while (closesAt(subject, next))
                     ++next;
                 while (next < subject.size() && subject.at(next).isSpace())
                     ++next;
-                if (!out.isEmpty() && next < subject.size())
+                if (!out.isEmpty() && next < subject.size() && !out.back().isSpace())
                     out.append(u' ');
-            } else if (next < subject.size() && !isClosingMark(subject.at(next)) &&
+            } else if (next < subject.size() && !closesAt(subject, next) &&
                        !(out.isEmpty() || opensSomething(out.back()))) {
                 out.append(u' ');
             }

@@ -108,11 +108,28 @@ TEST_F(FillerWordManagerTest, FillerBeforeAClosingMarkLeavesNoSpaceBeforeIt) {
         {"Okay. Um. Let's go", "Okay. Let's go"},
         {"Right? Uh... fine", "Right? fine"},
         {"Done. Um.", "Done."},
+        // Fillers one after the other, each with its marks.
+        {"Um... um... let's go", "let's go"},
     };
     for (const Case& c : cases) {
         const QString removed = manager->removeFillers(QString::fromUtf8(c.input));
         EXPECT_EQ(folded(removed).toStdString(), std::string(c.expected)) << "input: " << c.input;
         EXPECT_FALSE(Regex::cached(QStringLiteral("\\s[.,!?;:\u3002]"))->contains(removed)) << "input: " << c.input;
+    }
+}
+
+// A full stop right before a letter or a digit begins a word (".5", ".env", ".NET"): it is not the
+// filler's own punctuation, and the word keeps its space and its full stop.
+TEST_F(FillerWordManagerTest, AWordBeginningWithAFullStopIsNotTheFillersMark) {
+    const auto manager = makeManager();
+    const Case cases[] = {
+        {"Use, um, .5 mg", "Use .5 mg"},        {"Open the, uh, .env file", "Open the .env file"},
+        {"Um, .NET is great", ".NET is great"}, {"It costs, um, .99 cents", "It costs .99 cents"},
+        {"Use, um. Then go", "Use. Then go"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folded(manager->removeFillers(QString::fromUtf8(c.input))).toStdString(), std::string(c.expected))
+            << "input: " << c.input;
     }
 }
 

@@ -332,6 +332,10 @@ TEST_F(OutputFilterTest, RemovedFillersLeaveNoSpaceBeforeAMark) {
         {u"Okay then. Hmm", u"Okay then."},
         {u"Well um I see", u"Well I see"},
         {u"Humming an umbrella tune", u"Humming an umbrella tune"},
+        {u"Use, um, .5 mg", u"Use .5 mg"},
+        {u"Open the, uh, .env file", u"Open the .env file"},
+        {u"Um, .NET is great", u".NET is great"},
+        {u"Um... um... let's go", u"let's go"},
     });
 }
 
