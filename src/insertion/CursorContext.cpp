@@ -51,6 +51,79 @@ Raw unknownRaw() {
     return {};
 }
 
+// Scripts written without spaces between words: no space goes next to their characters.
+bool isWrittenWithoutSpaces(const QString& character) {
+    switch (QChar::script(firstCodePoint(character))) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Tibetan:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isStraightQuote(const QString& character) {
+    return character == QLatin1String("\"") || character == QLatin1String("'");
+}
+
+// Whether `character` ends a word or a sentence, so that a word typed right after it needs a space:
+// a letter, a digit, sentence and clause marks, closing brackets and quotes. A straight quote closes
+// when it follows something other than white space (`said "hi"|`), and opens otherwise (`said "|`).
+bool endsWord(const QString& character, const QString& before) {
+    if (isWrittenWithoutSpaces(character)) {
+        return false;
+    }
+    if (isLetter(character) || isNumber(character)) {
+        return true;
+    }
+    if (isStraightQuote(character)) {
+        return !before.isEmpty() && !before.at(0).isSpace();
+    }
+    switch (QChar::category(firstCodePoint(character))) {
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_FinalQuote:
+        return true;
+    default:
+        break;
+    }
+    static const QSet<QString> marks{QStringLiteral("."),      QStringLiteral(","), QStringLiteral(";"),
+                                     QStringLiteral(":"),      QStringLiteral("!"), QStringLiteral("?"),
+                                     QStringLiteral("\u2026"), QStringLiteral("%")};
+    return marks.contains(character);
+}
+
+// Whether a text beginning with `first` (followed by `second`) begins with a word: a letter or digit,
+// an opening bracket or quote, a sign or symbol ("$5", "#3", "😀"), or a full stop that starts a word
+// of its own (".5", ".env", ".NET"). Marks that belong to what stands before (",", ".", ")", "…") do not.
+bool beginsWord(const QString& first, const QString& second) {
+    if (isWrittenWithoutSpaces(first)) {
+        return false;
+    }
+    if (isLetter(first) || isNumber(first)) {
+        return true;
+    }
+    if (first == QLatin1String(".") || isStraightQuote(first)) {
+        return isLetter(second) || isNumber(second);
+    }
+    switch (QChar::category(firstCodePoint(first))) {
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Other:
+        return true;
+    default:
+        break;
+    }
+    return first == QLatin1String("#") || first == QLatin1String("@") || first == QLatin1String("&");
+}
+
 }  // namespace
 
 const char* name(Before before) {
@@ -208,6 +281,9 @@ Cached cached(const AccessibleField& field, bool browser) {
         if (at >= 0 && at < characters.size()) {
             result.nextIsSpace = characters.at(at) == QLatin1String(" ") || characters.at(at) == QLatin1String("\t");
         }
+        if (at > 0 && at <= characters.size()) {
+            result.wordBefore = endsWord(characters.at(at - 1), at > 1 ? characters.at(at - 2) : QString());
+        }
     }
     if (result.before == Before::midSentence) {
         result.punctBefore = sentencePunctBeforeCursor(field);
@@ -227,9 +303,16 @@ QString dropFinalSentencePunctuation(const QString& text) {
     return text;
 }
 
+// The pronoun "I" ("I", "I'm", "I'll", …) is written in capitals wherever it stands.
+bool beginsWithPronounI(const QStringList& characters) {
+    return characters.value(0) == QLatin1String("I") &&
+           (characters.size() == 1 || !(isLetter(characters.at(1)) || isNumber(characters.at(1))));
+}
+
 QString lowerFirst(const QString& text) {
     const QStringList characters = TextCharacters::characters(text.left(16));
-    if (characters.isEmpty() || !isUppercase(characters.first()) || !isLetter(characters.first())) {
+    if (characters.isEmpty() || !isUppercase(characters.first()) || !isLetter(characters.first()) ||
+        beginsWithPronounI(characters)) {
         return text;
     }
     return characters.first().toLower() + text.mid(characters.first().size());
@@ -282,6 +365,14 @@ QString adjust(const QString& text, const std::optional<Cached>& context) {
     }
     qCDebug(lcSmartInsert) << "[SmartInsert] Adjusted:" << privateText(text) << "->" << privateText(result);
     return result;
+}
+
+bool needsLeadingSpace(const QString& text, const std::optional<Cached>& context) {
+    if (!context || !context->wordBefore || text.isEmpty()) {
+        return false;
+    }
+    const QStringList characters = TextCharacters::characters(text.left(16));
+    return beginsWord(characters.value(0), characters.value(1));
 }
 
 }  // namespace CursorContext

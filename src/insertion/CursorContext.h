@@ -27,6 +27,9 @@ struct Cached {
     After after = After::unknown;
     bool punctBefore = false;  // the text left of the cursor ends in ".", "!" or "?" (mid-sentence only)
     bool nextIsSpace = false;  // the character at the cursor is a space or a tab
+    // The character right before the cursor ends a word or a sentence (a letter, a digit, a closing
+    // mark): a dictation starting with a word needs a space there, or it glues to what stands before.
+    bool wordBefore = false;
 
     friend bool operator==(const Cached&, const Cached&) = default;
 };
@@ -41,6 +44,11 @@ Cached cached(const AccessibleField& field, bool isBrowser);
 bool sentencePunctBeforeCursor(const AccessibleField& field);
 // The dictated text fitted to the context; unchanged without one.
 QString adjust(const QString& text, const std::optional<Cached>& context);
+// Whether the text goes in after a space of its own: the cursor stands right after a word or a mark that
+// ends one (no space before it), and the text begins with a word, not with a mark that belongs to what
+// stands before (",", ".", ")" and their like). Never without a context, in an empty field or after
+// white space. ".5", ".env" and ".NET" begin with a word.
+bool needsLeadingSpace(const QString& text, const std::optional<Cached>& context);
 
 // Web browsers (their desktop ids and window classes): their fields are read up to the large limit only.
 bool isBrowser(const std::optional<QString>& bundleID);

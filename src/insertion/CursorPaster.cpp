@@ -14,9 +14,12 @@
 #include "platform/desktop/KeySynthesizer.h"
 #include "platform/desktop/Pasteboard.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QInputMethodQueryEvent>
 #include <QSet>
+#include <QWidget>
 
 #include <deque>
 #include <list>
@@ -30,23 +33,65 @@ const QString kAutoLearnCorrections = QStringLiteral("AutoLearnCorrections");
 
 constexpr double kCopiedNoteSeconds = 3.0;
 constexpr double kNotTrustedNoteSeconds = 5.0;
+constexpr double kOwnWindowNoteSeconds = 6.0;
+// A popup of ours that held the keyboard lets go of it when it closes; the program under it has the
+// keys again by then.
+constexpr double kPopupReleaseSeconds = 0.05;
+// The window manager gives the keyboard to a program we brought forward within this; a program that
+// is not in front by then is not typed into.
+constexpr double kActivationWaitSeconds = 1.0;
+constexpr double kActivationPollSeconds = 0.05;
 
 struct Request {
     QString text;
     std::optional<QString> appBundleID;
+    CursorPaster::Context context = CursorPaster::Context::fromRecordingStart;
 };
 
-// One clipboard restore waiting for its moment.
+// One clipboard restore waiting for its moment. After our own Ctrl+V the program asks for the text at
+// once; a text handed over for the user to paste (`handOff`) waits for the user's paste, which can be a
+// while.
 struct RestoreWatch {
     quint64 generation = 0;
     PasteboardContent saved;
     Clock::Instant pastedAt{};
+    bool handOff = false;
     bool minimumPassed = false;
     bool requested = false;
     bool done = false;
     ScheduledCall minimum;
     ScheduledCall fallback;
 };
+
+bool isOwnProcess(const RunningApplication& application) {
+    return application.processIdentifier == QCoreApplication::applicationPid();
+}
+
+// Whether the keyboard focus of our own windows is in a field that takes text (the wizard's try-it
+// field): only there may a dictation be typed into Quelvox itself.
+bool ownTextFieldHasFocus() {
+    QObject* focus = QGuiApplication::focusObject();
+    if (focus == nullptr) {
+        return false;
+    }
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImReadOnly);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool() && !query.value(Qt::ImReadOnly).toBool();
+}
+
+// Our popups (the tray's) grab the keyboard while open: whatever is typed would land in them.
+bool closeOwnPopups() {
+    bool closed = false;
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            break;
+        }
+        popup->close();
+        closed = true;
+    }
+    return closed;
+}
 
 class PasterEngine {
 public:
@@ -76,7 +121,14 @@ public:
 
     void clearContext() {
         m_cachedContext.reset();
+        m_pastedSinceStart = false;
         ++m_contextGeneration;  // a read still under way belongs to an earlier recording
+        // Where the user works when a recording starts: the dictation goes back there should one of our
+        // windows have taken the focus meanwhile.
+        if (std::optional<RunningApplication> front = m_services.workspace->frontmostApplication();
+            front && !isOwnProcess(*front)) {
+            m_userProgram = std::move(front);
+        }
     }
 
     void precompute(const std::optional<QString>& bundleID) {
@@ -108,11 +160,41 @@ private:
             co_return;  // a newer recording started meanwhile
         }
         m_cachedContext = CursorContext::cached(field, browser);
-        qCInfo(lcCursorPaster).nospace() << "SmartInsert context: before="
-                                         << CursorContext::name(m_cachedContext->before)
-                                         << " after=" << CursorContext::name(m_cachedContext->after)
-                                         << " punctBefore=" << m_cachedContext->punctBefore
-                                         << " nextIsSpace=" << m_cachedContext->nextIsSpace;
+        logContext(*m_cachedContext);
+    }
+
+    static void logContext(const CursorContext::Cached& context) {
+        qCInfo(lcCursorPaster).nospace() << "SmartInsert context: before=" << CursorContext::name(context.before)
+                                         << " after=" << CursorContext::name(context.after)
+                                         << " punctBefore=" << context.punctBefore
+                                         << " nextIsSpace=" << context.nextIsSpace
+                                         << " wordBefore=" << context.wordBefore;
+    }
+
+    // The context read at the recording start describes the field until a paste goes into it; after that
+    // (a re-paste, a retry) the cursor has moved on, and the field in front now is read afresh.
+    QCoro::Task<std::optional<CursorContext::Cached>> contextForPaste(CursorPaster::Context wanted) {
+        const bool fresh = wanted == CursorPaster::Context::readNow || m_pastedSinceStart;
+        m_pastedSinceStart = true;
+        if (!fresh) {
+            co_return m_cachedContext;
+        }
+        const std::optional<RunningApplication> front = m_services.workspace->frontmostApplication();
+        if (!front || isOwnProcess(*front)) {
+            co_return std::nullopt;
+        }
+        const FocusedElement focus = co_await m_services.accessibility->focusedElement(front->processIdentifier);
+        if (!focus.element || focus.isPassword || !focus.hasText) {
+            co_return std::nullopt;
+        }
+        const AccessibleField field =
+            co_await m_services.accessibility->readField(focus.element, CursorContext::kMaxCharacters);
+        if (field.isPassword) {
+            co_return std::nullopt;
+        }
+        const CursorContext::Cached context = CursorContext::cached(field, CursorContext::isBrowser(front->bundleID));
+        logContext(context);
+        co_return context;
     }
 
     QCoro::Task<> runQueue() {
@@ -137,10 +219,62 @@ private:
         });
     }
 
-    void leaveOnClipboard(const QString& text, const char* why) {
-        ClipboardManager::setClipboard(text, true, *m_services.pasteboard);
+    // The text cannot be typed where the user works: it waits on the clipboard for the user to paste,
+    // and what the user had there comes back after that paste (or after a while without one).
+    QCoro::Task<> leaveOnClipboard(const QString& text, const char* why, const QString& note, double seconds) {
+        const Pasteboard::Read read = co_await m_services.pasteboard->readClipboard(Pasteboard::Limits{});
+        std::optional<PasteboardContent> saved;
+        if (!read.content.isEmpty()) {
+            saved = read.content;  // all of it, or what could be read in time
+        }
+        handOff(text, std::move(saved), read.ownGeneration);
         qCInfo(lcCursorPaster) << "Paste: left" << privateText(text) << "on the clipboard:" << why;
-        showKeysFailedNote();
+        m_services.notes->showNotification(note, NotificationType::warning, seconds);
+    }
+
+    QCoro::Task<> leaveOnClipboard(const QString& text, const char* why) {
+        if (m_services.keys->isAvailable()) {
+            co_await leaveOnClipboard(text, why, CursorPaster::kCopiedNote, kCopiedNoteSeconds);
+        } else {
+            co_await leaveOnClipboard(text, why, CursorPaster::kNotTrustedNote, kNotTrustedNoteSeconds);
+        }
+    }
+
+    // Owns the text for the user to paste by hand, keeping `saved` to give back.
+    void handOff(const QString& text, std::optional<PasteboardContent> saved, quint64 readGeneration) {
+        saved = savedAcrossSeries(std::move(saved), readGeneration);
+        keepForRestore(ownText(text), saved, m_services.clock->monotonicNow(), true);
+    }
+
+    quint64 ownText(const QString& text) {
+        const quint64 generation = m_services.pasteboard->own(ClipboardManager::content(text, true));
+        m_ownedGeneration = generation;
+        m_lastPasteGeneration = generation;
+        m_lastPastedText = text;
+        return generation;
+    }
+
+    void keepForRestore(quint64 generation, const std::optional<PasteboardContent>& saved, Clock::Instant pastedAt,
+                        bool handOff) {
+        if (!saved) {
+            return;
+        }
+        ++m_pendingRestores;
+        m_pendingOriginal = saved;
+        watchRestore(generation, *saved, pastedAt, handOff);
+    }
+
+    // Pastes in quick succession: the clipboard still holds our previous paste, whose restore has not
+    // run; what comes back at the end is what the user had before the first of them.
+    std::optional<PasteboardContent> savedAcrossSeries(std::optional<PasteboardContent> saved,
+                                                       quint64 readGeneration) const {
+        if (saved && saved->isEmpty()) {
+            saved.reset();
+        }
+        if (m_pendingRestores >= 1 && saved && readGeneration != 0 && readGeneration == m_lastPasteGeneration) {
+            return m_pendingOriginal;
+        }
+        return saved;
     }
 
     // The keys did not go out. Where the desktop refused them or took them back, the user can allow them
@@ -155,17 +289,67 @@ private:
         }
     }
 
+    enum class Destination { userProgram, ownTextField, nowhere };
+
+    // Makes sure the keys go where the user works and never into a window of ours that takes no text:
+    // our popups let go of the keyboard, and where one of our windows is in front without a text field
+    // in focus, the program the user worked in at the recording start comes forward again.
+    QCoro::Task<Destination> reachUserProgram() {
+        const bool closedPopups = closeOwnPopups();
+        if (closedPopups) {
+            co_await m_services.clock->sleep(Clock::seconds(kPopupReleaseSeconds));
+        }
+        const std::optional<RunningApplication> front = m_services.workspace->frontmostApplication();
+        if (front && !isOwnProcess(*front)) {
+            co_return Destination::userProgram;
+        }
+        if (front && ownTextFieldHasFocus()) {
+            co_return Destination::ownTextField;
+        }
+        if (!front && !(closedPopups && m_userProgram)) {
+            co_return Destination::userProgram;  // nobody in front that we know of: the keys go where they go
+        }
+        // Our window is in front, or the focus went nowhere as our popup closed.
+        if (!m_userProgram || !m_services.workspace->activate(*m_userProgram)) {
+            qCInfo(lcCursorPaster) << "Paste: our own window is in front and no program to go back to";
+            co_return Destination::nowhere;
+        }
+        for (double waited = 0; waited < kActivationWaitSeconds; waited += kActivationPollSeconds) {
+            const std::optional<RunningApplication> now = m_services.workspace->frontmostApplication();
+            if (now && !isOwnProcess(*now)) {
+                qCInfo(lcCursorPaster) << "Paste: our own window was in front; back to" << now->bundleID;
+                co_return now->processIdentifier == m_userProgram->processIdentifier ? Destination::userProgram
+                                                                                     : Destination::nowhere;
+            }
+            co_await m_services.clock->sleep(Clock::seconds(kActivationPollSeconds));
+        }
+        qCInfo(lcCursorPaster) << "Paste: the program the user worked in did not come forward";
+        co_return Destination::nowhere;
+    }
+
     QCoro::Task<> paste(Request request) {
         qCInfo(lcCursorPaster).nospace() << "Paste begun: " << request.text.size() << " chars";
+        const Destination destination = co_await reachUserProgram();
         AppProfileManager& profiles = *m_services.profiles;
         const bool trailingSpace = profiles.effectiveTrailingSpace(request.appBundleID);
         QString adjusted = request.text;
         bool spaceFollows = false;
+        bool spaceBefore = false;
         if (profiles.effectiveSmartInsert(request.appBundleID)) {
-            adjusted = CursorContext::adjust(request.text, m_cachedContext);
-            spaceFollows = m_cachedContext && m_cachedContext->nextIsSpace;
+            const std::optional<CursorContext::Cached> context = co_await contextForPaste(request.context);
+            adjusted = CursorContext::adjust(request.text, context);
+            spaceFollows = context && context->nextIsSpace;
+            spaceBefore = CursorContext::needsLeadingSpace(adjusted, context);
         }
         QString finalText = trailingSpace && !spaceFollows ? adjusted + QLatin1Char(' ') : adjusted;
+        if (spaceBefore) {
+            finalText.prepend(QLatin1Char(' '));
+        }
+        if (destination == Destination::nowhere) {
+            co_await leaveOnClipboard(finalText, "our own window had the focus", CursorPaster::kOwnWindowNote,
+                                      kOwnWindowNoteSeconds);
+            co_return;
+        }
         if (co_await m_services.keys->isCapsLockOn()) {
             finalText = finalText.toUpper();
         }
@@ -192,8 +376,9 @@ private:
     QCoro::Task<> type(const QString& finalText, const QString& adjusted) {
         const KeySynthesizer::Outcome outcome = co_await m_services.keys->typeText(finalText);
         if (outcome != KeySynthesizer::Outcome::sent) {
-            leaveOnClipboard(finalText, outcome == KeySynthesizer::Outcome::modifiersHeld ? "a modifier stayed down"
-                                                                                          : "keys cannot be sent");
+            co_await leaveOnClipboard(finalText, outcome == KeySynthesizer::Outcome::modifiersHeld
+                                                     ? "a modifier stayed down"
+                                                     : "keys cannot be sent");
             co_return;
         }
         qCInfo(lcCursorPaster).nospace() << "Paste: typed " << finalText.size()
@@ -230,22 +415,9 @@ private:
             }
             break;
         }
-        if (saved && saved->isEmpty()) {
-            saved.reset();
-        }
-        // Pastes in quick succession: the clipboard still holds our previous paste, whose restore has not
-        // run; what comes back at the end is what the user had before the first of them.
-        if (m_pendingRestores >= 1 && saved && read.ownGeneration != 0 && read.ownGeneration == m_lastPasteGeneration) {
-            saved = m_pendingOriginal;
-        }
-
-        const quint64 generation = m_services.pasteboard->own(ClipboardManager::content(finalText, true));
-        m_ownedGeneration = generation;
-        m_lastPasteGeneration = generation;
-        m_lastPastedText = finalText;
-
         if (verdict == InputTrust::Verdict::outOfReach) {
             // A program of the Wayland desktop itself: the user pastes, and the text stays for that.
+            handOff(finalText, std::move(saved), read.ownGeneration);
             qCInfo(lcCursorPaster) << "Paste: our keys do not reach the focused program on this desktop;"
                                    << privateText(finalText) << "left on the clipboard";
             m_services.notes->showNotification(CursorPaster::kCopiedNote, NotificationType::warning,
@@ -253,18 +425,23 @@ private:
             co_return;
         }
         if (!trusted) {
+            handOff(finalText, std::move(saved), read.ownGeneration);
             qCInfo(lcCursorPaster) << "Paste: keys cannot reach the focused program;" << privateText(finalText)
                                    << "left on the clipboard";
             m_services.notes->showNotification(CursorPaster::kNotTrustedNote, NotificationType::warning,
                                                kNotTrustedNoteSeconds);
             co_return;
         }
+        saved = savedAcrossSeries(std::move(saved), read.ownGeneration);
+        const quint64 generation = ownText(finalText);
+
         const std::optional<RunningApplication> frontmost = m_services.workspace->frontmostApplication();
         const bool terminal = frontmost && CursorPaster::isTerminal(frontmost->bundleID);
         const KeySynthesizer::Outcome outcome = co_await m_services.keys->pressPaste(
             terminal ? KeySynthesizer::PasteKeys::controlShiftV : KeySynthesizer::PasteKeys::controlV);
         if (outcome != KeySynthesizer::Outcome::sent) {
             qCInfo(lcCursorPaster) << "Paste: no paste keys sent;" << privateText(finalText) << "left on the clipboard";
+            keepForRestore(generation, saved, m_services.clock->monotonicNow(), true);
             showKeysFailedNote();
             co_return;
         }
@@ -273,34 +450,42 @@ private:
                                          << finalText.size() << " chars), restore in "
                                          << CursorPaster::kRestoreDelaySeconds
                                          << "s, savedOriginal=" << saved.has_value();
-        if (saved) {
-            ++m_pendingRestores;
-            m_pendingOriginal = saved;
-            watchRestore(generation, *saved, pastedAt);
-        }
+        keepForRestore(generation, saved, pastedAt, false);
         trackLater(adjusted, CursorPaster::kRestoreDelaySeconds);
     }
 
-    void watchRestore(quint64 generation, PasteboardContent saved, Clock::Instant pastedAt) {
+    void watchRestore(quint64 generation, PasteboardContent saved, Clock::Instant pastedAt, bool handOff) {
         RestoreWatch& watch = m_watches.emplace_back();
         watch.generation = generation;
         watch.saved = std::move(saved);
         watch.pastedAt = pastedAt;
+        watch.handOff = handOff;
         RestoreWatch* pointer = &watch;
-        watch.minimum =
-            m_services.clock->schedule(Clock::seconds(CursorPaster::kRestoreDelaySeconds), m_context, [this, pointer] {
-                pointer->minimumPassed = true;
-                if (pointer->requested) {
-                    restore(*pointer);
-                }
-            });
-        watch.fallback = m_services.clock->schedule(Clock::seconds(CursorPaster::kRestoreWithoutRequestSeconds),
-                                                    m_context, [this, pointer] { restore(*pointer); });
+        if (!handOff) {
+            watch.minimum = scheduleMinimum(pointer);
+        }
+        watch.fallback =
+            m_services.clock->schedule(Clock::seconds(handOff ? CursorPaster::kHandOffRestoreSeconds
+                                                              : CursorPaster::kRestoreWithoutRequestSeconds),
+                                       m_context, [this, pointer] { restore(*pointer); });
+    }
+
+    ScheduledCall scheduleMinimum(RestoreWatch* watch) {
+        return m_services.clock->schedule(Clock::seconds(CursorPaster::kRestoreDelaySeconds), m_context, [this, watch] {
+            watch->minimumPassed = true;
+            if (watch->requested) {
+                restore(*watch);
+            }
+        });
     }
 
     void onServed(quint64 generation) {
         for (RestoreWatch& watch : m_watches) {
             if (watch.generation == generation && !watch.done) {
+                if (watch.handOff && !watch.requested) {
+                    // The user pasted the text: theirs comes back once that paste has had its moment.
+                    watch.minimum = scheduleMinimum(&watch);
+                }
                 watch.requested = true;
                 if (watch.minimumPassed) {
                     restore(watch);
@@ -359,7 +544,9 @@ private:
     bool m_busy = false;
 
     std::optional<CursorContext::Cached> m_cachedContext;
+    bool m_pastedSinceStart = false;  // a paste went in since the context was read: the cursor has moved
     quint64 m_contextGeneration = 0;
+    std::optional<RunningApplication> m_userProgram;
 
     int m_pendingRestores = 0;
     std::optional<PasteboardContent> m_pendingOriginal;
@@ -400,8 +587,8 @@ void CursorPaster::install(const Services& services) {
     engineSlot() = std::make_unique<PasterEngine>(services);
 }
 
-void CursorPaster::pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID) {
-    engine().enqueue({text, appBundleID});
+void CursorPaster::pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID, Context context) {
+    engine().enqueue({text, appBundleID, context});
 }
 
 void CursorPaster::precomputeCursorContext(const std::optional<QString>& bundleID) {

@@ -25,7 +25,14 @@ class UserDefaults;
 // Pastes run one after the other in the order asked. A clipboard paste restores the clipboard no sooner
 // than a second after Ctrl+V, and only once the program asked for our text (X11 pastes are asynchronous:
 // a restore before that makes it paste the old content), or after five seconds without a request. When
-// another program took the clipboard meanwhile, the user copied something: nothing is restored.
+// another program took the clipboard meanwhile, the user copied something: nothing is restored. A text
+// that cannot be typed or pasted where the user works waits on the clipboard with a note, and the user's
+// own content comes back a second after the user pasted it, or after a minute without a paste.
+//
+// The keys never land in a window of Quelvox's own unless a text field of it has the focus: our popups
+// close first, and where our window is in front the program the user worked in at the recording start
+// comes forward again (or, with none, the text waits on the clipboard with a note). The text goes in
+// after a space of its own where it would otherwise glue to the word before the cursor.
 class CursorPaster {
 public:
     using BeforeContext = CursorContext::Before;
@@ -50,17 +57,28 @@ public:
     static constexpr double kRestoreDelaySeconds = 1.0;
     static constexpr double kRestoreWithoutRequestSeconds = 5.0;
     static constexpr double kTypedTrackDelaySeconds = 0.2;
+    // A text left on the clipboard for the user to paste by hand: what the user had there comes back a
+    // moment after that paste, or after this long without one.
+    static constexpr double kHandOffRestoreSeconds = 60.0;
     static inline const QString kCopiedNote = QStringLiteral("Text copied to clipboard (paste manually with Ctrl+V)");
     static inline const QString kNotTrustedNote =
         QStringLiteral("Text copied \u2014 enable Accessibility to auto-paste");
+    static inline const QString kOwnWindowNote = QStringLiteral(
+        "Quelvox's window had the focus, so the text was not typed. It is on the clipboard: paste it with Ctrl+V.");
 
     CursorPaster() = delete;
 
     // Uses these services from now on and forgets every earlier paste (for tests and the app's start).
     static void install(const Services& services);
 
+    // Which sentence context the text is fitted to: the one read at the recording start (as long as no
+    // paste went in since; after one the field in front is read afresh), or the field in front now (a
+    // paste of an earlier text, wherever the user is).
+    enum class Context { fromRecordingStart, readNow };
+
     // Returns at once; the text arrives shortly after.
-    static void pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID);
+    static void pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID,
+                              Context context = Context::fromRecordingStart);
 
     // Reads the sentence context of the field the correction tracker captured, in the background.
     static void precomputeCursorContext(const std::optional<QString>& bundleID);

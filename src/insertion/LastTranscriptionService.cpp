@@ -45,8 +45,9 @@ void LastTranscriptionService::pasteLastTranscription(ModelContext& context) {
     }
     // The text as it is now; a change to the history during the wait does not alter what is pasted.
     const QString text = entry->text();
-    Clock::system().schedule(Clock::seconds(kRepasteDelaySeconds), nullptr,
-                             [text] { CursorPaster::pasteAtCursor(text, std::nullopt); });
+    Clock::system().schedule(Clock::seconds(kRepasteDelaySeconds), nullptr, [text] {
+        CursorPaster::pasteAtCursor(text, std::nullopt, CursorPaster::Context::readNow);
+    });
 }
 
 void LastTranscriptionService::retryLastTranscription(ModelContext& context, TranscriptionState& transcriptionState) {

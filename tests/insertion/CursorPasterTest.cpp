@@ -87,7 +87,7 @@ TEST_F(CursorPasterTest, FitsTheTextToTheApplicationAndTheSentence) {
          false,
          editor,
          QStringLiteral("Word"),
-         QStringLiteral("word"),
+         QStringLiteral(" word"),
          QStringLiteral("word")},
         {"no captured field: unchanged, with the space",
          std::nullopt,
@@ -158,6 +158,187 @@ TEST_F(CursorPasterTest, FitsTheTextToTheApplicationAndTheSentence) {
         if (c.field) {
             EXPECT_EQ(tracker.lastPastedText(), c.tracked);
         }
+    }
+}
+
+// A dictation put right after a word must not glue to it ("thanksi will…"): a space goes first where the
+// character before the cursor ends a word or a sentence and the dictation begins with a word.
+TEST_F(CursorPasterTest, PutsASpaceBeforeADictationThatWouldGlueToTheWordBefore) {
+    struct Case {
+        const char* name;
+        QString field;
+        qsizetype caret;
+        QString text;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"after a word, mid-sentence; the pronoun I keeps its capital", QStringLiteral("Dear Anna, thanks"), 17,
+         QStringLiteral("I will call you back."), QStringLiteral(" I will call you back. ")},
+        {"after a full stop", QStringLiteral("It went well."), 13, QStringLiteral("Thank you for coming."),
+         QStringLiteral(" Thank you for coming. ")},
+        {"after a digit", QStringLiteral("Room 12"), 7, QStringLiteral("On the left."),
+         QStringLiteral(" on the left. ")},
+        {"after a comma", QStringLiteral("Yes,"), 4, QStringLiteral("sure"), QStringLiteral(" sure ")},
+        {"after a closing bracket", QStringLiteral("(see above)"), 11, QStringLiteral("Then go"),
+         QStringLiteral(" then go ")},
+        {"after a closing straight quote", QStringLiteral("he said \"no\""), 12, QStringLiteral("Twice"),
+         QStringLiteral(" twice ")},
+        {"a word beginning with a full stop", QStringLiteral("Use"), 3, QStringLiteral(".5 mg"),
+         QStringLiteral(" .5 mg ")},
+        {"an opening bracket begins a word", QStringLiteral("Call me"), 7, QStringLiteral("(after five)"),
+         QStringLiteral(" (after five) ")},
+        {"before the next word: the space there serves", QStringLiteral("ab cd"), 2, QStringLiteral("Xy"),
+         QStringLiteral(" xy")},
+        {"a comma belongs to the word before", QStringLiteral("Hello"), 5, QStringLiteral(", and then"),
+         QStringLiteral(", and then ")},
+        {"a lone full stop too", QStringLiteral("Hello"), 5, QStringLiteral("."), QStringLiteral(". ")},
+        {"a closing bracket too", QStringLiteral("(yes"), 4, QStringLiteral(")"), QStringLiteral(") ")},
+        {"after a space: none", QStringLiteral("Hello "), 6, QStringLiteral("World"), QStringLiteral("world ")},
+        {"after a line break: none", QStringLiteral("Hello\n"), 6, QStringLiteral("world"), QStringLiteral("World ")},
+        {"an empty field: none", QString(), 0, QStringLiteral("hello"), QStringLiteral("Hello ")},
+        {"at the start of a field: none", QStringLiteral("world"), 0, QStringLiteral("Hello"),
+         QStringLiteral("Hello ")},
+        {"after an opening bracket: none", QStringLiteral("note ("), 6, QStringLiteral("Maybe"),
+         QStringLiteral("maybe ")},
+        {"after an opening straight quote: none", QStringLiteral("say \""), 5, QStringLiteral("Hi"),
+         QStringLiteral("hi ")},
+        {"next to Chinese: none", QStringLiteral("\u4F60\u597D"), 2, QStringLiteral("\u4E16\u754C"),
+         QStringLiteral("\u4E16\u754C ")},
+        {"a word that is not the pronoun is lowered", QStringLiteral("and"), 3, QStringLiteral("It works"),
+         QStringLiteral(" it works ")},
+        {"I'm keeps its capital", QStringLiteral("and"), 3, QStringLiteral("I'm here"), QStringLiteral(" I'm here ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.typed.clear();
+        captureField(c.field, c.caret);
+        paste(c.text);
+        EXPECT_EQ(keys.typed, QStringList{c.text.isEmpty() ? QString() : c.typed});
+    }
+    // Without a context, or with smart insert off for the program, the text goes in as given.
+    keys.typed.clear();
+    accessibility.focus.clear();
+    tracker.clear();
+    CursorPaster::clearCachedContext();
+    paste(QStringLiteral("word"));
+    profiles.setProfile({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, {}, false, {}, {}});
+    captureField(QStringLiteral("thanks"), 6);
+    paste(QStringLiteral("word"));
+    EXPECT_EQ(keys.typed, (QStringList{QStringLiteral("word "), QStringLiteral("word ")}));
+}
+
+// The context read at the recording start describes the field until a paste goes into it. A second paste
+// (the last transcription again, a retry) fits itself to the field as it is then, not as it was.
+TEST_F(CursorPasterTest, APasteAfterAPasteReadsTheFieldAsItIsThen) {
+    captureField(QStringLiteral("Remind me"), 9);
+    paste(QStringLiteral("Please call."));
+    EXPECT_EQ(keys.typed, QStringList{QStringLiteral(" please call. ")});
+    accessibility.addTextField(kPid, QStringLiteral("Remind me please call. "), 23);
+    paste(QStringLiteral("Thanks."), std::nullopt);
+    accessibility.addTextField(kPid, QStringLiteral("Remind me please call. Thanks. and"), 34);
+    CursorPaster::pasteAtCursor(QStringLiteral("More"), std::nullopt, CursorPaster::Context::readNow);
+    FakeClock::flushQueuedWork();
+    EXPECT_EQ(keys.typed,
+              (QStringList{QStringLiteral(" please call. "), QStringLiteral("Thanks. "), QStringLiteral(" more ")}));
+    // A field of a password is never read, not even for this.
+    auto password = accessibility.addTextField(kPid, QStringLiteral("secret"), 6);
+    accessibility.focus[kPid].isPassword = true;
+    const int reads = accessibility.reads;
+    CursorPaster::pasteAtCursor(QStringLiteral("x"), std::nullopt, CursorPaster::Context::readNow);
+    FakeClock::flushQueuedWork();
+    EXPECT_EQ(accessibility.reads, reads);
+    EXPECT_EQ(keys.typed.last(), QStringLiteral("x "));
+}
+
+// Quelvox's own window in front at the paste (it opened at a start, or the user clicked it while the text
+// was being recognised): the text never goes into it. The program the user worked in at the recording
+// start comes forward and gets it; with none, it waits on the clipboard with a note saying so.
+TEST_F(CursorPasterTest, QuelvoxsOwnWindowInFrontNeverGetsTheText) {
+    const RunningApplication editor =
+        FakeApplicationWorkspace::app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), kPid);
+    RunningApplication ours = FakeApplicationWorkspace::app(
+        QStringLiteral("com.quelvox.app"), QStringLiteral("Quelvox"), QCoreApplication::applicationPid());
+    workspace.activationBringsToFront = true;
+    struct Case {
+        const char* name;
+        bool userWasElsewhere;  // at the recording start
+        bool typedThere;
+    };
+    const Case cases[] = {
+        {"the user's program comes forward and gets it", true, true},
+        {"no program to go back to: the clipboard, with a note", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CursorPaster::install(
+            {&keys, &pasteboard, &accessibility, &workspace, &profiles, &defaults, &clock, &notes, &tracker});
+        keys.typed.clear();
+        workspace.activated.clear();
+        pasteboard.owned.clear();
+        pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        workspace.frontmost = c.userWasElsewhere ? editor : ours;
+        CursorPaster::clearCachedContext();  // the recording starts
+        workspace.frontmost = ours;          // and our window takes the focus
+        paste(QStringLiteral("Hello"));
+        if (c.typedThere) {
+            EXPECT_EQ(workspace.activated, QList<quint64>{editor.window});
+            EXPECT_EQ(keys.typed, QStringList{QStringLiteral("Hello ")});
+            EXPECT_TRUE(pasteboard.owned.isEmpty());
+        } else {
+            EXPECT_TRUE(keys.typed.isEmpty());
+            EXPECT_TRUE(keys.pastes.isEmpty());
+            EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
+            EXPECT_EQ(notes.currentTitle(), CursorPaster::kOwnWindowNote);
+            EXPECT_EQ(notes.currentType(), NotificationType::warning);
+        }
+    }
+}
+
+// A text left on the clipboard for the user to paste by hand takes the user's clipboard only for as long
+// as it must: theirs comes back a moment after they pasted the text, or after a minute without a paste,
+// and nothing comes back over something they copied meanwhile.
+TEST_F(CursorPasterTest, TheUsersClipboardComesBackAfterTheyPastedWhatWasLeftForThem) {
+    struct Case {
+        const char* name;
+        std::optional<double> pastedAt;
+        std::optional<double> copiedAt;
+        double restoredAt;  // 0: never
+    };
+    const Case cases[] = {
+        {"pasted after 10 s: back a second later", 10.0, std::nullopt, 11.0},
+        {"never pasted: back after a minute", std::nullopt, std::nullopt, CursorPaster::kHandOffRestoreSeconds},
+        {"something else copied: that stays", std::nullopt, 5.0, 0},
+    };
+    keys.outcome = KeySynthesizer::Outcome::modifiersHeld;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.owned.clear();
+        pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        paste(QStringLiteral("Dictated"));
+        ASSERT_EQ(pasteboard.text(), QStringLiteral("Dictated "));
+        double now = 0;
+        const auto advanceTo = [&](double moment) {
+            clock.advance(Clock::seconds(moment) - Clock::seconds(now));
+            now = moment;
+        };
+        if (c.pastedAt) {
+            advanceTo(*c.pastedAt);
+            pasteboard.serve();
+        }
+        if (c.copiedAt) {
+            advanceTo(*c.copiedAt);
+            pasteboard.copyElsewhere({PasteboardText::item(QStringLiteral("UTF8_STRING"), "copied meanwhile")});
+        }
+        if (c.restoredAt > 0) {
+            advanceTo(c.restoredAt - 0.01);
+            EXPECT_EQ(pasteboard.text(), QStringLiteral("Dictated ")) << "given back too early";
+            advanceTo(c.restoredAt);
+            EXPECT_EQ(pasteboard.owned.last(), userClipboard());
+        } else {
+            advanceTo(2 * CursorPaster::kHandOffRestoreSeconds);
+            EXPECT_EQ(pasteboard.text(), QStringLiteral("copied meanwhile"));
+        }
+        clock.advanceSeconds(2 * CursorPaster::kHandOffRestoreSeconds);
     }
 }
 

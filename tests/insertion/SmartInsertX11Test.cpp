@@ -58,6 +58,14 @@ TEST(SmartInsertX11Test, FitsTheDictationToTheSentenceAroundTheCursor) {
          -1,
          QStringLiteral("ßtraße"),
          QStringLiteral("SStraße ")},
+        {"right after a word: a space first, the pronoun I kept", line, QStringLiteral("Dear Anna, thanks"), 17, -1,
+         QStringLiteral("I will call you back."), QStringLiteral("Dear Anna, thanks I will call you back. ")},
+        {"right after a full stop: a space first", line, QStringLiteral("It went well."), 13, -1,
+         QStringLiteral("Thank you."), QStringLiteral("It went well. Thank you. ")},
+        {"a word beginning with a full stop gets its space too", line, QStringLiteral("Open the"), 8, -1,
+         QStringLiteral(".env file"), QStringLiteral("Open the .env file ")},
+        {"a comma goes right after the word", line, QStringLiteral("Yes"), 3, -1, QStringLiteral(", indeed"),
+         QStringLiteral("Yes, indeed ")},
         {"a field beyond 2,000 characters is unknown", line, longField, 2001, -1, QStringLiteral("Hello."),
          longField + QStringLiteral("Hello. ")},
         {"eleven line feeds: unknown", editor, manyLines, 22, -1, QStringLiteral("Hello."),
@@ -84,6 +92,29 @@ TEST(SmartInsertX11Test, FitsTheDictationToTheSentenceAroundTheCursor) {
         EXPECT_TRUE(eventually([&] { return (shown = target.text(c.field)) == c.after; })) << shown.toStdString();
         eventually([] { return !CursorPaster::isBusy(); });
     }
+}
+
+// The last transcription pasted again, right after a word the user typed since: the field is read as it
+// is now, so the text neither glues to the word nor takes the case of an older context.
+TEST(SmartInsertX11Test, APasteOfTheLastTranscriptionFitsTheFieldAsItIsNow) {
+    LiveDesktop desktop;
+    QvTarget target;
+    ASSERT_TRUE(target.isRunning());
+    const QString line = QStringLiteral("line");
+    target.setText(line, QString());
+    ASSERT_TRUE(target.focus(line));
+    CursorPaster::clearCachedContext();
+    desktop.tracker.captureFocusedElement();
+    ASSERT_TRUE(eventually([] { return CursorPaster::cachedContext().has_value(); }));
+    CursorPaster::pasteAtCursor(QStringLiteral("call mom."), QStringLiteral("qv-target"));
+    QString shown;
+    ASSERT_TRUE(eventually([&] { return (shown = target.text(line)) == QStringLiteral("Call mom. "); }))
+        << shown.toStdString();
+    target.setText(line, QStringLiteral("Remind me"));
+    target.setCursor(line, 9);
+    CursorPaster::pasteAtCursor(QStringLiteral("Please call."), std::nullopt, CursorPaster::Context::readNow);
+    EXPECT_TRUE(eventually([&] { return (shown = target.text(line)) == QStringLiteral("Remind me please call. "); }))
+        << shown.toStdString();
 }
 
 }  // namespace

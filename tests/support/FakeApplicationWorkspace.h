@@ -10,10 +10,15 @@ public:
     std::optional<RunningApplication> frontmost;
     QHash<QString, InstalledApplication> installed;
     QList<quint64> activated;
+    // Whether an activated application comes to the front, as a window manager brings it.
+    bool activationBringsToFront = false;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
     bool activate(const RunningApplication& application) override {
         activated << application.window;
+        if (activationBringsToFront) {
+            frontmost = application;
+        }
         return true;
     }
     std::optional<InstalledApplication> installedApplication(const QString& bundleID) override {
