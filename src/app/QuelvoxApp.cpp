@@ -71,6 +71,8 @@ constexpr int kPreviousProcessWaitMs = 5000;
 // The desktop's portal says whether it is light or dark within milliseconds; one that keeps the window
 // waiting longer than this is not waited for.
 constexpr std::chrono::milliseconds kDesktopSchemeWait{500};
+// How long a start at login waits for the desktop's tray before it shows its window instead.
+constexpr std::chrono::seconds kTrayWaitAtLogin{10};
 }  // namespace
 
 int QuelvoxApp::run(int argc, char* argv[]) {
@@ -114,10 +116,14 @@ int QuelvoxApp::run(int argc, char* argv[]) {
         return 0;  // the running copy takes the selection
     }
 
+    // Started by the desktop at login (the autostart entry says so): the user is busy elsewhere, so the
+    // window neither shows nor takes the focus, and a copy already running is left as it is.
+    const bool atLogin = QCoreApplication::arguments().contains(LoginItem::kAtLoginArgument);
     SingleInstance instance;
-    switch (instance.claim()) {
+    switch (instance.claim(atLogin ? SingleInstance::Greeting::quiet : SingleInstance::Greeting::activate)) {
     case SingleInstance::Role::secondary:
-        qCInfo(lcQuelvoxApp) << "another copy is running; asked it to show its window";
+        qCInfo(lcQuelvoxApp) << (atLogin ? "another copy is running; this start at login steps aside"
+                                         : "another copy is running; asked it to show its window");
         return 0;
     case SingleInstance::Role::blocked: {
         // Said in words: a start that quietly ends (or runs twice) leaves the user guessing.
@@ -150,6 +156,8 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     migrateRecorderType(defaults);
     LoginItem loginItem;
     enableLoginItemOnFirstRun(defaults, loginItem);
+    // An entry written by an earlier copy would start this one as if the user had: shown and focused.
+    loginItem.updateEntry();
 
     DataStoreOpening opening = openDataStore(storeFolder());
     if (opening.mode == DataStoreOpening::Mode::failed) {
@@ -165,7 +173,11 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     connect(&instance, &SingleInstance::activationRequested, &shell, &QuelvoxApp::activateMainWindow);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QApplication::quit(); });
-    shell.showMainWindowAtLaunch();
+    if (atLogin) {
+        shell.startAtLogin();
+    } else {
+        shell.showMainWindowAtLaunch();
+    }
     return QApplication::exec();
 }
 
@@ -316,6 +328,32 @@ void QuelvoxApp::showMainWindowAtLaunch() {
     }
     connect(&desktop, &DesktopColorScheme::settled, this, &QuelvoxApp::presentMainWindow, Qt::SingleShotConnection);
     QTimer::singleShot(kDesktopSchemeWait, this, &QuelvoxApp::presentMainWindow);
+}
+
+void QuelvoxApp::startAtLogin() {
+    qCInfo(lcQuelvoxApp) << "started at login: in the tray, the window stays closed";
+    wireLaunch();  // no window to wait for: the recording key works from now on
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (m_storeNotice) {
+            m_storeNotice->presentInTray();
+        }
+        return;
+    }
+    // A panel starting at login may bring its tray a little after us. Without one by then, the window is
+    // the only way in: it shows, in the taskbar, but leaves the focus where the user is.
+    QTimer::singleShot(kTrayWaitAtLogin, this, [this] {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (m_storeNotice) {
+                m_storeNotice->presentInTray();
+            }
+            return;
+        }
+        qCWarning(lcQuelvoxApp) << "started at login on a desktop without a tray: showing the window unfocused";
+        ActivationPolicy::set(ActivationPolicy::Policy::regular);
+        m_mainWindow->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        presentMainWindow();
+        m_mainWindow->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    });
 }
 
 void QuelvoxApp::presentMainWindow() {

@@ -59,6 +59,8 @@ public:
 private:
     QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);
     void showMainWindowAtLaunch();
+    // Started by the desktop at login: in the tray, the window neither shown nor focused.
+    void startAtLogin();
     // The window's first showing, in its final style, place and colours.
     void presentMainWindow();
     void wireLaunch();

@@ -36,7 +36,8 @@ public:
         QString program;
     };
 
-    explicit QuelvoxProcess(const QTemporaryDir& home, const Options& options = {}) {
+    // `arguments` follow the program on its command line (an autostart entry's "--autostart").
+    explicit QuelvoxProcess(const QTemporaryDir& home, const Options& options = {}, const QStringList& arguments = {}) {
         QDir(home.path()).mkpath(QStringLiteral("config/com.quelvox.app"));
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
@@ -60,6 +61,7 @@ public:
         }
         QStringList line = options.wrapper;
         line << (options.program.isEmpty() ? QStringLiteral(QUELVOX_EXECUTABLE) : options.program);
+        line << arguments;
         m_process.start(line.takeFirst(), line);
     }
     ~QuelvoxProcess() {

@@ -135,6 +135,25 @@ std::vector<unsigned long> managedWindows(long pid, const char* displayName) {
     return found;
 }
 
+long activeWindowProcess(const char* displayName) {
+    Connection connection(displayName);
+    Display* display = connection.display;
+    if (display == nullptr) {
+        return 0;
+    }
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    long pid = 0;
+    const std::vector<unsigned long> active =
+        property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active.empty() && active.front() != 0) {
+        const std::vector<unsigned long> owner = property(display, active.front(), "_NET_WM_PID", XA_CARDINAL);
+        pid = owner.empty() ? 0 : static_cast<long>(owner.front());
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return pid;
+}
+
 bool isViewable(unsigned long window, const char* displayName) {
     Connection connection(displayName);
     if (connection.display == nullptr) {

@@ -21,6 +21,9 @@ std::vector<std::string> states(unsigned long window);
 // On `display` (nullptr: $DISPLAY):
 // The windows the window manager manages (_NET_CLIENT_LIST) that belong to the process `pid`.
 std::vector<unsigned long> managedWindows(long pid, const char* display = nullptr);
+// The process (_NET_WM_PID) of the window the window manager has made active (_NET_ACTIVE_WINDOW); 0 for
+// none.
+long activeWindowProcess(const char* display = nullptr);
 // Whether `window` is on the screen (mapped, and so are the frames around it).
 bool isViewable(unsigned long window, const char* display = nullptr);
 // Takes `window` off the screen behind its program's back, as a window manager that drops it does: the

@@ -68,22 +68,28 @@ QString SingleInstance::defaultSocketPath() {
     return QFile::decodeName(QByteArray::fromStdString(InstanceSocket::defaultPath()));
 }
 
-SingleInstance::Role SingleInstance::claim() {
+SingleInstance::Role SingleInstance::claim(Greeting greeting) {
     if (!m_lock) {
         qCCritical(lcSingleInstance).noquote() << "no private folder for the single instance:" << m_blockedReason;
         return Role::blocked;
     }
+    // A copy that does not know the quiet greeting refuses it, yet it runs all the same.
+    const auto isRunning = [greeting](Delivery delivery) {
+        return delivery == Delivery::delivered || (greeting == Greeting::quiet && delivery == Delivery::refused);
+    };
     // The lock makes "nobody answers, so I listen" one step, so two copies started together cannot
     // both become primary.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(kLockWaitMs)) {
         qCWarning(lcSingleInstance) << "instance lock busy; asking the running copy";
-        return askPrimaryToActivate() == Delivery::delivered ? Role::secondary : Role::primary;
+        return isRunning(greetPrimary(greeting)) ? Role::secondary : Role::primary;
     }
-    switch (askPrimaryToActivate()) {
-    case Delivery::delivered:
+    const Delivery answer = greetPrimary(greeting);
+    if (isRunning(answer)) {
         m_lock->unlock();
         return Role::secondary;
+    }
+    switch (answer) {
     case Delivery::untrusted:
         // Not our copy, whatever it answers: it is not asked anything, and not listened beside.
         qCWarning(lcSingleInstance) << "the instance socket is another user's; it is not believed";
@@ -92,6 +98,7 @@ SingleInstance::Role SingleInstance::claim() {
             return Role::blocked;
         }
         break;
+    case Delivery::delivered:  // handled above
     case Delivery::notRunning:
     case Delivery::refused:
         break;
@@ -125,6 +132,11 @@ bool SingleInstance::clearForeignSocket() {
 
 SingleInstance::Delivery SingleInstance::askPrimaryToActivate() {
     return sendCommand(activationRequest().chopped(1), m_socketPath);
+}
+
+SingleInstance::Delivery SingleInstance::greetPrimary(Greeting greeting) {
+    return greeting == Greeting::quiet ? sendCommand(presenceRequest().chopped(1), m_socketPath)
+                                       : askPrimaryToActivate();
 }
 
 SingleInstance::Delivery SingleInstance::sendCommand(const QByteArray& line, const QString& socketPath) {
@@ -171,6 +183,8 @@ void SingleInstance::takeRequest(QLocalSocket* socket) {
     std::function<void()> action;
     if (oneLine && request == activationRequest()) {
         action = [this] { Q_EMIT activationRequested(); };
+    } else if (oneLine && request == presenceRequest()) {
+        action = [] {};  // a copy started at login steps aside: nothing to show
     } else if (oneLine && m_commandHandler) {
         action = m_commandHandler(line);
     }

@@ -29,6 +29,9 @@ public:
         blocked,  // no safe place to listen, or another user's socket there: blockedReason() says which
     };
     using Delivery = InstanceSocket::Delivery;
+    // What a later copy says to the running one: show your window, or only "I am here" (a start at
+    // login, which must not bring a window up in front of the user).
+    enum class Greeting { activate, quiet };
     // Reads a command line (without its line feed) and returns what to do once the sender has its
     // answer; nothing for a line that is no command it knows.
     using CommandHandler = std::function<std::function<void()>(const QByteArray& line)>;
@@ -45,10 +48,11 @@ public:
     // Empty when this user has no private runtime folder.
     static QString defaultSocketPath();
     static QByteArray activationRequest() { return QByteArrayLiteral("activate\n"); }
+    static QByteArray presenceRequest() { return QByteArrayLiteral("present\n"); }
 
-    // Becomes the primary copy, or asks the primary to activate and reports `secondary`, or says why
-    // neither can be done safely.
-    Role claim();
+    // Becomes the primary copy, or greets the primary and reports `secondary`, or says why neither can be
+    // done safely.
+    Role claim(Greeting greeting = Greeting::activate);
     // Why the claim was blocked, in words for the user; empty otherwise.
     const QString& blockedReason() const { return m_blockedReason; }
 
@@ -67,6 +71,7 @@ Q_SIGNALS:
 
 private:
     Delivery askPrimaryToActivate();
+    Delivery greetPrimary(Greeting greeting);
     // Clears a socket of another user's from our path; false with blockedReason() set when it cannot.
     bool clearForeignSocket();
     void acceptConnection();

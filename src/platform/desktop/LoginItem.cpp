@@ -14,7 +14,32 @@ QUELVOX_LOGGING_CATEGORY(lcLoginItem, "LoginItem")
 
 namespace {
 const QString kEntryName = QStringLiteral("com.quelvox.app.desktop");
+const QByteArray kExecKey = QByteArrayLiteral("Exec=");
+
+LoginItem::Change failed(const QString& problem) {
+    return {false, problem};
 }
+
+// Whether an Exec value passes `argument` as an argument of its own.
+bool passes(const QByteArray& exec, const QString& argument) {
+    const QByteArray wanted = argument.toUtf8();
+    for (const QByteArray& word : exec.split(' ')) {
+        if (word == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeEntry(const QString& path, const QByteArray& text, QString* error) {
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(text) != text.size() || !entry.commit()) {
+        *error = entry.errorString();
+        return false;
+    }
+    return true;
+}
+}  // namespace
 
 LoginItem::LoginItem(QString autostartFolder, QString program)
     : m_folder(std::move(autostartFolder)), m_program(std::move(program)) {}
@@ -58,44 +83,77 @@ QString LoginItem::execValue(const QString& program) {
     return quoted;
 }
 
-bool LoginItem::setEnabled(bool enabled) {
+LoginItem::Change LoginItem::setEnabled(bool enabled) {
     if (!enabled) {
-        if (QFile::exists(entryPath()) && !QFile::remove(entryPath())) {
-            qCWarning(lcLoginItem) << "cannot remove the autostart entry" << entryPath();
-            return false;
+        QFile entry(entryPath());
+        if (entry.exists() && !entry.remove()) {
+            qCWarning(lcLoginItem) << "cannot remove the autostart entry" << entryPath() << entry.errorString();
+            return failed(QStringLiteral("Quelvox could not remove its autostart entry %1 (%2).")
+                              .arg(entryPath(), entry.errorString()));
         }
-        return true;
+        return {true, {}};
     }
     const QString program = m_program.isEmpty() ? QuelvoxProgram::path() : m_program;
     // A line break in the path would end the Exec line and let the rest of the path add lines of its own.
     const bool hasControl = std::any_of(program.begin(), program.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (program.isEmpty() || hasControl) {
         qCWarning(lcLoginItem) << "refusing an autostart entry for an unusable program path";
-        return false;
+        return failed(
+            QStringLiteral("Quelvox cannot name its own program in an autostart entry: its path is "
+                           "empty or holds a line break."));
     }
     if (!QDir().mkpath(m_folder)) {
         qCWarning(lcLoginItem) << "cannot create the autostart folder" << m_folder;
-        return false;
-    }
-    QSaveFile entry(entryPath());
-    if (!entry.open(QIODevice::WriteOnly)) {
-        qCWarning(lcLoginItem) << "cannot write the autostart entry" << entryPath() << entry.errorString();
-        return false;
+        return failed(QStringLiteral("Quelvox could not create the autostart folder %1.").arg(m_folder));
     }
     const QString text = QStringLiteral(
                              "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Quelvox\n"
                              "Comment=Hold-to-talk dictation\n"
-                             "Exec=%1\n"
+                             "Exec=%1 %2\n"
                              "Icon=com.quelvox.app\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n")
-                             .arg(execValue(program));
-    entry.write(text.toUtf8());
-    if (!entry.commit()) {
-        qCWarning(lcLoginItem) << "cannot write the autostart entry" << entryPath() << entry.errorString();
+                             .arg(execValue(program), kAtLoginArgument);
+    QString error;
+    if (!writeEntry(entryPath(), text.toUtf8(), &error)) {
+        qCWarning(lcLoginItem) << "cannot write the autostart entry" << entryPath() << error;
+        return failed(QStringLiteral("Quelvox could not write its autostart entry %1 (%2).").arg(entryPath(), error));
+    }
+    return {true, {}};
+}
+
+bool LoginItem::updateEntry() {
+    if (!isEnabled()) {
         return false;
     }
-    return true;
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QList<QByteArray> lines = entry.readAll().split('\n');
+    entry.close();
+    bool inMainGroup = false;
+    for (QByteArray& line : lines) {
+        if (line.startsWith('[')) {
+            inMainGroup = line.trimmed() == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup || !line.startsWith(kExecKey)) {
+            continue;
+        }
+        if (passes(line.mid(kExecKey.size()), kAtLoginArgument)) {
+            return false;
+        }
+        line = line.trimmed() + ' ' + kAtLoginArgument.toUtf8();
+        QString error;
+        if (!writeEntry(entryPath(), lines.join('\n'), &error)) {
+            qCWarning(lcLoginItem) << "cannot update the autostart entry" << entryPath() << error;
+            return false;
+        }
+        qCInfo(lcLoginItem) << "the autostart entry now says that it starts Quelvox at login";
+        return true;
+    }
+    return false;
 }

@@ -3,17 +3,30 @@
 #include <QString>
 
 // Launch at login, as an XDG autostart entry ("com.quelvox.app.desktop" in $XDG_CONFIG_HOME/autostart)
-// that starts this program. Desktops that follow the XDG autostart convention honour it.
+// that starts this program with kAtLoginArgument, so that a start at login is told from the user's own.
+// Desktops that follow the XDG autostart convention honour it.
 class LoginItem {
 public:
+    // What the entry passes: the program starts in the tray, without showing or focusing its window.
+    static inline const QString kAtLoginArgument = QStringLiteral("--autostart");
+
+    struct Change {
+        bool done = false;
+        QString problem;  // why it could not be done, in a sentence for the user; empty when done
+        explicit operator bool() const { return done; }
+    };
+
     // `autostartFolder` and `program` default to the user's autostart folder and this executable.
     explicit LoginItem(QString autostartFolder = defaultAutostartFolder(), QString program = {});
 
     static QString defaultAutostartFolder();
 
     bool isEnabled() const;
-    // Returns false when the entry could not be written or removed.
-    bool setEnabled(bool enabled);
+    // Not done, with the reason, when the entry could not be written or removed.
+    Change setEnabled(bool enabled);
+    // An entry of an earlier copy, which started Quelvox as the user does, gains kAtLoginArgument; every
+    // other line stays as it was (the user may have edited them). True when the entry was rewritten.
+    bool updateEntry();
 
     QString entryPath() const;
 

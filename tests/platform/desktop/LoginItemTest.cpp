@@ -1,5 +1,6 @@
 #include "platform/desktop/LoginItem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -36,7 +37,8 @@ TEST(LoginItem, EnableWritesAnAutostartEntryAndDisableRemovesIt) {
     const QByteArray text = entry.readAll();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
-    EXPECT_TRUE(text.contains("\nExec=\"/opt/Quel vox/quelvox\"\n"));
+    // Started at login, it says so: the program then stays in the tray.
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/Quel vox/quelvox\" --autostart\n"));
     entry.close();
 
     ASSERT_TRUE(item.setEnabled(false));
@@ -61,4 +63,62 @@ TEST(LoginItem, AProgramPathWithLineBreaksIsRefused) {
     LoginItem item(dir.path(), QStringLiteral("/tmp/x\nExec=/bin/evil"));
     EXPECT_FALSE(item.setEnabled(true));
     EXPECT_FALSE(QFile::exists(item.entryPath()));
+}
+
+// An entry an earlier copy wrote started Quelvox as the user does (shown, focused): it gains the argument,
+// and whatever else the user changed in it stays.
+TEST(LoginItem, AnEarlierEntryGainsTheLoginArgumentAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        QByteArray entry;  // empty: none
+        bool updated;
+        QByteArray after;
+    };
+    const QByteArray old =
+        "[Desktop Entry]\nType=Application\nName=Quelvox\nExec=\"/usr/bin/quelvox\"\n"
+        "X-GNOME-Autostart-Delay=5\n";
+    const Case cases[] = {
+        {"an earlier entry", old, true,
+         "[Desktop Entry]\nType=Application\nName=Quelvox\nExec=\"/usr/bin/quelvox\" --autostart\n"
+         "X-GNOME-Autostart-Delay=5\n"},
+        {"already up to date", "[Desktop Entry]\nExec=\"/usr/bin/quelvox\" --autostart\n", false,
+         "[Desktop Entry]\nExec=\"/usr/bin/quelvox\" --autostart\n"},
+        {"turned off by the user: left alone", old + "Hidden=true\n", false, old + "Hidden=true\n"},
+        {"an Exec of another group only", "[Desktop Entry]\nName=Quelvox\n[Desktop Action x]\nExec=/bin/x\n", false,
+         "[Desktop Entry]\nName=Quelvox\n[Desktop Action x]\nExec=/bin/x\n"},
+        {"no entry", QByteArray(), false, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        LoginItem item(dir.path(), QStringLiteral("/usr/bin/quelvox"));
+        if (!c.entry.isEmpty()) {
+            QFile entry(item.entryPath());
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write(c.entry);
+        }
+        EXPECT_EQ(item.updateEntry(), c.updated);
+        QFile entry(item.entryPath());
+        EXPECT_EQ(entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray(), c.after);
+    }
+}
+
+// A change that cannot be made says why, in words the tray shows.
+TEST(LoginItem, AChangeThatCannotBeMadeSaysWhy) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder would go
+    blocker.close();
+    LoginItem unreachable(dir.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/quelvox"));
+    const LoginItem::Change on = unreachable.setEnabled(true);
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(on.problem.contains(dir.filePath(QStringLiteral("config/autostart")))) << on.problem.toStdString();
+
+    LoginItem stuck(dir.filePath(QStringLiteral("autostart")), QStringLiteral("/usr/bin/quelvox"));
+    ASSERT_TRUE(QDir().mkpath(stuck.entryPath() + QStringLiteral("/inside")));  // a folder where the entry is
+    const LoginItem::Change off = stuck.setEnabled(false);
+    EXPECT_FALSE(off);
+    EXPECT_TRUE(off.problem.contains(stuck.entryPath())) << off.problem.toStdString();
+
+    EXPECT_TRUE(LoginItem(dir.filePath(QStringLiteral("fine")), QStringLiteral("/usr/bin/quelvox")).setEnabled(true));
 }
