@@ -209,9 +209,11 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     TranscriptionState::Services services = TranscriptionState::Services::standard(*m_peers);
     services.storeMode = opening.mode;
     m_transcriptionState = std::make_unique<TranscriptionState>(m_modelContainer->mainContext(), services);
+    // The window a shortcut brings up (the selection added to the dictionary) shows in the taskbar
+    // also in tray-only mode, as it does when the tray or another program asks for it.
     m_hotkeyManager = std::make_unique<HotkeyManager>(
         *m_transcriptionState, HotkeyManager::Services::standard(
-                                   *m_transcriptionState, [] { return WindowManager::shared().showMainWindow(); }));
+                                   *m_transcriptionState, [this] { return m_menuBarManager->showMainWindow(); }));
     m_menuBarManager = std::make_unique<MenuBarManager>(m_defaults, Clock::system());
     GlobalShortcuts shortcuts(m_defaults);
     storeDefaultRecorderShortcut(shortcuts);

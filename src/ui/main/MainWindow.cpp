@@ -11,6 +11,7 @@
 #include "ui/main/CrossFadeStack.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
 #include "updates/CheckForUpdatesAction.h"
 
@@ -137,8 +138,11 @@ void MainWindow::presentDictionarySheet(const QString& word) {
         qCInfo(lcMainWindow) << "replacing the open add-to-dictionary sheet";
         m_dictionarySheet->reject();
     }
-    // A sheet belongs to a visible window: the request may come while Quelvox sits in the tray.
-    showAndActivate();
+    // A sheet belongs to a visible window: the request may come while Quelvox sits in the tray, and then
+    // the window shows in the taskbar while it is open, whoever asked (the tray, a shortcut, the bus).
+    if (m_environment.menuBarManager == nullptr || !m_environment.menuBarManager->showMainWindow()) {
+        showAndActivate();
+    }
 
     auto* sheet = new AddToDictionarySheet(item.word, m_modelContext, this);
     m_dictionarySheet = sheet;

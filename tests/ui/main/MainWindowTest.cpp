@@ -2,6 +2,7 @@
 #include "core/AppNotifications.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "ui/TestViewEnvironment.h"
@@ -14,6 +15,7 @@
 #include "ui/main/Sidebar.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
 
 #include <QApplication>
@@ -296,6 +298,27 @@ TEST_F(MainWindowTest, DictionaryRequestWithATextOpensTheSheetForThatText) {
 
     EXPECT_FALSE(window.dictionaryItem().has_value()) << "dismissing clears the request";
     EXPECT_TRUE(sheet.isNull());
+}
+
+// Tray-only mode: a request from a shortcut brings the window up as the tray and the bus do, in the
+// taskbar while it is open, so that the user can find it again behind other windows.
+TEST_F(MainWindowTest, InTrayOnlyModeADictionaryRequestShowsTheWindowInTheTaskbar) {
+    MenuBarManager manager(m_env->defaults(), m_env->clock());
+    manager.setMenuBarOnly(true);
+    ASSERT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::accessory);
+    ViewEnvironment environment = m_env->view();
+    environment.menuBarManager = &manager;
+    m_window = std::make_unique<MainWindow>(environment);
+    WindowManager::shared().registerMainWindowIfNeeded(m_window.get());
+
+    NotificationCenter::defaultCenter().post(AppNotifications::makeShowDictionarySheet(QStringLiteral("Kubernetes")));
+
+    ASSERT_NE(m_window->dictionarySheet(), nullptr);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
+    m_window->dictionarySheet()->cancelButton()->click();
+    m_window->hide();
+    manager.setMenuBarOnly(false);
 }
 
 TEST_F(MainWindowTest, DictionaryRequestWithoutATextOpensNothing) {
