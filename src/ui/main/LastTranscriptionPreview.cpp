@@ -90,13 +90,20 @@ int LastTranscriptionPreview::heightForWidth(int width) const {
     }
     const QFontMetrics caption(captionFont(QFont::DemiBold));
     const QFontMetrics text(textFont());
-    const QString shown = elided(width - 2 * kHorizontalMargin);
-    const int lines = shown.isEmpty() ? 1 : static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
-    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines * text.lineSpacing();
+    const int textWidth = width - 2 * kHorizontalMargin;
+    const QString shown = elided(textWidth);
+    // The height the painter takes for these lines: its line spacing is not a whole number of pixels, and
+    // whole-pixel spacing times the lines came out a few pixels short at larger fonts.
+    const int lines = text.boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop,
+                                        shown.isEmpty() ? QStringLiteral(" ") : shown)
+                          .height();
+    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines;
 }
 
 QSize LastTranscriptionPreview::sizeHint() const {
-    const int width = std::max(this->width(), 300);
+    // As wide as the popup it spans: the lines it needs are those of that width, not of whatever width
+    // it has before the popup is laid out (a narrower guess cuts the last line off at a large font).
+    const int width = parentWidget() != nullptr ? parentWidget()->contentsRect().width() : std::max(this->width(), 300);
     return {width, heightForWidth(width)};
 }
 

@@ -5,6 +5,7 @@
 #include "audio/SoundTheme.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/HotkeyOption.h"
 #include "insertion/LastTranscriptionService.h"
@@ -33,6 +34,8 @@ QUELVOX_LOGGING_CATEGORY(lcMenuBarActions, "MenuBarActions")
 namespace {
 
 const QString kRecorderFrameKey = QStringLiteral("MiniRecorderPanelFrame");
+// Long enough to read a sentence that names a folder.
+constexpr double kLoginProblemNoteSeconds = 8.0;
 // After the name of a model whose file is not on this computer.
 const QString kNotDownloadedSuffix = QStringLiteral(" — Not downloaded");
 const QString kNotInstalledSuffix = QStringLiteral(" — Not installed");
@@ -64,7 +67,7 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
       m_history(new QAction(QStringLiteral("History"), this)),
       m_settings(new QAction(QStringLiteral("Settings…"), this)),
       m_taskbarIcon(new QAction(this)),
-      m_launchAtLogin(new QAction(QStringLiteral("Launch at Login"), this)),
+      m_launchAtLogin(new QAction(QStringLiteral("Open at Login"), this)),
       m_sendFeedback(new QAction(QStringLiteral("Send Feedback"), this)),
       m_checkForUpdates(new CheckForUpdatesAction(this)),
       m_quit(new QAction(QStringLiteral("Quit Quelvox"), this)),
@@ -96,8 +99,15 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     m_launchAtLogin->setCheckable(true);
     refreshLaunchAtLogin();
     connect(m_launchAtLogin, &QAction::triggered, this, [this](bool enabled) {
-        if (!m_services.loginItem.setEnabled(enabled)) {
+        const LoginItem::Change change = m_services.loginItem.setEnabled(enabled);
+        if (!change) {
             qCWarning(lcMenuBarActions) << "could not" << (enabled ? "turn on" : "turn off") << "launch at login";
+            // Said on screen: a box that only flips back leaves the user guessing.
+            NotificationManager::shared().showNotification(
+                (enabled ? QStringLiteral("Open at Login could not be turned on. ")
+                         : QStringLiteral("Open at Login could not be turned off. ")) +
+                    change.problem,
+                NotificationType::warning, kLoginProblemNoteSeconds);
             refreshLaunchAtLogin();  // the box shows what really holds
         }
     });
@@ -149,7 +159,7 @@ void MenuBarActions::refreshTaskbarTitle() {
 }
 
 void MenuBarActions::refreshLaunchAtLogin() {
-    const QSignalBlocker quiet(m_launchAtLogin);
+    // Setting the state triggers nothing; the rows that show it follow its change.
     m_launchAtLogin->setChecked(m_services.loginItem.isEnabled());
 }
 

@@ -69,6 +69,7 @@ public:
 
     ViewEnvironment environment() const { return m_environment; }
     SoundManager& sounds() const { return m_services.sounds; }
+    AudioDeviceManager& devices() const { return m_services.devices; }
     ApplicationWorkspace& workspace() const { return m_services.workspace; }
     UpdateMonitor& updates() const { return m_services.updates; }
 

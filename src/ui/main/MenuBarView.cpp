@@ -1,9 +1,11 @@
 #include "ui/main/MenuBarView.h"
 
+#include "audio/AudioDeviceManager.h"
 #include "audio/SoundManager.h"
 #include "controller/TranscriptionState.h"
 #include "platform/base/Logging.h"
 #include "platform/desktop/ApplicationWorkspace.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
@@ -12,10 +14,10 @@
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuRow.h"
 #include "ui/main/MenuSelectorButton.h"
+#include "ui/window/MenuBarManager.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -37,7 +39,7 @@ constexpr int kMargin = 14;
 constexpr int kDotSize = 8;
 constexpr int kSliderSteps = 1000;
 constexpr int kVolumeTextWidth = 30;
-constexpr int kUpdateLineIndent = 38;  // lines up under the row titles
+constexpr int kVolumeSymbolPixels = 10;
 constexpr int kAnchorGap = 4;
 
 // A coloured round status dot.
@@ -106,13 +108,17 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->addWidget(new Divider(Qt::Horizontal, this));
 
     const auto addRow = [&](QAction* action, const char* symbol) {
-        column->addWidget(new MenuRow(action, QString::fromLatin1(symbol), this));
+        auto* row = new MenuRow(action, QString::fromLatin1(symbol), this);
+        column->addWidget(row);
+        return row;
     };
-    addRow(actions.toggleRecorder(), "waveform");
+    // A dictation started here and a paste from here go to the program the popup was opened over: the
+    // popup gets out of the way first, and nothing typed afterwards reaches it.
+    addRow(actions.toggleRecorder(), "waveform")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
     addRow(actions.resetRecorderPosition(), "arrow.uturn.backward");
-    auto* paste = new MenuRow(actions.pasteLastTranscription(), QStringLiteral("doc.on.clipboard"), this);
-    paste->setClickHandler([this](QAction* action) { pasteIntoReturnTo(action); });
-    column->addWidget(paste);
+    addRow(actions.pasteLastTranscription(), "doc.on.clipboard")->setClickHandler([this](QAction* action) {
+        runOverReturnTo(action);
+    });
     addRow(actions.history(), "clock");
     column->addWidget(spacedDivider(this, 4));
 
@@ -134,14 +140,14 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setContentsMargins(kMargin, 6, kMargin, 6);
     volumeRow->setSpacing(8);
-    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), 10, this);
+    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), TextStyles::scaled(kVolumeSymbolPixels), this);
     quiet->setTone(QVColors::Tone::secondary);
-    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), 10, this);
+    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), TextStyles::scaled(kVolumeSymbolPixels), this);
     loud->setTone(QVColors::Tone::secondary);
     m_volume->setRange(0, kSliderSteps);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
     m_volumeText->setSystemFont(10, QFont::Normal, FontDesign::monospaced);
-    m_volumeText->setFixedWidth(kVolumeTextWidth);
+    m_volumeText->setFixedWidth(TextStyles::scaled(kVolumeTextWidth));
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     volumeRow->addWidget(quiet);
     volumeRow->addWidget(m_volume, 1);
@@ -151,31 +157,15 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->addWidget(spacedDivider(this, 4));
 
     addRow(actions.settings(), "gearshape");
-    addRow(actions.taskbarIcon(), "dock.rectangle");
-    auto* loginRow = new QHBoxLayout;
-    loginRow->setContentsMargins(kMargin, 4, kMargin, 4);
-    loginRow->setSpacing(MenuRow::kSpacing);
-    auto* loginSymbol = new SymbolView(QStringLiteral("arrow.clockwise"), MenuRow::kSymbolPixels, this);
-    loginSymbol->setTone(QVColors::Tone::secondary);
-    loginSymbol->setFixedWidth(MenuRow::kSymbolColumn);
-    auto* login = new QCheckBox(actions.launchAtLogin()->text(), this);
-    login->setFont(TextStyles::systemFont(MenuRow::kTitlePixels));
-    login->setChecked(actions.launchAtLogin()->isChecked());
-    connect(login, &QCheckBox::clicked, actions.launchAtLogin(), &QAction::trigger);
-    connect(actions.launchAtLogin(), &QAction::changed, login, [login, &actions] {
-        const QSignalBlocker quietBox(login);
-        login->setChecked(actions.launchAtLogin()->isChecked());
-    });
-    loginRow->addWidget(loginSymbol);
-    loginRow->addWidget(login);
-    loginRow->addStretch();
-    column->addLayout(loginRow);
+    m_taskbarRow = addRow(actions.taskbarIcon(), "dock.rectangle");
+    // A check box at the row's end, the title in line with the other rows'.
+    addRow(actions.launchAtLogin(), "arrow.clockwise");
     column->addWidget(spacedDivider(this, 4));
 
     addRow(actions.sendFeedback(), "bubble.left.and.text.bubble.right");
     addRow(actions.checkForUpdates(), "arrow.triangle.2.circlepath");
     auto* updateRow = new QHBoxLayout;
-    updateRow->setContentsMargins(kUpdateLineIndent, 0, kMargin, 2);
+    updateRow->setContentsMargins(MenuRow::titleLeft(), 0, kMargin, 2);  // under the row titles
     updateRow->addWidget(m_updateLine, 1);
     column->addLayout(updateRow);
     addRow(actions.quit(), "power");
@@ -191,23 +181,33 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     connect(m_volume, &QSlider::valueChanged, this,
             [this](int value) { m_actions.sounds().setSoundVolume(static_cast<float>(value) / kSliderSteps); });
     connect(&actions.updates(), &UpdateMonitor::stateChanged, this, &MenuBarView::refreshUpdateLine);
+    if (MenuBarManager* manager = actions.environment().menuBarManager) {
+        connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarView::refreshTaskbarState);
+    }
+    refreshTaskbarState();
     refreshStatus();
     refreshSelectors();
     refreshVolume();
     refreshUpdateLine();
 }
 
-QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model) {
+QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model,
+                                Microphone microphone) {
     QString word;
     switch (state) {
     case RecordingState::idle:
+        // In the order the recording key finds them: the model first, then the sound.
         if (!model) {
             return QStringLiteral("No model");
         }
-        if (model->usable) {
-            word = QStringLiteral("Ready");
-        } else {
+        if (!model->usable) {
             word = model->installedWithSystem ? QStringLiteral("Not installed") : QStringLiteral("Not downloaded");
+        } else if (microphone == Microphone::noSoundServer) {
+            word = QStringLiteral("No sound server");
+        } else if (microphone == Microphone::noMicrophone) {
+            word = QStringLiteral("No microphone");
+        } else {
+            word = QStringLiteral("Ready");
         }
         break;
     case RecordingState::recording:
@@ -223,7 +223,7 @@ QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const
     return model ? word + QStringLiteral(" — ") + model->name : word;
 }
 
-QColor MenuBarView::statusDotColour(RecordingState state, bool modelUsable, const QPalette& palette) {
+QColor MenuBarView::statusDotColour(RecordingState state, bool canStart, const QPalette& palette) {
     switch (state) {
     case RecordingState::recording:
         return QVColors::hue(QVColors::Hue::red, palette);
@@ -234,7 +234,7 @@ QColor MenuBarView::statusDotColour(RecordingState state, bool modelUsable, cons
     case RecordingState::idle:
         break;
     }
-    return QVColors::hue(modelUsable ? QVColors::Hue::green : QVColors::Hue::orange, palette);
+    return QVColors::hue(canStart ? QVColors::Hue::green : QVColors::Hue::orange, palette);
 }
 
 QString MenuBarView::volumeText(float volume) {
@@ -256,9 +256,31 @@ void MenuBarView::refreshStatus() {
         model = StatusModel{current->displayName(), state.isUsable(*current),
                             current->provider() == ModelProvider::nativeApple};
     }
-    m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), model));
+    m_status->setText(statusText(state.recordingState(), state.isLoadingModel(), model, m_microphone));
     static_cast<StatusDot*>(m_statusDot)
-        ->setColour(statusDotColour(state.recordingState(), model && model->usable, palette()));
+        ->setColour(statusDotColour(state.recordingState(), model && model->usable && m_microphone == Microphone::ready,
+                                    palette()));
+}
+
+void MenuBarView::refreshMicrophone() {
+    // Asked afresh at each opening, off this thread: a sound server that hangs must not freeze the popup.
+    PermissionChecks::microphoneLater(m_actions.devices().hal())
+        .then(this, [this](const PermissionChecks::Check& check) {
+            if (check.missing.contains(PermissionChecks::Reason::noSoundServer)) {
+                m_microphone = Microphone::noSoundServer;
+            } else if (check.missing.contains(PermissionChecks::Reason::noMicrophone)) {
+                m_microphone = Microphone::noMicrophone;
+            } else {
+                m_microphone = Microphone::ready;
+            }
+            refreshStatus();
+        });
+}
+
+void MenuBarView::refreshTaskbarState() {
+    const MenuBarManager* manager = m_actions.environment().menuBarManager;
+    m_taskbarRow->setStateText(manager != nullptr && manager->isMenuBarOnly() ? QStringLiteral("Hidden")
+                                                                              : QStringLiteral("Shown"));
 }
 
 void MenuBarView::refreshSelectors() {
@@ -289,17 +311,20 @@ void MenuBarView::refreshUpdateLine() {
     m_updateLine->setVisible(!line.isEmpty());
 }
 
-void MenuBarView::pasteIntoReturnTo(QAction* paste) {
+void MenuBarView::runOverReturnTo(QAction* action) {
     close();
     if (m_returnTo && !m_actions.workspace().activate(*m_returnTo)) {
-        qCInfo(lcMenuBarView) << "could not give the keyboard back to" << m_returnTo->bundleID << "before the paste";
+        qCInfo(lcMenuBarView) << "could not give the keyboard back to" << m_returnTo->bundleID << "for"
+                              << action->text();
     }
-    // The paste waits a moment of its own before its keys go out: the program has the keyboard by then.
-    paste->trigger();
+    // A paste waits a moment of its own before its keys go out, and a dictation's text comes seconds
+    // later: the program has the keyboard by then.
+    action->trigger();
 }
 
 void MenuBarView::showEvent(QShowEvent* event) {
     m_actions.refreshLaunchAtLogin();
+    refreshMicrophone();
     refreshStatus();
     refreshSelectors();
     QFrame::showEvent(event);

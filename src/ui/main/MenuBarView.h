@@ -19,8 +19,9 @@ class TextLabel;
 // The tray popup: the dictation state and model, the newest entry, the everyday actions, the four
 // selector menus, the cue volume, and the window, login, feedback, update and quit rows. A frameless
 // popup 300 px wide that closes when the user clicks elsewhere; it follows the state while open. While
-// open it holds the keyboard, so "Paste Last Transcription" closes it and hands the keyboard back to the
-// program it was opened over before the paste's keys are sent.
+// open it holds the keyboard, so "Toggle Recorder" and "Paste Last Transcription" close it and hand the
+// keyboard back to the program it was opened over before the dictation starts or the paste's keys are
+// sent.
 class MenuBarView : public QFrame {
     Q_OBJECT
 
@@ -37,13 +38,17 @@ public:
         // System Speech: what it lacks comes with the distribution's package, it is not downloaded.
         bool installedWithSystem = false;
     };
+    // What the sound server offers for recording, as the recording key finds it.
+    enum class Microphone { ready, noSoundServer, noMicrophone };
     // "Ready", "Recording…", "Transcribing…", "Loading model…", "Busy", followed by " — " and the model's
     // display name when a model is current. At rest "Ready" only when a dictation could start: "Not
     // downloaded" before a model whose file is missing ("Not installed" for System Speech without its
-    // language model), "No model" without one.
-    static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model);
-    // Green at rest, orange at rest without a usable model, red recording, orange transcribing, yellow busy.
-    static QColor statusDotColour(RecordingState state, bool modelUsable, const QPalette& palette);
+    // language model), "No model" without one, "No sound server" or "No microphone" when nothing records.
+    static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model,
+                              Microphone microphone = Microphone::ready);
+    // Green at rest, orange at rest when a dictation cannot start, red recording, orange transcribing,
+    // yellow busy.
+    static QColor statusDotColour(RecordingState state, bool canStart, const QPalette& palette);
     // The volume as shown: the percentage truncated toward zero, then "%".
     static QString volumeText(float volume);
 
@@ -75,11 +80,13 @@ protected:
 
 private:
     void refreshStatus();
+    void refreshMicrophone();
     void refreshSelectors();
     void refreshVolume();
     void refreshUpdateLine();
-    // Closes the popup, gives the keyboard back to the program it was opened over, and then pastes.
-    void pasteIntoReturnTo(QAction* paste);
+    // Closes the popup, gives the keyboard back to the program it was opened over, then runs `action`.
+    void runOverReturnTo(QAction* action);
+    void refreshTaskbarState();
 
     MenuBarActions& m_actions;
     QWidget* m_statusDot;
@@ -92,5 +99,7 @@ private:
     QSlider* m_volume;
     TextLabel* m_volumeText;
     TextLabel* m_updateLine;
+    MenuRow* m_taskbarRow = nullptr;
+    Microphone m_microphone = Microphone::ready;
     std::optional<RunningApplication> m_returnTo;
 };

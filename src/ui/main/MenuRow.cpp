@@ -7,11 +7,25 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
 QFont titleFont() {
     return TextStyles::systemFont(MenuRow::kTitlePixels);
+}
+
+QFont stateFont() {
+    return TextStyles::systemFont(MenuRow::kStatePixels);
+}
+
+// Between the title and what the row shows at its end.
+constexpr int kTrailingGap = 8;
+
+// The symbol and its column grow with the title at a larger desktop font.
+int symbolPixels() {
+    return TextStyles::scaled(MenuRow::kSymbolPixels);
 }
 
 }  // namespace
@@ -41,15 +55,49 @@ void MenuRow::follow() {
     setText(m_action->text());
     setAccessibleName(m_action->text());
     setEnabled(m_action->isEnabled());
+    setCheckable(m_action->isCheckable());
+    setChecked(m_action->isChecked());
     setVisible(m_action->isVisible());
     updateGeometry();
     update();
 }
 
+void MenuRow::setStateText(const QString& text) {
+    m_stateText = text;
+    setAccessibleDescription(text);
+    updateGeometry();
+    update();
+}
+
+int MenuRow::symbolColumn() {
+    return TextStyles::scaled(kSymbolColumn);
+}
+
+int MenuRow::titleLeft() {
+    return kHorizontalMargin + symbolColumn() + kSpacing;
+}
+
+QSize MenuRow::indicatorSize() const {
+    if (!isCheckable()) {
+        return {};
+    }
+    QStyleOptionButton option;
+    option.initFrom(this);
+    const QStyle* current = style();
+    return {current->pixelMetric(QStyle::PM_IndicatorWidth, &option, this),
+            current->pixelMetric(QStyle::PM_IndicatorHeight, &option, this)};
+}
+
 QSize MenuRow::sizeHint() const {
     const QFontMetrics metrics(titleFont());
-    return {2 * kHorizontalMargin + kSymbolColumn + kSpacing + metrics.horizontalAdvance(text()),
-            2 * kVerticalMargin + std::max(metrics.height(), kSymbolColumn)};
+    int trailing = 0;
+    if (isCheckable()) {
+        trailing = kTrailingGap + indicatorSize().width();
+    } else if (!m_stateText.isEmpty()) {
+        trailing = kTrailingGap + QFontMetrics(stateFont()).horizontalAdvance(m_stateText);
+    }
+    return {2 * kHorizontalMargin + symbolColumn() + kSpacing + metrics.horizontalAdvance(text()) + trailing,
+            2 * kVerticalMargin + std::max({metrics.height(), symbolColumn(), indicatorSize().height()})};
 }
 
 void MenuRow::paintEvent(QPaintEvent*) {
@@ -68,16 +116,33 @@ void MenuRow::paintEvent(QPaintEvent*) {
         symbolColour = QVColors::tone(QVColors::Tone::quaternary, colours);
         titleColour = QVColors::tone(QVColors::Tone::tertiary, colours);
     }
-    const QRectF column(kHorizontalMargin, 0, kSymbolColumn, height());
+    const QRectF column(kHorizontalMargin, 0, symbolColumn(), height());
+    const qreal side = symbolPixels();
     Symbol::paint(painter, m_symbol,
-                  QRectF(column.center().x() - kSymbolPixels / 2.0, column.center().y() - kSymbolPixels / 2.0,
-                         kSymbolPixels, kSymbolPixels),
-                  symbolColour);
+                  QRectF(column.center().x() - side / 2.0, column.center().y() - side / 2.0, side, side), symbolColour);
+    int textRight = width() - kHorizontalMargin;
+    if (isCheckable()) {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        const QSize indicator = indicatorSize();
+        option.rect = QRect(QPoint(textRight - indicator.width(), (height() - indicator.height()) / 2), indicator);
+        option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+        option.state &= ~QStyle::State_HasFocus;  // the row's own highlight shows the focus
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        textRight = option.rect.left() - kTrailingGap;
+    } else if (!m_stateText.isEmpty()) {
+        painter.setFont(stateFont());
+        painter.setPen(isEnabled() ? QVColors::tone(QVColors::Tone::secondary, colours)
+                                   : QVColors::tone(QVColors::Tone::tertiary, colours));
+        const int stateWidth = QFontMetrics(stateFont()).horizontalAdvance(m_stateText);
+        painter.drawText(QRect(textRight - stateWidth, 0, stateWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
+                         m_stateText);
+        textRight -= stateWidth + kTrailingGap;
+    }
     painter.setFont(titleFont());
     painter.setPen(titleColour);
-    const int textLeft = kHorizontalMargin + kSymbolColumn + kSpacing;
-    painter.drawText(QRect(textLeft, 0, width() - textLeft - kHorizontalMargin, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    const int textLeft = titleLeft();
+    painter.drawText(QRect(textLeft, 0, textRight - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 void MenuRow::enterEvent(QEnterEvent* event) {

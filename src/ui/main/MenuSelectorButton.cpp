@@ -22,7 +22,9 @@ MenuSelectorButton::MenuSelectorButton(QMenu* menu, QWidget* parent) : QToolButt
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setFont(TextStyles::systemFont(kPixels));
-    setIconSize(QSize(kPixels, kPixels));
+    // The symbol grows with the title at a larger desktop font.
+    const int symbol = TextStyles::scaled(kPixels);
+    setIconSize(QSize(symbol, symbol));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(menu->title());
     setAccessibleName(menu->title());
@@ -30,8 +32,9 @@ MenuSelectorButton::MenuSelectorButton(QMenu* menu, QWidget* parent) : QToolButt
 
 QSize MenuSelectorButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int width = 2 * kPaddingX + kPixels + kGap + metrics.horizontalAdvance(text()) + kGap + kChevronWidth;
-    return {width, std::max(metrics.height(), kPixels) + 2 * kPaddingY};
+    const int symbol = iconSize().width();
+    const int width = 2 * kPaddingX + symbol + kGap + metrics.horizontalAdvance(text()) + kGap + kChevronWidth;
+    return {width, std::max(metrics.height(), symbol) + 2 * kPaddingY};
 }
 
 QRectF MenuSelectorButton::chevronRect() const {
@@ -52,7 +55,8 @@ void MenuSelectorButton::paintEvent(QPaintEvent*) {
                                    : colours.color(QPalette::Disabled, QPalette::WindowText);
     // Symbol, title and chevron share the middle line of the button.
     const qreal middle = height() / 2.0;
-    const QRectF symbol(kPaddingX, middle - kPixels / 2.0, kPixels, kPixels);
+    const qreal side = iconSize().width();
+    const QRectF symbol(kPaddingX, middle - side / 2.0, side, side);
     icon().paint(&painter, symbol.toAlignedRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     const qreal textLeft = symbol.right() + kGap;
     painter.setPen(ink);

@@ -1,10 +1,12 @@
 #include "audio/SoundManager.h"
 #include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
 #include "core/Transcription.h"
 #include "hotkeys/HotkeyOption.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/LoginItem.h"
+#include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelContext.h"
 #include "support/Fixtures.h"
@@ -22,10 +24,13 @@
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSlider>
@@ -74,6 +79,16 @@ TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
                                       MenuBarView::StatusModel{QStringLiteral("System Speech"), false, true}),
               QStringLiteral("Not installed — System Speech"));
     EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, std::nullopt), QStringLiteral("No model"));
+    // The sound as the recording key finds it: after the model, before "Ready".
+    using Microphone = MenuBarView::Microphone;
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, model, Microphone::noSoundServer),
+              QStringLiteral("No sound server — Whisper Base"));
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, model, Microphone::noMicrophone),
+              QStringLiteral("No microphone — Whisper Base"));
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::idle, false, missing, Microphone::noSoundServer),
+              QStringLiteral("Not downloaded — Whisper Base"));
+    EXPECT_EQ(MenuBarView::statusText(RecordingState::recording, false, model, Microphone::noSoundServer),
+              QStringLiteral("Recording… — Whisper Base"));
     EXPECT_EQ(MenuBarView::statusDotColour(RecordingState::idle, false, palette),
               QVColors::hue(QVColors::Hue::orange, palette));
     const std::pair<float, const char*> volumes[] = {{0.5F, "50%"}, {0.333F, "33%"}, {1.0F, "100%"},
@@ -170,8 +185,8 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Toggle Recorder"), QStringLiteral("Reset Recorder Position"),
                                   QStringLiteral("Paste Last Transcription"), QStringLiteral("History"),
                                   QStringLiteral("Settings…"), QStringLiteral("Hide Taskbar Icon"),
-                                  QStringLiteral("Send Feedback"), QStringLiteral("Check for Updates..."),
-                                  QStringLiteral("Quit Quelvox")}));
+                                  QStringLiteral("Open at Login"), QStringLiteral("Send Feedback"),
+                                  QStringLiteral("Check for Updates..."), QStringLiteral("Quit Quelvox")}));
     EXPECT_EQ(m_view->width(), 300);
     EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + currentModelName());
     // Nothing to report about updates: no line at all.
@@ -404,6 +419,41 @@ TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
     EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("edited")));
 }
 
+// Three lines of the newest entry show whole, with the margin under them, at the design size and at a
+// 16 px desktop font (where a height counted in whole-pixel line steps cut the third line off).
+TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
+    addEntry(QStringLiteral("Remind me to water the tomatoes before the heat comes back on Saturday, and buy "
+                            "more of the good soil at the garden centre."),
+             1);
+    const QFont before = QApplication::font();
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        m_view->layout()->invalidate();
+        m_view->adjustSize();
+        QCoreApplication::processEvents();
+        LastTranscriptionPreview* preview = m_view->preview();
+        ASSERT_EQ(preview->shownText().count(QLatin1Char('\n')), 2) << "three lines";
+        const QImage picture = preview->grab().toImage();
+        const QRgb background = picture.pixel(1, picture.height() - 1);
+        const auto inkIn = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixel(x, y) != background) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        EXPECT_FALSE(inkIn(picture.height() - 4, picture.height())) << "nothing drawn on the bottom margin";
+        EXPECT_TRUE(inkIn(picture.height() / 2, picture.height() - 4)) << "the last line is there";
+    }
+    QApplication::setFont(before);
+}
+
 TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
     // Reset Recorder Position forgets the saved place and tells the recorder.
     m_env.defaults().setString(QStringLiteral("MiniRecorderPanelFrame"), QStringLiteral("{10, 20}"));
@@ -416,15 +466,19 @@ TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
     NotificationCenter::defaultCenter().removeObserver(observer);
 
     // The taskbar row flips the mode; twice returns title and policy to where they were.
+    // The row says where the icon is now.
     MenuRow* taskbar = row(QStringLiteral("Hide Taskbar Icon"));
     ASSERT_NE(taskbar, nullptr);
+    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Shown"));
     taskbar->click();
     EXPECT_TRUE(m_manager->isMenuBarOnly());
     EXPECT_EQ(taskbar->text(), QStringLiteral("Show Taskbar Icon"));
+    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Hidden"));
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::accessory);
     taskbar->click();
     EXPECT_FALSE(m_manager->isMenuBarOnly());
     EXPECT_EQ(taskbar->text(), QStringLiteral("Hide Taskbar Icon"));
+    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Shown"));
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
 }
 
@@ -510,16 +564,70 @@ TEST_F(MenuBarViewTest, LaunchAtLoginWritesTheLoginItemAndReadsItOnOpening) {
     LoginItem& item = m_env.loginItem();
     ASSERT_FALSE(item.isEnabled());
     QAction* login = m_actions->launchAtLogin();
+    MenuRow* box = row(QStringLiteral("Open at Login"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isCheckable());
     EXPECT_FALSE(login->isChecked());
-    login->trigger();
+    box->click();
     EXPECT_TRUE(item.isEnabled());
     EXPECT_TRUE(login->isChecked());
+    EXPECT_TRUE(box->isChecked());
 
     // Changed elsewhere: seen the next time the popup opens.
     item.setEnabled(false);
     m_view->hide();
     m_view->show();
     EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(box->isChecked());
+}
+
+// A change the desktop does not take flips the box back and says why on screen.
+TEST_F(MenuBarViewTest, ALaunchAtLoginChangeThatFailsSaysWhy) {
+    const QString folder = QFileInfo(m_env.loginItem().entryPath()).path();
+    QFile blocker(folder);  // a file where the autostart folder would go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MenuRow* box = row(QStringLiteral("Open at Login"));
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(m_actions->launchAtLogin()->isChecked());
+    const NotificationManager& notes = NotificationManager::shared();
+    ASSERT_TRUE(notes.currentTitle().has_value());
+    EXPECT_TRUE(notes.currentTitle()->startsWith(QStringLiteral("Open at Login could not be turned on.")));
+    EXPECT_TRUE(notes.currentTitle()->contains(folder)) << notes.currentTitle()->toStdString();
+    EXPECT_EQ(notes.currentType(), NotificationType::warning);
+    QFile::remove(folder);
+}
+
+// At rest the status line says "Ready" only where the recording key could start: the sound server and a
+// microphone are asked for each time the popup opens, as the key asks at its press.
+TEST_F(MenuBarViewTest, TheStatusLineChecksTheSoundServerAsTheKeyDoes) {
+    TranscriptionState& state = m_env.state();
+    for (const TranscriptionModel& model : state.allAvailableModels()) {
+        if (model.provider() == ModelProvider::nativeApple && state.isUsable(model)) {
+            state.setDefaultTranscriptionModel(model);
+        }
+    }
+    ASSERT_TRUE(state.isUsable(*state.currentTranscriptionModel())) << "the system speech engine is installed here";
+    const QString name = currentModelName();
+    FakeAudioHal& hal = m_env.hal();
+    const auto reopened = [&] {
+        m_view->hide();
+        m_view->show();
+        PermissionChecks::waitForSoundServerAnswers();
+        QCoreApplication::processEvents();
+        return m_view->currentStatusText();
+    };
+    EXPECT_EQ(reopened(), QStringLiteral("Ready — ") + name);
+    hal.failure = AudioHalError{AudioHalError::Kind::serviceNotResponding, 0};
+    EXPECT_EQ(reopened(), QStringLiteral("No sound server — ") + name);
+    hal.failure.reset();
+    const auto sources = hal.sources;
+    hal.sources.clear();
+    EXPECT_EQ(reopened(), QStringLiteral("No microphone — ") + name);
+    hal.sources = sources;
+    EXPECT_EQ(reopened(), QStringLiteral("Ready — ") + name);
 }
 
 }  // namespace

@@ -19,6 +19,15 @@
 
 namespace {
 
+MenuRow* rowOf(const MenuBarView& popup, QAction* action) {
+    for (MenuRow* each : popup.rows()) {
+        if (each->action() == action) {
+            return each;
+        }
+    }
+    return nullptr;
+}
+
 TEST(TrayPopupPasteX11Test, PasteLastTranscriptionClosesThePopupAndPastesIntoTheProgramItWasOpenedOver) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the session's X display";
     LiveDesktop desktop;
@@ -41,12 +50,7 @@ TEST(TrayPopupPasteX11Test, PasteLastTranscriptionClosesThePopupAndPastesIntoThe
     ASSERT_TRUE(popup.returnTo().has_value()) << "the program under the popup is known";
     EXPECT_EQ(popup.returnTo()->processIdentifier, target.pid());
 
-    MenuRow* row = nullptr;
-    for (MenuRow* each : popup.rows()) {
-        if (each->action() == actions.pasteLastTranscription()) {
-            row = each;
-        }
-    }
+    MenuRow* row = rowOf(popup, actions.pasteLastTranscription());
     ASSERT_NE(row, nullptr);
     const QPoint centre = row->mapToGlobal(row->rect().center());
     XTestInput pointer;
@@ -58,6 +62,78 @@ TEST(TrayPopupPasteX11Test, PasteLastTranscriptionClosesThePopupAndPastesIntoThe
     EXPECT_TRUE(waitUntil([&] { return target.text(QStringLiteral("line")).trimmed() == text; }, 5000))
         << "the field holds \"" << target.text(QStringLiteral("line")).toStdString() << "\"";
     EXPECT_TRUE(pointer.focusIsWithin(target.window()));
+}
+
+// "Toggle Recorder" from the popup: the popup closes and the program under it has the keyboard again
+// before the dictation starts, so its text is typed there, and the popup (which would otherwise hold the
+// keyboard) is not re-triggered by each space the dictation types.
+TEST(TrayPopupPasteX11Test, ToggleRecorderClosesThePopupAndTheDictationGoesToTheProgramUnderIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the session's X display";
+    LiveDesktop desktop;
+    TestViewEnvironment env;
+    MenuBarActions::Services services = env.menuServices();
+    MenuBarActions actions(env.view(), MenuBarActions::Services{services.devices, services.sounds, services.updates,
+                                                                services.loginItem, desktop.workspace});
+    int toggles = 0;
+    QObject::connect(actions.toggleRecorder(), &QAction::triggered, [&toggles] { ++toggles; });
+
+    QvTarget target;
+    ASSERT_TRUE(target.isRunning());
+    target.setText(QStringLiteral("line"), QString());
+    ASSERT_TRUE(target.focus(QStringLiteral("line")));
+
+    MenuBarView popup(actions);
+    popup.popUp(QRect(QPoint(900, 200), QSize(1, 1)));
+    ASSERT_TRUE(waitUntil([&] { return popup.isVisible() && QGuiApplication::focusWindow() != nullptr; }));
+    MenuRow* row = rowOf(popup, actions.toggleRecorder());
+    ASSERT_NE(row, nullptr);
+    const QPoint centre = row->mapToGlobal(row->rect().center());
+    XTestInput pointer;
+    pointer.movePointer(centre.x(), centre.y());
+    pointer.pressButton(1);
+    pointer.releaseButton(1);
+
+    ASSERT_TRUE(waitUntil([&] { return toggles == 1; }));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return pointer.focusIsWithin(target.window()); }));
+    // The dictation's text, as the recording's end types it.
+    CursorPaster::pasteAtCursor(QStringLiteral("hello brave new world"), std::nullopt);
+    EXPECT_TRUE(waitUntil(
+        [&] { return target.text(QStringLiteral("line")) == QStringLiteral("hello brave new world "); }, 5000))
+        << "the field holds \"" << target.text(QStringLiteral("line")).toStdString() << "\"";
+    EXPECT_EQ(toggles, 1);
+}
+
+// A dictation started by the key while the popup is open: the popup closes before the text is typed, and
+// the text reaches the program under it.
+TEST(TrayPopupPasteX11Test, AnOpenPopupClosesBeforeADictationIsTyped) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the session's X display";
+    LiveDesktop desktop;
+    TestViewEnvironment env;
+    MenuBarActions::Services services = env.menuServices();
+    MenuBarActions actions(env.view(), MenuBarActions::Services{services.devices, services.sounds, services.updates,
+                                                                services.loginItem, desktop.workspace});
+    int triggered = 0;
+    for (QAction* action : {actions.toggleRecorder(), actions.pasteLastTranscription(), actions.history()}) {
+        QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+    }
+    QvTarget target;
+    ASSERT_TRUE(target.isRunning());
+    target.setText(QStringLiteral("line"), QString());
+    ASSERT_TRUE(target.focus(QStringLiteral("line")));
+    CursorPaster::clearCachedContext();  // the key starts a recording
+
+    MenuBarView popup(actions);
+    popup.popUp(QRect(QPoint(900, 200), QSize(1, 1)));
+    ASSERT_TRUE(waitUntil([&] { return popup.isVisible() && QGuiApplication::focusWindow() != nullptr; }));
+    rowOf(popup, actions.toggleRecorder())->setFocus();
+
+    CursorPaster::pasteAtCursor(QStringLiteral("hello brave new world"), std::nullopt);
+    EXPECT_TRUE(waitUntil(
+        [&] { return target.text(QStringLiteral("line")) == QStringLiteral("hello brave new world "); }, 5000))
+        << "the field holds \"" << target.text(QStringLiteral("line")).toStdString() << "\"";
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(triggered, 0);
 }
 
 }  // namespace
