@@ -124,10 +124,11 @@ public:
         m_pastedSinceStart = false;
         ++m_contextGeneration;  // a read still under way belongs to an earlier recording
         // Where the user works when a recording starts: the dictation goes back there should one of our
-        // windows have taken the focus meanwhile.
-        if (std::optional<RunningApplication> front = m_services.workspace->frontmostApplication();
-            front && !isOwnProcess(*front)) {
-            m_userProgram = std::move(front);
+        // windows have taken the focus meanwhile. A recording started in our own window has none: the
+        // program of an earlier recording is not where the user is now.
+        m_userProgram = m_services.workspace->frontmostApplication();
+        if (m_userProgram && isOwnProcess(*m_userProgram)) {
+            m_userProgram.reset();
         }
     }
 

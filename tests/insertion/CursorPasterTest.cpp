@@ -262,11 +262,13 @@ TEST_F(CursorPasterTest, QuelvoxsOwnWindowInFrontNeverGetsTheText) {
     struct Case {
         const char* name;
         bool userWasElsewhere;  // at the recording start
+        bool earlierRecordingElsewhere;
         bool typedThere;
     };
     const Case cases[] = {
-        {"the user's program comes forward and gets it", true, true},
-        {"no program to go back to: the clipboard, with a note", false, false},
+        {"the user's program comes forward and gets it", true, false, true},
+        {"no program to go back to: the clipboard, with a note", false, false, false},
+        {"the program of an earlier recording is not where the user is now", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +278,10 @@ TEST_F(CursorPasterTest, QuelvoxsOwnWindowInFrontNeverGetsTheText) {
         workspace.activated.clear();
         pasteboard.owned.clear();
         pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        if (c.earlierRecordingElsewhere) {
+            workspace.frontmost = editor;
+            CursorPaster::clearCachedContext();
+        }
         workspace.frontmost = c.userWasElsewhere ? editor : ours;
         CursorPaster::clearCachedContext();  // the recording starts
         workspace.frontmost = ours;          // and our window takes the focus
