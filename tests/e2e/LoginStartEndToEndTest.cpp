@@ -2,6 +2,7 @@
 // already at work in another program: it goes to the tray and leaves the window closed and the focus
 // where it is; on a desktop with no tray it shows its window, still without taking the focus; and a copy
 // already running is left as it is.
+#include "support/DisplayProgram.h"
 #include "support/Eventually.h"
 #include "support/PrivateXServer.h"
 #include "support/QuelvoxProcess.h"
@@ -10,7 +11,6 @@
 
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,31 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The tray of a panel, on the test's own display.
-class TrayProcess {
-public:
-    explicit TrayProcess(const QByteArray& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                   QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    }
-    ~TrayProcess() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool started() { return m_process.waitForStarted(5000); }
-
-private:
-    QProcess m_process;
-};
 
 // Whether a window of the process shows on the screen within `limit` (reading its log meanwhile).
 bool showsAWindow(QuelvoxProcess& quelvox, const QByteArray& display, std::chrono::milliseconds limit) {
@@ -75,9 +50,12 @@ TEST(LoginStartEndToEndTest, AStartAtLoginLeavesTheWindowClosedAndTheFocusWithTh
         PrivateXServer desktop(true);
         ASSERT_TRUE(desktop.isRunning());
         const QByteArray display = desktop.display();
-        std::unique_ptr<TrayProcess> tray;
+        std::unique_ptr<DisplayProgram> tray;  // a panel's tray
         if (c.tray) {
-            tray = std::make_unique<TrayProcess>(display);
+            tray =
+                std::make_unique<DisplayProgram>(display, QStringLiteral("trayer"),
+                                                 QStringList{QStringLiteral("--edge"), QStringLiteral("top"),
+                                                             QStringLiteral("--SetDockType"), QStringLiteral("true")});
             ASSERT_TRUE(tray->started());
         }
         QvTarget::Options elsewhere;

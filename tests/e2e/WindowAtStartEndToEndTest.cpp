@@ -1,13 +1,13 @@
 // The real Quelvox started as an autostart at login starts it: on a fresh desktop whose window manager
 // comes up at about the same moment. Its window must appear, managed and on the screen, whichever of the
 // two is first; and a window lost from the screen must come back when the user asks for it again.
+#include "support/DisplayProgram.h"
 #include "support/PrivateXServer.h"
 #include "support/QuelvoxProcess.h"
 #include "support/X11Windows.h"
 
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,28 +35,11 @@ unsigned long managedAndShown(QuelvoxProcess& quelvox, const QByteArray& display
     return 0;
 }
 
-class WindowManagerProcess {
-public:
-    explicit WindowManagerProcess(const QByteArray& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    }
-    ~WindowManagerProcess() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool started() { return m_process.waitForStarted(5000); }
-
-private:
-    QProcess m_process;
-};
+// The window manager of that display.
+std::unique_ptr<DisplayProgram> windowManager(const QByteArray& display) {
+    return std::make_unique<DisplayProgram>(display, QStringLiteral("openbox"),
+                                            QStringList{QStringLiteral("--sm-disable")});
+}
 
 TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtTheSameMoment) {
     // When the window manager starts, against the app: a little before, together, a little and a second
@@ -72,16 +55,16 @@ TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtThe
         QuelvoxProcess::Options options;
         options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
 
-        std::unique_ptr<WindowManagerProcess> manager;
+        std::unique_ptr<DisplayProgram> manager;
         std::unique_ptr<QuelvoxProcess> quelvox;
         if (managerFirstBy >= 0ms) {
-            manager = std::make_unique<WindowManagerProcess>(display);
+            manager = windowManager(display);
             QThread::msleep(static_cast<unsigned long>(managerFirstBy.count()));
             quelvox = std::make_unique<QuelvoxProcess>(home, options);
         } else {
             quelvox = std::make_unique<QuelvoxProcess>(home, options);
             QThread::msleep(static_cast<unsigned long>(-managerFirstBy.count()));
-            manager = std::make_unique<WindowManagerProcess>(display);
+            manager = windowManager(display);
         }
         ASSERT_TRUE(manager->started());
 
