@@ -16,8 +16,11 @@ namespace {
 const QString kEntryName = QStringLiteral("com.quelvox.app.desktop");
 const QByteArray kExecKey = QByteArrayLiteral("Exec=");
 
-LoginItem::Change failed(const QString& problem) {
-    return {false, problem};
+// What did not happen, named as Settings and the tray name the switch, then why.
+LoginItem::Change failed(bool enabling, const QString& why) {
+    return {false, (enabling ? QStringLiteral("Open at Login could not be turned on. ")
+                             : QStringLiteral("Open at Login could not be turned off. ")) +
+                       why};
 }
 
 // Whether an Exec value passes `argument` as an argument of its own.
@@ -88,8 +91,8 @@ LoginItem::Change LoginItem::setEnabled(bool enabled) {
         QFile entry(entryPath());
         if (entry.exists() && !entry.remove()) {
             qCWarning(lcLoginItem) << "cannot remove the autostart entry" << entryPath() << entry.errorString();
-            return failed(QStringLiteral("Quelvox could not remove its autostart entry %1 (%2).")
-                              .arg(entryPath(), entry.errorString()));
+            return failed(false, QStringLiteral("Quelvox could not remove its autostart entry %1 (%2).")
+                                     .arg(entryPath(), entry.errorString()));
         }
         return {true, {}};
     }
@@ -98,13 +101,12 @@ LoginItem::Change LoginItem::setEnabled(bool enabled) {
     const bool hasControl = std::any_of(program.begin(), program.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (program.isEmpty() || hasControl) {
         qCWarning(lcLoginItem) << "refusing an autostart entry for an unusable program path";
-        return failed(
-            QStringLiteral("Quelvox cannot name its own program in an autostart entry: its path is "
-                           "empty or holds a line break."));
+        return failed(true, QStringLiteral("Quelvox cannot name its own program in an autostart entry: its path is "
+                                           "empty or holds a line break."));
     }
     if (!QDir().mkpath(m_folder)) {
         qCWarning(lcLoginItem) << "cannot create the autostart folder" << m_folder;
-        return failed(QStringLiteral("Quelvox could not create the autostart folder %1.").arg(m_folder));
+        return failed(true, QStringLiteral("Quelvox could not create the autostart folder %1.").arg(m_folder));
     }
     const QString text = QStringLiteral(
                              "[Desktop Entry]\n"
@@ -119,7 +121,8 @@ LoginItem::Change LoginItem::setEnabled(bool enabled) {
     QString error;
     if (!writeEntry(entryPath(), text.toUtf8(), &error)) {
         qCWarning(lcLoginItem) << "cannot write the autostart entry" << entryPath() << error;
-        return failed(QStringLiteral("Quelvox could not write its autostart entry %1 (%2).").arg(entryPath(), error));
+        return failed(true,
+                      QStringLiteral("Quelvox could not write its autostart entry %1 (%2).").arg(entryPath(), error));
     }
     return {true, {}};
 }

@@ -12,7 +12,7 @@ public:
 
     struct Change {
         bool done = false;
-        QString problem;  // why it could not be done, in a sentence for the user; empty when done
+        QString problem;  // what could not be done and why, in sentences for the user; empty when done
         explicit operator bool() const { return done; }
     };
 

@@ -103,11 +103,8 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
         if (!change) {
             qCWarning(lcMenuBarActions) << "could not" << (enabled ? "turn on" : "turn off") << "launch at login";
             // Said on screen: a box that only flips back leaves the user guessing.
-            NotificationManager::shared().showNotification(
-                (enabled ? QStringLiteral("Open at Login could not be turned on. ")
-                         : QStringLiteral("Open at Login could not be turned off. ")) +
-                    change.problem,
-                NotificationType::warning, kLoginProblemNoteSeconds);
+            NotificationManager::shared().showNotification(change.problem, NotificationType::warning,
+                                                           kLoginProblemNoteSeconds);
             refreshLaunchAtLogin();  // the box shows what really holds
         }
     });

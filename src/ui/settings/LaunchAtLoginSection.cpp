@@ -1,5 +1,6 @@
 #include "ui/settings/LaunchAtLoginSection.h"
 
+#include "core/NotificationManager.h"
 #include "platform/base/Logging.h"
 #include "platform/desktop/LoginItem.h"
 #include "ui/settings/SettingsToggleRow.h"
@@ -10,6 +11,11 @@
 
 QUELVOX_LOGGING_CATEGORY(lcLaunchAtLogin, "Settings")
 
+namespace {
+// Long enough to read a sentence that names a folder.
+constexpr double kProblemNoteSeconds = 8.0;
+}  // namespace
+
 LaunchAtLoginSection::LaunchAtLoginSection(LoginItem& loginItem, QWidget* parent)
     : SettingsSection(QStringLiteral("launchAtLogin"), QStringLiteral("Startup"), QStringLiteral("power"),
                       QStringLiteral("Control whether the app starts when you log in"), parent),
@@ -19,8 +25,12 @@ LaunchAtLoginSection::LaunchAtLoginSection(LoginItem& loginItem, QWidget* parent
     m_toggle->setObjectName(QStringLiteral("openAtLogin"));
     content()->addWidget(m_toggle);
     connect(m_toggle->checkBox(), &QCheckBox::clicked, this, [this](bool on) {
-        if (!m_loginItem.setEnabled(on)) {
+        const LoginItem::Change change = m_loginItem.setEnabled(on);
+        if (!change) {
             qCWarning(lcLaunchAtLogin) << "the autostart entry could not be" << (on ? "written" : "removed");
+            // Said on screen: a switch that only flips back leaves the user guessing.
+            NotificationManager::shared().showNotification(change.problem, NotificationType::warning,
+                                                           kProblemNoteSeconds);
         }
         showState();
     });

@@ -1,5 +1,6 @@
 #include "SettingsPageFixture.h"
 #include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/NotificationCenter.h"
@@ -538,12 +539,18 @@ TEST_F(SettingsViewTest, OpenAtLoginShowsTheAutostartEntryAsItIsOnDisk) {
     EXPECT_TRUE(toggle(QStringLiteral("openAtLogin"))->isChecked());
     ASSERT_TRUE(item.setEnabled(false));
 
-    // An entry that cannot be written (its place taken by a folder) does not look written.
+    // An entry that cannot be written (its place taken by a folder) does not look written, and a note
+    // says why.
     QDir().mkpath(item.entryPath());
     openPage(SettingsTab::advanced);
     openAtLogin = toggle(QStringLiteral("openAtLogin"));
     openAtLogin->click();
     EXPECT_FALSE(openAtLogin->isChecked());
+    const std::optional<QString> note = NotificationManager::shared().currentTitle();
+    ASSERT_TRUE(note.has_value());
+    EXPECT_TRUE(note->startsWith(QStringLiteral("Open at Login could not be turned on."))) << note->toStdString();
+    EXPECT_TRUE(note->contains(item.entryPath())) << note->toStdString();
+    EXPECT_EQ(NotificationManager::shared().currentType(), NotificationType::warning);
     QDir(item.entryPath()).removeRecursively();
 }
 
