@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
 #include "core/SettingsKeys.h"
 #include "core/Transcription.h"
 #include "hotkeys/HotkeyManager.h"
@@ -183,7 +184,8 @@ int QuelvoxApp::run(int argc, char* argv[]) {
 
 QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     : m_defaults(defaults), m_modelContainer(std::move(opening.store)) {
-    m_toasts = std::make_unique<AppToastPresenter>();
+    // Every toast, and every status note the user must see, goes through this one presenter.
+    m_toasts = std::make_unique<AppToastPresenter>(NotificationManager::shared());
     ToastPresenter::install(*m_toasts);
     m_correctionQuestions = std::make_unique<CorrectionToastPresenter>();
     CorrectionApprovalPresenter::install(*m_correctionQuestions);

@@ -35,6 +35,11 @@ void NotificationManager::showNotification(const QString& title, NotificationTyp
             self->setVisible(false);
         }
     }(this, Clock::seconds(duration), token);
+    Q_EMIT noteShown(title, type, duration);
+}
+
+void NotificationManager::markShownInPlace() {
+    Q_EMIT latestShownInPlace();
 }
 
 void NotificationManager::dismiss() {

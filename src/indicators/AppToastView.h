@@ -37,6 +37,9 @@ public:
 
     static Look look(NotificationType type);
 
+    QString message() const { return m_message; }
+    NotificationType type() const { return m_type; }
+
     // The message as drawn: wrapped at word boundaries, at most two lines, the second cut with an
     // ellipsis when more remains.
     QStringList lines() const { return m_lines; }

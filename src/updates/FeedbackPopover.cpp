@@ -245,6 +245,7 @@ QCoro::Task<> FeedbackPopover::submit() {
     if (!accepted) {
         // In the form itself, which stays as it was: the texts are there to send again.
         m_failure->show();
+        NotificationManager::shared().markShownInPlace();
         adjustSize();
         co_return;
     }

@@ -7,6 +7,7 @@
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
+#include "core/NotificationManager.h"
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/Logging.h"
@@ -449,6 +450,10 @@ QCoro::Task<> OnboardingModel::runImport(QString path) {
         }
     }
     m_importError = outcome.failure;
+    if (!m_importError.isEmpty()) {
+        // The model step shows why in red under its button: no toast repeats it.
+        NotificationManager::shared().markShownInPlace();
+    }
     Q_EMIT changed();
 }
 
@@ -499,8 +504,11 @@ void OnboardingModel::modelPageRequested() {
     qCInfo(lcOnboarding) << "the recording key found no model to use, on step" << m_currentStep;
     m_keyWithoutModel = true;
     // The model step shows its own state, the try-it step its notice; elsewhere the wizard says it aloud.
+    // Either way the controller's note (which points to a page the wizard does not have) needs no toast.
     if (m_currentStep != model && m_currentStep != tryItOut) {
         ToastPresenter::shared().show(kMissingModelToast, NotificationType::warning, kMissingModelToastSeconds);
+    } else {
+        NotificationManager::shared().markShownInPlace();
     }
     Q_EMIT changed();
 }

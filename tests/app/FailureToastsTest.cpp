@@ -1,0 +1,245 @@
+// The failures that leave the user without what they asked for, raised by their real senders (the
+// controller on a real store, the model library, the models page's actions, the re-paste) and shown as
+// the app's toast in the sender's words; what went right stays in the log.
+#include "../controller/DictationFixture.h"
+#include "indicators/AppToast.h"
+#include "indicators/AppToastPresenter.h"
+#include "indicators/AppToastView.h"
+#include "indicators/PanelWindow.h"
+#include "insertion/LastTranscriptionService.h"
+#include "recognition/PredefinedModels.h"
+#include "recognition/TranscriptionModel.h"
+#include "ui/UiTestHelpers.h"
+#include "ui/models/ModelActions.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+struct Shown {
+    QString message;
+    NotificationType type;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+    *out << '"' << shown.message.toStdString() << "\" (" << notificationTypeName(shown.type).toStdString() << ')';
+}
+
+LocalModel catalogueModel(const QString& name) {
+    for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
+        if (model.name() == name && model.asLocalModel() != nullptr) {
+            return *model.asLocalModel();
+        }
+    }
+    ADD_FAILURE() << "no catalogue model " << name.toStdString();
+    return {};
+}
+
+std::optional<Shown> shownToast() {
+    PanelWindow* panel = AppToast::panel();
+    const AppToastView* view = panel != nullptr ? panel->findChild<AppToastView*>() : nullptr;
+    return view != nullptr ? std::optional(Shown{view->message(), view->type()}) : std::nullopt;
+}
+
+class FailureToastsTest : public DictationFixture {
+public:
+    FailureToastsTest() {
+        AppToast::useClock(&m_clock);
+        AppToast::useDefaults(&m_defaults);
+        NotificationManager::shared().dismiss();
+    }
+    ~FailureToastsTest() override {
+        AppToast::dismiss();
+        AppToast::useClock(nullptr);
+        AppToast::useDefaults(nullptr);
+        runEventLoop(300);
+    }
+
+    // A whole dictation whose recognition gives `result`.
+    void dictate(TranscriptionResult result) {
+        engine().answers.push_back(std::move(result));
+        trigger();
+        advance(1);
+        trigger();
+        advance(1);
+    }
+    Transcription* storedEntry() {
+        dictate(TranscriptionResult(QStringLiteral("first text")));
+        return entries().at(0);
+    }
+    // Waits for the note a case's failure raises, made off the main thread.
+    bool noted() {
+        return waitUntil([this] { return m_note.has_value(); }, 20000);
+    }
+    void retry(Transcription* entry) {
+        [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(),
+                                                                                                           entry);
+        settle();
+    }
+    // A file in the models folder, listed by the library.
+    QString placeModelFile(const QString& name) {
+        const QString file = QDir(state().modelsDirectory()).filePath(name + QStringLiteral(".bin"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("lmgg") + QByteArray(1024, '\1'));
+        out.close();
+        state().loadAvailableModels();
+        state().refreshAllAvailableModels();
+        return file;
+    }
+
+    // The controller's notes and the process's (the re-paste and the hotkeys note there), each through
+    // the app's presenter as the app connects it.
+    AppToastPresenter m_controllerToasts{m_notes};
+    AppToastPresenter m_processToasts{NotificationManager::shared()};
+    // The note of the case running.
+    std::optional<QString> m_note;
+};
+
+TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
+    struct Case {
+        const char* name;
+        std::function<void(FailureToastsTest&)> act;
+        // How the note begins; the toast must be the whole note as sent.
+        const char* begins;
+        NotificationType type;
+        NotificationManager& (*notes)(FailureToastsTest&);
+    };
+    auto controllerNotes = [](FailureToastsTest& f) -> NotificationManager& { return f.m_notes; };
+    auto processNotes = [](FailureToastsTest&) -> NotificationManager& { return NotificationManager::shared(); };
+    const Case cases[] = {
+        {"a key press without a model",
+         [](FailureToastsTest& f) {
+             f.m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), "ggml-large-v3-turbo-q5_0");
+             f.trigger();
+         },
+         "No model downloaded", NotificationType::error, controllerNotes},
+        {"a recording that cannot start",
+         [](FailureToastsTest& f) {
+             f.recorder().startFailure = Recorder::RecorderError::couldNotStartRecording;
+             f.trigger();
+         },
+         "Recording failed to start", NotificationType::error, controllerNotes},
+        {"a failed recognition",
+         [](FailureToastsTest& f) { f.dictate(TranscriptionResult(TranscriptionError::transcriptionFailed)); },
+         "Transcription failed", NotificationType::error, controllerNotes},
+        {"a retry while recording",
+         [](FailureToastsTest& f) {
+             Transcription* entry = f.storedEntry();
+             f.trigger();
+             f.retry(entry);
+         },
+         "Cannot retry while recording or transcribing", NotificationType::warning, controllerNotes},
+        {"a retry without its audio",
+         [](FailureToastsTest& f) {
+             Transcription* entry = f.storedEntry();
+             QFile::remove(QUrl(entry->audioFileURL().value_or(QString())).toLocalFile());
+             f.retry(entry);
+         },
+         "Audio file no longer available", NotificationType::error, controllerNotes},
+        {"a failed retry",
+         [](FailureToastsTest& f) {
+             Transcription* entry = f.storedEntry();
+             f.engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
+             f.retry(entry);
+         },
+         "Retry failed: ", NotificationType::error, controllerNotes},
+        {"Paste Last Transcription with an empty history",
+         [](FailureToastsTest& f) { LastTranscriptionService::pasteLastTranscription(*f.m_context); },
+         "No transcription available", NotificationType::error, processNotes},
+        {"a download with no connection",
+         [](FailureToastsTest& f) {
+             QTcpServer closed;  // a port of this machine that nothing listens on once it closes
+             ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+             const quint16 port = closed.serverPort();
+             closed.close();
+             f.m_defaults.setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                                    QStringLiteral("http://127.0.0.1:%1/").arg(port));
+             const LocalModel model = catalogueModel(QStringLiteral("ggml-large-v3-turbo-q5_0"));
+             bool done = false;
+             [](TranscriptionState& s, LocalModel m, bool& d) -> QCoro::Task<> {
+                 co_await s.downloadModel(m);
+                 d = true;
+             }(f.state(), model, done);
+             ASSERT_TRUE(waitUntil([&done] { return done; }, 20000));
+         },
+         "Download failed", NotificationType::error, controllerNotes},
+        {"a model file that is not one",
+         [](FailureToastsTest& f) {
+             const QString file = f.m_dir.filePath(QStringLiteral("notes.bin"));
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write("these are my notes, not a model");
+             out.close();
+             ModelActions::import(f.state(), {{file}, std::nullopt});
+             ASSERT_TRUE(f.noted());
+         },
+         "Failed to import model: ", NotificationType::error, controllerNotes},
+        {"an import under a name already taken",
+         [](FailureToastsTest& f) {
+             f.placeModelFile(QStringLiteral("my-model"));
+             const QString file = f.m_dir.filePath(QStringLiteral("my-model.bin"));
+             ASSERT_TRUE(QFile::copy(QDir(f.state().modelsDirectory()).filePath(QStringLiteral("my-model.bin")), file));
+             ModelActions::import(f.state(), {{file}, std::nullopt});
+             ASSERT_TRUE(f.noted());
+         },
+         "A model named my-model.bin already exists", NotificationType::warning, controllerNotes},
+        {"a deletion the library refuses",
+         [](FailureToastsTest& f) {
+             const QString file = f.placeModelFile(QStringLiteral("ggml-large-v3-turbo-q5_0"));
+             ASSERT_TRUE(QFile::remove(file));  // gone behind the library's back
+             ModelActions::remove(f.state(), catalogueModel(QStringLiteral("ggml-large-v3-turbo-q5_0")));
+             ASSERT_TRUE(f.noted());
+         },
+         "Failed to delete ", NotificationType::error, controllerNotes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        m_peers = RecordingDictationPeers();
+        m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech"));
+        AppToast::dismiss();
+        m_notes.dismiss();
+        NotificationManager::shared().dismiss();
+        for (Transcription* entry : entries()) {
+            m_context->remove(entry);
+        }
+        ASSERT_TRUE(m_context->save());
+        // The failure's own note, the last one raised: what the arrangement noted on its way is past.
+        m_note.reset();
+        QMetaObject::Connection watch =
+            QObject::connect(&c.notes(*this), &NotificationManager::noteShown,
+                             [this](const QString& title, NotificationType, double) { m_note = title; });
+        c.act(*this);
+        settle();
+        QObject::disconnect(watch);
+        ASSERT_TRUE(m_note.has_value()) << "no note at all";
+        EXPECT_TRUE(m_note->startsWith(QString::fromUtf8(c.begins))) << m_note->toStdString();
+        EXPECT_EQ(shownToast(), (Shown{*m_note, c.type}));
+    }
+}
+
+TEST_F(FailureToastsTest, WhatWentRightStaysInTheLog) {
+    Transcription* entry = storedEntry();
+    settle();
+    AppToast::dismiss();
+    std::optional<QString> note;
+    QObject::connect(&m_notes, &NotificationManager::noteShown,
+                     [&note](const QString& title, NotificationType, double) { note = title; });
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("second text")));
+    retry(entry);
+    EXPECT_EQ(note, QStringLiteral("Retry successful"));
+
+    ModelActions::select(state(), *state().currentTranscriptionModel());
+    settle();
+    EXPECT_TRUE(note->startsWith(QStringLiteral("Selected "))) << note->toStdString();
+    EXPECT_EQ(shownToast(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Status notes on screen: the app's toast presenter shows every warning and error note, once per
+// failure, and leaves information and success notes to the log.
+#include "core/NotificationManager.h"
+#include "indicators/AppToast.h"
+#include "indicators/AppToastPresenter.h"
+#include "indicators/AppToastView.h"
+#include "indicators/PanelWindow.h"
+#include "platform/base/UserDefaults.h"
+#include "support/FakeClock.h"
+#include "ui/UiTestHelpers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Shown {
+    QString message;
+    NotificationType type;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+    *out << '"' << shown.message.toStdString() << "\" (" << notificationTypeName(shown.type).toStdString() << ')';
+}
+
+class AppToastPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppToast::useClock(&m_clock);
+        AppToast::useDefaults(&m_defaults);
+    }
+    void TearDown() override {
+        AppToast::dismiss();
+        AppToast::useClock(nullptr);
+        AppToast::useDefaults(nullptr);
+        runEventLoop(300);  // the fade finishes and the panel goes
+    }
+
+    // The end of this turn of the event loop, where a note's toast is due.
+    static void endTurn() { FakeClock::flushQueuedWork(); }
+
+    static std::optional<Shown> shown() {
+        PanelWindow* panel = AppToast::panel();
+        if (panel == nullptr) {
+            return std::nullopt;
+        }
+        const auto* view = panel->findChild<AppToastView*>();
+        return view != nullptr ? std::optional(Shown{view->message(), view->type()}) : std::nullopt;
+    }
+
+    FakeClock m_clock;
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    NotificationManager m_notes{m_clock};
+    AppToastPresenter m_presenter{m_notes};
+};
+
+// What the user is told by each kind of note, and for how long: a warning or an error stays on screen for
+// the note's own duration; a note that only reports what went right stays in the log.
+TEST_F(AppToastPresenterTest, WarningsAndErrorsAreShownAndOtherNotesAreNot) {
+    struct Case {
+        const char* title;
+        NotificationType type;
+        double seconds;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {"Transcription failed", NotificationType::error, 4, true},
+        {"No text selected", NotificationType::warning, 2, true},
+        {"Retry successful", NotificationType::success, 3, false},
+        {"Switched to: USB Microphone", NotificationType::info, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        AppToast::dismiss();
+        m_notes.showNotification(QString::fromUtf8(c.title), c.type, c.seconds);
+        endTurn();
+        if (!c.onScreen) {
+            EXPECT_EQ(shown(), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(shown(), (Shown{QString::fromUtf8(c.title), c.type}));
+        m_clock.advanceSeconds(c.seconds - 0.01);
+        EXPECT_NE(AppToast::panel(), nullptr);
+        m_clock.advanceSeconds(0.01);
+        EXPECT_EQ(AppToast::panel(), nullptr) << "gone with the note";
+    }
+}
+
+// One failure, one toast: where the caller shows its own toast for it, or the page that caused it shows
+// it in place, the note's toast never appears before or after that; of notes in one turn the newest wins.
+TEST_F(AppToastPresenterTest, AFailureShownByItsCallerIsNotShownTwice) {
+    struct Case {
+        const char* name;
+        std::function<void(NotificationManager&, ToastPresenter&)> act;
+        std::optional<Shown> onScreen;
+    };
+    const Shown own{QStringLiteral("No microphone is connected"), NotificationType::error};
+    const Case cases[] = {
+        {"the caller's toast after its note",
+         [&own](NotificationManager& notes, ToastPresenter& toasts) {
+             notes.showNotification(QStringLiteral("Microphone access required"), NotificationType::error, 3);
+             toasts.show(own.message, own.type, 6);
+         },
+         own},
+        {"the caller's toast before its note",
+         [&own](NotificationManager& notes, ToastPresenter& toasts) {
+             toasts.show(own.message, own.type, 6);
+             notes.showNotification(QStringLiteral("Recording Failed: the device is gone"), NotificationType::error, 3);
+         },
+         own},
+        {"shown in place on its page",
+         [](NotificationManager& notes, ToastPresenter&) {
+             notes.showNotification(QStringLiteral("Feedback could not be sent"), NotificationType::error, 3);
+             notes.markShownInPlace();
+         },
+         std::nullopt},
+        {"two notes in one turn",
+         [](NotificationManager& notes, ToastPresenter&) {
+             notes.showNotification(QStringLiteral("Audio file no longer available"), NotificationType::error, 3);
+             notes.showNotification(QStringLiteral("Cannot retry while recording or transcribing"),
+                                    NotificationType::warning, 3);
+         },
+         Shown{QStringLiteral("Cannot retry while recording or transcribing"), NotificationType::warning}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppToast::dismiss();
+        runEventLoop(250);
+        std::vector<Shown> seen;
+        c.act(m_notes, m_presenter);
+        if (const auto now = shown()) {
+            seen.push_back(*now);
+        }
+        endTurn();
+        if (const auto now = shown(); now && (seen.empty() || !(seen.back() == *now))) {
+            seen.push_back(*now);
+        }
+        EXPECT_EQ(shown(), c.onScreen);
+        EXPECT_LE(seen.size(), 1u) << "one toast on screen for the failure, not two in a row";
+    }
+
+    // A mark in a later turn concerns a later note only: the toast already shown stays.
+    m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4);
+    endTurn();
+    m_notes.markShownInPlace();
+    endTurn();
+    EXPECT_EQ(shown(), (Shown{QStringLiteral("Transcription failed"), NotificationType::error}));
+}
+
+// A failure while a modal dialog of ours is up is still shown, over it, and leaves the dialog in charge.
+TEST_F(AppToastPresenterTest, ANoteWhileAModalDialogIsUpIsShownWithoutTakingItsPlace) {
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &dialog; }));
+
+    m_notes.showNotification(QStringLiteral("Retry failed: Failed to transcribe the audio."), NotificationType::error,
+                             3);
+    endTurn();
+    ASSERT_NE(AppToast::panel(), nullptr);
+    EXPECT_TRUE(AppToast::panel()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+}  // namespace
