@@ -38,7 +38,7 @@ AudioDeviceManager::AudioDeviceManager(Services services, QObject* parent)
 AudioDeviceManager& AudioDeviceManager::shared() {
     static AudioHal* hal = AudioHal::create().release();
     static auto* manager = new AudioDeviceManager(
-        {*hal, UserDefaults::standard(), NotificationCenter::defaultCenter(), ToastPresenter::none()});
+        {*hal, UserDefaults::standard(), NotificationCenter::defaultCenter(), ToastPresenter::current()});
     return *manager;
 }
 

@@ -34,3 +34,19 @@ ToastPresenter& ToastPresenter::shared() {
 void ToastPresenter::install(ToastPresenter& presenter) {
     g_installed = &presenter;
 }
+
+namespace {
+
+class CurrentToastPresenter final : public ToastPresenter {
+public:
+    void show(const QString& message, NotificationType type, double durationSeconds) override {
+        ToastPresenter::shared().show(message, type, durationSeconds);
+    }
+};
+
+}  // namespace
+
+ToastPresenter& ToastPresenter::current() {
+    static CurrentToastPresenter presenter;
+    return presenter;
+}

@@ -19,4 +19,7 @@ public:
     // The process's presenter: the one the app installed at start, else none(). Main thread only.
     static ToastPresenter& shared();
     static void install(ToastPresenter& presenter);
+    // Shows each toast through the presenter shared() gives at that moment: for objects made before the
+    // app installs its presenter, which would otherwise keep none() for good.
+    static ToastPresenter& current();
 };
