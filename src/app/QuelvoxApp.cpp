@@ -1,6 +1,7 @@
 #include "app/QuelvoxApp.h"
 
 #include "app/CrashRelaunchGuard.h"
+#include "app/QuitGuard.h"
 #include "app/StandardDictationPeers.h"
 #include "app/StandardOnboardingProbes.h"
 #include "audio/MediaController.h"
@@ -97,6 +98,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("com.quelvox.app"));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the window leaves Quelvox in the tray
+    new QuitGuard(app);                               // no window can refuse a quit
     Logging::install();
     // The application's own icon, for every window and for the About pane.
     QApplication::setWindowIcon(AppIcon::icon());

@@ -3,6 +3,8 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -32,4 +34,22 @@ void ImportProgressSheet::setProgress(int percent) {
 
 int ImportProgressSheet::progress() const {
     return m_bar->value();
+}
+
+void ImportProgressSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    SheetDialog::keyPressEvent(event);
+}
+
+void ImportProgressSheet::closeEvent(QCloseEvent* event) {
+    // Only the user's close (from the window manager) waits for the import; refusing the app's own
+    // close would keep the sheet over the page for good and stop Quelvox from quitting.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    SheetDialog::closeEvent(event);
 }

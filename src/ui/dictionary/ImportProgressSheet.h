@@ -5,8 +5,9 @@
 class QProgressBar;
 
 // Shown over the Dictionary page while a dictionary file is read and checked on a worker thread: the
-// file's name and how far the work is. It has no buttons and Escape does not close it: the page closes it
-// when the import is done (its rules are then all saved, or none).
+// file's name and how far the work is. It has no buttons, and neither Escape nor the window's close button
+// closes it: the page closes it when the import is done (its rules are then all saved, or none). A close
+// the app asks for (the page's, or quitting) always goes through.
 class ImportProgressSheet : public SheetDialog {
     Q_OBJECT
 
@@ -19,7 +20,9 @@ public:
     void setProgress(int percent);
     int progress() const;
 
-    void reject() override {}
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QProgressBar* m_bar;

@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QTimer>
@@ -209,6 +212,38 @@ TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNa
                                           "no trigger;")))
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("entry 10: no trigger; and 3 more)"))) << message.toStdString();
+}
+
+// The progress sheet stays while the import runs (Escape does not take it away), closes with the import,
+// and leaves nothing behind that could hold the page or keep Quelvox from quitting, whatever the outcome.
+TEST_F(DictionaryFilesTest, TheSheetClosesWithItsImportAndNothingHoldsUpAQuit) {
+    auto view = page();
+    const QString files[] = {
+        writeFile(QStringLiteral("good.json"), "[" + entry("good") + "]"),
+        writeFile(QStringLiteral("broken.json"), "[" + entry("broken")),
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        m_importPath = file;
+        view->importFromChosenFile();
+        QPointer<ImportProgressSheet> sheet = view->importSheet();
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_TRUE(sheet->isVisible());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(sheet.data(), &escape);
+        EXPECT_TRUE(sheet->isVisible()) << "the import is still running";
+
+        ASSERT_TRUE(eventually([&] { return !view->isImporting(); }));
+        EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "closed with the import";
+        EXPECT_FALSE(closeAlert(*view).isEmpty());
+        EXPECT_TRUE(eventually([&] { return sheet.isNull(); }));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing modal is left over the page";
+    }
+
+    // Qt gives up a quit when a window refuses to close: the quit must end the event loop by itself.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the quit was refused";
 }
 
 // A large dictionary is read and checked on a worker under a progress sheet: the page's event loop keeps
