@@ -43,6 +43,7 @@
 #include "ui/main/DataStoreNoticePresenter.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MenuBarActions.h"
+#include "ui/main/SettingsNotice.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
@@ -176,11 +177,13 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     connect(&instance, &SingleInstance::activationRequested, &shell, &QuelvoxApp::activateMainWindow);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QApplication::quit(); });
-    if (atLogin) {
-        shell.startAtLogin();
-    } else {
-        shell.showMainWindowAtLaunch();
-    }
+    tellAboutUnreadableSettings(defaults, [&shell, atLogin] {
+        if (atLogin) {
+            shell.startAtLogin();
+        } else {
+            shell.showMainWindowAtLaunch();
+        }
+    });
     return QApplication::exec();
 }
 
@@ -308,6 +311,23 @@ DataStoreOpening QuelvoxApp::openDataStore(const QString& folder, const DataStor
 QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
     return QStringLiteral("Quelvox could not initialize its data store. Please try reinstalling the app.\n\nError: ") +
            errorDescription;
+}
+
+QMessageBox* QuelvoxApp::tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then) {
+    const std::optional<SettingsNotice> notice = SettingsNotice::about(defaults);
+    if (!notice) {
+        then();
+        return nullptr;
+    }
+    qCWarning(lcQuelvoxApp).noquote() << "Settings notice before the window:" << notice->text;
+    QMessageBox* box = DataStoreNoticePresenter::makeDialog(notice->title, notice->text, notice->keptAsidePath, nullptr);
+    box->setObjectName(QStringLiteral("settingsNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, then, Qt::SingleShotConnection);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
 }
 
 void QuelvoxApp::showMainWindowAtLaunch() {

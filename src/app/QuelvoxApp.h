@@ -33,6 +33,8 @@ class UserDefaults;
 // The application: start-up in its fixed order (environment, single instance, registered defaults,
 // legacy migration, first-run login item, data store, long-lived objects), the main window and the
 // tray, and the one-time wiring when the window content first appears.
+class QMessageBox;
+
 class QuelvoxApp : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,11 @@ public:
 
     // The informative text of the "Unable to Start" alert.
     static QString unableToStartText(const QString& errorDescription);
+
+    // When the settings file could not be read: shows the dialog that says so and where the file was
+    // kept, and calls `then` once it is answered, so that nothing (the first-run wizard, its download)
+    // starts before the user knows why it starts. Without anything to tell: `then` at once, no dialog.
+    static QMessageBox* tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then);
 
 private:
     QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);

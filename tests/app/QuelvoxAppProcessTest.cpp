@@ -192,3 +192,52 @@ TEST(QuelvoxAppProcess, PipesInItsFoldersAndADamagedStoreDoNotStopTheStart) {
     ASSERT_TRUE(quelvox.waitForFinished(10000)) << output.toStdString();
     EXPECT_EQ(quelvox.exitCode(), 0);
 }
+
+// A settings file that cannot be read is kept aside and told before anything else: no window and no
+// first-run download come up while the notice waits for its answer, and a quit still ends Quelvox.
+TEST(QuelvoxAppProcess, AnUnreadableSettingsFileIsToldBeforeTheWizardStarts) {
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Home home;
+    const QString settingsFolder = home.config() + QStringLiteral("/com.quelvox.app");
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    {
+        QFile settings(settingsFolder + QStringLiteral("/defaults.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"hasCompletedOnboarding": true, "SelectedTranscriptionMo)");
+    }
+
+    QProcess quelvox;
+    quelvox.setProcessEnvironment(environmentFor(home, runtime.path()));
+    quelvox.setProcessChannelMode(QProcess::MergedChannels);
+    quelvox.start(QStringLiteral(QUELVOX_EXECUTABLE), {});
+    ASSERT_TRUE(quelvox.waitForStarted(5000));
+    QByteArray output;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            quelvox.waitForReadyRead(20);
+            output += quelvox.readAll();
+            return output.contains("Settings notice before the window:");
+        },
+        30000))
+        << output.toStdString();
+    const QStringList kept = QDir(settingsFolder).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(output.contains(kept.front().toUtf8())) << output.toStdString();
+
+    // Time enough for the window and the wizard's download to start, were they not waiting.
+    waitFor(
+        [&] {
+            quelvox.waitForReadyRead(20);
+            output += quelvox.readAll();
+            return false;
+        },
+        3000);
+    EXPECT_FALSE(output.contains("Main window style")) << output.toStdString();
+    EXPECT_FALSE(output.contains("downloading the default model")) << output.toStdString();
+
+    ::kill(static_cast<pid_t>(quelvox.processId()), SIGTERM);
+    ASSERT_TRUE(quelvox.waitForFinished(10000)) << output.toStdString();
+    EXPECT_EQ(quelvox.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvox.exitCode(), 0);
+}

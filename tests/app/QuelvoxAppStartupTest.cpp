@@ -5,13 +5,20 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/store/ModelStore.h"
 #include "support/SqliteProbe.h"
+#include "support/WithoutFileOverride.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,4 +187,65 @@ TEST(QuelvoxAppStartup, WhenEvenMemoryFailsTheAlertNamesTheError) {
     EXPECT_EQ(QuelvoxApp::unableToStartText(opening.error.description),
               QStringLiteral("Quelvox could not initialize its data store. Please try reinstalling the app.\n\n"
                              "Error: out of memory"));
+}
+
+// A settings file that cannot be read is told on screen (where it now is, that the defaults are in use)
+// before anything else happens: the window, the first-run wizard and its download wait for the answer.
+TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool folderReadOnly;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"cut in half", QByteArrayLiteral("{\"hasCompletedOnboarding\": tr"), false, "kept as \u201Cdefaults.json.corrupt-"},
+        {"empty", QByteArray(), false, "kept as \u201Cdefaults.json.corrupt-"},
+        {"unreadable where it cannot be moved", QByteArrayLiteral("\x89PNG\x01"), true,
+         "The file has not been changed, and changes to your settings are kept only until you quit Quelvox."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("com.quelvox.app"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("defaults.json"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        std::optional<WithoutFileOverride> asUser;
+        if (c.folderReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            asUser.emplace();
+        }
+        const UserDefaults defaults(file);
+        int continued = 0;
+        QPointer<QMessageBox> box = QuelvoxApp::tellAboutUnreadableSettings(defaults, [&continued] { ++continued; });
+        asUser.reset();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(continued, 0) << "nothing goes on before the user knows";
+        EXPECT_EQ(box->text(), QStringLiteral("Quelvox could not read your settings"));
+        const QString text = box->informativeText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("default settings"))) << text.toStdString();
+        ASSERT_NE(box->escapeButton(), nullptr) << "a notice that cannot be closed would hold up a quit";
+
+        static_cast<QAbstractButton*>(box->escapeButton())->click();
+        EXPECT_EQ(continued, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(box.isNull());
+    }
+
+    // A file read as usual, or none yet: straight on, no dialog.
+    QTemporaryDir dir;
+    const UserDefaults fresh(dir.filePath(QStringLiteral("defaults.json")));
+    int continued = 0;
+    EXPECT_EQ(QuelvoxApp::tellAboutUnreadableSettings(fresh, [&continued] { ++continued; }), nullptr);
+    EXPECT_EQ(continued, 1);
 }

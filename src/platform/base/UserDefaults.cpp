@@ -230,6 +230,11 @@ QString UserDefaults::filePath() const {
     return m_filePath;
 }
 
+std::optional<UserDefaults::SetAside> UserDefaults::setAside() const {
+    QMutexLocker lock(&m_mutex);
+    return m_setAside;
+}
+
 void UserDefaults::load() {
     QFile file(m_filePath);
     if (!file.exists()) {
@@ -270,6 +275,7 @@ void UserDefaults::moveAside(const QString& reason) {
     }
     QFile file(m_filePath);
     if (file.rename(aside)) {
+        m_setAside = SetAside{reason, aside};
         qCWarning(lcUserDefaults).noquote()
             << QStringLiteral("Settings file %1 is unusable (%2); kept it as %3 and starting from the defaults")
                    .arg(m_filePath, reason, aside);
@@ -277,6 +283,7 @@ void UserDefaults::moveAside(const QString& reason) {
     }
     // Whatever is in there may be the user's only copy of their settings: never replace it.
     m_mayWrite = false;
+    m_setAside = SetAside{reason, QString()};
     qCWarning(lcUserDefaults).noquote()
         << QStringLiteral(
                "Settings file %1 is unusable (%2) and could not be kept aside as %3 (%4); starting from "

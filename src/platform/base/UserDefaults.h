@@ -65,6 +65,15 @@ public:
 
     QString filePath() const;
 
+    // A settings file found unusable when the store was made: why, and where it was kept.
+    struct SetAside {
+        QString reason;
+        // Its new name; empty when it could not be moved, and then changes are not saved this session.
+        QString keptAsPath;
+    };
+    // What happened to an unusable file at start, for telling the user; nothing when it was fine or absent.
+    std::optional<SetAside> setAside() const;
+
     // Merges into the registered defaults (a later registration of a key replaces the earlier one;
     // an invalid QVariant unregisters the key). Never written to the file and never signalled.
     void registerDefaults(const QVariantMap& defaults);
@@ -136,5 +145,6 @@ private:
     QJsonObject m_values;
     QHash<QString, QJsonValue> m_defaults;
     bool m_mayWrite = true;  // false once a corrupt file could not be moved aside, or after removePersistentDomain()
+    std::optional<SetAside> m_setAside;
     mutable QSet<QString> m_trimmedKeys;  // lists whose trimming was logged
 };

@@ -31,18 +31,22 @@ void DataStoreNoticePresenter::presentInTray() {
 }
 
 QMessageBox* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quelvox"), notice.title, QMessageBox::NoButton,
-                                parent);
+    QMessageBox* box = makeDialog(notice.title, notice.text, notice.keptAsidePath, parent);
     box->setObjectName(QStringLiteral("dataStoreNotice"));
-    box->setInformativeText(notice.text);
+    return box;
+}
+
+QMessageBox* DataStoreNoticePresenter::makeDialog(const QString& title, const QString& text,
+                                                  const QString& keptAsidePath, QWidget* parent) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quelvox"), title, QMessageBox::NoButton, parent);
+    box->setInformativeText(text);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     // Without an escape button a message box refuses to close, and with it the application refuses to
     // quit: a session's log-out or a TERM would find Quelvox stuck on this notice.
     box->setEscapeButton(ok);
-    if (!notice.keptAsidePath.isEmpty()) {
+    if (!keptAsidePath.isEmpty()) {
         QPushButton* reveal = box->addButton(DataStoreNotice::kShowInFileManager, QMessageBox::ActionRole);
-        QObject::connect(reveal, &QPushButton::clicked, box,
-                         [path = notice.keptAsidePath] { Workspace::revealFile(path); });
+        QObject::connect(reveal, &QPushButton::clicked, box, [keptAsidePath] { Workspace::revealFile(keptAsidePath); });
     }
     return box;
 }

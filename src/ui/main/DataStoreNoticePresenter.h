@@ -28,6 +28,10 @@ public:
 
     // The dialog, made for `parent` (also for pictures of it); opening it is the caller's.
     static QMessageBox* makeDialog(const DataStoreNotice& notice, QWidget* parent);
+    // The same dialog for any file of the user's that Quelvox could not use at start, with "Show in file
+    // manager" when it was kept somewhere (`keptAsidePath` not empty).
+    static QMessageBox* makeDialog(const QString& title, const QString& text, const QString& keptAsidePath,
+                                   QWidget* parent);
 
     // The dialog while it is open.
     QMessageBox* dialog() const;

@@ -540,6 +540,8 @@ TEST_F(UserDefaultsTest, MissingFileIsAFirstRunAndTheFirstSetCreatesFolderAndFil
                   QStringList{QStringLiteral("defaults.json")});
     }
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(defaults.setAside()) << "a first run has nothing to tell";
+    EXPECT_FALSE(UserDefaults(nested).setAside());
 }
 
 TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideIntactAndTheStoreStartsFromDefaults) {
@@ -575,6 +577,9 @@ TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideIntactAndTheStoreStartsFromDefaul
         ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(keptName.match(kept.front()).hasMatch()) << kept.front().toStdString();
         EXPECT_EQ(readBytes(dir.filePath(kept.front())), c.bytes);
+        // What the app tells the user: where the file now is.
+        ASSERT_TRUE(defaults.setAside());
+        EXPECT_EQ(defaults.setAside()->keptAsPath, dir.filePath(kept.front()));
         ASSERT_EQ(log.warnings().size(), 1);
         EXPECT_TRUE(log.warnings().front().contains(kept.front()));
         EXPECT_FALSE(log.everything().contains(QStringLiteral("secret"))) << log.everything().toStdString();
@@ -651,6 +656,8 @@ TEST_F(UserDefaultsTest, CorruptFileThatCannotBeKeptAsideIsNeverOverwritten) {
     EXPECT_EQ(defaults.string(QStringLiteral("language")), QStringLiteral("de"));
     EXPECT_EQ(changes, 3);
     // ...but the file and its folder are exactly as they were, and the problem was reported once.
+    ASSERT_TRUE(defaults.setAside());
+    EXPECT_TRUE(defaults.setAside()->keptAsPath.isEmpty()) << "it stays where it is";
     EXPECT_EQ(readBytes(file), corrupt);
     EXPECT_EQ(folderEntries(), QStringList{longName});
     EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
