@@ -122,6 +122,25 @@ const Case kCases[] = {
          };
      },
      Mode::inMemory, Cause::busy, kEntries, "Another program is using the history file"},
+    {"held for itself by another program",
+     [](Fault& fault, const QTemporaryDir& home) {
+         // In exclusive locking mode SQLite keeps every other connection out, readers too.
+         fault.folder = home.filePath(QStringLiteral("data"));
+         seedStore(fault.folder, Journal::leftBeside);
+         fault.holder = std::make_unique<QProcess>();
+         fault.holder->setProcessChannelMode(QProcess::MergedChannels);
+         fault.holder->start(QStringLiteral("sqlite3"), {fault.store()});
+         ASSERT_TRUE(fault.holder->waitForStarted());
+         fault.holder->write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'holding' || 'the lock';\n");
+         while (!fault.holder->readAll().contains("holdingthe lock")) {
+             ASSERT_TRUE(fault.holder->waitForReadyRead(10000)) << "sqlite3 took no lock";
+         }
+         fault.release = [&fault] {
+             fault.holder->closeWriteChannel();
+             fault.holder->waitForFinished();
+         };
+     },
+     Mode::inMemory, Cause::busy, kEntries, "Another program is using the history file"},
     {"read-only file",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
@@ -145,7 +164,7 @@ const Case kCases[] = {
              ::chmod(QFile::encodeName(fault.folder).constData(), 0755);
          };
      },
-     Mode::inMemory, Cause::readOnly, std::nullopt, "read-only"},
+     Mode::inMemory, Cause::readOnly, kEntries, "read-only"},
     {"written by a newer version",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
@@ -175,7 +194,7 @@ const Case kCases[] = {
              fault.release = [&fault] { fault.fakeDisk.reset(); };
          }
      },
-     Mode::inMemory, Cause::diskFull, std::nullopt, "The disk is full"},
+     Mode::inMemory, Cause::diskFull, kEntries, "The disk is full"},
     {"not a file but a pipe",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
@@ -227,6 +246,9 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     if (c.recovered) {
         EXPECT_EQ(opening.recovered.value(QStringLiteral("Transcription")), *c.recovered);
         EXPECT_EQ(opening.store->mainContext().count<Transcription>().value(), *c.recovered);
+        if (*c.recovered > 0) {
+            EXPECT_EQ(opening.store->mainContext().count<WordReplacement>().value(), kRules) << "the dictionary too";
+        }
     }
     const std::optional<DataStoreNotice> notice = DataStoreNotice::about(opening);
     ASSERT_TRUE(notice);

@@ -1,6 +1,7 @@
 #include "platform/store/DataStoreOpener.h"
 
 #include "platform/base/Logging.h"
+#include "platform/base/PrivateRuntimeFolder.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
 
@@ -139,6 +140,36 @@ QDateTime utcNow(const DataStoreOpener::Options& options) {
     return options.now ? options.now().toUTC() : QDateTime::currentDateTimeUtc();
 }
 
+// The rows of the store file at `path` that this run may not write, copied into `target`: read where
+// it lies when SQLite can, else from a private copy of it and its journal. SQLite cannot read a file in
+// place when another program holds it locked for itself, or when it may not make the journal's index
+// beside it (a read-only folder, a full disk), and the file is often whole and readable all the same.
+// The copy goes to this user's runtime folder, which is in memory, not on the disk that may be full, and
+// which no other user can read: the history holds dictated words.
+StoreSalvage::Counts readWithoutWriting(const QString& path, ModelStore& target) {
+    if (auto source = SqliteDatabase::open(path, SqliteDatabase::Access::readOnly)) {
+        const StoreSalvage::Counts counts = StoreSalvage::copyRows(*source.value(), target);
+        if (!counts.isEmpty()) {
+            return counts;
+        }
+    }
+    const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
+    if (!folder.isUsable()) {
+        qCWarning(lcDataStoreOpener).noquote() << "The store could not be read, nor copied to be read:"
+                                               << QString::fromStdString(folder.problem);
+        return {};
+    }
+    QTemporaryDir scratch(QString::fromStdString(folder.path) + QStringLiteral("/store-copy-XXXXXX"));
+    const QString copy = scratch.filePath(DataStoreOpener::kStoreFileName);
+    if (!scratch.isValid() || !copySet(path, copy)) {
+        qCWarning(lcDataStoreOpener) << "The store could not be read, nor copied to be read";
+        return {};
+    }
+    qCInfo(lcDataStoreOpener) << "The store could not be read where it is: reading a private copy of it";
+    auto source = SqliteDatabase::open(copy);
+    return source ? StoreSalvage::copyRows(*source.value(), target) : StoreSalvage::Counts{};
+}
+
 // The in-memory store of this run, with what can be read of the file at `readable` (when given).
 DataStoreOpening keepInMemory(DataStoreOpening opening, const ModelSchema& schema, const QString& readable,
                               const DataStoreOpener::Options& options) {
@@ -152,9 +183,7 @@ DataStoreOpening keepInMemory(DataStoreOpening opening, const ModelSchema& schem
     opening.mode = Mode::inMemory;
     opening.store = std::move(memory.value());
     if (!readable.isEmpty()) {
-        if (auto source = SqliteDatabase::open(readable, SqliteDatabase::Access::readOnly)) {
-            opening.recovered = StoreSalvage::copyRows(*source.value(), *opening.store);
-        }
+        opening.recovered = readWithoutWriting(readable, *opening.store);
     }
     qCWarning(lcDataStoreOpener).noquote() << "This run keeps its history in memory; the store file is left as it is";
     return opening;
