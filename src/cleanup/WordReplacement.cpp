@@ -1,5 +1,7 @@
 #include "cleanup/WordReplacement.h"
 
+#include "cleanup/TextCharacters.h"
+
 #include <array>
 #include <utility>
 
@@ -16,6 +18,17 @@ constexpr std::array<std::pair<WordReplacement::Source, const char*>, 4> kSource
 }};
 
 }  // namespace
+
+QStringList WordReplacement::triggersOf(const QString& originalText) {
+    QStringList triggers;
+    for (const QString& piece : originalText.split(u',', Qt::SkipEmptyParts)) {
+        const QString trigger = TextCharacters::trimmedSpacesAndTabs(piece);
+        if (!TextCharacters::trimmedWhiteSpace(trigger).isEmpty()) {
+            triggers.push_back(trigger);
+        }
+    }
+    return triggers;
+}
 
 QString WordReplacement::sourceText(Source source) {
     for (const auto& [candidate, text] : kSourceTexts) {

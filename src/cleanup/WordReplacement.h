@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 // One rule of the personal dictionary: any of the comma-separated variants in `originalText` is
@@ -30,6 +31,11 @@ public:
                     Clock& clock = Clock::system());
 
     static const EntitySchema& schema();
+
+    // The triggers a trigger text holds, as every writer of rules checks them: split at commas, each
+    // trimmed of spaces and tabs (a line break inside stays part of it), and only those with something
+    // besides white space (a tab and a line break are no trigger); order and repeats kept.
+    static QStringList triggersOf(const QString& originalText);
 
     QUuid id() const;
     void setId(const QUuid& id);

@@ -32,6 +32,23 @@ TEST(WordReplacement, NewRuleKeepsTextsAsTypedAndStartsEnabled) {
               rule.id());
 }
 
+// What every writer of rules takes for triggers: commas split, spaces and tabs trim, and a piece of white
+// space alone (a tab and a line break, a no-break space) is no trigger.
+TEST(WordReplacement, TriggersAreThePiecesWithMoreThanWhiteSpace) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"gonna, gotta,, wanna ,", {"gonna", "gotta", "wanna"}},
+        {"  gonna\t", {"gonna"}},
+        {"a\n, \u00a0b", {"a\n", "\u00a0b"}},
+        {"gonna, gonna", {"gonna", "gonna"}},
+        {"\t\n", {}},
+        {" , \u00a0,\u2003\n, \r", {}},
+        {"", {}},
+    };
+    for (const auto& [text, triggers] : cases) {
+        EXPECT_EQ(WordReplacement::triggersOf(QString::fromUtf8(text)), triggers) << text;
+    }
+}
+
 TEST(WordReplacement, SourceReadsItsStoredTextAndUnknownTextsAsManual) {
     const std::pair<const char*, WordReplacement::Source> cases[] = {
         {"manual", WordReplacement::Source::manual},

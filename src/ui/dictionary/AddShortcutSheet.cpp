@@ -55,7 +55,8 @@ AddShortcutSheet::AddShortcutSheet(WordReplacement* shortcut, ModelContext& cont
 
 void AddShortcutSheet::updateAddEnabled() {
     const QString keyword = TextCharacters::trimmedWhiteSpace(m_keyword->text());
-    m_add->setEnabled(!keyword.isEmpty() && !TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText()).isEmpty());
+    m_add->setEnabled(!RuleFields::triggers(m_keyword->text()).isEmpty() &&
+                      !TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText()).isEmpty());
     m_warning->check({keyword});
     fitHeight();
 }
@@ -67,7 +68,7 @@ QString AddShortcutSheet::warningText() const {
 void AddShortcutSheet::addShortcut() {
     const QString keyword = TextCharacters::trimmedWhiteSpace(m_keyword->text());
     const QString expansion = TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText());
-    if (keyword.isEmpty() || expansion.isEmpty()) {
+    if (RuleFields::triggers(keyword).isEmpty() || expansion.isEmpty()) {
         return;
     }
     // An expansion is a replacement like any other: the same limit as the other sheets and the import.

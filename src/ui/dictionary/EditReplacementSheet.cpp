@@ -59,7 +59,7 @@ void EditReplacementSheet::refresh() {
 void EditReplacementSheet::saveChanges() {
     const QString original = TextCharacters::trimmedSpacesAndTabs(m_original->text());
     const QString replacement = TextCharacters::trimmedSpacesAndTabs(m_replacementField->text());
-    if (original.isEmpty() || replacement.isEmpty()) {
+    if (RuleFields::triggers(original).isEmpty() || replacement.isEmpty()) {
         showError(QStringLiteral("Both fields are required"));
         return;
     }

@@ -1,20 +1,14 @@
 #include "ui/dictionary/RuleFields.h"
 
 #include "cleanup/TextCharacters.h"
+#include "cleanup/WordReplacement.h"
 
 #include <QLocale>
 
 namespace RuleFields {
 
 QStringList triggers(const QString& originalText) {
-    QStringList entries;
-    for (const QString& piece : originalText.split(u',', Qt::SkipEmptyParts)) {
-        const QString entry = TextCharacters::trimmedSpacesAndTabs(piece);
-        if (!entry.isEmpty()) {
-            entries.push_back(entry);
-        }
-    }
-    return entries;
+    return WordReplacement::triggersOf(originalText);
 }
 
 bool isReplacementTooLong(const QString& replacementText) {

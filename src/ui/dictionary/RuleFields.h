@@ -14,8 +14,8 @@ inline constexpr qsizetype kMaximumReplacementCharacters = 4000;
 
 enum class Problem { none, noTrigger, noReplacement, replacementTooLong };
 
-// The triggers of a trigger text: split at commas, each trimmed of spaces and tabs (not of line breaks),
-// empty ones dropped; order and repeats kept.
+// The triggers of a trigger text (WordReplacement::triggersOf): split at commas, each trimmed of spaces and
+// tabs (not of line breaks), blank ones (white space only) dropped; order and repeats kept.
 QStringList triggers(const QString& originalText);
 
 // Whether `replacementText` passes kMaximumReplacementCharacters.

@@ -166,8 +166,9 @@ TEST_F(DictionaryFilesTest, AByteOrderMarkIsSkippedAndExtraKeysAndMissingSources
     EXPECT_EQ(stored(), QStringList({"a|x|1|manual", "b|x|1|shortcut", "c|x|1|manual"}));
 }
 
-// Each entry must be a rule the add sheet would take: blank or comma-only triggers, blank replacements and
-// replacements past the limit are refused one by one, counted and named, and the rest come in.
+// Each entry must be a rule the add sheet would take: blank, comma-only or white-space-only triggers (a tab
+// and a line break among them), blank replacements and replacements past the limit are refused one by one,
+// counted and named, and the rest come in.
 TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNamed) {
     const auto rule = [](const QByteArray& original, const QByteArray& replacement) {
         return R"({"originalText": ")" + original + R"(", "replacementText": ")" + replacement +
@@ -184,6 +185,8 @@ TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNa
         rule("e", longest + "w"),   // 7: one character too many
         rule("Gonna", "going to"),  // 8: a duplicate
         rule(" f , g ", longest),   // 9: at the limit, with its variants as written
+        rule("\\t\\n", "x"),         // 10: a tab and a line break are no trigger either
+        rule(" \\n ,\\u00a0", "x"),  // 11: nor are a line break and a no-break space
     };
     add(QStringLiteral("gonna"), QStringLiteral("going to"));
     auto view = page();
@@ -192,9 +195,10 @@ TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNa
         file += entry + (&entry == &entries[std::size(entries) - 1] ? "]" : ",");
     }
     EXPECT_EQ(importThroughThePage(*view, writeFile(QStringLiteral("mixed.json"), file)),
-              QStringLiteral("Import completed: 2 added, 1 skipped (duplicates), 6 refused (entry 2: no trigger; "
+              QStringLiteral("Import completed: 2 added, 1 skipped (duplicates), 8 refused (entry 2: no trigger; "
                              "entry 3: no trigger; entry 4: no trigger; entry 5: no replacement; entry 6: no "
-                             "replacement; entry 7: a replacement longer than %1 characters)")
+                             "replacement; entry 7: a replacement longer than %1 characters; entry 10: no trigger; "
+                             "entry 11: no trigger)")
                   .arg(QLocale().toString(RuleFields::kMaximumReplacementCharacters)));
     EXPECT_EQ(stored(),
               QStringList({QStringLiteral(" f , g |") + QString::fromLatin1(longest) + QStringLiteral("|1|manual"),

@@ -46,6 +46,8 @@ TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
          {}},
         {"  gonna\t", "going to", {"gonna"}, "", "Add", true, {}},
         {" , ,\t, ", "going to", {}, "", "Add", false, {}},
+        // White space of any kind is no trigger: a tab and a line break, a no-break space.
+        {"\t\n, \u00a0", "going to", {}, "", "Add", false, {}},
         {"gonna", "", {"gonna"}, "", "Add", false, {}},
         // As typed: spaces make the field non-empty; the press explains.
         {"gonna", "   ", {"gonna"}, "", "Add", true, {}},
@@ -110,7 +112,8 @@ TEST_F(ReplacementSheetsTest, BlankFieldsAreRefusedAndNothingIsStored) {
         const char* original;
         const char* replacement;
     };
-    const Case cases[] = {{false, "gonna", "  \t"}, {true, "  ", "going to"}, {true, "gonna", " "}};
+    const Case cases[] = {{false, "gonna", "  \t"}, {true, "  ", "going to"},  {true, "gonna", " "},
+                          {true, "\t\n", "going to"}, {true, " , ,", "going to"}};
     WordReplacement* rule = add(QStringLiteral("gonna"), QStringLiteral("going to"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.original);

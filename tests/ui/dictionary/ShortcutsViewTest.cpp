@@ -64,6 +64,7 @@ TEST_F(ShortcutsViewTest, AnEmptyListExplainsAndTheFirstShortcutReplacesTheExpla
 TEST_F(ShortcutsViewTest, BlankKeywordsOrExpansionsCannotBeAdded) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "text"}, {" \t\n", "text"}, {"key", ""}, {"key", " \n\t \n"}, {"\u2003", "text"},
+        {",", "text"}, {"\u00a0,\n", "text"},
     };
     auto view = shortcuts();
     view->presentAddSheet();
