@@ -19,6 +19,7 @@
 #include "recognition/TranscriptionModel.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ShortcutRecorder.h"
+#include "ui/dictionary/RuleFields.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 
 #include <QPointer>
@@ -570,8 +571,17 @@ void OnboardingModel::saveShortcuts() {
     for (size_t i = 0; i < shortcutTriggers.size(); ++i) {
         const QString& trigger = shortcutTriggers.at(i);
         const QString text = TextCharacters::trimmedWhiteSpace(m_shortcutTexts.at(i));
-        if (text.isEmpty()) {
+        // The same check as every other writer of rules: a blank text is no shortcut, an overlong one
+        // would make every dictation that says the trigger that long.
+        const RuleFields::Problem problem = RuleFields::check(trigger, text);
+        if (problem == RuleFields::Problem::noReplacement) {
             continue;
+        }
+        if (problem != RuleFields::Problem::none) {
+            m_shortcutsSaved = false;
+            m_shortcutsError = QStringLiteral("Shortcuts not saved: ") + RuleFields::describe(problem);
+            Q_EMIT changed();
+            return;
         }
         const auto existing = std::find_if(fetched.value().cbegin(), fetched.value().cend(),
                                            [&](WordReplacement* rule) { return rule->originalText() == trigger; });

@@ -50,6 +50,7 @@
 #include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/TryItOutStep.h"
+#include "ui/dictionary/RuleFields.h"
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WelcomeStep.h"
 #include "ui/onboarding/WizardNavigationBar.h"
@@ -784,6 +785,22 @@ TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
         EXPECT_EQ(label->font().pixelSize(), triggers.front()->font().pixelSize()) << label->text().toStdString();
         EXPECT_FALSE(label->isElided()) << label->text().toStdString();
     }
+}
+
+// The wizard's shortcuts pass the check every other writer of rules does: a text past the replacement
+// limit is refused and said, as a blank one is skipped.
+TEST_F(OnboardingViewTest, AShortcutTextPastTheReplacementLimitIsRefusedAndSaid) {
+    open();
+    goTo(Step::shortcuts);
+    QTest::keyClicks(page<VoiceShortcutsStep>()->field(1),
+                     QString(RuleFields::kMaximumReplacementCharacters + 1, u'w'));
+    clickContinue();
+    EXPECT_TRUE(storedRules().isEmpty());
+    click(bar().backButton());
+    VoiceShortcutsStep* shortcuts = page<VoiceShortcutsStep>();
+    EXPECT_TRUE(shortcuts->errorLabel()->isVisible());
+    EXPECT_TRUE(shortcuts->errorLabel()->text().contains(QStringLiteral("longer than")))
+        << shortcuts->errorLabel()->text().toStdString();
 }
 
 TEST_F(OnboardingViewTest, AFailedShortcutSaveShowsWhyAndKeepsTheFields) {
