@@ -11,6 +11,7 @@
 #include "ui/common/Divider.h"
 #include "ui/common/HairlineSplitter.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
@@ -247,6 +248,10 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
         empty->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
     });
 
+    m_readFailure = new ReadFailureNote(QStringLiteral("Could not read the history"));
+    m_readFailure->setContentsMargins(kStandardMargin, kSelectionBarVertical, kStandardMargin, kSelectionBarVertical);
+    column->addWidget(m_readFailure);
+
     m_leftStack = new QStackedWidget;
     m_leftStack->addWidget(m_list);
     m_leftStack->addWidget(m_emptyState);
@@ -296,6 +301,10 @@ QLabel* TranscriptionHistoryView::selectionCount() const {
 
 bool TranscriptionHistoryView::showsEmptyState() const {
     return m_leftStack->currentWidget() == m_emptyState;
+}
+
+bool TranscriptionHistoryView::showsReadFailure() const {
+    return !m_readFailure->isHidden();
 }
 
 QString TranscriptionHistoryView::emptyStateTitle() const {
@@ -382,7 +391,10 @@ void TranscriptionHistoryView::refreshPanes() {
     m_emptyTitle->setText(searching ? QStringLiteral("No Results Found") : QStringLiteral("No Transcriptions Yet"));
     m_emptySubtitle->setText(searching ? QStringLiteral("Try searching for different keywords")
                                        : QStringLiteral("Your transcriptions will appear here"));
-    m_leftStack->setCurrentWidget(m_model->isEmpty() ? m_emptyState : static_cast<QWidget*>(m_list));
+    // A history that could not be read is not known to be empty: no "No Transcriptions Yet" then.
+    m_readFailure->setVisible(m_model->readFailed());
+    const bool empty = m_model->isEmpty() && !m_model->readFailed();
+    m_leftStack->setCurrentWidget(empty ? m_emptyState : static_cast<QWidget*>(m_list));
 
     if (selected >= 2) {
         m_multipleText->setText(count + QStringLiteral(" transcriptions selected"));

@@ -22,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
+class ReadFailureNote;
 class TextLabel;
 class Transcription;
 class TranscriptionListModel;
@@ -75,6 +76,8 @@ public:
     RightPane rightPane() const { return m_rightPane; }
     TranscriptionDetailView* detailView() const { return m_detail; }
     bool showsEmptyState() const;
+    // "Could not read the history", over the entries read before.
+    bool showsReadFailure() const;
     // The entry the detail pane shows: the one selected entry, if the search lets it through.
     Transcription* singleSelectedTranscription();
 
@@ -138,6 +141,7 @@ private:
     QStackedWidget* m_leftStack = nullptr;
     QTreeView* m_list = nullptr;
     QWidget* m_emptyState = nullptr;
+    ReadFailureNote* m_readFailure = nullptr;
     class SymbolView* m_emptySymbol = nullptr;
     TextLabel* m_emptyTitle = nullptr;
     TextLabel* m_emptySubtitle = nullptr;

@@ -34,12 +34,18 @@ void TranscriptionListModel::setSearchText(const QString& text) {
 }
 
 void TranscriptionListModel::reload() {
+    const auto entries = readEntries(kPageSize, false);
+    if (!entries) {
+        m_readFailed = true;
+        Q_EMIT contentChanged();
+        return;
+    }
+    m_readFailed = false;
     m_entryCount = 0;
     m_rows.clear();
-    const auto entries = readEntries(kPageSize, false);
-    m_hasMore = entries && entries->size() >= static_cast<std::size_t>(kPageSize);
+    m_hasMore = entries->size() >= static_cast<std::size_t>(kPageSize);
     m_groupedDay = grouping().todayStart();
-    resetTo(entries ? groupedRows(*entries, std::nullopt) : std::vector<Row>{});
+    resetTo(groupedRows(*entries, std::nullopt));
     Q_EMIT contentChanged();
 }
 
@@ -95,7 +101,10 @@ void TranscriptionListModel::fetchMore(const QModelIndex& parent) {
     const qint64 size = std::clamp<qint64>(m_entryCount, kPageSize, kLargestPageSize);
     const auto entries = readEntries(size, true);
     if (!entries) {
+        // Asked again on every layout otherwise; a reload or a save tries again.
         m_hasMore = false;
+        m_readFailed = true;
+        Q_EMIT contentChanged();
         return;
     }
     m_hasMore = static_cast<qint64>(entries->size()) >= size;
@@ -152,7 +161,8 @@ void TranscriptionListModel::handleSave(const ModelChanges& changes) {
     if (!changes.touches(entity)) {
         return;
     }
-    if (grouping().todayStart() != m_groupedDay) {
+    // After a failed read the loaded rows may lack what was saved meanwhile: read them all again.
+    if (m_readFailed || grouping().todayStart() != m_groupedDay) {
         reload();
         return;
     }

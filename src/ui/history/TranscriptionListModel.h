@@ -66,6 +66,10 @@ public:
     int loadedEntryCount() const { return m_entryCount; }
     // No entry matches the search (known once the first page is read).
     bool isEmpty() const { return m_rows.empty() && !m_hasMore; }
+    // The last read of the history failed: the rows are still those read before (none when nothing could
+    // be read yet), which a failed read is no reason to take away. The next reload, or the next save,
+    // reads again.
+    bool readFailed() const { return m_readFailed; }
     // True while the model itself moves rows; selection changes seen then are not the user's.
     bool isUpdating() const { return m_updating; }
 
@@ -108,6 +112,7 @@ private:
     bool m_hasMore = false;
     bool m_updating = false;
     bool m_fetchingHeld = false;
+    bool m_readFailed = false;
     // The day the headers were worked out for; a new day regroups everything.
     QDateTime m_groupedDay;
     QSet<QString> m_sharedTexts;

@@ -6,6 +6,7 @@
 #include "platform/store/ModelContext.h"
 #include "ui/common/LineClamp.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/ReadFailureNote.h"
 #include "ui/common/TextStyle.h"
 
 #include <QClipboard>
@@ -34,7 +35,10 @@ QFont textFont() {
 }  // namespace
 
 LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock& clock, QWidget* parent)
-    : QAbstractButton(parent), m_context(context), m_clock(clock) {
+    : QAbstractButton(parent),
+      m_context(context),
+      m_clock(clock),
+      m_readFailure(new ReadFailureNote(QStringLiteral("Could not read the newest transcription"), this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     connect(&m_context, &ModelContext::didSave, this, &LastTranscriptionPreview::refresh);
@@ -44,11 +48,16 @@ LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock&
 
 void LastTranscriptionPreview::refresh() {
     const auto newest = Transcription::newest(m_context);
-    if (!newest) {
+    if (newest) {
+        m_entry = newest.value();
+        m_readFailure->hide();
+    } else {
+        // What the preview shows stays: a failed read is no proof that the history is empty.
         qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << newest.error().description;
+        m_readFailure->show();
     }
-    m_entry = newest ? newest.value() : nullptr;
-    setVisible(m_entry != nullptr);
+    setVisible(m_entry != nullptr || showsReadFailure());
+    placeReadFailure();
     setAccessibleName(QStringLiteral("Last Transcription"));
     updateGeometry();
     update();
@@ -84,9 +93,14 @@ QString LastTranscriptionPreview::shownText() const {
     return elided(width() - 2 * kHorizontalMargin);
 }
 
+bool LastTranscriptionPreview::showsReadFailure() const {
+    return !m_readFailure->isHidden();
+}
+
 int LastTranscriptionPreview::heightForWidth(int width) const {
+    const int failure = showsReadFailure() ? m_readFailure->sizeHint().height() : 0;
     if (!m_entry) {
-        return 0;
+        return failure > 0 ? 2 * kVerticalMargin + failure : 0;
     }
     const QFontMetrics caption(captionFont(QFont::DemiBold));
     const QFontMetrics text(textFont());
@@ -97,7 +111,18 @@ int LastTranscriptionPreview::heightForWidth(int width) const {
     const int lines = text.boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop,
                                         shown.isEmpty() ? QStringLiteral(" ") : shown)
                           .height();
-    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines;
+    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines + (failure > 0 ? kRowSpacing + failure : 0);
+}
+
+void LastTranscriptionPreview::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeReadFailure();
+}
+
+void LastTranscriptionPreview::placeReadFailure() {
+    const int height = m_readFailure->sizeHint().height();
+    m_readFailure->setGeometry(kHorizontalMargin, this->height() - kVerticalMargin - height,
+                               width() - 2 * kHorizontalMargin, height);
 }
 
 QSize LastTranscriptionPreview::sizeHint() const {

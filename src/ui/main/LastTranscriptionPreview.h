@@ -7,10 +7,12 @@
 
 class Clock;
 class ModelContext;
+class ReadFailureNote;
 
 // The tray popup's view of the newest history entry, whatever its status: "Last Transcription", its
 // text in up to three lines, and a click anywhere copies the whole text, confirmed by "Copied!" for
-// 1.5 s. Follows every save of the store; takes no space while the history is empty.
+// 1.5 s. Follows every save of the store; takes no space while the history is empty. A history that
+// cannot be read keeps the entry shown, with "Could not read the newest transcription" under it.
 class LastTranscriptionPreview : public QAbstractButton {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
     QString captionText() const;
     // The text as drawn, cut to three lines.
     QString shownText() const;
+    bool showsReadFailure() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -33,17 +36,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void refresh();
     void copy();
+    // At the bottom, under the text.
+    void placeReadFailure();
     QString elided(int width) const;
 
     ModelContext& m_context;
     Clock& m_clock;
     QPointer<Transcription> m_entry;
+    ReadFailureNote* m_readFailure;
     bool m_copied = false;
     bool m_hovered = false;
 };

@@ -3,6 +3,7 @@
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "support/ContrastRatio.h"
+#include "support/SqliteProbe.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
@@ -262,6 +263,37 @@ TEST_F(TranscriptionHistoryViewTest, RowsAreMeasuredAgainWhenTheListNarrows) {
     const int narrow = rowsAsMeasured();
     EXPECT_EQ(wide, 1) << "the text fits one line of the widest list";
     EXPECT_EQ(narrow, 2) << "and takes two in the narrowest";
+}
+
+// A history that cannot be read (here its table is out of reach for a while) is not an empty one: the list
+// keeps what it showed and says it could not read, a page opened meanwhile shows no "No Transcriptions
+// Yet", and once the history reads again the note goes and everything is listed.
+TEST_F(TranscriptionHistoryViewTest, AHistoryThatCannotBeReadKeepsWhatWasShownWithTheNote) {
+    seedThree();
+    auto view = page();
+    const auto entryCount = [](TranscriptionHistoryView& page) { return page.listModel()->loadedEntryCount(); };
+    ASSERT_EQ(entryCount(*view), 3);
+    EXPECT_FALSE(view->showsReadFailure());
+    SqliteProbe probe(storePath());
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Transcription RENAME TO Unreachable")));
+    view->setSearchText(QStringLiteral("alpha"));
+    EXPECT_EQ(entryCount(*view), 3) << "what was shown stays";
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->showsReadFailure());
+    auto opened = page();
+    EXPECT_FALSE(opened->showsEmptyState()) << "no \"No Transcriptions Yet\" for a history not read";
+    EXPECT_TRUE(opened->showsReadFailure());
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO Transcription")));
+    view->setSearchText(QString());
+    EXPECT_FALSE(view->showsReadFailure());
+    EXPECT_EQ(entryCount(*view), 3);
+    // The page that never read anything reads at the next save.
+    add(QStringLiteral("delta four"), now());
+    save();
+    EXPECT_FALSE(opened->showsReadFailure());
+    EXPECT_EQ(entryCount(*opened), 4);
 }
 
 TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {

@@ -8,8 +8,12 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
+#include "cleanup/WordReplacement.h"
 #include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "support/FakeClock.h"
 #include "support/Fixtures.h"
+#include "support/SqliteProbe.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -34,6 +38,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QVersionNumber>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -452,6 +458,47 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
         EXPECT_TRUE(inkIn(picture.height() / 2, picture.height() - 4)) << "the last line is there";
     }
     QApplication::setFont(before);
+}
+
+// A history that cannot be read (its table out of reach for a while) is no empty history: the preview
+// keeps the entry it showed and says it could not read; one made meanwhile shows only that; reading again
+// takes the note away.
+TEST(LastTranscriptionPreviewReading, AHistoryThatCannotBeReadKeepsTheEntryShownWithTheNote) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("default.store"));
+    auto store = ModelStore::open(
+        file, ModelSchema(QVersionNumber(1, 0, 0), {Transcription::schema(), WordReplacement::schema()}));
+    ASSERT_TRUE(store);
+    ModelContext& context = store.value()->mainContext();
+    FakeClock clock;
+    context.insert(std::make_unique<Transcription>(QStringLiteral("kept on screen"), 2.0, std::nullopt,
+                                                   TranscriptionStatus::complete, clock));
+    ASSERT_TRUE(context.save());
+    LastTranscriptionPreview preview(context, clock);
+    preview.resize(300, preview.heightForWidth(300));
+    ASSERT_NE(preview.entry(), nullptr);
+    const int readHeight = preview.heightForWidth(300);
+    SqliteProbe probe(file);
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Transcription RENAME TO Unreachable")));
+    context.insert(std::make_unique<WordReplacement>(QStringLiteral("gonna"), QStringLiteral("going to")));
+    ASSERT_TRUE(context.save());  // any save makes the preview read again
+    ASSERT_NE(preview.entry(), nullptr);
+    EXPECT_EQ(preview.entry()->text(), QStringLiteral("kept on screen"));
+    EXPECT_TRUE(preview.showsReadFailure());
+    EXPECT_GT(preview.heightForWidth(300), readHeight) << "room for the note under the text";
+    LastTranscriptionPreview opened(context, clock);
+    EXPECT_EQ(opened.entry(), nullptr);
+    EXPECT_TRUE(opened.showsReadFailure());
+    EXPECT_GT(opened.heightForWidth(300), 0) << "the note takes room even with no entry to show";
+
+    ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO Transcription")));
+    context.insert(std::make_unique<WordReplacement>(QStringLiteral("wanna"), QStringLiteral("want to")));
+    ASSERT_TRUE(context.save());
+    EXPECT_FALSE(preview.showsReadFailure());
+    EXPECT_EQ(preview.heightForWidth(300), readHeight);
+    ASSERT_NE(opened.entry(), nullptr);
+    EXPECT_FALSE(opened.showsReadFailure());
 }
 
 TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
