@@ -6,6 +6,7 @@
 #include "platform/store/DataStoreOpening.h"
 #include "ui/main/DataStoreNotice.h"
 #include "ui/main/DataStoreNoticePresenter.h"
+#include "ui/main/SettingsNotice.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -37,6 +38,13 @@ QWidget* damagedNotice() {
 QWidget* lockedNotice() {
     return DataStoreNoticePresenter::makeDialog(
         noticeOf(DataStoreOpening::Mode::inMemory, DataStoreOpening::Cause::busy, 202, 3), nullptr);
+}
+
+QWidget* settingsNotice() {
+    const SettingsNotice notice =
+        SettingsNotice::of(QStringLiteral("/home/sam/.config/com.quelvox.app/defaults.json"),
+                           QStringLiteral("/home/sam/.config/com.quelvox.app/defaults.json.corrupt-20260301T083000Z"));
+    return DataStoreNoticePresenter::makeDialog(notice.title, notice.text, notice.keptAsidePath, nullptr);
 }
 
 QWidget* toasts() {

@@ -10,6 +10,8 @@ namespace StoreNoticeShots {
 QWidget* damagedNotice();
 // A history another program holds locked, kept in memory for the run.
 QWidget* lockedNotice();
+// A settings file that could not be read, kept aside, before the first-run wizard.
+QWidget* settingsNotice();
 // The tray start's toast, and the two toasts of a full disk during a dictation.
 QWidget* toasts();
 

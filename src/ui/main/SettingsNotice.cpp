@@ -10,11 +10,15 @@ std::optional<SettingsNotice> SettingsNotice::about(const UserDefaults& defaults
     if (!setAside) {
         return std::nullopt;
     }
+    return of(defaults.filePath(), setAside->keptAsPath);
+}
+
+SettingsNotice SettingsNotice::of(const QString& settingsFile, const QString& keptAsPath) {
     SettingsNotice notice;
     notice.title = QStringLiteral("Quelvox could not read your settings");
-    const QFileInfo file(defaults.filePath());
+    const QFileInfo file(settingsFile);
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
-    if (setAside->keptAsPath.isEmpty()) {
+    if (keptAsPath.isEmpty()) {
         // It stays where it is, untouched, and nothing this run changes is written over it.
         notice.keptAsidePath = file.absoluteFilePath();
         notice.text = QStringLiteral("Your settings file \u201C%1\u201D in %2 could not be read, so Quelvox uses its "
@@ -23,7 +27,7 @@ std::optional<SettingsNotice> SettingsNotice::about(const UserDefaults& defaults
                           .arg(file.fileName(), folder);
         return notice;
     }
-    const QFileInfo kept(setAside->keptAsPath);
+    const QFileInfo kept(keptAsPath);
     notice.keptAsidePath = kept.absoluteFilePath();
     notice.text = QStringLiteral("Your settings file could not be read, so Quelvox starts with its default settings. "
                                  "Nothing was deleted: the file is kept as \u201C%1\u201D in %2.")

@@ -17,4 +17,6 @@ struct SettingsNotice {
 
     // Nothing when the settings file was read as usual (or did not exist yet).
     static std::optional<SettingsNotice> about(const UserDefaults& defaults);
+    // For the settings file `settingsFile` that was kept as `keptAsPath` (empty: left where it was).
+    static SettingsNotice of(const QString& settingsFile, const QString& keptAsPath);
 };
