@@ -2,10 +2,9 @@
 // controller on a real store, the model library, the models page's actions, the re-paste) and shown as
 // the app's toast in the sender's words; what went right stays in the log.
 #include "../controller/DictationFixture.h"
+#include "../indicators/ShownToast.h"
 #include "indicators/AppToast.h"
 #include "indicators/AppToastPresenter.h"
-#include "indicators/AppToastView.h"
-#include "indicators/PanelWindow.h"
 #include "insertion/LastTranscriptionService.h"
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionModel.h"
@@ -21,15 +20,7 @@
 
 namespace {
 
-struct Shown {
-    QString message;
-    NotificationType type;
-    bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& shown, std::ostream* out) {
-    *out << '"' << shown.message.toStdString() << "\" (" << notificationTypeName(shown.type).toStdString() << ')';
-}
+using Shown = ShownToast;
 
 LocalModel catalogueModel(const QString& name) {
     for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
@@ -39,12 +30,6 @@ LocalModel catalogueModel(const QString& name) {
     }
     ADD_FAILURE() << "no catalogue model " << name.toStdString();
     return {};
-}
-
-std::optional<Shown> shownToast() {
-    PanelWindow* panel = AppToast::panel();
-    const AppToastView* view = panel != nullptr ? panel->findChild<AppToastView*>() : nullptr;
-    return view != nullptr ? std::optional(Shown{view->message(), view->type()}) : std::nullopt;
 }
 
 class FailureToastsTest : public DictationFixture {
@@ -221,7 +206,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         QObject::disconnect(watch);
         ASSERT_TRUE(m_note.has_value()) << "no note at all";
         EXPECT_TRUE(m_note->startsWith(QString::fromUtf8(c.begins))) << m_note->toStdString();
-        EXPECT_EQ(shownToast(), (Shown{*m_note, c.type}));
+        EXPECT_EQ(ShownToast::now(), (Shown{*m_note, c.type}));
     }
 }
 
@@ -239,7 +224,7 @@ TEST_F(FailureToastsTest, WhatWentRightStaysInTheLog) {
     ModelActions::select(state(), *state().currentTranscriptionModel());
     settle();
     EXPECT_TRUE(note->startsWith(QStringLiteral("Selected "))) << note->toStdString();
-    EXPECT_EQ(shownToast(), std::nullopt);
+    EXPECT_EQ(ShownToast::now(), std::nullopt);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // a recording that starts with the microphone set too quietly puts the warning on screen through the
 // app's toast presenter, not only in the log.
 #include "../audio/PulseSession.h"
+#include "../indicators/ShownToast.h"
 #include "audio/AudioDeviceManager.h"
 #include "audio/ToastPresenter.h"
 #include "core/NotificationManager.h"
 #include "indicators/AppToast.h"
 #include "indicators/AppToastPresenter.h"
-#include "indicators/AppToastView.h"
-#include "indicators/PanelWindow.h"
 #include "support/IsolatedSettings.h"
 #include "ui/UiTestHelpers.h"
 
@@ -30,12 +29,6 @@ void setMixerPercent(const QString& source, int percent) {
     pactl({QStringLiteral("set-source-volume"), source, QString::number(percent) + QLatin1Char('%')});
 }
 
-QString shownToast() {
-    PanelWindow* panel = AppToast::panel();
-    const AppToastView* view = panel != nullptr ? panel->findChild<AppToastView*>() : nullptr;
-    return view != nullptr ? view->message() : QString();
-}
-
 }  // namespace
 
 TEST(LowInputWarningSession, AQuietMicrophoneIsToldOnScreenThroughTheAppsPresenter) {
@@ -55,8 +48,10 @@ TEST(LowInputWarningSession, AQuietMicrophoneIsToldOnScreenThroughTheAppsPresent
     ASSERT_TRUE(eventually([&] { return devices.getCurrentDevice() != 0; }));
 
     devices.warnIfInputLevelLow();
-    EXPECT_EQ(shownToast(), QStringLiteral("Mic input level is 30% \u2014 quiet speech may be missed. Raise it in "
-                                           "Settings \u203A Sound & Mic."));
+    EXPECT_EQ(ShownToast::now(),
+              (ShownToast{QStringLiteral("Mic input level is 30% \u2014 quiet speech may be missed. Raise it in "
+                                         "Settings \u203A Sound & Mic."),
+                          NotificationType::warning}));
 
     // Loud enough again: no warning at the next start.
     AppToast::dismiss();

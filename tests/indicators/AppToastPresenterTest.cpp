@@ -1,10 +1,9 @@
 // Status notes on screen: the app's toast presenter shows every warning and error note, once per
 // failure, and leaves information and success notes to the log.
+#include "ShownToast.h"
 #include "core/NotificationManager.h"
 #include "indicators/AppToast.h"
 #include "indicators/AppToastPresenter.h"
-#include "indicators/AppToastView.h"
-#include "indicators/PanelWindow.h"
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 #include "ui/UiTestHelpers.h"
@@ -19,15 +18,7 @@
 
 namespace {
 
-struct Shown {
-    QString message;
-    NotificationType type;
-    bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& shown, std::ostream* out) {
-    *out << '"' << shown.message.toStdString() << "\" (" << notificationTypeName(shown.type).toStdString() << ')';
-}
+using Shown = ShownToast;
 
 class AppToastPresenterTest : public ::testing::Test {
 protected:
@@ -45,14 +36,7 @@ protected:
     // The end of this turn of the event loop, where a note's toast is due.
     static void endTurn() { FakeClock::flushQueuedWork(); }
 
-    static std::optional<Shown> shown() {
-        PanelWindow* panel = AppToast::panel();
-        if (panel == nullptr) {
-            return std::nullopt;
-        }
-        const auto* view = panel->findChild<AppToastView*>();
-        return view != nullptr ? std::optional(Shown{view->message(), view->type()}) : std::nullopt;
-    }
+    static std::optional<Shown> shown() { return ShownToast::now(); }
 
     FakeClock m_clock;
     QTemporaryDir m_dir;
