@@ -2,6 +2,7 @@
 
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
@@ -11,8 +12,21 @@ namespace ButtonStyle {
 
 namespace {
 
-QString padding(Size size) {
-    return size == Size::small ? QStringLiteral("padding: 2px 7px;") : QStringLiteral("padding: 5px 14px;");
+// Inside an edge of `edge` pixels: the words stay put when the focus ring thickens the edge.
+QString padding(Size size, int edge = 1) {
+    const int down = (size == Size::small ? 2 : 5) + 1 - edge;
+    const int across = (size == Size::small ? 7 : 14) + 1 - edge;
+    return QStringLiteral("padding: %1px %2px;").arg(down).arg(across);
+}
+
+// The ring of the keyboard's focus, as the style draws it around every other control. A button styled
+// here takes the focus from the keyboard only (a click does not leave a ring behind).
+QString focusRing(QAbstractButton* button, Size size) {
+    button->setFocusPolicy(Qt::TabFocus);
+    return QStringLiteral("QAbstractButton:focus { border: %1px solid %2; %3 }")
+        .arg(static_cast<int>(QuelvoxStyle::kFocusRingWidth))
+        .arg(css(QuelvoxStyle::focusRingColor(button->palette())))
+        .arg(padding(size, static_cast<int>(QuelvoxStyle::kFocusRingWidth)));
 }
 
 int fontPixels(Size size) {
@@ -43,20 +57,24 @@ void bordered(QAbstractButton* button, Size size, bool destructive) {
                                          "QAbstractButton:disabled { color: %8; }")
                               .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
                               .arg(fontPixels(size))
-                              .arg(padding(size), css(hovered), css(pressed), css(disabled)));
+                              .arg(padding(size), css(hovered), css(pressed), css(disabled)) +
+                          focusRing(button, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
     const QColor disabled = QVColors::withAlpha(tint, 0.4);
+    // A border in the plate's own colour, which the focus ring takes over: the words do not move.
     button->setStyleSheet(
-        QStringLiteral("QAbstractButton { background: %1; color: white; border: none; "
+        QStringLiteral("QAbstractButton { background: %1; color: white; border: 1px solid %1; "
                        "border-radius: 5px; font-size: %2px; %3 }"
-                       "QAbstractButton:hover { background: %4; }"
-                       "QAbstractButton:pressed { background: %5; }"
-                       "QAbstractButton:disabled { background: %6; color: rgba(255, 255, 255, 0.7); }")
+                       "QAbstractButton:hover { background: %4; border-color: %4; }"
+                       "QAbstractButton:pressed { background: %5; border-color: %5; }"
+                       "QAbstractButton:disabled { background: %6; border-color: transparent; "
+                       "color: rgba(255, 255, 255, 0.7); }")
             .arg(css(tint))
             .arg(fontPixels(size))
-            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabled)));
+            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabled)) +
+        focusRing(button, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {

@@ -11,7 +11,7 @@ struct Confirmation {
     QString message;
     QString destructiveButton;
 
-    // Asks in a window-modal message box with Cancel as the default; true when the user chose the
+    // Asks in the app's window-modal confirmation sheet, Cancel the default; true when the user chose the
     // destructive button.
     static bool ask(QWidget* parent, const Confirmation& confirmation);
 };

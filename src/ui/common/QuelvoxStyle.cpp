@@ -1,5 +1,6 @@
 #include "ui/common/QuelvoxStyle.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -10,14 +11,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
+#include <QStyleOptionProgressBar>
 #include <QTextEdit>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,7 +38,6 @@ constexpr qreal kTickWidth = 1.8;
 constexpr qreal kFieldRadius = 4.0;
 constexpr qreal kButtonRadius = 5.0;
 constexpr qreal kEdgeWidth = 1.0;
-constexpr qreal kFocusEdgeWidth = 2.0;
 // How far a button's plate moves toward its text colour under the pointer and while pressed.
 constexpr qreal kHoverShare = 0.06;
 constexpr qreal kPressedShare = 0.14;
@@ -44,6 +49,23 @@ constexpr int kFieldPaddingX = 4;
 constexpr int kFieldPaddingY = 2;
 // A disabled control's edge: still there, clearly quieter.
 constexpr qreal kDisabledEdgeFade = 0.5;
+// The default button's plate under the pointer and pressed: toward white, toward black.
+constexpr qreal kDefaultHoverShare = 0.10;
+constexpr qreal kDefaultPressedShare = 0.18;
+// A progress bar is a slim capsule in the middle of its rectangle; a slider's groove slimmer still.
+constexpr int kProgressThickness = 6;
+constexpr int kGrooveThickness = 4;
+constexpr int kSliderLength = 22;
+constexpr int kSliderThickness = 22;
+constexpr int kTickLength = 4;
+// The moving stretch of a progress bar that cannot tell how far it is: its share of the track and the time
+// of one sweep.
+constexpr qreal kBusyShare = 0.3;
+constexpr int kBusySweepMilliseconds = 1400;
+const char* const kBusyMotionName = "qv_busyProgress";
+// A slider's handle: white on either page, the control edge around it on a light one.
+const QColor kHandleLight(255, 255, 255);
+const QColor kHandleDark(236, 236, 236);
 
 // Along the bar's direction: (start, length) of `rect`.
 std::pair<int, int> along(const QRect& rect, Qt::Orientation orientation) {
@@ -71,6 +93,54 @@ bool isTextInput(const QWidget* widget) {
     return qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
 }
 
+// The sweep of a progress bar that cannot tell how far it is, 0 to 1, moved on while the bar is shown and
+// busy. The motion belongs to the bar and stops (and goes) at its first step after the bar is hidden or
+// knows its progress again, so nothing ticks for a bar nobody sees.
+qreal busyPhase(const QWidget* widget) {
+    auto* bar = const_cast<QProgressBar*>(qobject_cast<const QProgressBar*>(widget));
+    if (bar == nullptr) {
+        return 0;
+    }
+    auto* motion = bar->findChild<QVariantAnimation*>(QString::fromLatin1(kBusyMotionName),
+                                                      Qt::FindDirectChildrenOnly);
+    if (motion == nullptr) {
+        motion = new QVariantAnimation(bar);
+        motion->setObjectName(QString::fromLatin1(kBusyMotionName));
+        motion->setStartValue(0.0);
+        motion->setEndValue(1.0);
+        motion->setDuration(kBusySweepMilliseconds);
+        motion->setLoopCount(-1);
+        QObject::connect(motion, &QVariantAnimation::valueChanged, bar, [bar, motion] {
+            if (!bar->isVisible() || bar->minimum() != bar->maximum()) {
+                motion->stop();
+                motion->deleteLater();
+                return;
+            }
+            bar->update();
+        });
+        motion->start();
+    }
+    return motion->currentValue().toDouble();
+}
+
+// A capsule of `thickness` across the middle of `rect`, along `orientation`.
+QRectF capsuleIn(const QRect& rect, Qt::Orientation orientation, int thickness) {
+    const QRectF whole(rect);
+    if (orientation == Qt::Horizontal) {
+        const qreal height = std::min<qreal>(thickness, whole.height());
+        return {whole.left(), whole.center().y() - height / 2, whole.width(), height};
+    }
+    const qreal width = std::min<qreal>(thickness, whole.width());
+    return {whole.center().x() - width / 2, whole.top(), width, whole.height()};
+}
+
+void fillCapsule(QPainter& painter, const QRectF& capsule, const QColor& colour) {
+    const qreal radius = std::min(capsule.width(), capsule.height()) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(capsule, radius, radius);
+}
+
 }  // namespace
 
 QuelvoxStyle::QuelvoxStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -85,8 +155,219 @@ QColor QuelvoxStyle::handleColor(const QPalette& palette, bool active) {
     return colour;
 }
 
+QColor QuelvoxStyle::focusRingColor(const QPalette& palette) {
+    return QVColors::accentForeground(palette);
+}
+
+QColor QuelvoxStyle::defaultButtonColor(const QPalette& palette) {
+    return QVColors::accent(palette);
+}
+
+QColor QuelvoxStyle::defaultButtonTextColor(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::HighlightedText);
+}
+
+QColor QuelvoxStyle::trackColor(const QPalette& palette) {
+    return QVColors::controlEdge(palette);
+}
+
+QColor QuelvoxStyle::trackFillColor(const QPalette& palette) {
+    return QVColors::accentForeground(palette);
+}
+
+void QuelvoxStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    switch (element) {
+    case CE_PushButtonLabel:
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            button != nullptr && (button->features & QStyleOptionButton::DefaultButton) != 0 &&
+            (button->state & State_Enabled) != 0) {
+            QStyleOptionButton onAccent = *button;
+            onAccent.palette.setColor(QPalette::ButtonText, defaultButtonTextColor(button->palette));
+            QProxyStyle::drawControl(element, &onAccent, painter, widget);
+            return;
+        }
+        break;
+    case CE_ProgressBar:
+        drawProgressBar(*option, *painter, widget);
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option); bar && bar->textVisible) {
+            QProxyStyle::drawControl(CE_ProgressBarLabel, option, painter, widget);
+        }
+        return;
+    case CE_ProgressBarGroove:
+    case CE_ProgressBarContents:
+        drawProgressBar(*option, *painter, widget);
+        return;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void QuelvoxStyle::drawProgressBar(const QStyleOption& option, QPainter& painter, const QWidget* widget) {
+    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(&option);
+    if (bar == nullptr) {
+        return;
+    }
+    const bool enabled = (bar->state & State_Enabled) != 0;
+    const Qt::Orientation orientation =
+        (bar->state & State_Horizontal) != 0 ? Qt::Horizontal : Qt::Vertical;
+    const QRectF track = capsuleIn(bar->rect, orientation, TextStyles::scaled(kProgressThickness));
+    QColor edge = trackColor(bar->palette);
+    QColor fill = trackFillColor(bar->palette);
+    if (!enabled) {
+        edge = QVColors::faded(edge, kDisabledEdgeFade);
+        fill = QVColors::faded(fill, kDisabledEdgeFade);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The empty track: its outline at 3:1, hollow, so the part done stands out from the part to come.
+    const QRectF outline = track.adjusted(kEdgeWidth / 2, kEdgeWidth / 2, -kEdgeWidth / 2, -kEdgeWidth / 2);
+    const qreal radius = std::min(outline.width(), outline.height()) / 2;
+    painter.setPen(QPen(edge, kEdgeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outline, radius, radius);
+
+    const qreal length = orientation == Qt::Horizontal ? track.width() : track.height();
+    qreal start = 0;
+    qreal done = 0;
+    if (bar->minimum == bar->maximum) {
+        // Busy without a measure: a stretch sweeps across and comes back in at the start.
+        const qreal phase = busyPhase(widget);
+        done = length * kBusyShare;
+        start = (length + done) * phase - done;
+    } else if (bar->maximum > bar->minimum) {
+        const qreal share = std::clamp(static_cast<qreal>(bar->progress - bar->minimum) /
+                                           static_cast<qreal>(bar->maximum - bar->minimum),
+                                       0.0, 1.0);
+        done = length * share;
+        const bool fromEnd = bar->invertedAppearance != (bar->direction == Qt::RightToLeft &&
+                                                         orientation == Qt::Horizontal);
+        start = fromEnd ? length - done : 0;
+    }
+    if (done > 0) {
+        painter.setClipRect(track);
+        const qreal thickness = orientation == Qt::Horizontal ? track.height() : track.width();
+        // Never thinner than a dot: the first percent already shows.
+        const qreal shown = std::max(done, thickness);
+        const QRectF part = orientation == Qt::Horizontal
+                                ? QRectF(track.left() + start, track.top(), shown, track.height())
+                                : QRectF(track.left(), track.bottom() - start - shown, track.width(), shown);
+        fillCapsule(painter, part, fill);
+    }
+    painter.restore();
+}
+
+void QuelvoxStyle::drawSlider(const QStyleOptionComplex& option, QPainter& painter, const QWidget* widget) const {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(&option);
+    if (slider == nullptr) {
+        return;
+    }
+    const QPalette& colours = slider->palette;
+    const bool enabled = (slider->state & State_Enabled) != 0;
+    const Qt::Orientation orientation = slider->orientation;
+    const QRect grooveArea = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRectF handleArea = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    const QRectF groove = capsuleIn(grooveArea, orientation, TextStyles::scaled(kGrooveThickness));
+    QColor track = trackColor(colours);
+    QColor fill = trackFillColor(colours);
+    QColor edge = QVColors::controlEdge(colours);
+    if (!enabled) {
+        track = QVColors::faded(track, kDisabledEdgeFade);
+        fill = QVColors::faded(fill, kDisabledEdgeFade);
+        edge = QVColors::faded(edge, kDisabledEdgeFade);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    if ((slider->subControls & SC_SliderGroove) != 0) {
+        fillCapsule(painter, groove, track);
+        // The part up to the handle in the accent, as far as the handle's middle.
+        const QPointF middle = handleArea.center();
+        QRectF filled = groove;
+        if (orientation == Qt::Horizontal) {
+            if (slider->upsideDown) {
+                filled.setLeft(middle.x());
+            } else {
+                filled.setRight(middle.x());
+            }
+        } else if (slider->upsideDown) {
+            filled.setBottom(middle.y());
+        } else {
+            filled.setTop(middle.y());
+        }
+        fillCapsule(painter, filled, fill);
+    }
+
+    if ((slider->subControls & SC_SliderTickmarks) != 0 && slider->tickPosition != QSlider::NoTicks &&
+        slider->maximum > slider->minimum) {
+        const int interval = slider->tickInterval > 0 ? slider->tickInterval
+                                                      : std::max(1, slider->pageStep);
+        const int length = pixelMetric(PM_SliderLength, slider, widget);
+        const int available = pixelMetric(PM_SliderSpaceAvailable, slider, widget);
+        painter.setPen(QPen(edge, 1));
+        for (int value = slider->minimum; value <= slider->maximum; value += interval) {
+            const int at = sliderPositionFromValue(slider->minimum, slider->maximum, value, available,
+                                                   slider->upsideDown) + length / 2;
+            for (const bool above : {true, false}) {
+                const bool wanted = above ? (slider->tickPosition & QSlider::TicksAbove) != 0
+                                          : (slider->tickPosition & QSlider::TicksBelow) != 0;
+                if (!wanted) {
+                    continue;
+                }
+                if (orientation == Qt::Horizontal) {
+                    const qreal x = slider->rect.left() + at + 0.5;
+                    const qreal y = above ? slider->rect.top() : slider->rect.bottom() - kTickLength;
+                    painter.drawLine(QPointF(x, y), QPointF(x, y + kTickLength));
+                } else {
+                    const qreal y = slider->rect.top() + at + 0.5;
+                    const qreal x = above ? slider->rect.left() : slider->rect.right() - kTickLength;
+                    painter.drawLine(QPointF(x, y), QPointF(x + kTickLength, y));
+                }
+            }
+        }
+    }
+
+    if ((slider->subControls & SC_SliderHandle) != 0) {
+        // On whole pixels, so the knob's one-pixel edge is drawn crisp rather than spread over two rows.
+        const int side = static_cast<int>(std::min(handleArea.width(), handleArea.height()));
+        const QRectF ring(QRect(qRound(handleArea.center().x() - side / 2.0),
+                                qRound(handleArea.center().y() - side / 2.0), side, side));
+        const bool focused = enabled && (slider->state & State_HasFocus) != 0 &&
+                             (slider->state & State_KeyboardFocusChange) != 0;
+        const bool active = enabled && (slider->activeSubControls & SC_SliderHandle) != 0 &&
+                            (slider->state & (State_MouseOver | State_Sunken)) != 0;
+        if (focused) {
+            painter.setPen(QPen(focusRingColor(colours), kFocusRingWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(inside(ring.toAlignedRect(), kFocusRingWidth));
+        }
+        // The knob keeps room for the ring, so taking the focus does not move or shrink it.
+        const QRectF knob = ring.adjusted(kFocusRingWidth + 1, kFocusRingWidth + 1, -kFocusRingWidth - 1,
+                                          -kFocusRingWidth - 1);
+        QColor face = Appearance::isDark(colours) ? kHandleDark : kHandleLight;
+        if (!enabled) {
+            face = QVColors::mixed(face, colours.color(QPalette::Window), kDisabledEdgeFade);
+        }
+        // The knob's rim is a shade deeper than other controls' edges: a one-pixel circle loses some of its
+        // colour to smoothing, and it must still stand out at 3:1 all round.
+        QColor rim = active ? QVColors::accentForeground(colours) : QVColors::tone(QVColors::Tone::secondary, colours);
+        if (!enabled) {
+            rim = QVColors::faded(rim, kDisabledEdgeFade);
+        }
+        painter.setPen(QPen(rim, kEdgeWidth));
+        painter.setBrush(face);
+        painter.drawEllipse(knob.adjusted(kEdgeWidth / 2, kEdgeWidth / 2, -kEdgeWidth / 2, -kEdgeWidth / 2));
+    }
+    painter.restore();
+}
+
 void QuelvoxStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                       const QWidget* widget) const {
+    if (control == CC_Slider && qstyleoption_cast<const QStyleOptionSlider*>(option) != nullptr) {
+        drawSlider(*option, *painter, widget);
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -110,6 +391,11 @@ void QuelvoxStyle::drawComplexControl(ComplexControl control, const QStyleOption
 QRect QuelvoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
                                    const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_Slider && subControl == SC_SliderHandle && bar != nullptr) {
+        // Fusion centres a handle as thick as the slider's own thickness on the rectangle's middle, half a
+        // pixel off in an even one: keep it inside, where it is drawn and clicked.
+        return QProxyStyle::subControlRect(control, option, subControl, widget).intersected(bar->rect);
+    }
     if (control != CC_ScrollBar || bar == nullptr) {
         return QProxyStyle::subControlRect(control, option, subControl, widget);
     }
@@ -160,6 +446,12 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
         return kBarExtent;
     case PM_ScrollBarSliderMin:
         return kMinimumHandleLength;
+    case PM_SliderLength:
+        return TextStyles::scaled(kSliderLength);
+    case PM_SliderThickness:
+        return TextStyles::scaled(kSliderThickness);
+    case PM_SliderControlThickness:
+        return TextStyles::scaled(kSliderThickness);
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
@@ -205,7 +497,7 @@ QColor QuelvoxStyle::fieldEdgeColor(const QStyleOption& option) {
 
 void QuelvoxStyle::drawFieldFrame(const QStyleOption& option, QPainter& painter, bool fill) {
     const bool focused = (option.state & State_Enabled) != 0 && (option.state & State_HasFocus) != 0;
-    const qreal width = focused ? kFocusEdgeWidth : kEdgeWidth;
+    const qreal width = focused ? kFocusRingWidth : kEdgeWidth;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(fieldEdgeColor(option), width));
@@ -219,30 +511,56 @@ void QuelvoxStyle::drawButtonPanel(const QStyleOption& option, QPainter& painter
     const bool enabled = (option.state & State_Enabled) != 0;
     const bool pressed = (option.state & (State_Sunken | State_On)) != 0;
     const bool hovered = enabled && (option.state & State_MouseOver) != 0;
-    const QColor plate = colours.color(QPalette::Button);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option);
+    const bool isDefault =
+        enabled && button != nullptr && (button->features & QStyleOptionButton::DefaultButton) != 0;
+    const QColor plate = isDefault ? defaultButtonColor(colours) : colours.color(QPalette::Button);
     const QColor text = colours.color(QPalette::ButtonText);
     QColor fill = plate;
-    if (pressed) {
+    if (isDefault) {
+        if (pressed) {
+            fill = QVColors::mixed(plate, Qt::black, kDefaultPressedShare);
+        } else if (hovered) {
+            fill = QVColors::mixed(plate, Qt::white, kDefaultHoverShare);
+        }
+    } else if (pressed) {
         fill = QVColors::mixed(plate, text, kPressedShare);
     } else if (hovered) {
         fill = QVColors::mixed(plate, text, kHoverShare);
     }
     // A plate that stands out from the window by itself (a tinted button) needs no drawn edge; a plain one
-    // gets the control edge.
+    // gets the control edge. The default's accent is rimmed in the accent's text shade, which sets it off at
+    // 3:1 from the window and from a plain button beside it where the accent alone (deep enough for white
+    // words) would not, on a dark page.
     const QColor window = colours.color(QPalette::Window);
-    QColor edge =
-        QVColors::contrast(plate, window) >= QVColors::kControlContrast ? fill : QVColors::controlEdge(colours);
+    QColor edge = isDefault ? QVColors::accentForeground(colours)
+                  : QVColors::contrast(plate, window) >= QVColors::kControlContrast ? fill
+                                                                                    : QVColors::controlEdge(colours);
     if (!enabled) {
         edge = QVColors::faded(edge, kDisabledEdgeFade);
     }
     const bool focused =
         enabled && (option.state & State_HasFocus) != 0 && (option.state & State_KeyboardFocusChange) != 0;
-    const qreal width = focused ? kFocusEdgeWidth : kEdgeWidth;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(focused ? QVColors::accentForeground(colours) : edge, width));
+    QRect face = option.rect;
+    QColor line = edge;
+    qreal lineWidth = kEdgeWidth;
+    qreal radius = kButtonRadius;
+    if (focused && isDefault) {
+        // The ring, and inside it a gap in the window colour, so it shows around the filled plate.
+        painter.setPen(QPen(focusRingColor(colours), kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inside(face, kFocusRingWidth), kButtonRadius, kButtonRadius);
+        face = face.adjusted(kFocusRingWidth + 1, kFocusRingWidth + 1, -kFocusRingWidth - 1, -kFocusRingWidth - 1);
+        radius -= kFocusRingWidth;
+    } else if (focused) {
+        line = focusRingColor(colours);
+        lineWidth = kFocusRingWidth;
+    }
+    painter.setPen(QPen(line, lineWidth));
     painter.setBrush(fill);
-    painter.drawRoundedRect(inside(option.rect, width), kButtonRadius, kButtonRadius);
+    painter.drawRoundedRect(inside(face, lineWidth), radius, radius);
     painter.restore();
 }
 

@@ -2,14 +2,15 @@
 
 #include <QProxyStyle>
 
-// Fusion, with scroll bars, check boxes, fields and buttons a user can see. Fusion's light handle on a
-// light groove all but vanishes in our light palette: the bar is a slim, clear track (what lies behind it
-// shows) without arrow buttons; its handle is a rounded pill in the text colour, half transparent,
-// stronger while hovered or dragged. Fusion draws the edges of check boxes, text fields and buttons in a
-// shade of the window that vanishes on a dark page: ours keep an edge of 3:1 in every state (the accent's
-// text shade while a field has the focus), a checked box is the accent with a white tick, and a button
-// is a flat plate in its palette's button colour, so a button tinted through its palette keeps the
-// contrast of its text.
+// Fusion, with scroll bars, check boxes, fields, buttons, progress bars and sliders a user can see.
+// Fusion's light handle on a light groove all but vanishes in our light palette: the bar is a slim, clear
+// track (what lies behind it shows) without arrow buttons; its handle is a rounded pill in the text colour,
+// half transparent, stronger while hovered or dragged. Fusion draws the edges of check boxes, text fields,
+// buttons, progress tracks and slider handles in a shade of the window that vanishes on a dark page: ours
+// keep an edge of 3:1 in every state, a checked box is the accent with a white tick, and a button is a flat
+// plate in its palette's button colour, so a button tinted through its palette keeps the contrast of its
+// text. The default button of a window (what Return presses) is filled with the accent. Whatever has the
+// keyboard focus shows a ring in the accent's text shade.
 class QuelvoxStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ public:
     // Whether `style` is ours (the app's style once Appearance applied a mode).
     static bool isQuelvoxStyle(const QStyle* style);
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
@@ -44,9 +47,20 @@ public:
     static QColor handleColor(const QPalette& palette, bool active);
     // The edge of a text field in `option`'s state.
     static QColor fieldEdgeColor(const QStyleOption& option);
+    // The ring around whatever has the keyboard focus, and its width.
+    static QColor focusRingColor(const QPalette& palette);
+    static constexpr qreal kFocusRingWidth = 2.0;
+    // The plate of a window's default button (the accent) and the words on it.
+    static QColor defaultButtonColor(const QPalette& palette);
+    static QColor defaultButtonTextColor(const QPalette& palette);
+    // A progress bar's or slider's track where it is not filled, and its filled part.
+    static QColor trackColor(const QPalette& palette);
+    static QColor trackFillColor(const QPalette& palette);
 
 private:
     static void drawFieldFrame(const QStyleOption& option, QPainter& painter, bool fill);
     static void drawButtonPanel(const QStyleOption& option, QPainter& painter);
+    static void drawProgressBar(const QStyleOption& option, QPainter& painter, const QWidget* widget);
+    void drawSlider(const QStyleOptionComplex& option, QPainter& painter, const QWidget* widget) const;
     static void drawCheckBox(const QStyleOption& option, QPainter& painter);
 };

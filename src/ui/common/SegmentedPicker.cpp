@@ -3,8 +3,10 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextStyle.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,35 +25,10 @@ constexpr qreal kRadius = 6.0;
 constexpr int kInset = 2;  // the chosen segment sits this far inside the track
 constexpr qreal kLightTrackOpacity = 0.06;
 constexpr qreal kDarkTrackOpacity = 0.10;
-constexpr int kDarkPlatePercent = 22;  // the chosen plate's lift of white on a dark page, at most
+constexpr qreal kFocusRingWidth = 2.0;
 
 QColor trackFill(const QPalette& colours, bool dark) {
     return QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? kDarkTrackOpacity : kLightTrackOpacity);
-}
-
-// The chosen segment's plate. On a light page the field colour; on a dark one a lift of white over the
-// track, as much as the chosen words still read on at 4.5:1 wherever a picker sits: the window or a
-// card's pale or deep corner. Over a card a fixed lift went as pale as the words (3.7:1).
-QColor chosenPlate(const QPalette& colours, bool dark) {
-    if (!dark) {
-        return colours.color(QPalette::Base);
-    }
-    QList<QColor> surfaces = QVColors::cardSurfaces(colours);
-    surfaces.append(colours.color(QPalette::Window));
-    const QColor words = QVColors::tone(QVColors::Tone::primary, colours);
-    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
-    const double needed = QVColors::kTextContrast + 0.1;
-    for (int percent = kDarkPlatePercent; percent > 0; --percent) {
-        const QColor lift = QVColors::withAlpha(QColor(Qt::white), percent / 100.0);
-        const bool reads = std::all_of(surfaces.cbegin(), surfaces.cend(), [&](const QColor& surface) {
-            const QColor plate = QVColors::over(lift, QVColors::over(trackFill(colours, dark), surface));
-            return QVColors::contrast(QVColors::over(words, plate), plate) >= needed;
-        });
-        if (reads) {
-            return lift;
-        }
-    }
-    return Qt::transparent;
 }
 
 }  // namespace
@@ -62,6 +39,55 @@ SegmentedPicker::SegmentedPicker(const QStringList& choices, int width, QWidget*
     setFont(TextStyles::font(TextStyle::subheadline));
     setAccessibleName(choices.join(QLatin1Char('/')));
     updateSize();
+}
+
+QColor SegmentedPicker::chosenPlate(const QPalette& colours) {
+    return QVColors::accent(colours);
+}
+
+QColor SegmentedPicker::chosenText(const QPalette& colours) {
+    return colours.color(QPalette::Active, QPalette::HighlightedText);
+}
+
+int SegmentedPicker::neededWidth(int index) const {
+    const QFontMetrics metrics(font());
+    int needed = metrics.horizontalAdvance(m_choices.at(index)) + 2 * kLeastSegmentPadding;
+    if (index < m_symbols.size()) {
+        needed += metrics.height() + kSymbolGap;
+    }
+    return needed;
+}
+
+bool SegmentedPicker::choicesFit() const {
+    for (int i = 0; i < m_choices.size(); ++i) {
+        if (neededWidth(i) > segmentRect(i).width()) {
+            return false;
+        }
+    }
+    return QFontMetrics(font()).height() <= height();
+}
+
+void SegmentedPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    noteFit();
+}
+
+void SegmentedPicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        noteFit();
+    }
+}
+
+// Told to the layout check, which cannot see words drawn by hand.
+void SegmentedPicker::noteFit() {
+    const bool fits = choicesFit();
+    setProperty(TextFit::kFitsProperty, fits);
+    setProperty(TextFit::kProblemProperty,
+                fits ? QString()
+                     : QStringLiteral("\"%1\" do not fit their segments of %2 px")
+                           .arg(m_choices.join(QStringLiteral(" | ")))
+                           .arg(m_choices.isEmpty() ? 0 : width() / static_cast<int>(m_choices.size())));
 }
 
 QSize SegmentedPicker::sizeHint() const {
@@ -97,6 +123,7 @@ void SegmentedPicker::updateSize() {
         setFixedHeight(sizeHint().height());
     }
     updateGeometry();
+    noteFit();
 }
 
 void SegmentedPicker::setSymbols(const QStringList& names) {
@@ -135,8 +162,14 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colours = palette();
     const bool dark = Appearance::isDark(colours);
+    const bool enabled = isEnabled();
+    // The track's edge is a control's edge, 3:1 on whatever the picker sits on.
+    QColor edge = QVColors::controlEdge(colours);
+    if (!enabled) {
+        edge = QVColors::faded(edge, 0.5);
+    }
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? 0.10 : 0.12), 1.0));
+    painter.setPen(QPen(edge, 1.0));
     painter.setBrush(trackFill(colours, dark));
     painter.drawRoundedRect(track, kRadius, kRadius);
 
@@ -149,17 +182,25 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         }
     }
 
+    // The chosen choice is filled with the accent, as a chosen row of a list is, and rimmed in the accent's
+    // text shade: it stands out from the others at 3:1 on a dark page as well, where the accent deep enough
+    // for white words does not by itself.
     if (m_current >= 0) {
         const QRectF chosen = QRectF(segmentRect(m_current)).adjusted(kInset, kInset, -kInset, -kInset);
-        painter.setPen(QPen(QVColors::withAlpha(QColor(Qt::black), dark ? 0.30 : 0.10), 1.0));
-        painter.setBrush(chosenPlate(colours, dark));
-        painter.drawRoundedRect(chosen, kRadius - 1.5, kRadius - 1.5);
+        painter.setPen(enabled ? QPen(QVColors::accentForeground(colours), 1.0) : QPen(Qt::NoPen));
+        painter.setBrush(enabled ? chosenPlate(colours) : QVColors::tone(QVColors::Tone::quaternary, colours));
+        painter.drawRoundedRect(chosen.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 1.5, kRadius - 1.5);
     }
 
     const QFontMetrics metrics(font());
     for (int i = 0; i < m_choices.size(); ++i) {
-        const QColor colour =
-            QVColors::tone(i == m_current ? QVColors::Tone::primary : QVColors::Tone::secondary, colours);
+        QColor colour = i == m_current && enabled ? chosenText(colours)
+                                                  : QVColors::tone(i == m_current ? QVColors::Tone::primary
+                                                                                  : QVColors::Tone::secondary,
+                                                                   colours);
+        if (!enabled) {
+            colour = colours.color(QPalette::Disabled, QPalette::WindowText);
+        }
         painter.setPen(colour);
         const QRect segment = segmentRect(i);
         if (i >= m_symbols.size()) {
@@ -176,7 +217,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
                          Qt::AlignLeft | Qt::AlignVCenter, m_choices.at(i));
     }
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only
-        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2.0));
+        painter.setPen(QPen(QVColors::accentForeground(colours), kFocusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }

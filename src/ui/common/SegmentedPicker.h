@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
-// A row of mutually exclusive choices drawn as one control, the chosen one raised ("Default | On |
-// Off"). Clicks and the arrow keys choose. Colours come from the palette at paint time.
+// A row of mutually exclusive choices drawn as one control, the chosen one filled with the accent
+// ("Default | On | Off"). Clicks and the arrow keys choose. Colours come from the palette at paint time. It
+// tells the layout check (TextFit) whether every choice's words fit its segment.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,12 @@ public:
     // The area of one choice, for clicks in tests.
     QRect segmentRect(int index) const;
 
+    // Whether every choice's symbol and words fit its segment at the picker's width.
+    bool choicesFit() const;
+    // The chosen segment's plate and the words on it.
+    static QColor chosenPlate(const QPalette& colours);
+    static QColor chosenText(const QPalette& colours);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
 
@@ -32,12 +39,16 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateSize();
     int segmentsWidth(int padding) const;
+    int neededWidth(int index) const;
+    void noteFit();
 
     QStringList m_choices;
     QStringList m_symbols;

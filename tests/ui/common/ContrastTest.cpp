@@ -5,6 +5,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/ToggleSwitch.h"
@@ -14,9 +15,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -349,6 +353,169 @@ TEST(ContrastTest, AButtonTintedWithTheAccentCarriesReadableWords) {
         const QImage image = button.grab().toImage();
         EXPECT_GE(strongestContrast(image, imagePixels(image, button.rect().adjusted(3, 3, -3, -3))), kText)
             << look.name;
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The chosen choice of a segmented picker stands out from the others at 3:1 (a plate a shade paler than the
+// track went unseen at 1.2:1), and the track's edge from whatever the picker sits on.
+TEST(ContrastTest, ASegmentedPickersChoiceStandsOutFromTheOthers) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            SegmentedPicker picker({QStringLiteral("Clean up"), QStringLiteral("Email"), QStringLiteral("Notes")}, 300);
+            picker.setCurrentIndex(1);
+            picker.resize(picker.sizeHint());
+            QImage image(picker.size(), QImage::Format_ARGB32);
+            image.fill(surface.colour);
+            picker.render(&image, {}, {}, QWidget::DrawChildren);
+            // The chosen plate's rim and fill, on its leading side, against the unchosen neighbours' plates.
+            const QRect chosen = picker.segmentRect(1);
+            const QRect rim(chosen.left(), chosen.top() + 4, 6, chosen.height() - 8);
+            for (const int other : {0, 2}) {
+                const QRect segment = picker.segmentRect(other);
+                const QColor unchosen = image.pixelColor(segment.left() + 5, segment.center().y());
+                EXPECT_GE(strongestContrastOn(image, rim, unchosen), kControl)
+                    << "the chosen plate against an unchosen one on the " << look.name << " " << surface.name;
+            }
+            EXPECT_GE(weakestSide(image, picker.rect(), surface.colour), kControl)
+                << "the track's edge on the " << look.name << " " << surface.name;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The default button (what Return presses) is filled with the accent: the plate stands out at 3:1 from every
+// surface and from a plain button's, and its words read on it at 4.5:1.
+TEST(ContrastTest, TheDefaultButtonIsVisiblyTheDefault) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            QPushButton plain(QStringLiteral("Not Now"));
+            QPushButton chosen(QStringLiteral("Download and Install"));
+            chosen.setDefault(true);
+            const auto render = [&](QPushButton& button) {
+                button.resize(button.sizeHint());
+                QImage image(button.size(), QImage::Format_ARGB32);
+                image.fill(surface.colour);
+                button.render(&image, {}, {}, QWidget::DrawChildren);
+                return image;
+            };
+            const QImage plainImage = render(plain);
+            const QImage defaultImage = render(chosen);
+            const QColor plate = defaultImage.pixelColor(6, chosen.height() / 2);
+            EXPECT_GE(weakestSide(defaultImage, chosen.rect(), surface.colour), kControl)
+                << "the default's plate on the " << look.name << " " << surface.name;
+            const QRect rim(0, 4, 6, chosen.height() - 8);
+            EXPECT_GE(strongestContrastOn(defaultImage, rim, plainImage.pixelColor(6, plain.height() / 2)), kControl)
+                << "the default against a plain button on the " << look.name << " " << surface.name;
+            const QRect words = chosen.rect().adjusted(10, 4, -10, -4);
+            EXPECT_GE(strongestContrastOn(defaultImage, imagePixels(defaultImage, words), plate), kText)
+                << "its words on the " << look.name << " " << surface.name;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// A progress bar's track shows its edge at 3:1 on every surface (Fusion's groove went to 1.15:1 on a dark
+// page), and the part done stands out from the surface and from the empty track.
+TEST(ContrastTest, AProgressBarShowsItsTrackAndWhatIsDone) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            QProgressBar bar;
+            bar.setRange(0, 100);
+            bar.setValue(40);
+            bar.setTextVisible(false);
+            bar.resize(200, 20);
+            QImage image(bar.size(), QImage::Format_ARGB32);
+            image.fill(surface.colour);
+            bar.render(&image, {}, {}, QWidget::DrawChildren);
+            const int middle = bar.height() / 2;
+            const QColor done = image.pixelColor(40, middle);
+            EXPECT_GE(contrastRatio(done, surface.colour), kControl)
+                << "the part done on the " << look.name << " " << surface.name;
+            // The empty part: its outline above and below the middle, at 3:1.
+            const QRect empty(120, 0, 60, bar.height());
+            EXPECT_GE(strongestContrastOn(image, empty, surface.colour), kControl)
+                << "the empty track on the " << look.name << " " << surface.name;
+            EXPECT_GE(contrastRatio(done, image.pixelColor(150, middle)), kControl)
+                << "done against to come on the " << look.name << " " << surface.name;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// A slider's groove and its handle stand out at 3:1 on every surface (Fusion's handle went to 1.8:1), in
+// every state; with the keyboard's focus its handle wears the ring.
+TEST(ContrastTest, ASlidersGrooveAndHandleShowInEveryState) {
+    struct State {
+        const char* name;
+        bool enabled;
+        bool focused;
+    };
+    const State states[] = {{"at rest", true, false}, {"focused", true, true}, {"disabled", false, false}};
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            for (const State& state : states) {
+                QSlider slider(Qt::Horizontal);
+                slider.setRange(0, 100);
+                slider.setValue(50);
+                slider.setEnabled(state.enabled);
+                slider.resize(200, slider.sizeHint().height());
+                if (state.focused) {
+                    slider.show();
+                    slider.activateWindow();
+                    slider.setFocus(Qt::TabFocusReason);
+                    slider.setAttribute(Qt::WA_KeyboardFocusChange);
+                    QApplication::processEvents();
+                    ASSERT_TRUE(slider.hasFocus());
+                }
+                QStyleOptionSlider option;
+                option.initFrom(&slider);
+                option.orientation = Qt::Horizontal;
+                option.minimum = slider.minimum();
+                option.maximum = slider.maximum();
+                option.sliderPosition = slider.value();
+                option.sliderValue = slider.value();
+                option.subControls = QStyle::SC_All;
+                const QRect handle =
+                    slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+                QImage image(slider.size(), QImage::Format_ARGB32);
+                image.fill(surface.colour);
+                slider.render(&image, {}, {}, QWidget::DrawChildren);
+                const double minimum = state.enabled ? kControl : 1.5;
+                const int middle = slider.height() / 2;
+                // The groove on either side of the handle: the part chosen and the part left.
+                EXPECT_GE(strongestContrastOn(image, QRect(10, middle - 3, 20, 7), surface.colour), minimum)
+                    << state.name << " groove before the handle on the " << look.name << " " << surface.name;
+                EXPECT_GE(strongestContrastOn(image, QRect(slider.width() - 30, middle - 3, 20, 7), surface.colour),
+                          minimum)
+                    << state.name << " groove after the handle on the " << look.name << " " << surface.name;
+                // Above the groove, the knob's edge (and the ring around it) on the surface.
+                const QRect aboveGroove(handle.center().x() - 1, handle.top(), 3, handle.height() / 2 - 3);
+                EXPECT_GE(strongestContrastOn(image, aboveGroove, surface.colour), minimum)
+                    << state.name << " handle on the " << look.name << " " << surface.name;
+                if (state.focused) {
+                    // The ring's colour at the top of the handle, where the knob itself leaves a gap.
+                    const QColor ring = QuelvoxStyle::focusRingColor(look.palette);
+                    const QColor top = image.pixelColor(handle.center().x(), handle.top() + 1);
+                    EXPECT_LT(contrastRatio(top, ring), 1.2)
+                        << "the ring over the handle on the " << look.name << " " << surface.name;
+                }
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The ring that marks the keyboard's focus (buttons, fields, pickers, sliders) reads at 3:1 everywhere.
+TEST(ContrastTest, TheFocusRingShowsOnEverySurface) {
+    for (const Look& look : kLooks) {
+        const QColor ring = QuelvoxStyle::focusRingColor(look.palette);
+        for (const Surface& surface : surfaces(look)) {
+            EXPECT_GE(contrastRatio(over(ring, surface.colour), surface.colour), kControl)
+                << look.name << " " << surface.name;
+        }
+        // Around the default button's plate it is set off by a gap in the window's colour.
+        EXPECT_GE(contrastRatio(ring, look.palette.color(QPalette::Window)), kControl) << look.name;
     }
     Appearance::apply(QStringLiteral("light"));
 }
