@@ -2,7 +2,9 @@
 
 #include "ShotEnvironment.h"
 #include "audio/SoundManager.h"
+#include "hotkeys/HotkeyManager.h"
 #include "platform/base/AppRelauncher.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
@@ -11,7 +13,6 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <functional>
@@ -24,7 +25,7 @@ namespace {
 QWidget* alertOf(ShotEnvironment& env, const std::function<void(SettingsView&)>& open) {
     auto* view = new SettingsView(env.view(), SettingsTab::advanced);
     open(*view);
-    auto* alert = view->findChild<QMessageBox*>();
+    auto* alert = view->findChild<ConfirmationSheet*>();
     if (alert != nullptr) {
         alert->hide();
         alert->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -50,6 +51,11 @@ QWidget* secondHotkey(ShotEnvironment& env) {
         trigger->addSecondButton()->click();
     }
     return view;
+}
+
+QWidget* customKey(ShotEnvironment& env) {
+    env.hotkeyManager().setSelectedHotkey1(HotkeyOption::custom);
+    return new SettingsView(env.view(), SettingsTab::recording);
 }
 
 QWidget* soundAndMic(ShotEnvironment& env, SoundAndMic state) {

@@ -14,6 +14,8 @@ namespace SettingsShots {
 QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query = {});
 // The Recording tab with "Add second shortcut" pressed: the second hotkey's block and its Remove.
 QWidget* secondHotkey(ShotEnvironment& env);
+// The Recording tab with a custom recording key: the key picker and the shortcut recorder side by side.
+QWidget* customKey(ShotEnvironment& env);
 
 // The Sound & Mic tab over microphones in memory.
 enum class SoundAndMic {

@@ -422,20 +422,15 @@ void WordReplacementView::confirmRemoveAll() {
     if (isOpen(m_removeAllConfirmation.data())) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove All Replacements?"),
-                                QStringLiteral("Remove All Replacements?"), QMessageBox::NoButton, this);
-    setPlainInformativeText(
-        *box,
+    auto* sheet = ConfirmationSheet::confirmation(
+        this, QStringLiteral("Remove All Replacements?"),
         QStringLiteral("This will delete all %1 word replacements, voice shortcuts included. This cannot be undone.")
-            .arg(static_cast<qint64>(m_rules.size())));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* remove = box->addButton(QStringLiteral("Remove All"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(remove, &QPushButton::clicked, this, &WordReplacementView::removeAllReplacements);
-    m_removeAllConfirmation = box;
-    box->open();
+            .arg(static_cast<qint64>(m_rules.size())),
+        QStringLiteral("Remove All"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &ConfirmationSheet::confirmed, this, &WordReplacementView::removeAllReplacements);
+    m_removeAllConfirmation = sheet;
+    sheet->open();
 }
 
 void WordReplacementView::importFromChosenFile() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
@@ -103,7 +104,7 @@ public:
     // The message of the "Import/Export" alert while it is shown.
     std::optional<QString> alertMessage() const { return m_alertMessage; }
     QMessageBox* alert() const { return m_alert; }
-    QMessageBox* removeAllConfirmation() const { return m_removeAllConfirmation; }
+    ConfirmationSheet* removeAllConfirmation() const { return m_removeAllConfirmation; }
     AddReplacementSheet* addSheet() const { return m_addSheet; }
     EditReplacementSheet* editSheet() const { return m_editSheet; }
     DictionaryPackBrowserSheet* packBrowser() const { return m_packBrowser; }
@@ -167,7 +168,7 @@ private:
 
     std::optional<QString> m_alertMessage;
     QPointer<QMessageBox> m_alert;
-    QPointer<QMessageBox> m_removeAllConfirmation;
+    QPointer<ConfirmationSheet> m_removeAllConfirmation;
     QPointer<AddReplacementSheet> m_addSheet;
     QPointer<EditReplacementSheet> m_editSheet;
     QPointer<DictionaryPackBrowserSheet> m_packBrowser;

@@ -530,30 +530,21 @@ TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsInc
     auto view = page();
 
     view->header()->removeAllButton()->click();
-    QMessageBox* ask = view->removeAllConfirmation();
+    ConfirmationSheet* ask = view->removeAllConfirmation();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text(), QStringLiteral("Remove All Replacements?"));
-    EXPECT_EQ(
-        ask->informativeText(),
-        QStringLiteral("This will delete all 3 word replacements, voice shortcuts included. This cannot be undone."));
-    QStringList buttons;
-    for (QAbstractButton* button : ask->buttons()) {
-        buttons << button->text();
-    }
-    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
-    ASSERT_TRUE(buttons.contains(QStringLiteral("Remove All")));
+    EXPECT_EQ(ask->title(), QStringLiteral("Remove All Replacements?"));
+    EXPECT_EQ(ask->message(),
+              QStringLiteral("This will delete all 3 word replacements, voice shortcuts included. This cannot be undone."));
+    ASSERT_NE(ask->cancelButton(), nullptr);
+    ASSERT_NE(ask->button(QStringLiteral("Remove All")), nullptr);
 
-    ask->escapeButton()->click();
+    ask->reject();
     EXPECT_EQ(storedCount(), 3) << "cancelling removes nothing";
 
     view->header()->removeAllButton()->click();
-    QMessageBox* confirmation = view->removeAllConfirmation();
+    ConfirmationSheet* confirmation = view->removeAllConfirmation();
     ASSERT_NE(confirmation, nullptr);
-    for (QAbstractButton* button : confirmation->buttons()) {
-        if (button->text() == QStringLiteral("Remove All")) {
-            button->click();
-        }
-    }
+    confirmation->button(QStringLiteral("Remove All"))->click();
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(view->content(), Content::emptyState);
     EXPECT_FALSE(view->header()->removeAllButton()->isVisible());

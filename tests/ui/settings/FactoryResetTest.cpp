@@ -83,10 +83,10 @@ protected:
         auto* section = page.findChild<FactoryResetSection*>(QStringLiteral("reset"));
         ASSERT_NE(section, nullptr);
         section->resetButton()->click();
-        QMessageBox* alert = openAlert();
+        ConfirmationSheet* alert = openAlert();
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->text(), QStringLiteral("Reset App"));
-        EXPECT_EQ(alert->informativeText(),
+        EXPECT_EQ(alert->title(), QStringLiteral("Reset App"));
+        EXPECT_EQ(alert->message(),
                   QStringLiteral("This will erase all settings, transcription history, downloaded models, and audio "
                                  "files. The app will restart with the onboarding guide. This cannot be undone."));
     }
@@ -197,10 +197,10 @@ TEST_F(FactoryResetTest, ACopyThatCannotStartIsToldAndThisOneQuitsAfterTheUserRe
     chooseResetEverything();
     ASSERT_TRUE(answerAlert(QStringLiteral("Reset Everything")));
     ASSERT_TRUE(waitUntil([&] {
-        QMessageBox* notice = openAlert();
-        return notice != nullptr && notice->text().startsWith(QLatin1String("Quelvox was reset"));
+        ConfirmationSheet* notice = openAlert();
+        return notice != nullptr && notice->message().startsWith(QLatin1String("Quelvox was reset"));
     }));
-    EXPECT_EQ(openAlert()->text(), QStringLiteral("Quelvox was reset but could not restart. Please open it again."));
+    EXPECT_EQ(openAlert()->message(), QStringLiteral("Quelvox was reset but could not restart. Please open it again."));
     EXPECT_FALSE(QFileInfo::exists(ourFolder()));
     EXPECT_EQ(m_quits, 0) << "not before the user has seen why";
     ASSERT_TRUE(answerAlert(QStringLiteral("OK")));

@@ -374,10 +374,10 @@ TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
         PermissionsView& view = openTab(sessionDesktop(true));
         m_relauncher.calls = 0;
         click(view.troubleshooting()->restartButton());
-        QMessageBox* alert = openAlert();
+        ConfirmationSheet* alert = openAlert();
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->text(), QStringLiteral("Restart Quelvox?"));
-        EXPECT_EQ(alert->informativeText(),
+        EXPECT_EQ(alert->title(), QStringLiteral("Restart Quelvox?"));
+        EXPECT_EQ(alert->message(),
                   QStringLiteral("Linux keeps no per-app permissions to revoke. Quelvox will restart and check "
                                  "Microphone and Accessibility access afresh."));
         ASSERT_TRUE(answerAlert(QString::fromUtf8(answer)));
@@ -389,11 +389,11 @@ TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
     PermissionsView& view = openTab(sessionDesktop(true));
     click(view.troubleshooting()->restartButton());
     ASSERT_TRUE(answerAlert(QStringLiteral("Restart")));
-    QMessageBox* notice = openAlert();
+    ConfirmationSheet* notice = openAlert();
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), QStringLiteral("Quelvox could not restart itself."));
+    EXPECT_EQ(notice->message(), QStringLiteral("Quelvox could not restart itself."));
     EXPECT_EQ(m_quits, 0);
-    notice->button(QMessageBox::Ok)->click();
+    notice->button(QStringLiteral("OK"))->click();
 }
 
 // "Still stuck?" always says where to send the details: the support address when the build has one, else

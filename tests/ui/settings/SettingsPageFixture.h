@@ -6,6 +6,7 @@
 #include "support/FakeUpdateFramework.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsView.h"
 #include "updates/AppUpdaterController.h"
@@ -13,7 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,22 +104,22 @@ public:
     }
 
     // The alert the page has open now, or null.
-    QMessageBox* openAlert() const {
+    ConfirmationSheet* openAlert() const {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* alert = qobject_cast<QMessageBox*>(widget); alert && alert->isVisible()) {
+            if (auto* alert = qobject_cast<ConfirmationSheet*>(widget); alert && alert->isVisible()) {
                 return alert;
             }
         }
-        return m_page ? m_page->findChild<QMessageBox*>() : nullptr;
+        return m_page ? m_page->findChild<ConfirmationSheet*>() : nullptr;
     }
 
     // Clicks the alert's button of that text; false when no alert or no such button is open.
     bool answerAlert(const QString& button) {
-        QMessageBox* alert = openAlert();
+        ConfirmationSheet* alert = openAlert();
         if (alert == nullptr) {
             return false;
         }
-        for (QAbstractButton* candidate : alert->buttons()) {
+        for (QPushButton* candidate : alert->buttons()) {
             if (candidate->text() == button) {
                 candidate->click();
                 QCoreApplication::processEvents();

@@ -586,10 +586,10 @@ TEST_F(SettingsViewTest, ResetStatisticsAsksFirstAndResetsOnlyTheStatistics) {
     auto* reset = find<QPushButton>(QStringLiteral("resetStatistics"));
     ASSERT_NE(reset, nullptr);
     reset->click();
-    QMessageBox* alert = openAlert();
+    ConfirmationSheet* alert = openAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), QStringLiteral("Reset Statistics"));
-    EXPECT_EQ(alert->informativeText(),
+    EXPECT_EQ(alert->title(), QStringLiteral("Reset Statistics"));
+    EXPECT_EQ(alert->message(),
               QStringLiteral("This will reset all cumulative statistics (time saved, total words, etc.) to zero. Your "
                              "transcription history will not be affected."));
     ASSERT_TRUE(answerAlert(QStringLiteral("Cancel")));
