@@ -50,7 +50,7 @@ QWidget* heading(const QString& symbol, const QString& title, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new SymbolView(symbol, TextStyles::pixelSize(TextStyle::title3), row));
+    layout->addWidget(new SymbolView(symbol, TextStyle::title3, row));
     auto* label = new TextLabel(title, TextStyle::title3, QVColors::Tone::primary, row);
     label->setTextStyle(TextStyle::title3, QFont::DemiBold);
     layout->addWidget(label);

@@ -16,7 +16,7 @@
 
 SearchField::SearchField(const QString& placeholder, QWidget* parent)
     : QWidget(parent),
-      m_symbol(new SymbolView(QStringLiteral("magnifyingglass"), TextStyles::pixelSize(TextStyle::body), this)),
+      m_symbol(new SymbolView(QStringLiteral("magnifyingglass"), TextStyle::body, this)),
       m_field(new QLineEdit(this)),
       m_clear(new QToolButton(this)),
       m_focusAnimation(new QVariantAnimation(this)) {

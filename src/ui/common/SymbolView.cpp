@@ -9,6 +9,13 @@ SymbolView::SymbolView(const QString& name, int size, QWidget* parent) : QWidget
     setAttribute(Qt::WA_TransparentForMouseEvents);  // a symbol is decoration: its button or row gets the click
 }
 
+SymbolView::SymbolView(const QString& name, TextStyle style, QWidget* parent)
+    : SymbolView(name, TextStyles::designPixels(style), parent) {}
+
+int SymbolView::shownSize() const {
+    return TextStyles::scaled(m_size);
+}
+
 void SymbolView::setName(const QString& name) {
     if (name == m_name) {
         return;
@@ -42,7 +49,7 @@ void SymbolView::setColour(const QColor& colour) {
 }
 
 QSize SymbolView::sizeHint() const {
-    return {m_size, m_size};
+    return {shownSize(), shownSize()};
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {

@@ -65,6 +65,10 @@ int pixelSize(TextStyle style) {
     return scaled(row(style).pixels);
 }
 
+int designPixels(TextStyle style) {
+    return row(style).pixels;
+}
+
 QFont::Weight weight(TextStyle style) {
     return row(style).weight;
 }

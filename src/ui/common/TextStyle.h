@@ -36,8 +36,9 @@ qreal scale();
 // `designPixels` at the current scale, for sizes that go with text (a symbol beside a line, a badge).
 int scaled(int designPixels);
 
-// The pixel size (scaled) and weight of `style`.
+// The pixel size (scaled) and weight of `style`; its size at the design's scale.
 int pixelSize(TextStyle style);
+int designPixels(TextStyle style);
 QFont::Weight weight(TextStyle style);
 
 // The application font at `style`'s size and weight.

@@ -17,7 +17,7 @@ CommonPhraseWarning::CommonPhraseWarning(Wording wording, QWidget* parent)
     : QWidget(parent),
       m_wording(wording),
       m_symbol(
-          new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), TextStyles::pixelSize(TextStyle::caption))),
+          new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), TextStyle::caption)),
       m_label(new TextLabel(QString(), TextStyle::caption)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -42,7 +42,7 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
     titleBlock->setSpacing(kTitleSpacing);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(kTitleSymbolSpacing);
-    auto* symbol = new SymbolView(QStringLiteral("text.book.closed.fill"), TextStyles::pixelSize(TextStyle::title3));
+    auto* symbol = new SymbolView(QStringLiteral("text.book.closed.fill"), TextStyle::title3);
     titleRow->addWidget(symbol);
     auto* title = new TextLabel(QStringLiteral("Dictionary"), TextStyle::title3);
     title->setTextStyle(TextStyle::title3, QFont::DemiBold);

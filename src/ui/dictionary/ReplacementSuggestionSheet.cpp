@@ -39,7 +39,7 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
     original->setFont(struck);
     original->setColour(QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, row->palette()), kStruckOpacity));
     line->addWidget(original);
-    auto* arrow = new SymbolView(QStringLiteral("arrow.right"), TextStyles::pixelSize(TextStyle::caption));
+    auto* arrow = new SymbolView(QStringLiteral("arrow.right"), TextStyle::caption);
     arrow->setTone(QVColors::Tone::tertiary);
     line->addWidget(arrow);
     auto* replacement = new TextLabel(suggestion.replacementWord, TextStyle::body);

@@ -25,7 +25,7 @@ MetadataCard::MetadataCard(const QString& title, const QString& value, const QSt
     column->setSpacing(kSpacing);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(kSpacing);
-    auto* symbol = new SymbolView(icon, TextStyles::pixelSize(TextStyle::caption));
+    auto* symbol = new SymbolView(icon, TextStyle::caption);
     symbol->setTone(QVColors::Tone::secondary);
     heading->addWidget(symbol);
     heading->addWidget(m_title);

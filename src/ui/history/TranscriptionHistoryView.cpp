@@ -159,7 +159,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kStandardMargin, 0, kStandardMargin, kHeaderBottom);
     header->setSpacing(6);
-    auto* clock = new SymbolView(QStringLiteral("clock.fill"), TextStyles::pixelSize(TextStyle::title3));
+    auto* clock = new SymbolView(QStringLiteral("clock.fill"), TextStyle::title3);
     header->addWidget(clock);
     auto* title = new TextLabel(QStringLiteral("History"), TextStyle::title3);
     QFont titleFont = title->font();

@@ -32,8 +32,9 @@ SidebarRow::SidebarRow(ViewType view, QWidget* parent) : QAbstractButton(parent)
 
 QSize SidebarRow::sizeHint() const {
     const QFontMetrics metrics(rowFont());
-    const int content = std::max(kSymbolSize, metrics.height());
-    return {kHorizontalInset * 2 + kSymbolSize + kSymbolGap + metrics.horizontalAdvance(text()),
+    const int symbol = TextStyles::scaled(kSymbolSize);
+    const int content = std::max(symbol, metrics.height());
+    return {kHorizontalInset * 2 + symbol + kSymbolGap + metrics.horizontalAdvance(text()),
             content + 2 * kVerticalInset + 4};
 }
 
@@ -56,7 +57,9 @@ void SidebarRow::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), kHighlightRadius, kHighlightRadius);
     }
-    const QRectF symbolBox(kHorizontalInset, (height() - kSymbolSize) / 2.0, kSymbolSize, kSymbolSize);
+    // As large as its words, with the desktop's font.
+    const int symbol = TextStyles::scaled(kSymbolSize);
+    const QRectF symbolBox(kHorizontalInset, (height() - symbol) / 2.0, symbol, symbol);
     Symbol::paint(painter, ViewTypes::symbolName(m_view), symbolBox, QVColors::accentForeground(colours));
     painter.setFont(rowFont());
     painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));

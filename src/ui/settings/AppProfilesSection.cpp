@@ -37,7 +37,7 @@ AppProfilesSection::AppProfilesSection(AppProfileManager& manager, QWidget* pare
     m_emptyCard->setObjectName(QStringLiteral("noAppsCard"));
     auto* emptyRow = new QHBoxLayout;
     emptyRow->setSpacing(8);
-    auto* symbol = new SymbolView(QStringLiteral("info.circle"), TextStyles::pixelSize(TextStyle::body));
+    auto* symbol = new SymbolView(QStringLiteral("info.circle"), TextStyle::body);
     symbol->setTone(QVColors::Tone::secondary);
     auto* note =
         new TextLabel(QStringLiteral("No apps detected yet. Start a recording in any app and it will appear here."),

@@ -52,7 +52,7 @@ constexpr int kStepsInset = 10;
 PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     : SettingsCard(parent),
       m_type(type),
-      m_symbol(new SymbolView(QStringLiteral("xmark.circle.fill"), TextStyles::pixelSize(TextStyle::title2))),
+      m_symbol(new SymbolView(QStringLiteral("xmark.circle.fill"), TextStyle::title2)),
       m_status(new TextLabel(QString(), TextStyle::caption)),
       m_reasons(new TextLabel(QString(), TextStyle::caption)),
       m_stepsBox(new InsetPanel(kStepsRadius, 1.0, false)),

@@ -29,7 +29,7 @@ public:
         setAccessibleName(entry.title);
         auto* card = new Card(this);
         card->setTracksHover(false);
-        auto* symbol = new SymbolView(SettingsTabs::symbolName(entry.tab), TextStyles::pixelSize(TextStyle::body));
+        auto* symbol = new SymbolView(SettingsTabs::symbolName(entry.tab), TextStyle::body);
         symbol->setTone(QVColors::Tone::secondary);
         symbol->setFixedWidth(kSymbolColumn);
         auto* title = new TextLabel(entry.title, TextStyle::body);

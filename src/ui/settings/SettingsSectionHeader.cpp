@@ -14,7 +14,7 @@ constexpr int kSymbolGap = 6;
 SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString& symbol, const QString& subtitle,
                                              QWidget* parent)
     : QWidget(parent),
-      m_symbol(new SymbolView(symbol, TextStyles::pixelSize(TextStyle::title3), this)),
+      m_symbol(new SymbolView(symbol, TextStyle::title3, this)),
       m_title(new TextLabel(title, TextStyle::title3, QVColors::Tone::primary, this)),
       m_subtitle(new TextLabel(subtitle, TextStyle::caption, QVColors::Tone::secondary, this)) {
     m_title->setTextStyle(TextStyle::title3, QFont::DemiBold);
