@@ -8,6 +8,7 @@
 #include "ui/common/Divider.h"
 #include "ui/common/LinkButton.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/SegmentedPicker.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -15,14 +16,14 @@
 #include "ui/settings/PolishEngineRow.h"
 #include "ui/settings/PolishSetupHelp.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
+#include <iterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,12 +61,11 @@ QWidget* insetBy(int inset, QWidget* content) {
     return holder;
 }
 
-// The custom instructions' editor, outlined by a rounded rectangle in the secondary colour.
+// The custom instructions' editor: a text box framed by the style, with its 3:1 edge and focus ring.
 class InstructionsEditor : public QPlainTextEdit {
 public:
     InstructionsEditor() {
-        setFrameShape(QFrame::NoFrame);
-        setMaximumWidth(kPickerMaxWidth);
+        setMaximumWidth(TextStyles::scaled(kPickerMaxWidth));
         setMinimumHeight(kEditorMinHeight);
         TextStyles::apply(this, TextStyle::body);
         setTabChangesFocus(true);
@@ -76,59 +76,6 @@ public:
     }
 
     QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), kEditorMinHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPlainTextEdit::paintEvent(event);
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), 0.3), 1));
-        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-};
-
-// One segment of the style picker: the chosen one filled with the accent, the others outlined, joined
-// into one rounded bar by their neighbours.
-class SegmentButton : public QToolButton {
-public:
-    SegmentButton(const QString& text, bool first, bool last) : m_first(first), m_last(last) {
-        setText(text);
-        setCheckable(true);
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-        TextStyles::apply(this, TextStyle::callout);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 8};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF plate = QRectF(rect()).adjusted(m_first ? 0.5 : 0, 0.5, m_last ? -0.5 : 0, -0.5);
-        constexpr qreal radius = 6;
-        QPainterPath shape;
-        shape.addRoundedRect(plate.adjusted(m_first ? 0 : -radius, 0, m_last ? 0 : radius, 0), radius, radius);
-        painter.setClipRect(rect());
-        const QColor accent = QVColors::accent(palette());
-        painter.fillPath(shape, isChecked() ? accent : palette().color(QPalette::Button));
-        painter.setPen(QPen(QVColors::cardBorder(palette()), 1));
-        painter.drawPath(shape);
-        if (!m_first) {
-            painter.drawLine(plate.topLeft(), plate.bottomLeft());
-        }
-        painter.setPen(isChecked() ? palette().color(QPalette::HighlightedText)
-                                   : QVColors::tone(QVColors::Tone::primary, palette()));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_first;
-    bool m_last;
 };
 
 }  // namespace
@@ -224,7 +171,7 @@ QWidget* LocalPolishSection::buildHeader() {
     column->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* symbol = new SymbolView(QStringLiteral("wand.and.stars"), TextStyles::pixelSize(TextStyle::title3));
+    auto* symbol = new SymbolView(QStringLiteral("wand.and.stars"), TextStyle::title3);
     auto* title = new TextLabel(QStringLiteral("Polish"));
     title->setTextStyle(TextStyle::title3, QFont::DemiBold);
     QFont badgeFont = TextStyles::font(TextStyle::caption);
@@ -297,24 +244,20 @@ QWidget* LocalPolishSection::buildOptions() {
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
     modeRow->addWidget(new TextLabel(QStringLiteral("Mode:"), TextStyle::body, QVColors::Tone::secondary));
-    auto* segments = new QWidget;
-    segments->setObjectName(QStringLiteral("polishModes"));
-    segments->setMaximumWidth(kPickerMaxWidth);
-    auto* segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(0);
-    m_modes = new QButtonGroup(this);
-    m_modes->setExclusive(true);
-    for (std::size_t i = 0; i < kAllLocalPolishModes.size(); ++i) {
-        auto* button = new SegmentButton(localPolishModeRawValue(kAllLocalPolishModes[i]), i == 0,
-                                         i + 1 == kAllLocalPolishModes.size());
-        button->setObjectName(QStringLiteral("mode-") + button->text());
-        m_modes->addButton(button, static_cast<int>(i));
-        segmentLayout->addWidget(button);
+    QStringList modes;
+    for (const LocalPolishMode mode : kAllLocalPolishModes) {
+        modes << localPolishModeRawValue(mode);
     }
-    connect(m_modes, &QButtonGroup::idClicked, this,
-            [this](int id) { m_state->setMode(kAllLocalPolishModes[static_cast<std::size_t>(id)]); });
-    modeRow->addWidget(segments, 1);
+    m_modes = new SegmentedPicker(modes, 0);
+    m_modes->setObjectName(QStringLiteral("polishModes"));
+    // At most 360 wide at the design size; a larger desktop font widens it with its words.
+    m_modes->setMaximumWidth(TextStyles::scaled(kPickerMaxWidth));
+    connect(m_modes, &SegmentedPicker::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && !m_refreshing) {
+            m_state->setMode(kAllLocalPolishModes[static_cast<std::size_t>(index)]);
+        }
+    });
+    modeRow->addWidget(m_modes, 1);
     modeRow->addStretch(0);
     inset->addLayout(modeRow);
 
@@ -380,7 +323,7 @@ QWidget* LocalPolishSection::buildServerGroup() {
     modelLayout->addWidget(new TextLabel(QStringLiteral("Model:"), TextStyle::body, QVColors::Tone::secondary));
     m_modelPicker = new QComboBox;
     m_modelPicker->setObjectName(QStringLiteral("polishModel"));
-    m_modelPicker->setMaximumWidth(kPickerMaxWidth);
+    m_modelPicker->setMaximumWidth(TextStyles::scaled(kPickerMaxWidth));
     m_modelPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_modelPicker->setMinimumContentsLength(20);
     connect(m_modelPicker, &QComboBox::activated, this,
@@ -443,9 +386,12 @@ void LocalPolishSection::refresh() {
     m_setupHelp->setExpanded(m_state->isSetupExpanded());
 
     const LocalPolishMode mode = m_state->mode();
-    for (std::size_t i = 0; i < kAllLocalPolishModes.size(); ++i) {
-        m_modes->button(static_cast<int>(i))->setChecked(kAllLocalPolishModes[i] == mode);
-    }
+    const auto chosen = std::find(kAllLocalPolishModes.cbegin(), kAllLocalPolishModes.cend(), mode);
+    m_refreshing = true;
+    m_modes->setCurrentIndex(chosen == kAllLocalPolishModes.cend()
+                                 ? -1
+                                 : static_cast<int>(std::distance(kAllLocalPolishModes.cbegin(), chosen)));
+    m_refreshing = false;
     m_customGroup->setVisible(mode == LocalPolishMode::custom);
     refreshCustomInstructions();
     m_noTimeLimit->setChecked(m_state->hasNoTimeLimit());

@@ -7,7 +7,7 @@
 class ActivityIndicator;
 class PolishEngineRow;
 class PolishSetupHelp;
-class QButtonGroup;
+class SegmentedPicker;
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
@@ -73,7 +73,8 @@ private:
     QCheckBox* m_disableThinking = nullptr;
     TextLabel* m_thinkingNote = nullptr;
     PolishSetupHelp* m_setupHelp = nullptr;
-    QButtonGroup* m_modes = nullptr;
+    SegmentedPicker* m_modes = nullptr;
+    bool m_refreshing = false;
     QWidget* m_customGroup = nullptr;
     QPlainTextEdit* m_customInstructions = nullptr;
     QCheckBox* m_noTimeLimit = nullptr;

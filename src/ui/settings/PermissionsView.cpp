@@ -39,11 +39,11 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     column->addWidget(m_summary);
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(kCardSpacing);
-    cards->addWidget(m_microphone, 1);
-    cards->addWidget(m_accessibility, 1);
-    column->addLayout(cards);
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(kCardSpacing);
+    m_cards->addWidget(m_microphone, 1);
+    m_cards->addWidget(m_accessibility, 1);
+    column->addLayout(m_cards);
     column->addWidget(m_troubleshooting);
 
     connect(m_microphone, &PermissionCard::requested, this, [this] { requestPermission(PermissionType::microphone); });
@@ -175,6 +175,13 @@ void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
 
 void PermissionsView::showSummary() {
     m_summary->setGranted(micPermissionGranted(), accessibilityGranted());
+    // Two cards that both end in a button stand as tall as each other, their buttons on one line; a granted
+    // card has nothing to offer at its foot and keeps its own height beside the other, rather than standing
+    // as an empty plate as tall as the steps beside it.
+    const bool alike = micPermissionGranted() == accessibilityGranted();
+    const Qt::Alignment placement = alike ? Qt::Alignment() : Qt::AlignTop;
+    m_cards->setAlignment(m_microphone, placement);
+    m_cards->setAlignment(m_accessibility, placement);
 }
 
 void PermissionsView::confirmRestart(const QString& message) {

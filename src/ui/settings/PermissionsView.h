@@ -13,6 +13,7 @@
 
 class PermissionCard;
 class PermissionSummary;
+class QHBoxLayout;
 class TroubleshootingSection;
 class UserDefaults;
 
@@ -81,6 +82,7 @@ private:
     PermissionSummary* m_summary;
     PermissionCard* m_microphone;
     PermissionCard* m_accessibility;
+    QHBoxLayout* m_cards;
     TroubleshootingSection* m_troubleshooting;
     ScheduledCall m_poll;
     bool m_hasRequestedMicAccess = false;

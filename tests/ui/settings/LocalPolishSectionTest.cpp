@@ -7,6 +7,7 @@
 #include "support/FakeSystemLanguageModel.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/SegmentedPicker.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/LocalPolishSection.h"
 #include "ui/settings/PolishEngineRow.h"
@@ -125,6 +126,13 @@ protected:
     bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(m_section.get()); }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    // Clicks the style picker's segment showing `mode`.
+    void chooseMode(const QString& mode) {
+        auto* modes = find<SegmentedPicker>("polishModes");
+        const int index = static_cast<int>(modes->choices().indexOf(mode));
+        ASSERT_GE(index, 0) << mode.toStdString();
+        QTest::mouseClick(modes, Qt::LeftButton, {}, modes->segmentRect(index).center());
+    }
 
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
@@ -451,10 +459,10 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     makeSection();
     show();
     EXPECT_FALSE(shown("customGroup"));
-    click(find<QAbstractButton>("mode-Email"));
+    chooseMode(QStringLiteral("Email"));
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishMode")), QStringLiteral("Email"));
     EXPECT_FALSE(shown("customGroup"));
-    click(find<QAbstractButton>("mode-Custom"));
+    chooseMode(QStringLiteral("Custom"));
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishMode")), QStringLiteral("Custom"));
     ASSERT_TRUE(shown("customGroup"));
 
@@ -468,7 +476,7 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     EXPECT_EQ(editor->toPlainText(), stored);
 
     // Another mode hides the editor and keeps the instructions.
-    click(find<QAbstractButton>("mode-Clean up"));
+    chooseMode(QStringLiteral("Clean up"));
     EXPECT_FALSE(shown("customGroup"));
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishCustomInstructions")), stored);
 
