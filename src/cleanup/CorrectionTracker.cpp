@@ -221,7 +221,7 @@ void CorrectionTracker::completeCorrectionCheck(const std::optional<QString>& re
         qCInfo(lcCorrectionTracker).nospace() << "Found " << assessment.substitutions << " substitution(s)";
         QStringList named;
         for (const ReplacementSuggestion& suggestion : assessment.suggestions.mid(0, kSummaryProposals)) {
-            named << suggestion.originalWord + QStringLiteral(" -> ") + suggestion.replacementWord;
+            named << suggestion.originalWord + QStringLiteral(" \u2192 ") + suggestion.replacementWord;
         }
         showApprovalToast(assessment.suggestions, named.join(QStringLiteral(", ")));
         break;

@@ -22,7 +22,7 @@ class CorrectionApprovalPresenter;
 // recording start it captures the focused text field of the frontmost program (which also feeds smart
 // insert); after a paste it remembers the text; at the next recording start, or 45 s after the paste, it
 // reads the field back, compares it word by word with what was pasted and asks the user whether to learn
-// the substitutions ("Learn: cubernetes -> kubernetes?"). Nothing is stored without a Yes. Main thread.
+// the substitutions ("Learn: cubernetes → kubernetes?"). Nothing is stored without a Yes. Main thread.
 //
 // Each capture has a generation. A paste belongs to the capture it went into, and its check reads that
 // field and, when it ends, forgets only that capture and that paste: a newer capture (the recording that

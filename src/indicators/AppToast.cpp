@@ -47,7 +47,10 @@ void AppToast::show(const QString& message, NotificationType type, double durati
     panel->setWindowTitle(QStringLiteral("Quelvox"));
     // The window reaches past the toast's place by the shadow's margin, where its soft shadow fades out.
     constexpr int margin = AppToastView::kShadowMargin;
-    panel->setGeometry(toastFrame(settings()).adjusted(-margin, -margin, margin, margin));
+    const QSize place = AppToastView::placeSize(message);
+    panel->setGeometry(ToastPlacement::frame(place, MiniRecorderPanel::recorderRect(settings(), ScreenLayout::current()),
+                                             ScreenLayout::current())
+                           .adjusted(-margin, -margin, margin, margin));
     auto* view = new AppToastView(message, type, panel);
     view->setGeometry(panel->rect());
     QPainterPath outline;

@@ -2,6 +2,7 @@
 
 #include "ui/common/SoftShadow.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
@@ -35,8 +36,34 @@ AppToastView::AppToastView(const QString& message, NotificationType type, QWidge
     : QWidget(parent), m_message(message), m_type(type) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize(kWindowSize);
-    m_lines = wrap(m_message, messageFont(), textWidth(), kMaxLines);
+    resize(sizeHint());
+    wrapMessage();
+}
+
+int AppToastView::maxLines() {
+    return TextStyles::scale() > 1.0 ? kLargeFontMaxLines : kMaxLines;
+}
+
+QSize AppToastView::placeSize(const QString& message) {
+    const int width = TextStyles::scaled(kSize.width());
+    const double textWidth = std::max(0.0, width - 2 * kPaddingX - symbolSide() - kSpacing);
+    const QFont font = messageFont();
+    const auto lines = static_cast<double>(wrap(message, font, textWidth, maxLines()).size());
+    const double rowHeight = std::max(lines * QFontMetricsF(font).lineSpacing(), symbolSide()) + 2 * kPaddingY;
+    return {width, std::max(TextStyles::scaled(kSize.height()), static_cast<int>(std::ceil(rowHeight)))};
+}
+
+void AppToastView::wrapMessage() {
+    m_lines = wrap(m_message, messageFont(), textWidth(), maxLines());
+    // Told to the layout check, which cannot see words drawn by hand.
+    const bool whole = showsWholeMessage();
+    setProperty(TextFit::kFitsProperty, whole);
+    setProperty(TextFit::kProblemProperty,
+                whole ? QString() : QStringLiteral("\"%1\" is cut to \"%2\"").arg(m_message, m_lines.join(u' ')));
+}
+
+bool AppToastView::showsWholeMessage() const {
+    return m_lines.join(QLatin1Char(' ')).simplified() == m_message.simplified();
 }
 
 AppToastView::Look AppToastView::look(NotificationType type) {
@@ -74,8 +101,8 @@ QStringList AppToastView::wrap(const QString& text, const QFont& font, double wi
     return lines;
 }
 
-double AppToastView::symbolSide() const {
-    return kSymbolPixels + 1;  // a 14-point symbol is about 15 wide
+double AppToastView::symbolSide() {
+    return TextStyles::scaled(kSymbolPixels) + 1;  // a 14-point symbol is about 15 wide
 }
 
 double AppToastView::textWidth() const {
@@ -84,7 +111,7 @@ double AppToastView::textWidth() const {
 }
 
 QSize AppToastView::sizeHint() const {
-    return kWindowSize;
+    return placeSize(m_message) + QSize(2 * kShadowMargin, 2 * kShadowMargin);
 }
 
 QRectF AppToastView::placeRect() const {
@@ -107,7 +134,7 @@ QRectF AppToastView::symbolRect() const {
 
 void AppToastView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_lines = wrap(m_message, messageFont(), textWidth(), kMaxLines);
+    wrapMessage();
 }
 
 void AppToastView::paintEvent(QPaintEvent*) {
@@ -136,7 +163,7 @@ void AppToastView::paintEvent(QPaintEvent*) {
 
 QImage AppToastView::renderPreview(const QString& message, NotificationType type, double scale) {
     AppToastView view(message, type);
-    QImage image(kWindowSize * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     view.QWidget::render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

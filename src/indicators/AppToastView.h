@@ -9,7 +9,9 @@
 
 // The toast's content: the kind's symbol in its colour and up to two lines of white text on a dark
 // rounded panel, centred vertically in its 420 × 48 place, with room around that place for the panel's
-// soft shadow (the window is larger than the place by kShadowMargin on every side).
+// soft shadow (the window is larger than the place by kShadowMargin on every side). With a larger desktop
+// font the place grows with the text: wider by the font's scale, and taller for up to four lines, so a
+// message that reads whole at the design size reads whole there too.
 class AppToastView : public QWidget {
     Q_OBJECT
 
@@ -25,6 +27,7 @@ public:
     static constexpr int kSymbolPixels = 14;
     static constexpr int kMessagePixels = 12;
     static constexpr int kMaxLines = 2;
+    static constexpr int kLargeFontMaxLines = 4;
 
     AppToastView(const QString& message, NotificationType type, QWidget* parent = nullptr);
 
@@ -34,6 +37,13 @@ public:
     };
     // The window's size: the place and the shadow's margin around it.
     QSize sizeHint() const override;
+    // The place `message` takes: 420 × 48 at the design size; at a larger font wider by its scale and as
+    // tall as its lines need.
+    static QSize placeSize(const QString& message);
+    // How many lines a message may take before the last is cut: two, four with a larger desktop font.
+    static int maxLines();
+    // Whether the message shows whole (not cut with an ellipsis).
+    bool showsWholeMessage() const;
 
     static Look look(NotificationType type);
 
@@ -58,7 +68,8 @@ protected:
 
 private:
     double textWidth() const;
-    double symbolSide() const;
+    static double symbolSide();
+    void wrapMessage();
 
     QString m_message;
     NotificationType m_type;

@@ -1,7 +1,9 @@
 #include "indicators/CorrectionToastView.h"
 
 #include "indicators/AppToastView.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
@@ -14,10 +16,6 @@
 
 namespace {
 
-const QColor kGreen(52, 199, 89);
-const QColor kRed(255, 59, 48);
-constexpr double kYesOpacity = 0.7;
-constexpr double kNoOpacity = 0.5;
 constexpr double kBackgroundOpacity = 0.75;
 constexpr double kShadowOpacity = 0.3;
 constexpr double kShadowRadius = 8;
@@ -34,7 +32,7 @@ QFont buttonFont() {
 }
 
 double symbolSide() {
-    return CorrectionToastView::kSymbolPixels + 1;
+    return TextStyles::scaled(CorrectionToastView::kSymbolPixels) + 1;
 }
 
 QPainterPath capsule(const QRectF& rect) {
@@ -53,15 +51,35 @@ CorrectionToastView::CorrectionToastView(const QString& message, QWidget* parent
     resize(sizeFor(message));
 }
 
+void CorrectionToastView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Told to the layout check, which cannot see words drawn by hand.
+    const QStringList lines = shownLines();
+    const bool whole = lines.join(QLatin1Char(' ')).simplified() == m_message.simplified();
+    setProperty(TextFit::kFitsProperty, whole);
+    setProperty(TextFit::kProblemProperty,
+                whole ? QString() : QStringLiteral("\"%1\" is cut to \"%2\"").arg(m_message, lines.join(u' ')));
+}
+
 QSize CorrectionToastView::sizeFor(const QString& message, int maxWidth) {
-    const int widest = std::max(kSize.width(), std::min(kMaxWidth, maxWidth));
+    // A larger desktop font widens the question as much as it enlarges its words.
+    const int widest = std::max(TextStyles::scaled(kSize.width()), std::min(TextStyles::scaled(kMaxWidth), maxWidth));
     const double oneLine = std::ceil(chromeWidth() + QFontMetricsF(messageFont()).horizontalAdvance(message));
     if (oneLine <= widest) {
-        return {std::max(kSize.width(), static_cast<int>(oneLine)), kSize.height()};
+        return {std::max(kSize.width(), static_cast<int>(oneLine)),
+                std::max(kSize.height(), static_cast<int>(std::ceil(rowHeight(1))))};
     }
     // The window keeps the margin a one-line question has above and below its row.
-    const double margin = kSize.height() - rowHeight(1);
+    const double margin = std::max(0.0, kSize.height() - rowHeight(1));
     return {widest, static_cast<int>(std::ceil(rowHeight(kMaxLines) + margin))};
+}
+
+QColor CorrectionToastView::yesFill() {
+    return QVColors::solid(QVColors::Hue::green);
+}
+
+QColor CorrectionToastView::noFill() {
+    return QVColors::solid(QVColors::Hue::red);
 }
 
 QSizeF CorrectionToastView::buttonSize(const QString& label) {
@@ -168,16 +186,16 @@ void CorrectionToastView::paintEvent(QPaintEvent*) {
         baseline += messageMetrics.lineSpacing();
     }
 
-    const auto drawButton = [&painter](const QRectF& rect, const QString& label, const QColor& colour, double opacity) {
-        QColor fill = colour;
-        fill.setAlphaF(static_cast<float>(opacity));
+    // Opaque deep shades: the white words keep 4.5:1 on them (a see-through green over the dark capsule
+    // left them at 3.6:1).
+    const auto drawButton = [&painter](const QRectF& rect, const QString& label, const QColor& fill) {
         painter.fillPath(capsule(rect), fill);
         painter.setFont(buttonFont());
-        painter.setPen(Qt::white);
+        painter.setPen(QVColors::textOn(fill));
         painter.drawText(rect, Qt::AlignCenter, label);
     };
-    drawButton(yesRect(), kYes, kGreen, kYesOpacity);
-    drawButton(noRect(), kNo, kRed, kNoOpacity);
+    drawButton(yesRect(), kYes, yesFill());
+    drawButton(noRect(), kNo, noFill());
 }
 
 QImage CorrectionToastView::renderPreview(const QString& message, double scale) {

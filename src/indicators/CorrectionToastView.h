@@ -42,6 +42,9 @@ public:
     QStringList shownLines() const;
 
     static QImage renderPreview(const QString& message, double scale);
+    // The plates of "Yes" and "No", which carry white words.
+    static QColor yesFill();
+    static QColor noFill();
 
 Q_SIGNALS:
     void yesClicked();
@@ -49,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -165,7 +165,7 @@ TEST_F(CorrectionTrackerTest, AskedAndAnsweredYesStoresEveryProposal) {
                            0);
     check();
     ASSERT_EQ(presenter.questions,
-              QStringList{QStringLiteral("Learn: betta -> beta, deltta -> delta, epsilom -> epsilon?")});
+              QStringList{QStringLiteral("Learn: betta → beta, deltta → delta, epsilom → epsilon?")});
     presenter.answerYes();
     EXPECT_EQ(learnedRules().size(), 5);
     EXPECT_TRUE(learnedRules().contains(QStringLiteral("zetta=zeta")));
@@ -284,7 +284,7 @@ TEST_F(CorrectionTrackerTest, ACheckReadsItsOwnFieldAndForgetsOnlyItsOwnCapture)
     // The next recording captures another field before its check runs.
     const AccessibleElementRef second = capture(QStringLiteral("other field"));
     check();
-    EXPECT_EQ(presenter.questions, QStringList{QStringLiteral("Learn: cubernetes -> kubernetes?")});
+    EXPECT_EQ(presenter.questions, QStringList{QStringLiteral("Learn: cubernetes → kubernetes?")});
     EXPECT_EQ(tracker.lastFocusedElement(), second);  // kept for the paste that ends this recording
     EXPECT_EQ(tracker.lastPastedText(), std::nullopt);
 

@@ -2,6 +2,7 @@
 #include "indicators/CorrectionToastView.h"
 #include "indicators/MiniRecorderView.h"
 #include "indicators/NotchRecorderView.h"
+#include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "ui/common/TextStyle.h"
 
@@ -193,9 +194,9 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
         bool whole;
     } cases[] = {
         {"short", QStringLiteral("Add it?"), 1, true},
-        {"one correction", QStringLiteral("Learn: kubernetes -> Kubernetes?"), 1, true},
+        {"one correction", QStringLiteral("Learn: kubernetes → Kubernetes?"), 1, true},
         {"three long corrections",
-         QStringLiteral("Learn: kubernetees -> Kubernetes, postgress -> PostgreSQL, elasticsearh -> Elasticsearch?"), 2,
+         QStringLiteral("Learn: kubernetees → Kubernetes, postgress → PostgreSQL, elasticsearh → Elasticsearch?"), 2,
          true},
         {"far too long", QStringLiteral("word ").repeated(80).trimmed(), 2, false},
     };
@@ -233,6 +234,12 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
     const QColor no = at(image, shortQuestion.noRect().left() + 3, shortQuestion.noRect().center().y());
     EXPECT_GT(yes.green(), yes.red()) << "Yes on green";
     EXPECT_GT(no.red(), no.green()) << "No on red";
+    // The answers' words read on their plates (a see-through green over the capsule left "Yes" at 3.6:1).
+    for (const QRectF& answer : {shortQuestion.yesRect(), shortQuestion.noRect()}) {
+        const QColor plate = at(image, answer.left() + 3, answer.center().y());
+        const QRect words = answer.adjusted(6, 3, -6, -3).toAlignedRect();
+        EXPECT_GE(strongestContrastOn(image, imagePixels(image, words), plate), 4.5) << plate.name().toStdString();
+    }
 }
 
 TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {

@@ -59,7 +59,7 @@ TEST_F(CorrectionLearningX11Test, AFixedWordIsProposedAndYesStoresTheRule) {
     target.setText(QStringLiteral("line"), QStringLiteral("Deploy to kubernetes "));  // the user's fix
     nextRecordingChecks();
     ASSERT_TRUE(eventually([&] { return !desktop.presenter.questions.isEmpty(); }));
-    EXPECT_EQ(desktop.presenter.questions, QStringList{QStringLiteral("Learn: cubernetes -> kubernetes?")});
+    EXPECT_EQ(desktop.presenter.questions, QStringList{QStringLiteral("Learn: cubernetes → kubernetes?")});
     desktop.presenter.answerYes();
     EXPECT_EQ(learned(), QStringList{QStringLiteral("cubernetes -> kubernetes")});
 }

@@ -118,8 +118,8 @@ QWidget* toasts() {
 
 QWidget* correctionQuestion() {
     auto* stage = new Stage;
-    for (const char* message : {"Learn: teh -> the?", "Learn: kubernetes -> Kubernetes, teh -> the?",
-                                "Learn: kubernetees -> Kubernetes, postgress -> PostgreSQL, elasticsearh -> "
+    for (const char* message : {"Learn: teh → the?", "Learn: kubernetes → Kubernetes, teh → the?",
+                                "Learn: kubernetees → Kubernetes, postgress → PostgreSQL, elasticsearh → "
                                 "Elasticsearch?"}) {
         auto* view = new CorrectionToastView(QString::fromUtf8(message));
         stage->add(view, view->size());
