@@ -15,8 +15,9 @@ constexpr int kSpacing = 5;
 constexpr int kWordPixels = 8;
 constexpr int kRestingDiameter = 8;
 constexpr qreal kRestingOpacity = 0.2;
-// The word of a running dictation is a little quieter than its hue, as far as it still reads on the
-// sidebar (the window colour it is given); at rest it is faint on purpose, a state that is off.
+// The word of a running dictation is a little quieter than its hue, and the word at rest quieter still (a
+// state that is off), each as far as it still reads at 4.5:1 on the sidebar: the faint grey the design asks
+// for at rest (1.5:1) could not be read at all.
 constexpr qreal kWordOpacity = 0.7;
 constexpr qreal kFaintWordOpacity = 0.25;
 
@@ -94,20 +95,18 @@ SidebarRecordingLED::WordColour SidebarRecordingLED::wordColour(RecordingState r
 }
 
 QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
-    QColor result;
+    // The sidebar's column, and the window it is given where it stands alone.
+    const QList<QColor> surfaces = {QVColors::sidebarBackground(palette), palette.color(QPalette::Window)};
     switch (colour) {
     case WordColour::purple:
-        result = QVColors::hue(QVColors::Hue::purple, palette);
-        result = QVColors::legible(QVColors::withAlpha(result, kWordOpacity), {palette.color(QPalette::Window)});
-        break;
+        return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette), kWordOpacity),
+                                 surfaces);
     case WordColour::red:
-        result = QVColors::hue(QVColors::Hue::red, palette);
-        result = QVColors::legible(QVColors::withAlpha(result, kWordOpacity), {palette.color(QPalette::Window)});
-        break;
+        return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, palette), kWordOpacity),
+                                 surfaces);
     case WordColour::secondaryFaint:
-        result = QVColors::tone(QVColors::Tone::secondary, palette);
-        result = QVColors::faded(result, kFaintWordOpacity);
         break;
     }
-    return result;
+    return QVColors::legible(QVColors::faded(QVColors::tone(QVColors::Tone::secondary, palette), kFaintWordOpacity),
+                             surfaces);
 }

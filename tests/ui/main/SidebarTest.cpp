@@ -63,20 +63,23 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
     }
     for (QPalette palette : {Appearance::lightPalette(), Appearance::darkPalette()}) {
         palette.setColor(QPalette::Window, QVColors::sidebarBackground(palette));
-        // A little quieter than the hue, as far as it still reads; the word at rest is faint on purpose.
+        // A little quieter than the hue, as far as it still reads; the word at rest quieter than the grey of
+        // secondary text, but still a word to read.
         EXPECT_GE(SidebarRecordingLED::colour(WordColour::red, palette).alphaF(), 0.69);
         EXPECT_GE(SidebarRecordingLED::colour(WordColour::purple, palette).alphaF(), 0.69);
-        EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(), 0.2);
+        EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(),
+                  QVColors::tone(QVColors::Tone::secondary, palette).alphaF());
     }
 }
 
-// While a dictation runs, its word ("REC", "AI") reads at 4.5:1 on the sidebar, measured on the drawn
-// pixels in both appearances.
-TEST(SidebarRecordingLED, TheWordOfARunningDictationReadsOnTheSidebar) {
+// At rest and while a dictation runs, its word ("REC", "AI") reads at 4.5:1 on the sidebar, measured on the
+// drawn pixels in both appearances.
+TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
     TestViewEnvironment env;
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
-        for (const RecordingState state : {RecordingState::recording, RecordingState::transcribing}) {
+        for (const RecordingState state :
+             {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
             QWidget column;
             QPalette colours = QApplication::palette();
             colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
