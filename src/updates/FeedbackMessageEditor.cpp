@@ -2,10 +2,12 @@
 
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/TextLabel.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOption>
 
 namespace {
 
@@ -44,16 +46,29 @@ void FeedbackMessageEditor::changeEvent(QEvent* event) {
 }
 
 bool FeedbackMessageEditor::event(QEvent* event) {
-    // The scroll area's own paint event draws its frame; ours is the rounded field and its hairline.
+    // The scroll area's own paint event draws its frame; ours is the rounded field and its edge.
     if (event->type() != QEvent::Paint) {
         return QPlainTextEdit::event(event);
     }
+    QStyleOption option;
+    option.initFrom(this);
+    const bool ring = (option.state & QStyle::State_HasFocus) != 0 && isEnabled();
+    const qreal width = ring ? QuelvoxStyle::kFocusRingWidth : 1.0;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF field = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(
-        QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kBorderOpacity), 1.0));
+    const QRectF field = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    painter.setPen(QPen(QuelvoxStyle::fieldEdgeColor(option), width));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRoundedRect(field, kCornerRadius, kCornerRadius);
     return true;
+}
+
+void FeedbackMessageEditor::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    update();  // the ring
+}
+
+void FeedbackMessageEditor::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    update();
 }

@@ -213,6 +213,13 @@ void FeedbackPopover::styleButtons() {
 }
 
 void FeedbackPopover::refreshSend() {
+    // What is on its way cannot be changed any more: both fields rest, greyed, until the service answers.
+    const bool wasSending = !m_message->isEnabled();
+    m_email->setEnabled(!m_isSubmitting);
+    m_message->setEnabled(!m_isSubmitting);
+    if (wasSending && !m_isSubmitting && isVisible()) {
+        m_message->setFocus(Qt::OtherFocusReason);
+    }
     m_send->setEnabled(!m_isSubmitting && !m_message->toPlainText().trimmed().isEmpty());
     m_send->setText(m_isSubmitting ? QString() : QStringLiteral("Send"));
     if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {

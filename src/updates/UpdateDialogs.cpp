@@ -56,6 +56,12 @@ UpdateWindow* UpdateDialogs::replaceWindow() {
 void UpdateDialogs::present(UpdateWindow* window) {
     window->adjustSize();
     window->show();
+    // The window opens on its default button (what Return presses), not in the release notes above it.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault()) {
+            button->setFocus(Qt::OtherFocusReason);
+        }
+    }
     window->raise();
     window->activateWindow();
     Q_EMIT windowShown(window);

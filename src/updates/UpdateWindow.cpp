@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -49,12 +50,13 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     m_heading->setTextStyle(TextStyle::title3, QFont::DemiBold);
     m_heading->setWordWrap(true);
     // Every state is as wide as the one with text: a short window would break its heading mid-name.
-    m_heading->setMinimumWidth(kTextWidth);
+    // Wider with a larger desktop font, so the words keep their lines.
+    m_heading->setMinimumWidth(TextStyles::scaled(kTextWidth));
     m_text->setWordWrap(true);
-    m_text->setFixedWidth(kTextWidth);
+    m_text->setFixedWidth(TextStyles::scaled(kTextWidth));
     m_text->hide();
     m_notes->setReadOnly(true);
-    m_notes->setFixedHeight(kNotesHeight);
+    m_notes->setFixedHeight(TextStyles::scaled(kNotesHeight));
     m_notes->hide();
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);

@@ -1,8 +1,10 @@
 #include "core/NotificationManager.h"
+#include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/RecordingToasts.h"
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/TextLabel.h"
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
@@ -93,7 +95,7 @@ TEST_F(FeedbackPopoverTest, SendNeedsAMessageThatIsMoreThanSpace) {
     }
 }
 
-TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsAndCancelStillCloses) {
+TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsTheFieldsRestAndCancelStillCloses) {
     int closing = 0;
     QObject::connect(&*m_form, &FeedbackPopover::closeRequested, [&] { ++closing; });
     m_form->emailField()->setText(QStringLiteral("  me@example.org "));
@@ -106,6 +108,9 @@ TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsAndCancelStillCloses) {
     EXPECT_TRUE(m_form->isSubmitting());
     EXPECT_FALSE(m_form->sendButton()->isEnabled());
     EXPECT_TRUE(m_form->sendButton()->findChild<ActivityIndicator*>()->isVisible());
+    // What is on its way cannot be changed any more.
+    EXPECT_FALSE(m_form->emailField()->isEnabled());
+    EXPECT_FALSE(m_form->messageEditor()->isEnabled());
     m_form->sendButton()->click();
     EXPECT_TRUE(m_form->cancelButton()->isEnabled());
     m_form->cancelButton()->click();
@@ -125,6 +130,8 @@ TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
     EXPECT_EQ(m_form->messageEditor()->toPlainText(), message);
     EXPECT_EQ(m_form->emailField()->text(), QStringLiteral("me@example.org"));
     EXPECT_TRUE(m_form->sendButton()->isEnabled());
+    EXPECT_TRUE(m_form->emailField()->isEnabled()) << "ready to change and send again";
+    EXPECT_TRUE(m_form->messageEditor()->isEnabled());
     EXPECT_EQ(m_form->sendButton()->text(), QStringLiteral("Send"));
     EXPECT_FALSE(shows(*m_form, QStringLiteral("Thanks for your feedback!")));
     // Said in the form, which stays: no window of its own comes up over it.
@@ -188,33 +195,45 @@ TEST_F(FeedbackPopoverTest, AnAcceptedSendThanksAndClosesTwoSecondsLater) {
     EXPECT_EQ(closing, 1);
 }
 
-// The dark appearance once hid the message box's edge, set Cancel off the fields' line and put the
-// caret over the placeholder's first letter.
-TEST_F(FeedbackPopoverTest, InTheDarkTheMessageBoxHasAnEdgeCancelLinesUpAndTheCaretStandsClear) {
-    Appearance::apply(QStringLiteral("dark"));
-    FeedbackPopover form(nullptr, m_clock);
-    form.show();
-    FeedbackMessageEditor* editor = form.messageEditor();
+// The message box's edge once went to 1.4:1 (and vanished in the dark), it showed no ring while it had the
+// focus, Cancel sat off the fields' line and the caret covered the placeholder's first letter.
+TEST_F(FeedbackPopoverTest, TheMessageBoxShowsItsEdgeAndFocusCancelLinesUpAndTheCaretStandsClear) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        FeedbackPopover form(nullptr, m_clock);
+        form.show();
+        form.activateWindow();
+        form.emailField()->setFocus();
+        QCoreApplication::processEvents();
+        FeedbackMessageEditor* editor = form.messageEditor();
 
-    const QImage picture = editor->grab().toImage();
-    const int middle = picture.height() / 2;
-    const QColor edge = picture.pixelColor(0, middle);
-    const QColor inside = picture.pixelColor(3, middle);
-    const QColor around = form.palette().color(QPalette::Window);
-    EXPECT_GT(std::abs(edge.lightness() - inside.lightness()), 4) << "no visible edge against the field";
-    EXPECT_GT(std::abs(edge.lightness() - around.lightness()), 4) << "no visible edge against the window";
+        const QColor around = form.palette().color(QPalette::Window);
+        const QColor field = form.palette().color(QPalette::Base);
+        QImage picture = editor->grab().toImage();
+        const int middle = picture.height() / 2;
+        const QColor edge = picture.pixelColor(0, middle);
+        EXPECT_GE(contrastRatio(edge, around), 3.0) << "the edge against the window";
+        EXPECT_GE(contrastRatio(edge, field), 3.0) << "the edge against the field";
 
-    const int fieldsLeft = form.emailField()->mapTo(&form, QPoint(0, 0)).x();
-    EXPECT_EQ(editor->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
-    EXPECT_EQ(form.cancelButton()->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
-    EXPECT_LE(form.cancelButton()->width(),
-              form.cancelButton()->fontMetrics().horizontalAdvance(QStringLiteral("Cancel")) + 2)
-        << "Cancel's text starts where its button does";
+        editor->setFocus();
+        QCoreApplication::processEvents();
+        picture = editor->grab().toImage();
+        const QColor ring = QuelvoxStyle::focusRingColor(form.palette());
+        EXPECT_EQ(picture.pixelColor(1, middle), ring) << "a ring two pixels wide while it has the focus";
+        EXPECT_GE(contrastRatio(ring, around), 3.0);
 
-    editor->setFocus();
-    const QRect caret = editor->cursorRect().translated(editor->viewport()->pos());
-    EXPECT_GT(editor->placeholder()->geometry().left(), caret.right());
-    EXPECT_EQ(editor->placeholder()->geometry().top(), caret.top()) << "the placeholder sits on the first line";
+        const int fieldsLeft = form.emailField()->mapTo(&form, QPoint(0, 0)).x();
+        EXPECT_EQ(editor->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
+        EXPECT_EQ(form.cancelButton()->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
+        EXPECT_LE(form.cancelButton()->width(),
+                  form.cancelButton()->fontMetrics().horizontalAdvance(QStringLiteral("Cancel")) + 2)
+            << "Cancel's text starts where its button does";
+
+        const QRect caret = editor->cursorRect().translated(editor->viewport()->pos());
+        EXPECT_GT(editor->placeholder()->geometry().left(), caret.right());
+        EXPECT_EQ(editor->placeholder()->geometry().top(), caret.top()) << "the placeholder sits on the first line";
+    }
     Appearance::apply(QStringLiteral("light"));
 }
 
