@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -116,6 +117,56 @@ TEST_P(QvShotTarget, RendersARealPictureInItsAppearance) {
 INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotTarget, ::testing::ValuesIn(targetsInBothAppearances()),
                          [](const ::testing::TestParamInfo<Target>& param) {
                              std::string name = param.param.name + "_" + param.param.appearance;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// Every text of every screen fits where it is drawn (TextFit: not cut, not squeezed to fewer lines than it
+// takes, not drawn over another), at the design size and with a 16-pixel desktop font. What does not fit
+// is named in the failure, a line each.
+struct FontCase {
+    std::string name;
+    std::optional<int> pixels;
+};
+
+void PrintTo(const FontCase& font, std::ostream* out) {
+    *out << font.name << (font.pixels ? " at " + std::to_string(*font.pixels) + " px" : " at the design size");
+}
+
+std::vector<FontCase> targetsAtBothFontSizes() {
+    std::vector<FontCase> cases;
+    for (const std::string& name : listedTargets()) {
+        cases.push_back({name, std::nullopt});
+        cases.push_back({name, 16});
+    }
+    return cases;
+}
+
+class QvShotText : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(QvShotText, EveryTextFitsWhereItIsDrawn) {
+    const FontCase& target = GetParam();
+    QStringList arguments = {QString::fromStdString(target.name), QStringLiteral("--check-text")};
+    if (target.pixels) {
+        arguments << QStringLiteral("--font-size") << QString::number(*target.pixels);
+    }
+    const Shot shot = runShot(arguments);
+    QStringList unfit;
+    for (const QString& line : shot.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("qv-shot: "))) {
+            unfit << line;
+        }
+    }
+    EXPECT_EQ(shot.exitCode, 0) << unfit.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotText, ::testing::ValuesIn(targetsAtBothFontSizes()),
+                         [](const ::testing::TestParamInfo<FontCase>& param) {
+                             std::string name = param.param.name + (param.param.pixels ? "_16px" : "_design");
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) {
                                      c = '_';

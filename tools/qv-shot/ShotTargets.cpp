@@ -38,6 +38,7 @@
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -198,11 +199,33 @@ QWidget* historyWithOneEntrySelected(ShotEnvironment& env) {
 
 enum class PolishShot { off, serverWithModels, noServer };
 
+// A plain page of a fixed width whose height follows what its content takes at that width, as a section in
+// the settings page's scrolled column does: shown as a whole, at the design size or a larger font alike.
+class ColumnPage : public QWidget {
+public:
+    explicit ColumnPage(int width) {
+        setFixedWidth(width);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest && layout() != nullptr) {
+            const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                             : layout()->totalSizeHint().height();
+            resize(width(), height);
+        }
+        return handled;
+    }
+};
+
+constexpr int kPolishPageWidth = 640;
+
 // The polish section on a plain page, with a stand-in LM Studio serving three chat models (one too large
 // for a small machine) and Ollama's sizes, or with nothing listening at all.
 QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
+    auto* page = new ColumnPage(kPolishPageWidth);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 20, 24, 20);
 
@@ -231,7 +254,6 @@ QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
     auto* section = new LocalPolishSection(
         PolishSettingsState::Sources{env.defaults(), env.clock(), *service, SystemLanguageModel::system(), places});
     layout->addWidget(section);
-    layout->addStretch(1);
     // Children go in the order they came, so the service and the server outlive the section.
     service->setParent(page);
     chat->setParent(page);
@@ -384,6 +406,9 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("settings-second-hotkey"),
          QStringLiteral("The Recording tab's first sections with a second hotkey added, its red Remove beside it"),
          QSize(760, 900), [](ShotEnvironment& env) { return SettingsShots::secondHotkey(env); }},
+        {QStringLiteral("settings-custom-key"),
+         QStringLiteral("The Recording tab's first sections with a custom recording key and its recorder"),
+         QSize(760, 900), [](ShotEnvironment& env) { return SettingsShots::customKey(env); }},
         {QStringLiteral("settings-keyboard-devices"),
          QStringLiteral("The keyboard-devices switch on, with no access to the keyboards"), kNatural,
          [](ShotEnvironment& env) { return keyboardDevicesWithoutAccess(env); }},
@@ -505,13 +530,13 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The tray image in 22, 24 and 32 pixel slots on light and dark panels, in every state"),
          QSize(650, 212), [](ShotEnvironment&) { return IndicatorShots::trayImage(); }},
         {QStringLiteral("settings-polish-off"), QStringLiteral("The polish settings of a fresh installation"),
-         QSize(640, 200), [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::off); }},
+         kNatural, [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::off); }},
         {QStringLiteral("settings-polish-server"),
-         QStringLiteral("The polish settings with LM Studio serving chat models"), QSize(640, 880),
+         QStringLiteral("The polish settings with LM Studio serving chat models"), kNatural,
          [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::serverWithModels); }, std::nullopt,
          polishSectionReady},
         {QStringLiteral("settings-polish-no-server"),
-         QStringLiteral("The polish settings with polish on and no local server found"), QSize(640, 800),
+         QStringLiteral("The polish settings with polish on and no local server found"), kNatural,
          [](ShotEnvironment& env) { return polishSectionIn(env, PolishShot::noServer); }, std::nullopt,
          polishSectionReady},
         // What a history or a disk that fails at start or mid-dictation makes the app say.

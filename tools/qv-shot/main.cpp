@@ -1,19 +1,23 @@
 // qv-shot: renders one page, panel or state of Quelvox to a PNG, offscreen, over demo data.
 //
 //   qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] [--entries N]
-//           [--font-size PX] --out shot.png
+//           [--font-size PX] [--check-text] --out shot.png
+//   qv-shot <target> [options] --check-text
 //   qv-shot --list
 //
 // A picture has the size asked for. A widget that cannot grow to it (a popup keeps its own size, a
 // panel may have a largest size) is drawn at the size it takes, centred on the window colour; a size
 // smaller than the widget can take is refused, naming the least it needs. --font-size draws as on a
-// desktop whose font is that many pixels (the text styles grow with it).
+// desktop whose font is that many pixels (the text styles grow with it). --check-text names, one line
+// each on the standard error, every text of the target that does not fit where it is drawn (TextFit), and
+// exits with 3 when there is one; the picture is then optional.
 
 #include "ShotEnvironment.h"
 #include "ShotTargets.h"
 #include "platform/backends/DesktopBackendChooser.h"
 #include "platform/base/UserDefaults.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/TextFit.h"
 #include "ui/main/AppIcon.h"
 
 #include <QApplication>
@@ -35,6 +39,10 @@ constexpr int kDefaultEntries = 14;
 constexpr int kSettleMilliseconds = 400;
 // The most a target that loads on its own may take to be ready.
 constexpr int kReadyMilliseconds = 5000;
+// Nested layouts ask in turn: a few rounds reach from the innermost to the window.
+constexpr int kLayoutRounds = 8;
+// The exit status of --check-text when a text does not fit.
+constexpr int kTextDoesNotFit = 3;
 
 struct Options {
     QString target;
@@ -45,13 +53,14 @@ struct Options {
     std::optional<int> fontPixels;
     QString out;
     bool list = false;
+    bool checkText = false;
 };
 
 int usage(const QString& problem) {
     std::fprintf(stderr,
                  "qv-shot: %s\n"
                  "usage: qv-shot <target> [--size WxH] [--appearance light|dark | --light | --dark] [--scale 2] "
-                 "[--entries N] [--font-size PX] --out shot.png\n"
+                 "[--entries N] [--font-size PX] [--check-text] --out shot.png\n"
                  "       qv-shot --list\n",
                  qPrintable(problem));
     return 2;
@@ -89,6 +98,8 @@ std::optional<Options> parse(int argc, char* argv[], QString* problem) {
         };
         if (argument == QLatin1String("--list")) {
             options.list = true;
+        } else if (argument == QLatin1String("--check-text")) {
+            options.checkText = true;
         } else if (argument == QLatin1String("--light") || argument == QLatin1String("--dark")) {
             options.appearance = argument.mid(2);
         } else if (argument == QLatin1String("--size")) {
@@ -150,7 +161,7 @@ std::optional<Options> parse(int argc, char* argv[], QString* problem) {
             return std::nullopt;
         }
     }
-    if (!options.list && (options.target.isEmpty() || options.out.isEmpty())) {
+    if (!options.list && (options.target.isEmpty() || (options.out.isEmpty() && !options.checkText))) {
         *problem = "a target and --out are needed";
         return std::nullopt;
     }
@@ -171,6 +182,15 @@ void settle() {
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Lays out whatever changed last (an answer that came in while settling): on a busy machine the layouts'
+// requests could still be waiting, and the picture and the text check would catch a page half laid out.
+void finishLayouts() {
+    for (int round = 0; round < kLayoutRounds; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -246,6 +266,19 @@ int main(int argc, char* argv[]) {
         settle();
     }
 
+    finishLayouts();
+    int status = 0;
+    if (options->checkText) {
+        const QStringList unfit = TextFit::problems(widget.get());
+        for (const QString& line : unfit) {
+            std::fprintf(stderr, "qv-shot: %s: %s\n", qPrintable(target->name), qPrintable(line));
+        }
+        status = unfit.isEmpty() ? 0 : kTextDoesNotFit;
+        if (options->out.isEmpty()) {
+            return status;
+        }
+    }
+
     QPixmap picture = widget->grab();
     // A --size is the picture's size: a widget that cannot shrink to it is refused. A target's own
     // size only starts the widget off, and the widget may outgrow it (a window's menu bar comes on top
@@ -274,5 +307,5 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf("%s\n", qPrintable(QFileInfo(options->out).absoluteFilePath()));
-    return 0;
+    return status;
 }
