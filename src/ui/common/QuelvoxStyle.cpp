@@ -470,6 +470,10 @@ QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     if (type == CT_LineEdit && isFramedField(option)) {
         result += QSize(2 * kFieldPaddingX, 2 * kFieldPaddingY);
     }
+    // A combo box as tall as a text field, so the two line up in a row (a key's picker beside its recorder).
+    if (type == CT_ComboBox) {
+        result.rheight() += 2 * kFieldPaddingY;
+    }
     if (type == CT_PushButton) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button != nullptr && (button->features & QStyleOptionButton::Flat) == 0) {
