@@ -6,6 +6,7 @@
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/SidebarHeaderLink.h"
 #include "ui/main/SidebarRecordingLED.h"
@@ -80,7 +81,8 @@ Sidebar::Sidebar(ViewEnvironment environment, QWidget* parent)
     m_feedbackButton->setAutoRaise(true);
     m_feedbackButton->setToolTip(QStringLiteral("Send Feedback"));
     m_feedbackButton->setAccessibleName(QStringLiteral("Send Feedback"));
-    m_feedbackButton->setIconSize(QSize(kFeedbackSymbolPixels, kFeedbackSymbolPixels));
+    const int feedbackSymbol = TextStyles::scaled(kFeedbackSymbolPixels);
+    m_feedbackButton->setIconSize(QSize(feedbackSymbol, feedbackSymbol));
     m_feedbackButton->setIcon(Symbol::icon(QStringLiteral("ant.fill"), QVColors::tone(QVColors::Tone::tertiary)));
     m_feedbackButton->setCursor(Qt::PointingHandCursor);
     connect(m_feedbackButton, &QToolButton::clicked, this, &Sidebar::feedbackToggled);

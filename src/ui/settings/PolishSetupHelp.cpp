@@ -1,6 +1,7 @@
 #include "ui/settings/PolishSetupHelp.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
@@ -98,8 +99,9 @@ public:
 
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return {kChevronWidth + 4 + kSymbolSize + 6 + metrics.horizontalAdvance(text()) + 2,
-                std::max(metrics.height(), kSymbolSize) + 2};
+        const int symbol = TextStyles::scaled(kSymbolSize);
+        return {kChevronWidth + 4 + symbol + 6 + metrics.horizontalAdvance(text()) + 2,
+                std::max(metrics.height(), symbol) + 2};
     }
 
 protected:
@@ -126,15 +128,19 @@ protected:
                             Qt::RoundJoin));
         painter.drawPath(chevron);
 
-        const QRectF symbol(kChevronWidth + 4, middle - kSymbolSize / 2.0, kSymbolSize, kSymbolSize);
+        // As large as the words, with the desktop's font.
+        const int side = TextStyles::scaled(kSymbolSize);
+        const QRectF symbol(kChevronWidth + 4, middle - side / 2.0, side, side);
         Symbol::paint(painter, QStringLiteral("book.circle.fill"), symbol, accent);
         painter.setPen(accent);
         painter.setFont(font());
         painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (hasFocus()) {
-            painter.setPen(QPen(QVColors::withAlpha(accent, 0.5), 1));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            const qreal ring = QuelvoxStyle::kFocusRingWidth;
+            painter.setPen(QPen(QuelvoxStyle::focusRingColor(palette()), ring));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), 4, 4);
         }
     }
 };
