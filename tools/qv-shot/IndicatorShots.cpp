@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -26,6 +27,14 @@ public:
     void add(QWidget* panel, const QSize& size) {
         panel->setParent(this);
         m_panels.push_back({panel, size});
+        // Never narrower or shorter than its panels: they grow with a larger desktop font.
+        int widest = 0;
+        int total = 0;
+        for (const auto& [shown, place] : m_panels) {
+            widest = std::max(widest, place.width());
+            total += place.height() + kGap;
+        }
+        setMinimumSize(widest + 2 * kGap, total + kGap);
     }
 
     Stage() {
@@ -111,7 +120,8 @@ QWidget* toasts() {
                                      "Microphone level is very low. Check the input volume in the sound settings "
                                      "or move closer to the microphone."},
                                Toast{NotificationType::error, "Recording failed to start"}}) {
-        stage->add(new AppToastView(QString::fromUtf8(toast.message), toast.type), AppToastView::kWindowSize);
+        auto* view = new AppToastView(QString::fromUtf8(toast.message), toast.type);
+        stage->add(view, view->sizeHint());
     }
     return stage;
 }

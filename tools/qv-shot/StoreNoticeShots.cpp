@@ -64,7 +64,7 @@ QWidget* toasts() {
     };
     for (const auto& [type, message] : toasts) {
         auto* toast = new AppToastView(message, type);
-        toast->setFixedSize(AppToastView::kWindowSize);
+        toast->setFixedSize(toast->sizeHint());
         column->addWidget(toast, 0, Qt::AlignHCenter);
     }
     return stage;

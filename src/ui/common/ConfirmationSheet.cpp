@@ -16,7 +16,7 @@
 namespace {
 
 // Design sizes, grown with the desktop font like the text beside them.
-constexpr int kWidth = 420;
+constexpr int kWidth = 440;
 constexpr int kMargin = 24;
 constexpr int kBottomMargin = 20;
 constexpr int kSymbolSize = 32;
