@@ -242,10 +242,13 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     m_emptySymbol->setTone(QVColors::Tone::secondary);
     m_emptyTitle = new TextLabel(QString(), TextStyle::title2);
     m_emptySubtitle = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary);
+    // The list's pane may be narrower than the sentence with a larger desktop font: it wraps, centred.
+    m_emptySubtitle->setWordWrap(true);
+    m_emptySubtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_emptyState = centredColumn(kEmptySpacing, [this](QVBoxLayout* empty) {
         empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
         empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-        empty->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+        empty->addWidget(m_emptySubtitle);
     });
 
     m_readFailure = new ReadFailureNote(QStringLiteral("Could not read the history"));
