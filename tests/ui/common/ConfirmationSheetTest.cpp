@@ -1,6 +1,7 @@
 // The app's own alert: Cancel leading and the default, so neither Return nor Escape destroys anything; the
 // destructive action trailing with its word in red; a notice's one OK the default; words that wrap to their
 // full height at the design size and at a larger desktop font, well inside the sheet's edge.
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/QVColors.h"
@@ -105,12 +106,10 @@ TEST_F(ConfirmationSheetTest, ANoticeHasOneDefaultOk) {
 
 // Every word shows, well inside the edge, at the design size and with a larger desktop font.
 TEST_F(ConfirmationSheetTest, ItsWordsWrapToTheirFullHeightAtEitherFontSize) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16, 20}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         auto sheet = confirmation();
         sheet->show();
         QCoreApplication::processEvents();
@@ -122,7 +121,6 @@ TEST_F(ConfirmationSheetTest, ItsWordsWrapToTheirFullHeightAtEitherFontSize) {
             EXPECT_LE(at.right(), sheet->width() - 16) << child->metaObject()->className();
         }
     }
-    QApplication::setFont(saved);
 }
 
 }  // namespace

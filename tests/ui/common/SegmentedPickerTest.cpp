@@ -1,6 +1,7 @@
 // A row of choices that takes the width its page gives: with a larger desktop font the settings' five
 // tabs are wider at their ease than the page, and must narrow instead of running off the window's side,
 // every choice's symbol and words still whole in its segment.
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
 
@@ -15,12 +16,10 @@ namespace {
 
 TEST(SegmentedPickerTest, ALargerFontNarrowsTheSegmentsInsteadOfOverflowingThePage) {
     Appearance::apply(QStringLiteral("light"));
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         QWidget page;
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(24, 0, 24, 0);
@@ -44,7 +43,6 @@ TEST(SegmentedPickerTest, ALargerFontNarrowsTheSegmentsInsteadOfOverflowingThePa
             EXPECT_GE(picker->segmentRect(i).width(), needed) << tabs.at(i).toStdString();
         }
     }
-    QApplication::setFont(saved);
 }
 
 }  // namespace

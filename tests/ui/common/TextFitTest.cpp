@@ -1,5 +1,6 @@
 // The layout check every screen is held to: it must name a text that is cut, squeezed, pushed out or drawn
 // over another, and stay quiet where everything fits (or is cut on purpose).
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/TextFit.h"
 #include "ui/common/TextLabel.h"
@@ -142,12 +143,10 @@ TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
 // A layout that gives its labels the height their wrapped words take passes at the design size and at a
 // larger desktop font alike: the check measures with the font in use.
 TEST(TextFitTest, AColumnThatGrowsWithItsWordsPassesAtEitherFontSize) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         QWidget page;
         auto* column = new QVBoxLayout(&page);
         for (int i = 0; i < 3; ++i) {
@@ -160,7 +159,6 @@ TEST(TextFitTest, AColumnThatGrowsWithItsWordsPassesAtEitherFontSize) {
         page.show();
         EXPECT_TRUE(TextFit::problems(&page).isEmpty()) << TextFit::problems(&page).join(QLatin1Char('\n')).toStdString();
     }
-    QApplication::setFont(saved);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Text follows the application font, which Qt takes from the desktop: a user who set a larger font on the
 // desktop reads every style larger, in proportion; a smaller one keeps the designed sizes.
+#include "ui/ApplicationFont.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 
@@ -10,24 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Restores the application font a test changed.
-class ApplicationFont {
-public:
-    ApplicationFont() : m_saved(QApplication::font()) {}
-    ~ApplicationFont() { QApplication::setFont(m_saved); }
-    ApplicationFont(const ApplicationFont&) = delete;
-    ApplicationFont& operator=(const ApplicationFont&) = delete;
-
-    static void setPixels(int pixels) {
-        QFont font = QApplication::font();
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
-    }
-
-private:
-    QFont m_saved;
-};
 
 TEST(TextStyleTest, StylesGrowWithALargerDesktopFontAndKeepTheirSizesBelowIt) {
     struct Case {
