@@ -1,6 +1,7 @@
 #include "ui/common/ConfirmationSheet.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/LayoutHeight.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -156,11 +157,7 @@ void ConfirmationSheet::restyle() {
 }
 
 void ConfirmationSheet::fitHeight() {
-    QLayout* content = layout();
-    content->activate();
-    const int height =
-        content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
-    setFixedHeight(std::max(height, content->totalMinimumSize().height()));
+    setFixedHeight(LayoutHeight::atWidth(layout(), width()));
 }
 
 void ConfirmationSheet::changeEvent(QEvent* event) {

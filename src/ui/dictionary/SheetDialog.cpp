@@ -2,6 +2,7 @@
 
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
+#include "ui/common/LayoutHeight.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 
@@ -116,11 +117,7 @@ void SheetDialog::restyleButtons() {
 }
 
 void SheetDialog::fitHeight() {
-    QLayout* content = layout();
-    content->activate();
-    const int height =
-        content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
-    setFixedHeight(std::max(height, content->totalMinimumSize().height()));
+    setFixedHeight(LayoutHeight::atWidth(layout(), width()));
 }
 
 void SheetDialog::changeEvent(QEvent* event) {
