@@ -8,6 +8,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ModelContext.h"
 #include "ui/common/ButtonStyle.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
 #include "ui/common/HairlineSplitter.h"
 #include "ui/common/QVColors.h"
@@ -33,13 +34,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 QUELVOX_LOGGING_CATEGORY(lcHistoryView, "HistoryView")
 
@@ -72,10 +74,10 @@ std::optional<QString> askForExportFile(QWidget* parent, ExportFormat format) {
     return dialog.selectedFiles().constFirst();
 }
 
-void tellWithMessageBox(QWidget* parent, const QString& title, const QString& message) {
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, parent);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+// A failure to acknowledge, in the app's own alert.
+void tellInAlert(QWidget* parent, const QString& title, const QString& message) {
+    const std::unique_ptr<ConfirmationSheet> sheet(ConfirmationSheet::notice(parent, title, message));
+    sheet->exec();
 }
 
 // A centred column of a large symbol and texts: the empty list, the placeholder, the multiple selection.
@@ -100,7 +102,7 @@ TranscriptionHistoryView::Services TranscriptionHistoryView::Services::standard(
         .zone = QTimeZone::systemTimeZone(),
         .confirm = Confirmation::ask,
         .chooseExportFile = askForExportFile,
-        .showFailure = tellWithMessageBox,
+        .showFailure = tellInAlert,
         .detail = TranscriptionDetailView::Services::standard(environment),
     };
 }
