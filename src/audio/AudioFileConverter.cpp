@@ -105,8 +105,8 @@ AudioFileConverter::ConversionResult AudioFileConverter::convertToM4ABlocking(co
         return exportFailed(description);
     }
 
-    // The WAV goes only after the M4A is on the disk under its name: a crash at any point leaves one
-    // whole copy of the audio at least.
+    // On the disk under its name before the caller lets the WAV go: a crash at any point leaves one whole
+    // copy of the audio at least.
     QString failure;
     if (const int code = syncToDisk(partial.fileName(), 0); code != 0) {
         failure = QStringLiteral("The converted file could not be saved (") + systemError(code) + QLatin1Char(')');
@@ -121,7 +121,6 @@ AudioFileConverter::ConversionResult AudioFileConverter::convertToM4ABlocking(co
     partial.setAutoRemove(false);
     syncToDisk(source.absolutePath(), O_DIRECTORY);
 
-    QFile::remove(sourcePath);
     qCInfo(lcAudioFileConverter).noquote() << "Converted" << source.fileName() << "→" << target.fileName();
     return destination;
 }

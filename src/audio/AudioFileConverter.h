@@ -6,8 +6,10 @@
 #include <QString>
 
 // Turns a finished recording into the compact M4A copy kept with its history entry: AAC, 16 kHz mono,
-// in the same folder under the same base name. The M4A replaces the WAV only once it is complete on disk;
-// every failure leaves the WAV exactly as it was and no M4A, whole or partial.
+// in the same folder under the same base name. The M4A appears under its name only once it is complete on
+// disk; every failure leaves the WAV exactly as it was and no M4A, whole or partial. The WAV is never
+// removed here: the caller removes it once its entry names the M4A, so that a quit or a crash at any
+// step leaves the entry naming a file that exists.
 class AudioFileConverter {
 public:
     struct ConversionError {

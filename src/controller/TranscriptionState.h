@@ -287,7 +287,7 @@ private:
     void startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,
                         double delaySeconds);
     void startConversionTask(const QString& audioPath, Transcription* entry);
-    void adoptConvertedAudio(Transcription* entry, const QString& m4aPath);
+    void adoptConvertedAudio(Transcription* entry, const QString& wavPath, const QString& m4aPath);
     double audioLengthSeconds(const QString& path) const;
     // How much audio the file really holds: a WAV by its samples (whatever its header claims), anything
     // else by what its container states; nothing when it cannot be read.

@@ -1,4 +1,5 @@
 // The launch reset: a clean idle controller, statistics seeded from history, storage trimmed.
+#include "audio/AudioFileConverter.h"
 #include "audio/Recorder.h"
 #include "audio/WavFileRepair.h"
 #include "cleanup/WordReplacementService.h"
@@ -157,6 +158,11 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
         }
         const QFileInfo named(*path);
         referenced.insert(named.fileName());
+        // The M4A copy of a named WAV was written before its entry was pointed at it: a quit in between
+        // leaves the copy nobody names yet, and it is the audio the entry is about to name.
+        if (named.suffix() == u"wav") {
+            referenced.insert(QFileInfo(AudioFileConverter::destinationFor(named.fileName())).fileName());
+        }
         const QString here = recordings + u'/' + named.fileName();
         if (QDir::cleanPath(named.absolutePath()) != recordings &&
             RegularFile::check(here, RegularFile::Links::refused) == RegularFile::Problem::none) {
@@ -312,6 +318,13 @@ void TranscriptionState::deleteEntriesWithAudio(const QList<Transcription*>& ent
             const QFileInfo resolved(canonical);
             if (!canonical.isEmpty() && !recordings.isEmpty() && resolved.absolutePath() == recordings) {
                 QFile::remove(canonical);
+                // and the M4A copy of a WAV whose entry had not been pointed at it yet
+                if (resolved.suffix() == u"wav") {
+                    const QString twin = AudioFileConverter::destinationFor(canonical);
+                    if (RegularFile::check(twin, RegularFile::Links::refused) == RegularFile::Problem::none) {
+                        QFile::remove(twin);
+                    }
+                }
             }
         }
         m_modelContext.remove(entry);

@@ -349,20 +349,32 @@ void TranscriptionState::startConversionTask(const QString& audioPath, Transcrip
         }
         TranscriptionState* state = self.data();
         Transcription* stored = entry.data();
-        if (state == nullptr || stored == nullptr) {
+        if (state == nullptr) {
+            // Quitting: the entry still names the WAV, which stays; the launch cleanup keeps the M4A beside it.
             co_return;
         }
-        state->adoptConvertedAudio(stored, converted.value());
+        if (stored == nullptr) {
+            state->deleteFile(converted.value());
+            co_return;
+        }
+        state->adoptConvertedAudio(stored, source, converted.value());
     }(QPointer<TranscriptionState>(this), audioPath, QPointer<Transcription>(entryPointer));
 }
 
-void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString& m4aPath) {
-    // Only an entry still in the store takes the new location.
+void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString& wavPath, const QString& m4aPath) {
+    // Only an entry still in the store takes the new location; the copy of one deleted meanwhile is nobody's.
     if (entry->modelContext() == nullptr || entry->isDeleted()) {
+        deleteFile(m4aPath);
         return;
     }
     entry->setAudioFileURL(QUrl::fromLocalFile(m4aPath).toString(QUrl::FullyEncoded));
-    saveContext("converted entry");
+    // The WAV goes only once the stored entry names the M4A: until then it is the file the history knows.
+    // Kept after a failed save, it is a leftover the launch cleanup removes once the entry is stored.
+    if (const auto saved = m_modelContext.save(); !saved.ok()) {
+        qCWarning(lcTranscriptionState) << "saving converted entry failed; its WAV is kept";
+        return;
+    }
+    deleteFile(wavPath);
 }
 
 QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer) {

@@ -107,7 +107,8 @@ protected:
 };
 
 // The M4A is what a retry will read: AAC in an M4A container at 16 kHz mono, holding the same speech
-// for the same time. The WAV is gone and nothing else is left in the folder.
+// for the same time. The WAV stays beside it, untouched, until the caller's entry names the M4A; nothing
+// else is left in the folder.
 TEST_F(AudioFileConverterTest, ARecordingBecomesAnM4AOfTheSameSpeech) {
     ASSERT_FIXTURE(jfk, "speech/jfk.wav");
     const QString source = recording(QStringLiteral("ABC.wav"));
@@ -119,7 +120,10 @@ TEST_F(AudioFileConverterTest, ARecordingBecomesAnM4AOfTheSameSpeech) {
     EXPECT_TRUE(converted.resumedOnMainThread);
     const QString m4a = converted.result->value();
     EXPECT_EQ(m4a, m_dir.filePath(QStringLiteral("ABC.m4a")));
-    EXPECT_EQ(folderContents(m_dir.path()), QStringList{QStringLiteral("ABC.m4a")});
+    EXPECT_EQ(folderContents(m_dir.path()), (QStringList{QStringLiteral("ABC.m4a"), QStringLiteral("ABC.wav")}));
+    const auto kept = AudioFiles::decodeToMono16k(source);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), original.value());
 
     EXPECT_EQ(probe(m4a, "stream=codec_name,sample_rate,channels"),
               QStringLiteral("codec_name=aac\nsample_rate=16000\nchannels=1"));
@@ -161,7 +165,8 @@ TEST_P(AudioFileConverterNameTest, TheM4ATakesTheSourcesNameWithoutItsLastExtens
     const Converted converted = convertAndWait(source);
     ASSERT_TRUE(converted.result && converted.result->ok()) << converted.result->error().description().toStdString();
     EXPECT_EQ(converted.result->value(), m_dir.filePath(QString::fromLatin1(GetParam().destination)));
-    EXPECT_EQ(folderContents(m_dir.path()), QStringList{QString::fromLatin1(GetParam().destination)});
+    EXPECT_TRUE(folderContents(m_dir.path()).contains(QString::fromLatin1(GetParam().destination)));
+    EXPECT_EQ(folderContents(m_dir.path()).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AudioFileConverterNameTest,
@@ -192,7 +197,7 @@ TEST_F(AudioFileConverterTest, ALeftoverM4AIsReplaced) {
     const auto decoded = AudioFiles::decodeToMono16k(converted.result->value());
     ASSERT_TRUE(decoded.ok()) << decoded.error().description().toStdString();
     EXPECT_NEAR(static_cast<double>(decoded.value().size()) / AudioFiles::kSampleRate, 11.0, kPaddingSeconds);
-    EXPECT_EQ(folderContents(m_dir.path()), QStringList{QStringLiteral("ABC.m4a")});
+    EXPECT_EQ(folderContents(m_dir.path()), (QStringList{QStringLiteral("ABC.m4a"), QStringLiteral("ABC.wav")}));
 }
 
 // A recording whose sizes still say "unknown" (a crash before its last header update) converts whole.

@@ -124,6 +124,36 @@ TEST_F(LaunchResetTest, AWavWhoseEntryMovedToItsM4AIsAnOrphan) {
     EXPECT_TRUE(QFileInfo::exists(m4a));
 }
 
+// The conversion writes the M4A, points the entry at it, and only then deletes the WAV. A quit between
+// any two of these steps leaves an entry naming a file that exists, and the cleanup keeps that file and
+// the M4A beside a named WAV, whatever their age; retention takes both with their entry.
+TEST_F(LaunchResetTest, AConversionCutShortLeavesEveryEntryWithItsAudio) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 7);
+    // Quit once the M4A was written, before the entry was pointed at it.
+    const QString writtenWav = recording(QStringLiteral("B.wav"), 2 * kDay);
+    const QString writtenM4a = recording(QStringLiteral("B.m4a"), 2 * kDay);
+    Transcription* written = entry(QStringLiteral("complete"), 2 * kDay, writtenWav);
+    // Quit once the entry named the M4A, before the WAV was deleted.
+    const QString pointedWav = recording(QStringLiteral("C.wav"), 2 * kDay);
+    const QString pointedM4a = recording(QStringLiteral("C.m4a"), 2 * kDay);
+    Transcription* pointed = entry(QStringLiteral("complete"), 2 * kDay, pointedM4a);
+    // Past the retention, its M4A goes with it.
+    const QString expiredWav = recording(QStringLiteral("D.wav"), 8 * kDay);
+    const QString expiredM4a = recording(QStringLiteral("D.m4a"), 8 * kDay);
+    entry(QStringLiteral("complete"), 8 * kDay, expiredWav);
+
+    reset();
+    EXPECT_TRUE(QFileInfo::exists(writtenWav));
+    EXPECT_TRUE(QFileInfo::exists(writtenM4a));
+    EXPECT_EQ(written->audioFileURL(), QUrl::fromLocalFile(writtenWav).toString());
+    EXPECT_FALSE(QFileInfo::exists(pointedWav));
+    EXPECT_TRUE(QFileInfo::exists(pointedM4a));
+    EXPECT_EQ(pointed->audioFileURL(), QUrl::fromLocalFile(pointedM4a).toString());
+    EXPECT_FALSE(QFileInfo::exists(expiredWav));
+    EXPECT_FALSE(QFileInfo::exists(expiredM4a));
+    EXPECT_EQ(entries().size(), 2U);
+}
+
 // Nothing finishes a pending entry once its run has ended: at launch each one is a dictation cut off
 // by a crash or a kill, and what was said stays in the history as a failure that can be retried.
 TEST_F(LaunchResetTest, PendingEntriesOfAnEndedRunTurnFailedAndKeepTheirAudio) {
