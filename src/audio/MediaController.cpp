@@ -87,9 +87,10 @@ QCoro::Task<bool> MediaController::muteSystemAudio() {
 }
 
 QCoro::Task<> MediaController::unmuteSystemAudio() {
-    // The switch stops new mutes; a mute we already hold is still undone, or turning the feature off
-    // during a recording would leave the output muted for good.
-    if (!m_isSystemMuteEnabled && !m_didMuteAudio) {
+    // Only a mute of ours is undone, even with the switch turned off during the recording (or the output
+    // would stay muted for good). Without one there is nothing to wait for: media that follows the
+    // unmute comes back without the delay meant for an output coming back.
+    if (!m_didMuteAudio) {
         co_return;
     }
     const Clock::Duration delay = Clock::seconds(m_audioResumptionDelay);

@@ -10,6 +10,8 @@ public:
 
     virtual QCoro::Task<> pauseMedia() = 0;
     virtual QCoro::Task<> resumeMedia() = 0;
+    // The recording stopped: a pause that has not gone out yet never does.
+    virtual void withdrawPendingPause() {}
 
     // Does nothing.
     static MediaPauseHook& none();

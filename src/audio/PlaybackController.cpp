@@ -97,6 +97,7 @@ void PlaybackController::withdrawPendingPause() {
     if (m_pauseTask) {
         m_pauseTask->cancel();
         m_pauseTask.reset();
+        forgetPausedMedia();
     }
 }
 
@@ -121,6 +122,8 @@ QCoro::Task<> PlaybackController::pauseMedia() {
     QPointer<PlaybackController> self(this);
     co_await m_clock.sleep(kPauseSettle, token);
     if (PlaybackController* const controller = self.data(); controller != nullptr && !token.isCancelled()) {
+        // Not withdrawn, so still the pending one: from now on it has gone out.
+        controller->m_pauseTask.reset();
         controller->m_remote.pause();
     }
 }

@@ -53,6 +53,9 @@ public:
     QCoro::Task<> pauseMedia() override;
     // When recording stops, after the output's unmute; returns once the resume happened or was skipped.
     QCoro::Task<> resumeMedia() override;
+    // At the stop itself: a pause still in its settle is dropped, and with it the player it would have
+    // paused, so that neither a pause nor a play reaches it.
+    void withdrawPendingPause() override;
 
 Q_SIGNALS:
     void isPauseMediaEnabledChanged();
@@ -60,7 +63,6 @@ Q_SIGNALS:
 private:
     void applySwitch(bool enabled);
     void forgetPausedMedia();
-    void withdrawPendingPause();
     void setupMediaControllerCallbacks();
     void stopMediaTracking();
     bool isAppStillRunning(const QString& owner) const;

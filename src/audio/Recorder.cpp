@@ -251,11 +251,13 @@ void Recorder::stopRecording() {
     cancelTask(m_audioLevelCheckTask);
     cancelTask(m_audioMeterUpdateTask);
     cancelTask(m_mediaMuteTask);
+    // A pause still waiting for the start to settle must not go out now that the recording is over: it
+    // would pause the player after the dictation, and the resume would then play it again.
+    m_mediaPause.withdrawPendingPause();
 
     // Read now, not when the recording began: the user may have changed it while speaking.
     const bool keepMicReady =
         m_defaults.boolValue(SettingsKeys::keepMicReady, SettingsKeys::boolDefault(SettingsKeys::keepMicReady));
-    const bool standbyWasChanged = m_deferredStandby != StandbyWish::none;
     m_recordingRequested = false;
     m_deferredStandby = StandbyWish::none;
 
@@ -263,20 +265,19 @@ void Recorder::stopRecording() {
     CoreAudioRecorder* engine = m_engine;
     std::shared_ptr<RecordingFinalizeSignal> finalize = m_finalizeSignal;
     if (keepMicReady) {
-        m_setupQueue->post([this, engine, finalize, standbyWasChanged] {
+        m_setupQueue->post([this, engine, finalize] {
             engine->stopRecording();
             finalize->fire();
-            if (!standbyWasChanged) {
-                return;
-            }
+            // The engine stays up in standby after the recording, even when it was never put there (no
+            // microphone at launch): said so, so that "Keep Microphone Ready" turned off releases it.
             const bool inStandby = engine->isRunning();
             QMetaObject::invokeMethod(
                 this,
                 [this, inStandby] {
-                    setInStandby(inStandby);
-                    if (inStandby) {
+                    if (inStandby && !m_isInStandby) {
                         qCInfo(lcRecorder, "Standby active");
                     }
+                    setInStandby(inStandby);
                 },
                 Qt::QueuedConnection);
         });
@@ -291,7 +292,6 @@ void Recorder::stopRecording() {
             QMetaObject::invokeMethod(
                 this,
                 [this, seconds = took.count()] {
-                    m_standbyRequested = false;
                     setInStandby(false);
                     if (seconds > std::chrono::duration<double>(kSlowTeardown).count()) {
                         qCCritical(lcRecorder, "AudioUnit teardown took %.2fs (blocked closing the record stream)",
@@ -329,14 +329,12 @@ void Recorder::enterStandby() {
         qCCritical(lcRecorder, "Cannot enter standby - no audio device available");
         return;
     }
-    m_standbyRequested = true;
     CoreAudioRecorder* engine = m_engine;
     m_setupQueue->post([this, engine, deviceId] {
         const CoreAudioRecorderResult entered = engine->enterStandby(deviceId);
         QMetaObject::invokeMethod(
             this,
             [this, entered] {
-                m_standbyRequested = false;
                 if (entered) {
                     setInStandby(true);
                     qCInfo(lcRecorder, "Standby active");
@@ -357,18 +355,19 @@ void Recorder::exitStandby() {
         qCInfo(lcRecorder, "Standby change held back until the recording ends");
         return;
     }
-    if (!m_isInStandby && !m_standbyRequested) {
-        return;
-    }
-    m_standbyRequested = false;
+    // Asked of the engine itself, not of what this side last heard: a stream a recording left open
+    // may not have been reported yet, and must be released all the same.
     CoreAudioRecorder* engine = m_engine;
     m_setupQueue->post([this, engine] {
+        const bool wasRunning = engine->isRunning();
         engine->stopFully();
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, wasRunning] {
                 setInStandby(false);
-                qCInfo(lcRecorder, "Standby deactivated - mic released");
+                if (wasRunning) {
+                    qCInfo(lcRecorder, "Standby deactivated - mic released");
+                }
             },
             Qt::QueuedConnection);
     });

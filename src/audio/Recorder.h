@@ -168,8 +168,6 @@ private:
     // From a start request to its stop: standby changes meanwhile are held back (see enterStandby()).
     bool m_recordingRequested = false;
     StandbyWish m_deferredStandby = StandbyWish::none;
-    // A standby start is queued and not yet answered, so an exit right behind it still counts.
-    bool m_standbyRequested = false;
     // Counts starts and stops, so that a start answered after its own stop does not pause media that
     // the stop has already restored.
     std::uint64_t m_session = 0;

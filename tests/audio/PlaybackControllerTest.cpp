@@ -1,8 +1,14 @@
 #include "audio/PlaybackController.h"
 
+#include "FakeAudioHal.h"
+#include "audio/AudioDeviceManager.h"
 #include "audio/MediaController.h"
+#include "audio/Recorder.h"
+#include "audio/ToastPresenter.h"
+#include "core/NotificationManager.h"
 #include "platform/audio/MediaRemote.h"
 #include "platform/audio/OutputMute.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
@@ -197,6 +203,32 @@ TEST_F(PlaybackControllerTest, AStopWithinTheSettleWithdrawsThePause) {
     EXPECT_TRUE(pausing.finished());
     EXPECT_EQ(pausesOf(*music), 0);
     EXPECT_EQ(music->playCount(), 0);
+}
+
+// In the recorder's order the resume comes only after the output's unmute. A recording stopped within the
+// settle (a tap, a shortcut typed with the recording key) must still send the player neither the pause
+// nor the play that would undo it, however long that unmute takes.
+TEST_F(PlaybackControllerTest, ARecordingStoppedWithinTheSettleSendsThePlayerNothing) {
+    auto music = player("music", QStringLiteral("Playing"));
+    ASSERT_TRUE(sees(*music, true));
+    FakeAudioHal hal;
+    hal.addSource(1, QStringLiteral("mic"), QStringLiteral("Mic"));
+    hal.defaultSourceId = 1;
+    NotificationCenter center;
+    NotificationManager notes(m_clock);
+    AudioDeviceManager devices(AudioDeviceManager::Services{hal, m_defaults, center, ToastPresenter::none()});
+    Recorder recorder(Recorder::Services{hal, devices, m_clock, m_defaults, center, notes, ToastPresenter::none(),
+                                         controller(), m_mediaController.outputMuteHook()});
+
+    ASSERT_TRUE(QCoro::waitFor(recorder.startRecording(m_dir.filePath(QStringLiteral("tap.wav")))).ok());
+    m_clock.advance(PlaybackController::kPauseSettle - 30ms);
+    recorder.stopRecording();
+    QCoro::waitFor(recorder.waitForRecordingFinalized());
+    m_clock.advance(2s);
+    EXPECT_EQ(pausesOf(*music), 0);
+    EXPECT_EQ(playsOf(*music), 0);
+    EXPECT_EQ(music->playbackStatus(), QStringLiteral("Playing"));
+    QCoro::waitFor(recorder.drainSetupQueue());
 }
 
 struct IdleCase {

@@ -419,6 +419,23 @@ TEST_F(RecorderTest, AFailedSwitchEndsTheRecordingWithACompleteFileANoteAndAToas
     EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 0) << "stopped, and \"KeepMicReady\" is off";
 }
 
+// "Keep Microphone Ready" on without a standby to keep (no microphone when the app started): a recording
+// leaves its stream open when it stops, as in standby, and turning the setting off releases it.
+TEST_F(RecorderTest, KeepMicReadyTurnedOffReleasesTheStreamARecordingLeftOpen) {
+    const QString key = QString::fromLatin1(Recorder::kKeepMicReadyKey);
+    m_defaults.setBool(key, true);
+    ASSERT_FALSE(start(file("first.wav")));
+    stopAndFinalize();
+    EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 1) << "kept ready";
+    EXPECT_TRUE(m_recorder->isInStandby());
+
+    m_defaults.setBool(key, false);
+    m_recorder->exitStandby();
+    settle();
+    EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 0);
+    EXPECT_FALSE(m_recorder->isInStandby());
+}
+
 // The settings page calls enterStandby()/exitStandby() whenever "KeepMicReady" changes, also while the
 // user is dictating: the recording must go on into its file, and its stop applies the setting then.
 TEST_F(RecorderTest, ChangingKeepMicReadyWhileRecordingNeitherEndsNorSilencesTheRecording) {
