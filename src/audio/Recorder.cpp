@@ -241,8 +241,21 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
     if (session == m_session) {
         stopRecording();
     }
-    co_return failure.isAudioServiceStopped() ? RecorderError::audioServiceStopped
-                                              : RecorderError::couldNotStartRecording;
+    co_return errorFor(failure);
+}
+
+Recorder::RecorderError Recorder::errorFor(const CoreAudioRecorderError& failure) {
+    if (failure.isAudioServiceStopped()) {
+        return RecorderError::audioServiceStopped;
+    }
+    using Kind = CoreAudioRecorderError::Kind;
+    if (failure.kind != Kind::fileSystem && failure.kind != Kind::failedToCreateFile &&
+        failure.kind != Kind::failedToSetFileFormat) {
+        return RecorderError::couldNotStartRecording;
+    }
+    // The file steps carry the system's error number.
+    const int code = failure.fileError ? failure.fileError->code : failure.status;
+    return code == ENOSPC || code == EDQUOT ? RecorderError::diskFull : RecorderError::recordingsFolderUnusable;
 }
 
 void Recorder::stopRecording() {

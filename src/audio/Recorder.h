@@ -46,9 +46,13 @@ class Recorder : public QObject {
 public:
     // Why a start failed; the dictation controller words it.
     enum class RecorderError {
-        couldNotStartRecording,
-        audioServiceStopped,  // the sound server does not answer
+        couldNotStartRecording,    // the microphone would not record
+        audioServiceStopped,       // the sound server does not answer
+        recordingsFolderUnusable,  // the recording file cannot be made there (no folder, not a folder, read-only)
+        diskFull,                  // no room for the recording file
     };
+    // The cause of a failed engine start, as the user can act on it.
+    static RecorderError errorFor(const CoreAudioRecorderError& failure);
 
     static constexpr const char* kKeepMicReadyKey = "KeepMicReady";
     static constexpr const char* kLastUsedMicrophoneKey = "lastUsedMicrophoneDeviceID";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/Recorder.h"
 #include "core/RecordingController.h"
 #include "core/RecordingState.h"
 #include "platform/base/CancellationToken.h"
@@ -29,7 +30,6 @@ class ModelContext;
 class QFileInfo;
 class NotificationCenter;
 class NotificationManager;
-class Recorder;
 class RecorderPanel;
 class Transcription;
 class TranscriptionPerformanceGuard;
@@ -276,6 +276,8 @@ private:
     void deleteFile(const QString& path) const;
 
     QCoro::Task<> startRecording();
+    // The note of a recorder start that failed, naming its cause.
+    void reportStartFailure(Recorder::RecorderError error);
     QCoro::Task<> stopRecording();
     // Ends a stop that makes no history entry, deleting the recording when there is one.
     QCoro::Task<> endWithoutEntry(std::optional<QString> file);

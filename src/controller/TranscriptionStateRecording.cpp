@@ -15,6 +15,7 @@
 #include "platform/store/ModelContext.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 
+#include <QDir>
 #include <QUrl>
 #include <QUuid>
 
@@ -22,6 +23,8 @@ QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
 
 namespace {
 
+// Long enough to read a cause and the path of a folder.
+constexpr double kStartFailureNoteSeconds = 6.0;
 const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
 const QString kMicrophoneRequired = QStringLiteral("Microphone access is required to record");
 // Long enough to read the cause and what to do about it.
@@ -172,19 +175,9 @@ QCoro::Task<> TranscriptionState::startRecording() {
     }
     if (!started.ok()) {
         m_recordingStartInFlight = false;
-        const bool serviceStopped = started.error() == Recorder::RecorderError::audioServiceStopped;
-        qCCritical(lcTranscriptionState).noquote()
-            << "Failed to start recording:"
-            << (serviceStopped ? QStringLiteral("the audio service is not responding")
-                               : QStringLiteral("the microphone could not be started"));
         m_abandonedPendingStart = false;
-        if (serviceStopped) {
-            m_notes.showNotification(
-                QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it."),
-                NotificationType::error, 10.0);
-        } else {
-            m_notes.showNotification(QStringLiteral("Recording failed to start"), NotificationType::error, 3.0);
-        }
+        reportStartFailure(started.error());
+        deleteFile(file);
         m_recordedFile.reset();
         auto dismissal = dismissMiniRecorder();
         co_await dismissal;
@@ -211,6 +204,31 @@ QCoro::Task<> TranscriptionState::startRecording() {
     }
     prepareCurrentModelInBackground();
     m_recordingStartInFlight = false;
+}
+
+void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
+    QString cause;
+    switch (error) {
+    case Recorder::RecorderError::audioServiceStopped:
+        qCCritical(lcTranscriptionState) << "Failed to start recording: the audio service is not responding";
+        m_notes.showNotification(
+            QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it."),
+            NotificationType::error, 10.0);
+        return;
+    case Recorder::RecorderError::diskFull:
+        cause = QStringLiteral("the disk is full");
+        break;
+    case Recorder::RecorderError::recordingsFolderUnusable:
+        cause = QStringLiteral("the Recordings folder (%1) cannot be written to")
+                    .arg(QDir::toNativeSeparators(m_recordingsDirectory));
+        break;
+    case Recorder::RecorderError::couldNotStartRecording:
+        cause = QStringLiteral("the microphone could not be started");
+        break;
+    }
+    qCCritical(lcTranscriptionState).noquote() << "Failed to start recording:" << cause;
+    m_notes.showNotification(QStringLiteral("Recording failed to start: ") + cause + u'.', NotificationType::error,
+                             kStartFailureNoteSeconds);
 }
 
 QCoro::Task<> TranscriptionState::stopRecording() {

@@ -241,6 +241,29 @@ TEST_F(RecorderTest, AStopThatOvertakesItsStartLeavesMediaPlayingAndRunsNoChecks
     EXPECT_EQ(WavFileRepair::inspect(file("quick.wav")).status, WavFileRepair::Status::intact);
 }
 
+// The recording file cannot be made: the cause is the Recordings folder (a file in its place, a
+// read-only disk) or a full disk, never the microphone.
+TEST_F(RecorderTest, AStartWithoutItsFileNamesTheFolderOrTheDisk) {
+    QFile blocker(file("Recordings"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(start(file("Recordings/A.wav")), Recorder::RecorderError::recordingsFolderUnusable);
+    EXPECT_EQ(start(file("Missing/A.wav")), Recorder::RecorderError::recordingsFolderUnusable);
+
+    SmallTmpfs disk(64 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "no small disk to fill: " << disk.whyNot().toStdString();
+    }
+    ASSERT_TRUE(disk.fill(0));
+    EXPECT_EQ(start(disk.filePath(QStringLiteral("B.wav"))), Recorder::RecorderError::diskFull);
+    disk.unfill();
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_EQ(start(disk.filePath(QStringLiteral("C.wav"))), Recorder::RecorderError::recordingsFolderUnusable);
+    QCoro::waitFor(m_recorder->waitForRecordingFinalized());
+    settle();
+    EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 0) << "the microphone is released";
+}
+
 TEST_F(RecorderTest, PublishesTheLevelEvery17MillisecondsWhileRecordingAndZeroAfter) {
     ASSERT_FALSE(start(file("take.wav")));
     // Nothing measured yet: the faint flicker, its peak 1.3 times the same draw.

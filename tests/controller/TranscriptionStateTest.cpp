@@ -229,17 +229,23 @@ TEST_F(TranscriptionStateTest, AFailedRecorderStartNamesItsCause) {
         Recorder::RecorderError error;
         const char* note;
     };
+    const QString folder = m_dir.filePath(QStringLiteral("app/Recordings"));
     const Case cases[] = {
         {Recorder::RecorderError::audioServiceStopped,
          "Linux's audio service stopped the microphone. Restart your computer to fix it."},
-        {Recorder::RecorderError::couldNotStartRecording, "Recording failed to start"},
+        {Recorder::RecorderError::couldNotStartRecording,
+         "Recording failed to start: the microphone could not be started."},
+        {Recorder::RecorderError::diskFull, "Recording failed to start: the disk is full."},
+        {Recorder::RecorderError::recordingsFolderUnusable,
+         "Recording failed to start: the Recordings folder (%1) cannot be written to."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
         m_state.reset();
         m_shownNotes.clear();
         recorder().startFailure = c.error;
         trigger();
-        EXPECT_EQ(noteTitles().value(0), QString::fromUtf8(c.note));
+        EXPECT_EQ(noteTitles().value(0), QString::fromUtf8(c.note).replace(QStringLiteral("%1"), folder));
         EXPECT_FALSE(state().recordedFile());
         EXPECT_EQ(state().recordingState(), RecordingState::idle);
         EXPECT_FALSE(state().isMiniRecorderVisible());

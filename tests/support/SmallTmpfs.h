@@ -90,6 +90,12 @@ public:
     // Gives the room back.
     void unfill() { QFile::remove(m_dir.filePath(QStringLiteral(".filler"))); }
 
+    // Mounted again read-only: even root cannot write there then.
+    bool makeReadOnly() {
+        return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
+
 private:
     static bool& namespaceReady() {
         static bool ready = false;
