@@ -376,8 +376,9 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
     m_pressStartedRecording = false;
     if (isKeyPressed) {
         m_keyPressEventTime = eventTime;
-        if (m_isHandsFreeMode) {
-            m_isHandsFreeMode = false;
+        // A hands-free dictation that has ended meanwhile (by itself, or from the tray) leaves this press
+        // to start a new one.
+        if (std::exchange(m_isHandsFreeMode, false) && m_controller.isMiniRecorderVisible()) {
             if (canProcessHotkeyAction()) {
                 toggle();
             }
@@ -389,6 +390,12 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
     }
 
     if (!m_keyPressEventTime) {
+        return;
+    }
+    if (!m_controller.isMiniRecorderVisible()) {
+        // The dictation this press began has ended already (refused, failed, or cut short by itself):
+        // toggling now would start one nobody asked for.
+        m_keyPressEventTime.reset();
         return;
     }
     if (eventTime - *m_keyPressEventTime < kBriefPressThreshold && quickTapStartsHandsFree()) {

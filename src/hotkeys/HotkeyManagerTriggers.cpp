@@ -75,7 +75,8 @@ void HotkeyManager::handleCustomShortcutKeyUp(double eventTime) {
         return;
     }
     m_shortcutCurrentKeyState = false;
-    if (m_shortcutKeyPressEventTime) {
+    // As for the recording key: a dictation that ended by itself before the release is not restarted.
+    if (m_shortcutKeyPressEventTime && m_controller.isMiniRecorderVisible()) {
         if (eventTime - *m_shortcutKeyPressEventTime < kBriefPressThreshold && quickTapStartsHandsFree()) {
             m_isShortcutHandsFreeMode = true;
         } else if (!canProcessHotkeyAction()) {

@@ -395,6 +395,31 @@ TEST_F(HotkeyManagerTest, AChordIsNeitherATapNorAHoldAndCancelsWhatItsPressStart
     }
 }
 
+// A dictation can end before its key is let go: refused (no model, no microphone), failed, or cut short
+// by itself (a full disk). The release then finds nothing to stop and starts nothing either, and a
+// hands-free dictation that ended so leaves the next press to start a new one the usual way.
+TEST_F(HotkeyManagerTest, AReleaseFindsNothingToStopOnceTheDictationEndedByItself) {
+    const auto endByItself = [this] {
+        controller.visible = false;
+        controller.state = RecordingState::idle;
+    };
+    start();
+    key(RC, true, 1.0);
+    ASSERT_EQ(controller.toggles, 1);
+    endByItself();
+    key(RC, false, 3.0);
+    EXPECT_EQ(controller.toggles, 1);
+    EXPECT_FALSE(controller.visible);
+
+    key(RC, true, 5.0);
+    key(RC, false, 5.2);  // a tap: hands-free
+    ASSERT_EQ(controller.toggles, 2);
+    endByItself();
+    key(RC, true, 8.0);
+    EXPECT_EQ(controller.toggles, 3);
+    EXPECT_TRUE(controller.visible) << "a new dictation, not the stop of the ended one";
+}
+
 TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKeys) {
     struct Case {
         const char* name;
@@ -555,6 +580,17 @@ TEST_F(CustomShortcutTest, AClockSetBackDoesNotHoldTheShortcutOff) {
     clock.advanceSeconds(1.0);
     shortcut(true);
     EXPECT_EQ(controller.toggles, 3);
+}
+
+TEST_F(CustomShortcutTest, AReleaseAfterTheDictationEndedByItselfDoesNothing) {
+    shortcut(true);
+    ASSERT_EQ(controller.toggles, 1);
+    controller.visible = false;
+    controller.state = RecordingState::idle;
+    clock.advanceSeconds(1.0);
+    shortcut(false);
+    EXPECT_EQ(controller.toggles, 1);
+    EXPECT_FALSE(controller.visible);
 }
 
 TEST_F(CustomShortcutTest, BothCustomChoicesShareOneHeldState) {
