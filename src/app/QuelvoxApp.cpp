@@ -399,12 +399,15 @@ void QuelvoxApp::wireLaunch() {
     m_menuBarIconState->bind(m_transcriptionState.get());
     // The window was styled, placed and the appearance applied before it was first shown.
     CrashRelaunchGuard::install();
-    // Every change is already saved when it happens, so quitting need not wait for anything but the
-    // clipboard (X11 content dies with its owner, so a clipboard manager gets ours first) and the store:
-    // closed, it folds its journal into the file, which then opens without it next time (a journal left
-    // beside the file lets SQLite open it even on a disk with no room left, unnoticed until a save fails).
-    connect(qApp, &QCoreApplication::aboutToQuit, [store = m_modelContainer.get()] {
+    // Every change is saved when it happens (only a dictation the disk had no room for may wait), so
+    // quitting need not wait for anything but the clipboard (X11 content dies with its owner, so a
+    // clipboard manager gets ours first) and the store: closed, it folds its journal into the file, which
+    // then opens without it next time (a journal left beside the file lets SQLite open it even on a disk
+    // with no room left, unnoticed until a save fails).
+    connect(qApp, &QCoreApplication::aboutToQuit, [store = m_modelContainer.get(), state = m_transcriptionState.get()] {
         CursorPaster::prepareForQuit();
+        // A dictation the disk had no room for gets its last chance before the store closes.
+        state->storeUnsavedDictations();
         store->close();
         ::_exit(0);
     });

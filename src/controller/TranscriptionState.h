@@ -4,6 +4,7 @@
 #include "core/RecordingController.h"
 #include "core/RecordingState.h"
 #include "platform/base/CancellationToken.h"
+#include "platform/base/Clock.h"
 #include "platform/store/DataStoreOpening.h"
 #include "recognition/ModelDownloadResult.h"
 #include "recognition/TranscriptionModel.h"
@@ -88,8 +89,13 @@ public:
     static constexpr double kRetryPasteDelaySeconds = 0.05;
     static constexpr double kWakeWarmUpDelaySeconds = 5.0;
     static constexpr double kFirstGrantSettleSeconds = 0.1;
-    static constexpr const char* kEntryNotSavedText = "Not enough disk space: the recording could not be saved.";
-    static constexpr double kDiskFullToastSeconds = 6.0;
+    static constexpr const char* kEntryNotSavedText =
+        "Not enough disk space: the dictation could not be saved. Its recording and text are kept and will "
+        "be saved once there is room.";
+    static constexpr double kDiskFullToastSeconds = 8.0;
+    // A dictation the store could not take is offered to it again this often until it is stored: soon
+    // after room is made, without working the disk while there is none.
+    static constexpr double kUnsavedRetrySeconds = 15.0;
     static constexpr const char* kRecordingTooLongText = "Cannot retry: the recording is longer than an hour";
     static constexpr const char* kFirstRecordingReason = "first recording after idle or wake";
     static constexpr const char* kSystemWakeReason = "system wake";
@@ -156,6 +162,10 @@ public:
 
     // Asks the whisper.cpp service to load and warm the current local model; returns at once.
     virtual void warmUpLocalModelInBackground(const QString& reason);
+
+    // At quit: a dictation the store could not take yet gets one last try, so that room made meanwhile
+    // is not wasted.
+    void storeUnsavedDictations();
 
     // The launch reset, run once when the main window content first appears.
     QCoro::Task<> resetOnLaunch();
@@ -306,8 +316,10 @@ private:
                                            const std::function<bool()>& isCancelled);
     void saveContext(const char* what);
     // Saves a dictation's entry; when the disk is full, says so once per dictation. The entry stays
-    // unsaved in the context (the next save that succeeds writes it) and its recording stays on disk.
+    // unsaved in the context, where the history finds it, and its recording stays on disk; the save is
+    // tried again every kUnsavedRetrySeconds until it succeeds.
     void saveEntry(const char* what);
+    void retryUnsavedSave();
 
     // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
     QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
@@ -371,6 +383,7 @@ private:
     // Counts dictations; see the class comment.
     quint64 m_dictation = 0;
     quint64 m_diskFullToldFor = 0;  // the dictation whose full disk was last told
+    ScheduledCall m_unsavedRetry;
     // The rewrite under way, if any; dismissing the recorders cancels it.
     CancellationToken m_polishCancel;
 

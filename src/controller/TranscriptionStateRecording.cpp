@@ -356,7 +356,35 @@ void TranscriptionState::saveEntry(const char* what) {
     qCWarning(lcTranscriptionState) << "saving" << what << "failed, SQLite code" << saved.error().sqliteCode;
     if (saved.error().isDiskFull() && m_diskFullToldFor != m_dictation) {
         m_diskFullToldFor = m_dictation;
-        qCWarning(lcTranscriptionState) << "Not enough disk space to save the dictation; its recording stays on disk";
+        qCWarning(lcTranscriptionState)
+            << "Not enough disk space to save the dictation; its text stays in memory and its recording on disk";
         m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::error, kDiskFullToastSeconds);
     }
+    if (!m_unsavedRetry.isPending()) {
+        m_unsavedRetry = m_clock.schedule(Clock::seconds(kUnsavedRetrySeconds), this, [this] { retryUnsavedSave(); });
+    }
+}
+
+void TranscriptionState::retryUnsavedSave() {
+    if (!m_modelContext.hasChanges()) {
+        return;
+    }
+    if (const auto saved = m_modelContext.save(); !saved.ok()) {
+        m_unsavedRetry = m_clock.schedule(Clock::seconds(kUnsavedRetrySeconds), this, [this] { retryUnsavedSave(); });
+        return;
+    }
+    qCInfo(lcTranscriptionState) << "The dictation kept in memory is saved now";
+}
+
+void TranscriptionState::storeUnsavedDictations() {
+    m_unsavedRetry.cancel();
+    if (!m_modelContext.hasChanges()) {
+        return;
+    }
+    if (const auto saved = m_modelContext.save(); !saved.ok()) {
+        // Its recording stays listed as under way: the next start takes it back for a retry.
+        qCWarning(lcTranscriptionState) << "The dictation kept in memory could not be saved before quitting";
+        return;
+    }
+    qCInfo(lcTranscriptionState) << "The dictation kept in memory was saved before quitting";
 }

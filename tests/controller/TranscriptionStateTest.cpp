@@ -397,39 +397,83 @@ TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverte
     EXPECT_FALSE(QFileInfo::exists(wav));
 }
 
-// The disk fills up under a dictation: the user hears of it once, the recording stays (a later start
-// finds it), and the entry is written by the first save that finds room again.
-TEST_F(TranscriptionStateTest, AFullDiskKeepsTheRecordingAndSaysTheEntryWasNotSaved) {
-    state();
-    SqliteDatabase& database = m_store->database();
-    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
-    ASSERT_TRUE(pages);
-    ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
-    // SQLite's own size limit fails a write as a full disk does (SQLITE_FULL).
-    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+// The disk fills up under a dictation, at the save of its text or already at the save of its entry. The
+// user is told once what failed and that the recording and its text are kept; the text is still typed and
+// stays with its entry in memory; the recording stays. Once there is room again the entry is stored with
+// its text: by the next retry, or at the latest at quit.
+TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) {
+    struct Case {
+        const char* name;
+        bool entryFails;
+        bool storedAtQuit;
+    };
+    const Case cases[] = {
+        {"the text does not fit", false, false},
+        {"the entry does not fit", true, false},
+        {"the text does not fit, and the app quits once there is room", false, true},
+    };
     const QString longText = QStringLiteral("many spoken words ").repeated(1500).trimmed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        m_peers = RecordingDictationPeers();
+        for (Transcription* entry : entries()) {
+            m_context->remove(entry);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        state();
+        SqliteDatabase& database = m_store->database();
+        auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
+        ASSERT_TRUE(pages);
+        ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
+        // SQLite's own size limit fails a write as a full disk does (SQLITE_FULL); each new entry brings
+        // more than fits when the entry itself is not to fit.
+        ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+        if (c.entryFails) {
+            ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS padding(b BLOB)")));
+            ASSERT_TRUE(
+                database.execute(QStringLiteral("CREATE TRIGGER pad AFTER INSERT ON Transcription BEGIN "
+                                                "INSERT INTO padding VALUES (zeroblob(400000)); END")));
+        }
 
-    dictate(longText);
-    advance(1.0);
+        dictate(longText);
+        advance(1);
 
-    const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
-        return toast.message == QStringLiteral("Not enough disk space: the recording could not be saved.") &&
-               toast.type == NotificationType::error;
-    });
-    EXPECT_EQ(told, 1);
-    const QString wav = recorder().startedFiles.value(0);
-    EXPECT_TRUE(QFileInfo::exists(wav)) << "kept as a WAV, which a later start takes back";
-    ASSERT_EQ(entries().size(), 1U);  // the saved pending entry
-    EXPECT_EQ(entries()[0]->audioFileURL(), QUrl::fromLocalFile(wav).toString(QUrl::FullyEncoded));
-    const QString recognized = entries()[0]->text();
-    EXPECT_GT(recognized.size(), 20000);
+        const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
+            return toast.message == QStringLiteral(
+                                        "Not enough disk space: the dictation could not be saved. Its recording "
+                                        "and text are kept and will be saved once there is room.") &&
+                   toast.type == NotificationType::error;
+        });
+        EXPECT_EQ(told, 1);
+        const QString wav = recorder().startedFiles.value(0);
+        EXPECT_TRUE(QFileInfo::exists(wav)) << "kept as a WAV, which a later start takes back";
+        ASSERT_EQ(m_peers.pastes.size(), 1U);
+        const QString recognized = m_peers.pastes[0].text;
+        EXPECT_GT(recognized.size(), 20000);
+        if (c.entryFails) {
+            EXPECT_TRUE(entries().empty());
+        } else {
+            ASSERT_EQ(entries().size(), 1U);  // the stored pending entry, its text held in memory
+            EXPECT_EQ(entries()[0]->text(), recognized);
+        }
 
-    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
-    ASSERT_TRUE(m_context->save().ok());
-    SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
-    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT transcriptionStatus FROM Transcription")).toString(),
-              QStringLiteral("complete"));
-    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT text FROM Transcription")).toString(), recognized);
+        advance(TranscriptionState::kUnsavedRetrySeconds);  // still no room: tried, and kept
+        if (c.entryFails) {
+            ASSERT_TRUE(database.execute(QStringLiteral("DROP TRIGGER pad")));
+        }
+        ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        if (c.storedAtQuit) {
+            state().storeUnsavedDictations();
+        } else {
+            advance(TranscriptionState::kUnsavedRetrySeconds);
+        }
+        SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
+        EXPECT_EQ(probe.scalar(QStringLiteral("SELECT transcriptionStatus FROM Transcription")).toString(),
+                  QStringLiteral("complete"));
+        EXPECT_EQ(probe.scalar(QStringLiteral("SELECT text FROM Transcription")).toString(), recognized);
+        EXPECT_EQ(m_peers.toasts.size(), 1U);
+    }
 }
 
 TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {
