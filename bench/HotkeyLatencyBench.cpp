@@ -46,6 +46,10 @@ public:
         visible = !visible;
     }
     QCoro::Task<> cancelRecording() override { co_return; }
+    // The recording begins here, quietly, while the press waits to be confirmed: the moment that counts.
+    void beginQuietStart() override { lastToggle = steadySeconds(); }
+    void announceQuietStart() override { visible = true; }
+    void discardQuietStart() override {}
     bool isMiniRecorderVisible() const override { return visible; }
     RecordingState recordingState() const override {
         return visible ? RecordingState::recording : RecordingState::idle;

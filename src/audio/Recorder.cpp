@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcRecorder, "Recorder")
 
@@ -191,20 +192,13 @@ QCoro::Task<> Recorder::runAudioRestoration(MediaPauseHook& media, OutputMuteHoo
 }
 
 QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QString outputFile,
-                                                                             std::shared_ptr<LiveAudioFeed> liveFeed) {
+                                                                            std::shared_ptr<LiveAudioFeed> liveFeed,
+                                                                            Announcement announcement) {
     m_recordingRequested = true;
     const std::uint64_t session = ++m_session;
     m_deviceManager.setRecordingActive(true);
-
-    const std::uint32_t noted = m_deviceManager.getCurrentDevice();
-    const QString lastUsedKey = QString::fromLatin1(kLastUsedMicrophoneKey);
-    const QString notedText = QString::number(noted);
-    if (!m_defaults.contains(lastUsedKey) || m_defaults.string(lastUsedKey) != notedText) {
-        if (const QString name = availableDeviceName(noted); !name.isNull()) {
-            showNote(QStringLiteral("Using: ") + name, NotificationType::info, kInfoNoteSeconds);
-        }
-    }
-    m_defaults.setString(lastUsedKey, notedText);
+    m_announced = false;
+    m_captureStarted = false;
 
     m_hasDetectedAudioInCurrentSession = false;
     // Only the file this start opens counts: until then the engine may still hold the last one.
@@ -213,7 +207,9 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
 
     cancelTask(m_audioLevelCheckTask);
     cancelTask(m_audioMeterUpdateTask);
-    runMeterLoop(this, startTask(m_audioMeterUpdateTask));
+    if (announcement == Announcement::now) {
+        beginAnnouncedRecording();
+    }
 
     CoreAudioRecorder* engine = m_engine;
     // A named awaiter: GCC 12 destroys a capturing lambda written inside a co_await operand twice.
@@ -227,10 +223,10 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
         // them now would leave them paused after the dictation.
         if (session == m_session) {
             m_watchingForFullDisk = true;
-            cancelTask(m_audioRestorationTask);
-            cancelTask(m_mediaMuteTask);
-            runMediaMute(m_mediaPause, m_outputMute, startTask(m_mediaMuteTask));
-            runNoAudioChecks(this, startTask(m_audioLevelCheckTask));
+            m_captureStarted = true;
+            if (m_announced) {
+                beginMediaMuteAndChecks();
+            }
         }
         co_return {};
     }
@@ -258,6 +254,38 @@ Recorder::RecorderError Recorder::errorFor(const CoreAudioRecorderError& failure
     return code == ENOSPC || code == EDQUOT ? RecorderError::diskFull : RecorderError::recordingsFolderUnusable;
 }
 
+void Recorder::announceRecording() {
+    if (!m_recordingRequested || m_announced) {
+        return;
+    }
+    beginAnnouncedRecording();
+    if (m_captureStarted) {
+        beginMediaMuteAndChecks();
+    }
+}
+
+void Recorder::beginAnnouncedRecording() {
+    m_announced = true;
+    const std::uint32_t noted = m_deviceManager.getCurrentDevice();
+    const QString lastUsedKey = QString::fromLatin1(kLastUsedMicrophoneKey);
+    const QString notedText = QString::number(noted);
+    if (!m_defaults.contains(lastUsedKey) || m_defaults.string(lastUsedKey) != notedText) {
+        if (const QString name = availableDeviceName(noted); !name.isNull()) {
+            showNote(QStringLiteral("Using: ") + name, NotificationType::info, kInfoNoteSeconds);
+        }
+    }
+    m_defaults.setString(lastUsedKey, notedText);
+    cancelTask(m_audioMeterUpdateTask);
+    runMeterLoop(this, startTask(m_audioMeterUpdateTask));
+}
+
+void Recorder::beginMediaMuteAndChecks() {
+    cancelTask(m_audioRestorationTask);
+    cancelTask(m_mediaMuteTask);
+    runMediaMute(m_mediaPause, m_outputMute, startTask(m_mediaMuteTask));
+    runNoAudioChecks(this, startTask(m_audioLevelCheckTask));
+}
+
 void Recorder::stopRecording() {
     ++m_session;
     m_watchingForFullDisk = false;
@@ -267,6 +295,8 @@ void Recorder::stopRecording() {
     // A pause still waiting for the start to settle must not go out now that the recording is over: it
     // would pause the player after the dictation, and the resume would then play it again.
     m_mediaPause.withdrawPendingPause();
+    const bool wasAnnounced = std::exchange(m_announced, true);
+    m_captureStarted = false;
 
     // Read now, not when the recording began: the user may have changed it while speaking.
     const bool keepMicReady =
@@ -316,8 +346,11 @@ void Recorder::stopRecording() {
     }
 
     setAudioMeter(AudioMeter{});
-    // The previous restoration, if any, is replaced without being cancelled: it finishes its work.
-    runAudioRestoration(m_mediaPause, m_outputMute, startTask(m_audioRestorationTask));
+    // The previous restoration, if any, is replaced without being cancelled: it finishes its work. A
+    // quiet recording paused and muted nothing, so there is nothing of its own to restore.
+    if (wasAnnounced) {
+        runAudioRestoration(m_mediaPause, m_outputMute, startTask(m_audioRestorationTask));
+    }
     m_deviceManager.setRecordingActive(false);
 }
 

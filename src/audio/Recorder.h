@@ -104,11 +104,21 @@ public:
     // Releases the microphone when in standby (or on its way there); deferred like enterStandby().
     void exitStandby();
 
+    // Whether the user is to know of a recording from its start. A quiet one records all the same, but
+    // publishes no level, pauses no media and mutes no output until announceRecording(): a press that
+    // may still turn out to be part of a shortcut must leave no trace, yet lose no word.
+    enum class Announcement { now, later };
+
     // Returns once the engine records into the file, or with why it could not. `liveFeed`, when given,
     // gets the recording's samples as they come (see LiveAudioFeed) and is finished with the file.
     virtual QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile,
-                                                                    std::shared_ptr<LiveAudioFeed> liveFeed = {});
-    // Returns at once; the file is completed shortly after on the set-up queue.
+                                                                    std::shared_ptr<LiveAudioFeed> liveFeed = {},
+                                                                    Announcement announcement = Announcement::now);
+    // The quiet recording under way becomes one the user knows of: its level, the media pause and the
+    // output mute begin (at once, or when a start still under way returns). Nothing otherwise.
+    virtual void announceRecording();
+    // Returns at once; the file is completed shortly after on the set-up queue. Media and output are
+    // restored only after a recording that was announced: a quiet one touched neither.
     virtual void stopRecording();
     // Returns when no stop is pending, when the pending stop's file is complete, or after 5 s at most.
     virtual QCoro::Task<> waitForRecordingFinalized();
@@ -123,6 +133,10 @@ Q_SIGNALS:
 private:
     enum class StandbyWish { none, enter, exit };
 
+    // What a recording the user knows of shows and does: the microphone's name when it changed, the
+    // level, and, once the engine records, the media pause, the output mute and the silence checks.
+    void beginAnnouncedRecording();
+    void beginMediaMuteAndChecks();
     void updateAudioMeter();
     void setAudioMeter(const AudioMeter& meter);
     void setInStandby(bool inStandby);
@@ -175,4 +189,8 @@ private:
     // Counts starts and stops, so that a start answered after its own stop does not pause media that
     // the stop has already restored.
     std::uint64_t m_session = 0;
+    // The recording under way is known to the user (see Announcement); true while none runs.
+    bool m_announced = true;
+    // The engine records for the current session (its start has returned successfully).
+    bool m_captureStarted = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/store/ModelContext.h"
 #include "recognition/ModelDownloader.h"
 #include "recognition/NativeAppleTranscriptionService.h"
 #include "recognition/SpeechAnalyzer.h"
@@ -91,6 +92,7 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
       m_applicationFolder(services.applicationFolder),
       m_modelsDirectory(services.applicationFolder + QStringLiteral("/WhisperModels")),
       m_recordingsDirectory(services.applicationFolder + QStringLiteral("/Recordings")),
+      m_journal(m_recordingsDirectory),
       m_recorder(services.makeRecorder()) {
     // The badge follows the state; equal values in a row change nothing (updateDockIcon compares).
     connect(this, &TranscriptionState::recordingStateChanged, this,
@@ -99,6 +101,7 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
     m_serviceRegistry = services.makeRegistry(this, m_modelsDirectory);
     m_modelDownloader = std::make_unique<ModelDownloader>(m_clock);
 
+    connect(&m_modelContext, &ModelContext::didSave, this, &TranscriptionState::releaseStoredRecordings);
     m_notifications.addObserver(AppNotifications::toggleMiniRecorder, this,
                                 [this](const Notification&) { handleToggleMiniRecorder(); });
     m_notifications.addObserver(AppNotifications::dismissMiniRecorder, this,
@@ -339,4 +342,26 @@ bool TranscriptionState::isUsable(const TranscriptionModel& model) const {
 
 void TranscriptionState::deleteFile(const QString& path) const {
     QFile::remove(path);
+}
+
+void TranscriptionState::deleteRecording(const QString& path) {
+    deleteFile(path);
+    m_entriesBeingStored.remove(path);
+    m_journal.remove(path);
+}
+
+void TranscriptionState::releaseStoredRecordings() {
+    for (auto it = m_entriesBeingStored.begin(); it != m_entriesBeingStored.end();) {
+        const Transcription* entry = it.value().data();
+        if (entry == nullptr || entry->isDeleted()) {
+            // Its dictation ended without an entry; the recording went with it (see deleteRecording()).
+            it = m_entriesBeingStored.erase(it);
+        } else if (entry->persistentId()) {
+            // The history names the recording now: a later start finds it through its entry.
+            m_journal.remove(it.key());
+            it = m_entriesBeingStored.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }

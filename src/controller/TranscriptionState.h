@@ -1,8 +1,10 @@
 #pragma once
 
 #include "audio/Recorder.h"
+#include "controller/RecordingJournal.h"
 #include "core/RecordingController.h"
 #include "core/RecordingState.h"
+#include "core/Transcription.h"
 #include "platform/base/CancellationToken.h"
 #include "platform/base/Clock.h"
 #include "platform/store/DataStoreOpening.h"
@@ -144,13 +146,21 @@ public:
     // --- Triggers. Each starts the operation on the main thread and returns at once.
     void handleToggleMiniRecorder() override;
     void handleDismissMiniRecorder();
+    void beginQuietStart() override;
+    void announceQuietStart() override;
+    void discardQuietStart() override;
+    // A quiet start is under way: recording, not yet announced, not yet discarded.
+    bool hasQuietStart() const { return m_quietStart != nullptr; }
 
     // Shows and starts, stops and transcribes, or cancels, by the state (see the class comment).
     QCoro::Task<> toggleMiniRecorder();
     // Starts a recording when none runs, otherwise stops it; a stop returns after the pipeline.
     QCoro::Task<> toggleRecord();
-    // Abandons the dictation in progress, recording or transcribing.
+    // Abandons the dictation in progress, recording or transcribing; its recording is deleted at once.
     QCoro::Task<> cancelRecording() override;
+    // The operations behind beginQuietStart() and announceQuietStart().
+    QCoro::Task<> startQuietly();
+    QCoro::Task<> announceDictation();
     // Stops any capture, hides the recorders and returns to idle.
     QCoro::Task<> dismissMiniRecorder();
     void showRecorderPanel();
@@ -284,8 +294,26 @@ private:
     double secondsSince(const QDateTime& moment) const;
     bool isAfterIdle() const;
     void deleteFile(const QString& path) const;
+    // A recording nobody will keep (cancelled, too short, abandoned): its file goes, and so does its line
+    // in the journal, so that no later start takes it for an interrupted dictation.
+    void deleteRecording(const QString& path);
+    // The recordings whose entries are now stored leave the journal: the history names them.
+    void releaseStoredRecordings();
 
     QCoro::Task<> startRecording();
+    // The hooks of a start the user knows of, run before its recording is committed; whether corrections
+    // are learnt in this dictation.
+    bool runStartHooks();
+    // A new recording file in the recordings folder, named after a fresh UUID.
+    QString newRecordingFile() const;
+    // The dictation now starting (its serial taken) records into `file` since `startedAt`.
+    void commitRecording(const QString& file, const QDateTime& startedAt);
+    // Lists the file as under way and starts the recorder (with the live decode) into it.
+    QCoro::Task<Result<void, Recorder::RecorderError>> beginCapture(QString file, Recorder::Announcement announcement);
+    // What follows the recorder's start of a committed dictation: the failure, the abandoned start, or
+    // the work after a good start. `returnedAt`: when the recorder's start returned.
+    QCoro::Task<> finishStart(Result<void, Recorder::RecorderError> started, QString file, quint64 dictation,
+                              QDateTime returnedAt, bool autoLearn);
     // The note of a recorder start that failed, naming its cause.
     void reportStartFailure(Recorder::RecorderError error);
     QCoro::Task<> stopRecording();
@@ -296,6 +324,8 @@ private:
     void cleanUpAfterPipeline(quint64 dictation);
     void applyPerformanceGuard(double elapsed, double audioDuration, bool wasColdLoad, bool afterIdle,
                                const TranscriptionModel& model);
+    // Removes a cancelled dictation's entry (when there is one) and deletes its recording.
+    void discardCancelledEntry(Transcription* entry, const QString& audioPath);
     void startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,
                         double delaySeconds);
     void startConversionTask(const QString& audioPath, Transcription* entry);
@@ -341,6 +371,8 @@ private:
     Transcription* adoptRecording(const QString& path, const QString& text, double seconds,
                                   const std::optional<QDateTime>& created);
     void stageInterruptedPending();
+    // File names of the recordings this run is writing (a dictation begun before the launch reset).
+    QSet<QString> recordingsInUse() const;
     void stageRetention();
     void deleteEntriesWithAudio(const QList<Transcription*>& entries);
     enum class OrphanOutcome { recovered, empty, kept };
@@ -373,6 +405,16 @@ private:
     std::optional<QString> m_activeAppName;
     std::optional<QString> m_activeAppBundleID;
 
+    struct QuietStart;
+    // The quiet start under way (see beginQuietStart()), shared with the start that runs it.
+    std::shared_ptr<QuietStart> m_quietStart;
+    // Entries of this run's dictations not yet known to be stored, by recording.
+    QMap<QString, QPointer<Transcription>> m_entriesBeingStored;
+    // The entry of the dictation whose recognition runs, and its recording: a cancel discards them at once
+    // rather than when recognition returns.
+    QPointer<Transcription> m_transcribingEntry;
+    QString m_transcribingAudio;
+
     bool m_recordingStartInFlight = false;
     bool m_abandonedPendingStart = false;
     std::optional<QString> m_recordedFile;
@@ -390,6 +432,7 @@ private:
     const QString m_applicationFolder;
     const QString m_modelsDirectory;
     const QString m_recordingsDirectory;
+    RecordingJournal m_journal;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<TranscriptionServiceRegistry> m_serviceRegistry;
     std::unique_ptr<RecorderPanel> m_miniWindowManager;

@@ -78,7 +78,7 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
     // The reset waits for the main window's first showing, while the hotkeys are armed on a timer of
     // their own: on a busy desktop the user may already be dictating. That dictation is this run's own,
     // not state left from an earlier one, and ending it here would lose what is being said.
-    if (m_recordingState != RecordingState::idle || m_isMiniRecorderVisible) {
+    if (m_recordingState != RecordingState::idle || m_isMiniRecorderVisible || m_quietStart) {
         qCInfo(lcTranscriptionState).noquote()
             << "Launch reset leaves the dictation begun meanwhile alone, state" << recordingStateName(m_recordingState);
     } else {
@@ -184,15 +184,14 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     const QDateTime cutoff = m_clock.wallNow().addSecs(-kOrphanAgeSeconds);
     const QFileInfoList files =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    const std::optional<QString> inUse =
-        m_recordedFile ? std::optional(QFileInfo(*m_recordedFile).fileName()) : std::nullopt;
+    const QSet<QString> inUse = recordingsInUse();
     QList<Transcription*> recovered;
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix();
         if (suffix != QStringLiteral("wav") && suffix != QStringLiteral("m4a")) {
             continue;
         }
-        if (referenced.contains(file.fileName()) || file.fileName() == inUse) {
+        if (referenced.contains(file.fileName()) || inUse.contains(file.fileName())) {
             continue;
         }
         // Whatever is not a plain recording of ours is no recording: a pipe would hang the reading,
@@ -228,9 +227,11 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
             continue;
         }
         if (*created >= cutoff) {
-            // A young recording nobody names was cut off by a crash or a kill before its entry was made:
-            // what was spoken goes into the history, so that it can be retried.
-            if (suffix != QStringLiteral("wav")) {
+            // A young recording nobody names, still listed as under way, was cut off by a crash or a kill
+            // before its entry was made: what was spoken goes into the history, so that it can be
+            // retried. One not listed was cancelled (its deletion failed) or comes from before the list:
+            // never taken back, it goes by age like any other.
+            if (suffix != QStringLiteral("wav") || !m_journal.contains(file.fileName())) {
                 continue;
             }
             Transcription* made = nullptr;
@@ -245,6 +246,8 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
         QFile::remove(file.absoluteFilePath());
         qCInfo(lcTranscriptionState).noquote() << "Cleaned up orphaned recording:" << file.fileName();
     }
+    // Every listed recording of an earlier run is now an entry, gone, or left to the age rule.
+    m_journal.retainOnly(inUse);
     if (!recovered.isEmpty()) {
         saveContext("recovered recordings");
         for (Transcription* entry : recovered) {

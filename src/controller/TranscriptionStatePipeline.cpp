@@ -105,6 +105,7 @@ void TranscriptionState::cleanUpAfterPipeline(quint64 dictation) {
         // A newer dictation owns the shared state now; resetting it would break that one.
         return;
     }
+    m_transcribingEntry.clear();
     setLoadingModel(false);
     if (m_recordingState == RecordingState::transcribing || m_recordingState == RecordingState::busy) {
         setRecordingState(RecordingState::idle);
@@ -155,9 +156,8 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         qCInfo(lcTranscriptionState) << "Cancelled before transcription started";
         if (entry) {
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
-            m_modelContext.remove(entry.data());
-            saveContext("cancelled entry");
         }
+        discardCancelledEntry(entry.data(), *audioPath);
         auto ending = endCancelled();
         co_await ending;
         co_return;
@@ -221,6 +221,10 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             co_return;
         }
         stepsEnded << sinceStop();
+        if (ownsState()) {
+            // Recognised: from here a cancel keeps the entry (see the cancel checks below).
+            m_transcribingEntry.clear();
+        }
         if (!recognized.ok()) {
             failure = recognized.error();
         } else {
@@ -236,10 +240,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             });
             if (!cleaned) {
                 qCInfo(lcTranscriptionState) << "Cancelled during transcription - discarding result";
-                if (entry) {
-                    m_modelContext.remove(entry.data());
-                    saveContext("cancelled entry");
-                }
+                discardCancelledEntry(entry.data(), *audioPath);
                 auto ending = endCancelled();
                 co_await ending;
                 co_return;
@@ -270,6 +271,14 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             warmingUp->cancel();
             setLoadingModel(false);
         }
+        if (isCancelled()) {
+            // Cancelled while recognition failed: gone all the same, with nothing to report.
+            qCInfo(lcTranscriptionState) << "Cancelled during transcription - discarding the failure";
+            discardCancelledEntry(entry.data(), *audioPath);
+            auto ending = endCancelled();
+            co_await ending;
+            co_return;
+        }
         QString message = failure->description();
         if (const QString suggestion = failure->recoverySuggestion(); !suggestion.isEmpty()) {
             message += u' ' + suggestion;
@@ -298,7 +307,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     const bool complete =
         entry && entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::complete);
     if (entryDeleted) {
-        deleteFile(*audioPath);
+        deleteRecording(*audioPath);
     }
     if (complete && !entryDeleted) {
         m_notifications.post(AppNotifications::transcriptionCompleted,
@@ -327,6 +336,15 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
     setShouldCancelRecording(false);
     cleanUpAfterPipeline(dictation);
+}
+
+void TranscriptionState::discardCancelledEntry(Transcription* entry, const QString& audioPath) {
+    if (entry && !entry->isDeleted()) {
+        m_modelContext.remove(entry);
+        saveContext("cancelled entry");
+    }
+    // Cancelled means gone: no later start takes the recording back as an interrupted dictation.
+    deleteRecording(audioPath);
 }
 
 void TranscriptionState::startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,

@@ -16,6 +16,7 @@
 #include "recognition/TranscriptionServiceRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -52,7 +53,49 @@ void TranscriptionState::handleDismissMiniRecorder() {
     startDetached(&TranscriptionState::dismissMiniRecorder);
 }
 
+// A press of a modifier recording key that may yet turn out to be part of the user's own shortcut.
+struct TranscriptionState::QuietStart {
+    // The serial the dictation takes if the press is confirmed.
+    quint64 dictation = 0;
+    // No usable model or no microphone: the announcement runs the usual start, which says why.
+    bool refused = false;
+    QString file;
+    QDateTime startedAt;
+    // The recorder's answer once its start has returned, and when it returned.
+    std::optional<Result<void, Recorder::RecorderError>> outcome;
+    QDateTime returnedAt;
+    // Announced while the recorder was still starting: the start finishes the dictation when it returns.
+    bool announced = false;
+    bool autoLearn = false;
+    bool discarded = false;
+};
+
+QSet<QString> TranscriptionState::recordingsInUse() const {
+    QSet<QString> names;
+    if (m_recordedFile) {
+        names.insert(QFileInfo(*m_recordedFile).fileName());
+    }
+    if (m_quietStart && !m_quietStart->file.isEmpty()) {
+        names.insert(QFileInfo(m_quietStart->file).fileName());
+    }
+    return names;
+}
+
+void TranscriptionState::beginQuietStart() {
+    startDetached(&TranscriptionState::startQuietly);
+}
+
+void TranscriptionState::announceQuietStart() {
+    startDetached(&TranscriptionState::announceDictation);
+}
+
 QCoro::Task<> TranscriptionState::toggleMiniRecorder() {
+    if (m_quietStart) {
+        // Any trigger while a quiet start waits confirms it, rather than starting a second recording.
+        auto announcing = announceDictation();
+        co_await announcing;
+        co_return;
+    }
     if (m_isMiniRecorderVisible) {
         if (m_recordingState != RecordingState::recording) {
             auto cancel = cancelRecording();
@@ -134,6 +177,99 @@ QCoro::Task<> TranscriptionState::startRecording() {
     }
     }
 
+    const bool autoLearn = runStartHooks();
+    setShouldCancelRecording(false);
+    const QString file = newRecordingFile();
+    const quint64 dictation = ++m_dictation;
+    commitRecording(file, m_clock.wallNow());
+
+    auto start = beginCapture(file, Recorder::Announcement::now);
+    const auto started = co_await start;
+    auto finishing = finishStart(started, file, dictation, m_clock.wallNow(), autoLearn);
+    co_await finishing;
+}
+
+QCoro::Task<> TranscriptionState::startQuietly() {
+    if (m_quietStart || m_isMiniRecorderVisible || m_recordingState != RecordingState::idle) {
+        co_return;
+    }
+    const auto quiet = std::make_shared<QuietStart>();
+    m_quietStart = quiet;
+    quiet->dictation = ++m_dictation;
+    // What would refuse the start (no model, no microphone, a permission still to ask for) waits for the
+    // announcement: said now, it would answer every shortcut typed with the key.
+    if (!hasUsableModel() || m_peers.microphonePermission() != MicrophonePermission::authorized) {
+        quiet->refused = true;
+        co_return;
+    }
+    quiet->file = newRecordingFile();
+    quiet->startedAt = m_clock.wallNow();
+    auto start = beginCapture(quiet->file, Recorder::Announcement::later);
+    const auto started = co_await start;
+    quiet->outcome = started;
+    quiet->returnedAt = m_clock.wallNow();
+    if (quiet->discarded) {
+        deleteRecording(quiet->file);
+        co_return;
+    }
+    if (quiet->announced) {
+        auto finishing = finishStart(started, quiet->file, quiet->dictation, quiet->returnedAt, quiet->autoLearn);
+        co_await finishing;
+        co_return;
+    }
+    if (!started.ok()) {
+        // Told if the press is confirmed; no file is kept meanwhile.
+        deleteRecording(quiet->file);
+    }
+}
+
+QCoro::Task<> TranscriptionState::announceDictation() {
+    const std::shared_ptr<QuietStart> quiet = std::exchange(m_quietStart, nullptr);
+    if (!quiet || quiet->refused) {
+        // Nothing was recorded quietly: the usual start, with its refusal if there is one. A press that found
+        // the recorders showing began nothing, and its confirmation must not stop what they show.
+        if (!m_isMiniRecorderVisible) {
+            auto start = toggleMiniRecorder();
+            co_await start;
+        }
+        co_return;
+    }
+    m_peers.playStartSound();
+    setMiniRecorderVisible(true);
+    showRecorderPanel();
+    m_recorder->announceRecording();
+    const bool autoLearn = runStartHooks();
+    setShouldCancelRecording(false);
+    commitRecording(quiet->file, quiet->startedAt);
+    if (!quiet->outcome) {
+        quiet->announced = true;
+        quiet->autoLearn = autoLearn;
+        co_return;
+    }
+    auto finishing = finishStart(*quiet->outcome, quiet->file, quiet->dictation, quiet->returnedAt, autoLearn);
+    co_await finishing;
+}
+
+void TranscriptionState::discardQuietStart() {
+    const std::shared_ptr<QuietStart> quiet = std::exchange(m_quietStart, nullptr);
+    if (!quiet) {
+        return;
+    }
+    quiet->discarded = true;
+    qCInfo(lcTranscriptionState) << "The recording key was part of a shortcut - nothing was kept";
+    if (quiet->refused) {
+        return;
+    }
+    if (!quiet->outcome || quiet->outcome->ok()) {
+        // A start still under way is stopped in the recorder's own order; its file goes when it returns.
+        m_recorder->stopRecording();
+    }
+    if (quiet->outcome) {
+        deleteRecording(quiet->file);
+    }
+}
+
+bool TranscriptionState::runStartHooks() {
     m_peers.dismissCorrectionToast();
     if (const std::optional<DetectedApp> app = m_peers.captureCurrentApp()) {
         m_activeAppIcon = app->icon;
@@ -147,37 +283,49 @@ QCoro::Task<> TranscriptionState::startRecording() {
     if (autoLearn) {
         m_peers.setCorrectionContext(m_modelContext);
     }
+    return autoLearn;
+}
 
-    setShouldCancelRecording(false);
-    const QString file = m_recordingsDirectory + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                         QStringLiteral(".wav");
+QString TranscriptionState::newRecordingFile() const {
+    return m_recordingsDirectory + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+           QStringLiteral(".wav");
+}
 
-    const quint64 dictation = ++m_dictation;
+void TranscriptionState::commitRecording(const QString& file, const QDateTime& startedAt) {
     m_recordedFile = file;
     setRecordingState(RecordingState::recording);
-    m_recordingStartDate = m_clock.wallNow();
+    m_recordingStartDate = startedAt;
     m_recordingStartInFlight = true;
     m_abandonedPendingStart = false;
+}
 
+QCoro::Task<Result<void, Recorder::RecorderError>> TranscriptionState::beginCapture(
+    QString file, Recorder::Announcement announcement) {
+    // Listed before the file exists: a crash from now on leaves a recording the next start takes back.
+    m_journal.add(file);
     // The system speech engine decodes while the user speaks, from a feed the recorder fills along with the
     // file; the recorder holds it for as long as it records, and the feed ends with the recording.
     std::shared_ptr<LiveAudioFeed> liveFeed;
     if (m_serviceRegistry && m_currentTranscriptionModel) {
         liveFeed = m_serviceRegistry->startLiveTranscription(file, *m_currentTranscriptionModel);
     }
-    auto start = m_recorder->startRecording(file, std::move(liveFeed));
-    const auto started = co_await start;
+    auto start = m_recorder->startRecording(file, std::move(liveFeed), announcement);
+    Result<void, Recorder::RecorderError> started = co_await start;
+    co_return started;
+}
 
+QCoro::Task<> TranscriptionState::finishStart(Result<void, Recorder::RecorderError> started, QString file,
+                                              quint64 dictation, QDateTime returnedAt, bool autoLearn) {
     if (dictation != m_dictation) {
         // Abandoned, and a newer dictation already owns the recorder: only this start's file is ours.
-        deleteFile(file);
+        deleteRecording(file);
         co_return;
     }
     if (!started.ok()) {
         m_recordingStartInFlight = false;
         m_abandonedPendingStart = false;
         reportStartFailure(started.error());
-        deleteFile(file);
+        deleteRecording(file);
         m_recordedFile.reset();
         auto dismissal = dismissMiniRecorder();
         co_await dismissal;
@@ -187,13 +335,13 @@ QCoro::Task<> TranscriptionState::startRecording() {
     if (m_abandonedPendingStart) {
         m_abandonedPendingStart = false;
         m_recorder->stopRecording();
-        deleteFile(file);
+        deleteRecording(file);
         m_recordingStartInFlight = false;
         co_return;
     }
 
     if (m_recorder->isInStandby()) {
-        m_recordingStartDate = m_clock.wallNow().addMSecs(-static_cast<qint64>(kStandbyLookbackSeconds * 1000));
+        m_recordingStartDate = returnedAt.addMSecs(-static_cast<qint64>(kStandbyLookbackSeconds * 1000));
     }
     m_peers.warnIfInputLevelLow();
     if (isAfterIdle()) {
@@ -251,7 +399,14 @@ QCoro::Task<> TranscriptionState::stopRecording() {
     auto* entry = m_modelContext.insert(
         std::make_unique<Transcription>(QString(), duration, QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
                                         TranscriptionStatus::pending, m_clock));
+    // Until its entry is stored the recording stays in the journal, so that a crash before then brings it
+    // back. A history kept in memory stores nothing that lasts: there it stays listed for good.
+    if (m_storeMode == DataStoreOpening::Mode::normal || m_storeMode == DataStoreOpening::Mode::rebuilt) {
+        m_entriesBeingStored.insert(file, QPointer<Transcription>(entry));
+    }
     saveEntry("pending entry");
+    m_transcribingEntry = entry;
+    m_transcribingAudio = file;
     m_notifications.post(AppNotifications::transcriptionCreated, QVariant::fromValue(static_cast<QObject*>(entry)));
 
     auto pipeline = transcribeAudio(entry, m_dictation);
@@ -260,8 +415,9 @@ QCoro::Task<> TranscriptionState::stopRecording() {
 
 QCoro::Task<> TranscriptionState::endWithoutEntry(std::optional<QString> file) {
     if (file) {
-        deleteFile(*file);
+        deleteRecording(*file);
     }
+    m_recordedFile.reset();
     setRecordingState(RecordingState::idle);
     clearActiveApp();
     auto dismissal = dismissMiniRecorder();
@@ -269,6 +425,11 @@ QCoro::Task<> TranscriptionState::endWithoutEntry(std::optional<QString> file) {
 }
 
 QCoro::Task<> TranscriptionState::cancelRecording() {
+    if (m_quietStart) {
+        // Nothing was shown or heard of it yet, and nothing is now.
+        discardQuietStart();
+        co_return;
+    }
     const RecordingState from = m_recordingState;
     if (from != RecordingState::recording && from != RecordingState::transcribing) {
         qCInfo(lcTranscriptionState) << "Cancel ignored - not recording or transcribing";
@@ -277,12 +438,23 @@ QCoro::Task<> TranscriptionState::cancelRecording() {
     qCInfo(lcTranscriptionState).noquote() << "Cancelling from state" << recordingStateName(from);
     setShouldCancelRecording(true);
     m_peers.playEscSound();
+    if (from == RecordingState::transcribing && m_transcribingEntry &&
+        m_transcribingEntry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending)) {
+        // Recognition still runs and its result will be thrown away: the entry and the recording go now,
+        // so that nothing of the dictation is left should the app end before recognition does.
+        discardCancelledEntry(m_transcribingEntry.data(), m_transcribingAudio);
+    }
     if (from == RecordingState::recording) {
         if (m_recordingStartInFlight) {
             m_abandonedPendingStart = true;
         } else {
             m_recorder->stopRecording();
+            // Cancelled is gone: nothing of it is kept for a later start to take back.
+            if (m_recordedFile) {
+                deleteRecording(*m_recordedFile);
+            }
         }
+        m_recordedFile.reset();
     }
     auto dismissal = dismissMiniRecorder();
     co_await dismissal;
@@ -302,6 +474,15 @@ QCoro::Task<> TranscriptionState::dismissMiniRecorder() {
     setRecordingState(RecordingState::busy);
     if (was == RecordingState::recording) {
         m_recorder->stopRecording();
+        // A recording dismissed from outside makes no entry: it goes like a cancelled one.
+        if (m_recordedFile) {
+            if (m_recordingStartInFlight) {
+                m_abandonedPendingStart = true;
+            } else {
+                deleteRecording(*m_recordedFile);
+            }
+            m_recordedFile.reset();
+        }
     }
     hideRecorderPanels();
     setMiniRecorderVisible(false);

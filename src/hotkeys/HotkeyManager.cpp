@@ -246,6 +246,7 @@ void HotkeyManager::removeAllMonitoring() {
 }
 
 void HotkeyManager::resetTriggerStates() {
+    dropUnconfirmedPress();
     m_currentKeyState = false;
     m_keyPressEventTime.reset();
     m_isHandsFreeMode = false;
@@ -275,7 +276,7 @@ void HotkeyManager::setupModifierKeyMonitoring() {
     m_input.setRecordingKeys(keys);
     m_routeMonitor = connect(&m_input, &GlobalInput::recordingKeyChanged, this, [this](bool pressed, double time) {
         if (!isSessionLocked()) {
-            processKeyPress(pressed, time);
+            processKeyPress(pressed, time, false);
         }
     });
     if (!HotkeyOptions::isModifierKey(m_selectedHotkey1) && !HotkeyOptions::isModifierKey(m_selectedHotkey2)) {
@@ -311,7 +312,7 @@ void HotkeyManager::handleModifierKeyEvent(GlobalKey key, bool active, double ev
             const bool both = m_comboRightOptionHeld && m_comboRightShiftHeld;
             if (both != m_comboBothActive) {
                 m_comboBothActive = both;
-                processKeyPress(both, eventTime);
+                processKeyPress(both, eventTime, true);
             }
             return;
         }
@@ -322,7 +323,7 @@ void HotkeyManager::handleModifierKeyEvent(GlobalKey key, bool active, double ev
     if (!matches(m_selectedHotkey1) && !matches(m_selectedHotkey2)) {
         return;
     }
-    processKeyPress(active, eventTime);
+    processKeyPress(active, eventTime, true);
 }
 
 bool HotkeyManager::isPartOfRecordingKey(GlobalKey key) const {
@@ -346,6 +347,14 @@ void HotkeyManager::handleChord(double eventTime) {
         return;
     }
     m_keyPressEventTime.reset();  // so its release neither stops a dictation nor goes hands-free
+    if (m_awaitingConfirmation) {
+        qCInfo(lcHotkeyManager).noquote()
+            << QStringLiteral("Hotkey chorded with another key at %1 before it was confirmed: nothing is kept")
+                   .arg(QString::number(eventTime, 'f', 3));
+        dropUnconfirmedPress();
+        m_pressStartedRecording = false;
+        return;
+    }
     const bool started = std::exchange(m_pressStartedRecording, false);
     qCInfo(lcHotkeyManager).noquote() << QStringLiteral("Hotkey chorded with another key at %1: %2")
                                              .arg(QString::number(eventTime, 'f', 3),
@@ -356,7 +365,22 @@ void HotkeyManager::handleChord(double eventTime) {
     }
 }
 
-void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
+void HotkeyManager::confirmPress() {
+    if (!std::exchange(m_awaitingConfirmation, false)) {
+        return;
+    }
+    m_confirmCall.cancel();
+    m_controller.announceQuietStart();
+}
+
+void HotkeyManager::dropUnconfirmedPress() {
+    m_confirmCall.cancel();
+    if (std::exchange(m_awaitingConfirmation, false)) {
+        m_controller.discardQuietStart();
+    }
+}
+
+void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime, bool seesChords) {
     if (eventTime < m_lastKeyEventTime) {
         if (isKeyPressed != m_currentKeyState) {
             qCInfo(lcHotkeyManager).noquote()
@@ -373,8 +397,8 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
     qCInfo(lcHotkeyManager).noquote()
         << QStringLiteral("Hotkey %1 at %2").arg(pressOrRelease(isKeyPressed), QString::number(eventTime, 'f', 3));
 
-    m_pressStartedRecording = false;
     if (isKeyPressed) {
+        m_pressStartedRecording = false;
         m_keyPressEventTime = eventTime;
         // A hands-free dictation that has ended meanwhile (by itself, or from the tray) leaves this press
         // to start a new one.
@@ -382,14 +406,36 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
             if (canProcessHotkeyAction()) {
                 toggle();
             }
-        } else if (!m_controller.isMiniRecorderVisible() && canProcessHotkeyAction()) {
+            return;
+        }
+        if (m_controller.isMiniRecorderVisible() || !canProcessHotkeyAction()) {
+            return;
+        }
+        m_pressStartedRecording = true;
+        if (seesChords) {
+            m_awaitingConfirmation = true;
+            m_controller.beginQuietStart();
+            m_confirmCall = m_clock.schedule(kChordConfirmation, this, [this] { confirmPress(); });
+        } else {
             toggle();
-            m_pressStartedRecording = true;
         }
         return;
     }
 
     if (!m_keyPressEventTime) {
+        return;
+    }
+    const bool brief = eventTime - *m_keyPressEventTime < kBriefPressThreshold && quickTapStartsHandsFree();
+    if (m_awaitingConfirmation) {
+        // Let go alone before the confirmation: a tap, which goes hands-free, or with the quick tap off a
+        // dictation too short to keep, which is dropped as quietly as it began.
+        m_keyPressEventTime.reset();
+        if (brief) {
+            confirmPress();
+            m_isHandsFreeMode = true;
+        } else {
+            dropUnconfirmedPress();
+        }
         return;
     }
     if (!m_controller.isMiniRecorderVisible()) {
@@ -398,7 +444,7 @@ void HotkeyManager::processKeyPress(bool isKeyPressed, double eventTime) {
         m_keyPressEventTime.reset();
         return;
     }
-    if (eventTime - *m_keyPressEventTime < kBriefPressThreshold && quickTapStartsHandsFree()) {
+    if (brief) {
         // The recording that the press started goes on until the next press.
         m_isHandsFreeMode = true;
         m_keyPressEventTime.reset();

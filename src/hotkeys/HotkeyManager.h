@@ -32,6 +32,12 @@ class Workspace;
 // pressed together with another key or a mouse button (Right Control + C) is the user's own shortcut,
 // neither a tap nor a hold: the recording its press began is cancelled, and its release does nothing.
 // The chord itself goes on to the focused program untouched.
+//
+// Such a key is confirmed before anything shows: its press starts the recording quietly, and only once
+// the key has been held alone for kChordConfirmation (or let go alone sooner, a tap) does the dictation
+// announce itself with its cue, panels and media pause. A chord before then leaves no trace at all; one
+// after it cancels the dictation. A release finds nothing to stop once the dictation its press began
+// has ended by itself (refused, failed, cut short), and then does nothing.
 class HotkeyManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(HotkeyOption selectedHotkey1 READ selectedHotkey1 WRITE setSelectedHotkey1 NOTIFY selectedHotkey1Changed)
@@ -67,6 +73,10 @@ public:
     };
 
     static constexpr double kBriefPressThreshold = 0.5;
+    // How long a modifier recording key must be held alone before its dictation shows. Most typists press
+    // a shortcut's second key well within a quarter second of its modifier, and a cue that follows the
+    // press by that much still reads as its answer; the recording itself starts at the press.
+    static constexpr std::chrono::milliseconds kChordConfirmation{250};
     static constexpr double kShortcutCooldownInterval = 0.5;
     // The triggers go live this long after creation, once the rest of the start-up has run.
     static constexpr std::chrono::milliseconds kSetupDelay{100};
@@ -123,7 +133,11 @@ private:
 
     // --- The modifier hotkey.
     void handleModifierKeyEvent(GlobalKey key, bool active, double eventTime);
-    void processKeyPress(bool isKeyPressed, double eventTime);
+    // `seesChords`: the route reports every other key too, so a press can wait to be confirmed.
+    void processKeyPress(bool isKeyPressed, double eventTime, bool seesChords);
+    void confirmPress();
+    // Ends a press still waiting to be confirmed: its quiet start is discarded.
+    void dropUnconfirmedPress();
     // Whether `key` belongs to a chosen recording key: one of its keys, or the other key of its kind
     // (both Control keys make one Control).
     bool isPartOfRecordingKey(GlobalKey key) const;
@@ -180,6 +194,9 @@ private:
     bool m_isHandsFreeMode = false;
     // The press that is held started the dictation (rather than ending a hands-free one).
     bool m_pressStartedRecording = false;
+    // The held press began a quiet start that has not been confirmed yet (see kChordConfirmation).
+    bool m_awaitingConfirmation = false;
+    ScheduledCall m_confirmCall;
     bool m_comboRightOptionHeld = false;
     bool m_comboRightShiftHeld = false;
     bool m_comboBothActive = false;

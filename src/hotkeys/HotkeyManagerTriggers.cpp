@@ -134,6 +134,9 @@ void HotkeyManager::setupEscapeCancelMonitoring() {
 
 QCoro::Task<> HotkeyManager::handleEscape() {
     QPointer<HotkeyManager> self(this);
+    // A press not yet confirmed never becomes a dictation now: the cancel below discards its quiet start.
+    m_confirmCall.cancel();
+    m_awaitingConfirmation = false;
     co_await m_controller.cancelRecording();
     if (!self) {
         co_return;

@@ -241,6 +241,38 @@ TEST_F(RecorderTest, AStopThatOvertakesItsStartLeavesMediaPlayingAndRunsNoChecks
     EXPECT_EQ(WavFileRepair::inspect(file("quick.wav")).status, WavFileRepair::Status::intact);
 }
 
+// A quiet recording (the recording key before it is known not to be part of a shortcut) records at once,
+// but shows no level, names no microphone, and pauses and mutes nothing until it is announced; stopped
+// unannounced, it has nothing to restore either.
+TEST_F(RecorderTest, AQuietRecordingTouchesNothingUntilAnnounced) {
+    const QString path = file("quiet.wav");
+    ASSERT_TRUE(QCoro::waitFor(m_recorder->startRecording(path, {}, Recorder::Announcement::later)).ok());
+    ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 300)), 1);
+    m_clock.advance(100ms);
+    EXPECT_EQ(m_recorder->audioMeter(), AudioMeter{});
+    EXPECT_TRUE(m_media.calls.empty());
+    EXPECT_TRUE(noteTitles().empty());
+
+    m_recorder->announceRecording();
+    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"pause", "mute"}));
+    EXPECT_EQ(noteTitles(), std::vector<QString>{QStringLiteral("Using: USB Mic")});
+    ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 200)), 1);
+    m_clock.advance(17ms);
+    EXPECT_GT(m_recorder->audioMeter().averagePower, 0.5);
+    stopAndFinalize();
+    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"pause", "mute", "unmute", "resume"}));
+    EXPECT_EQ(AudioTestFiles::soxSamples(path).size(), 500U) << "what came before the announcement is kept";
+
+    m_media.calls.clear();
+    ASSERT_TRUE(
+        QCoro::waitFor(m_recorder->startRecording(file("dropped.wav"), {}, Recorder::Announcement::later)).ok());
+    m_clock.advance(1s);
+    stopAndFinalize();
+    m_clock.advance(2s);
+    EXPECT_TRUE(m_media.calls.empty());
+    EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 0);
+}
+
 // The recording file cannot be made: the cause is the Recordings folder (a file in its place, a
 // read-only disk) or a full disk, never the microphone.
 TEST_F(RecorderTest, AStartWithoutItsFileNamesTheFolderOrTheDisk) {

@@ -29,13 +29,16 @@ public:
     std::vector<std::int16_t> samples;
 
     QStringList startedFiles;
+    // The latest recording is one the user knows of (it may pause media, show its level).
+    bool announced = false;
     int stops = 0;
     int standbyEntries = 0;
     int finalizeWaits = 0;
 
-    QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile,
-                                                            std::shared_ptr<LiveAudioFeed> liveFeed) override {
+    QCoro::Task<Result<void, RecorderError>> startRecording(QString outputFile, std::shared_ptr<LiveAudioFeed> liveFeed,
+                                                            Announcement announcement) override {
         startedFiles << outputFile;
+        announced = announcement == Announcement::now;
         if (samples.empty()) {
             writeSilentWav(outputFile, fileSeconds);
         } else {
@@ -53,6 +56,7 @@ public:
         m_liveFeed = std::move(liveFeed);
         co_return {};
     }
+    void announceRecording() override { announced = true; }
     void stopRecording() override {
         ++stops;
         if (const std::shared_ptr<LiveAudioFeed> feed = std::exchange(m_liveFeed, nullptr)) {

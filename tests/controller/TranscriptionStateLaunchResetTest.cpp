@@ -3,6 +3,7 @@
 #include "audio/WavFileRepair.h"
 #include "audio/WavFileWriter.h"
 #include "cleanup/WordReplacement.h"
+#include "controller/RecordingJournal.h"
 #include "support/LogCapture.h"
 #include "support/Watchdog.h"
 
@@ -73,6 +74,16 @@ protected:
     void reset() {
         [](TranscriptionState& s) -> QCoro::Task<> { co_await s.resetOnLaunch(); }(state());
         settle();
+    }
+
+    // The recordings an ended run was writing when it was cut off, as its list of recordings under way
+    // names them; the next controller made reads the list.
+    void listAsUnderWay(const std::vector<QString>& files) {
+        RecordingJournal journal(state().recordingsDirectory());
+        for (const QString& file : files) {
+            journal.add(file);
+        }
+        m_state.reset();
     }
 
     Transcription* entryNaming(const QString& file) {
@@ -209,35 +220,48 @@ TEST_F(LaunchResetTest, PendingEntriesOfAnEndedRunTurnFailedAndKeepTheirAudio) {
     }
 }
 
-// A recording cut off before its key was released has no entry yet. Young ones that hold audio come
-// back as failed entries with their audio made whole; the rest are trimmed as before.
+// A recording cut off before its key was released has no entry yet, and is still listed as under way.
+// Young ones that hold audio come back as failed entries with their audio made whole; the rest are
+// trimmed as before. One not listed was cancelled (its deletion failed) or predates the list: it never
+// comes back, and goes by age.
 TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
     struct Case {
         const char* name;
         double age;
         QByteArray content;
+        bool listed;
         bool stays;
         std::optional<double> recoveredSeconds;
     };
     const Case cases[] = {
-        {"length-unknown.wav", 2 * kHour, cutOffRecording(2.0, std::nullopt), true, 2.0},
-        {"stale-length.wav", 10, cutOffRecording(3.0, 1.0), true, 3.0},
-        {"closed-whole.wav", 10, cutOffRecording(1.0, 1.0), true, 1.0},
-        {"header-only.wav", 10, cutOffRecording(0, std::nullopt), false, std::nullopt},
-        {"too-short.wav", 10, cutOffRecording(0.1, std::nullopt), false, std::nullopt},
-        {"day-old.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), false, std::nullopt},
-        {"young.m4a", 10, cutOffRecording(2.0, std::nullopt), true, std::nullopt},
+        {"length-unknown.wav", 2 * kHour, cutOffRecording(2.0, std::nullopt), true, true, 2.0},
+        {"stale-length.wav", 10, cutOffRecording(3.0, 1.0), true, true, 3.0},
+        {"closed-whole.wav", 10, cutOffRecording(1.0, 1.0), true, true, 1.0},
+        {"header-only.wav", 10, cutOffRecording(0, std::nullopt), true, false, std::nullopt},
+        {"too-short.wav", 10, cutOffRecording(0.1, std::nullopt), true, false, std::nullopt},
+        {"day-old.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), true, false, std::nullopt},
+        {"young.m4a", 10, cutOffRecording(2.0, std::nullopt), true, true, std::nullopt},
         // Left by the conversion of a dictation that finished: not an interrupted one.
-        {"converted.wav", 10, cutOffRecording(2.0, std::nullopt), true, std::nullopt},
+        {"converted.wav", 10, cutOffRecording(2.0, std::nullopt), true, true, std::nullopt},
+        {"cancelled.wav", 10, cutOffRecording(2.0, std::nullopt), false, true, std::nullopt},
+        {"cancelled-long-ago.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), false, false, std::nullopt},
     };
     recording(QStringLiteral("converted.m4a"), 10);
     m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 7);
     std::vector<QString> files;
+    std::vector<QString> listed;
     for (const Case& c : cases) {
         files.push_back(recording(QString::fromLatin1(c.name), c.age, c.content));
+        if (c.listed) {
+            listed.push_back(files.back());
+        }
     }
+    listAsUnderWay(listed);
     const QDateTime written = QFileInfo(files[0]).lastModified();
     reset();
+    EXPECT_FALSE(
+        QFileInfo::exists(state().recordingsDirectory() + u'/' + QString::fromLatin1(RecordingJournal::kFileName)))
+        << "every listed recording was dealt with";
 
     std::size_t recovered = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -306,6 +330,7 @@ TEST_F(LaunchResetTest, RecordingsLongerThanAnHourAreLeftAsTheyAre) {
         const QString young = huge(QStringLiteral("young-huge.wav"), 10);
         const QString old = huge(QStringLiteral("old-huge.wav"), 3 * kDay);
         const QString ordinary = recording(QStringLiteral("ordinary.wav"), 10, cutOffRecording(2.0, std::nullopt));
+        listAsUnderWay({young, ordinary});
         const QByteArray header = headerOf(young);
 
         reset();

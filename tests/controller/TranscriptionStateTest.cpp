@@ -6,6 +6,7 @@
 #include "support/Eventually.h"
 #include "support/SqliteProbe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,7 +19,7 @@ namespace {
 using Decision = TranscriptionPerformanceGuard::Decision;
 
 class TranscriptionStateTest : public DictationFixture {
-protected:
+public:
     // One whole dictation: show and start, speak for `seconds`, stop; the pipeline runs to its end.
     void dictate(const QString& recognized, double seconds = 1.0) {
         engine().answers.push_back(TranscriptionResult(recognized));
@@ -27,6 +28,33 @@ protected:
         trigger();
     }
     QString path(const std::optional<QString>& url) const { return QUrl(url.value_or(QString())).toLocalFile(); }
+    void cancel() {
+        [](TranscriptionState& s) -> QCoro::Task<> { co_await s.cancelRecording(); }(state());
+        settle();
+    }
+    // A dictation cancelled while the engine, held meanwhile, recognises it; it then answers `answer`.
+    void cancelWhileRecognising(const TranscriptionResult& answer) {
+        engine().gate.close();
+        engine().answers.push_back(answer);
+        trigger();
+        advance(1);
+        trigger();
+        cancel();
+        engine().gate.open();
+        advance(1);
+    }
+    // What the recordings folder holds, hidden files (the list of recordings under way) included.
+    QStringList recordingsLeft() {
+        return QDir(state().recordingsDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // The next start of the app, as far as the controller goes: a new one over the same folder and store,
+    // and its launch reset.
+    void restart() {
+        m_state.reset();
+        advance(60);
+        [](TranscriptionState& s) -> QCoro::Task<> { co_await s.resetOnLaunch(); }(state());
+        settle();
+    }
     int observed(const QString& name) {
         int count = 0;
         m_center.addObserver(name, nullptr, [&count](const Notification&) { ++count; });
@@ -246,6 +274,7 @@ TEST_F(TranscriptionStateTest, AFailedRecorderStartNamesItsCause) {
         recorder().startFailure = c.error;
         trigger();
         EXPECT_EQ(noteTitles().value(0), QString::fromUtf8(c.note).replace(QStringLiteral("%1"), folder));
+        EXPECT_TRUE(recordingsLeft().isEmpty());
         EXPECT_FALSE(state().recordedFile());
         EXPECT_EQ(state().recordingState(), RecordingState::idle);
         EXPECT_FALSE(state().isMiniRecorderVisible());
@@ -331,6 +360,180 @@ TEST_F(TranscriptionStateTest, CancelDuringRecognitionDiscardsTheDictation) {
     EXPECT_FALSE(state().shouldCancelRecording());
 }
 
+// However a dictation is cancelled, its recording goes at once, and the next start takes nothing back
+// from it; only a dictation cut off (here: the controller gone mid-recording, as in a kill) comes back
+// as a failed entry holding what was said.
+TEST_F(TranscriptionStateTest, ACancelledDictationLeavesNoRecordingForTheNextStart) {
+    struct Case {
+        const char* name;
+        std::function<void(TranscriptionStateTest&)> act;
+        bool cutOff;
+    };
+    const Case cases[] = {
+        {"Escape while recording",
+         [](TranscriptionStateTest& t) {
+             t.trigger();
+             t.advance(1);
+             t.cancel();
+         },
+         false},
+        {"Escape while the microphone starts",
+         [](TranscriptionStateTest& t) {
+             t.recorder().startGate.close();
+             t.trigger();
+             t.cancel();
+             t.recorder().startGate.open();
+             t.settle();
+         },
+         false},
+        {"Escape during recognition",
+         [](TranscriptionStateTest& t) { t.cancelWhileRecognising(TranscriptionResult(QStringLiteral("never kept"))); },
+         false},
+        {"Escape during a recognition that then fails",
+         [](TranscriptionStateTest& t) {
+             t.cancelWhileRecognising(TranscriptionResult(TranscriptionError::transcriptionFailed));
+         },
+         false},
+        {"a shortcut before the key was confirmed",
+         [](TranscriptionStateTest& t) {
+             t.state().beginQuietStart();
+             t.advance(0.1);
+             t.state().discardQuietStart();
+             t.settle();
+         },
+         false},
+        {"a shortcut while its quiet start still starts",
+         [](TranscriptionStateTest& t) {
+             t.recorder().startGate.close();
+             t.state().beginQuietStart();
+             t.state().discardQuietStart();
+             t.recorder().startGate.open();
+             t.settle();
+         },
+         false},
+        {"a shortcut after the key was confirmed",
+         [](TranscriptionStateTest& t) {
+             t.state().beginQuietStart();
+             t.advance(0.25);
+             t.state().announceQuietStart();
+             t.advance(1);
+             t.cancel();
+         },
+         false},
+        {"cut off mid-recording",
+         [](TranscriptionStateTest& t) {
+             t.trigger();
+             t.advance(1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        for (Transcription* entry : entries()) {
+            m_context->remove(entry);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        QDir(state().recordingsDirectory()).removeRecursively();
+        m_state.reset();
+
+        c.act(*this);
+        const QString wav = recorder().startedFiles.value(0);
+        ASSERT_FALSE(wav.isEmpty());
+        if (!c.cutOff) {
+            EXPECT_EQ(state().recordingState(), RecordingState::idle);
+            EXPECT_TRUE(recordingsLeft().isEmpty()) << recordingsLeft().join(u',').toStdString();
+            EXPECT_TRUE(entries().empty());
+        }
+
+        restart();
+        if (!c.cutOff) {
+            EXPECT_TRUE(entries().empty());
+            EXPECT_TRUE(recordingsLeft().isEmpty()) << recordingsLeft().join(u',').toStdString();
+            continue;
+        }
+        ASSERT_EQ(entries().size(), 1U);
+        EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("failed"));
+        EXPECT_EQ(path(entries()[0]->audioFileURL()), wav);
+        EXPECT_EQ(recordingsLeft(), QStringList{QFileInfo(wav).fileName()}) << "and no longer listed as under way";
+    }
+}
+
+// A press that may still be the user's own shortcut records at once but shows nothing: no cue, no panel,
+// no badge, no hook that touches the desktop, no media pause. Announced, it becomes the usual dictation
+// on the same recording; discarded, it leaves nothing, and no cancel cue plays.
+TEST_F(TranscriptionStateTest, AQuietStartShowsNothingUntilItIsAnnounced) {
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("every word")));
+    state().beginQuietStart();
+    settle();
+    ASSERT_EQ(recorder().startedFiles.size(), 1);
+    EXPECT_FALSE(recorder().announced);
+    EXPECT_TRUE(m_peers.calls.isEmpty()) << m_peers.calls.join(u',').toStdString();
+    EXPECT_TRUE(m_peers.iconImages.empty());
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    EXPECT_FALSE(state().isMiniRecorderVisible());
+    EXPECT_TRUE(state().hasQuietStart());
+
+    advance(0.25);
+    state().announceQuietStart();
+    settle();
+    EXPECT_TRUE(recorder().announced);
+    EXPECT_EQ(m_peers.calls.mid(0, 3), (QStringList{"startSound", "floating.show", "dismissCorrectionToast"}));
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    EXPECT_EQ(recorder().startedFiles.size(), 1);
+    double measured = -1;
+    m_center.addObserver(AppNotifications::transcriptionCreated, nullptr, [&measured](const Notification& n) {
+        measured = qobject_cast<Transcription*>(n.object.value<QObject*>())->duration();
+    });
+    advance(1);
+    trigger();
+    EXPECT_NEAR(measured, 1.25, 0.01) << "measured from the press";
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("complete"));
+
+    // Discarded: the recorder stops, nothing plays, and the file goes.
+    m_peers.calls.clear();
+    const int stops = recorder().stops;
+    state().beginQuietStart();
+    settle();
+    const QString dropped = recorder().startedFiles.value(1);
+    state().discardQuietStart();
+    settle();
+    EXPECT_GT(recorder().stops, stops);
+    EXPECT_TRUE(m_peers.calls.filter(QStringLiteral("Sound")).isEmpty()) << m_peers.calls.join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+    EXPECT_FALSE(state().hasQuietStart());
+    EXPECT_EQ(entries().size(), 1U);
+}
+
+// Announced while its recorder is still starting, a quiet start goes on as any start in flight: a
+// release meanwhile abandons it, and the start cleans up when it returns.
+TEST_F(TranscriptionStateTest, AQuietStartAnnouncedWhileTheMicrophoneStartsFinishesAsAnyStart) {
+    recorder().startGate.close();
+    state().beginQuietStart();
+    state().announceQuietStart();
+    settle();
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    EXPECT_EQ(m_peers.count(QStringLiteral("warnIfInputLevelLow")), 0);
+    recorder().startGate.open();
+    settle();
+    EXPECT_EQ(m_peers.count(QStringLiteral("warnIfInputLevelLow")), 1);
+    EXPECT_EQ(state().recordingState(), RecordingState::recording);
+    cancel();
+
+    recorder().startGate.close();
+    state().beginQuietStart();
+    state().announceQuietStart();
+    settle();
+    const QString file = recorder().startedFiles.value(1);
+    trigger();  // let go while the microphone starts
+    EXPECT_EQ(state().recordingState(), RecordingState::idle);
+    recorder().startGate.open();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(entries().empty());
+}
+
 // Escape during a slow recognition, then a new dictation: the old pipeline must neither paste its
 // text nor stop or dismiss the new recording when it finally returns.
 TEST_F(TranscriptionStateTest, ACancelledDictationNeverTouchesTheNextOne) {
@@ -399,8 +602,8 @@ TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverte
 
 // The disk fills up under a dictation, at the save of its text or already at the save of its entry. The
 // user is told once what failed and that the recording and its text are kept; the text is still typed and
-// stays with its entry in memory; the recording stays. Once there is room again the entry is stored with
-// its text: by the next retry, or at the latest at quit.
+// stays with its entry in memory; the recording stays, listed as under way until its entry is stored. Once
+// there is room again the entry is stored with its text: by the next retry, or at the latest at quit.
 TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) {
     struct Case {
         const char* name;
@@ -413,6 +616,7 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         {"the text does not fit, and the app quits once there is room", false, true},
     };
     const QString longText = QStringLiteral("many spoken words ").repeated(1500).trimmed();
+    const QString journal = m_dir.filePath(QStringLiteral("app/Recordings/.recordings-in-progress"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_state.reset();
@@ -453,6 +657,9 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         EXPECT_GT(recognized.size(), 20000);
         if (c.entryFails) {
             EXPECT_TRUE(entries().empty());
+            QFile listed(journal);
+            ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(listed.readAll()).trimmed(), QFileInfo(wav).fileName());
         } else {
             ASSERT_EQ(entries().size(), 1U);  // the stored pending entry, its text held in memory
             EXPECT_EQ(entries()[0]->text(), recognized);
@@ -472,6 +679,7 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         EXPECT_EQ(probe.scalar(QStringLiteral("SELECT transcriptionStatus FROM Transcription")).toString(),
                   QStringLiteral("complete"));
         EXPECT_EQ(probe.scalar(QStringLiteral("SELECT text FROM Transcription")).toString(), recognized);
+        EXPECT_FALSE(QFileInfo::exists(journal)) << "named by its stored entry now";
         EXPECT_EQ(m_peers.toasts.size(), 1U);
     }
 }

@@ -23,24 +23,32 @@
 // Quelvox process: hold the key, speak at the pace of speaking, let go, wait for the history entry.
 namespace HeldKeyDictation {
 
+// When the speaking begins: once the recorder runs, or as the key goes down (as a user speaks).
+enum class Speaking { onceRecording, atThePress };
+
 // Presses the recording key (by `press`) once Quelvox is ready, says `samples` into the microphone once
-// its recorder runs, and lets go (by `release`) once all of it was read. Answers what did not happen, or
-// nothing when every step did.
+// its recorder runs (or at the press itself), and lets go (by `release`) once all of it was read.
+// Answers what did not happen, or nothing when every step did.
 inline std::optional<QString> hold(QuelvoxProcess& quelvox, PacedMicrophone& microphone,
                                    const std::vector<std::int16_t>& samples, const std::function<void()>& press,
-                                   const std::function<void()>& release) {
+                                   const std::function<void()>& release, Speaking when = Speaking::onceRecording) {
     using namespace std::chrono_literals;
     if (!quelvox.logged(QStringLiteral("Triggers ready"))) {
         return QStringLiteral("Quelvox never got its triggers ready");
     }
     const qsizetype pressedAt = quelvox.output().size();
     press();
+    if (when == Speaking::atThePress) {
+        microphone.say(samples);
+    }
     // The capture is running once the recorder names its device.
     if (!quelvox.logged(QStringLiteral("Device info"), std::chrono::seconds(20), pressedAt)) {
         release();
         return QStringLiteral("the recording never started");
     }
-    microphone.say(samples);
+    if (when == Speaking::onceRecording) {
+        microphone.say(samples);
+    }
     const QDeadlineTimer speaking(60s);
     while (!microphone.isSilent() && !speaking.hasExpired()) {
         quelvox.pump(50ms);
@@ -65,8 +73,9 @@ inline std::optional<QString> hold(QuelvoxProcess& quelvox, XTestInput& keyboard
 
 // The same, failing the test (fatally) where a step does not happen.
 inline void speak(QuelvoxProcess& quelvox, PacedMicrophone& microphone, const std::vector<std::int16_t>& samples,
-                  const std::function<void()>& press, const std::function<void()>& release) {
-    const std::optional<QString> failure = hold(quelvox, microphone, samples, press, release);
+                  const std::function<void()>& press, const std::function<void()>& release,
+                  Speaking when = Speaking::onceRecording) {
+    const std::optional<QString> failure = hold(quelvox, microphone, samples, press, release, when);
     ASSERT_FALSE(failure) << failure->toStdString() << "\n" << quelvox.output().toStdString();
 }
 

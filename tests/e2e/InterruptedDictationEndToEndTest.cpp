@@ -9,6 +9,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "support/Eventually.h"
+#include "support/Fixtures.h"
 #include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"
 #include "support/PacedMicrophone.h"
@@ -19,6 +20,8 @@
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -189,6 +192,107 @@ TEST_F(InterruptedDictationEndToEndTest, AKillWhileRecognisingKeepsTheWholeRecor
     const StoredEntry retried = retry();
     EXPECT_EQ(retried.status, QStringLiteral("complete"));
     EXPECT_LT(WordErrorRate::of(said, retried.text), 0.2) << retried.text.toStdString();
+}
+
+// A dictation the user cancelled is gone at once: its recording deleted, its entry (when it had one)
+// removed, and the next start takes nothing of it back, unlike a dictation cut off by a kill.
+TEST_F(InterruptedDictationEndToEndTest, ACancelledDictationIsNotTakenBackAtTheNextStart) {
+    const auto spoken = fliteSpeech(kSentence, m_home.path());
+    ASSERT_GT(spoken.size(), 16000U * 3);
+    enum class Way { escapeWhileRecording, chordWhileRecording, cancelCommand, escapeWhileRecognising };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"Escape while recording", Way::escapeWhileRecording},
+        {"Right Control with C a second in", Way::chordWhileRecording},
+        {"the cancel command", Way::cancelCommand},
+        {"Escape while the words are recognised", Way::escapeWhileRecognising},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString recordings = home.filePath(QStringLiteral("data/com.quelvox.app/Recordings"));
+        if (c.way == Way::escapeWhileRecognising) {
+            // The test model decodes for seconds at least: time enough to cancel while it runs.
+            ASSERT_FIXTURE(model, "speech/for-tests-ggml-tiny.en.bin");
+            const QString models = home.filePath(QStringLiteral("data/com.quelvox.app/WhisperModels"));
+            ASSERT_TRUE(QDir().mkpath(models));
+            ASSERT_TRUE(QFile::copy(model, models + QStringLiteral("/for-tests-ggml-tiny.en.bin")));
+            ASSERT_TRUE(QuelvoxProcess::writeSettings(
+                home, {{QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("for-tests-ggml-tiny.en")}}));
+        }
+        const QString store = QuelvoxProcess::storeOf(home);
+        const auto recordingsLeft = [&] {
+            return QDir(recordings).entryList({QStringLiteral("*.wav"), QStringLiteral("*.m4a")});
+        };
+        {
+            QuelvoxProcess quelvox(home);
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+            const qsizetype pressedAt = quelvox.output().size();
+            m_keyboard.press(XK_Control_R);
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"), std::chrono::seconds(20), pressedAt))
+                << quelvox.output().toStdString();
+            m_microphone->say(spoken);
+            if (c.way == Way::escapeWhileRecognising) {
+                waitUntilSilent(quelvox);
+                quelvox.pump(300ms);
+                m_keyboard.release(XK_Control_R);
+                std::vector<StoredEntry> entries;
+                const QDeadlineTimer stopping(20s);
+                while (entries.empty() && !stopping.hasExpired()) {
+                    quelvox.pump(5ms);
+                    entries = storedEntries(store);
+                }
+                ASSERT_EQ(entries.size(), 1U) << quelvox.output().toStdString();
+                ASSERT_EQ(entries[0].status, QStringLiteral("pending")) << "recognition ended before the cancel";
+                const qsizetype cancelledAt = quelvox.output().size();
+                m_keyboard.tap(XK_Escape);
+                ASSERT_TRUE(quelvox.logged(QStringLiteral("Cancelling from state transcribing"),
+                                           std::chrono::seconds(20), pressedAt))
+                    << quelvox.output().toStdString();
+                ASSERT_TRUE(quelvox.logged(QStringLiteral("Cancel complete"), std::chrono::seconds(20), cancelledAt))
+                    << quelvox.output().toStdString();
+            } else {
+                const QDeadlineTimer speaking(1500ms);
+                while (!speaking.hasExpired()) {
+                    quelvox.pump(20ms);
+                }
+                switch (c.way) {
+                case Way::escapeWhileRecording:
+                    m_keyboard.tap(XK_Escape);
+                    break;
+                case Way::chordWhileRecording:
+                    m_keyboard.tap(XK_c);
+                    break;
+                case Way::cancelCommand:
+                    EXPECT_EQ(
+                        QuelvoxProcess::command(home, {QStringLiteral("--dictate"), QStringLiteral("cancel")}).exitCode,
+                        0);
+                    break;
+                case Way::escapeWhileRecognising:
+                    break;
+                }
+                m_keyboard.release(XK_Control_R);
+                ASSERT_TRUE(quelvox.logged(QStringLiteral("Cancel complete"), std::chrono::seconds(20), pressedAt))
+                    << quelvox.output().toStdString();
+            }
+            // At once: not when recognition ends, not at the next start.
+            EXPECT_TRUE(recordingsLeft().isEmpty()) << recordingsLeft().join(u',').toStdString();
+            EXPECT_TRUE(storedEntries(store).empty());
+            EXPECT_TRUE(quelvox.quit());
+        }
+        m_microphone.reset();
+        m_microphone = std::make_unique<PacedMicrophone>(qgetenv("QUELVOX_TEST_MIC_FIFO").toStdString());
+
+        QuelvoxProcess again(home);
+        EXPECT_TRUE(again.logged(QStringLiteral("Resetting recording state on launch")))
+            << again.output().toStdString();
+        EXPECT_TRUE(again.quit());
+        EXPECT_TRUE(storedEntries(store).empty());
+        EXPECT_TRUE(recordingsLeft().isEmpty());
+    }
 }
 
 }  // namespace

@@ -58,9 +58,28 @@ protected:
     void start() {
         manager = std::make_unique<HotkeyManager>(controller, services());
         clock.advance(HotkeyManager::kSetupDelay);
+        lastEventTime.reset();
     }
 
-    void key(GlobalKey which, bool active, double time) { input.key(which, active, time); }
+    // The key's report at `time` (seconds), the clock brought on to that moment first: what is due in
+    // between (a held key's confirmation) runs as it would. Times that go back move no clock.
+    void key(GlobalKey which, bool active, double time) {
+        passTo(time);
+        input.key(which, active, time);
+    }
+    // Another key or a button goes down at `time`, the clock brought there as for key().
+    void otherPress(double time) {
+        passTo(time);
+        input.otherPress(time);
+    }
+    void passTo(double time) {
+        if (lastEventTime && time > *lastEventTime) {
+            clock.advanceSeconds(time - *lastEventTime);
+        }
+        lastEventTime = std::max(time, lastEventTime.value_or(time));
+    }
+    // Time passes with no key moving.
+    void rest() { clock.advanceSeconds(1.0); }
     void setShortcut(const char* name, QKeyCombination combination) {
         shortcuts.setShortcut(QString::fromLatin1(name), QKeySequence(combination));
     }
@@ -81,6 +100,7 @@ protected:
     int windowShows = 0;
     std::optional<QString> selection;
     std::chrono::milliseconds selectionTimeout{0};
+    std::optional<double> lastEventTime;
 };
 
 // --- Settings.
@@ -152,6 +172,7 @@ TEST_F(HotkeyManagerTest, SettingTheSecondChoiceToNoneClearsItsRecordedShortcutO
 TEST_F(HotkeyManagerTest, AWriteOfTheSameValueStillStoresAndRebuilds) {
     start();
     key(GlobalKey::rightControl, true, 1.0);
+    rest();
     ASSERT_EQ(controller.toggles, 1);
     manager->setSelectedHotkey1(HotkeyOption::rightControl);
     EXPECT_EQ(defaults.string(QStringLiteral("selectedHotkey1")), QStringLiteral("rightControl"));
@@ -167,11 +188,14 @@ TEST_F(HotkeyManagerTest, AWriteOfTheSameValueStillStoresAndRebuilds) {
 
 TEST_F(HotkeyManagerTest, NoTriggerIsLiveBeforeTheSetupDelay) {
     manager = std::make_unique<HotkeyManager>(controller, services());
-    key(GlobalKey::rightControl, true, 1.0);
-    key(GlobalKey::rightControl, false, 2.0);
+    input.key(GlobalKey::rightControl, true, 1.0);
+    input.key(GlobalKey::rightControl, false, 2.0);
+    EXPECT_EQ(controller.quietStarts, 0);
     EXPECT_EQ(controller.toggles, 0);
     clock.advance(HotkeyManager::kSetupDelay);
-    key(GlobalKey::rightControl, true, 3.0);
+    input.key(GlobalKey::rightControl, true, 3.0);
+    EXPECT_EQ(controller.quietStarts, 1);
+    rest();
     EXPECT_EQ(controller.toggles, 1);
 }
 
@@ -217,7 +241,7 @@ TEST_F(HotkeyManagerTest, TheRecordingKeyHoldsTapsAndGoesHandsFree) {
          {{RC, true, 1.0}, {RC, false, 1.3}, {RC, true, 5.0}},
          2,
          false},
-        {"after a hands-free stop a quick release arms hands-free again and the next press starts",
+        {"after a hands-free stop the next press starts anew",
          HotkeyOption::rightControl,
          HotkeyOption::none,
          true,
@@ -232,6 +256,22 @@ TEST_F(HotkeyManagerTest, TheRecordingKeyHoldsTapsAndGoesHandsFree) {
          false,
          {{RC, true, 1.0}, {RC, false, 1.3}},
          2,
+         false},
+        {"a tap let go before it was confirmed still goes hands-free",
+         HotkeyOption::rightControl,
+         HotkeyOption::none,
+         true,
+         false,
+         {{RC, true, 1.0}, {RC, false, 1.1}},
+         1,
+         true},
+        {"such a tap with the setting off records nothing at all",
+         HotkeyOption::rightControl,
+         HotkeyOption::none,
+         false,
+         false,
+         {{RC, true, 1.0}, {RC, false, 1.1}},
+         0,
          false},
         {"exactly half a second is a hold",
          HotkeyOption::rightControl,
@@ -325,53 +365,87 @@ TEST_F(HotkeyManagerTest, TheRecordingKeyHoldsTapsAndGoesHandsFree) {
         for (const KeyEvent& event : c.events) {
             key(event.key, event.active, event.time);
         }
+        rest();
         EXPECT_EQ(controller.toggles, c.toggles) << c.name;
         EXPECT_EQ(controller.visible, c.showingAfter) << c.name;
     }
 }
 
-// The recording key together with another key or a button is the user's own shortcut: what its press
-// started is cancelled, and neither its release nor anything later acts on it.
-TEST_F(HotkeyManagerTest, AChordIsNeitherATapNorAHoldAndCancelsWhatItsPressStarted) {
+// The recording key together with another key or a button is the user's own shortcut. Before the key was
+// confirmed its press has shown nothing, and the quiet start is dropped without a trace; after, what the
+// press started is cancelled. Either way neither its release nor anything later acts on it.
+TEST_F(HotkeyManagerTest, AChordIsNeitherATapNorAHoldAndLeavesNothingOfWhatItsPressStarted) {
     struct Step {
         std::optional<GlobalKey> key;  // none: another key or a button went down
         bool active;
         double time;
     };
     const auto other = [](double time) { return Step{std::nullopt, true, time}; };
+    enum class Later { startsQuietly, togglesAtOnce, doesNothing };
     struct ChordCase {
         const char* name;
         std::vector<Step> steps;
         int toggles;
         int cancels;
-        // Whether a press long after still toggles: hands-free, or nothing showing any more.
-        bool laterPressToggles;
+        int discards;
+        // What a press long after does: starts afresh, ends a hands-free dictation, or nothing (the
+        // recorder still shows, the fake's cancel leaving it up).
+        Later laterPress;
     };
     const ChordCase cases[] = {
-        {"Ctrl+C", {{RC, true, 1.0}, other(1.1), {RC, false, 1.2}}, 1, 1, false},
-        {"Ctrl+V held a while", {{RC, true, 1.0}, other(1.3), {RC, false, 1.9}}, 1, 1, false},
+        {"Ctrl+C", {{RC, true, 1.0}, other(1.1), {RC, false, 1.2}}, 0, 0, 1, Later::startsQuietly},
+        {"Ctrl+V 80 ms after the press",
+         {{RC, true, 1.0}, other(1.08), {RC, false, 1.9}},
+         0,
+         0,
+         1,
+         Later::startsQuietly},
         {"Ctrl+Shift+T with the right Shift",
          {{RC, true, 1.0}, {RS, true, 1.05}, other(1.1), {RS, false, 1.15}, {RC, false, 1.2}},
+         0,
+         0,
+         1,
+         Later::startsQuietly},
+        {"Ctrl+click", {{RC, true, 1.0}, other(1.2), other(1.4), {RC, false, 1.5}}, 0, 0, 1, Later::startsQuietly},
+        {"a chord after the confirmation",
+         {{RC, true, 1.0}, other(1.3), {RC, false, 1.9}},
          1,
          1,
-         false},
-        {"Ctrl+click", {{RC, true, 1.0}, other(1.2), other(1.4), {RC, false, 1.5}}, 1, 1, false},
-        {"a chord after the hold threshold", {{RC, true, 1.0}, other(1.8), {RC, false, 2.5}}, 1, 1, false},
-        {"a real hold", {{RC, true, 1.0}, {RC, false, 2.0}}, 2, 0, true},
-        {"a quick tap", {{RC, true, 1.0}, {RC, false, 1.2}}, 1, 0, true},
+         0,
+         Later::doesNothing},
+        {"a chord after the hold threshold",
+         {{RC, true, 1.0}, other(1.8), {RC, false, 2.5}},
+         1,
+         1,
+         0,
+         Later::doesNothing},
+        {"a real hold", {{RC, true, 1.0}, {RC, false, 2.0}}, 2, 0, 0, Later::startsQuietly},
+        {"a quick tap", {{RC, true, 1.0}, {RC, false, 1.2}}, 1, 0, 0, Later::togglesAtOnce},
         {"both Control keys are one Control",
          {{RC, true, 1.0}, {LC, true, 1.1}, {LC, false, 1.2}, {RC, false, 2.0}},
          2,
          0,
-         true},
-        {"a key pressed before the recording key", {other(0.9), {RC, true, 1.0}, {RC, false, 2.0}}, 2, 0, true},
-        {"keys typed while hands-free", {{RC, true, 1.0}, {RC, false, 1.2}, other(3.0), other(4.0)}, 1, 0, true},
+         0,
+         Later::startsQuietly},
+        {"a key pressed before the recording key",
+         {other(0.9), {RC, true, 1.0}, {RC, false, 2.0}},
+         2,
+         0,
+         0,
+         Later::startsQuietly},
+        {"keys typed while hands-free",
+         {{RC, true, 1.0}, {RC, false, 1.2}, other(3.0), other(4.0)},
+         1,
+         0,
+         0,
+         Later::togglesAtOnce},
         // The press ended a hands-free dictation, which is being recognised: what was said is kept.
         {"a chord on the press that ends hands-free",
          {{RC, true, 1.0}, {RC, false, 1.2}, {RC, true, 5.0}, other(5.1), {RC, false, 5.2}},
          2,
          0,
-         true},
+         0,
+         Later::startsQuietly},
     };
     for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,16 +457,54 @@ TEST_F(HotkeyManagerTest, AChordIsNeitherATapNorAHoldAndCancelsWhatItsPressStart
             if (step.key) {
                 key(*step.key, step.active, step.time);
             } else {
-                input.otherPress(step.time);
+                otherPress(step.time);
             }
         }
+        rest();
         FakeClock::flushQueuedWork();
         EXPECT_EQ(controller.toggles, c.toggles);
         EXPECT_EQ(controller.cancels, c.cancels);
+        EXPECT_EQ(controller.discards, c.discards);
+        const int quietStarts = controller.quietStarts;
         key(RC, true, 20.0);
-        EXPECT_EQ(controller.toggles, c.toggles + (c.laterPressToggles ? 1 : 0));
+        EXPECT_EQ(controller.toggles, c.toggles + (c.laterPress == Later::togglesAtOnce ? 1 : 0));
+        EXPECT_EQ(controller.quietStarts, quietStarts + (c.laterPress == Later::startsQuietly ? 1 : 0));
         key(RC, false, 21.0);
     }
+}
+
+// A modifier key is the user's own Control as well: its press records quietly, and the dictation shows
+// only once the key has been held alone for the confirmation time. Escape before then drops it as a chord
+// does. A route that sees only the recording key (a desktop's shortcut, a command) cannot tell a chord,
+// so there the press starts the dictation at once.
+TEST_F(HotkeyManagerTest, AModifierKeyShowsNothingUntilItHasBeenHeldAlone) {
+    start();
+    key(RC, true, 1.0);
+    EXPECT_EQ(controller.quietStarts, 1);
+    EXPECT_TRUE(controller.quiet);
+    clock.advance(HotkeyManager::kChordConfirmation - 1ms);
+    EXPECT_EQ(controller.toggles, 0);
+    EXPECT_FALSE(controller.visible);
+    clock.advance(1ms);
+    EXPECT_EQ(controller.toggles, 1);
+    EXPECT_TRUE(controller.visible);
+    key(RC, false, 3.0);
+    EXPECT_EQ(controller.toggles, 2);
+
+    key(RC, true, 5.0);
+    key(GlobalKey::escape, true, 5.1);
+    FakeClock::flushQueuedWork();
+    rest();
+    EXPECT_EQ(controller.discards, 1);
+    EXPECT_EQ(controller.toggles, 2);
+    key(RC, false, 7.0);
+    EXPECT_EQ(controller.toggles, 2) << "the release of a dropped press stops nothing";
+
+    input.handleCommand(DictationCommand::press, 10.0);
+    EXPECT_EQ(controller.toggles, 3);
+    EXPECT_EQ(controller.quietStarts, 2);
+    input.handleCommand(DictationCommand::release, 11.0);
+    EXPECT_EQ(controller.toggles, 4);
 }
 
 // A dictation can end before its key is let go: refused (no model, no microphone), failed, or cut short
@@ -405,6 +517,7 @@ TEST_F(HotkeyManagerTest, AReleaseFindsNothingToStopOnceTheDictationEndedByItsel
     };
     start();
     key(RC, true, 1.0);
+    rest();
     ASSERT_EQ(controller.toggles, 1);
     endByItself();
     key(RC, false, 3.0);
@@ -416,8 +529,10 @@ TEST_F(HotkeyManagerTest, AReleaseFindsNothingToStopOnceTheDictationEndedByItsel
     ASSERT_EQ(controller.toggles, 2);
     endByItself();
     key(RC, true, 8.0);
+    EXPECT_EQ(controller.toggles, 2) << "no toggle at once";
+    EXPECT_EQ(controller.quietStarts, 3);
+    rest();
     EXPECT_EQ(controller.toggles, 3);
-    EXPECT_TRUE(controller.visible) << "a new dictation, not the stop of the ended one";
 }
 
 TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKeys) {
@@ -429,15 +544,16 @@ TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKe
         int cancels;
     };
     const Case cases[] = {
+        // Each second key comes after the first was confirmed, so that a chord shows as a cancel.
         {"the second choice held with the first is no chord",
          HotkeyOption::rightControl,
          HotkeyOption::rightShift,
-         {{RC, true, 1.0}, {RS, true, 1.1}},
+         {{RC, true, 1.0}, {RS, true, 1.5}},
          0},
         {"Right Shift with Right Control alone is a chord",
          HotkeyOption::rightControl,
          HotkeyOption::none,
-         {{RC, true, 1.0}, {RS, true, 1.1}},
+         {{RC, true, 1.0}, {RS, true, 1.5}},
          1},
         {"the combination's two keys are no chord",
          HotkeyOption::rightOptionRightShift,
@@ -447,12 +563,12 @@ TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKe
         {"a third key beside the combination is",
          HotkeyOption::rightOptionRightShift,
          HotkeyOption::none,
-         {{RA, true, 1.0}, {RS, true, 1.1}, {LC, true, 1.2}},
+         {{RA, true, 1.0}, {RS, true, 1.1}, {LC, true, 1.5}},
          1},
         {"Escape cancels once, as Escape",
          HotkeyOption::rightControl,
          HotkeyOption::none,
-         {{RC, true, 1.0}, {GlobalKey::escape, true, 1.1}},
+         {{RC, true, 1.0}, {GlobalKey::escape, true, 1.5}},
          1},
     };
     for (const Case& c : cases) {
@@ -464,6 +580,7 @@ TEST_F(HotkeyManagerTest, AChordWithAnotherChoiceOrTheCombinationKeepsToItsOwnKe
         for (const KeyEvent& event : c.events) {
             key(event.key, event.active, event.time);
         }
+        rest();
         FakeClock::flushQueuedWork();
         EXPECT_EQ(controller.toggles, 1);
         EXPECT_EQ(controller.cancels, c.cancels);
@@ -476,6 +593,7 @@ TEST_F(HotkeyManagerTest, AStaleReportOfAnotherStateIsLoggedAndOneOfTheSameState
     key(RC, true, 5.0);
     key(RC, false, 4.0);
     key(RC, true, 3.0);
+    rest();
     EXPECT_EQ(controller.toggles, 1);
     const QStringList stale = log.messages().filter(QStringLiteral("Dropped stale"));
     ASSERT_EQ(stale.size(), 1) << log.everything().toStdString();
@@ -768,6 +886,7 @@ TEST_F(HotkeyManagerTest, NoTriggerActsWhileTheSessionIsLocked) {
     center.addObserver(AppNotifications::navigateToDestination, nullptr, [&](const Notification&) { ++histories; });
 
     key(RC, true, 1.0);  // held when the screen locks
+    rest();
     ASSERT_EQ(controller.toggles, 1);
     logind.setLocked(true);
     ASSERT_TRUE(eventually([&] { return watch.isLocked(); }));

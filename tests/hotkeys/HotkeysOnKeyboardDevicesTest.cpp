@@ -68,64 +68,61 @@ protected:
 TEST_F(HotkeysOnKeyboardDevicesTest, ChordsWithRightControlAreNeitherTapNorHold) {
     ASSERT_NO_FATAL_FAILURE(startInput());
     shortcuts = std::make_unique<GlobalShortcuts>(defaults, input.get());
+    // What a later press does: starts a dictation afresh (quietly, as any press), ends a hands-free one
+    // at once, or nothing (the recorder still shows, the fake's cancel leaving it up).
+    enum class Later { startsAfresh, togglesAtOnce, doesNothing };
     struct Case {
         const char* name;
         // Between the press and the release of Right Control; answers how many reports it makes.
         std::function<int(PipeInputDevice& keys, PipeInputDevice& pointer)> whileHeld;
         int toggles;
         int cancels;
-        // Whether a later press still toggles: hands-free, or nothing showing any more.
-        bool laterPressToggles;
+        int discards;
+        Later laterPress;
     };
+    // A chord at once comes before the key is confirmed and leaves nothing; one after it cancels.
     const Case cases[] = {
-        {"Ctrl+C",
+        {"Ctrl+C at once",
          [](PipeInputDevice& keys, PipeInputDevice&) {
              keys.tap(KEY_C);
              return 1;
          },
-         1, 1, false},
-        {"Ctrl+V",
+         0, 0, 1, Later::startsAfresh},
+        {"Ctrl+V held a while",
          [](PipeInputDevice& keys, PipeInputDevice&) {
-             pass(150ms);
+             pass(800ms);
              keys.press(KEY_V);
              keys.key(KEY_V, 2);
              keys.release(KEY_V);
              return 1;
          },
-         1, 1, false},
-        {"Ctrl+Shift+T",
+         1, 1, 0, Later::doesNothing},
+        {"Ctrl+Shift+T at once",
          [](PipeInputDevice& keys, PipeInputDevice&) {
              keys.press(KEY_LEFTSHIFT);
              keys.tap(KEY_T);
              keys.release(KEY_LEFTSHIFT);
              return 2;
          },
-         1, 1, false},
-        {"Ctrl+click",
+         0, 0, 1, Later::startsAfresh},
+        {"Ctrl+click at once",
          [](PipeInputDevice&, PipeInputDevice& pointer) {
              pointer.tap(BTN_LEFT);
              return 1;
          },
-         1, 1, false},
-        {"a chord after the hold threshold",
-         [](PipeInputDevice& keys, PipeInputDevice&) {
-             pass(800ms);
-             keys.tap(KEY_C);
-             return 1;
-         },
-         1, 1, false},
+         0, 0, 1, Later::startsAfresh},
         {"a real hold",
          [](PipeInputDevice&, PipeInputDevice&) {
              pass(800ms);
              return 0;
          },
-         2, 0, true},
+         2, 0, 0, Later::startsAfresh},
         {"a quick tap",
          [](PipeInputDevice&, PipeInputDevice&) {
              pass(100ms);
              return 0;
          },
-         1, 0, true},
+         1, 0, 0, Later::togglesAtOnce},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +140,14 @@ TEST_F(HotkeysOnKeyboardDevicesTest, ChordsWithRightControlAreNeitherTapNorHold)
         ASSERT_TRUE(reported(2 + made));
         EXPECT_EQ(controller.toggles, c.toggles);
         EXPECT_EQ(controller.cancels, c.cancels);
+        EXPECT_EQ(controller.discards, c.discards);
 
         pass(50ms);
+        const int quietStarts = controller.quietStarts;
         keyboard.press(KEY_RIGHTCTRL);
         ASSERT_TRUE(reported(3 + made));
-        EXPECT_EQ(controller.toggles, c.toggles + (c.laterPressToggles ? 1 : 0));
+        EXPECT_EQ(controller.toggles, c.toggles + (c.laterPress == Later::togglesAtOnce ? 1 : 0));
+        EXPECT_EQ(controller.quietStarts, quietStarts + (c.laterPress == Later::startsAfresh ? 1 : 0));
         keyboard.release(KEY_RIGHTCTRL);
         ASSERT_TRUE(reported(4 + made));
         manager.reset();

@@ -161,66 +161,70 @@ TEST_F(HotkeysOnX11Test, AQuickTapGoesHandsFreeAndTheNextPressStops) {
 }
 
 // Right Control is an everyday modifier here: with another key or a button it is the user's shortcut,
-// which reaches the focused window as it is, and neither a tap nor a hold of the recording key.
+// which reaches the focused window as it is, and neither a tap nor a hold of the recording key. Typed at
+// once, before the key was confirmed, it leaves nothing; typed later, it cancels what the press began.
 TEST_F(HotkeysOnX11Test, ChordsWithRightControlReachTheWindowAndNeitherTapNorHold) {
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // What a later press does: starts a dictation afresh (quietly, as any press), ends a hands-free one
+    // at once, or nothing (the recorder still shows, the fake's cancel leaving it up).
+    enum class Later { startsAfresh, togglesAtOnce, doesNothing };
     struct Case {
         const char* name;
         std::function<void(XTestInput&)> whileHeld;  // between the press and the release of Right Control
         int toggles;
         int cancels;
-        // Whether a later press still toggles: hands-free, or nothing showing any more.
-        bool laterPressToggles;
+        int discards;
+        Later laterPress;
         std::vector<QKeyCombination> keysReached;
         std::vector<Qt::KeyboardModifiers> clicksReached;
     };
     const Case cases[] = {
-        {"Ctrl+C", [](XTestInput& x) { x.tap(XK_c); }, 1, 1, false, {QKeyCombination(ctrl, Qt::Key_C)}, {}},
-        {"Ctrl+V",
+        {"Ctrl+C at once",
+         [](XTestInput& x) { x.tap(XK_c); },
+         0,
+         0,
+         1,
+         Later::startsAfresh,
+         {QKeyCombination(ctrl, Qt::Key_C)},
+         {}},
+        {"Ctrl+V held a while",
          [](XTestInput& x) {
-             pass(150ms);
+             pass(800ms);
              x.tap(XK_v);
              pass(100ms);
          },
          1,
          1,
-         false,
+         0,
+         Later::doesNothing,
          {QKeyCombination(ctrl, Qt::Key_V)},
          {}},
-        {"Ctrl+Shift+T",
+        {"Ctrl+Shift+T at once",
          [](XTestInput& x) {
              x.press(XK_Shift_L);
              x.tap(XK_t);
              x.release(XK_Shift_L);
          },
+         0,
+         0,
          1,
-         1,
-         false,
+         Later::startsAfresh,
          {QKeyCombination(ctrlShift, Qt::Key_T)},
          {}},
-        {"Ctrl+click",
+        {"Ctrl+click at once",
          [](XTestInput& x) {
              x.pressButton(1);
              x.releaseButton(1);
          },
+         0,
+         0,
          1,
-         1,
-         false,
+         Later::startsAfresh,
          {},
          {ctrl}},
-        {"a chord after the hold threshold",
-         [](XTestInput& x) {
-             pass(800ms);
-             x.tap(XK_c);
-         },
-         1,
-         1,
-         false,
-         {QKeyCombination(ctrl, Qt::Key_C)},
-         {}},
-        {"a real hold", [](XTestInput&) { pass(800ms); }, 2, 0, true, {}, {}},
-        {"a quick tap", [](XTestInput&) { pass(100ms); }, 1, 0, true, {}, {}},
+        {"a real hold", [](XTestInput&) { pass(800ms); }, 2, 0, 0, Later::startsAfresh, {}, {}},
+        {"a quick tap", [](XTestInput&) { pass(100ms); }, 1, 0, 0, Later::togglesAtOnce, {}, {}},
     };
     xtest.movePointer(100, 50);  // over the window, for the click
     for (const Case& c : cases) {
@@ -233,11 +237,14 @@ TEST_F(HotkeysOnX11Test, ChordsWithRightControlReachTheWindowAndNeitherTapNorHol
         ASSERT_NO_FATAL_FAILURE(start());
 
         xtest.press(XK_Control_R);
-        ASSERT_TRUE(toggled(1));
+        ASSERT_TRUE(eventually([&] { return controller.quietStarts == 1; }));
         c.whileHeld(xtest);
         xtest.release(XK_Control_R);
-        ASSERT_TRUE(eventually([&] { return controller.cancels == c.cancels && controller.toggles == c.toggles; }))
-            << controller.cancels << " cancels, " << controller.toggles << " toggles";
+        ASSERT_TRUE(eventually([&] {
+            return controller.cancels == c.cancels && controller.toggles == c.toggles &&
+                   controller.discards == c.discards;
+        })) << controller.cancels
+            << " cancels, " << controller.toggles << " toggles, " << controller.discards << " discards";
         EXPECT_TRUE(staysAt(c.toggles));
         EXPECT_EQ(controller.cancels, c.cancels);
         ASSERT_TRUE(eventually([&] { return window.combinations.size() >= c.keysReached.size(); }));
@@ -246,10 +253,17 @@ TEST_F(HotkeysOnX11Test, ChordsWithRightControlReachTheWindowAndNeitherTapNorHol
         EXPECT_EQ(window.clicks, c.clicksReached);
 
         xtest.press(XK_Control_R);
-        if (c.laterPressToggles) {
+        switch (c.laterPress) {
+        case Later::startsAfresh:
+            EXPECT_TRUE(eventually([&] { return controller.quietStarts == 2; }));
+            break;
+        case Later::togglesAtOnce:
             EXPECT_TRUE(toggled(c.toggles + 1));
-        } else {
+            break;
+        case Later::doesNothing:
             EXPECT_TRUE(staysAt(c.toggles));
+            EXPECT_EQ(controller.quietStarts, 1);
+            break;
         }
         xtest.release(XK_Control_R);
         pass(100ms);

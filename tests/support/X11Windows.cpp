@@ -63,7 +63,11 @@ bool requestClose(unsigned long window) {
     return true;
 }
 
-std::vector<unsigned long> shownOrdinaryWindows(long pid) {
+namespace {
+
+// The top-level windows of `pid` on screen, override-redirect ones (menus, tooltips) left out; with
+// `ordinaryOnly`, those of the normal kind only.
+std::vector<unsigned long> shownTopLevels(long pid, bool ordinaryOnly) {
     Connection connection;
     Display* display = connection.display;
     std::vector<unsigned long> found;
@@ -89,7 +93,7 @@ std::vector<unsigned long> shownOrdinaryWindows(long pid) {
                 continue;
             }
             const std::vector<unsigned long> types = property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
-            if (types.empty() || types.front() == normal) {
+            if (!ordinaryOnly || types.empty() || types.front() == normal) {
                 found.push_back(window);
             }
         }
@@ -98,6 +102,16 @@ std::vector<unsigned long> shownOrdinaryWindows(long pid) {
     XSync(display, False);
     XSetErrorHandler(previous);
     return found;
+}
+
+}  // namespace
+
+std::vector<unsigned long> shownOrdinaryWindows(long pid) {
+    return shownTopLevels(pid, true);
+}
+
+std::vector<unsigned long> shownWindows(long pid) {
+    return shownTopLevels(pid, false);
 }
 
 std::vector<std::string> states(unsigned long window) {

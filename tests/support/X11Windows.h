@@ -14,6 +14,8 @@ bool requestClose(unsigned long window);
 // The top-level windows of the process `pid` (_NET_WM_PID) that are on screen, of the ordinary kind
 // (_NET_WM_WINDOW_TYPE normal or none): its main window and dialogs, not its panels.
 std::vector<unsigned long> shownOrdinaryWindows(long pid);
+// The same with every kind of window: panels and the like as well.
+std::vector<unsigned long> shownWindows(long pid);
 
 // The window's _NET_WM_STATE atoms by name ("_NET_WM_STATE_SKIP_TASKBAR", …).
 std::vector<std::string> states(unsigned long window);
