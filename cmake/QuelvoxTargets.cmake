@@ -27,6 +27,9 @@ if(QUELVOX_MOLD)
 elseif(QUELVOX_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
+# The libraries' line tables make up three quarters of every linked program; stored compressed (gdb and
+# backtraces read them as they are) a build tree takes about half the disk.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 
 # Headers worth precompiling, by the Qt modules a target uses (the standard ones for every target).
 set(QUELVOX_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <functional> <map> <memory>
@@ -59,6 +62,30 @@ function(quelvox_configure_target target)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
+# Libraries that precompile the same headers share one precompiled header, made by a target of its own:
+# each is a few hundred megabytes and half a minute of one core. GCC takes a precompiled header only where
+# every macro defined when it was made is defined alike, so every library and the header's maker define
+# all of Qt's QT_<module>_LIB (which only Qt's test library reads) and the _REENTRANT of the threads flag.
+set(QUELVOX_SHARED_PCH_DEFINITIONS _REENTRANT QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_DBUS_LIB QT_NETWORK_LIB
+    QT_CONCURRENT_LIB QT_SVG_LIB)
+function(quelvox_share_precompiled_header name headers qt)
+    string(MD5 key "${headers}")
+    string(SUBSTRING "${key}" 0 12 key)
+    set(maker quelvox_pch_${key})
+    if(NOT TARGET ${maker})
+        set(source "${PROJECT_BINARY_DIR}/pch/${maker}.cpp")
+        file(WRITE "${source}" "// Compiled only to make the precompiled header the libraries share.\n")
+        add_library(${maker} OBJECT "${source}")
+        quelvox_configure_target(${maker})
+        target_compile_options(${maker} PRIVATE ${QUELVOX_LIBRARY_FLAGS})
+        target_compile_definitions(${maker} PRIVATE ${QUELVOX_SHARED_PCH_DEFINITIONS})
+        target_link_libraries(${maker} PRIVATE ${qt})
+        target_precompile_headers(${maker} PRIVATE ${headers})
+    endif()
+    target_compile_definitions(${name} PRIVATE ${QUELVOX_SHARED_PCH_DEFINITIONS})
+    target_precompile_headers(${name} REUSE_FROM ${maker})
+endfunction()
+
 # One static library per subsystem folder; the app and the tests link the same ones.
 #   quelvox_add_library(<name> SOURCES ... [LINK ...])
 function(quelvox_add_library name)
@@ -71,16 +98,20 @@ function(quelvox_add_library name)
     # Sanitized libraries need the runtime wherever they are linked.
     target_link_options(${name} INTERFACE ${QUELVOX_SANITIZER_FLAGS})
     set(headers ${QUELVOX_PCH_STD} ${QUELVOX_PCH_CORE})
+    set(qt Qt6::Core)
     if("QCoro6::Core" IN_LIST ARG_LINK)
         list(APPEND headers ${QUELVOX_PCH_CORO})
+        list(APPEND qt QCoro6::Core)
     endif()
     if("Qt6::Gui" IN_LIST ARG_LINK OR "Qt6::Widgets" IN_LIST ARG_LINK)
         list(APPEND headers ${QUELVOX_PCH_GUI})
+        list(APPEND qt Qt6::Gui)
     endif()
     if("Qt6::Widgets" IN_LIST ARG_LINK)
         list(APPEND headers ${QUELVOX_PCH_WIDGETS})
+        list(APPEND qt Qt6::Widgets)
     endif()
-    target_precompile_headers(${name} PRIVATE ${headers})
+    quelvox_share_precompiled_header(${name} "${headers}" "${qt}")
     quelvox_skip_pch_where_qt_does_not_belong(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY QUELVOX_LIBRARIES ${name})
 endfunction()
