@@ -92,8 +92,8 @@ public:
     static constexpr double kWakeWarmUpDelaySeconds = 5.0;
     static constexpr double kFirstGrantSettleSeconds = 0.1;
     static constexpr const char* kEntryNotSavedText =
-        "Not enough disk space: the dictation could not be saved. Its recording and text are kept and will "
-        "be saved once there is room.";
+        "Not enough disk space to save the dictation. Its recording and text are kept and saved once there is "
+        "room.";
     static constexpr double kDiskFullToastSeconds = 8.0;
     // A dictation the store could not take is offered to it again this often until it is stored: soon
     // after room is made, without working the disk while there is none.

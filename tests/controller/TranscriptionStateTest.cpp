@@ -644,9 +644,7 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         advance(1);
 
         const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
-            return toast.message == QStringLiteral(
-                                        "Not enough disk space: the dictation could not be saved. Its recording "
-                                        "and text are kept and will be saved once there is room.") &&
+            return toast.message == QString::fromLatin1(TranscriptionState::kEntryNotSavedText) &&
                    toast.type == NotificationType::error;
         });
         EXPECT_EQ(told, 1);

@@ -156,7 +156,7 @@ QWidget* MetricsView::buildContent() {
     scopeRow->setContentsMargins(0, 0, 0, 0);
     scopeRow->setSpacing(6);
     auto* scopeSymbol =
-        new SymbolView(QStringLiteral("info.circle"), TextStyles::pixelSize(TextStyle::callout), m_scope);
+        new SymbolView(QStringLiteral("info.circle"), TextStyle::callout, m_scope);
     scopeSymbol->setTone(QVColors::Tone::secondary);
     m_scopeText = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_scope);
     m_scopeText->setWordWrap(true);

@@ -67,7 +67,7 @@ QWidget* ShortcutsView::buildEmptyState() {
     column->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
     column->setSpacing(kEmptySpacing);
     column->addStretch(1);
-    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), TextStyles::scaled(kEmptySymbolPixels));
+    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), kEmptySymbolPixels);
     symbol->setTone(QVColors::Tone::secondary);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* title = new TextLabel(QStringLiteral("No Shortcuts Yet"), TextStyle::headline);

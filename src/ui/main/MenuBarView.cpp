@@ -140,9 +140,9 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setContentsMargins(kMargin, 6, kMargin, 6);
     volumeRow->setSpacing(8);
-    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), TextStyles::scaled(kVolumeSymbolPixels), this);
+    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), kVolumeSymbolPixels, this);
     quiet->setTone(QVColors::Tone::secondary);
-    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), TextStyles::scaled(kVolumeSymbolPixels), this);
+    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), kVolumeSymbolPixels, this);
     loud->setTone(QVColors::Tone::secondary);
     m_volume->setRange(0, kSliderSteps);
     m_volume->setAccessibleName(QStringLiteral("Volume"));

@@ -29,7 +29,7 @@ CauseNote::CauseNote(QWidget* parent) : QWidget(parent) {
     m_cause->setTextStyle(TextStyle::title3, QFont::DemiBold);
     // The sign stands beside the cause's first line, the size of its letters.
     m_sign =
-        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), TextStyles::pixelSize(TextStyle::title3), this);
+        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), TextStyle::title3, this);
     OnboardingColors::tint(m_sign, QVColors::Hue::orange);
     const int firstLine = (m_cause->fontMetrics().height() - m_sign->symbolSize()) / 2;
     m_sign->setContentsMargins(0, 0, 0, 0);

@@ -48,7 +48,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         labels.append(label);
         row->addWidget(label);
         // The arrow grows with the words beside it.
-        auto* arrow = new SymbolView(QStringLiteral("arrow.right"), TextStyles::scaled(kArrowPixels), rows);
+        auto* arrow = new SymbolView(QStringLiteral("arrow.right"), kArrowPixels, rows);
         arrow->setTone(QVColors::Tone::secondary);
         row->addWidget(arrow);
         auto* field = new QLineEdit(rows);
