@@ -165,7 +165,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
              ModelActions::import(f.state(), {{file}, std::nullopt});
              ASSERT_TRUE(f.noted());
          },
-         "Failed to import model: ", NotificationType::error, controllerNotes},
+         "“notes.bin” was not imported: ", NotificationType::error, controllerNotes},
         {"an import under a name already taken",
          [](FailureToastsTest& f) {
              f.placeModelFile(QStringLiteral("my-model"));
@@ -182,7 +182,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
              ModelActions::remove(f.state(), catalogueModel(QStringLiteral("ggml-large-v3-turbo-q5_0")));
              ASSERT_TRUE(f.noted());
          },
-         "Failed to delete ", NotificationType::error, controllerNotes},
+         "Whisper Lite was not deleted: ", NotificationType::error, controllerNotes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,11 +82,17 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
                 << "the recording starts with the press\n"
                 << quelvox.output().toStdString();
             microphone->say(spoken);
+            // Panels already up before the press (the start's own toast, as the default model cannot be
+            // downloaded here) are not the chord's doing; a panel the press brings is one more.
+            const auto panels = [&quelvox] {
+                return X11Windows::shownWindows(quelvox.processId()).size() -
+                       X11Windows::shownOrdinaryWindows(quelvox.processId()).size();
+            };
+            const auto panelsBefore = panels();
             bool panelShown = false;
             while (held.elapsed() < c.chordAfter.count()) {
                 quelvox.pump(5ms);
-                panelShown = panelShown || X11Windows::shownWindows(quelvox.processId()).size() >
-                                               X11Windows::shownOrdinaryWindows(quelvox.processId()).size();
+                panelShown = panelShown || panels() > panelsBefore;
             }
             keyboard.tap(XK_c);
             keyboard.release(XK_Control_R);
@@ -97,8 +103,7 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
             const QDeadlineTimer after(1500ms);  // time enough for an entry, had the release stopped a dictation
             while (!after.hasExpired()) {
                 quelvox.pump(5ms);
-                panelShown = panelShown || X11Windows::shownWindows(quelvox.processId()).size() >
-                                               X11Windows::shownOrdinaryWindows(quelvox.processId()).size();
+                panelShown = panelShown || panels() > panelsBefore;
             }
             const QString log = QString::fromUtf8(quelvox.output().mid(pressedAt));
             SqliteProbe probe(QuelvoxProcess::storeOf(caseHome));
@@ -110,7 +115,7 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
                 EXPECT_EQ(music.pauseCount(), 1);
             } else {
                 EXPECT_LT(speaker.loudestOver(sinceThePress, 1.5), SpeakerMonitor::kAudible) << "a cue sounded";
-                EXPECT_FALSE(panelShown);
+                EXPECT_FALSE(panelShown) << log.toStdString();
                 EXPECT_FALSE(log.contains(QStringLiteral("Showing enabled recorders"))) << log.toStdString();
                 EXPECT_EQ(music.pauseCount(), 0);
                 EXPECT_EQ(music.playbackStatus(), QStringLiteral("Playing"));
