@@ -15,21 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 using namespace PulseSession;
-
-int mixerPercent(const QString& source) {
-    const QString answer = pactl({QStringLiteral("get-source-volume"), source});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)%")).match(answer);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-void setMixerPercent(const QString& source, int percent) {
-    pactl({QStringLiteral("set-source-volume"), source, QString::number(percent) + QLatin1Char('%')});
-}
-
-}  // namespace
 
 TEST(LowInputWarningSession, AQuietMicrophoneIsToldOnScreenThroughTheAppsPresenter) {
     ASSERT_TRUE(available()) << "run inside scripts/test-session";

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -45,6 +46,18 @@ inline std::unique_ptr<LoadedModule> loadFeedMicrophone(const QString& name) {
 
 using PulseCommands::DefaultSourceRestorer;
 using PulseCommands::PulseServerOverride;
+
+// The volume pactl reports for the source, in whole percent (as the desktop's mixer shows it); -1 when
+// it cannot be read.
+inline int mixerPercent(const QString& source) {
+    const QString answer = pactl({QStringLiteral("get-source-volume"), source});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)%")).match(answer);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+inline void setMixerPercent(const QString& source, int percent) {
+    pactl({QStringLiteral("set-source-volume"), source, QString::number(percent) + QLatin1Char('%')});
+}
 
 template <typename Predicate>
 bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {

@@ -29,17 +29,6 @@ namespace {
 
 using namespace PulseSession;
 
-// The volume pactl reports for the source, in whole percent; -1 when it cannot be read.
-int mixerPercent(const QString& source) {
-    const QString answer = pactl({QStringLiteral("get-source-volume"), source});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)%")).match(answer);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-void setMixerPercent(const QString& source, int percent) {
-    pactl({QStringLiteral("set-source-volume"), source, QString::number(percent) + QLatin1Char('%')});
-}
-
 class SoundAndMicSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
