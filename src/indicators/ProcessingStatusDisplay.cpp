@@ -82,13 +82,32 @@ void ProcessingStatusDisplay::hideEvent(QHideEvent* event) {
     m_ticker.stop();
 }
 
-double ProcessingStatusDisplay::contentWidth() const {
-    const QFontMetricsF labelMetrics(TextStyles::systemFont(kFontPixels, QFont::Medium));
-    double width = labelMetrics.horizontalAdvance(label()) + kSpacing;
+double ProcessingStatusDisplay::contentWidthAt(int pixels) const {
+    QFont labelFont = TextStyles::systemFont(kFontPixels, QFont::Medium);
+    labelFont.setPixelSize(pixels);
+    double width = QFontMetricsF(labelFont).horizontalAdvance(label()) + kSpacing;
     if (!m_elapsed.isEmpty()) {
-        width += TabularText::width(TextStyles::systemFont(kFontPixels, QFont::DemiBold), m_elapsed) + kSpacing;
+        QFont counterFont = TextStyles::systemFont(kFontPixels, QFont::DemiBold);
+        counterFont.setPixelSize(pixels);
+        width += TabularText::width(counterFont, m_elapsed) + kSpacing;
     }
     return width + m_dots->sizeHint().width();
+}
+
+// The recorder keeps its size when the desktop font grows: the words grow with it only as far as they
+// still fit, and never shrink below their design size.
+QFont ProcessingStatusDisplay::statusFont(QFont::Weight weight) const {
+    int pixels = TextStyles::scaled(kFontPixels);
+    while (pixels > kFontPixels && contentWidthAt(pixels) > width()) {
+        --pixels;
+    }
+    QFont font = TextStyles::systemFont(kFontPixels, weight);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+double ProcessingStatusDisplay::contentWidth() const {
+    return contentWidthAt(statusFont(QFont::Medium).pixelSize());
 }
 
 void ProcessingStatusDisplay::relayout() {
@@ -109,7 +128,7 @@ void ProcessingStatusDisplay::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     double x = (width() - contentWidth()) / 2.0;
 
-    const QFont labelFont = TextStyles::systemFont(kFontPixels, QFont::Medium);
+    const QFont labelFont = statusFont(QFont::Medium);
     const QFontMetricsF labelMetrics(labelFont);
     // Centre the line box vertically, as a one-line label is.
     const double baseline = (height() - labelMetrics.height()) / 2.0 + labelMetrics.ascent();
@@ -119,7 +138,9 @@ void ProcessingStatusDisplay::paintEvent(QPaintEvent*) {
     x += labelMetrics.horizontalAdvance(label()) + kSpacing;
 
     if (!m_elapsed.isEmpty()) {
-        painter.setFont(TextStyles::systemFont(kFontPixels, QFont::DemiBold));
+        QFont counterFont = statusFont(QFont::DemiBold);
+        counterFont.setPixelSize(labelFont.pixelSize());
+        painter.setFont(counterFont);
         QColor counter = m_color;
         counter.setAlphaF(static_cast<float>(static_cast<double>(m_color.alphaF()) * kCounterOpacity));
         painter.setPen(counter);

@@ -48,6 +48,8 @@ private:
     void startTicking();
     void relayout();
     double contentWidth() const;
+    double contentWidthAt(int pixels) const;
+    QFont statusFont(QFont::Weight weight) const;
 
     QColor m_color;
     bool m_isLoadingModel;
