@@ -95,12 +95,18 @@ int meanLightness(const QImage& image) {
 
 class QvShotTarget : public ::testing::TestWithParam<Target> {};
 
+// The picture in each appearance; the one in light also holds every text to fitting where it is drawn at
+// the design size (see QvShotText), so that check costs no start of the tool of its own.
 TEST_P(QvShotTarget, RendersARealPictureInItsAppearance) {
     const Target& target = GetParam();
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("shot.png"));
-    const Shot shot = runShot({QString::fromStdString(target.name), QStringLiteral("--appearance"),
-                               QString::fromStdString(target.appearance), QStringLiteral("--out"), out});
+    QStringList arguments = {QString::fromStdString(target.name), QStringLiteral("--appearance"),
+                             QString::fromStdString(target.appearance), QStringLiteral("--out"), out};
+    if (target.appearance == "light") {
+        arguments << QStringLiteral("--check-text");
+    }
+    const Shot shot = runShot(arguments);
     ASSERT_EQ(shot.exitCode, 0) << shot.errors.toStdString();
     const QImage image(out);
     ASSERT_FALSE(image.isNull());
@@ -126,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotTarget, ::testing::ValuesIn(targetsI
                          });
 
 // Every text of every screen fits where it is drawn (TextFit: not cut, not squeezed to fewer lines than it
-// takes, not drawn over another), at the design size and with a 16-pixel desktop font. What does not fit
-// is named in the failure, a line each.
+// takes, not drawn over another) with a 16-pixel desktop font; at the design size the light picture above
+// checks the same. What does not fit is named in the failure, a line each.
 struct FontCase {
     std::string name;
     std::optional<int> pixels;
@@ -137,10 +143,9 @@ void PrintTo(const FontCase& font, std::ostream* out) {
     *out << font.name << (font.pixels ? " at " + std::to_string(*font.pixels) + " px" : " at the design size");
 }
 
-std::vector<FontCase> targetsAtBothFontSizes() {
+std::vector<FontCase> targetsAtALargerFont() {
     std::vector<FontCase> cases;
     for (const std::string& name : listedTargets()) {
-        cases.push_back({name, std::nullopt});
         cases.push_back({name, 16});
     }
     return cases;
@@ -164,7 +169,7 @@ TEST_P(QvShotText, EveryTextFitsWhereItIsDrawn) {
     EXPECT_EQ(shot.exitCode, 0) << unfit.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotText, ::testing::ValuesIn(targetsAtBothFontSizes()),
+INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotText, ::testing::ValuesIn(targetsAtALargerFont()),
                          [](const ::testing::TestParamInfo<FontCase>& param) {
                              std::string name = param.param.name + (param.param.pixels ? "_16px" : "_design");
                              for (char& c : name) {
