@@ -100,9 +100,11 @@ int commandAsAnotherUser(const QString& socketPath) {
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             ::_exit(2);
         }
+        // Quelvox may close a refused connection before the line is written: that is a refusal too, and
+        // must not end the child by SIGPIPE.
         const char line[] = "dictate press\n";
-        if (::write(fd, line, sizeof(line) - 1) < 0) {
-            ::_exit(2);
+        if (::send(fd, line, sizeof(line) - 1, MSG_NOSIGNAL) < 0) {
+            ::_exit(1);
         }
         char answer[8] = {};
         const ssize_t got = ::read(fd, answer, sizeof(answer));
