@@ -9,11 +9,13 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 QUELVOX_LOGGING_CATEGORY(lcSpeechAnalyzer, "SpeechAnalyzer")
 
@@ -25,6 +27,9 @@ namespace {
 
 // Small enough that a pause is noticed within ~130 ms, large enough to keep the per-call cost low.
 constexpr std::size_t kChunkSamples = 2048;
+
+// The language-model search, under the name the recogniser gives the one it builds itself.
+constexpr const char* kSearch = "_default";
 
 struct ModelFiles {
     QString acousticModel;
@@ -79,13 +84,41 @@ public:
         const QByteArray dict = QFile::encodeName(files.dictionary);
         // The language model is read whole rather than mapped: loading ahead of need is the point, and a
         // mapped model's pages would be read in by the first dictation's decode instead.
-        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), "-mmap", "no", nullptr);
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
+                                       "-mmap", "no", nullptr);
         if (!config) {
             return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelLoadFailed};
         }
+        // The language model is read on a second thread while the acoustic model and the dictionary load: a
+        // first dictation often waits for this load, on a machine busy with the rest of a login. Its
+        // probabilities are kept on the scale the decoder uses, so the result is the load ps_init would do.
+        // The reader has a configuration of its own (the same settings): ps_init writes to the decoder's.
+        cmd_ln_t* readerConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-mmap", "no", nullptr);
+        logmath_t* scale = logmath_init(cmd_ln_float_r(config, "-logbase"), 0, cmd_ln_boolean_r(config, "-bestpath"));
+        ngram_model_t* languageModel = nullptr;
+        std::thread reader([&] {
+            if (readerConfig && scale) {
+                languageModel = ngram_model_read(readerConfig, lm.constData(), NGRAM_AUTO, scale);
+            }
+        });
         ps_decoder_t* decoder = ps_init(config);
-        if (!decoder) {
+        reader.join();
+        if (readerConfig) {
+            cmd_ln_free_r(readerConfig);
+        }
+        const bool searching = decoder && languageModel && ps_set_lm(decoder, kSearch, languageModel) == 0 &&
+                               ps_set_search(decoder, kSearch) == 0;
+        // The decoder holds its own references to what it uses.
+        if (languageModel) {
+            ngram_model_free(languageModel);
+        }
+        if (scale) {
+            logmath_free(scale);
+        }
+        if (!searching) {
+            if (decoder) {
+                ps_free(decoder);
+            }
             cmd_ln_free_r(config);
             return SpeechAnalyzerError{SpeechAnalyzerError::Kind::modelLoadFailed};
         }

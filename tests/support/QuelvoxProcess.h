@@ -14,9 +14,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <thread>
 #include <vector>
 
 // The real Quelvox program on the session's X display, with its settings, data and runtime folders
@@ -144,10 +146,18 @@ public:
         }
         return true;
     }
-    // Reads what it logs meanwhile, so that its output never fills the pipe.
+    // Lets `span` pass, reading what it logs meanwhile so that its output never fills the pipe. The whole
+    // span: callers time presses and releases by it, and a line logged early must not cut a wait short.
     void pump(std::chrono::milliseconds span) {
-        m_process.waitForReadyRead(static_cast<int>(span.count()));
-        m_output += m_process.readAll();
+        const QDeadlineTimer deadline(span);
+        do {
+            if (!m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())))) {
+                if (m_process.state() != QProcess::Running) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+                }
+            }
+            m_output += m_process.readAll();
+        } while (!deadline.hasExpired());
     }
     const QByteArray& output() const { return m_output; }
     qint64 processId() const { return m_process.processId(); }
