@@ -38,6 +38,7 @@
 #include "platform/update/FeedUpdateFramework.h"
 #include "platform/update/ManagedCopy.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/DataStoreNotice.h"
 #include "ui/main/DataStoreNoticePresenter.h"
@@ -56,11 +57,12 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <memory>
 
 #include <chrono>
 
@@ -132,10 +134,9 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     case SingleInstance::Role::blocked: {
         // Said in words: a start that quietly ends (or runs twice) leaves the user guessing.
         qCCritical(lcQuelvoxApp).noquote() << "Unable to start:" << instance.blockedReason();
-        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quelvox"), QStringLiteral("Unable to Start"));
-        alert.setInformativeText(instance.blockedReason());
-        alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
-        alert.exec();
+        std::unique_ptr<ConfirmationSheet> alert(ConfirmationSheet::warning(
+            nullptr, QStringLiteral("Unable to Start"), instance.blockedReason(), QStringLiteral("Quit")));
+        alert->exec();
         return 1;
     }
     case SingleInstance::Role::primary:
@@ -165,10 +166,10 @@ int QuelvoxApp::run(int argc, char* argv[]) {
 
     DataStoreOpening opening = openDataStore(storeFolder());
     if (opening.mode == DataStoreOpening::Mode::failed) {
-        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quelvox"), QStringLiteral("Unable to Start"));
-        alert.setInformativeText(unableToStartText(opening.error.description));
-        alert.addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
-        alert.exec();
+        std::unique_ptr<ConfirmationSheet> alert(
+            ConfirmationSheet::warning(nullptr, QStringLiteral("Unable to Start"),
+                                       unableToStartText(opening.error.description), QStringLiteral("Quit")));
+        alert->exec();
         return 1;  // a start that could not happen is not a success
     }
 
@@ -313,14 +314,14 @@ QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
            errorDescription;
 }
 
-QMessageBox* QuelvoxApp::tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then) {
+ConfirmationSheet* QuelvoxApp::tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then) {
     const std::optional<SettingsNotice> notice = SettingsNotice::about(defaults);
     if (!notice) {
         then();
         return nullptr;
     }
     qCWarning(lcQuelvoxApp).noquote() << "Settings notice before the window:" << notice->text;
-    QMessageBox* box = DataStoreNoticePresenter::makeDialog(notice->title, notice->text, notice->keptAsidePath, nullptr);
+    ConfirmationSheet* box = DataStoreNoticePresenter::makeDialog(notice->title, notice->text, notice->keptAsidePath, nullptr);
     box->setObjectName(QStringLiteral("settingsNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, then, Qt::SingleShotConnection);

@@ -33,7 +33,7 @@ class UserDefaults;
 // The application: start-up in its fixed order (environment, single instance, registered defaults,
 // legacy migration, first-run login item, data store, long-lived objects), the main window and the
 // tray, and the one-time wiring when the window content first appears.
-class QMessageBox;
+class ConfirmationSheet;
 
 class QuelvoxApp : public QObject {
     Q_OBJECT
@@ -61,7 +61,7 @@ public:
     // When the settings file could not be read: shows the dialog that says so and where the file was
     // kept, and calls `then` once it is answered, so that nothing (the first-run wizard, its download)
     // starts before the user knows why it starts. Without anything to tell: `then` at once, no dialog.
-    static QMessageBox* tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then);
+    static ConfirmationSheet* tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then);
 
 private:
     QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);

@@ -6,13 +6,14 @@
 #include "platform/store/ModelStore.h"
 #include "support/SqliteProbe.h"
 #include "support/WithoutFileOverride.h"
+#include "ui/common/ConfirmationSheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -222,21 +223,20 @@ TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
         }
         const UserDefaults defaults(file);
         int continued = 0;
-        QPointer<QMessageBox> box = QuelvoxApp::tellAboutUnreadableSettings(defaults, [&continued] { ++continued; });
+        QPointer<ConfirmationSheet> box = QuelvoxApp::tellAboutUnreadableSettings(defaults, [&continued] { ++continued; });
         asUser.reset();
         ::chmod(QFile::encodeName(folder).constData(), 0755);
 
         ASSERT_FALSE(box.isNull());
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(continued, 0) << "nothing goes on before the user knows";
-        EXPECT_EQ(box->text(), QStringLiteral("Quelvox could not read your settings"));
-        const QString text = box->informativeText();
+        EXPECT_EQ(box->title(), QStringLiteral("Quelvox could not read your settings"));
+        const QString text = box->message();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("default settings"))) << text.toStdString();
-        ASSERT_NE(box->escapeButton(), nullptr) << "a notice that cannot be closed would hold up a quit";
-
-        static_cast<QAbstractButton*>(box->escapeButton())->click();
+        // Escape closes it as OK does: a notice that cannot be closed would hold up a quit.
+        QTest::keyClick(box.data(), Qt::Key_Escape);
         EXPECT_EQ(continued, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(box.isNull());

@@ -19,6 +19,7 @@
 #include "platform/desktop/DesktopRoutes.h"
 #include "polish/LocalPolishService.h"
 #include "ui/common/Card.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
@@ -549,6 +550,12 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("settings-notice"),
          QStringLiteral("The notice of a settings file that could not be read, kept aside, before the wizard"), kNatural,
          [](ShotEnvironment&) { return StoreNoticeShots::settingsNotice(); }},
+        {QStringLiteral("dictionary-import-notice"),
+         QStringLiteral("The Dictionary's notice of what an import added"), kNatural,
+         [](ShotEnvironment&) -> QWidget* {
+             return ConfirmationSheet::notice(nullptr, QStringLiteral("Import/Export"),
+                                              QStringLiteral("Added 12 new word replacements"));
+         }},
         {QStringLiteral("history-and-disk-toasts"),
          QStringLiteral("The toasts of a start in the tray with a damaged or a locked history, and of a full disk"),
          QSize(460, 340), [](ShotEnvironment&) { return StoreNoticeShots::toasts(); }},

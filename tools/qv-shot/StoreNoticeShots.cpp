@@ -4,11 +4,11 @@
 #include "controller/TranscriptionState.h"
 #include "indicators/AppToastView.h"
 #include "platform/store/DataStoreOpening.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/main/DataStoreNotice.h"
 #include "ui/main/DataStoreNoticePresenter.h"
 #include "ui/main/SettingsNotice.h"
 
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QWidget>
 

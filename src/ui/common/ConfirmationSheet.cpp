@@ -35,12 +35,13 @@ ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& 
                                      const QString& actionText)
     : QDialog(parent),
       m_kind(kind),
-      m_symbol(new SymbolView(kind == Kind::confirmation ? QStringLiteral("exclamationmark.triangle.fill")
-                                                         : QStringLiteral("info.circle.fill"),
+      m_symbol(new SymbolView(kind == Kind::notice ? QStringLiteral("info.circle.fill")
+                                                   : QStringLiteral("exclamationmark.triangle.fill"),
                               kSymbolSize)),
       m_title(new TextLabel(title, TextStyle::title3)),
       m_message(new TextLabel(message, TextStyle::body, QVColors::Tone::secondary)),
-      m_action(new QPushButton(actionText)) {
+      m_action(new QPushButton(actionText)),
+      m_buttonRow(new QHBoxLayout) {
     setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(TextStyles::scaled(kWidth));
@@ -69,7 +70,7 @@ ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& 
     top->addWidget(m_symbol, 0, Qt::AlignTop);
     top->addLayout(words, 1);
 
-    auto* row = new QHBoxLayout;
+    QHBoxLayout* row = m_buttonRow;
     row->setContentsMargins(0, 0, 0, 0);
     if (kind == Kind::confirmation) {
         m_cancel = new QPushButton(kCancel);
@@ -116,6 +117,11 @@ ConfirmationSheet* ConfirmationSheet::notice(QWidget* parent, const QString& tit
     return new ConfirmationSheet(Kind::notice, parent, title, message, kOk);
 }
 
+ConfirmationSheet* ConfirmationSheet::warning(QWidget* parent, const QString& title, const QString& message,
+                                              const QString& button) {
+    return new ConfirmationSheet(Kind::warning, parent, title, message, button);
+}
+
 bool ConfirmationSheet::ask(QWidget* parent, const QString& title, const QString& message,
                             const QString& destructiveButton) {
     ConfirmationSheet sheet(Kind::confirmation, parent, title, message, destructiveButton);
@@ -129,6 +135,25 @@ QString ConfirmationSheet::title() const {
 
 QString ConfirmationSheet::message() const {
     return m_message->text();
+}
+
+void ConfirmationSheet::setMessage(const QString& message) {
+    m_message->setText(message);
+    if (isVisible()) {
+        fitHeight();
+    }
+}
+
+QPushButton* ConfirmationSheet::addLeadingButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    button->setFont(TextStyles::font(TextStyle::body));
+    button->setMinimumWidth(TextStyles::scaled(kButtonMinimumWidth));
+    const auto leading = static_cast<int>(
+        std::count_if(m_buttons.cbegin(), m_buttons.cend(), [this](QPushButton* each) { return each != m_action; }));
+    m_buttonRow->insertWidget(leading, button);
+    m_buttons.insert(leading, button);
+    return button;
 }
 
 QPushButton* ConfirmationSheet::button(const QString& text) const {
@@ -145,7 +170,7 @@ QPushButton* ConfirmationSheet::defaultButton() const {
 
 void ConfirmationSheet::restyle() {
     const QPalette colours = palette();
-    m_symbol->setColour(QVColors::hue(m_kind == Kind::confirmation ? QVColors::Hue::orange : QVColors::Hue::blue,
+    m_symbol->setColour(QVColors::hue(m_kind == Kind::notice ? QVColors::Hue::blue : QVColors::Hue::orange,
                                       colours));
     if (m_kind == Kind::confirmation) {
         // The action that destroys is marked by its red word on the plain plate; the filled plate is the

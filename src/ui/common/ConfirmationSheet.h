@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QHBoxLayout;
 class QPushButton;
 class SymbolView;
 class TextLabel;
@@ -23,9 +24,18 @@ public:
                                            const QString& destructiveButton);
     // An outcome to acknowledge with "OK"; `title` may be empty, the message then standing alone.
     static ConfirmationSheet* notice(QWidget* parent, const QString& title, const QString& message);
+    // The same for an outcome that went wrong and needs the user's eye (a damaged file kept aside): the
+    // warning symbol in place of the note's, and `button` ("OK" unless the only way on is another).
+    static ConfirmationSheet* warning(QWidget* parent, const QString& title, const QString& message,
+                                      const QString& button = QStringLiteral("OK"));
 
     QString title() const;
     QString message() const;
+    // Puts new words in the open sheet (a second outcome of the same kind, shown where the first was).
+    void setMessage(const QString& message);
+    // A plain button on the leading side that acts without closing the sheet, for a notice's way to see more
+    // (a kept-aside file in the file manager). The caller connects its click.
+    QPushButton* addLeadingButton(const QString& text);
     // The buttons from the leading to the trailing side.
     QList<QPushButton*> buttons() const { return m_buttons; }
     // The button showing `text`, or null.
@@ -49,7 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Kind { confirmation, notice };
+    enum class Kind { confirmation, notice, warning };
     ConfirmationSheet(Kind kind, QWidget* parent, const QString& title, const QString& message,
                       const QString& actionText);
     void restyle();
@@ -62,5 +72,6 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_action;
     QList<QPushButton*> m_buttons;
+    QHBoxLayout* m_buttonRow;
     bool m_confirmed = false;
 };

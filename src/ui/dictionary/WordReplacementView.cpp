@@ -1,5 +1,7 @@
 #include "ui/dictionary/WordReplacementView.h"
 
+#include "ui/common/ConfirmationSheet.h"
+
 #include "cleanup/DictionaryListOrdering.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/RuleChanges.h"
@@ -32,7 +34,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -59,14 +60,6 @@ const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 // open already.
 bool isOpen(const QWidget* window) {
     return window != nullptr && window->isVisible();
-}
-
-// Messages carry descriptions from the system and the decoder: shown as written, never read as markup.
-void setPlainInformativeText(QMessageBox& box, const QString& text) {
-    box.setInformativeText(text);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        label->setTextFormat(Qt::PlainText);
-    }
 }
 
 std::optional<QString> chooseImportWithDialog(QWidget* parent) {
@@ -531,15 +524,15 @@ void WordReplacementView::reportSaveFailure(const QString& description) {
 
 void WordReplacementView::showAlert(const QString& message) {
     m_alertMessage = message;
-    QMessageBox* box = isOpen(m_alert.data()) ? m_alert.data() : nullptr;
+    // Messages carry descriptions from the system and the decoder: the sheet shows them as plain text.
+    ConfirmationSheet* box = isOpen(m_alert.data()) ? m_alert.data() : nullptr;
     if (box == nullptr) {
-        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Import/Export"), QStringLiteral("Import/Export"),
-                              QMessageBox::Ok, this);
-        box->setTextFormat(Qt::PlainText);
+        box = ConfirmationSheet::notice(this, QStringLiteral("Import/Export"), message);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this] { m_alertMessage.reset(); });
+        connect(box, &QDialog::finished, this, [this] { m_alertMessage.reset(); });
         m_alert = box;
+    } else {
+        box->setMessage(message);
     }
-    setPlainInformativeText(*box, message);
     box->open();
 }

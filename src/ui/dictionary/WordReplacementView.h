@@ -8,7 +8,6 @@
 #include "ui/dictionary/EditReplacementSheet.h"
 #include "ui/dictionary/ImportProgressSheet.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -103,7 +102,7 @@ public:
 
     // The message of the "Import/Export" alert while it is shown.
     std::optional<QString> alertMessage() const { return m_alertMessage; }
-    QMessageBox* alert() const { return m_alert; }
+    ConfirmationSheet* alert() const { return m_alert; }
     ConfirmationSheet* removeAllConfirmation() const { return m_removeAllConfirmation; }
     AddReplacementSheet* addSheet() const { return m_addSheet; }
     EditReplacementSheet* editSheet() const { return m_editSheet; }
@@ -167,7 +166,7 @@ private:
     ShortcutsView* m_shortcuts = nullptr;
 
     std::optional<QString> m_alertMessage;
-    QPointer<QMessageBox> m_alert;
+    QPointer<ConfirmationSheet> m_alert;
     QPointer<ConfirmationSheet> m_removeAllConfirmation;
     QPointer<AddReplacementSheet> m_addSheet;
     QPointer<EditReplacementSheet> m_editSheet;

@@ -3,9 +3,9 @@
 #include "audio/ToastPresenter.h"
 #include "platform/base/Logging.h"
 #include "platform/desktop/Workspace.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/main/MainWindow.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 QUELVOX_LOGGING_CATEGORY(lcDataStoreNotice, "QuelvoxApp")
@@ -21,7 +21,7 @@ DataStoreNoticePresenter::~DataStoreNoticePresenter() {
     delete m_dialog.data();
 }
 
-QMessageBox* DataStoreNoticePresenter::dialog() const {
+ConfirmationSheet* DataStoreNoticePresenter::dialog() const {
     return m_dialog.data();
 }
 
@@ -30,22 +30,17 @@ void DataStoreNoticePresenter::presentInTray() {
     m_toasts.show(m_notice.toastText, NotificationType::warning, kToastSeconds);
 }
 
-QMessageBox* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent) {
-    QMessageBox* box = makeDialog(notice.title, notice.text, notice.keptAsidePath, parent);
+ConfirmationSheet* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent) {
+    ConfirmationSheet* box = makeDialog(notice.title, notice.text, notice.keptAsidePath, parent);
     box->setObjectName(QStringLiteral("dataStoreNotice"));
     return box;
 }
 
-QMessageBox* DataStoreNoticePresenter::makeDialog(const QString& title, const QString& text,
-                                                  const QString& keptAsidePath, QWidget* parent) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quelvox"), title, QMessageBox::NoButton, parent);
-    box->setInformativeText(text);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    // Without an escape button a message box refuses to close, and with it the application refuses to
-    // quit: a session's log-out or a TERM would find Quelvox stuck on this notice.
-    box->setEscapeButton(ok);
+ConfirmationSheet* DataStoreNoticePresenter::makeDialog(const QString& title, const QString& text,
+                                                        const QString& keptAsidePath, QWidget* parent) {
+    ConfirmationSheet* box = ConfirmationSheet::warning(parent, title, text);
     if (!keptAsidePath.isEmpty()) {
-        QPushButton* reveal = box->addButton(DataStoreNotice::kShowInFileManager, QMessageBox::ActionRole);
+        QPushButton* reveal = box->addLeadingButton(DataStoreNotice::kShowInFileManager);
         QObject::connect(reveal, &QPushButton::clicked, box, [keptAsidePath] { Workspace::revealFile(keptAsidePath); });
     }
     return box;
@@ -57,7 +52,7 @@ void DataStoreNoticePresenter::presentDialog() {
     }
     m_dialogShown = true;
     qCInfo(lcDataStoreNotice) << "Showing the history notice over the main window";
-    QMessageBox* box = makeDialog(m_notice, &m_window);
+    ConfirmationSheet* box = makeDialog(m_notice, &m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     m_dialog = box;

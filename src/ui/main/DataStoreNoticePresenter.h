@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class MainWindow;
-class QMessageBox;
+class ConfirmationSheet;
 class ToastPresenter;
 
 // Tells the user once what happened to their history at start: as a dialog over the main window when
@@ -27,14 +27,14 @@ public:
     void presentInTray();
 
     // The dialog, made for `parent` (also for pictures of it); opening it is the caller's.
-    static QMessageBox* makeDialog(const DataStoreNotice& notice, QWidget* parent);
+    static ConfirmationSheet* makeDialog(const DataStoreNotice& notice, QWidget* parent);
     // The same dialog for any file of the user's that Quelvox could not use at start, with "Show in file
     // manager" when it was kept somewhere (`keptAsidePath` not empty).
-    static QMessageBox* makeDialog(const QString& title, const QString& text, const QString& keptAsidePath,
+    static ConfirmationSheet* makeDialog(const QString& title, const QString& text, const QString& keptAsidePath,
                                    QWidget* parent);
 
     // The dialog while it is open.
-    QMessageBox* dialog() const;
+    ConfirmationSheet* dialog() const;
 
 private:
     void presentDialog();
@@ -43,5 +43,5 @@ private:
     MainWindow& m_window;
     ToastPresenter& m_toasts;
     bool m_dialogShown = false;
-    QPointer<QMessageBox> m_dialog;
+    QPointer<ConfirmationSheet> m_dialog;
 };

@@ -104,6 +104,38 @@ TEST_F(ConfirmationSheetTest, ANoticeHasOneDefaultOk) {
     EXPECT_FALSE(notice->isVisible());
 }
 
+// A warning about a file kept aside: a way to see the file on the leading side that leaves the sheet open,
+// OK still the default and the one way out; new words grow the open sheet to hold them.
+TEST_F(ConfirmationSheetTest, AWarningsLeadingButtonActsWithoutClosingAndOkStaysTheDefault) {
+    std::unique_ptr<ConfirmationSheet> warning(ConfirmationSheet::warning(
+        nullptr, QStringLiteral("Your history file was damaged"), QStringLiteral("The damaged copy is kept.")));
+    QPushButton* reveal = warning->addLeadingButton(QStringLiteral("Show in file manager"));
+    int revealed = 0;
+    QObject::connect(reveal, &QPushButton::clicked, [&revealed] { ++revealed; });
+    warning->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(warning->buttons().size(), 2);
+    EXPECT_EQ(warning->buttons().first(), reveal);
+    EXPECT_LT(reveal->geometry().right(), warning->actionButton()->geometry().left());
+    EXPECT_EQ(warning->defaultButton(), warning->actionButton());
+
+    reveal->click();
+    EXPECT_EQ(revealed, 1);
+    EXPECT_TRUE(warning->isVisible()) << "seeing the file is not an answer";
+    EXPECT_FALSE(warning->wasConfirmed());
+
+    const int shortHeight = warning->height();
+    const QString longer = QString(QStringLiteral("Nothing was deleted. ")).repeated(12);
+    warning->setMessage(longer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warning->message(), longer);
+    EXPECT_GT(warning->height(), shortHeight);
+
+    QTest::keyClick(warning.get(), Qt::Key_Return);
+    EXPECT_TRUE(warning->wasConfirmed());
+    EXPECT_FALSE(warning->isVisible());
+}
+
 // Every word shows, well inside the edge, at the design size and with a larger desktop font.
 TEST_F(ConfirmationSheetTest, ItsWordsWrapToTheirFullHeightAtEitherFontSize) {
     const ApplicationFont restore;

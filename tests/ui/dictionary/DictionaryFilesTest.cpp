@@ -2,6 +2,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/dictionary/DictionaryExport.h"
 #include "ui/dictionary/DictionaryImport.h"
 #include "ui/dictionary/ImportProgressSheet.h"
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
@@ -44,12 +44,12 @@ protected:
     }
 
     static QString closeAlert(WordReplacementView& view) {
-        QMessageBox* alert = view.alert();
+        ConfirmationSheet* alert = view.alert();
         if (alert == nullptr || !alert->isVisible()) {
             return {};
         }
-        const QString message = alert->informativeText();
-        alert->button(QMessageBox::Ok)->click();
+        const QString message = alert->message();
+        alert->actionButton()->click();
         return message;
     }
 

@@ -1,10 +1,10 @@
 #include "DictionaryFixture.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,10 +126,10 @@ TEST_F(DictionaryPackBrowserSheetTest, ThePageReportsTheCountInItsAlert) {
     QTest::mouseClick(sheet->tile(QStringLiteral("legal")), Qt::LeftButton);
     sheet->installButton()->click();
 
-    const QMessageBox* alert = view->alert();
+    const ConfirmationSheet* alert = view->alert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), QStringLiteral("Import/Export"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Added 2 new word replacements"));
+    EXPECT_EQ(alert->title(), QStringLiteral("Import/Export"));
+    EXPECT_EQ(alert->message(), QStringLiteral("Added 2 new word replacements"));
     EXPECT_EQ(view->content(), WordReplacementView::Content::groupedSections);
     const auto& sections = view->listView()->listModel()->sections();
     ASSERT_EQ(sections.size(), 1u);

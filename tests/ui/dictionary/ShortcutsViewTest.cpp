@@ -1,4 +1,5 @@
 #include "DictionaryFixture.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ReadFailureNote.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
@@ -8,7 +9,6 @@
 #include "ui/dictionary/ShortcutsView.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -196,11 +196,11 @@ TEST_F(ShortcutsViewTest, FailedSavesAreTakenBackAndReported) {
     ReplacementListView* list = view->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowGeometry(0).remove.center());
     EXPECT_EQ(listed(*view), QStringList({"sign off"}));
-    QMessageBox* alert = page->alert();
+    ConfirmationSheet* alert = page->alert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Failed to save: ")));
-    EXPECT_TRUE(alert->informativeText().contains(refusal()));
-    alert->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Failed to save: ")));
+    EXPECT_TRUE(alert->message().contains(refusal()));
+    alert->actionButton()->click();
     lift(QStringLiteral("DELETE"));
 
     refuse(QStringLiteral("INSERT"));

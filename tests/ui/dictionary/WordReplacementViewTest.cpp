@@ -4,6 +4,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
+#include "ui/common/ConfirmationSheet.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ReadFailureNote.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -97,8 +97,8 @@ protected:
 
     // The text of the page's "Import/Export" alert as the user reads it, or empty when none is shown.
     static QString alertText(const WordReplacementView& view) {
-        const QMessageBox* alert = view.alert();
-        return alert != nullptr && alert->isVisible() ? alert->informativeText() : QString();
+        const ConfirmationSheet* alert = view.alert();
+        return alert != nullptr && alert->isVisible() ? alert->message() : QString();
     }
 
     static void warmRuleCache(ModelContext& context) {
@@ -510,8 +510,8 @@ TEST_F(WordReplacementViewTest, FailedRowActionsTakeBackWhatTheyChangedAndSaySo)
         EXPECT_FALSE(gonna->isDeleted());
         EXPECT_EQ(listedTriggers(*view), QStringList({"gonna", "wanna"}));
         EXPECT_FALSE(pending->isDeleted()) << "other pending work stays pending";
-        if (QMessageBox* alert = view->alert()) {
-            alert->button(QMessageBox::Ok)->click();
+        if (ConfirmationSheet* alert = view->alert()) {
+            alert->actionButton()->click();
         }
         EXPECT_FALSE(view->alertMessage().has_value());
         lift(QString::fromLatin1(c.statement));
