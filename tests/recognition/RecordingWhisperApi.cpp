@@ -34,13 +34,18 @@ RecordingWhisperApi::RecordingWhisperApi() : m_log(std::make_shared<Log>()) {
             call.initialPrompt = params.initial_prompt;
         }
         bool abort = false;
+        bool skip = false;
         {
             std::lock_guard lock(log->mutex);
             log->fullCalls.push_back(std::move(call));
             abort = log->abortPasses;
+            skip = log->skipEncoding;
         }
         if (abort) {
             params.abort_callback = [](void*) { return true; };
+        }
+        if (skip) {
+            params.encoder_begin_callback = [](whisper_context*, whisper_state*, void*) { return false; };
         }
         params.n_threads = 1;
         return real->full(context, params, samples, count);
@@ -72,6 +77,11 @@ RecordingWhisperApi::RecordingWhisperApi() : m_log(std::make_shared<Log>()) {
         real->vadFree(context);
     };
     m_api = api;
+}
+
+void RecordingWhisperApi::skipEncoding(bool skip) {
+    std::lock_guard lock(m_log->mutex);
+    m_log->skipEncoding = skip;
 }
 
 void RecordingWhisperApi::abortPasses(bool abort) {

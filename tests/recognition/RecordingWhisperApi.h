@@ -27,6 +27,9 @@ public:
     // From now on every whisper_full is stopped by the library's abort callback as soon as it starts its
     // first computation: the parameters are still recorded exactly as passed, the pass fails fast.
     void abortPasses(bool abort);
+    // Ends each pass before its encoder runs, as an empty success: for tests of what a pass is given, which
+    // need none of the seconds the encoder takes (the abort above is first asked after it has run).
+    void skipEncoding(bool skip);
 
     std::vector<std::string> calls() const;
     std::vector<FullCall> fullCalls() const;
@@ -38,6 +41,7 @@ private:
     struct Log {
         mutable std::mutex mutex;
         bool abortPasses = false;
+        bool skipEncoding = false;
         std::vector<std::string> calls;
         std::vector<FullCall> fullCalls;
         std::vector<whisper_context_params> contextParams;

@@ -167,7 +167,7 @@ TEST_F(WhisperContextTest, LanguageSettingDecidesWhatIsPassed) {
         {QStringLiteral("yue"), std::string("yue")},
     };
     auto context = loadedContext();
-    m_whisper.abortPasses(true);
+    m_whisper.skipEncoding(true);
     const std::vector<float> samples(kRate, 0.1f);
     for (const Case& c : cases) {
         if (c.stored) {
@@ -184,7 +184,7 @@ TEST_F(WhisperContextTest, LanguageSettingDecidesWhatIsPassed) {
 
 TEST_F(WhisperContextTest, PromptIsPassedAsSetAndForgottenOnRelease) {
     auto context = loadedContext();
-    m_whisper.abortPasses(true);
+    m_whisper.skipEncoding(true);
     const std::vector<float> samples(kRate, 0.1f);
 
     await(context->setPrompt(QStringLiteral("Grüße, Quelvox.")));
@@ -211,7 +211,7 @@ TEST_F(WhisperContextTest, FailedPassReportsFalseAndStillWritesThePhaseSummary) 
 
 TEST_F(WhisperContextTest, WarmUpDecodesOneSecondOfSilenceWithItsOwnParameters) {
     auto context = loadedContext();
-    m_whisper.abortPasses(true);  // the warm-up ignores the outcome of its pass
+    m_whisper.skipEncoding(true);  // the warm-up ignores the outcome of its pass
     const QString before = WhisperContext::lastPhasesSummary();
 
     EXPECT_GE(await(context->warmUp()), 0.0);
@@ -241,7 +241,7 @@ TEST_F(WhisperContextTest, WarmUpDecodesOneSecondOfSilenceWithItsOwnParameters) 
 
 TEST_F(WhisperContextTest, SilenceGateSkipsSilentAudioAndPassesSpeech) {
     auto context = loadedContext(withSilero());
-    m_whisper.abortPasses(true);  // whether speech is decoded is all that matters here
+    m_whisper.skipEncoding(true);  // whether speech is decoded is all that matters here
     RecognitionTest::LogCapture log;
     const QString before = WhisperContext::lastPhasesSummary();
 
@@ -291,7 +291,7 @@ TEST_F(WhisperContextTest, WithoutAUsableSileroModelEveryPassDecodesAndTheLoadIs
     };
     for (const Case& c : cases) {
         RecordingWhisperApi whisper;
-        whisper.abortPasses(true);
+        whisper.skipEncoding(true);
         WhisperContext::Options options;
         options.api = whisper.api();
         options.resources = BundleResources(c.folders);
