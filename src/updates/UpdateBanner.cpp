@@ -60,7 +60,10 @@ QString UpdateBanner::versionText() const {
 }
 
 void UpdateBanner::refresh() {
-    m_version->setText(versionText());
+    // "0.2.0 (2)" is one name: wrapped in the narrow sidebar, the build number goes down with the version.
+    QString version = m_monitor.pendingVersion().value_or(QString());
+    version.replace(QLatin1Char(' '), QChar(0x00A0));
+    m_version->setText(QStringLiteral("Updated to ") + version);
     setAccessibleName(versionText() + QStringLiteral(". Relaunch"));
     setVisible(m_monitor.hasPendingUpdate());
 }
