@@ -532,6 +532,11 @@ void QuelvoxStyle::drawButtonPanel(const QStyleOption& option, QPainter& painter
     } else if (hovered) {
         fill = QVColors::mixed(plate, text, kHoverShare);
     }
+    // A disabled plate sinks halfway into the window: at full brightness, with its faded edge and grey words,
+    // it read as an empty text field.
+    if (!enabled) {
+        fill = QVColors::mixed(fill, colours.color(QPalette::Window), kDisabledEdgeFade);
+    }
     // A plate that stands out from the window by itself (a tinted button) needs no drawn edge; a plain one
     // gets the control edge. The default's accent is rimmed in the accent's text shade, which sets it off at
     // 3:1 from the window and from a plain button beside it where the accent alone (deep enough for white
