@@ -128,13 +128,19 @@ QList<QColor> activeInkSurfaces(const QPalette& palette) {
     return surfaces;
 }
 
-// `ink` moved toward the window's text as little as it takes for its drawn strokes to reach `ratio`:1 on
-// each of `surfaces`: a red that is text on the window can be too light on a button's grey plate.
+// `ink` moved toward the window's text lightness as little as it takes for its drawn strokes to reach
+// `ratio`:1 on each of `surfaces`: a red that is text on the window can be too light on a button's grey
+// plate. Only the lightness moves, so a red stays a red (mixed toward white text it faded to a pale pink).
 QColor deepened(const QColor& ink, const QList<QColor>& surfaces, const QPalette& palette, double ratio) {
     constexpr int kSteps = 20;
     const QColor toward = palette.color(QPalette::WindowText);
+    const float hue = std::max(0.0f, ink.hslHueF());
+    const float saturation = ink.hslSaturationF();
+    const float lightness = ink.lightnessF();
+    const float target = toward.lightnessF();
     for (int step = 0; step <= kSteps; ++step) {
-        const QColor candidate = QVColors::mixed(ink, toward, static_cast<qreal>(step) / kSteps);
+        const float share = static_cast<float>(step) / kSteps;
+        const QColor candidate = QColor::fromHslF(hue, saturation, lightness + (target - lightness) * share);
         const QColor drawn = QVColors::faded(candidate, kStrokeCoverage);
         const bool reads = std::all_of(surfaces.begin(), surfaces.end(), [&](const QColor& surface) {
             return QVColors::contrast(QVColors::over(drawn, surface), surface) >= ratio;
