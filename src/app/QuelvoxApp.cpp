@@ -62,9 +62,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <memory>
-
 #include <chrono>
+#include <memory>
 
 #include <unistd.h>
 
@@ -314,14 +313,16 @@ QString QuelvoxApp::unableToStartText(const QString& errorDescription) {
            errorDescription;
 }
 
-ConfirmationSheet* QuelvoxApp::tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then) {
+ConfirmationSheet* QuelvoxApp::tellAboutUnreadableSettings(const UserDefaults& defaults,
+                                                           const std::function<void()>& then) {
     const std::optional<SettingsNotice> notice = SettingsNotice::about(defaults);
     if (!notice) {
         then();
         return nullptr;
     }
     qCWarning(lcQuelvoxApp).noquote() << "Settings notice before the window:" << notice->text;
-    ConfirmationSheet* box = DataStoreNoticePresenter::makeDialog(notice->title, notice->text, notice->keptAsidePath, nullptr);
+    ConfirmationSheet* box =
+        DataStoreNoticePresenter::makeDialog(notice->title, notice->text, notice->keptAsidePath, nullptr);
     box->setObjectName(QStringLiteral("settingsNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, then, Qt::SingleShotConnection);

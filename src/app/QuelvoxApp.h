@@ -61,7 +61,8 @@ public:
     // When the settings file could not be read: shows the dialog that says so and where the file was
     // kept, and calls `then` once it is answered, so that nothing (the first-run wizard, its download)
     // starts before the user knows why it starts. Without anything to tell: `then` at once, no dialog.
-    static ConfirmationSheet* tellAboutUnreadableSettings(const UserDefaults& defaults, const std::function<void()>& then);
+    static ConfirmationSheet* tellAboutUnreadableSettings(const UserDefaults& defaults,
+                                                          const std::function<void()>& then);
 
 private:
     QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening);

@@ -223,7 +223,8 @@ TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
         }
         const UserDefaults defaults(file);
         int continued = 0;
-        QPointer<ConfirmationSheet> box = QuelvoxApp::tellAboutUnreadableSettings(defaults, [&continued] { ++continued; });
+        QPointer<ConfirmationSheet> box =
+            QuelvoxApp::tellAboutUnreadableSettings(defaults, [&continued] { ++continued; });
         asUser.reset();
         ::chmod(QFile::encodeName(folder).constData(), 0755);
 

@@ -153,7 +153,8 @@ public:
         do {
             if (!m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())))) {
                 if (m_process.state() != QProcess::Running) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
                 }
             }
             m_output += m_process.readAll();

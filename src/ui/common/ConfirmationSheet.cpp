@@ -35,9 +35,9 @@ ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& 
                                      const QString& actionText)
     : QDialog(parent),
       m_kind(kind),
-      m_symbol(new SymbolView(kind == Kind::notice ? QStringLiteral("info.circle.fill")
-                                                   : QStringLiteral("exclamationmark.triangle.fill"),
-                              kSymbolSize)),
+      m_symbol(new SymbolView(
+          kind == Kind::notice ? QStringLiteral("info.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"),
+          kSymbolSize)),
       m_title(new TextLabel(title, TextStyle::title3)),
       m_message(new TextLabel(message, TextStyle::body, QVColors::Tone::secondary)),
       m_action(new QPushButton(actionText)),
@@ -170,8 +170,7 @@ QPushButton* ConfirmationSheet::defaultButton() const {
 
 void ConfirmationSheet::restyle() {
     const QPalette colours = palette();
-    m_symbol->setColour(QVColors::hue(m_kind == Kind::notice ? QVColors::Hue::blue : QVColors::Hue::orange,
-                                      colours));
+    m_symbol->setColour(QVColors::hue(m_kind == Kind::notice ? QVColors::Hue::blue : QVColors::Hue::orange, colours));
     if (m_kind == Kind::confirmation) {
         // The action that destroys is marked by its red word on the plain plate; the filled plate is the
         // default's.

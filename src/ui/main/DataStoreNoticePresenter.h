@@ -31,7 +31,7 @@ public:
     // The same dialog for any file of the user's that Quelvox could not use at start, with "Show in file
     // manager" when it was kept somewhere (`keptAsidePath` not empty).
     static ConfirmationSheet* makeDialog(const QString& title, const QString& text, const QString& keptAsidePath,
-                                   QWidget* parent);
+                                         QWidget* parent);
 
     // The dialog while it is open.
     ConfirmationSheet* dialog() const;

@@ -9,11 +9,11 @@
 #include "ui/dictionary/ImportTemplate.h"
 #include "ui/dictionary/RuleFields.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
-#include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
