@@ -14,10 +14,6 @@ QUELVOX_LOGGING_CATEGORY(lcAudioDeviceManager, "AudioDeviceManager")
 
 namespace {
 
-QByteArray utf8(const QString& text) {
-    return text.toUtf8();
-}
-
 }  // namespace
 
 AudioDeviceManager::AudioDeviceManager(Services services, QObject* parent)
@@ -64,7 +60,7 @@ void AudioDeviceManager::initializeSelectedDevice() {
         if (match != m_availableDevices.end()) {
             setSelectedDeviceId(match->id);
         } else {
-            qCCritical(lcAudioDeviceManager, "Saved device UID %s is no longer available", utf8(savedUid).constData());
+            qCCritical(lcAudioDeviceManager, "Saved device UID %s is no longer available", qUtf8Printable(savedUid));
             m_defaults.remove(key);
             fallbackToDefaultDevice();
         }
@@ -143,7 +139,7 @@ std::optional<std::uint32_t> AudioDeviceManager::findBestAvailableDevice() {
         return std::nullopt;
     }
     const AudioInputDevice& first = m_availableDevices.first();
-    qCCritical(lcAudioDeviceManager, "No built-in device found, using: %s", utf8(first.name).constData());
+    qCCritical(lcAudioDeviceManager, "No built-in device found, using: %s", qUtf8Printable(first.name));
     return first.id;
 }
 
@@ -158,7 +154,7 @@ void AudioDeviceManager::fallbackToDefaultDevice() {
         return;
     }
     const QString name = getDeviceName(*best).value_or(QStringLiteral("Unknown Device"));
-    qCInfo(lcAudioDeviceManager, "Auto-selecting new device: %s", utf8(name).constData());
+    qCInfo(lcAudioDeviceManager, "Auto-selecting new device: %s", qUtf8Printable(name));
     selectDevice(*best);
 }
 
@@ -233,7 +229,7 @@ void AudioDeviceManager::selectHighestPriorityAvailableDevice() {
         if (listed != m_availableDevices.end()) {
             // Not saved as the custom choice: the priority list is what the user chose.
             setSelectedDeviceId(listed->id);
-            qCInfo(lcAudioDeviceManager, "Selected prioritized device: %s", utf8(wanted.name).constData());
+            qCInfo(lcAudioDeviceManager, "Selected prioritized device: %s", qUtf8Printable(wanted.name));
             refreshInputVolume();
             postDeviceChanged();
             return;

@@ -44,10 +44,6 @@ QString transportName(const AudioSource& source) {
     return QStringLiteral("Other (") + source.bus + QLatin1Char(')');
 }
 
-QByteArray utf8(const QString& text) {
-    return text.toUtf8();
-}
-
 }  // namespace
 
 CoreAudioRecorder::CoreAudioRecorder(AudioHal& hal, QObject* parent)
@@ -153,11 +149,11 @@ void CoreAudioRecorder::resetMeters() {
 }
 
 void CoreAudioRecorder::logDeviceDetails(const AudioSource& source) const {
-    qCInfo(lcCoreAudioRecorder, "Device info: name=%s, uid=%s", utf8(source.name).constData(),
-           utf8(source.uid).constData());
+    qCInfo(lcCoreAudioRecorder, "Device info: name=%s, uid=%s", qUtf8Printable(source.name),
+           qUtf8Printable(source.uid));
     const QString manufacturer = source.vendor.isEmpty() ? QStringLiteral("Unknown") : source.vendor;
     qCInfo(lcCoreAudioRecorder, "Device details: transport=%s, manufacturer=%s",
-           utf8(transportName(source)).constData(), utf8(manufacturer).constData());
+           qUtf8Printable(transportName(source)), qUtf8Printable(manufacturer));
     if (source.configuredLatency.count() > 0) {
         const auto micros = static_cast<double>(source.configuredLatency.count());
         const auto frames = static_cast<unsigned>(micros * source.sampleRate / 1e6);
@@ -349,7 +345,7 @@ CoreAudioRecorderResult CoreAudioRecorder::startRecording(const QString& outputF
         return {};
     } else {
         qCCritical(lcCoreAudioRecorder, "Standby transition failed, cold start: %s",
-                   utf8(created.error().description()).constData());
+                   qUtf8Printable(created.error().description()));
     }
 
     // One full restart before giving up; what the fresh stream caught meanwhile is not flushed.

@@ -25,10 +25,6 @@ QUELVOX_LOGGING_CATEGORY(lcRecorder, "Recorder")
 
 namespace {
 
-QByteArray utf8(const QString& text) {
-    return text.toUtf8();
-}
-
 void cancelTask(std::optional<CancellationToken>& task) {
     if (task) {
         task->cancel();
@@ -232,7 +228,7 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
     }
 
     const CoreAudioRecorderError& failure = started.error();
-    qCCritical(lcRecorder, "Failed to create audio recorder: %s", utf8(failure.description()).constData());
+    qCCritical(lcRecorder, "Failed to create audio recorder: %s", qUtf8Printable(failure.description()));
     // Unless a stop or a newer start came meanwhile, which this stop would wrongly end.
     if (session == m_session) {
         stopRecording();
@@ -386,7 +382,7 @@ void Recorder::enterStandby() {
                     qCInfo(lcRecorder, "Standby active");
                 } else {
                     qCCritical(lcRecorder, "Failed to enter standby: %s",
-                               utf8(entered.error().description()).constData());
+                               qUtf8Printable(entered.error().description()));
                     setInStandby(false);
                 }
             },
@@ -465,7 +461,7 @@ QCoro::Task<> Recorder::handleDeviceSwitch(Recorder* self, std::uint32_t deviceI
         }
         qCInfo(lcRecorder, "Successfully switched recording to device %u", deviceId);
     } else {
-        qCCritical(lcRecorder, "Failed to switch device: %s", utf8(switched.error().description()).constData());
+        qCCritical(lcRecorder, "Failed to switch device: %s", qUtf8Printable(switched.error().description()));
         self->handleRecordingError(switched.error());
     }
     self->m_isReconfiguring = false;
@@ -473,7 +469,7 @@ QCoro::Task<> Recorder::handleDeviceSwitch(Recorder* self, std::uint32_t deviceI
 
 void Recorder::handleRecordingError(const CoreAudioRecorderError& error) {
     const QString description = error.description();
-    qCCritical(lcRecorder, "Recording error occurred: %s", utf8(description).constData());
+    qCCritical(lcRecorder, "Recording error occurred: %s", qUtf8Printable(description));
     stopRecording();
     showNote(QStringLiteral("Recording Failed: ") + description, NotificationType::error, kErrorNoteSeconds);
     m_toasts.show(description, NotificationType::error, kErrorToastSeconds);

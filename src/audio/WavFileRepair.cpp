@@ -1,5 +1,6 @@
 #include "audio/WavFileRepair.h"
 
+#include "audio/LittleEndian.h"
 #include "platform/base/Logging.h"
 #include "platform/base/RegularFile.h"
 
@@ -29,12 +30,6 @@ std::uint16_t le16(const std::uint8_t* in) {
 std::uint32_t le32(const std::uint8_t* in) {
     return std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) | (std::uint32_t{in[2]} << 16) |
            (std::uint32_t{in[3]} << 24);
-}
-
-void putLe32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-    }
 }
 
 // Reads exactly `size` bytes at `offset`: 0, or the errno (EIO for a file shorter than that).

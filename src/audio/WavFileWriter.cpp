@@ -1,5 +1,6 @@
 #include "audio/WavFileWriter.h"
 
+#include "audio/LittleEndian.h"
 #include "platform/base/Logging.h"
 
 #include <QFile>
@@ -22,17 +23,6 @@ namespace {
 
 // Recordings are the user's speech: nobody else on the machine reads them.
 constexpr mode_t kFileMode = 0600;
-
-void putLe16(std::uint8_t* out, std::uint16_t value) {
-    out[0] = static_cast<std::uint8_t>(value & 0xFF);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLe32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-    }
-}
 
 // Writes everything or reports the errno of the call that stopped; `written` says how far it got.
 int writeFully(int fd, const void* data, std::size_t size, std::uint64_t offset, std::size_t& written) noexcept {

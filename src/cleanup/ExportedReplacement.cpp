@@ -9,11 +9,11 @@
 
 namespace {
 
-const QString kOriginalText = QStringLiteral("originalText");
-const QString kReplacementText = QStringLiteral("replacementText");
-const QString kIsEnabled = QStringLiteral("isEnabled");
-const QString kDateAdded = QStringLiteral("dateAdded");
-const QString kSource = QStringLiteral("source");
+const QString kOriginalTextKey = QStringLiteral("originalText");
+const QString kReplacementTextKey = QStringLiteral("replacementText");
+const QString kIsEnabledKey = QStringLiteral("isEnabled");
+const QString kDateAddedKey = QStringLiteral("dateAdded");
+const QString kSourceKey = QStringLiteral("source");
 
 using DecodeError = ExportedReplacement::DecodeError;
 
@@ -73,42 +73,42 @@ Result<ExportedReplacement, DecodeError> decodeRecord(const QJsonValue& element,
     const QJsonObject object = element.toObject();
     ExportedReplacement record;
 
-    auto original = requiredText(object, kOriginalText, index);
+    auto original = requiredText(object, kOriginalTextKey, index);
     if (!original) {
         return original.error();
     }
     record.originalText = original.value();
 
-    auto replacement = requiredText(object, kReplacementText, index);
+    auto replacement = requiredText(object, kReplacementTextKey, index);
     if (!replacement) {
         return replacement.error();
     }
     record.replacementText = replacement.value();
 
-    const QJsonValue enabled = object.value(kIsEnabled);
+    const QJsonValue enabled = object.value(kIsEnabledKey);
     if (enabled.isUndefined() || enabled.isNull()) {
-        return DecodeError{DecodeError::Kind::missingKey, index, kIsEnabled};
+        return DecodeError{DecodeError::Kind::missingKey, index, kIsEnabledKey};
     }
     // A number is not a Boolean here: 1 and 0 are refused, as the record's type says.
     if (!enabled.isBool()) {
-        return DecodeError{DecodeError::Kind::wrongType, index, kIsEnabled};
+        return DecodeError{DecodeError::Kind::wrongType, index, kIsEnabledKey};
     }
     record.isEnabled = enabled.toBool();
 
-    auto dateText = requiredText(object, kDateAdded, index);
+    auto dateText = requiredText(object, kDateAddedKey, index);
     if (!dateText) {
         return dateText.error();
     }
     const auto date = ExportedReplacement::parseDate(dateText.value());
     if (!date) {
-        return DecodeError{DecodeError::Kind::invalidDate, index, kDateAdded};
+        return DecodeError{DecodeError::Kind::invalidDate, index, kDateAddedKey};
     }
     record.dateAdded = *date;
 
-    const QJsonValue source = object.value(kSource);
+    const QJsonValue source = object.value(kSourceKey);
     if (!source.isUndefined() && !source.isNull()) {
         if (!source.isString()) {
-            return DecodeError{DecodeError::Kind::wrongType, index, kSource};
+            return DecodeError{DecodeError::Kind::wrongType, index, kSourceKey};
         }
         record.source = source.toString();
     }
@@ -162,13 +162,13 @@ std::optional<QByteArray> ExportedReplacement::encodeArray(const QList<ExportedR
         }
         // QJsonObject keeps its keys sorted, which is the order the files promise.
         QJsonObject object{
-            {kOriginalText, record.originalText},
-            {kReplacementText, record.replacementText},
-            {kIsEnabled, record.isEnabled},
-            {kDateAdded, dateText(record.dateAdded)},
+            {kOriginalTextKey, record.originalText},
+            {kReplacementTextKey, record.replacementText},
+            {kIsEnabledKey, record.isEnabled},
+            {kDateAddedKey, dateText(record.dateAdded)},
         };
         if (record.source) {
-            object.insert(kSource, *record.source);
+            object.insert(kSourceKey, *record.source);
         }
         array.append(object);
     }

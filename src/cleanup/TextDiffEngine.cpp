@@ -16,14 +16,14 @@ constexpr double kResemblingDistanceShare = 0.4;
 // More substitutions than this share of the words (at least one) is a rewrite, not a correction.
 constexpr qsizetype kSubstitutionPercentLimit = 30;
 
-QString composed(const QString& word) {
+QString composedWord(const QString& word) {
     return word.normalized(QString::NormalizationForm_C);
 }
 
 // The form two words are compared in: full lower-casing, then canonical composition so that equivalent
 // spellings of an accented letter compare equal.
 QString folded(const QString& word) {
-    return composed(word.toLower());
+    return composedWord(word.toLower());
 }
 
 qsizetype commonPrefixLength(const QStringList& lhs, const QStringList& rhs) {
@@ -93,7 +93,7 @@ DiffResult TextDiffEngine::diff(const QString& original, const QString& edited) 
         return DiffResult::complex();
     }
     if (std::equal(originalWords.cbegin(), originalWords.cend(), editedWords.cbegin(),
-                   [](const QString& lhs, const QString& rhs) { return composed(lhs) == composed(rhs); })) {
+                   [](const QString& lhs, const QString& rhs) { return composedWord(lhs) == composedWord(rhs); })) {
         return DiffResult::identical();
     }
 

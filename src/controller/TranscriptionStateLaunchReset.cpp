@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+QUELVOX_LOGGING_CATEGORY(lcLaunchReset, "TranscriptionState")
 
 namespace {
 
@@ -37,7 +37,6 @@ constexpr qint64 kRetentionLimit = 500;
 constexpr qint64 kMaxRetentionDays = 36500;
 
 const QString kRetentionKey = QStringLiteral("TranscriptionRetentionDays");
-const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
 // Every failed entry's text has this form, so the history shows it as any other failure.
 const QString kInterruptedText =
     QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
@@ -79,10 +78,10 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
     // their own: on a busy desktop the user may already be dictating. That dictation is this run's own,
     // not state left from an earlier one, and ending it here would lose what is being said.
     if (m_recordingState != RecordingState::idle || m_isMiniRecorderVisible || m_quietStart) {
-        qCInfo(lcTranscriptionState).noquote()
+        qCInfo(lcLaunchReset).noquote()
             << "Launch reset leaves the dictation begun meanwhile alone, state" << recordingStateName(m_recordingState);
     } else {
-        qCInfo(lcTranscriptionState) << "Resetting recording state on launch";
+        qCInfo(lcLaunchReset) << "Resetting recording state on launch";
         m_recorder->stopRecording();
         hideRecorderPanels();
         setMiniRecorderVisible(false);
@@ -106,7 +105,7 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
     cleanupOrphanedRecordings();
     WordReplacementService::shared().migrateShortcutTriggers(m_modelContext);
 
-    if (m_defaults.boolValue(kKeepMicReadyKey, SettingsKeys::boolDefault(kKeepMicReadyKey)) &&
+    if (m_defaults.boolValue(SettingsKeys::keepMicReady, SettingsKeys::boolDefault(SettingsKeys::keepMicReady)) &&
         m_peers.microphonePermission() == MicrophonePermission::authorized) {
         m_recorder->enterStandby();
     }
@@ -123,14 +122,14 @@ void TranscriptionState::cleanupOrphanedRecordings() {
     case DataStoreOpening::Mode::rebuilt:
         // Entries the damage took still have their recordings here: they come back as entries, which
         // a retry can transcribe again. Nothing is deleted, by age or otherwise.
-        qCInfo(lcTranscriptionState) << "The history was rebuilt after damage: recordings it does not name are kept";
+        qCInfo(lcLaunchReset) << "The history was rebuilt after damage: recordings it does not name are kept";
         stageOrphanedFiles(UnnamedRecordings::adopt);
         stageInterruptedPending();
         return;
     case DataStoreOpening::Mode::inMemory:
     case DataStoreOpening::Mode::failed:
         // The history on disk was not read as it is: any recording may belong to it.
-        qCInfo(lcTranscriptionState) << "The history is kept in memory this run: no recording or entry is cleaned up";
+        qCInfo(lcLaunchReset) << "The history is kept in memory this run: no recording or entry is cleaned up";
         return;
     }
 }
@@ -143,7 +142,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     const auto entries = m_modelContext.fetch<Transcription>({});
     if (!entries.ok()) {
         // Without the list no file can be known to be unreferenced.
-        qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the history cannot be read";
+        qCCritical(lcLaunchReset) << "Failed to clean orphaned recordings: the history cannot be read";
         return;
     }
     const QString recordings = QDir::cleanPath(QFileInfo(m_recordingsDirectory).absoluteFilePath());
@@ -172,13 +171,13 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     }
     if (repointed > 0) {
         saveContext("entries pointed at this folder's recordings");
-        qCInfo(lcTranscriptionState).noquote()
+        qCInfo(lcLaunchReset).noquote()
             << QStringLiteral("Pointed %1 entr%2 at the recordings of this folder")
                    .arg(repointed)
                    .arg(repointed == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
     }
     if (!QFileInfo(m_recordingsDirectory).isReadable()) {
-        qCCritical(lcTranscriptionState) << "Failed to clean orphaned recordings: the folder cannot be listed";
+        qCCritical(lcLaunchReset) << "Failed to clean orphaned recordings: the folder cannot be listed";
         return;
     }
     const QDateTime cutoff = m_clock.wallNow().addSecs(-kOrphanAgeSeconds);
@@ -198,7 +197,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
         // and a second name of a file elsewhere is not ours to delete or to write.
         if (const auto problem = RegularFile::check(file.absoluteFilePath(), RegularFile::Links::refused);
             problem != RegularFile::Problem::none) {
-            qCWarning(lcTranscriptionState).noquote()
+            qCWarning(lcLaunchReset).noquote()
                 << "Skipped" << file.fileName() << "in Recordings -" << RegularFile::describe(problem);
             continue;
         }
@@ -206,7 +205,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
         // waveform or a retry could exhaust the memory) nor repaired nor deleted.
         if (const std::optional<double> seconds = recordedSeconds(file.absoluteFilePath());
             seconds && *seconds > RecordingFiles::kLongestRecordingSeconds) {
-            qCWarning(lcTranscriptionState).noquote()
+            qCWarning(lcLaunchReset).noquote()
                 << QStringLiteral(
                        "Left %1 in Recordings as it is: %2 h of audio, longer than the %3 h a recording "
                        "may last")
@@ -219,7 +218,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
         if (unnamed == UnnamedRecordings::adopt) {
             const double seconds = audioLengthSeconds(file.absoluteFilePath());
             recovered << adoptRecording(file.absoluteFilePath(), kLostEntryText, seconds, created);
-            qCInfo(lcTranscriptionState).noquote()
+            qCInfo(lcLaunchReset).noquote()
                 << QStringLiteral("Kept recording %1 (%2 s) as an entry").arg(file.fileName()).arg(seconds, 0, 'f', 1);
             continue;
         }
@@ -244,7 +243,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
             }
         }
         QFile::remove(file.absoluteFilePath());
-        qCInfo(lcTranscriptionState).noquote() << "Cleaned up orphaned recording:" << file.fileName();
+        qCInfo(lcLaunchReset).noquote() << "Cleaned up orphaned recording:" << file.fileName();
     }
     // Every listed recording of an earlier run is now an entry, gone, or left to the age rule.
     m_journal.retainOnly(inUse);
@@ -298,7 +297,7 @@ TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecordin
     if (found.status == WavFileRepair::Status::sizesDisagree) {
         if (const auto failed = WavFileRepair::repair(path)) {
             // Left for the age rule: the audio is still there for a later launch or a manual look.
-            qCWarning(lcTranscriptionState).noquote()
+            qCWarning(lcLaunchReset).noquote()
                 << "Could not repair interrupted recording" << file.fileName() << ':' << failed->description();
             return OrphanOutcome::kept;
         }
@@ -306,7 +305,7 @@ TranscriptionState::OrphanOutcome TranscriptionState::recoverInterruptedRecordin
     }
     const double seconds = static_cast<double>(found.frameCount) / found.sampleRate;
     made = adoptRecording(path, kInterruptedText, seconds, lastWritten);
-    qCInfo(lcTranscriptionState).noquote()
+    qCInfo(lcLaunchReset).noquote()
         << QStringLiteral("Recovered interrupted recording: %1 (%2 s)").arg(file.fileName()).arg(seconds, 0, 'f', 1);
     return OrphanOutcome::recovered;
 }
@@ -359,7 +358,7 @@ void TranscriptionState::stageInterruptedPending() {
         entry->setTranscriptionStatus(TranscriptionStatus::failed);
     }
     saveContext("interrupted pending entries");
-    qCInfo(lcTranscriptionState).noquote()
+    qCInfo(lcLaunchReset).noquote()
         << QStringLiteral("Marked %1 stale pending transcription(s) as failed").arg(pending.value().size());
 }
 
@@ -372,7 +371,7 @@ void TranscriptionState::stageRetention() {
     // product that wraps round to "delete everything".
     const qint64 days = std::min(stored, kMaxRetentionDays);
     if (days != stored) {
-        qCWarning(lcTranscriptionState).noquote()
+        qCWarning(lcLaunchReset).noquote()
             << QStringLiteral("TranscriptionRetentionDays %1 is beyond %2: kept as %2 days").arg(stored).arg(days);
     }
     const QDateTime cutoff = m_clock.wallNow().addSecs(-days * kSecondsPerDay);
@@ -384,7 +383,7 @@ void TranscriptionState::stageRetention() {
     }
     deleteEntriesWithAudio(QList<Transcription*>(old.value().begin(), old.value().end()));
     saveContext("retention cleanup");
-    qCInfo(lcTranscriptionState).noquote()
+    qCInfo(lcLaunchReset).noquote()
         << QStringLiteral("Retention cleanup: deleted %1 transcription(s) older than %2 days")
                .arg(old.value().size())
                .arg(days);

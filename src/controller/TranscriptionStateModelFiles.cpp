@@ -1,5 +1,6 @@
 // The model-file part of the dictation controller: downloading, importing and deleting model files.
 #include "controller/TranscriptionState.h"
+#include "core/SettingsKeys.h"
 #include "core/NotificationManager.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
@@ -28,7 +29,6 @@ QUELVOX_LOGGING_CATEGORY(lcModelFiles, "TranscriptionState")
 
 namespace {
 
-const QString kSelectedModelKey = QStringLiteral("SelectedTranscriptionModel");
 const QString kMainSuffix = QStringLiteral("_main");
 const QString kEncoderSuffix = QStringLiteral("_coreml");
 const QString kImportSuffix = QStringLiteral(".import");
@@ -537,7 +537,7 @@ QCoro::Task<bool> TranscriptionState::deleteModel(WhisperModel model) {
     if (isCurrent) {
         m_currentTranscriptionModel.reset();
         Q_EMIT currentTranscriptionModelChanged();
-        m_defaults.remove(kSelectedModelKey);
+        m_defaults.remove(SettingsKeys::selectedTranscriptionModel);
         m_loadedLocalModel.reset();
         setRecordingState(RecordingState::idle);
     }

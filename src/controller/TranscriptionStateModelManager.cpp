@@ -1,5 +1,6 @@
 // The model-library part of the dictation controller: which models exist and which one dictation uses.
 #include "controller/TranscriptionState.h"
+#include "core/SettingsKeys.h"
 #include "core/AppNotifications.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -12,11 +13,10 @@
 
 #include <algorithm>
 
-QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+QUELVOX_LOGGING_CATEGORY(lcModelManagement, "TranscriptionState")
 
 namespace {
 
-const QString kSelectedModelKey = QStringLiteral("SelectedTranscriptionModel");
 const QString kModelFileExtension = QStringLiteral("bin");
 
 }  // namespace
@@ -39,7 +39,7 @@ std::function<std::optional<QString>(const QString&)> TranscriptionState::modelF
 void TranscriptionState::loadAvailableModels() {
     const QDir folder(m_modelsDirectory);
     if (!folder.exists() || !QFileInfo(m_modelsDirectory).isReadable()) {
-        qCCritical(lcTranscriptionState).noquote().nospace()
+        qCCritical(lcModelManagement).noquote().nospace()
             << "Error loading available models: the folder " << m_modelsDirectory << " cannot be listed";
         return;
     }
@@ -55,7 +55,7 @@ void TranscriptionState::loadAvailableModels() {
         // to a model kept elsewhere is a model.
         if (const auto problem = RegularFile::check(entry.absoluteFilePath(), RegularFile::Links::followed);
             problem != RegularFile::Problem::none) {
-            qCWarning(lcTranscriptionState).noquote()
+            qCWarning(lcModelManagement).noquote()
                 << "Skipped" << entry.fileName() << "in the models folder -" << RegularFile::describe(problem);
             continue;
         }
@@ -107,7 +107,7 @@ void TranscriptionState::loadCurrentTranscriptionModel() {
     };
 
     std::optional<TranscriptionModel> chosen;
-    const QString stored = m_defaults.string(kSelectedModelKey);
+    const QString stored = m_defaults.string(SettingsKeys::selectedTranscriptionModel);
     if (!stored.isEmpty()) {
         chosen = first(stored);
     }
@@ -124,7 +124,7 @@ void TranscriptionState::loadCurrentTranscriptionModel() {
 void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& model) {
     m_currentTranscriptionModel = model;
     Q_EMIT currentTranscriptionModelChanged();
-    m_defaults.setString(kSelectedModelKey, model.name());
+    m_defaults.setString(SettingsKeys::selectedTranscriptionModel, model.name());
     if (model.provider() == ModelProvider::nativeApple) {
         m_loadedLocalModel.reset();
         if (!m_isModelLoaded) {
@@ -132,7 +132,7 @@ void TranscriptionState::setDefaultTranscriptionModel(const TranscriptionModel& 
             Q_EMIT isModelLoadedChanged();
         }
     }
-    qCInfo(lcTranscriptionState).noquote() << "selected model" << model.name();
+    qCInfo(lcModelManagement).noquote() << "selected model" << model.name();
     m_notifications.post(AppNotifications::makeDidChangeModel(model.name()));
     // Ready before the next dictation needs it, as the model chosen at start is.
     prepareCurrentModelInBackground();

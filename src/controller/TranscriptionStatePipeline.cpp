@@ -25,7 +25,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+QUELVOX_LOGGING_CATEGORY(lcPipeline, "TranscriptionState")
 
 namespace {
 
@@ -134,7 +134,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
 
     const std::optional<QString> audioPath = entry ? audioPathOf(entry->audioFileURL()) : std::nullopt;
     if (!audioPath) {
-        qCCritical(lcTranscriptionState) << "Invalid audio file URL in transcription object.";
+        qCCritical(lcPipeline) << "Invalid audio file URL in transcription object.";
         if (ownsState()) {
             setRecordingState(RecordingState::idle);
         }
@@ -153,7 +153,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
 
     if (isCancelled()) {
-        qCInfo(lcTranscriptionState) << "Cancelled before transcription started";
+        qCInfo(lcPipeline) << "Cancelled before transcription started";
         if (entry) {
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
         }
@@ -166,7 +166,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     setRecordingState(RecordingState::transcribing);
     setTranscribeStartDate(m_clock.wallNow());
     m_peers.playStopSound();
-    qCInfo(lcTranscriptionState) << "Starting transcription...";
+    qCInfo(lcPipeline) << "Starting transcription...";
 
     const std::optional<TranscriptionModel> model = m_currentTranscriptionModel;
     TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
@@ -210,14 +210,14 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
                 return;
             }
             setLoadingModel(true);
-            qCInfo(lcTranscriptionState).noquote() << QStringLiteral("Transcription past %1s - showing Warming up")
+            qCInfo(lcPipeline).noquote() << QStringLiteral("Transcription past %1s - showing Warming up")
                                                           .arg(kWarmingUpDisplaySeconds, 0, 'f', 6);
         });
 
         auto recognition = registry->transcribe(*audioPath, *model);
         const TranscriptionResult recognized = co_await recognition;
         if (!alive) {
-            qCInfo(lcTranscriptionState) << "Recognition ended after the controller was gone - nothing stored";
+            qCInfo(lcPipeline) << "Recognition ended after the controller was gone - nothing stored";
             co_return;
         }
         stepsEnded << sinceStop();
@@ -232,14 +232,14 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             setLoadingModel(false);
             m_lastTranscriptionFinished = m_clock.wallNow();
             m_wokeSinceLastTranscription = false;
-            qCInfo(lcTranscriptionState) << "Raw transcript:" << privateText(recognized.value());
+            qCInfo(lcPipeline) << "Raw transcript:" << privateText(recognized.value());
 
             const auto cleaned = runCleanupChain(recognized.value(), m_activeAppBundleID, false, [&] {
                 elapsed = std::chrono::duration<double>(m_clock.monotonicNow() - started).count();
                 return isCancelled();
             });
             if (!cleaned) {
-                qCInfo(lcTranscriptionState) << "Cancelled during transcription - discarding result";
+                qCInfo(lcPipeline) << "Cancelled during transcription - discarding result";
                 discardCancelledEntry(entry.data(), *audioPath);
                 auto ending = endCancelled();
                 co_await ending;
@@ -273,7 +273,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
         }
         if (isCancelled()) {
             // Cancelled while recognition failed: gone all the same, with nothing to report.
-            qCInfo(lcTranscriptionState) << "Cancelled during transcription - discarding the failure";
+            qCInfo(lcPipeline) << "Cancelled during transcription - discarding the failure";
             discardCancelledEntry(entry.data(), *audioPath);
             auto ending = endCancelled();
             co_await ending;
@@ -291,7 +291,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
     saveEntry("finished entry");
     if (stepsEnded.size() == 3) {
-        qCInfo(lcTranscriptionState).noquote()
+        qCInfo(lcPipeline).noquote()
             << QStringLiteral(
                    "Dictation steps ended after the stop: recording closed %1 ms, recognised %2 ms, cleaned %3 ms, "
                    "saved %4 ms")
@@ -315,7 +315,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
 
     if (isCancelled() || polishDismissed) {
-        qCInfo(lcTranscriptionState) << "Cancelled after transcription - dismissing recorder";
+        qCInfo(lcPipeline) << "Cancelled after transcription - dismissing recorder";
         auto ending = endCancelled();
         co_await ending;
         co_return;
@@ -361,7 +361,7 @@ void TranscriptionState::startConversionTask(const QString& audioPath, Transcrip
         auto conversion = AudioFileConverter::convertToM4A(source);
         const auto converted = co_await conversion;
         if (!converted.ok()) {
-            qCCritical(lcTranscriptionState).noquote()
+            qCCritical(lcPipeline).noquote()
                 << "M4A conversion failed, keeping WAV:" << converted.error().description();
             co_return;
         }
@@ -389,7 +389,7 @@ void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString
     // The WAV goes only once the stored entry names the M4A: until then it is the file the history knows.
     // Kept after a failed save, it is a leftover the launch cleanup removes once the entry is stored.
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
-        qCWarning(lcTranscriptionState) << "saving converted entry failed; its WAV is kept";
+        qCWarning(lcPipeline) << "saving converted entry failed; its WAV is kept";
         return;
     }
     deleteFile(wavPath);
@@ -410,7 +410,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     // Recognition reads the whole recording into memory: a file of many hours would exhaust it. The entry
     // stays as it is.
     if (isTooLongToTakeIn(*audioPath)) {
-        qCWarning(lcTranscriptionState) << "Retry refused: the recording is longer than"
+        qCWarning(lcPipeline) << "Retry refused: the recording is longer than"
                                         << RecordingFiles::kLongestRecordingSeconds << "s";
         m_notes.showNotification(QString::fromLatin1(kRecordingTooLongText), NotificationType::error, 4.0);
         co_return;
@@ -445,7 +445,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
         co_return;
     }
 
-    qCInfo(lcTranscriptionState) << "Retry transcript:" << privateText(recognized.value());
+    qCInfo(lcPipeline) << "Retry transcript:" << privateText(recognized.value());
     double elapsed = 0;
     const QString text = runCleanupChain(recognized.value(), std::nullopt, true, [&] {
                              elapsed = std::chrono::duration<double>(m_clock.monotonicNow() - started).count();
@@ -459,7 +459,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     if (saved.ok()) {
         m_notes.showNotification(QStringLiteral("Retry successful"), NotificationType::success, 3.0);
     } else {
-        qCWarning(lcTranscriptionState) << "saving retried entry failed";
+        qCWarning(lcPipeline) << "saving retried entry failed";
         m_notes.showNotification(QStringLiteral("Retry failed: the history could not be saved"),
                                  NotificationType::error, 3.0);
     }

@@ -20,13 +20,12 @@
 #include <QUrl>
 #include <QUuid>
 
-QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
+QUELVOX_LOGGING_CATEGORY(lcRecording, "TranscriptionState")
 
 namespace {
 
 // Long enough to read a cause and the path of a folder.
 constexpr double kStartFailureNoteSeconds = 6.0;
-const QString kKeepMicReadyKey = QStringLiteral("KeepMicReady");
 const QString kMicrophoneRequired = QStringLiteral("Microphone access is required to record");
 // Long enough to read the cause and what to do about it.
 constexpr double kMicrophoneToastSeconds = 5.0;
@@ -115,7 +114,7 @@ QCoro::Task<> TranscriptionState::toggleMiniRecorder() {
 
 QCoro::Task<> TranscriptionState::toggleRecord() {
     if (m_recordingState == RecordingState::recording && m_recordingStartInFlight) {
-        qCInfo(lcTranscriptionState) << "Key released while the microphone was still starting - nothing was recorded";
+        qCInfo(lcRecording) << "Key released while the microphone was still starting - nothing was recorded";
         m_abandonedPendingStart = true;
         m_recordedFile.reset();
         auto dismissal = dismissMiniRecorder();
@@ -161,7 +160,7 @@ QCoro::Task<> TranscriptionState::startRecording() {
             co_await dismissal;
             co_return;
         }
-        if (m_defaults.boolValue(kKeepMicReadyKey, SettingsKeys::boolDefault(kKeepMicReadyKey))) {
+        if (m_defaults.boolValue(SettingsKeys::keepMicReady, SettingsKeys::boolDefault(SettingsKeys::keepMicReady))) {
             m_recorder->enterStandby();
             auto settle = m_clock.sleep(Clock::seconds(kFirstGrantSettleSeconds));
             co_await settle;
@@ -256,7 +255,7 @@ void TranscriptionState::discardQuietStart() {
         return;
     }
     quiet->discarded = true;
-    qCInfo(lcTranscriptionState) << "The recording key was part of a shortcut - nothing was kept";
+    qCInfo(lcRecording) << "The recording key was part of a shortcut - nothing was kept";
     if (quiet->refused) {
         return;
     }
@@ -358,7 +357,7 @@ void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
     QString cause;
     switch (error) {
     case Recorder::RecorderError::audioServiceStopped:
-        qCCritical(lcTranscriptionState) << "Failed to start recording: the audio service is not responding";
+        qCCritical(lcRecording) << "Failed to start recording: the audio service is not responding";
         m_notes.showNotification(
             QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it."),
             NotificationType::error, 10.0);
@@ -374,7 +373,7 @@ void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
         cause = QStringLiteral("the microphone could not be started");
         break;
     }
-    qCCritical(lcTranscriptionState).noquote() << "Failed to start recording:" << cause;
+    qCCritical(lcRecording).noquote() << "Failed to start recording:" << cause;
     m_notes.showNotification(QStringLiteral("Recording failed to start: ") + cause + u'.', NotificationType::error,
                              kStartFailureNoteSeconds);
 }
@@ -382,7 +381,7 @@ void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
 QCoro::Task<> TranscriptionState::stopRecording() {
     m_recorder->stopRecording();
     if (!m_recordedFile) {
-        qCCritical(lcTranscriptionState) << "No recorded file found after stopping recording";
+        qCCritical(lcRecording) << "No recorded file found after stopping recording";
         auto ending = endWithoutEntry(std::nullopt);
         co_await ending;
         co_return;
@@ -432,10 +431,10 @@ QCoro::Task<> TranscriptionState::cancelRecording() {
     }
     const RecordingState from = m_recordingState;
     if (from != RecordingState::recording && from != RecordingState::transcribing) {
-        qCInfo(lcTranscriptionState) << "Cancel ignored - not recording or transcribing";
+        qCInfo(lcRecording) << "Cancel ignored - not recording or transcribing";
         co_return;
     }
-    qCInfo(lcTranscriptionState).noquote() << "Cancelling from state" << recordingStateName(from);
+    qCInfo(lcRecording).noquote() << "Cancelling from state" << recordingStateName(from);
     setShouldCancelRecording(true);
     m_peers.playEscSound();
     if (from == RecordingState::transcribing && m_transcribingEntry &&
@@ -461,7 +460,7 @@ QCoro::Task<> TranscriptionState::cancelRecording() {
     if (from == RecordingState::recording) {
         setShouldCancelRecording(false);
     }
-    qCInfo(lcTranscriptionState) << "Cancel complete - recorder dismissed, state idle";
+    qCInfo(lcRecording) << "Cancel complete - recorder dismissed, state idle";
 }
 
 QCoro::Task<> TranscriptionState::dismissMiniRecorder() {
@@ -500,7 +499,7 @@ void TranscriptionState::hideRecorderPanels() {
 }
 
 void TranscriptionState::showRecorderPanel() {
-    qCInfo(lcTranscriptionState).noquote()
+    qCInfo(lcRecording).noquote()
         << QStringLiteral("Showing enabled recorders — floating: %1, notch: %2, menuBar: %3")
                .arg(int(m_isFloatingRecorderEnabled))
                .arg(int(m_isNotchRecorderEnabled))
@@ -525,7 +524,7 @@ void TranscriptionState::showRecorderPanel() {
 
 void TranscriptionState::saveContext(const char* what) {
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
-        qCWarning(lcTranscriptionState) << "saving" << what << "failed";
+        qCWarning(lcRecording) << "saving" << what << "failed";
     }
 }
 
@@ -534,10 +533,10 @@ void TranscriptionState::saveEntry(const char* what) {
     if (saved.ok()) {
         return;
     }
-    qCWarning(lcTranscriptionState) << "saving" << what << "failed, SQLite code" << saved.error().sqliteCode;
+    qCWarning(lcRecording) << "saving" << what << "failed, SQLite code" << saved.error().sqliteCode;
     if (saved.error().isDiskFull() && m_diskFullToldFor != m_dictation) {
         m_diskFullToldFor = m_dictation;
-        qCWarning(lcTranscriptionState)
+        qCWarning(lcRecording)
             << "Not enough disk space to save the dictation; its text stays in memory and its recording on disk";
         m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::error, kDiskFullToastSeconds);
     }
@@ -554,7 +553,7 @@ void TranscriptionState::retryUnsavedSave() {
         m_unsavedRetry = m_clock.schedule(Clock::seconds(kUnsavedRetrySeconds), this, [this] { retryUnsavedSave(); });
         return;
     }
-    qCInfo(lcTranscriptionState) << "The dictation kept in memory is saved now";
+    qCInfo(lcRecording) << "The dictation kept in memory is saved now";
 }
 
 void TranscriptionState::storeUnsavedDictations() {
@@ -564,8 +563,8 @@ void TranscriptionState::storeUnsavedDictations() {
     }
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
         // Its recording stays listed as under way: the next start takes it back for a retry.
-        qCWarning(lcTranscriptionState) << "The dictation kept in memory could not be saved before quitting";
+        qCWarning(lcRecording) << "The dictation kept in memory could not be saved before quitting";
         return;
     }
-    qCInfo(lcTranscriptionState) << "The dictation kept in memory was saved before quitting";
+    qCInfo(lcRecording) << "The dictation kept in memory was saved before quitting";
 }

@@ -27,6 +27,7 @@ inline const QString appendTrailingSpace = QStringLiteral("AppendTrailingSpace")
 inline const QString autoLearnCorrections = QStringLiteral("AutoLearnCorrections");
 inline const QString transcriptionPrompt = QStringLiteral("TranscriptionPrompt");
 inline const QString keepMicReady = QStringLiteral("KeepMicReady");
+inline const QString selectedTranscriptionModel = QStringLiteral("SelectedTranscriptionModel");
 inline const QString quickTapStartsHandsFree = QStringLiteral("QuickTapStartsHandsFree");
 inline const QString hasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 inline const QString localPolishEnabled = QStringLiteral("LocalPolishEnabled");

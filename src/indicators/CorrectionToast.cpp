@@ -17,7 +17,7 @@ QUELVOX_LOGGING_CATEGORY(lcCorrectionToast, "CorrectionToast")
 
 namespace {
 
-struct State {
+struct CorrectionState {
     QPointer<PanelWindow> panel;
     QPointer<CorrectionToastView> view;
     std::function<void()> onAccept;
@@ -27,17 +27,17 @@ struct State {
     UserDefaults* defaults = nullptr;
 };
 
-State& state() {
-    static State instance;
+CorrectionState& correctionState() {
+    static CorrectionState instance;
     return instance;
 }
 
-Clock& timerClock() {
-    return state().clock ? *state().clock : Clock::system();
+Clock& correctionClock() {
+    return correctionState().clock ? *correctionState().clock : Clock::system();
 }
 
-UserDefaults& settings() {
-    return state().defaults ? *state().defaults : UserDefaults::standard();
+UserDefaults& correctionSettings() {
+    return correctionState().defaults ? *correctionState().defaults : UserDefaults::standard();
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ UserDefaults& settings() {
 void CorrectionToast::showApproval(const QString& message, std::function<void()> onAccept,
                                    std::function<void()> onDismiss) {
     dismiss();
-    state().onAccept = std::move(onAccept);
-    state().onDismiss = std::move(onDismiss);
+    correctionState().onAccept = std::move(onAccept);
+    correctionState().onDismiss = std::move(onDismiss);
     if (QGuiApplication::primaryScreen() == nullptr) {
         // Nowhere to ask: the question stays registered and is declined by the next dismiss(), at the
         // latest when the next dictation starts.
@@ -60,14 +60,14 @@ void CorrectionToast::showApproval(const QString& message, std::function<void()>
     panel->setWindowTitle(QStringLiteral("Quelvox"));
     // As wide as the question needs (both words of a correction must show), within the screen.
     const ScreenLayout layout = ScreenLayout::current();
-    const QRect recorder = MiniRecorderPanel::recorderRect(settings(), layout);
+    const QRect recorder = MiniRecorderPanel::recorderRect(correctionSettings(), layout);
     const ScreenGeometry* screen = layout.firstIntersecting(recorder);
     if (screen == nullptr) {
         screen = layout.primaryOrFirst();
     }
     const int room = screen != nullptr ? screen->available.width() - 2 * ToastPlacement::kMargin : 0;
     const QSize size = CorrectionToastView::sizeFor(message, room > 0 ? room : CorrectionToastView::kMaxWidth);
-    panel->setGeometry(panelFrame(settings(), layout, size));
+    panel->setGeometry(panelFrame(correctionSettings(), layout, size));
     auto* view = new CorrectionToastView(message, panel);
     view->setGeometry(panel->rect());
     QPainterPath outline;
@@ -77,17 +77,17 @@ void CorrectionToast::showApproval(const QString& message, std::function<void()>
     QObject::connect(view, &CorrectionToastView::yesClicked, view, [] { accept(); });
     QObject::connect(view, &CorrectionToastView::noClicked, view, [] { dismiss(); });
     ToastFade::fadeIn(*panel, kFadeInMs);
-    state().panel = panel;
-    state().view = view;
-    state().dismissTask = timerClock().schedule(Clock::seconds(kTimeoutSeconds), nullptr, [] { dismiss(); });
+    correctionState().panel = panel;
+    correctionState().view = view;
+    correctionState().dismissTask = correctionClock().schedule(Clock::seconds(kTimeoutSeconds), nullptr, [] { dismiss(); });
 }
 
 void CorrectionToast::accept() {
-    state().dismissTask.cancel();
-    state().dismissTask = {};
-    std::function<void()> onAccept = std::move(state().onAccept);
-    state().onAccept = nullptr;
-    state().onDismiss = nullptr;
+    correctionState().dismissTask.cancel();
+    correctionState().dismissTask = {};
+    std::function<void()> onAccept = std::move(correctionState().onAccept);
+    correctionState().onAccept = nullptr;
+    correctionState().onDismiss = nullptr;
     // The panel leaves the state before the callback runs: a callback that asks a new question must not
     // see its panel faded out with this one.
     PanelWindow* panel = takePanel();
@@ -98,12 +98,12 @@ void CorrectionToast::accept() {
 }
 
 void CorrectionToast::dismiss() {
-    state().dismissTask.cancel();
-    state().dismissTask = {};
+    correctionState().dismissTask.cancel();
+    correctionState().dismissTask = {};
     // Both callbacks are cleared before either runs, so a callback that asks again starts clean.
-    std::function<void()> onDismiss = std::move(state().onDismiss);
-    state().onDismiss = nullptr;
-    state().onAccept = nullptr;
+    std::function<void()> onDismiss = std::move(correctionState().onDismiss);
+    correctionState().onDismiss = nullptr;
+    correctionState().onAccept = nullptr;
     PanelWindow* panel = takePanel();
     if (onDismiss) {
         onDismiss();
@@ -112,9 +112,9 @@ void CorrectionToast::dismiss() {
 }
 
 PanelWindow* CorrectionToast::takePanel() {
-    PanelWindow* panel = state().panel.data();
-    state().panel = nullptr;
-    state().view = nullptr;
+    PanelWindow* panel = correctionState().panel.data();
+    correctionState().panel = nullptr;
+    correctionState().view = nullptr;
     return panel;
 }
 
@@ -125,21 +125,21 @@ void CorrectionToast::fadeOut(PanelWindow* panel) {
 }
 
 PanelWindow* CorrectionToast::panel() {
-    return state().panel.data();
+    return correctionState().panel.data();
 }
 
 CorrectionToastView* CorrectionToast::view() {
-    return state().view.data();
+    return correctionState().view.data();
 }
 
-QRect CorrectionToast::panelFrame(const UserDefaults& settings, const ScreenLayout& layout, QSize size) {
-    return ToastPlacement::frame(size, MiniRecorderPanel::recorderRect(settings, layout), layout);
+QRect CorrectionToast::panelFrame(const UserDefaults& correctionSettings, const ScreenLayout& layout, QSize size) {
+    return ToastPlacement::frame(size, MiniRecorderPanel::recorderRect(correctionSettings, layout), layout);
 }
 
 void CorrectionToast::useClock(Clock* clock) {
-    state().clock = clock;
+    correctionState().clock = clock;
 }
 
 void CorrectionToast::useDefaults(UserDefaults* defaults) {
-    state().defaults = defaults;
+    correctionState().defaults = defaults;
 }

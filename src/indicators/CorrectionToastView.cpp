@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr double kBackgroundOpacity = 0.75;
-constexpr double kShadowOpacity = 0.3;
-constexpr double kShadowRadius = 8;
-constexpr double kShadowOffset = 2;
+constexpr double kCorrectionBackgroundOpacity = 0.75;
+constexpr double kCorrectionShadowOpacity = 0.3;
+constexpr double kCorrectionShadowRadius = 8;
+constexpr double kCorrectionShadowOffset = 2;
 const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 
-QFont messageFont() {
+QFont correctionMessageFont() {
     return TextStyles::systemFont(CorrectionToastView::kMessagePixels, QFont::Medium);
 }
 
@@ -64,7 +64,7 @@ void CorrectionToastView::resizeEvent(QResizeEvent* event) {
 QSize CorrectionToastView::sizeFor(const QString& message, int maxWidth) {
     // A larger desktop font widens the question as much as it enlarges its words.
     const int widest = std::max(TextStyles::scaled(kSize.width()), std::min(TextStyles::scaled(kMaxWidth), maxWidth));
-    const double oneLine = std::ceil(chromeWidth() + QFontMetricsF(messageFont()).horizontalAdvance(message));
+    const double oneLine = std::ceil(chromeWidth() + QFontMetricsF(correctionMessageFont()).horizontalAdvance(message));
     if (oneLine <= widest) {
         return {std::max(kSize.width(), static_cast<int>(oneLine)),
                 std::max(kSize.height(), static_cast<int>(std::ceil(rowHeight(1))))};
@@ -88,7 +88,7 @@ QSizeF CorrectionToastView::buttonSize(const QString& label) {
 }
 
 double CorrectionToastView::rowHeight(int lines) {
-    const QFontMetricsF metrics(messageFont());
+    const QFontMetricsF metrics(correctionMessageFont());
     const double text = metrics.height() + (std::max(1, lines) - 1) * metrics.lineSpacing();
     const double content = std::max({buttonSize(kYes).height(), text, symbolSide()});
     return content + 2 * kPaddingY;
@@ -107,12 +107,12 @@ QRectF CorrectionToastView::backgroundRect() const {
 QStringList CorrectionToastView::shownLines() const {
     // The buttons keep their size; the question takes what is left, keeping at least the gap before them.
     const double available = std::max(0.0, width() - chromeWidth());
-    if (QFontMetricsF(messageFont()).horizontalAdvance(m_message) <= available) {
+    if (QFontMetricsF(correctionMessageFont()).horizontalAdvance(m_message) <= available) {
         return {m_message};
     }
     // Two lines only where the window is tall enough for them (sizeFor() makes it so).
     const int lines = height() >= rowHeight(kMaxLines) ? kMaxLines : 1;
-    return AppToastView::wrap(m_message, messageFont(), available, lines);
+    return AppToastView::wrap(m_message, correctionMessageFont(), available, lines);
 }
 
 QRectF CorrectionToastView::noRect() const {
@@ -163,19 +163,19 @@ void CorrectionToastView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     constexpr int kLayers = 5;
     for (int i = kLayers; i >= 1; --i) {
-        const double spread = kShadowRadius * i / kLayers;
+        const double spread = kCorrectionShadowRadius * i / kLayers;
         painter.setBrush(
-            QColor::fromRgbF(0, 0, 0, static_cast<float>(kShadowOpacity / kLayers * (1.0 - (i - 1.0) / kLayers))));
+            QColor::fromRgbF(0, 0, 0, static_cast<float>(kCorrectionShadowOpacity / kLayers * (1.0 - (i - 1.0) / kLayers))));
         painter.drawPath(
-            capsule(row.translated(0, kShadowOffset).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2)));
+            capsule(row.translated(0, kCorrectionShadowOffset).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2)));
     }
-    painter.fillPath(capsule(row), QColor::fromRgbF(0, 0, 0, static_cast<float>(kBackgroundOpacity)));
+    painter.fillPath(capsule(row), QColor::fromRgbF(0, 0, 0, static_cast<float>(kCorrectionBackgroundOpacity)));
 
     const QRectF symbol(kPaddingX, row.center().y() - symbolSide() / 2, symbolSide(), symbolSide());
     Symbol::paint(painter, QStringLiteral("text.badge.checkmark"), symbol, QColor::fromRgbF(1, 1, 1, 0.8F));
 
-    const QFontMetricsF messageMetrics(messageFont());
-    painter.setFont(messageFont());
+    const QFontMetricsF messageMetrics(correctionMessageFont());
+    painter.setFont(correctionMessageFont());
     painter.setPen(Qt::white);
     const QStringList lines = shownLines();
     const double textHeight =

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr double kBottomCornerRadius = 10;
-constexpr double kIconCorner = 3;
+constexpr double kNotchIconCorner = 3;
 constexpr double kDotLow = 0.3;
 constexpr int kDotPulseMs = 800;
 constexpr int kElapsedPixels = 11;
@@ -24,7 +24,7 @@ constexpr int kModelPixels = 9;
 constexpr qint64 kOrangeFrom = 60;
 constexpr qint64 kRedFrom = 120;
 constexpr int kAbbreviationLength = 6;
-const QColor kDotRed(255, 59, 48);
+const QColor kNotchDotRed(255, 59, 48);
 const QColor kOrange(255, 149, 0);
 
 }  // namespace
@@ -79,7 +79,7 @@ QString NotchRecorderView::elapsedText(qint64 seconds) {
 
 QColor NotchRecorderView::elapsedColor(qint64 seconds) {
     if (seconds >= kRedFrom) {
-        return kDotRed;
+        return kNotchDotRed;
     }
     if (seconds >= kOrangeFrom) {
         return kOrange;
@@ -266,13 +266,13 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
             const QRectF icon(x, centreY - kIconSize / 2, kIconSize, kIconSize);
             painter.save();
             QPainterPath clip;
-            clip.addRoundedRect(icon, kIconCorner, kIconCorner);
+            clip.addRoundedRect(icon, kNotchIconCorner, kNotchIconCorner);
             painter.setClipPath(clip);
             m_appIcon.paint(&painter, icon.toRect());
             painter.restore();
             x += kIconSize + kWingSpacing;
         } else {
-            QColor red = kDotRed;
+            QColor red = kNotchDotRed;
             red.setAlphaF(static_cast<float>(m_dotOpacity));
             painter.setPen(Qt::NoPen);
             painter.setBrush(red);

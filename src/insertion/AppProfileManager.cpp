@@ -16,10 +16,6 @@ QUELVOX_LOGGING_CATEGORY(lcAppProfiles, "AppProfileManager")
 
 namespace {
 
-const QString kAppendTrailingSpace = QStringLiteral("AppendTrailingSpace");
-const QString kRemoveFillerWords = QStringLiteral("RemoveFillerWords");
-const QString kTranscriptionPrompt = QStringLiteral("TranscriptionPrompt");
-
 // Applications known only from stored profiles were last used "never".
 const QDateTime kDistantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 
@@ -137,7 +133,7 @@ bool AppProfileManager::effectiveTrailingSpace(const std::optional<QString>& bun
             return *found->appendTrailingSpace;
         }
     }
-    return m_defaults.boolValue(kAppendTrailingSpace, SettingsKeys::boolDefault(kAppendTrailingSpace));
+    return m_defaults.boolValue(SettingsKeys::appendTrailingSpace, SettingsKeys::boolDefault(SettingsKeys::appendTrailingSpace));
 }
 
 bool AppProfileManager::effectiveSmartInsert(const std::optional<QString>& bundleID) const {
@@ -155,7 +151,7 @@ bool AppProfileManager::effectiveFillerRemoval(const std::optional<QString>& bun
             return *found->removeFillerWords;
         }
     }
-    return m_defaults.boolValue(kRemoveFillerWords, SettingsKeys::boolDefault(kRemoveFillerWords));
+    return m_defaults.boolValue(SettingsKeys::removeFillerWords, SettingsKeys::boolDefault(SettingsKeys::removeFillerWords));
 }
 
 QString AppProfileManager::effectivePrompt(const std::optional<QString>& bundleID) const {
@@ -164,7 +160,7 @@ QString AppProfileManager::effectivePrompt(const std::optional<QString>& bundleI
             return *found->transcriptionPrompt;
         }
     }
-    return m_defaults.string(kTranscriptionPrompt, SettingsKeys::stringDefault(kTranscriptionPrompt));
+    return m_defaults.string(SettingsKeys::transcriptionPrompt, SettingsKeys::stringDefault(SettingsKeys::transcriptionPrompt));
 }
 
 void AppProfileManager::setProfile(const AppProfile& profile) {

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-QUELVOX_LOGGING_CATEGORY(lcAudioHal, "AudioHal")
+QUELVOX_LOGGING_CATEGORY(lcPulseConnection, "AudioHal")
 
 namespace {
 
@@ -169,7 +169,7 @@ AudioHalResult<void> PulseConnection::complete(pa_operation* operation) const {
         // The callback points at the caller's stack: it must never run after this returns.
         pa_operation_cancel(operation);
         pa_operation_unref(operation);
-        qCWarning(lcAudioHal) << "The sound server did not answer within" << kRequestTimeout.count() << "ms";
+        qCWarning(lcPulseConnection) << "The sound server did not answer within" << kRequestTimeout.count() << "ms";
         return AudioHalError{AudioHalError::Kind::serviceNotResponding, PA_ERR_TIMEOUT};
     }
     const pa_operation_state_t state = pa_operation_get_state(operation);
@@ -203,7 +203,7 @@ AudioHalResult<void> PulseConnection::connectLocked() {
     // private server that no other application plays to.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         const int code = pa_context_errno(m_context);
-        qCWarning(lcAudioHal) << "Cannot connect to the sound server:" << pa_strerror(code);
+        qCWarning(lcPulseConnection) << "Cannot connect to the sound server:" << pa_strerror(code);
         return AudioHalError{AudioHalError::Kind::serviceNotResponding, code};
     }
     const auto settled = [this] {
@@ -211,17 +211,17 @@ AudioHalResult<void> PulseConnection::connectLocked() {
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     };
     if (!waitUntil(settled)) {
-        qCWarning(lcAudioHal) << "The sound server did not accept the connection within" << kRequestTimeout.count()
+        qCWarning(lcPulseConnection) << "The sound server did not accept the connection within" << kRequestTimeout.count()
                               << "ms";
         return AudioHalError{AudioHalError::Kind::serviceNotResponding, PA_ERR_TIMEOUT};
     }
     if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
         const int code = pa_context_errno(m_context);
-        qCWarning(lcAudioHal) << "Cannot connect to the sound server:" << pa_strerror(code);
+        qCWarning(lcPulseConnection) << "Cannot connect to the sound server:" << pa_strerror(code);
         return AudioHalError{AudioHalError::Kind::serviceNotResponding, code};
     }
     m_alive.store(true, std::memory_order_release);
-    qCInfo(lcAudioHal) << "Connected to" << pa_context_get_server(m_context) << "protocol"
+    qCInfo(lcPulseConnection) << "Connected to" << pa_context_get_server(m_context) << "protocol"
                        << pa_context_get_server_protocol_version(m_context);
     return {};
 }
@@ -258,7 +258,7 @@ void PulseConnection::onContextState(pa_context* context, void* userdata) {
     auto* self = static_cast<PulseConnection*>(userdata);
     if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
         self->m_alive.exchange(false, std::memory_order_acq_rel)) {
-        qCWarning(lcAudioHal) << "Lost the sound server:" << pa_strerror(pa_context_errno(context));
+        qCWarning(lcPulseConnection) << "Lost the sound server:" << pa_strerror(pa_context_errno(context));
         if (self->m_events.lost) {
             self->m_events.lost();
         }

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <limits>
 
-QUELVOX_LOGGING_CATEGORY(lcAudioHal, "AudioHal")
+QUELVOX_LOGGING_CATEGORY(lcPulseRecordStream, "AudioHal")
 
 namespace {
 
@@ -24,14 +24,14 @@ constexpr pa_usec_t kFragmentMicros = 10 * PA_USEC_PER_MSEC;
 // and what the server still holds when a recording starts follows the lookback into the file.
 constexpr pa_usec_t kRelaxedFragmentMicros = 250 * PA_USEC_PER_MSEC;
 
-constexpr std::uint32_t kServerDefault = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kRecordServerDefault = std::numeric_limits<std::uint32_t>::max();
 
 // Set while a block handler runs on this thread, which then holds the loop's lock.
 thread_local bool t_inBlockHandler = false;
 
 // Waiting for the server on its own thread would wait for ever: that thread is the one that answers.
 AudioHalError refusedInBlockHandler() {
-    qCCritical(lcAudioHal) << "Audio requested from a block handler; refused";
+    qCCritical(lcPulseRecordStream) << "Audio requested from a block handler; refused";
     return AudioHalError{AudioHalError::Kind::operationFailed, 0};
 }
 
@@ -77,10 +77,10 @@ AudioHalResult<std::unique_ptr<AudioRecordStream>> PulseRecordStream::openLocked
     pa_stream_set_read_callback(self->m_stream, &onReadable, self.get());
 
     pa_buffer_attr attributes{};
-    attributes.maxlength = kServerDefault;
-    attributes.tlength = kServerDefault;
-    attributes.prebuf = kServerDefault;
-    attributes.minreq = kServerDefault;
+    attributes.maxlength = kRecordServerDefault;
+    attributes.tlength = kRecordServerDefault;
+    attributes.prebuf = kRecordServerDefault;
+    attributes.minreq = kRecordServerDefault;
     attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMicros, &format));
     // Not movable: a stream the server moved to another source when ours went away would keep recording
     // from a device nobody chose; failing lets the device manager decide.
@@ -98,20 +98,20 @@ AudioHalResult<std::unique_ptr<AudioRecordStream>> PulseRecordStream::openLocked
         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     });
     if (!settled) {
-        qCWarning(lcAudioHal) << "The sound server did not set up the record stream in time";
+        qCWarning(lcPulseRecordStream) << "The sound server did not set up the record stream in time";
         self->closeLocked();
         return AudioHalError{AudioHalError::Kind::serviceNotResponding, PA_ERR_TIMEOUT};
     }
     if (pa_stream_get_state(stream) != PA_STREAM_READY) {
         const AudioHalError error = connection->lastError();
-        qCWarning(lcAudioHal) << "Cannot record from source" << details.source.id << ":"
+        qCWarning(lcPulseRecordStream) << "Cannot record from source" << details.source.id << ":"
                               << pa_strerror(error.pulseError);
         self->closeLocked();
         return error;
     }
     self->m_ready = true;
     const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream);
-    qCInfo(lcAudioHal).nospace() << "Record stream on source " << details.source.id << " (" << details.source.uid
+    qCInfo(lcPulseRecordStream).nospace() << "Record stream on source " << details.source.id << " (" << details.source.uid
                                  << "): " << format.rate << " Hz, " << format.channels << " ch, fragment "
                                  << (granted != nullptr ? granted->fragsize : 0) << " bytes";
     return std::unique_ptr<AudioRecordStream>(std::move(self));
@@ -202,10 +202,10 @@ void PulseRecordStream::setDelivery(Delivery delivery) {
         return;
     }
     pa_buffer_attr attributes{};
-    attributes.maxlength = kServerDefault;
-    attributes.tlength = kServerDefault;
-    attributes.prebuf = kServerDefault;
-    attributes.minreq = kServerDefault;
+    attributes.maxlength = kRecordServerDefault;
+    attributes.tlength = kRecordServerDefault;
+    attributes.prebuf = kRecordServerDefault;
+    attributes.minreq = kRecordServerDefault;
     attributes.fragsize = static_cast<std::uint32_t>(
         pa_usec_to_bytes(delivery == Delivery::prompt ? kFragmentMicros : kRelaxedFragmentMicros, format));
     // Not waited for: the server applies it in order with the rest, and a recording that starts meanwhile
@@ -279,7 +279,7 @@ void PulseRecordStream::onState(pa_stream* stream, void* userdata) {
         event = AudioStreamEvent::deviceLost;
     }
     self->m_endEvent = event;
-    qCWarning(lcAudioHal) << "Record stream on source" << self->m_sourceId << "ended:" << pa_strerror(code);
+    qCWarning(lcPulseRecordStream) << "Record stream on source" << self->m_sourceId << "ended:" << pa_strerror(code);
     self->report(event);
 }
 

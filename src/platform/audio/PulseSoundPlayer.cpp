@@ -23,7 +23,7 @@ QUELVOX_LOGGING_CATEGORY(lcSoundPlayer, "SoundPlayer")
 
 namespace {
 
-constexpr std::uint32_t kServerDefault = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kPlaybackServerDefault = std::numeric_limits<std::uint32_t>::max();
 
 // Requests whose answer nobody waits for.
 void release(pa_operation* operation) {
@@ -213,14 +213,14 @@ AudioHalResult<void> PulseSoundPlayer::openStreamLocked() {
         return static_cast<std::uint32_t>(pa_usec_to_bytes(micros, &format));
     };
     pa_buffer_attr attributes{};
-    attributes.maxlength = kServerDefault;
-    attributes.prebuf = kServerDefault;
-    attributes.fragsize = kServerDefault;
+    attributes.maxlength = kPlaybackServerDefault;
+    attributes.prebuf = kPlaybackServerDefault;
+    attributes.fragsize = kPlaybackServerDefault;
     // Corked until the first play: ready in the server, silent, and costing the output nothing.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
     if (m_latency == SoundOutput::Latency::prompt) {
         attributes.tlength = bytesOf(m_streamKind.targetLatency);
-        attributes.minreq = kServerDefault;
+        attributes.minreq = kPlaybackServerDefault;
         // The sink runs at our latency, so a cue is mixed in on its next short period.
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_ADJUST_LATENCY);
     } else {

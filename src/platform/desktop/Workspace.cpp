@@ -15,8 +15,8 @@ QUELVOX_LOGGING_CATEGORY(lcWorkspace, "Workspace")
 
 namespace {
 
-const QString kLogindService = QStringLiteral("org.freedesktop.login1");
-const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLogindBusName = QStringLiteral("org.freedesktop.login1");
+const QString kLogindObjectPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
@@ -32,7 +32,7 @@ Workspace::Workspace(QDBusConnection bus, QObject* parent) : QObject(parent) {
         qCInfo(lcWorkspace) << "no system bus: wakes from sleep go unnoticed";
         return;
     }
-    m_watching = bus.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
+    m_watching = bus.connect(kLogindBusName, kLogindObjectPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
                              SLOT(onPrepareForSleep(bool)));
     if (!m_watching) {
         qCInfo(lcWorkspace) << "cannot watch logind: wakes from sleep go unnoticed";
@@ -42,7 +42,7 @@ Workspace::Workspace(QDBusConnection bus, QObject* parent) : QObject(parent) {
 
 void Workspace::watchSession(QDBusConnection bus) {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
+        QDBusMessage::createMethodCall(kLogindBusName, kLogindObjectPath, kLogindManager, QStringLiteral("GetSessionByPID"));
     call << static_cast<uint>(::getpid());
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* finished) {
@@ -52,7 +52,7 @@ void Workspace::watchSession(QDBusConnection bus) {
             qCInfo(lcWorkspace) << "not in a logind session: returns to this session go unnoticed";
             return;
         }
-        QDBusConnection(bus).connect(kLogindService, reply.value().path(),
+        QDBusConnection(bus).connect(kLogindBusName, reply.value().path(),
                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                      QStringLiteral("PropertiesChanged"), this,
                                      SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));

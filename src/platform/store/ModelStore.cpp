@@ -17,10 +17,6 @@ namespace {
 const QString kMetadataTable = QStringLiteral("Z_METADATA");
 const QString kSchemaVersionKey = QStringLiteral("schemaVersion");
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 // Literal of a declared default. Defaults come from record types in code, never from outside input,
 // and texts are still quoted the SQL way.
 QString sqlLiteral(FieldType type, const QVariant& value) {
@@ -45,7 +41,7 @@ QString sqlLiteral(FieldType type, const QVariant& value) {
 QString createTableSql(const EntitySchema& entity) {
     QStringList columns{QStringLiteral("\"Z_PK\" INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const FieldDescription& field : entity.fields()) {
-        QString column = quoted(field.name) + QLatin1Char(' ') + sqlTypeName(field.type);
+        QString column = SqliteDatabase::quotedIdentifier(field.name) + QLatin1Char(' ') + sqlTypeName(field.type);
         if (!field.optional) {
             column += QStringLiteral(" NOT NULL");
         }
@@ -55,7 +51,7 @@ QString createTableSql(const EntitySchema& entity) {
         }
         columns.push_back(column);
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity.name()), columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(SqliteDatabase::quotedIdentifier(entity.name()), columns.join(QStringLiteral(", ")));
 }
 
 // SQLite's type affinity of a declared column type, so a column declared "INT" or "DOUBLE" by some
@@ -213,7 +209,7 @@ ModelResult<void> ModelStore::prepareSchema() {
                 }
                 continue;
             }
-            auto info = db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(entity.name())));
+            auto info = db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(SqliteDatabase::quotedIdentifier(entity.name())));
             if (!info) {
                 return info.error();
             }

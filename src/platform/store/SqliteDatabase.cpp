@@ -96,6 +96,12 @@ void containsCaseInsensitive(sqlite3_context* context, int argumentCount, sqlite
 
 }  // namespace
 
+QString SqliteDatabase::quotedIdentifier(const QString& identifier) {
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 ModelResult<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const QString& path, Access access) {
     sqlite3* handle = nullptr;
     const QByteArray location = path.isEmpty() ? QByteArrayLiteral(":memory:") : path.toUtf8();

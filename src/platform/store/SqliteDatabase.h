@@ -24,6 +24,9 @@ public:
         readOnly,   // never writes the file; fails when it is missing
     };
 
+    // A table, column or trigger name as SQL text, whatever characters it holds.
+    static QString quotedIdentifier(const QString& identifier);
+
     // Opens the file; an empty path opens a private in-memory database.
     static ModelResult<std::unique_ptr<SqliteDatabase>> open(const QString& path, Access access = Access::readWrite);
 

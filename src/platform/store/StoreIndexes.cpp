@@ -10,10 +10,6 @@ QUELVOX_LOGGING_CATEGORY(lcStoreIndexes, "ModelStore")
 
 namespace {
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 // The names of the schema objects in the file: entity and field names are plain identifiers (checked by
 // the schema), so they need no escaping beyond the quotes.
 QStringList existingObjects(SqliteDatabase& database, const QString& type) {
@@ -39,29 +35,29 @@ ModelResult<void> makeSubstringIndex(SqliteDatabase& database, const QString& en
                                      const QString& table) {
     const QStringList triggers = triggerNames(table);
     for (const QString& trigger : triggers) {
-        if (auto dropped = database.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(trigger)));
+        if (auto dropped = database.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteDatabase::quotedIdentifier(trigger)));
             !dropped) {
             return dropped;
         }
     }
-    if (auto dropped = database.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(table))); !dropped) {
+    if (auto dropped = database.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteDatabase::quotedIdentifier(table))); !dropped) {
         return dropped;
     }
-    const QString index = quoted(table);
-    const QString column = quoted(field);
-    const QString owner = quoted(entity);
+    const QString index = SqliteDatabase::quotedIdentifier(table);
+    const QString column = SqliteDatabase::quotedIdentifier(field);
+    const QString owner = SqliteDatabase::quotedIdentifier(entity);
     const QStringList statements{
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='Z_PK', tokenize='trigram')")
             .arg(index, column, entity),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN INSERT INTO %3(rowid, %4) VALUES (new.Z_PK, new.%4); "
                        "END")
-            .arg(quoted(triggers[0]), owner, index, column),
+            .arg(SqliteDatabase::quotedIdentifier(triggers[0]), owner, index, column),
         QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN INSERT INTO %3(%3, rowid, %4) VALUES ('delete', "
                        "old.Z_PK, old.%4); END")
-            .arg(quoted(triggers[1]), owner, index, column),
+            .arg(SqliteDatabase::quotedIdentifier(triggers[1]), owner, index, column),
         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %4 ON %2 BEGIN INSERT INTO %3(%3, rowid, %4) VALUES "
                        "('delete', old.Z_PK, old.%4); INSERT INTO %3(rowid, %4) VALUES (new.Z_PK, new.%4); END")
-            .arg(quoted(triggers[2]), owner, index, column),
+            .arg(SqliteDatabase::quotedIdentifier(triggers[2]), owner, index, column),
         QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(index),
     };
     for (const QString& sql : statements) {
@@ -93,7 +89,7 @@ ModelResult<QSet<QString>> StoreIndexes::prepare(SqliteDatabase& database, const
                 const QString name = sortedIndexName(entity.name(), field.name);
                 if (!indexes.contains(name)) {
                     if (auto made = database.execute(QStringLiteral("CREATE INDEX %1 ON %2(%3)")
-                                                         .arg(quoted(name), quoted(entity.name()), quoted(field.name)));
+                                                         .arg(SqliteDatabase::quotedIdentifier(name), SqliteDatabase::quotedIdentifier(entity.name()), SqliteDatabase::quotedIdentifier(field.name)));
                         !made) {
                         return made.error();
                     }

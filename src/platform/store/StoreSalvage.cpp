@@ -16,13 +16,9 @@ QUELVOX_LOGGING_CATEGORY(lcStoreSalvage, "ModelStore")
 
 namespace {
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 // The source's column names of a table, lower-cased; nothing when the table cannot be read.
 std::optional<QSet<QString>> columnsOf(SqliteDatabase& source, const QString& table) {
-    auto info = source.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    auto info = source.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(SqliteDatabase::quotedIdentifier(table)));
     if (!info) {
         return std::nullopt;
     }
@@ -75,14 +71,14 @@ std::optional<int> copyTable(SqliteDatabase& source, SqliteDatabase& target, con
     QStringList names;
     QStringList parameters{QStringLiteral("?")};
     for (const FieldDescription& field : fields) {
-        names << quoted(field.name);
+        names << SqliteDatabase::quotedIdentifier(field.name);
         parameters << QStringLiteral("?");
     }
     const QString select = QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid > ? ORDER BY rowid")
                                .arg(names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(u','),
-                                    quoted(entity.name()));
+                                    SqliteDatabase::quotedIdentifier(entity.name()));
     auto insert = target.prepare(QStringLiteral("INSERT INTO %1 (\"Z_PK\"%2) VALUES (%3)")
-                                     .arg(quoted(entity.name()),
+                                     .arg(SqliteDatabase::quotedIdentifier(entity.name()),
                                           names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(u','),
                                           parameters.join(u',')));
     if (!insert) {

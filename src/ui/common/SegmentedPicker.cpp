@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kHeight = 22;
 constexpr int kLargeHeight = 28;
-constexpr int kSymbolGap = 5;
+constexpr int kSegmentSymbolGap = 5;
 constexpr int kSegmentPadding = 12;
 constexpr int kLeastSegmentPadding = 4;
 constexpr qreal kRadius = 6.0;
@@ -53,7 +53,7 @@ int SegmentedPicker::neededWidth(int index) const {
     const QFontMetrics metrics(font());
     int needed = metrics.horizontalAdvance(m_choices.at(index)) + 2 * kLeastSegmentPadding;
     if (index < m_symbols.size()) {
-        needed += metrics.height() + kSymbolGap;
+        needed += metrics.height() + kSegmentSymbolGap;
     }
     return needed;
 }
@@ -105,7 +105,7 @@ int SegmentedPicker::segmentsWidth(int padding) const {
     for (int i = 0; i < m_choices.size(); ++i) {
         int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * padding;
         if (i < m_symbols.size()) {
-            needed += metrics.height() + kSymbolGap;
+            needed += metrics.height() + kSegmentSymbolGap;
         }
         widest = std::max(widest, needed);
     }
@@ -210,10 +210,10 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         // The symbol and the text centred together.
         const int symbolSize = metrics.height();
         const int textWidth = metrics.horizontalAdvance(m_choices.at(i));
-        const int left = segment.center().x() - (symbolSize + kSymbolGap + textWidth) / 2;
+        const int left = segment.center().x() - (symbolSize + kSegmentSymbolGap + textWidth) / 2;
         Symbol::paint(painter, m_symbols.at(i),
                       QRectF(left, segment.center().y() - symbolSize / 2.0, symbolSize, symbolSize), colour);
-        painter.drawText(QRect(left + symbolSize + kSymbolGap, segment.top(), textWidth + 2, segment.height()),
+        painter.drawText(QRect(left + symbolSize + kSegmentSymbolGap, segment.top(), textWidth + 2, segment.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_choices.at(i));
     }
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only

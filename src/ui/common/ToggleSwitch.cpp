@@ -9,7 +9,7 @@
 namespace {
 
 constexpr qreal kKnobInset = 2.0;  // two pixels of track show around the knob
-constexpr qreal kEdgeWidth = 1.0;
+constexpr qreal kSwitchEdgeWidth = 1.0;
 
 }  // namespace
 
@@ -61,18 +61,18 @@ void ToggleSwitch::paintSwitch(QPainter& painter, const QRect& track, bool isOn,
     // Every state keeps a track or an edge that stands out from the page: a solid track while enabled
     // (the accent when on, the control grey when off), an outline with a grey knob while disabled.
     // A stroked edge sits half a pixel inside the track so that it stays within it.
-    const qreal inset = isEnabled && !isOn ? 0.0 : kEdgeWidth / 2;
+    const qreal inset = isEnabled && !isOn ? 0.0 : kSwitchEdgeWidth / 2;
     const QRectF outline = QRectF(track).adjusted(inset, inset, -inset, -inset);
     const qreal radius = outline.height() / 2.0;
     const QColor edge = QVColors::controlEdge(colours);
     QColor knobColour = Qt::white;
     if (!isEnabled) {
-        painter.setPen(QPen(edge, kEdgeWidth));
+        painter.setPen(QPen(edge, kSwitchEdgeWidth));
         painter.setBrush(QVColors::tone(QVColors::Tone::quaternary, colours));
         knobColour = edge;
     } else if (isOn) {
         // The accent is deep enough for the white knob; its lighter text shade outlines it on dark pages.
-        painter.setPen(QPen(QVColors::accentForeground(colours), kEdgeWidth));
+        painter.setPen(QPen(QVColors::accentForeground(colours), kSwitchEdgeWidth));
         painter.setBrush(QVColors::accent(colours));
     } else {
         painter.setPen(Qt::NoPen);

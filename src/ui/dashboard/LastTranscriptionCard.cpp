@@ -33,10 +33,6 @@ namespace {
 constexpr int kPadding = 16;
 constexpr int kSpacing = 10;
 
-QColor accent(const QPalette& palette) {
-    return QVColors::accentForeground(palette);
-}
-
 QColor green(const QPalette& palette) {
     return QVColors::hue(QVColors::Hue::green, palette);
 }
@@ -79,8 +75,8 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_text(new ClampedText(kCollapsedLines, m_services.clock, m_services.animates, this)),
       m_actions(new QWidget(this)),
       m_copy(
-          new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent, TextStyle::callout, m_actions)),
-      m_viewInHistory(new LinkButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), accent,
+          new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), QVColors::accentForeground, TextStyle::callout, m_actions)),
+      m_viewInHistory(new LinkButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), QVColors::accentForeground,
                                      TextStyle::callout, m_actions)),
       m_words(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, m_actions)),
       m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
@@ -228,7 +224,7 @@ void LastTranscriptionCard::setCopied(bool copied) {
     if (copied) {
         m_copy->setContent(QStringLiteral("checkmark"), QStringLiteral("Copied!"), green);
     } else {
-        m_copy->setContent(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), accent);
+        m_copy->setContent(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), QVColors::accentForeground);
     }
     DesktopMotion::move(*m_copiedSwap, 1.0, AnimatedValue::Timing{kCopiedSwapSeconds, MotionCurves::easeInOut()},
                         m_services.animates, this, 0.0);

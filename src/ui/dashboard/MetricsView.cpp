@@ -52,10 +52,6 @@ const QColor kBannerOrange(0xa0, 0x4a, 0x00);
 const QColor kBannerRed(0xc0, 0x27, 0x1c);
 
 // The accent as symbols show it: lifted on dark windows, where the plain accent is too dim for them.
-QColor accent(const QPalette& palette) {
-    return QVColors::accentForeground(palette);
-}
-
 }  // namespace
 
 MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& environment) {
@@ -173,12 +169,12 @@ QWidget* MetricsView::buildContent() {
     grid->setVerticalSpacing(kSpacing);
     Clock& clock = m_services.clock;
     const bool animates = m_services.animates;
-    m_statCards << new StatCard(QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), accent,
+    m_statCards << new StatCard(QStringLiteral("doc.text.fill"), QStringLiteral("Total Transcriptions"), QVColors::accentForeground,
                                 DashboardFormat::roundedNumber, clock, animates, content)
                 << new StatCard(
-                       QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"), accent,
+                       QStringLiteral("gauge.with.dots.needle.67percent"), QStringLiteral("Avg Speaking WPM"), QVColors::accentForeground,
                        [](double wpm) { return QString::number(std::lround(wpm)); }, clock, animates, content)
-                << new StatCard(QStringLiteral("chart.bar.fill"), QStringLiteral("Avg Session Duration"), accent,
+                << new StatCard(QStringLiteral("chart.bar.fill"), QStringLiteral("Avg Session Duration"), QVColors::accentForeground,
                                 DashboardFormat::duration, clock, animates, content);
     for (int i = 0; i < m_statCards.size(); ++i) {
         grid->addWidget(m_statCards[i], 0, i);

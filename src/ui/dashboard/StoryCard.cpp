@@ -43,10 +43,6 @@ QColor green(const QPalette& palette) {
     return figure(QVColors::Hue::green, palette);
 }
 
-QColor accent(const QPalette& palette) {
-    return QVColors::accentForeground(palette);
-}
-
 // The figures box's plate: the text colour at 6 % over the card.
 constexpr qreal kBoxTint = 0.06;
 
@@ -152,7 +148,7 @@ QWidget* StoryCard::buildNarrative() {
     rows->setContentsMargins(20, 12, 20, 12);
     rows->setSpacing(4);
     m_typing = new MathRow(std::nullopt, QStringLiteral("Typing would have taken you"), orange, 0.6, boxSurfaces, box);
-    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"), accent, 0.6,
+    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"), QVColors::accentForeground, 0.6,
                              boxSurfaces, box);
     rows->addWidget(spaced(m_typing, 4, 4));
     rows->addWidget(spaced(m_dictated, 4, 4));
@@ -293,7 +289,7 @@ void StoryCard::changeEvent(QEvent* event) {
 void StoryCard::applyColours() {
     const QPalette& colours = palette();
     const QColor text = colours.color(QPalette::WindowText);
-    m_words->setColour(accent(colours));
+    m_words->setColour(QVColors::accentForeground(colours));
     const QList<QColor> surfaces = boxSurfaces(colours);
     // The story's quieter words keep their fade where it reads and deepen where it would not.
     m_savedLabel->setColour(QVColors::legible(QVColors::withAlpha(text, 0.7), surfaces));

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kSpacing = 12;
+constexpr int kProgressSpacing = 12;
 
 }  // namespace
 
 ImportProgressSheet::ImportProgressSheet(const QString& fileName, QWidget* parent)
-    : SheetDialog(QStringLiteral("Importing Dictionary"), kWidth, kDefaultMargin, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Importing Dictionary"), kWidth, kDefaultMargin, kProgressSpacing, parent),
       m_bar(new QProgressBar) {
     addTitle(QStringLiteral("Importing Dictionary"), TextStyle::headline);
     auto* name = new TextLabel(fileName, TextStyle::caption, QVColors::Tone::secondary);

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int kInset = 24;
-constexpr int kSpacing = 20;
-constexpr int kHeaderSpacing = 4;
+constexpr int kSuggestionSpacing = 20;
+constexpr int kSuggestionHeaderSpacing = 4;
 constexpr int kRowSpacing = 6;
 constexpr int kRowItemSpacing = 12;
 constexpr int kRowPaddingX = 12;
@@ -58,7 +58,7 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
 
 ReplacementSuggestionSheet::ReplacementSuggestionSheet(const SuggestionSheetItem& item, ModelContext& context,
                                                        std::function<void(int)> onCommit, QWidget* parent)
-    : SheetDialog(QStringLiteral("Learn from Corrections?"), kWidth, kInset, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Learn from Corrections?"), kWidth, kInset, kSuggestionSpacing, parent),
       m_item(item),
       m_suggestions(item.suggestions),
       m_context(context),
@@ -68,7 +68,7 @@ ReplacementSuggestionSheet::ReplacementSuggestionSheet(const SuggestionSheetItem
     setMinimumHeight(kMinimumHeight);
 
     auto* header = new QVBoxLayout;
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(kSuggestionHeaderSpacing);
     auto* symbol = new SymbolView(QStringLiteral("text.book.closed.fill"), kHeaderSymbolPixels);
     symbol->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
     header->addWidget(symbol, 0, Qt::AlignHCenter);

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kPaddingHorizontal = 8;
 constexpr int kPaddingVertical = 4;
-constexpr int kSpacing = 4;
-constexpr qreal kRadius = 6;
+constexpr int kBadgeSpacing = 4;
+constexpr qreal kBadgeRadius = 6;
 constexpr qreal kFillOpacity = 0.1;
 
 }  // namespace
@@ -45,7 +45,7 @@ QColor StatusBadge::colour() const {
 QSize StatusBadge::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = metrics.ascent();
-    return {2 * kPaddingHorizontal + symbol + kSpacing + metrics.horizontalAdvance(m_style.label),
+    return {2 * kPaddingHorizontal + symbol + kBadgeSpacing + metrics.horizontalAdvance(m_style.label),
             2 * kPaddingVertical + metrics.height()};
 }
 
@@ -55,12 +55,12 @@ void StatusBadge::paintEvent(QPaintEvent* /*event*/) {
     const QColor tint = colour();
     const QColor fill = QVColors::withAlpha(tint, kFillOpacity);
     QPainterPath plate;
-    plate.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    plate.addRoundedRect(QRectF(rect()), kBadgeRadius, kBadgeRadius);
     painter.fillPath(plate, fill);
     const QFontMetrics metrics(font());
     const int symbol = metrics.ascent();
     Symbol::paint(painter, m_style.symbol, QRectF(kPaddingHorizontal, (height() - symbol) / 2.0, symbol, symbol), tint);
     painter.setPen(tint);
-    painter.drawText(QRect(kPaddingHorizontal + symbol + kSpacing, 0, width(), height()),
+    painter.drawText(QRect(kPaddingHorizontal + symbol + kBadgeSpacing, 0, width(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_style.label);
 }

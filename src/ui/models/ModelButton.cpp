@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kHorizontalPadding = 8;
 constexpr int kHeight = 22;
-constexpr int kSymbolSpacing = 4;
-constexpr qreal kRadius = 6;
+constexpr int kButtonSymbolSpacing = 4;
+constexpr qreal kButtonRadius = 6;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ QSize ModelButton::sizeHint() const {
     const QFontMetrics metrics(m_font);
     int width = metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding;
     if (!m_symbol.isEmpty()) {
-        width += m_font.pixelSize() + kSymbolSpacing;
+        width += m_font.pixelSize() + kButtonSymbolSpacing;
     }
     return {width, kHeight};
 }
@@ -57,7 +57,7 @@ void ModelButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath plate;
-    plate.addRoundedRect(box, kRadius, kRadius);
+    plate.addRoundedRect(box, kButtonRadius, kButtonRadius);
     const bool dark = Appearance::isDark(palette());
 
     QColor ink;
@@ -89,11 +89,11 @@ void ModelButton::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(m_font);
     const int symbolSize = m_font.pixelSize();
-    const int contentWidth = metrics.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : symbolSize + kSymbolSpacing);
+    const int contentWidth = metrics.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : symbolSize + kButtonSymbolSpacing);
     qreal x = (width() - contentWidth) / 2.0;
     if (!m_symbol.isEmpty()) {
         Symbol::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2.0, symbolSize, symbolSize), ink);
-        x += symbolSize + kSymbolSpacing;
+        x += symbolSize + kButtonSymbolSpacing;
     }
     painter.setFont(m_font);
     painter.setPen(ink);

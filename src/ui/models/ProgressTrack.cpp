@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qreal kRadius = 4;
+constexpr qreal kTrackRadius = 4;
 
 double clampedFill(double value) {
     return std::clamp(value, 0.0, 1.0);
@@ -50,7 +50,7 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, 0, width(), kHeight);
     QPainterPath trackPath;
-    trackPath.addRoundedRect(track, kRadius, kRadius);
+    trackPath.addRoundedRect(track, kTrackRadius, kTrackRadius);
     // The separator colour as it stands: this palette's separator is already faint, and a fraction of it
     // would leave the empty track invisible.
     painter.fillPath(trackPath, Appearance::separatorColor(palette()));
@@ -59,6 +59,6 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
         return;
     }
     QPainterPath fillPath;
-    fillPath.addRoundedRect(QRectF(0, 0, fillWidth, kHeight), std::min(kRadius, fillWidth / 2), kRadius);
+    fillPath.addRoundedRect(QRectF(0, 0, fillWidth, kHeight), std::min(kTrackRadius, fillWidth / 2), kTrackRadius);
     painter.fillPath(fillPath, QVColors::accent(palette()));
 }

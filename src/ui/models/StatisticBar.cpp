@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qreal kRadius = 4;
+constexpr qreal kBarRadius = 4;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ void StatisticBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
-    track.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kRadius, kRadius);
+    track.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kBarRadius, kBarRadius);
     painter.fillPath(track, Appearance::separatorColor(palette()));
     const qreal width = fillWidth();
     if (width <= 0) {
@@ -43,6 +43,6 @@ void StatisticBar::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0, ModelPageColors::fill(m_start, palette()));
     gradient.setColorAt(1, ModelPageColors::fill(m_end, palette()));
     QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, width, kHeight), std::min(kRadius, width / 2), kRadius);
+    fill.addRoundedRect(QRectF(0, 0, width, kHeight), std::min(kBarRadius, width / 2), kBarRadius);
     painter.fillPath(fill, gradient);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double kFillOpacity = 0.12;
-constexpr double kEdgeOpacity = 0.3;
+constexpr double kCapsuleActionButtonEdgeOpacity = 0.3;
 constexpr double kPressedFill = 0.22;
 }  // namespace
 
@@ -48,7 +48,7 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
     const QColor ink = OnboardingColors::readableOn(blue, plates, palette());
     const QColor edge =
         hasFocus() ? blue
-                   : QVColors::legible(QVColors::withAlpha(blue, kEdgeOpacity), under, QVColors::kControlContrast);
+                   : QVColors::legible(QVColors::withAlpha(blue, kCapsuleActionButtonEdgeOpacity), under, QVColors::kControlContrast);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(fill);
     painter.setPen(QPen(edge, hasFocus() ? 2 : 1));

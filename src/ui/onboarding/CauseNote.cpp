@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSpacing = 6;
+constexpr int kCauseNoteSpacing = 6;
 constexpr int kSignSpacing = 8;
 }  // namespace
 
@@ -20,7 +20,7 @@ CauseNote::CauseNote(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("causeNote"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kCauseNoteSpacing);
     auto* row = new QHBoxLayout;
     row->setSpacing(kSignSpacing);
     row->addStretch(1);

@@ -11,7 +11,7 @@
 namespace {
 constexpr int kSymbol = 12;
 constexpr int kTextPixels = 13;
-constexpr int kSpacing = 6;
+constexpr int kFeaturePillSpacing = 6;
 constexpr int kPadX = 14;
 constexpr int kPadY = 8;
 constexpr double kFill = 0.08;
@@ -28,7 +28,7 @@ FeaturePill::FeaturePill(const QString& symbol, const QString& text, OnboardingM
 QSize FeaturePill::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = TextStyles::scaled(kSymbol);
-    return {kPadX * 2 + symbol + kSpacing + metrics.horizontalAdvance(m_text),
+    return {kPadX * 2 + symbol + kFeaturePillSpacing + metrics.horizontalAdvance(m_text),
             kPadY * 2 + std::max(symbol, metrics.height())};
 }
 
@@ -43,5 +43,5 @@ void FeaturePill::paintEvent(QPaintEvent*) {
     const int symbol = TextStyles::scaled(kSymbol);
     Symbol::paint(painter, m_symbol, QRectF(kPadX, (height() - symbol) / 2.0, symbol, symbol), colour);
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, palette()));
-    painter.drawText(QRectF(kPadX + symbol + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(QRectF(kPadX + symbol + kFeaturePillSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

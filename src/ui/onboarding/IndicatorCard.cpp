@@ -14,7 +14,7 @@
 
 namespace {
 constexpr int kPadding = 12;
-constexpr int kSpacing = 16;
+constexpr int kIndicatorCardSpacing = 16;
 constexpr int kTitleSpacing = 6;
 constexpr int kTitlePixels = 14;
 constexpr int kBadgePixels = 9;
@@ -32,7 +32,7 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kIndicatorCardSpacing);
     m_preview = new IndicatorPreview(kind, clock, this);
     row->addWidget(m_preview, 0, Qt::AlignVCenter);
 

@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 12;  // the design's 20 does not leave the three cards room in the frame
+constexpr int kIndicatorsStepSpacing = 12;  // the design's 20 does not leave the three cards room in the frame
 constexpr int kCardSpacing = 10;
 // Wider than the design's 380: the previews are the indicators' own, larger than the design's sketches,
 // and the descriptions keep their room beside them.
 constexpr int kCardsWidth = 440;
 }  // namespace
 
-IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+IndicatorsStep::IndicatorsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kIndicatorsStepSpacing, parent) {
     setObjectName(QStringLiteral("indicatorsStep"));
     addHeader(QStringLiteral("rectangle.inset.filled.and.person.filled"), OnboardingModel::StepHue::accent,
               QStringLiteral("Recording Indicators"));

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 20;
+constexpr int kMicrophoneStepSpacing = 20;
 constexpr int kRefusedSpacing = 12;
 }  // namespace
 
-MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kMicrophoneStepSpacing, parent) {
     setObjectName(QStringLiteral("microphoneStep"));
     addHeader(QStringLiteral("mic.circle.fill"), OnboardingModel::StepHue::blue, QStringLiteral("Microphone Access"));
     addBody(QStringLiteral("Quelvox needs a working microphone.<br>Your voice never leaves your computer."));

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSpacing = 10;
+constexpr int kModelChoicesSpacing = 10;
 constexpr int kButtonSpacing = 8;
 // Three capsules side by side within the page's width.
 const CapsuleActionButton::Look kLook{.symbolPixels = 12, .padX = 14, .padY = 8, .spacing = 6};
@@ -38,7 +38,7 @@ ModelChoices::ModelChoices(OnboardingModel& model, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("modelChoices"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kModelChoicesSpacing);
     auto* row = new QHBoxLayout;
     row->setSpacing(kButtonSpacing);
     row->addStretch(1);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSpacing = 20;
+constexpr int kModelDownloadStepSpacing = 20;
 constexpr int kViewSpacing = 16;
 constexpr int kFailureSpacing = 12;
 constexpr int kReadyBadge = 80;
@@ -54,7 +54,7 @@ PlainTextButton* stopButton(const QString& text, QWidget* parent) {
 }  // namespace
 
 ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent)
-    : StepPage(model, kSpacing, parent),
+    : StepPage(model, kModelDownloadStepSpacing, parent),
       // Each arrival on the page starts the badge from nothing; without animations it is simply there.
       m_completion(new AnimatedValue(model.services().clock, model.animates() ? 0.0 : 1.0, this)) {
     setObjectName(QStringLiteral("modelDownloadStep"));
@@ -141,7 +141,7 @@ QWidget* ModelDownloadStep::buildFailure() {
 
 QWidget* ModelDownloadStep::buildCountdown() {
     auto* view = new QWidget(this);
-    auto* column = centredColumn(view, kSpacing);
+    auto* column = centredColumn(view, kModelDownloadStepSpacing);
     m_countdown = new CountdownNumber(model().services().clock, model().animates(), view);
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
     auto* caption = new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body,

@@ -7,7 +7,7 @@
 #include <QRadialGradient>
 
 namespace {
-constexpr double kGlowOpacity = 0.06;
+constexpr double kStepIconGlowOpacity = 0.06;
 constexpr double kGlowSmall = 0.95;
 constexpr double kGlowLarge = 1.1;
 constexpr double kHaloInner = 0.2;
@@ -50,7 +50,7 @@ void StepIcon::paintEvent(QPaintEvent*) {
     if (m_glow) {
         // It breathes between 0.95 and 1.1 of the halo's size, inside the box.
         const double glow = kHalo / 2.0 * (kGlowSmall + (kGlowLarge - kGlowSmall) * m_pulse);
-        painter.setBrush(QVColors::withAlpha(m_colour, kGlowOpacity));
+        painter.setBrush(QVColors::withAlpha(m_colour, kStepIconGlowOpacity));
         painter.drawEllipse(QPointF(0, 0), glow, glow);
     }
     const double halo = kHalo / 2.0;

@@ -19,7 +19,7 @@
 namespace {
 constexpr int kSymbol = 20;
 constexpr int kTextPixels = 15;
-constexpr int kSpacing = 8;
+constexpr int kSuccessBadgeSpacing = 8;
 constexpr int kPadX = 20;
 constexpr int kPadY = 12;
 constexpr double kFillOpacity = 0.1;
@@ -83,7 +83,7 @@ double SuccessBadge::opacity() const {
 QSize SuccessBadge::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = TextStyles::scaled(kSymbol);
-    return {kPadX * 2 + symbol + kSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
+    return {kPadX * 2 + symbol + kSuccessBadgeSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
             kPadY * 2 + std::max(symbol, metrics.height()) + 2 * kBounceRoom};
 }
 
@@ -121,6 +121,6 @@ void SuccessBadge::paintEvent(QPaintEvent*) {
     Symbol::paint(painter, QStringLiteral("checkmark.circle.fill"),
                   QRectF(symbol.center().x() - swell / 2, symbol.center().y() - swell / 2, swell, swell), ink);
     painter.setPen(ink);
-    painter.drawText(QRectF(symbol.right() + kSpacing, plate.top(), plate.width(), plate.height()),
+    painter.drawText(QRectF(symbol.right() + kSuccessBadgeSpacing, plate.top(), plate.width(), plate.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kSideMargin = 24;
-constexpr int kSpacing = 12;  // the design's 20 does not leave the editor room in the frame
+constexpr int kTryItOutStepSpacing = 12;  // the design's 20 does not leave the editor room in the frame
 constexpr int kRowSpacing = 6;
 constexpr int kKeyPixels = 13;
 constexpr int kEditorPixels = 15;
@@ -49,7 +49,7 @@ QString whyNoModel(const OnboardingModel& model) {
 }
 }  // namespace
 
-TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kTryItOutStepSpacing, parent) {
     setObjectName(QStringLiteral("tryItOutStep"));
     // The instruction is one line around the key's name: it needs more of the frame's width.
     setSideMargin(kSideMargin);

@@ -8,13 +8,13 @@
 
 namespace {
 constexpr int kIndicator = 12;
-constexpr int kSpacing = 6;
+constexpr int kWaitingRowSpacing = 6;
 }  // namespace
 
 WaitingRow::WaitingRow(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kWaitingRowSpacing);
     row->addStretch(1);
     // The indicator turns beside the words, as large as they are.
     row->addWidget(new ActivityIndicator(TextStyles::scaled(kIndicator), this));

@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 12;
+constexpr int kWelcomeStepSpacing = 12;
 constexpr int kSideMargin = 32;
 constexpr int kTitleSpacing = 6;
 constexpr int kPillSpacing = 24;
 }  // namespace
 
-WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kWelcomeStepSpacing, parent) {
     setObjectName(QStringLiteral("welcomeStep"));
     setSideMargin(kSideMargin);
 

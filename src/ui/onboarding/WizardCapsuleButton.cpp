@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int kSymbol = 11;
-constexpr int kSpacing = 6;
+constexpr int kWizardCapsuleButtonSpacing = 6;
 constexpr int kPadX = 24;
 constexpr int kGradientPadX = 28;
 constexpr int kPadY = 10;
@@ -42,7 +42,7 @@ QSize WizardCapsuleButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int padX = m_gradient ? kGradientPadX : kPadX;
     // Room below for the soft shadow.
-    return {padX * 2 + metrics.horizontalAdvance(text()) + kSpacing + TextStyles::scaled(kSymbol),
+    return {padX * 2 + metrics.horizontalAdvance(text()) + kWizardCapsuleButtonSpacing + TextStyles::scaled(kSymbol),
             kPadY * 2 + metrics.height() + 4};
 }
 
@@ -78,10 +78,10 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     const int textWidth = metrics.horizontalAdvance(text());
     // The chevron grows with the word beside it.
     const int symbol = TextStyles::scaled(kSymbol);
-    const double left = (width() - (textWidth + kSpacing + symbol)) / 2.0;
+    const double left = (width() - (textWidth + kWizardCapsuleButtonSpacing + symbol)) / 2.0;
     painter.setPen(Qt::white);
     painter.drawText(QRectF(left, capsule.top(), textWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
     Symbol::paint(painter, m_symbol,
-                  QRectF(left + textWidth + kSpacing, capsule.center().y() - symbol / 2.0, symbol, symbol), Qt::white);
+                  QRectF(left + textWidth + kWizardCapsuleButtonSpacing, capsule.center().y() - symbol / 2.0, symbol, symbol), Qt::white);
 }

@@ -35,7 +35,7 @@ State stateOf(bool microphone, bool accessibility) {
 }
 
 constexpr int kVerticalInset = 24;
-constexpr int kSpacing = 12;
+constexpr int kSummarySpacing = 12;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ PermissionSummary::PermissionSummary(QWidget* parent)
       m_subtitle(new TextLabel(QString(), TextStyle::subheadline, QVColors::Tone::secondary)) {
     setObjectName(QStringLiteral("permissionSummary"));
     setInsets(SettingsCard::kInset, kVerticalInset);
-    column()->setSpacing(kSpacing);
+    column()->setSpacing(kSummarySpacing);
     m_title->setTextStyle(TextStyle::title2, QFont::Bold);
     m_title->setAlignment(Qt::AlignCenter);
     m_subtitle->setAlignment(Qt::AlignCenter);

@@ -19,7 +19,7 @@ QUELVOX_LOGGING_CATEGORY(lcPermissionsView, "PermissionsView")
 
 namespace {
 
-constexpr int kSpacing = 24;
+constexpr int kPageSpacing = 24;
 constexpr int kCardSpacing = 16;
 
 }  // namespace
@@ -37,7 +37,7 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     auto* column = new QVBoxLayout(this);
     // The page gives the margins.
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kPageSpacing);
     column->addWidget(m_summary);
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(kCardSpacing);

@@ -17,7 +17,7 @@ constexpr int kVerticalPadding = 6;
 constexpr int kHorizontalPadding = 10;
 constexpr int kEmptyTopPadding = 20;
 // Room around each row's plate for its shadow.
-constexpr int kShadowRoom = 3;
+constexpr int kResultsShadowRoom = 3;
 
 // A result: the whole row takes the click, drawn on the shared card plate.
 class ResultRow : public QAbstractButton {
@@ -46,7 +46,7 @@ public:
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         auto* holder = new QVBoxLayout(this);
-        holder->setContentsMargins(0, 0, 0, kShadowRoom);
+        holder->setContentsMargins(0, 0, 0, kResultsShadowRoom);
         holder->addWidget(card);
     }
 

@@ -20,8 +20,8 @@ QUELVOX_LOGGING_CATEGORY(lcRemoteDesktop, "Typing")
 
 namespace {
 
-const QString kInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kRemoteDesktopInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kPortalSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 constexpr uint kKeyboard = 1;
 // Kept until the user takes the permission back in the desktop's settings.
 constexpr uint kPersistUntilRevoked = 2;
@@ -32,7 +32,7 @@ std::optional<uint> readProperty(const QDBusConnection& bus, const QString& name
     QDBusMessage get =
         QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath,
                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << name;
+    get << kRemoteDesktopInterface << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, kPropertyTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<uint> readProperty(const QDBusConnection& bus, const QString& name
 }
 
 QDBusMessage call(const QString& method) {
-    return QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kInterface, method);
+    return QDBusMessage::createMethodCall(PortalRequest::kService, PortalRequest::kPath, kRemoteDesktopInterface, method);
 }
 
 }  // namespace
@@ -235,7 +235,7 @@ void RemoteDesktopSession::closeSessionObject() {
     }
     watchSession(false);
     m_bus.call(
-        QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kSessionInterface, QStringLiteral("Close")),
+        QDBusMessage::createMethodCall(PortalRequest::kService, m_session, kPortalSessionInterface, QStringLiteral("Close")),
         QDBus::NoBlock);
     m_session.clear();
 }
@@ -251,10 +251,10 @@ void RemoteDesktopSession::onClosed() {
 
 void RemoteDesktopSession::watchSession(bool on) {
     if (on) {
-        m_bus.connect(PortalRequest::kService, m_session, kSessionInterface, QStringLiteral("Closed"), this,
+        m_bus.connect(PortalRequest::kService, m_session, kPortalSessionInterface, QStringLiteral("Closed"), this,
                       SLOT(onClosed()));
     } else {
-        m_bus.disconnect(PortalRequest::kService, m_session, kSessionInterface, QStringLiteral("Closed"), this,
+        m_bus.disconnect(PortalRequest::kService, m_session, kPortalSessionInterface, QStringLiteral("Closed"), this,
                          SLOT(onClosed()));
     }
 }

@@ -46,7 +46,7 @@ std::string keysymName(std::uint32_t keysym) {
     return name;
 }
 
-void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+void onTyperGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto* found = static_cast<std::pair<wl_seat**, zwp_virtual_keyboard_manager_v1**>*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && *found->first == nullptr) {
         *found->first = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -56,9 +56,9 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     }
 }
 
-void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+void onTyperGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
-const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
+const wl_registry_listener kTyperRegistryListener{onTyperGlobal, onTyperGlobalRemove};
 
 }  // namespace
 
@@ -96,7 +96,7 @@ bool WaylandKeyTyper::connect() {
     }
     m_registry = wl_display_get_registry(m_display);
     std::pair<wl_seat**, zwp_virtual_keyboard_manager_v1**> found{&m_seat, &m_manager};
-    wl_registry_add_listener(m_registry, &kRegistryListener, &found);
+    wl_registry_add_listener(m_registry, &kTyperRegistryListener, &found);
     if (wl_display_roundtrip(m_display) < 0 || m_seat == nullptr || m_manager == nullptr) {
         disconnect();
         return false;

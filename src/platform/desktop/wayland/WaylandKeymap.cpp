@@ -38,16 +38,16 @@ struct Connection {
     }
 };
 
-void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+void onKeymapGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto* connection = static_cast<Connection*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && connection->seat == nullptr) {
         connection->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     }
 }
 
-void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+void onKeymapGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
-const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
+const wl_registry_listener kKeymapRegistryListener{onKeymapGlobal, onKeymapGlobalRemove};
 
 void onCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
     static_cast<Connection*>(data)->hasKeyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
@@ -99,7 +99,7 @@ std::optional<std::set<std::uint32_t>> keysymsOnEveryLayout(const char* display)
         return std::nullopt;
     }
     connection.registry = wl_display_get_registry(connection.display);
-    wl_registry_add_listener(connection.registry, &kRegistryListener, &connection);
+    wl_registry_add_listener(connection.registry, &kKeymapRegistryListener, &connection);
     if (wl_display_roundtrip(connection.display) < 0 || connection.seat == nullptr) {
         return std::nullopt;
     }
