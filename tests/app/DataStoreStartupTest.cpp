@@ -281,7 +281,7 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     EXPECT_EQ(later.store->mainContext().count<WordReplacement>().value(), kRules);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuelvoxAppStartup, DataStoreFault, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(DataStoreStartup, DataStoreFault, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& caseInfo) {
                              std::string name;
                              for (const char ch : std::string(caseInfo.param.name)) {
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(QuelvoxAppStartup, DataStoreFault, ::testing::ValuesIn(
 
 // A damaged file moves aside whole, under a name no earlier set has, and what can be read of it comes
 // back in a new store.
-TEST(QuelvoxAppStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
+TEST(DataStoreStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
     struct Damage {
         const char* name;
         std::function<void(const QString& store)> apply;
@@ -384,7 +384,7 @@ TEST(QuelvoxAppStartup, ADamagedStoreIsKeptAsideAndWhatCanBeReadComesBack) {
 // A run that ended without closing the store leaves its journal beside it, and SQLite then opens the
 // file even on a disk with no room left: the start checks the room itself, and a disk with less than
 // a run needs is told and handled as a full one.
-TEST(QuelvoxAppStartup, ADiskWithoutRoomForARunIsTakenAsFullEvenWithItsJournalBeside) {
+TEST(DataStoreStartup, ADiskWithoutRoomForARunIsTakenAsFullEvenWithItsJournalBeside) {
     SmallTmpfs disk(DataStoreOpener::kMinimumFreeBytes + 8 * 1024 * 1024);
     if (!disk.available()) {
         GTEST_SKIP() << "no small disk to fill: " << disk.whyNot().toStdString();
@@ -416,7 +416,7 @@ TEST(QuelvoxAppStartup, ADiskWithoutRoomForARunIsTakenAsFullEvenWithItsJournalBe
 }
 
 // The lock of a program that finishes within the wait is waited out; the store opens as usual.
-TEST(QuelvoxAppStartup, AShortLockIsWaitedOut) {
+TEST(DataStoreStartup, AShortLockIsWaitedOut) {
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("data"));
     seedStore(folder);
