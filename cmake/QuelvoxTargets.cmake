@@ -15,6 +15,12 @@ endif()
 # optimisation or debug information, which halves its compile time and changes nothing it checks.
 set(QUELVOX_LIBRARY_FLAGS $<$<CONFIG:RelWithDebInfo>:-g1>)
 set(QUELVOX_TEST_FLAGS -O0 -g0)
+# Test sources are compiled together in unity batches too, where GCC takes each included source for a
+# header and warns of every test class whose fixture sits in that source's anonymous namespace.
+list(APPEND QUELVOX_TEST_FLAGS -Wno-subobject-linkage)
+# A precompiled header spares the parse but not what GCC instantiates and emits again for every source:
+# sources are compiled in unity batches (one file including eight sources of a target), so each batch
+# pays that once. Names in a source's anonymous namespace are therefore unique within its target.
 set(QUELVOX_UNITY_BATCH 8 CACHE STRING "Sources compiled together as one unit")
 # A precompiled header that GCC cannot use is otherwise skipped without a word.
 list(APPEND QUELVOX_WARNINGS -Winvalid-pch)

@@ -86,7 +86,7 @@ struct Fault {
     QString store() const { return QDir(folder).filePath(DataStoreOpener::kStoreFileName); }
 };
 
-struct Case {
+struct FaultCase {
     const char* name;
     // Seeds `fault.folder` (or places it) and brings the fault on.
     std::function<void(Fault&, const QTemporaryDir&)> bringOn;
@@ -103,7 +103,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-const Case kCases[] = {
+const FaultCase kCases[] = {
     {"locked by another program",
      [](Fault& fault, const QTemporaryDir& home) {
          fault.folder = home.filePath(QStringLiteral("data"));
@@ -204,16 +204,16 @@ const Case kCases[] = {
      Mode::inMemory, Cause::notAFile, 0, "not a history file"},
 };
 
-class DataStoreFault : public ::testing::TestWithParam<Case> {};
+class DataStoreFault : public ::testing::TestWithParam<FaultCase> {};
 
-void PrintTo(const Case& c, std::ostream* out) {
+void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 }  // namespace
 
 TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
-    const Case& c = GetParam();
+    const FaultCase& c = GetParam();
     QTemporaryDir home;
     Fault fault;
     c.bringOn(fault, home);
@@ -282,7 +282,7 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataStoreStartup, DataStoreFault, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& caseInfo) {
+                         [](const ::testing::TestParamInfo<FaultCase>& caseInfo) {
                              std::string name;
                              for (const char ch : std::string(caseInfo.param.name)) {
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

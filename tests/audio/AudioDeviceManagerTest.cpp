@@ -25,7 +25,7 @@ const QString kModeKey = QString::fromLatin1(kAudioInputModeDefaultsKey);
 const QString kUidKey = QString::fromLatin1(AudioDeviceManager::kSelectedDeviceUidKey);
 const QString kThresholdKey = QString::fromLatin1(AudioDeviceManager::kLowInputWarningThresholdKey);
 
-class RecordingToasts final : public ToastPresenter {
+class ToastLog final : public ToastPresenter {
 public:
     void show(const QString& message, NotificationType type, double seconds) override {
         messages.push_back(message);
@@ -85,7 +85,7 @@ protected:
     FakeAudioHal m_hal;
     UserDefaults m_defaults;
     NotificationCenter m_center;
-    RecordingToasts m_toasts;
+    ToastLog m_toasts;
     Posts m_posts;
     std::unique_ptr<AudioDeviceManager> m_manager;
 };

@@ -1,4 +1,5 @@
 #include "audio/MediaController.h"
+#include "support/PendingTask.h"
 
 #include "platform/audio/OutputMute.h"
 #include "platform/base/UserDefaults.h"
@@ -38,24 +39,9 @@ void setSpeakerMuted(bool muted) {
     pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), muted ? QStringLiteral("1") : QStringLiteral("0")});
 }
 
-QCoro::Task<> markWhenDone(QCoro::Task<> task, std::shared_ptr<bool> done) {
-    co_await std::move(task);
-    *done = true;
-}
-
 QCoro::Task<> keepResult(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> result) {
     *result = co_await std::move(task);
 }
-
-// A started unmute; the recorder awaits it, the test watches it.
-class Pending {
-public:
-    explicit Pending(QCoro::Task<> task) { markWhenDone(std::move(task), m_done); }
-    bool finished() const { return *m_done; }
-
-private:
-    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
-};
 
 class MediaControllerTest : public ::testing::Test {
 protected:
@@ -83,7 +69,7 @@ protected:
         return *result;
     }
     // The recording stops.
-    Pending unmute() { return Pending(controller().unmuteSystemAudio()); }
+    PendingTask unmute() { return PendingTask(controller().unmuteSystemAudio()); }
 
     FakeClock m_clock;
     QTemporaryDir m_dir;
@@ -112,7 +98,7 @@ TEST_P(MediaControllerDelayTest, MutesWhileRecordingAndUnmutesAfterTheDelay) {
     EXPECT_EQ(mute(), true);
     EXPECT_TRUE(speakerMuted());
 
-    const Pending unmuting = unmute();
+    const PendingTask unmuting = unmute();
     if (GetParam().wait > Clock::Duration::zero()) {
         m_clock.advance(GetParam().wait - 1ms);
         EXPECT_FALSE(unmuting.finished());
@@ -135,7 +121,7 @@ TEST_F(MediaControllerTest, AnOutputTheUserMutedStaysMuted) {
     EXPECT_EQ(mute(), true);
     controller().unmuteForCue();
     EXPECT_TRUE(speakerMuted());
-    const Pending unmuting = unmute();
+    const PendingTask unmuting = unmute();
     m_clock.advance(2s);
     EXPECT_TRUE(unmuting.finished());
     EXPECT_TRUE(speakerMuted());
@@ -143,7 +129,7 @@ TEST_F(MediaControllerTest, AnOutputTheUserMutedStaysMuted) {
     setSpeakerMuted(false);
     EXPECT_EQ(mute(), true);
     EXPECT_TRUE(speakerMuted());
-    const Pending next = unmute();
+    const PendingTask next = unmute();
     m_clock.advance(500ms);
     EXPECT_FALSE(speakerMuted());
 }
@@ -153,7 +139,7 @@ TEST_F(MediaControllerTest, TheCueUnmutesAnOutputWeMuted) {
     EXPECT_EQ(mute(), true);
     controller().unmuteForCue();
     EXPECT_FALSE(speakerMuted());
-    const Pending unmuting = unmute();
+    const PendingTask unmuting = unmute();
     m_clock.advance(500ms);
     EXPECT_TRUE(unmuting.finished());
     EXPECT_FALSE(speakerMuted());
@@ -179,7 +165,7 @@ TEST_P(MediaControllerSecondRecordingTest, ASecondRecordingInsideTheDelayKeepsIt
     if (GetParam().cuePlayedAtStop) {
         controller().unmuteForCue();
     }
-    const Pending first = unmute();
+    const PendingTask first = unmute();
     m_clock.advance(200ms);
 
     EXPECT_EQ(mute(), true);
@@ -188,7 +174,7 @@ TEST_P(MediaControllerSecondRecordingTest, ASecondRecordingInsideTheDelayKeepsIt
     m_clock.advance(5s);
     EXPECT_TRUE(speakerMuted());
 
-    const Pending second = unmute();
+    const PendingTask second = unmute();
     m_clock.advance(499ms);
     EXPECT_TRUE(speakerMuted());
     m_clock.advance(1ms);
@@ -207,13 +193,13 @@ TEST_F(MediaControllerTest, SwitchedOffNothingIsTouched) {
     EXPECT_EQ(mute(), false);
     EXPECT_FALSE(speakerMuted());
     controller().unmuteForCue();
-    const Pending unmuting = unmute();
+    const PendingTask unmuting = unmute();
     EXPECT_TRUE(unmuting.finished());
 
     setSpeakerMuted(true);
     EXPECT_EQ(mute(), false);
     controller().unmuteForCue();
-    const Pending again = unmute();
+    const PendingTask again = unmute();
     m_clock.advance(1s);
     EXPECT_TRUE(speakerMuted());
 }
@@ -222,7 +208,7 @@ TEST_F(MediaControllerTest, SwitchedOffNothingIsTouched) {
 TEST_F(MediaControllerTest, SwitchingOffDuringARecordingStillRestoresTheOutput) {
     EXPECT_EQ(mute(), true);
     controller().setSystemMuteEnabled(false);
-    const Pending unmuting = unmute();
+    const PendingTask unmuting = unmute();
     m_clock.advance(500ms);
     EXPECT_TRUE(unmuting.finished());
     EXPECT_FALSE(speakerMuted());
@@ -235,7 +221,7 @@ TEST_F(MediaControllerTest, AnOutputThatCannotBeMutedIsLeftAlone) {
     auto result = std::make_shared<std::optional<bool>>();
     keepResult(broken.muteSystemAudio(), result);
     EXPECT_EQ(*result, false);
-    const Pending unmuting(broken.unmuteSystemAudio());
+    const PendingTask unmuting(broken.unmuteSystemAudio());
     m_clock.advance(500ms);
     EXPECT_TRUE(unmuting.finished());
     EXPECT_FALSE(speakerMuted());

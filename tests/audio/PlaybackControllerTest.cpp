@@ -1,4 +1,5 @@
 #include "audio/PlaybackController.h"
+#include "support/PendingTask.h"
 
 #include "FakeAudioHal.h"
 #include "audio/AudioDeviceManager.h"
@@ -34,21 +35,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QCoro::Task<> markWhenDone(QCoro::Task<> task, std::shared_ptr<bool> done) {
-    co_await std::move(task);
-    *done = true;
-}
-
-// A started pause or resume; the recorder awaits it, the test watches it.
-class Pending {
-public:
-    explicit Pending(QCoro::Task<> task) { markWhenDone(std::move(task), m_done); }
-    bool finished() const { return *m_done; }
-
-private:
-    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
-};
 
 QString uniqueIdentity(const char* base) {
     return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid());
@@ -151,7 +137,7 @@ protected:
     // A recording that starts while `playing` plays, up to the moment its pause has shown.
     void pauseFor(FakeMprisPlayer& playing) {
         ASSERT_TRUE(sees(playing, true));
-        const Pending pausing(controller().pauseMedia());
+        const PendingTask pausing(controller().pauseMedia());
         m_clock.advance(PlaybackController::kPauseSettle);
         ASSERT_TRUE(pausing.finished());
         ASSERT_TRUE(eventually([&] { return playing.pauseCount() == 1; }));
@@ -173,7 +159,7 @@ TEST_F(PlaybackControllerTest, PausesAfterTheStartAndResumesAfterTheStop) {
     auto music = player("music", QStringLiteral("Playing"));
     ASSERT_TRUE(sees(*music, true));
 
-    const Pending pausing(controller().pauseMedia());
+    const PendingTask pausing(controller().pauseMedia());
     m_clock.advance(PlaybackController::kPauseSettle - 1ms);
     EXPECT_EQ(pausesOf(*music), 0);
     m_clock.advance(1ms);
@@ -181,7 +167,7 @@ TEST_F(PlaybackControllerTest, PausesAfterTheStartAndResumesAfterTheStop) {
     ASSERT_TRUE(eventually([&] { return music->pauseCount() == 1; }));
     ASSERT_TRUE(sees(*music, false));
 
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     m_clock.advance(499ms);
     EXPECT_EQ(playsOf(*music), 0);
     EXPECT_FALSE(resuming.finished());
@@ -195,9 +181,9 @@ TEST_F(PlaybackControllerTest, PausesAfterTheStartAndResumesAfterTheStop) {
 TEST_F(PlaybackControllerTest, AStopWithinTheSettleWithdrawsThePause) {
     auto music = player("music", QStringLiteral("Playing"));
     ASSERT_TRUE(sees(*music, true));
-    const Pending pausing(controller().pauseMedia());
+    const PendingTask pausing(controller().pauseMedia());
     m_clock.advance(20ms);
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     EXPECT_TRUE(resuming.finished());
     m_clock.advance(2s);
     EXPECT_TRUE(pausing.finished());
@@ -254,10 +240,10 @@ TEST_P(PlaybackControllerIdleTest, NothingPlayingMeansNoPauseAndNoResume) {
         ASSERT_TRUE(idle->drainMessagesFrom(QDBusConnection::sessionBus()));
     }
 
-    const Pending pausing(controller().pauseMedia());
+    const PendingTask pausing(controller().pauseMedia());
     m_clock.advance(1s);
     EXPECT_TRUE(pausing.finished());
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     EXPECT_TRUE(resuming.finished());
     m_clock.advance(2s);
 
@@ -284,7 +270,7 @@ TEST_F(PlaybackControllerTest, MediaTheUserPlayedMeanwhileIsLeftAlone) {
             music->setPlaybackStatus(QStringLiteral("Paused"));
             ASSERT_TRUE(sees(*music, false));
         }
-        const Pending resuming(controller().resumeMedia());
+        const PendingTask resuming(controller().resumeMedia());
         m_clock.advance(2s);
         EXPECT_TRUE(resuming.finished());
         EXPECT_EQ(playsOf(*music), 0);
@@ -302,7 +288,7 @@ TEST_F(PlaybackControllerTest, APlayerThatQuitIsNotResumed) {
 
     music->quit();
     ASSERT_EQ(m_remote.nowPlaying(), (NowPlayingInfo{false, music->busName()}));
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     m_clock.advance(2s);
     EXPECT_TRUE(resuming.finished());
     EXPECT_EQ(monitor.count(QStringLiteral("Play"), music->busName()), 0);
@@ -316,7 +302,7 @@ TEST_F(PlaybackControllerTest, AnotherPlayerTakingOverStopsTheResume) {
 
     video->setPlaybackStatus(QStringLiteral("Playing"));
     ASSERT_TRUE(sees(*video, true));
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     m_clock.advance(2s);
     EXPECT_TRUE(resuming.finished());
     EXPECT_EQ(playsOf(*music), 0);
@@ -333,7 +319,7 @@ TEST_F(PlaybackControllerTest, SwitchedOffMediaIsLeftAlone) {
     EXPECT_FALSE(controller().isMediaPlaying());
     EXPECT_EQ(m_defaults.object(QString::fromLatin1(PlaybackController::kPauseMediaEnabledKey)), QVariant(false));
 
-    const Pending pausing(controller().pauseMedia());
+    const PendingTask pausing(controller().pauseMedia());
     m_clock.advance(1s);
     EXPECT_TRUE(pausing.finished());
     EXPECT_EQ(pausesOf(*music), 0);
@@ -356,7 +342,7 @@ TEST_F(PlaybackControllerTest, SwitchingOffDuringARecordingForgetsThePause) {
     auto music = player("music", QStringLiteral("Playing"));
     pauseFor(*music);
     controller().setPauseMediaEnabled(false);
-    const Pending resuming(controller().resumeMedia());
+    const PendingTask resuming(controller().resumeMedia());
     m_clock.advance(2s);
     EXPECT_TRUE(resuming.finished());
     EXPECT_EQ(playsOf(*music), 0);
@@ -367,15 +353,15 @@ TEST_F(PlaybackControllerTest, SwitchingOffDuringARecordingForgetsThePause) {
 TEST_F(PlaybackControllerTest, ANewRecordingCancelsThePendingResume) {
     auto music = player("music", QStringLiteral("Playing"));
     pauseFor(*music);
-    const Pending firstResume(controller().resumeMedia());
+    const PendingTask firstResume(controller().resumeMedia());
     m_clock.advance(200ms);
 
-    const Pending secondPause(controller().pauseMedia());
+    const PendingTask secondPause(controller().pauseMedia());
     FakeClock::flushQueuedWork();
     EXPECT_TRUE(firstResume.finished());
     m_clock.advance(2s);
     EXPECT_TRUE(secondPause.finished());
-    const Pending secondResume(controller().resumeMedia());
+    const PendingTask secondResume(controller().resumeMedia());
     m_clock.advance(2s);
     EXPECT_TRUE(secondResume.finished());
     EXPECT_EQ(playsOf(*music), 0);
@@ -388,14 +374,14 @@ TEST_F(PlaybackControllerTest, ACancelledResumeDoesNotForgetTheNextRecordingsPau
     auto music = player("music", QStringLiteral("Playing"));
     auto video = player("video", QStringLiteral("Stopped"));
     pauseFor(*music);
-    const Pending firstResume(controller().resumeMedia());
+    const PendingTask firstResume(controller().resumeMedia());
     m_clock.advance(200ms);
 
     video->setPlaybackStatus(QStringLiteral("Playing"));
     pauseFor(*video);
     EXPECT_TRUE(firstResume.finished());
 
-    const Pending secondResume(controller().resumeMedia());
+    const PendingTask secondResume(controller().resumeMedia());
     m_clock.advance(500ms);
     EXPECT_TRUE(secondResume.finished());
     EXPECT_TRUE(eventually([&] { return video->playCount() == 1; }));

@@ -2,6 +2,7 @@
 
 #include "audio/SampleConverter.h"
 #include "platform/audio/AudioHal.h"
+#include "support/Eventually.h"
 #include "support/PulseCommands.h"
 
 #include <QCoreApplication>
@@ -57,19 +58,6 @@ inline int mixerPercent(const QString& source) {
 
 inline void setMixerPercent(const QString& source, int percent) {
     pactl({QStringLiteral("set-source-volume"), source, QString::number(percent) + QLatin1Char('%')});
-}
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {
-    const QDeadlineTimer deadline(limit);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
 }
 
 // Writes the samples into the pipe-source microphone; returns once the server has read them all.

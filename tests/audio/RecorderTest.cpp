@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 [[maybe_unused]] const bool privateMounts = SmallTmpfs::enterPrivateMountNamespace();
 
 constexpr std::uint32_t kUsbMic = 5;
-constexpr std::uint32_t kBuiltIn = 7;
+constexpr std::uint32_t kBuiltInIndex = 7;
 
 struct Note {
     QString title;
@@ -48,7 +48,7 @@ struct Toast {
     double seconds;
 };
 
-class RecordingToasts final : public ToastPresenter {
+class ShownToasts final : public ToastPresenter {
 public:
     void show(const QString& message, NotificationType type, double seconds) override {
         shown.push_back({message, type, seconds});
@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<AudioDeviceManager> makeDevices() {
         m_hal.addSource(kUsbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
-        m_hal.addSource(kBuiltIn, QStringLiteral("builtin-mic"), QStringLiteral("Built-in Microphone"), true);
+        m_hal.addSource(kBuiltInIndex, QStringLiteral("builtin-mic"), QStringLiteral("Built-in Microphone"), true);
         m_hal.defaultSourceId = kUsbMic;
         return std::make_unique<AudioDeviceManager>(
             AudioDeviceManager::Services{m_hal, m_defaults, m_center, m_toasts});
@@ -147,7 +147,7 @@ protected:
     UserDefaults m_defaults;
     NotificationCenter m_center;
     NotificationManager m_notes;
-    RecordingToasts m_toasts;
+    ShownToasts m_toasts;
     RecordingMedia m_media;
     std::unique_ptr<AudioDeviceManager> m_devices;
     std::unique_ptr<Recorder> m_recorder;
@@ -166,7 +166,7 @@ TEST_F(RecorderTest, NamesTheMicrophoneWhenItDiffersFromTheLastOne) {
         {"first start ever", [](FakeAudioHal&) {}, {QStringLiteral("Using: USB Mic")}, QStringLiteral("5")},
         {"same microphone again", [](FakeAudioHal&) {}, {}, QStringLiteral("5")},
         {"the default changed",
-         [](FakeAudioHal& hal) { hal.defaultSourceId = kBuiltIn; },
+         [](FakeAudioHal& hal) { hal.defaultSourceId = kBuiltInIndex; },
          {QStringLiteral("Using: Built-in Microphone")},
          QStringLiteral("7")},
         // Known to the server but not (yet) to the device list: no name to show, still remembered.
@@ -435,11 +435,11 @@ TEST_F(RecorderTest, ASwitchRequestMovesTheRecordingToTheNewMicrophoneInTheSameF
     settle();
     EXPECT_EQ(m_hal.openedSources.size(), opened);
 
-    m_center.post(AppNotifications::makeAudioDeviceSwitchRequired(kBuiltIn));
+    m_center.post(AppNotifications::makeAudioDeviceSwitchRequired(kBuiltInIndex));
     settle();
     EXPECT_EQ(noteTitles(), std::vector<QString>{QStringLiteral("Switched to: Built-in Microphone")});
     EXPECT_EQ(m_hal.deliver(kUsbMic, tone(0.25F)), 0) << "the old stream is closed";
-    ASSERT_EQ(m_hal.deliver(kBuiltIn, tone(-0.5F, 500)), 1);
+    ASSERT_EQ(m_hal.deliver(kBuiltInIndex, tone(-0.5F, 500)), 1);
     stopAndFinalize();
 
     const auto samples = AudioTestFiles::soxSamples(path);

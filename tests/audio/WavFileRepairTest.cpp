@@ -21,7 +21,7 @@ using namespace AudioTestFiles;
 
 namespace {
 
-std::vector<std::int16_t> numbered(std::size_t count, int first = 0) {
+std::vector<std::int16_t> ascendingSamples(std::size_t count, int first = 0) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
         samples[i] = static_cast<std::int16_t>((first + static_cast<int>(i)) * 7);
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(CrashedRecording, BeforeAnyHeaderUpdateReadersTakeItAsStreamingAndRepairMakesItExact) {
     ASSERT_FALSE(m_writer.open(m_path));
-    const auto samples = numbered(5000);
+    const auto samples = ascendingSamples(5000);
     ASSERT_TRUE(m_writer.append(samples.data(), samples.size()));
     const QString crashed = copyWhileOpen(QStringLiteral("crashed.wav"));
 
@@ -70,8 +70,8 @@ TEST_F(CrashedRecording, BeforeAnyHeaderUpdateReadersTakeItAsStreamingAndRepairM
 
 TEST_F(CrashedRecording, AfterAPeriodicUpdateReadersGetTheUpdatedPartAndRepairTheRest) {
     ASSERT_FALSE(m_writer.open(m_path));
-    const auto early = numbered(3000);
-    const auto late = numbered(1500, 3000);
+    const auto early = ascendingSamples(3000);
+    const auto late = ascendingSamples(1500, 3000);
     ASSERT_TRUE(m_writer.append(early.data(), early.size()));
     ASSERT_FALSE(m_writer.updateHeader());
     ASSERT_TRUE(m_writer.append(late.data(), late.size()));
@@ -90,7 +90,7 @@ TEST_F(CrashedRecording, AfterAPeriodicUpdateReadersGetTheUpdatedPartAndRepairTh
 
 TEST_F(CrashedRecording, TornLastSampleIsCut) {
     ASSERT_FALSE(m_writer.open(m_path));
-    const auto samples = numbered(801);
+    const auto samples = ascendingSamples(801);
     ASSERT_TRUE(m_writer.append(samples.data(), samples.size()));
     const QString crashed = copyWhileOpen(QStringLiteral("torn.wav"));
     // The first byte of a sample that never finished.
@@ -126,7 +126,7 @@ TEST(WavFileRepair, LeavesIntactFilesAlone) {
     {
         WavFileWriter writer;
         ASSERT_FALSE(writer.open(ours));
-        const auto samples = numbered(321);
+        const auto samples = ascendingSamples(321);
         ASSERT_TRUE(writer.append(samples.data(), samples.size()));
     }
     // Written by another program.
@@ -200,7 +200,7 @@ TEST(WavFileRepair, OpensNothingButAPlainFileOfItsOwn) {
     {
         WavFileWriter writer;
         ASSERT_FALSE(writer.open(outside));
-        const auto samples = numbered(4000);
+        const auto samples = ascendingSamples(4000);
         ASSERT_TRUE(writer.append(samples.data(), samples.size()));
         cutOff = readAll(outside);  // still "length unknown": a repair would rewrite its header
         ASSERT_FALSE(writer.close());

@@ -1,5 +1,6 @@
 #include "cleanup/CleanupChain.h"
 #include "support/IsolatedSettings.h"
+#include "support/Utf8.h"
 
 #include "cleanup/AITextCleanupService.h"
 #include "cleanup/FillerRemovalPolicy.h"
@@ -18,10 +19,6 @@
 #include <memory>
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class CleanupChainTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "cleanup/DictionaryLearningService.h"
+#include "support/Utf8.h"
 
 #include "cleanup/TextDiffEngine.h"
 #include "cleanup/WordReplacement.h"
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 WordDiff diff(const char* original, const char* replacement, qsizetype position = 0) {
     return WordDiff{u8(original), u8(replacement), position};

@@ -1,4 +1,5 @@
 #include "cleanup/DictionaryListOrdering.h"
+#include "support/Utf8.h"
 
 #include "cleanup/DictionaryPack.h"
 #include "platform/base/UserDefaults.h"
@@ -17,10 +18,6 @@ namespace {
 
 using Source = WordReplacement::Source;
 namespace Ordering = DictionaryListOrdering;
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QDateTime kStart(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
 

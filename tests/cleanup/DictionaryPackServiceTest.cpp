@@ -1,4 +1,5 @@
 #include "cleanup/DictionaryPackService.h"
+#include "support/Utf8.h"
 
 #include "cleanup/WordReplacement.h"
 #include "cleanup/WordReplacementService.h"
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 struct Entry {
     const char* original;

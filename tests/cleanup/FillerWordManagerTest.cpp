@@ -25,7 +25,7 @@ QString folded(const QString& text) {
     return Regex::cached(QStringLiteral("[^\\S\\n]{2,}"))->replaceAllLiteral(text, QStringLiteral(" ")).trimmed();
 }
 
-struct Case {
+struct FillerCase {
     const char* input;
     const char* expected;
 };
@@ -74,7 +74,7 @@ TEST_F(FillerWordManagerTest, ChangingTheListStoresItAndRecompilesAtOnce) {
 
 TEST_F(FillerWordManagerTest, RemovesWholeFillerWordsInAnyCaseWithTheirCommas) {
     const auto manager = makeManager();
-    const Case cases[] = {
+    const FillerCase cases[] = {
         {"Um, I think, uh, yes", "I think yes"},
         {"So, um, I think", "So I think"},
         {"Humming umbrella", "Humming umbrella"},
@@ -82,7 +82,7 @@ TEST_F(FillerWordManagerTest, RemovesWholeFillerWordsInAnyCaseWithTheirCommas) {
         {"uhhhh", "uhhhh"},
         {"um um um", ""},
     };
-    for (const Case& c : cases) {
+    for (const FillerCase& c : cases) {
         EXPECT_EQ(folded(manager->removeFillers(QString::fromUtf8(c.input))).toStdString(), std::string(c.expected))
             << "input: " << c.input;
     }
@@ -90,7 +90,7 @@ TEST_F(FillerWordManagerTest, RemovesWholeFillerWordsInAnyCaseWithTheirCommas) {
 
 TEST_F(FillerWordManagerTest, FillerBeforeAClosingMarkLeavesNoSpaceBeforeIt) {
     const auto manager = makeManager();
-    const Case cases[] = {
+    const FillerCase cases[] = {
         {"I think, um.", "I think."},
         {"I think um.", "I think."},
         {"Is it, uh?", "Is it?"},
@@ -111,7 +111,7 @@ TEST_F(FillerWordManagerTest, FillerBeforeAClosingMarkLeavesNoSpaceBeforeIt) {
         // Fillers one after the other, each with its marks.
         {"Um... um... let's go", "let's go"},
     };
-    for (const Case& c : cases) {
+    for (const FillerCase& c : cases) {
         const QString removed = manager->removeFillers(QString::fromUtf8(c.input));
         EXPECT_EQ(folded(removed).toStdString(), std::string(c.expected)) << "input: " << c.input;
         EXPECT_FALSE(Regex::cached(QStringLiteral("\\s[.,!?;:\u3002]"))->contains(removed)) << "input: " << c.input;
@@ -122,12 +122,12 @@ TEST_F(FillerWordManagerTest, FillerBeforeAClosingMarkLeavesNoSpaceBeforeIt) {
 // filler's own punctuation, and the word keeps its space and its full stop.
 TEST_F(FillerWordManagerTest, AWordBeginningWithAFullStopIsNotTheFillersMark) {
     const auto manager = makeManager();
-    const Case cases[] = {
+    const FillerCase cases[] = {
         {"Use, um, .5 mg", "Use .5 mg"},        {"Open the, uh, .env file", "Open the .env file"},
         {"Um, .NET is great", ".NET is great"}, {"It costs, um, .99 cents", "It costs .99 cents"},
         {"Use, um. Then go", "Use. Then go"},
     };
-    for (const Case& c : cases) {
+    for (const FillerCase& c : cases) {
         EXPECT_EQ(folded(manager->removeFillers(QString::fromUtf8(c.input))).toStdString(), std::string(c.expected))
             << "input: " << c.input;
     }
@@ -140,7 +140,7 @@ TEST_F(FillerWordManagerTest, WordsAreLiteralAndMatchAcrossScriptsCaseInsensitiv
 
     // The blank entry is left out rather than matching everywhere.
     EXPECT_EQ(manager->fillerWordRegexes().size(), 5);
-    const Case cases[] = {
+    const FillerCase cases[] = {
         {"Also, ÄHM, ich denke", "Also ich denke"},
         {"ähnlich", "ähnlich"},
         {"uxh u.h yes", "uxh yes"},
@@ -148,7 +148,7 @@ TEST_F(FillerWordManagerTest, WordsAreLiteralAndMatchAcrossScriptsCaseInsensitiv
         {"えーと はい", "はい"},
         {"keep (? this", "keep (? this"},
     };
-    for (const Case& c : cases) {
+    for (const FillerCase& c : cases) {
         EXPECT_EQ(folded(manager->removeFillers(QString::fromUtf8(c.input))).toStdString(), std::string(c.expected))
             << "input: " << c.input;
     }

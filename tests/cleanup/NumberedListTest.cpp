@@ -7,13 +7,13 @@
 
 namespace {
 
-struct Case {
+struct ListCase {
     const char16_t* input;
     const char16_t* expected;
 };
 
-void expectFormatted(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void expectFormatted(const std::vector<ListCase>& cases) {
+    for (const ListCase& c : cases) {
         const QString input = QString::fromUtf16(c.input);
         EXPECT_EQ(TranscriptionOutputFilter::formatNumberedList(input).toStdString(),
                   QString::fromUtf16(c.expected).toStdString())

@@ -7,13 +7,13 @@
 
 namespace {
 
-struct Case {
+struct NumberCase {
     const char* input;
     const char* expected;
 };
 
-void expectAll(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c) {
+void expectAll(const NumberCase* begin, const NumberCase* end) {
+    for (const NumberCase* c = begin; c != end; ++c) {
         const QString input = QString::fromUtf8(c->input);
         EXPECT_EQ(SpokenNumberNormalizer::normalize(input).toStdString(), std::string(c->expected))
             << "input: " << c->input;
@@ -21,7 +21,7 @@ void expectAll(const Case* begin, const Case* end) {
 }
 
 template <std::size_t N>
-void expectAll(const Case (&cases)[N]) {
+void expectAll(const NumberCase (&cases)[N]) {
     expectAll(cases, cases + N);
 }
 
@@ -35,7 +35,7 @@ QString repeated(const QString& head, const QString& word, int times) {
 }  // namespace
 
 TEST(SpokenNumberNormalizer, DatesAndOrdinalsAfterAMonthOrThe) {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"meet me on march twenty first", "meet me on march 21st"},
         {"the fifth of may", "the 5th of may"},
         {"the first time", "the 1st time"},
@@ -61,7 +61,7 @@ TEST(SpokenNumberNormalizer, DatesAndOrdinalsAfterAMonthOrThe) {
 }
 
 TEST(SpokenNumberNormalizer, CardinalsBecomeGroupedDigitsUnlessSmallOrIdiomatic) {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"I have twenty five apples", "I have 25 apples"},
         {"I have five apples", "I have five apples"},
         {"ten", "10"},
@@ -98,7 +98,7 @@ TEST(SpokenNumberNormalizer, CardinalsBecomeGroupedDigitsUnlessSmallOrIdiomatic)
 }
 
 TEST(SpokenNumberNormalizer, MoneyAndPercentWords) {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"five dollars", "$5"},
         {"one million dollars", "$1,000,000"},
         {"twenty percent", "20%"},
@@ -115,7 +115,7 @@ TEST(SpokenNumberNormalizer, MoneyAndPercentWords) {
 }
 
 TEST(SpokenNumberNormalizer, LineBreaksEndARunAndStayInPlace) {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"twenty\nfive", "20\nfive"},
         {"twenty\r\nfive", "20\r\nfive"},
         {"two thousand\nthree", "2,000\nthree"},
@@ -182,7 +182,7 @@ TEST(SpokenNumberNormalizer, DigitsAreAsciiWithCommaGroupingWhateverTheLocale) {
 }
 
 TEST(SpokenNumberNormalizer, TextAroundNumbersComesBackExactlyInAnyScript) {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"café twenty croissants", "café 20 croissants"},
         {"Straße twenty two", "Straße 22"},
         {"二十 twenty 二十", "二十 20 二十"},

@@ -1,4 +1,5 @@
 #include "cleanup/TextDiffEngine.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,6 @@ struct DiffCase {
     const char* edited;
     DiffResult expected;
 };
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 WordDiff sub(const char* original, const char* replacement, qsizetype position) {
     return WordDiff{u8(original), u8(replacement), position};

@@ -30,7 +30,7 @@ std::string shown(const QString& text) {
     return text.toStdString();
 }
 
-struct Case {
+struct FilterCase {
     const char16_t* input;
     const char16_t* expected;
 };
@@ -53,8 +53,8 @@ protected:
         UserDefaults::standard().remove(kRemoveFillersKey);
     }
 
-    void expectFiltered(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
+    void expectFiltered(const std::vector<FilterCase>& cases) {
+        for (const FilterCase& c : cases) {
             EXPECT_EQ(shown(TranscriptionOutputFilter::filter(q(c.input))), shown(q(c.expected)))
                 << "input: " << shown(q(c.input));
         }
@@ -378,7 +378,7 @@ TEST_F(OutputFilterTest, LeadingDashesMarksAndEllipses) {
 }
 
 TEST_F(OutputFilterTest, TrailingRepeatRemovesOneRepeatedGroup) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"I went to the store store.", u"I went to the store"},
         {u"Go go", u"Go go"},
         {u"we go go", u"we go go"},
@@ -393,7 +393,7 @@ TEST_F(OutputFilterTest, TrailingRepeatRemovesOneRepeatedGroup) {
         {u"\u6211 \u559C\u6B22 \u4F60 \u4F60", u"\u6211 \u559C\u6B22 \u4F60"},
         {u"that is great \U0001F44D \U0001F44D", u"that is great \U0001F44D"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::removeTrailingRepeat(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
@@ -402,7 +402,7 @@ TEST_F(OutputFilterTest, TrailingRepeatRemovesOneRepeatedGroup) {
 }
 
 TEST_F(OutputFilterTest, TrailingPhantomAfterAFinishedSentence) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"Okay then. Hmm", u"Okay then."},
         {u"Okay then! Huh?", u"Okay then!"},
         {u"We are done?  uh...", u"We are done?"},
@@ -412,7 +412,7 @@ TEST_F(OutputFilterTest, TrailingPhantomAfterAFinishedSentence) {
         {u"Okay then. Hmmm", u"Okay then. Hmmm"},
         {u"Das war's. Oh", u"Das war's."},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::removeTrailingPhantom(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
@@ -461,7 +461,7 @@ TEST_F(OutputFilterTest, LogLinesCarryLengthsNeverTheText) {
 // Conversions
 
 TEST(OutputFilterConversions, CapitalizesAfterASentenceEnd) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"it works. then it fails! why? no idea", u"it works. Then it fails! Why? No idea"},
         {u"version 3.5 is out", u"version 3.5 is out"},
         {u"e.g. this", u"e.g. This"},
@@ -476,14 +476,14 @@ TEST(OutputFilterConversions, CapitalizesAfterASentenceEnd) {
         {u"ok. 42 then. Yes", u"ok. 42 then. Yes"},
         {u"\u03B1. \u03B2", u"\u03B1. \u0392"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::capitalizeAfterSentenceEnd(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
 }
 
 TEST(OutputFilterConversions, WritesOutSpokenAddressesOnlyWithACueOrASign) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"My email is info at example dot com", u"My email is info@example.com"},
         {u"I left it at example dot com", u"I left it at example dot com"},
         {u"A-B-C dot sales at example dot com", u"abc.sales@example.com"},
@@ -496,7 +496,7 @@ TEST(OutputFilterConversions, WritesOutSpokenAddressesOnlyWithACueOrASign) {
         {u"my address is bob at example dot community", u"my address is bob at example dot community"},
         {u"my email is bob at home", u"my email is bob at home"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::formatDictatedEmails(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
@@ -515,7 +515,7 @@ TEST(OutputFilterConversions, WritesOutSpokenAddressesOnlyWithACueOrASign) {
 }
 
 TEST(OutputFilterConversions, NormalizesOneSideOfAnAddress) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"A-B-C dot Sales", u"abc.sales"},
         {u"my-site", u"my-site"},
         {u"x-ray.a-b", u"xray.ab"},
@@ -526,14 +526,14 @@ TEST(OutputFilterConversions, NormalizesOneSideOfAnAddress) {
         {u"a..b", u"a..b"},
         {u"a--b", u"ab"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::normalizeEmailPart(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
 }
 
 TEST(OutputFilterConversions, JoinsSpelledLetters) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"Spell it A-B-C please", u"Spell it ABC please"},
         {u"X-ray", u"X-ray"},
         {u"A-B", u"A-B"},
@@ -543,7 +543,7 @@ TEST(OutputFilterConversions, JoinsSpelledLetters) {
         {u"x-A-B-C", u"xABC"},
         {u"\u00C9-B-C", u"\u00C9-B-C"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::joinSpelledLetters(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
@@ -608,7 +608,7 @@ TEST(OutputFilterConversions, EverySpokenCommandBecomesItsCharacters) {
 }
 
 TEST(OutputFilterConversions, VoiceCommandsInContext) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"buy milk new line eggs", u"buy milk\nEggs"},
         {u"shopping bullet point milk bullet point eggs", u"shopping\n- Milk\n- Eggs"},
         {u"wait, semicolon, then", u"wait; then"},
@@ -622,7 +622,7 @@ TEST(OutputFilterConversions, VoiceCommandsInContext) {
         {u"list new line \u00E9clair", u"list\n\u00C9clair"},
         {u"list new line \U0001F600 yes", u"list\n\U0001F600 yes"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::applyVoiceCommands(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }
@@ -732,7 +732,7 @@ TEST(OutputFilterConversions, EveryEmojiNameFollowedByEmojiBecomesTheEmoji) {
 }
 
 TEST(OutputFilterConversions, EmojiCommandsInContext) {
-    const std::vector<Case> cases = {
+    const std::vector<FilterCase> cases = {
         {u"great job thumbs up emoji", u"great job \U0001F44D"},
         {u"crying laughing emoji", u" \U0001F602"},
         {u"thumbs up", u"thumbs up"},
@@ -741,7 +741,7 @@ TEST(OutputFilterConversions, EmojiCommandsInContext) {
         {u"a campfire emoji", u"a campfire emoji"},
         {u"heart emoji heart emoji", u" \u2764\uFE0F \u2764\uFE0F"},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         EXPECT_EQ(shown(TranscriptionOutputFilter::applyEmojiCommands(q(c.input))), shown(q(c.expected)))
             << shown(q(c.input));
     }

@@ -1,4 +1,5 @@
 #include "cleanup/WordReplacementService.h"
+#include "support/Utf8.h"
 
 #include "cleanup/WordReplacement.h"
 #include "platform/store/ModelContext.h"
@@ -23,10 +24,6 @@ struct Rule {
     const char* replacement;
     bool enabled = true;
 };
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class WordReplacementServiceTest : public ::testing::Test {
 protected:

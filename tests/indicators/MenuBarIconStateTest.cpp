@@ -1,5 +1,6 @@
 #include "../controller/DictationFixture.h"
 #include "indicators/MenuBarIconState.h"
+#include "indicators/TrayColours.h"
 #include "indicators/TrayGlyph.h"
 #include "platform/desktop/ColorSchemePortal.h"
 #include "platform/desktop/Workspace.h"
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
-}
-
-// The resting image is all greys: no dot's colour where the dot would be.
-bool isGrey(const QColor& c) {
-    return c.red() == c.green() && c.green() == c.blue();
-}
-
-bool isPurple(const QColor& c) {
-    return c.alpha() > 60 && c.blue() > 200 && c.red() > 120 && c.green() < 160;
-}
 
 // The record dot's place in the tray's 32-pixel slot.
 QColor dotOf(const MenuBarIconState& icon) {

@@ -22,7 +22,7 @@ QColor at(const QImage& image, double x, double y) {
                             static_cast<int>(y * image.devicePixelRatio()));
 }
 
-bool isRed(const QColor& c) {
+bool isRecordingDot(const QColor& c) {
     return c.alpha() > 150 && c.red() > 180 && c.green() < 110 && c.blue() < 110;
 }
 
@@ -83,7 +83,7 @@ TEST(PanelRender, TheCapsuleShowsWhatTheDictationDoes) {
         const bool withIcon = !c.preview.appIcon.isNull();
         // The dot stands after the icon when there is one, else where the icon would be.
         const double dotX = withIcon ? 6 + 16 + 4 + 2 : 6 + 2;
-        EXPECT_EQ(isRed(at(image, dotX, 11)), recording);
+        EXPECT_EQ(isRecordingDot(at(image, dotX, 11)), recording);
         if (withIcon) {
             const QColor icon = at(image, 14, 11);
             EXPECT_GT(icon.blue(), 200);
@@ -253,7 +253,7 @@ TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
     ASSERT_EQ(image.width(), 360);
     EXPECT_TRUE(isDark(at(image, 180, 12))) << "a black strip";
     EXPECT_EQ(at(image, 2, 20).alpha(), 0) << "the flare leaves the lower corners clear";
-    EXPECT_TRUE(isRed(at(image, 16 + 3, 12))) << "the red dot without an icon";
+    EXPECT_TRUE(isRecordingDot(at(image, 16 + 3, 12))) << "the red dot without an icon";
     int orange = 0;
     for (int x = 27; x < 80; ++x) {
         const QColor c = at(image, x, 12);

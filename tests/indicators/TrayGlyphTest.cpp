@@ -1,5 +1,6 @@
 // The tray image as trays show it: a square at the slot's own pixels, found on light and dark panels
 // alike whatever the desktop's scheme, in every state of a dictation.
+#include "indicators/TrayColours.h"
 #include "indicators/TrayGlyph.h"
 #include "support/ContrastRatio.h"
 
@@ -13,14 +14,6 @@
 #include <numbers>
 
 namespace {
-
-bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
-}
-
-bool isPurple(const QColor& c) {
-    return c.alpha() > 60 && c.blue() > 200 && c.red() > 120 && c.green() < 160;
-}
 
 // The panels a tray may sit on: GNOME's and a light theme's, and two dark ones.
 const QColor kPanels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0xdc, 0xda, 0xd5), QColor(0x00, 0x00, 0x00),

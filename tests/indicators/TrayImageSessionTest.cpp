@@ -1,5 +1,6 @@
 #include "../ui/TestViewEnvironment.h"
 #include "indicators/MenuBarIconState.h"
+#include "indicators/TrayColours.h"
 #include "indicators/TrayGlyph.h"
 #include "platform/desktop/ColorSchemePortal.h"
 #include "platform/desktop/Workspace.h"
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool isRed(const QColor& c) {
-    return c.alpha() > 60 && c.red() > 200 && c.green() < 140 && c.blue() < 140;
-}
-
-// The resting image is all greys: no dot's colour where the dot would be.
-bool isGrey(const QColor& c) {
-    return c.red() == c.green() && c.green() == c.blue();
-}
 
 constexpr int kSlot = 24;  // the session's tray (trayer) is 24 pixels tall
 

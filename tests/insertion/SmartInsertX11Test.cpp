@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Case {
+struct InsertCase {
     const char* name;
     QString field;  // "line" or "editor"
     QString before;
@@ -25,7 +25,7 @@ TEST(SmartInsertX11Test, FitsTheDictationToTheSentenceAroundTheCursor) {
     const QString editor = QStringLiteral("editor");
     const QString longField(2001, QLatin1Char('a'));
     const QString manyLines = QStringLiteral("a\n").repeated(11);
-    const Case cases[] = {
+    const InsertCase cases[] = {
         {"empty field: capital letter",
          line,
          {},
@@ -74,7 +74,7 @@ TEST(SmartInsertX11Test, FitsTheDictationToTheSentenceAroundTheCursor) {
     LiveDesktop desktop;
     QvTarget target;
     ASSERT_TRUE(target.isRunning());
-    for (const Case& c : cases) {
+    for (const InsertCase& c : cases) {
         SCOPED_TRACE(c.name);
         target.setText(c.field, c.before);
         ASSERT_TRUE(target.focus(c.field));

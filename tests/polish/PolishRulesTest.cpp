@@ -1,6 +1,7 @@
 #include "platform/base/UserDefaults.h"
 #include "polish/LocalPolishMode.h"
 #include "polish/LocalPolishService.h"
+#include "support/StdString.h"
 
 #include <QTemporaryDir>
 
@@ -10,10 +11,6 @@
 // limit and the server's time limit.
 
 namespace {
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
 
 class PolishRulesTest : public ::testing::Test {
 protected:

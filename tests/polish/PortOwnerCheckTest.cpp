@@ -24,7 +24,7 @@ QByteArray row(const char* local, const char* state, quint32 uid) {
            QByteArray::number(uid) + "        0 23456 1 0000000000000000 100 0 0 10 0\n";
 }
 
-struct Case {
+struct OwnerCase {
     const char* name;
     QByteArray tcp;
     QByteArray tcp6;
@@ -37,7 +37,7 @@ struct Case {
 TEST(PortOwnerCheck, EveryLoopbackListenerMustBeOursRootsOrASystemAccounts) {
     using V = PortOwnerCheck::Verdict;
     const QByteArray defaults = "# UID_MIN 2000 is a comment\nUID_MIN\t\t\t 1000\nUID_MAX 60000\n";
-    const Case cases[] = {
+    const OwnerCase cases[] = {
         {"ours on 127.0.0.1", kHeader4 + row("0100007F:04D2", "0A", kUs), kHeader6, defaults, V::trusted},
         {"root on 0.0.0.0", kHeader4 + row("00000000:04D2", "0A", 0), kHeader6, defaults, V::trusted},
         {"a system account on ::", kHeader4, kHeader6 + row("00000000000000000000000000000000:04D2", "0A", 998),
@@ -62,7 +62,7 @@ TEST(PortOwnerCheck, EveryLoopbackListenerMustBeOursRootsOrASystemAccounts) {
         {"garbage lines are skipped", QByteArray(kHeader4) + "   1: nonsense\n\n" + row("0100007F:04D2", "0A", 0),
          "junk", defaults, V::trusted},
     };
-    for (const Case& c : cases) {
+    for (const OwnerCase& c : cases) {
         QList<quint32> uids = PortOwnerCheck::listenerUids(c.tcp, kPort);
         uids << PortOwnerCheck::listenerUids(c.tcp6, kPort);
         EXPECT_EQ(PortOwnerCheck::judge(uids, kUs, PortOwnerCheck::uidMin(c.loginDefs)), c.verdict) << c.name;

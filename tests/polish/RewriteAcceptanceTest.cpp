@@ -1,14 +1,11 @@
 #include "polish/LocalPolishService.h"
+#include "support/StdString.h"
 
 #include <gtest/gtest.h>
 
 // What a model's rewrite must keep to replace a dictation, and the tidying of a server's reply.
 
 namespace {
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
 
 // "a a a …" of exactly that many characters: one token, so only the length differs between two of them.
 QString repeatedText(qsizetype characters) {

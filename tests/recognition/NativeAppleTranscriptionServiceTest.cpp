@@ -24,7 +24,7 @@
 
 namespace {
 
-TranscriptionModel systemModel() {
+TranscriptionModel systemSpeechModel() {
     for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
         if (model.name() == QStringLiteral("apple-speech")) {
             return model;
@@ -61,7 +61,7 @@ protected:
         RecognitionTest::writeWav(path, samples, 16000, 1);
     }
 
-    Result<QString, Failure> transcribe(const QString& path, const TranscriptionModel& model = systemModel()) {
+    Result<QString, Failure> transcribe(const QString& path, const TranscriptionModel& model = systemSpeechModel()) {
         return RecognitionTest::await(m_service->transcribeDetailed(path, model));
     }
 
@@ -140,8 +140,8 @@ TEST_F(NativeAppleTranscriptionServiceTest, AnUnreadableRecordingPassesItsErrorT
     ASSERT_NE(fileError, nullptr) << result.error().description().toStdString();
     EXPECT_TRUE(fileError->cannotOpen);
 
-    const TranscriptionResult shared =
-        RecognitionTest::await(m_service->transcribe(m_dir.filePath(QStringLiteral("missing.wav")), systemModel()));
+    const TranscriptionResult shared = RecognitionTest::await(
+        m_service->transcribe(m_dir.filePath(QStringLiteral("missing.wav")), systemSpeechModel()));
     ASSERT_FALSE(shared.ok());
     EXPECT_EQ(shared.error(), TranscriptionError::transcriptionFailed);
 }
@@ -153,7 +153,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, AMissingModelIsReportedNotDownloaded
     NativeAppleTranscriptionService service(withoutModel, *m_defaults);
     LogCapture log;
     const Result<QString, Failure> result =
-        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemModel()));
+        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemSpeechModel()));
     ASSERT_FALSE(result.ok());
     const auto* engineError = std::get_if<SpeechAnalyzerError>(&result.error().reason);
     ASSERT_NE(engineError, nullptr);
@@ -164,14 +164,15 @@ TEST_F(NativeAppleTranscriptionServiceTest, AMissingModelIsReportedNotDownloaded
                   .size(),
               1);
 
-    const TranscriptionResult shared = RecognitionTest::await(service.transcribe(silentRecording(), systemModel()));
+    const TranscriptionResult shared =
+        RecognitionTest::await(service.transcribe(silentRecording(), systemSpeechModel()));
     ASSERT_FALSE(shared.ok());
     EXPECT_EQ(shared.error(), TranscriptionError::modelLoadFailed);
 
     // Without any package a language of the table asks for its own locale, which the engine does not know.
     m_defaults->setString(QStringLiteral("SelectedLanguage"), QStringLiteral("de"));
     const Result<QString, Failure> german =
-        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemModel()));
+        RecognitionTest::await(service.transcribeDetailed(silentRecording(), systemSpeechModel()));
     ASSERT_FALSE(german.ok());
     EXPECT_EQ(german.error().description(), QStringLiteral("The selected language is not supported by SpeechAnalyzer."));
 }
@@ -193,7 +194,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, ALiveDecodeThatHeardNothingIsChecked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(c.recording, systemModel());
+        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(c.recording, systemSpeechModel());
         ASSERT_TRUE(feed);
         feed->write(silence.data(), silence.size());
         feed->finish();
@@ -211,7 +212,8 @@ TEST_F(NativeAppleTranscriptionServiceTest, ALiveDecodeThatHeardNothingIsChecked
 
 TEST_F(NativeAppleTranscriptionServiceTest, NothingRecognisedIsEmptyTextNotAnError) {
     LogCapture log;
-    const TranscriptionResult result = RecognitionTest::await(m_service->transcribe(silentRecording(), systemModel()));
+    const TranscriptionResult result =
+        RecognitionTest::await(m_service->transcribe(silentRecording(), systemSpeechModel()));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value(), QString());
     EXPECT_TRUE(
@@ -224,7 +226,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, NothingRecognisedIsEmptyTextNotAnErr
 TEST_F(NativeAppleTranscriptionServiceTest, TranscribesSpeechAndLogsOnlyItsLength) {
     ASSERT_FIXTURE(speech, "speech/jfk.wav");
     LogCapture log;
-    const TranscriptionResult result = RecognitionTest::await(m_service->transcribe(speech, systemModel()));
+    const TranscriptionResult result = RecognitionTest::await(m_service->transcribe(speech, systemSpeechModel()));
     ASSERT_TRUE(result.ok());
     const QString text = result.value();
     EXPECT_EQ(text, text.trimmed());
@@ -263,7 +265,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(recording, systemModel());
+        std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(recording, systemSpeechModel());
         ASSERT_TRUE(feed);
         feed->write(fed.data(), fed.size());
         if (!c.breaksOff) {
@@ -280,7 +282,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
     }
 
     // A decode started for one recording is not the text of another.
-    std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(silentRecording(), systemModel());
+    std::shared_ptr<LiveAudioFeed> feed = m_service->startLiveTranscription(silentRecording(), systemSpeechModel());
     feed->write(fed.data(), fed.size());
     feed->finish();
     EXPECT_TRUE(says(transcribe(recording), "report"));
@@ -288,7 +290,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
     // Nothing to decode live with another model. A language the engine lacks is decoded in the one it has.
     EXPECT_FALSE(m_service->startLiveTranscription(recording, TranscriptionModel(LocalModel{})));
     m_defaults->setString(NativeAppleTranscriptionService::kSelectedLanguageKey, QStringLiteral("de"));
-    std::shared_ptr<LiveAudioFeed> german = m_service->startLiveTranscription(recording, systemModel());
+    std::shared_ptr<LiveAudioFeed> german = m_service->startLiveTranscription(recording, systemSpeechModel());
     ASSERT_TRUE(german);
     german->write(fed.data(), fed.size());
     german->finish();

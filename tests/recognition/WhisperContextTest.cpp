@@ -20,7 +20,7 @@ using RecognitionTest::await;
 
 namespace {
 
-constexpr int kRate = 16000;
+constexpr int kWhisperSampleRate = 16000;
 // Six processors leave four decoder threads and four voice-activity threads.
 constexpr int kProcessors = 6;
 
@@ -168,7 +168,7 @@ TEST_F(WhisperContextTest, LanguageSettingDecidesWhatIsPassed) {
     };
     auto context = loadedContext();
     m_whisper.skipEncoding(true);
-    const std::vector<float> samples(kRate, 0.1f);
+    const std::vector<float> samples(kWhisperSampleRate, 0.1f);
     for (const Case& c : cases) {
         if (c.stored) {
             m_defaults->setString(QStringLiteral("SelectedLanguage"), *c.stored);
@@ -185,7 +185,7 @@ TEST_F(WhisperContextTest, LanguageSettingDecidesWhatIsPassed) {
 TEST_F(WhisperContextTest, PromptIsPassedAsSetAndForgottenOnRelease) {
     auto context = loadedContext();
     m_whisper.skipEncoding(true);
-    const std::vector<float> samples(kRate, 0.1f);
+    const std::vector<float> samples(kWhisperSampleRate, 0.1f);
 
     await(context->setPrompt(QStringLiteral("Grüße, Quelvox.")));
     await(context->fullTranscribe(samples));
@@ -203,7 +203,7 @@ TEST_F(WhisperContextTest, FailedPassReportsFalseAndStillWritesThePhaseSummary) 
     m_whisper.abortPasses(true);
     const QString before = WhisperContext::lastPhasesSummary();
 
-    EXPECT_FALSE(await(context->fullTranscribe(std::vector<float>(2 * kRate, 0.1f))));
+    EXPECT_FALSE(await(context->fullTranscribe(std::vector<float>(2 * kWhisperSampleRate, 0.1f))));
     EXPECT_NE(WhisperContext::lastPhasesSummary(), before);
     EXPECT_TRUE(WhisperContext::lastPhasesSummary().endsWith(QStringLiteral("audio=2.00s")));
     EXPECT_EQ(await(context->getTranscription()), QString());
@@ -220,7 +220,7 @@ TEST_F(WhisperContextTest, WarmUpDecodesOneSecondOfSilenceWithItsOwnParameters) 
     ASSERT_EQ(calls.size(), 1u);
     const whisper_full_params& p = calls[0].params;
     const whisper_full_params d = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    EXPECT_EQ(calls[0].samples, std::vector<float>(kRate, 0.0f));
+    EXPECT_EQ(calls[0].samples, std::vector<float>(kWhisperSampleRate, 0.0f));
     EXPECT_EQ(p.strategy, WHISPER_SAMPLING_GREEDY);
     EXPECT_EQ(p.n_threads, 4);
     EXPECT_TRUE(p.no_context);
@@ -245,7 +245,7 @@ TEST_F(WhisperContextTest, SilenceGateSkipsSilentAudioAndPassesSpeech) {
     RecognitionTest::LogCapture log;
     const QString before = WhisperContext::lastPhasesSummary();
 
-    EXPECT_TRUE(await(context->fullTranscribe(std::vector<float>(3 * kRate, 0.0f))));
+    EXPECT_TRUE(await(context->fullTranscribe(std::vector<float>(3 * kWhisperSampleRate, 0.0f))));
     EXPECT_TRUE(await(context->lastRunWasSilence()));
     EXPECT_EQ(await(context->getTranscription()), QString());
     EXPECT_EQ(m_whisper.count("full"), 0);
@@ -302,8 +302,8 @@ TEST_F(WhisperContextTest, WithoutAUsableSileroModelEveryPassDecodesAndTheLoadIs
             await(context.initializeModel(Fixtures::path(QStringLiteral("speech/for-tests-ggml-tiny.en.bin")))));
         RecognitionTest::LogCapture log;
 
-        await(context.fullTranscribe(std::vector<float>(kRate, 0.0f)));
-        await(context.fullTranscribe(std::vector<float>(kRate, 0.0f)));
+        await(context.fullTranscribe(std::vector<float>(kWhisperSampleRate, 0.0f)));
+        await(context.fullTranscribe(std::vector<float>(kWhisperSampleRate, 0.0f)));
 
         EXPECT_EQ(whisper.count("full"), 2) << c.what;
         EXPECT_EQ(whisper.count("vadInit"), c.loadAttempts) << c.what;
@@ -317,7 +317,7 @@ TEST_F(WhisperContextTest, OperationsRunInOrderSoAReleaseWaitsForThePassBeforeIt
     m_whisper.abortPasses(true);
 
     // Both are started before either is awaited.
-    QCoro::Task<bool> pass = context->fullTranscribe(std::vector<float>(kRate, 0.1f));
+    QCoro::Task<bool> pass = context->fullTranscribe(std::vector<float>(kWhisperSampleRate, 0.1f));
     QCoro::Task<> release = context->releaseResources();
     await(std::move(release));
     await(std::move(pass));
@@ -337,13 +337,13 @@ TEST_F(WhisperContextTest, ReleasedOrUnloadedContextDoesNothing) {
     await(context->releaseResources());
     EXPECT_EQ(m_whisper.count("free"), 1);
 
-    EXPECT_FALSE(await(context->fullTranscribe(std::vector<float>(kRate, 0.1f))));
+    EXPECT_FALSE(await(context->fullTranscribe(std::vector<float>(kWhisperSampleRate, 0.1f))));
     EXPECT_EQ(await(context->getTranscription()), QString());
     EXPECT_EQ(await(context->warmUp()), 0.0);
     EXPECT_EQ(m_whisper.count("full"), 0);
 
     auto unloaded = makeContext({});
-    EXPECT_FALSE(await(unloaded->fullTranscribe(std::vector<float>(kRate, 0.1f))));
+    EXPECT_FALSE(await(unloaded->fullTranscribe(std::vector<float>(kWhisperSampleRate, 0.1f))));
     EXPECT_EQ(await(unloaded->warmUp()), 0.0);
     EXPECT_EQ(await(unloaded->getTranscription()), QString());
 

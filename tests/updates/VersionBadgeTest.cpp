@@ -14,7 +14,7 @@
 
 namespace {
 
-UpdateItem release(const QString& display, const QString& version) {
+UpdateItem releaseItem(const QString& display, const QString& version) {
     UpdateItem item;
     item.displayVersion = display;
     item.version = version;
@@ -63,7 +63,7 @@ TEST_F(VersionBadgeTest, BeforeAnyCheckAClickChecks) {
 TEST_F(VersionBadgeTest, AnAvailableUpdateIsDownloadedThroughACheck) {
     VersionBadge badge(m_controller);
     badge.show();
-    m_framework.delegate().didFindValidUpdate(release("1.2", "12"));
+    m_framework.delegate().didFindValidUpdate(releaseItem("1.2", "12"));
     FakeClock::flushQueuedWork();
     EXPECT_EQ(badge.toolTip(), QStringLiteral("Version 1.2 is available — click to download it"));
     click(badge);
@@ -74,7 +74,7 @@ TEST_F(VersionBadgeTest, AStagedUpdateIsInstalledByAClick) {
     VersionBadge badge(m_controller);
     badge.show();
     int installs = 0;
-    m_framework.delegate().willInstallUpdateOnQuit(release("1.3", "13"), [&] { ++installs; });
+    m_framework.delegate().willInstallUpdateOnQuit(releaseItem("1.3", "13"), [&] { ++installs; });
     FakeClock::flushQueuedWork();
     EXPECT_EQ(badge.toolTip(), QStringLiteral("Version 1.3 (13) is ready — click to install and relaunch"));
     click(badge);

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioHal.h"
+#include "support/Eventually.h"
 #include "support/PulseCommands.h"
 
 #include <QCoreApplication>
@@ -48,19 +49,6 @@ std::unique_ptr<LoadedModule> loadSilentMicrophone(const QString& name, const QS
         arguments << QStringLiteral("source_properties='%1'").arg(properties);
     }
     return std::make_unique<LoadedModule>(arguments);
-}
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
-    const QDeadlineTimer deadline(limit);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
 }
 
 bool containsUid(const std::vector<AudioSource>& sources, const QString& uid) {

@@ -1,4 +1,5 @@
 #include "platform/audio/OutputMute.h"
+#include "support/PulseCommands.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -10,12 +11,7 @@
 
 namespace {
 
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using PulseCommands::pactl;
 
 // What the server itself says, read by a program of its own.
 bool speakerMuted() {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t kNobodyUid = 65534;
 
 std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -31,7 +31,7 @@ Stat statOf(const std::string& path) {
 }
 
 // Where the folder is looked for: a runtime folder and a temporary folder, each prepared by the case.
-struct Case {
+struct FolderCase {
     const char* name;
     bool needsRoot;  // gives files to another user
     // Prepares both folders under `root`; returns the runtime folder to pass ("" for none).
@@ -40,7 +40,7 @@ struct Case {
     const char* problem;  // what the problem says, among its words; null when the answer is usable
 };
 
-const Case kCases[] = {
+const FolderCase kCases[] = {
     {"a private runtime folder", false,
      [](const QDir& root, const QString&) {
          root.mkdir(QStringLiteral("runtime"));
@@ -62,7 +62,7 @@ const Case kCases[] = {
      [](const QDir& root, const QString&) {
          root.mkdir(QStringLiteral("runtime"));
          ::chmod(native(root.filePath(QStringLiteral("runtime"))).c_str(), 0700);
-         EXPECT_EQ(::chown(native(root.filePath(QStringLiteral("runtime"))).c_str(), kNobody, kNobody), 0);
+         EXPECT_EQ(::chown(native(root.filePath(QStringLiteral("runtime"))).c_str(), kNobodyUid, kNobodyUid), 0);
          return root.filePath(QStringLiteral("runtime"));
      },
      false, nullptr},
@@ -70,7 +70,7 @@ const Case kCases[] = {
      [](const QDir&, const QString& fallback) {
          QDir().mkdir(fallback);
          ::chmod(native(fallback).c_str(), 0700);
-         EXPECT_EQ(::chown(native(fallback).c_str(), kNobody, kNobody), 0);
+         EXPECT_EQ(::chown(native(fallback).c_str(), kNobodyUid, kNobodyUid), 0);
          return QString();
      },
      false, "belongs to another user"},
@@ -104,7 +104,7 @@ const Case kCases[] = {
 // one of our own in the temporary folder, made private; a name someone else took or opened is refused
 // and left as it was, never a bare name in a shared folder.
 TEST(PrivateRuntimeFolder, IsOnlyEverAFolderNobodyElseCanReach) {
-    for (const Case& c : kCases) {
+    for (const FolderCase& c : kCases) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && ::geteuid() != 0) {
             continue;  // files cannot be given to another user

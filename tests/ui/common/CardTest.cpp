@@ -1,3 +1,4 @@
+#include "support/ColourDistance.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/Card.h"
@@ -13,12 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// How far `actual` is from `expected` over the three channels, 0 to 765.
-int distance(const QColor& actual, const QColor& expected) {
-    return std::abs(actual.red() - expected.red()) + std::abs(actual.green() - expected.green()) +
-           std::abs(actual.blue() - expected.blue());
-}
 
 // A card with a label inside, placed in a plain container with room for its shadow.
 struct Scene {
@@ -104,7 +99,7 @@ TEST_F(CardTest, TheBorderIsDrawnInsideThePlateInTheStatesColour) {
             EXPECT_LT(topEdge.lightness(), picture.pixelColor(120, 60).lightness());
         }
         // Nothing of the line outside: only the faint shadow, close to the background.
-        EXPECT_LT(distance(aboveEdge, background), 30) << aboveEdge.name().toStdString();
+        EXPECT_LT(colourDistance(aboveEdge, background), 30) << aboveEdge.name().toStdString();
     }
 }
 

@@ -104,7 +104,7 @@ struct Role {
     double minimum;  // 0: decorative, measured nowhere (the reason is in the name)
 };
 
-const Role kRoles[] = {
+const Role kContrastRoles[] = {
     {"primary tone", [](const QPalette& p) { return QVColors::tone(Tone::primary, p); }, kText},
     {"secondary tone", [](const QPalette& p) { return QVColors::tone(Tone::secondary, p); }, kText},
     {"tertiary tone", [](const QPalette& p) { return QVColors::tone(Tone::tertiary, p); }, kText},
@@ -134,7 +134,7 @@ const Role kRoles[] = {
 TEST(ContrastTest, TextTonesHuesAndLinksReadOnEverySurface) {
     for (const Look& look : kLooks) {
         for (const Surface& surface : surfaces(look)) {
-            for (const Role& role : kRoles) {
+            for (const Role& role : kContrastRoles) {
                 if (role.minimum == 0) {
                     continue;
                 }

@@ -28,7 +28,7 @@ QWidget* placed(QWidget* page, QWidget* child, const QRect& rect) {
     return child;
 }
 
-struct Case {
+struct FitCase {
     const char* name;
     std::function<void(QWidget* page)> build;
     const char* named;  // a piece of the problem's line; nullptr: no problem
@@ -36,64 +36,74 @@ struct Case {
 
 TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
     Appearance::apply(QStringLiteral("light"));
-    const Case cases[] = {
-        {"a label as wide as its words", [](QWidget* page) {
+    const FitCase cases[] = {
+        {"a label as wide as its words",
+         [](QWidget* page) {
              auto* label = new TextLabel(QStringLiteral("Engine"));
              placed(page, label, QRect(QPoint(10, 10), label->sizeHint()));
          },
          nullptr},
-        {"a one-line label cut at its end", [](QWidget* page) {
+        {"a one-line label cut at its end",
+         [](QWidget* page) {
              auto* label = new TextLabel(kSentence);
              label->setObjectName(QStringLiteral("note"));
              placed(page, label, QRect(10, 10, 120, label->sizeHint().height()));
          },
          "note: \"Polish normally"},
-        {"a label cut on purpose, with an ellipsis", [](QWidget* page) {
+        {"a label cut on purpose, with an ellipsis",
+         [](QWidget* page) {
              auto* label = new TextLabel(kSentence);
              label->setElideMode(Qt::ElideRight);
              placed(page, label, QRect(10, 10, 120, label->sizeHint().height()));
          },
          nullptr},
-        {"a wrapped paragraph given the height of one line", [](QWidget* page) {
+        {"a wrapped paragraph given the height of one line",
+         [](QWidget* page) {
              auto* label = new TextLabel(kSentence);
              label->setObjectName(QStringLiteral("paragraph"));
              label->setWordWrap(true);
              placed(page, label, QRect(10, 10, 160, label->fontMetrics().height()));
          },
          "paragraph: \"Polish normally gets about"},
-        {"a wrapped paragraph at its full height", [](QWidget* page) {
+        {"a wrapped paragraph at its full height",
+         [](QWidget* page) {
              auto* label = new TextLabel(kSentence);
              label->setWordWrap(true);
              placed(page, label, QRect(10, 10, 160, label->heightForWidth(160)));
          },
          nullptr},
-        {"a word wider than its wrapped label", [](QWidget* page) {
+        {"a word wider than its wrapped label",
+         [](QWidget* page) {
              auto* label = new TextLabel(QStringLiteral("Supercalifragilisticexpialidocious"));
              label->setObjectName(QStringLiteral("word"));
              label->setWordWrap(true);
              placed(page, label, QRect(10, 10, 60, 80));
          },
          "word: \"Supercalifragilisticexpialidocious\" has a word"},
-        {"a check box narrower than its words", [](QWidget* page) {
+        {"a check box narrower than its words",
+         [](QWidget* page) {
              auto* box = new QCheckBox(QStringLiteral("Always polish, no time limit"));
              box->setObjectName(QStringLiteral("box"));
              placed(page, box, QRect(10, 10, 90, box->sizeHint().height()));
          },
          "box: \"Always polish"},
-        {"a button narrower than its word", [](QWidget* page) {
+        {"a button narrower than its word",
+         [](QWidget* page) {
              auto* button = new QPushButton(QStringLiteral("Reset Everything"));
              button->setObjectName(QStringLiteral("reset"));
              placed(page, button, QRect(10, 10, 50, button->sizeHint().height()));
          },
          "reset: \"Reset Everything\""},
-        {"a combo box cutting its choice", [](QWidget* page) {
+        {"a combo box cutting its choice",
+         [](QWidget* page) {
              auto* combo = new QComboBox;
              combo->setObjectName(QStringLiteral("choice"));
              combo->addItem(QStringLiteral("Right Alt + Right Shift"));
              placed(page, combo, QRect(10, 10, 70, combo->sizeHint().height()));
          },
          "choice: \"Right Alt + Right Shift\""},
-        {"two labels drawn over each other", [](QWidget* page) {
+        {"two labels drawn over each other",
+         [](QWidget* page) {
              auto* first = new TextLabel(QStringLiteral("sent to a model."));
              first->setObjectName(QStringLiteral("first"));
              auto* second = new TextLabel(QStringLiteral("Tick the box below first."));
@@ -102,7 +112,8 @@ TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
              placed(page, second, QRect(QPoint(10, 14), second->sizeHint()));
          },
          "QWidget/first and QWidget/second overlap"},
-        {"a label pushed out of its parent", [](QWidget* page) {
+        {"a label pushed out of its parent",
+         [](QWidget* page) {
              auto* box = placed(page, new QWidget, QRect(10, 10, 100, 12));
              box->setObjectName(QStringLiteral("box"));
              auto* label = new TextLabel(QStringLiteral("Engine"));
@@ -110,21 +121,23 @@ TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
              placed(box, label, QRect(QPoint(0, 4), label->sizeHint()));
          },
          "inside: runs out of QWidget/box"},
-        {"a widget that draws its own words and says they do not fit", [](QWidget* page) {
+        {"a widget that draws its own words and says they do not fit",
+         [](QWidget* page) {
              auto* own = placed(page, new QWidget, QRect(10, 10, 40, 20));
              own->setObjectName(QStringLiteral("toast"));
              own->setProperty(TextFit::kFitsProperty, false);
              own->setProperty(TextFit::kProblemProperty, QStringLiteral("\"…or move closer\" is cut"));
          },
          "toast: \"…or move closer\" is cut"},
-        {"a hidden label, however squeezed", [](QWidget* page) {
+        {"a hidden label, however squeezed",
+         [](QWidget* page) {
              auto* label = new TextLabel(kSentence);
              placed(page, label, QRect(10, 10, 20, 5));
              label->hide();
          },
          nullptr},
     };
-    for (const Case& test : cases) {
+    for (const FitCase& test : cases) {
         SCOPED_TRACE(test.name);
         auto page = std::make_unique<QWidget>();
         page->resize(400, 300);

@@ -1,3 +1,4 @@
+#include "support/ColourDistance.h"
 #include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
@@ -122,20 +123,16 @@ QColor letterColour(QWidget& label) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            const int distance = std::abs(pixel.red() - background.red()) +
-                                 std::abs(pixel.green() - background.green()) +
-                                 std::abs(pixel.blue() - background.blue());
-            if (distance > best) {
-                best = distance;
+            const int colourDistance = std::abs(pixel.red() - background.red()) +
+                                       std::abs(pixel.green() - background.green()) +
+                                       std::abs(pixel.blue() - background.blue());
+            if (colourDistance > best) {
+                best = colourDistance;
                 farthest = pixel;
             }
         }
     }
     return farthest;
-}
-
-int distance(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 // A label is often placed inside a button (a row that reacts to clicks): it must still draw in its own
@@ -177,7 +174,7 @@ TEST(TextLabelTest, DrawsItsToneOrColourInsideAButtonAndWhenDisabled) {
         if (!c.colour) {
             expected = over(QVColors::tone(QVColors::Tone::secondary, palette), palette.color(QPalette::Button));
         }
-        EXPECT_LE(distance(letterColour(*label), expected), 24)
+        EXPECT_LE(colourDistance(letterColour(*label), expected), 24)
             << letterColour(*label).name().toStdString() << " instead of " << expected.name().toStdString();
     }
 }

@@ -201,16 +201,16 @@ TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
         tone[i] = static_cast<std::int16_t>(24000 * std::sin(2 * std::numbers::pi * 440 * seconds));
     }
     microphone.say(tone);
-    EXPECT_TRUE(PulseSession::eventually([&] { return meter.displayLevel() > 0.5; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(eventually([&] { return meter.displayLevel() > 0.5; }, std::chrono::seconds(20)))
         << "the needle leaves the left stop: " << meter.displayLevel();
     // After the tone, silence lets it fall back towards its stop.
-    EXPECT_TRUE(PulseSession::eventually([&] { return microphone.isSilent() && meter.displayLevel() < 0.2; },
-                                         std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        eventually([&] { return microphone.isSilent() && meter.displayLevel() < 0.2; }, std::chrono::seconds(20)))
         << meter.displayLevel();
     fixture.recorder().stopRecording();
     QCoro::waitFor(fixture.recorder().waitForRecordingFinalized());
     meter.setRecordingState(RecordingState::idle);
-    EXPECT_TRUE(PulseSession::eventually([&] { return meter.displayLevel() == 0.0 && !meter.isAnimating(); }));
+    EXPECT_TRUE(eventually([&] { return meter.displayLevel() == 0.0 && !meter.isAnimating(); }));
 }
 
 // The dial is a picture of fixed size: a larger desktop font leaves its numbers where and as large as

@@ -54,13 +54,13 @@ const QStringList kGuardKeys = {PerformanceGuardKeys::autoSwitched,         Perf
                                 PerformanceGuardKeys::switchElapsedSeconds, PerformanceGuardKeys::switchDate,
                                 PerformanceGuardKeys::strikeCount,          PerformanceGuardKeys::lastStrikeDate};
 
-TranscriptionModel catalogue(const QString& name) {
+TranscriptionModel catalogueModel(const QString& name) {
     for (const TranscriptionModel& model : PredefinedModels::predefinedModels()) {
         if (model.name() == name) {
             return model;
         }
     }
-    ADD_FAILURE() << "no catalogue model " << name.toStdString();
+    ADD_FAILURE() << "no catalogueModel model " << name.toStdString();
     return PredefinedModels::predefinedModels().first();
 }
 
@@ -179,7 +179,7 @@ TEST_F(ModelManagementViewTest, InfoBarShowsTheModelInUseAndThisMachine) {
     EXPECT_EQ(page.infoBar()->chipText(), QStringLiteral("M2 Pro"));
     EXPECT_EQ(page.infoBar()->machineText(), QStringLiteral("17 GB · 8 cores"));
 
-    state().setDefaultTranscriptionModel(catalogue(kFast));
+    state().setDefaultTranscriptionModel(catalogueModel(kFast));
     EXPECT_EQ(model->text(), QStringLiteral("Whisper Fast"));
     EXPECT_EQ(model->textColour(), QVColors::tone(QVColors::Tone::primary, page.palette()));
 
@@ -250,7 +250,7 @@ TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguageP
 // first-load notice and the seal beside the model in use are drawn in the new appearance's hues.
 TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
     Appearance::apply(QStringLiteral("light"));
-    state().setDefaultTranscriptionModel(catalogue(kLite));
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));
     placeModelFile(kLite);  // in use, so the bar shows its green seal
     // Little memory, so the larger models carry a warning.
     ModelManagementView& page = open(true, 4);
@@ -303,7 +303,7 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     // System Speech offers what its installed package recognises, shows the language it will use for a
     // stored one it does not have, and says why; the stored choice is not rewritten, across a model change.
     m_env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("de"));
-    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     ModelManagementView& system = open();
     picker = system.infoBar()->languagePicker();
     EXPECT_EQ(picker->count(), 1);
@@ -311,7 +311,7 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     EXPECT_EQ(system.languageNoteText(),
               QStringLiteral("System Speech recognises only English here: the language of its installed package. "
                              "The Whisper models recognise every language."));
-    state().setDefaultTranscriptionModel(catalogue(kLarge));
+    state().setDefaultTranscriptionModel(catalogueModel(kLarge));
     EXPECT_EQ(picker->count(), 101);
     EXPECT_EQ(picker->currentText(), QStringLiteral("German"));
     EXPECT_EQ(system.languageNoteText(), QString());
@@ -319,7 +319,7 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
 }
 
 TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
-    state().setDefaultTranscriptionModel(catalogue(kSystem));  // where the guard's switch leaves dictation
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));  // where the guard's switch leaves dictation
     ModelManagementView& page = open();
     EXPECT_EQ(page.notice(), nullptr);
 
@@ -354,14 +354,14 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     // System Speech" above "Currently Using Whisper Lite" would contradict itself.
     storeSwitch(kLarge, 7.5);
     ASSERT_NE(page.notice(), nullptr);
-    state().setDefaultTranscriptionModel(catalogue(kLite));
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));
     EXPECT_EQ(page.notice(), nullptr);
-    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     EXPECT_NE(page.notice(), nullptr);
 }
 
 TEST_F(ModelManagementViewTest, SwitchNoticeAnswers) {
-    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     storeSwitch(kLarge, 12);
     ModelManagementView& page = open();
     ASSERT_NE(page.notice(), nullptr);
@@ -537,7 +537,7 @@ TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) 
 // needs, on the bar and on its card.
 TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     Appearance::apply(QStringLiteral("light"));
-    state().setDefaultTranscriptionModel(catalogue(kLite));
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));
     ModelManagementView& page = open();
     EXPECT_EQ(page.infoBar()->currentModelLabel()->text(), QStringLiteral("Whisper Lite"));
     EXPECT_EQ(page.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT DOWNLOADED"));
@@ -562,7 +562,7 @@ TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     EXPECT_EQ(lite->badge(), nullptr);
 
     // System Speech chosen on a machine without its package.
-    state().setDefaultTranscriptionModel(catalogue(kSystem));
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     ModelManagementView& without = open(false);
     EXPECT_EQ(without.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT INSTALLED"));
     EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, page.palette()));

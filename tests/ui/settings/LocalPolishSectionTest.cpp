@@ -6,6 +6,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemLanguageModel.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StdString.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/TextLabel.h"
@@ -49,10 +50,6 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
 
 class LocalPolishSectionTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "support/ContrastRatio.h"
+#include "support/StdString.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
@@ -47,10 +48,6 @@
 // a change made elsewhere shows up, the search and its scroll, the recording-key rules and the prompt.
 
 namespace {
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
 
 // Public: the tables' steps reach the page through it.
 class SettingsViewTest : public SettingsPageFixture {

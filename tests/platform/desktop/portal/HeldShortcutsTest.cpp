@@ -17,7 +17,7 @@ struct Signal {
     double time;
 };
 
-struct Case {
+struct HeldCase {
     const char* name;
     std::vector<Signal> signals;
     std::vector<HeldShortcuts::Report> reports;
@@ -46,7 +46,7 @@ std::string describe(const std::vector<HeldShortcuts::Report>& reports) {
 }
 
 TEST(HeldShortcutsTest, SignalSequencesOfRealDesktops) {
-    const std::vector<Case> cases{
+    const std::vector<HeldCase> cases{
         {"a KDE hold with repeats is one press and one release",
          kdeHold(),
          {{kDictate, true, 0.0}, {kDictate, false, 4.7}},
@@ -84,7 +84,7 @@ TEST(HeldShortcutsTest, SignalSequencesOfRealDesktops) {
          {{kDictate, true, 1.0}, {kDictate, false, 1.6}},
          false},
     };
-    for (const Case& c : cases) {
+    for (const HeldCase& c : cases) {
         HeldShortcuts held;
         std::vector<HeldShortcuts::Report> reports;
         for (const Signal& signal : c.signals) {

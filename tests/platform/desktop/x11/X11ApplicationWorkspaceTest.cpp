@@ -46,7 +46,7 @@ QString iconFile() {
     return path;
 }
 
-struct Case {
+struct WorkspaceCase {
     const char* name;
     QString windowClass;
     QString announced;    // _KDE_NET_WM_DESKTOP_FILE
@@ -61,7 +61,7 @@ struct Case {
 };
 
 TEST(X11ApplicationWorkspaceTest, TellsTheFocusedProgramByItsDesktopFileOrWindowClass) {
-    const Case cases[] = {
+    const WorkspaceCase cases[] = {
         {"no desktop file: the window class",
          QStringLiteral("qv-plain"),
          {},
@@ -140,7 +140,7 @@ TEST(X11ApplicationWorkspaceTest, TellsTheFocusedProgramByItsDesktopFileOrWindow
          false,
          false},
     };
-    for (const Case& c : cases) {
+    for (const WorkspaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DesktopFile> desktop;
         if (!c.desktopId.isEmpty()) {
