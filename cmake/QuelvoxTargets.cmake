@@ -22,6 +22,8 @@ list(APPEND QUELVOX_TEST_FLAGS -Wno-subobject-linkage)
 # sources are compiled in unity batches (one file including eight sources of a target), so each batch
 # pays that once. Names in a source's anonymous namespace are therefore unique within its target.
 set(QUELVOX_UNITY_BATCH 8 CACHE STRING "Sources compiled together as one unit")
+# Test sources, compiled without optimisation, cost little beyond that fixed part: twice as many a batch.
+set(QUELVOX_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together as one unit")
 # A precompiled header that GCC cannot use is otherwise skipped without a word.
 list(APPEND QUELVOX_WARNINGS -Winvalid-pch)
 

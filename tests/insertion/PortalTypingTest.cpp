@@ -21,7 +21,7 @@
 namespace {
 
 using Key = FakePortalBackend::Key;
-constexpr qint64 kPid = 4242;
+constexpr qint64 kTypingPid = 4242;
 constexpr std::uint32_t kControlL = 0xffe3;
 constexpr std::uint32_t kShiftL = 0xffe1;
 constexpr std::uint32_t kReturn = 0xff0d;
@@ -88,7 +88,7 @@ protected:
         defaults.registerDefaults(
             {{QStringLiteral("AppendTrailingSpace"), false}, {QStringLiteral("AutoLearnCorrections"), false}});
         workspace.frontmost =
-            FakeApplicationWorkspace::app(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), kPid);
+            FakeApplicationWorkspace::app(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), kTypingPid);
     }
 
     void SetUp() override { ASSERT_TRUE(portal.isReady()) << portal.problem().toStdString(); }
@@ -163,7 +163,7 @@ TEST_F(PortalTypingTest, TextsWithCharactersOutsideTheKeymapArePasted) {
         SCOPED_TRACE(c.name);
         portal.backend().keys.clear();
         pasteboard.owned.clear();
-        workspace.frontmost = FakeApplicationWorkspace::app(c.program, c.program, kPid);
+        workspace.frontmost = FakeApplicationWorkspace::app(c.program, c.program, kTypingPid);
         EXPECT_FALSE(keys->canType(c.text));
         EXPECT_EQ(outcomeOf(keys->typeText(c.text)), KeySynthesizer::Outcome::unavailable) << "nothing goes half-typed";
         paste(c.text);

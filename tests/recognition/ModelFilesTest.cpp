@@ -32,7 +32,7 @@ QStringList names(const QList<TranscriptionModel>& models) {
     return result;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeModelFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
@@ -72,7 +72,7 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
         // that names the file and says why. Empty: imported.
         QString failure = {};
     };
-    auto tinyFile = [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny); };
+    auto tinyFile = [](ModelFilesTest& t, const QString& path) { writeModelFile(path, t.m_tiny); };
     const Case cases[] = {
         {"upper-case extension",
          QStringLiteral("Dutch Tuned.BIN"),
@@ -96,8 +96,8 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
         {"name taken",
          QStringLiteral("mine.bin"),
          [](ModelFilesTest& t, const QString& path) {
-             writeFile(path, t.m_tiny);
-             writeFile(t.modelPath(QStringLiteral("mine.bin")), "already here");
+             writeModelFile(path, t.m_tiny);
+             writeModelFile(t.modelPath(QStringLiteral("mine.bin")), "already here");
          },
          QStringLiteral("A model named mine.bin already exists"),
          {QStringLiteral("mine.bin")},
@@ -106,14 +106,14 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
                         "name.")},
         {"cut-off file",
          QStringLiteral("half.bin"),
-         [](ModelFilesTest& t, const QString& path) { writeFile(path, t.m_tiny.left(t.m_tiny.size() / 2)); },
+         [](ModelFilesTest& t, const QString& path) { writeModelFile(path, t.m_tiny.left(t.m_tiny.size() / 2)); },
          QStringLiteral("\u201Chalf.bin\u201D was not imported: the file ends inside\u2026"),
          {},
          false,
          QStringLiteral("\u201Chalf.bin\u201D was not imported: the file ends inside\u2026")},
         {"not a model",
          QStringLiteral("notes.bin"),
-         [](ModelFilesTest&, const QString& path) { writeFile(path, "just some text"); },
+         [](ModelFilesTest&, const QString& path) { writeModelFile(path, "just some text"); },
          QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a whisper.cpp model file."),
          {},
          false,
@@ -128,7 +128,7 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
         {"link to a model elsewhere",
          QStringLiteral("linked.bin"),
          [](ModelFilesTest& t, const QString& path) {
-             writeFile(t.m_picked.filePath(QStringLiteral("real-model")), t.m_tiny);
+             writeModelFile(t.m_picked.filePath(QStringLiteral("real-model")), t.m_tiny);
              QFile::link(t.m_picked.filePath(QStringLiteral("real-model")), path);
          },
          QStringLiteral("Imported linked.bin"),
@@ -137,7 +137,7 @@ TEST_F(ModelFilesTest, ImportChecksTheFileAndCopiesItUnderALowerCaseExtension) {
         {"no room on the disk",
          QStringLiteral("big.bin"),
          [](ModelFilesTest& t, const QString& path) {
-             writeFile(path, t.m_tiny);
+             writeModelFile(path, t.m_tiny);
              t.m_harness.state().modelDownloader().setFreeSpaceProbe([](const QString&) { return qint64(1024); });
          },
          QStringLiteral("\u201Cbig.bin\u201D was not imported: there is not enough free disk space for it."),
@@ -208,7 +208,7 @@ TEST_F(ModelFilesTest, DeleteRemovesOnlyFilesOfTheModelsFolderAndReportsWhatHapp
         return WhisperModel{};
     };
     auto listedFile = [&](ModelFilesTest& t, const QString& name) {
-        writeFile(t.modelPath(name + QStringLiteral(".bin")), t.m_tiny);
+        writeModelFile(t.modelPath(name + QStringLiteral(".bin")), t.m_tiny);
         return listed(t, name);
     };
     const Case cases[] = {
@@ -230,14 +230,14 @@ TEST_F(ModelFilesTest, DeleteRemovesOnlyFilesOfTheModelsFolderAndReportsWhatHapp
          false, false},
         {"a link to a file outside",
          [&](ModelFilesTest& t) {
-             writeFile(outsideFile, "keep me");
+             writeModelFile(outsideFile, "keep me");
              QFile::link(outsideFile, t.modelPath(QStringLiteral("linked.bin")));
              return listed(t, QStringLiteral("linked"));
          },
          true, false},
         {"a record naming a file outside",
          [&](ModelFilesTest&) {
-             writeFile(outsideFile, "keep me");
+             writeModelFile(outsideFile, "keep me");
              WhisperModel model;
              model.name = QStringLiteral("precious");
              model.url = outsideFile;
@@ -288,15 +288,15 @@ TEST_F(ModelFilesTest, DeleteRemovesTheEncoderFolderButNeverWhatALinkPointsTo) {
         SCOPED_TRACE(c.name);
         m_harness.relaunch();
         QTemporaryDir outside;
-        writeFile(outside.filePath(QStringLiteral("weights.bin")), "keep me");
+        writeModelFile(outside.filePath(QStringLiteral("weights.bin")), "keep me");
         const QString encoder = modelPath(QStringLiteral("other-encoder.mlmodelc"));
         if (c.encoderIsLink) {
             ASSERT_TRUE(QFile::link(outside.path(), encoder));
         } else {
             ASSERT_TRUE(QDir().mkpath(encoder + QStringLiteral("/weights")));
-            writeFile(encoder + QStringLiteral("/weights/w.bin"), "w");
+            writeModelFile(encoder + QStringLiteral("/weights/w.bin"), "w");
         }
-        writeFile(modelPath(QStringLiteral("other.bin")), m_tiny);
+        writeModelFile(modelPath(QStringLiteral("other.bin")), m_tiny);
         m_harness.state().loadAvailableModels();
 
         EXPECT_TRUE(RecognitionTest::await(m_harness.state().deleteModel(m_harness.state().availableModels().front())));
@@ -313,8 +313,8 @@ namespace {
 // Only files are models: a pipe by a model's name would hang whatever loads it, for ever.
 TEST_F(ModelFilesTest, OnlyFilesAreListedAndCheckedAsModels) {
     const QString outside = m_picked.filePath(QStringLiteral("kept-elsewhere.bin"));
-    writeFile(outside, m_tiny);
-    writeFile(modelPath(QStringLiteral("plain.bin")), m_tiny);
+    writeModelFile(outside, m_tiny);
+    writeModelFile(modelPath(QStringLiteral("plain.bin")), m_tiny);
     ASSERT_EQ(::mkfifo(QFile::encodeName(modelPath(QStringLiteral("pipe.bin"))).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkdir(modelPath(QStringLiteral("folder.bin"))));
     // Models kept elsewhere may stand here by a link of either kind.
