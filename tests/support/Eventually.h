@@ -16,7 +16,8 @@ bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::s
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
+        // Short enough to add nothing a test notices, long enough not to keep a core busy while waiting.
+        QThread::msleep(2);
     }
     return true;
 }

@@ -21,14 +21,16 @@
 #include "ui/main/AppIcon.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -177,12 +179,28 @@ const ShotTarget* findTarget(const QString& name) {
     return nullptr;
 }
 
-void settle() {
-    QDeadlineTimer deadline(kSettleMilliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// Runs the event loop until `done` holds or the time is up, asleep between events: the tests start the
+// tool several hundred times, and a loop that only polled kept a core busy for all of every wait.
+void runEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    if (done()) {
+        return;
     }
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void settle() {
+    runEventsUntil([] { return false; }, kSettleMilliseconds);
 }
 
 // Lays out whatever changed last (an answer that came in while settling): on a busy machine the layouts'
@@ -259,10 +277,7 @@ int main(int argc, char* argv[]) {
     widget->show();
     settle();
     if (target->ready) {
-        const QDeadlineTimer limit(kReadyMilliseconds);
-        while (!target->ready(widget.get()) && !limit.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        runEventsUntil([&] { return target->ready(widget.get()); }, kReadyMilliseconds);
         settle();
     }
 
