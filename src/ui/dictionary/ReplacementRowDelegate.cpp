@@ -324,6 +324,14 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     geometry.replacement = take(replacementWidth);
     if (showsDate) {
         geometry.date = take(dateColumnWidth());
+        // The dates stay right-aligned in one column; what of it this row's own date leaves empty goes to
+        // the text beside it, so a long full text loses less to the ellipsis.
+        const int dateWidth = QFontMetrics(dateFont()).horizontalAdvance(formattedDate(rule->dateAdded()));
+        const int spare = geometry.date.width() - dateWidth;
+        if (spare > 0) {
+            geometry.replacement.setRight(geometry.replacement.right() + spare);
+            geometry.date.setLeft(geometry.date.left() + spare);
+        }
     }
     geometry.edit = QRect(x, middle - buttonHeight / 2, editWidth, buttonHeight);
     geometry.remove = QRect(geometry.edit.right() + 1 + kButtonSpacing, geometry.edit.top(), deleteWidth, buttonHeight);

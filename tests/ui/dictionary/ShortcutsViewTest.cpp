@@ -130,6 +130,28 @@ TEST_F(ShortcutsViewTest, TheTrashDeletesAtOnceAndTheLastOneBringsBackTheExplana
     EXPECT_EQ(storedCount(), 0);
 }
 
+// The dates stay one right-aligned column, but a row whose date is short lends the rest of the column to
+// its full text, which then loses less of itself to the ellipsis.
+TEST_F(ShortcutsViewTest, AFullTextRunsOnIntoTheRoomItsOwnShortDateLeaves) {
+    const QString longText = QStringLiteral("Priya Natarajan, 14 Harbour Lane, Fremantle, Western Australia 6160");
+    add(QStringLiteral("my address"), longText, Source::shortcut)->setDateAdded(QDateTime(QDate(2026, 5, 3), QTime(12, 0)));
+    add(QStringLiteral("my office"), longText, Source::shortcut)->setDateAdded(QDateTime(QDate(2026, 9, 24), QTime(12, 0)));
+    ASSERT_TRUE(context().save());
+    auto view = shortcuts();
+    ReplacementListView* list = view->list();
+    const int shortRow = static_cast<int>(listed(*view).indexOf(QStringLiteral("my address")));
+    ASSERT_GE(shortRow, 0);
+    const auto shortDate = list->rowGeometry(shortRow);
+    const auto longDate = list->rowGeometry(1 - shortRow);
+    ASSERT_FALSE(shortDate.date.isEmpty());
+    ASSERT_FALSE(longDate.date.isEmpty());
+
+    EXPECT_EQ(shortDate.date.right(), longDate.date.right());
+    EXPECT_EQ(shortDate.replacement.left(), longDate.replacement.left());
+    EXPECT_GT(shortDate.replacement.width(), longDate.replacement.width());
+    EXPECT_LT(shortDate.replacement.right(), shortDate.date.left());
+}
+
 TEST_F(ShortcutsViewTest, DeleteOnTheCurrentRowDeletesItAndTheNextOneTakesItsPlace) {
     add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut, 3);
     add(QStringLiteral("my address"), QStringLiteral("14 Harbour Lane"), Source::shortcut, 2);
