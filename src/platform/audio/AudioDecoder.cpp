@@ -1,16 +1,11 @@
 #include "platform/audio/AudioDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/audio/FfmpegLibrary.h"
 
 #include <algorithm>
 
 using FfmpegSupport::error;
+using FfmpegSupport::ffmpeg;
 using FfmpegSupport::MaybeError;
 using FfmpegSupport::SampleSink;
 
@@ -26,35 +21,37 @@ int AudioDecoder::outputRate() const {
 }
 
 MaybeError AudioDecoder::open(const QString& path) {
-    FfmpegSupport::routeLog();
+    if (!FfmpegSupport::load()) {
+        return error(AudioFileError::Kind::cannotOpen);
+    }
     AVFormatContext* raw = nullptr;
-    if (const int rc = avformat_open_input(&raw, FfmpegSupport::ffmpegPath(path).constData(), nullptr, nullptr);
+    if (const int rc = ffmpeg().avformat_open_input(&raw, FfmpegSupport::ffmpegPath(path).constData(), nullptr, nullptr);
         rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
     m_input.reset(raw);
-    if (const int rc = avformat_find_stream_info(m_input.get(), nullptr); rc < 0) {
+    if (const int rc = ffmpeg().avformat_find_stream_info(m_input.get(), nullptr); rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
     const AVCodec* decoder = nullptr;
-    m_streamIndex = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    m_streamIndex = ffmpeg().av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (m_streamIndex == AVERROR_STREAM_NOT_FOUND) {
         return error(AudioFileError::Kind::noAudio);
     }
     if (m_streamIndex < 0 || decoder == nullptr) {
         return error(AudioFileError::Kind::decodeFailed, m_streamIndex < 0 ? m_streamIndex : 0);
     }
-    m_decoder.reset(avcodec_alloc_context3(decoder));
-    m_packet.reset(av_packet_alloc());
-    m_frame.reset(av_frame_alloc());
+    m_decoder.reset(ffmpeg().avcodec_alloc_context3(decoder));
+    m_packet.reset(ffmpeg().av_packet_alloc());
+    m_frame.reset(ffmpeg().av_frame_alloc());
     if (!m_decoder || !m_packet || !m_frame) {
         return error(AudioFileError::Kind::decodeFailed, AVERROR(ENOMEM));
     }
     const AVStream* stream = m_input->streams[m_streamIndex];
-    if (const int rc = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar); rc < 0) {
+    if (const int rc = ffmpeg().avcodec_parameters_to_context(m_decoder.get(), stream->codecpar); rc < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
-    if (const int rc = avcodec_open2(m_decoder.get(), decoder, nullptr); rc < 0) {
+    if (const int rc = ffmpeg().avcodec_open2(m_decoder.get(), decoder, nullptr); rc < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
     return std::nullopt;
@@ -70,10 +67,10 @@ std::optional<std::int64_t> AudioDecoder::statedFrames() const {
     }
     const AVStream* stream = m_input->streams[m_streamIndex];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
-        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+        return ffmpeg().av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
     }
     if (m_input->duration != AV_NOPTS_VALUE && m_input->duration >= 0) {
-        return av_rescale(m_input->duration, rate, AV_TIME_BASE);
+        return ffmpeg().av_rescale(m_input->duration, rate, AV_TIME_BASE);
     }
     return std::nullopt;
 }
@@ -85,13 +82,13 @@ MaybeError AudioDecoder::decodeSome(const SampleSink& sink, bool& ended) {
         return std::nullopt;
     }
     int rc = 0;
-    while ((rc = av_read_frame(m_input.get(), m_packet.get())) >= 0) {
+    while ((rc = ffmpeg().av_read_frame(m_input.get(), m_packet.get())) >= 0) {
         if (m_packet->stream_index != m_streamIndex) {
-            av_packet_unref(m_packet.get());
+            ffmpeg().av_packet_unref(m_packet.get());
             continue;
         }
-        const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
+        const int sent = ffmpeg().avcodec_send_packet(m_decoder.get(), m_packet.get());
+        ffmpeg().av_packet_unref(m_packet.get());
         if (sent < 0) {
             return error(AudioFileError::Kind::decodeFailed, sent);
         }
@@ -102,7 +99,7 @@ MaybeError AudioDecoder::decodeSome(const SampleSink& sink, bool& ended) {
     }
     m_sentEnd = true;
     ended = true;
-    if (const int sent = avcodec_send_packet(m_decoder.get(), nullptr); sent < 0) {
+    if (const int sent = ffmpeg().avcodec_send_packet(m_decoder.get(), nullptr); sent < 0) {
         return error(AudioFileError::Kind::decodeFailed, sent);
     }
     if (auto failed = drain(m_frame.get(), sink)) {
@@ -131,14 +128,14 @@ MaybeError AudioDecoder::seek(std::int64_t frame) {
         return error(AudioFileError::Kind::decodeFailed);
     }
     const std::int64_t target = std::max<std::int64_t>(frame, 0);
-    std::int64_t timestamp = av_rescale_q(target, AVRational{1, rate}, stream->time_base);
+    std::int64_t timestamp = ffmpeg().av_rescale_q(target, AVRational{1, rate}, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) {
         timestamp += stream->start_time;
     }
-    if (const int rc = av_seek_frame(m_input.get(), m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD); rc < 0) {
+    if (const int rc = ffmpeg().av_seek_frame(m_input.get(), m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD); rc < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
-    avcodec_flush_buffers(m_decoder.get());
+    ffmpeg().avcodec_flush_buffers(m_decoder.get());
     // A new resampler for the new place: the old one may still hold samples of the old one.
     m_resampler.reset();
     m_sentEnd = false;
@@ -155,12 +152,12 @@ std::optional<std::int64_t> AudioDecoder::frameStart(const AVFrame& frame) const
     if (stream->start_time != AV_NOPTS_VALUE) {
         timestamp -= stream->start_time;
     }
-    return av_rescale_q(timestamp, stream->time_base, AVRational{1, m_streamRate});
+    return ffmpeg().av_rescale_q(timestamp, stream->time_base, AVRational{1, m_streamRate});
 }
 
 MaybeError AudioDecoder::drain(AVFrame* frame, const SampleSink& sink) {
     while (true) {
-        const int rc = avcodec_receive_frame(m_decoder.get(), frame);
+        const int rc = ffmpeg().avcodec_receive_frame(m_decoder.get(), frame);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
             return std::nullopt;
         }
@@ -168,7 +165,7 @@ MaybeError AudioDecoder::drain(AVFrame* frame, const SampleSink& sink) {
             return error(AudioFileError::Kind::decodeFailed, rc);
         }
         MaybeError failed = resample(frame, sink);
-        av_frame_unref(frame);
+        ffmpeg().av_frame_unref(frame);
         if (failed) {
             return failed;
         }
@@ -191,13 +188,13 @@ MaybeError AudioDecoder::resample(const AVFrame* frame, const SampleSink& sink) 
         skip = start ? static_cast<int>(std::max<std::int64_t>(*m_seekTarget - *start, 0)) : 0;
         m_seekTarget.reset();
     }
-    const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
+    const int capacity = ffmpeg().swr_get_out_samples(m_resampler.get(), frame->nb_samples);
     if (capacity < 0) {
         return error(AudioFileError::Kind::decodeFailed, capacity);
     }
     m_buffer.resize(static_cast<std::size_t>(capacity));
     auto* out = reinterpret_cast<std::uint8_t*>(m_buffer.data());
-    const int produced = swr_convert(m_resampler.get(), &out, capacity,
+    const int produced = ffmpeg().swr_convert(m_resampler.get(), &out, capacity,
                                      const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (produced < 0) {
         return error(AudioFileError::Kind::decodeFailed, produced);
@@ -214,7 +211,7 @@ MaybeError AudioDecoder::flushResampler(const SampleSink& sink) {
     m_buffer.resize(FfmpegSupport::kFlushChunk);
     while (true) {
         auto* out = reinterpret_cast<std::uint8_t*>(m_buffer.data());
-        const int produced = swr_convert(m_resampler.get(), &out, FfmpegSupport::kFlushChunk, nullptr, 0);
+        const int produced = ffmpeg().swr_convert(m_resampler.get(), &out, FfmpegSupport::kFlushChunk, nullptr, 0);
         if (produced < 0) {
             return error(AudioFileError::Kind::decodeFailed, produced);
         }
@@ -230,26 +227,26 @@ MaybeError AudioDecoder::flushResampler(const SampleSink& sink) {
 MaybeError AudioDecoder::createResampler(const AVFrame& frame) {
     AVChannelLayout input{};
     if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0) {
-        av_channel_layout_default(&input, std::max(frame.ch_layout.nb_channels, 1));
-    } else if (const int rc = av_channel_layout_copy(&input, &frame.ch_layout); rc < 0) {
+        ffmpeg().av_channel_layout_default(&input, std::max(frame.ch_layout.nb_channels, 1));
+    } else if (const int rc = ffmpeg().av_channel_layout_copy(&input, &frame.ch_layout); rc < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
     AVChannelLayout mono{};
-    av_channel_layout_default(&mono, 1);
+    ffmpeg().av_channel_layout_default(&mono, 1);
     SwrContext* raw = nullptr;
     m_streamRate = frame.sample_rate;
     const int rate = m_outputRate > 0 ? m_outputRate : frame.sample_rate;
-    int rc = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate, &input,
+    int rc = ffmpeg().swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, rate, &input,
                                  static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&input);
-    av_channel_layout_uninit(&mono);
+    ffmpeg().av_channel_layout_uninit(&input);
+    ffmpeg().av_channel_layout_uninit(&mono);
     m_resampler.reset(raw);
     if (rc < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
     // A mix-down averages the channels: summing them would clip speech recorded on both.
-    av_opt_set_double(m_resampler.get(), "rematrix_maxval", 1.0, 0);
-    if ((rc = swr_init(m_resampler.get())) < 0) {
+    ffmpeg().av_opt_set_double(m_resampler.get(), "rematrix_maxval", 1.0, 0);
+    if ((rc = ffmpeg().swr_init(m_resampler.get())) < 0) {
         return error(AudioFileError::Kind::decodeFailed, rc);
     }
     return std::nullopt;

@@ -1,8 +1,7 @@
 #include "platform/audio/AudioFileError.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "platform/audio/FfmpegLibrary.h"
+#include "platform/audio/FfmpegSupport.h"
 
 #include <array>
 
@@ -28,9 +27,10 @@ QString AudioFileError::description() const {
         text = QStringLiteral("The converted file could not be written");
         break;
     }
-    if (ffmpegError != 0) {
+    // A code from FFmpeg means its libraries are loaded.
+    if (ffmpegError != 0 && FfmpegSupport::load()) {
         std::array<char, AV_ERROR_MAX_STRING_SIZE> message{};
-        if (av_strerror(ffmpegError, message.data(), message.size()) == 0) {
+        if (FfmpegSupport::ffmpeg().av_strerror(ffmpegError, message.data(), message.size()) == 0) {
             text += QStringLiteral(" (") + QString::fromUtf8(message.data()) + QLatin1Char(')');
         }
     }

@@ -7,14 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/audio/FfmpegLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +21,7 @@ extern "C" {
 namespace {
 
 using FfmpegSupport::error;
+using FfmpegSupport::ffmpeg;
 using FfmpegSupport::ffmpegPath;
 using FfmpegSupport::kFlushChunk;
 using FfmpegSupport::MaybeError;
@@ -35,9 +29,9 @@ using FfmpegSupport::MaybeError;
 struct OutputDeleter {
     void operator()(AVFormatContext* context) const {
         if (context->pb != nullptr) {
-            avio_closep(&context->pb);
+            ffmpeg().avio_closep(&context->pb);
         }
-        avformat_free_context(context);
+        ffmpeg().avformat_free_context(context);
     }
 };
 
@@ -45,56 +39,59 @@ struct OutputDeleter {
 class M4AWriter {
 public:
     MaybeError open(const QString& path) {
-        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        const AVOutputFormat* format = av_guess_format("ipod", nullptr, nullptr);
+        if (!FfmpegSupport::load()) {
+            return error(AudioFileError::Kind::encoderUnavailable);
+        }
+        const AVCodec* encoder = ffmpeg().avcodec_find_encoder(AV_CODEC_ID_AAC);
+        const AVOutputFormat* format = ffmpeg().av_guess_format("ipod", nullptr, nullptr);
         if (encoder == nullptr || format == nullptr) {
             return error(AudioFileError::Kind::encoderUnavailable);
         }
         AVFormatContext* raw = nullptr;
-        if (const int rc = avformat_alloc_output_context2(&raw, format, nullptr, nullptr); rc < 0) {
+        if (const int rc = ffmpeg().avformat_alloc_output_context2(&raw, format, nullptr, nullptr); rc < 0) {
             return error(AudioFileError::Kind::writeFailed, rc);
         }
         m_output.reset(raw);
-        m_stream = avformat_new_stream(m_output.get(), nullptr);
-        m_encoder.reset(avcodec_alloc_context3(encoder));
+        m_stream = ffmpeg().avformat_new_stream(m_output.get(), nullptr);
+        m_encoder.reset(ffmpeg().avcodec_alloc_context3(encoder));
         if (m_stream == nullptr || !m_encoder) {
             return error(AudioFileError::Kind::writeFailed, AVERROR(ENOMEM));
         }
         m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
         m_encoder->sample_rate = AudioFiles::kSampleRate;
-        av_channel_layout_default(&m_encoder->ch_layout, 1);
+        ffmpeg().av_channel_layout_default(&m_encoder->ch_layout, 1);
         m_encoder->bit_rate = AudioFiles::kM4ABitRate;
         m_encoder->time_base = AVRational{1, AudioFiles::kSampleRate};
         if ((m_output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
             m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        if (const int rc = avcodec_open2(m_encoder.get(), encoder, nullptr); rc < 0) {
+        if (const int rc = ffmpeg().avcodec_open2(m_encoder.get(), encoder, nullptr); rc < 0) {
             return error(AudioFileError::Kind::encoderUnavailable, rc);
         }
-        if (const int rc = avcodec_parameters_from_context(m_stream->codecpar, m_encoder.get()); rc < 0) {
+        if (const int rc = ffmpeg().avcodec_parameters_from_context(m_stream->codecpar, m_encoder.get()); rc < 0) {
             return error(AudioFileError::Kind::encodeFailed, rc);
         }
         m_stream->time_base = m_encoder->time_base;
         m_frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : kFlushChunk;
         m_smallLastFrame = (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
 
-        m_frame.reset(av_frame_alloc());
-        m_packet.reset(av_packet_alloc());
+        m_frame.reset(ffmpeg().av_frame_alloc());
+        m_packet.reset(ffmpeg().av_packet_alloc());
         if (!m_frame || !m_packet) {
             return error(AudioFileError::Kind::encodeFailed, AVERROR(ENOMEM));
         }
         m_frame->format = AV_SAMPLE_FMT_FLTP;
         m_frame->sample_rate = AudioFiles::kSampleRate;
         m_frame->nb_samples = m_frameSize;
-        av_channel_layout_default(&m_frame->ch_layout, 1);
-        if (const int rc = av_frame_get_buffer(m_frame.get(), 0); rc < 0) {
+        ffmpeg().av_channel_layout_default(&m_frame->ch_layout, 1);
+        if (const int rc = ffmpeg().av_frame_get_buffer(m_frame.get(), 0); rc < 0) {
             return error(AudioFileError::Kind::encodeFailed, rc);
         }
 
-        if (const int rc = avio_open(&m_output->pb, ffmpegPath(path).constData(), AVIO_FLAG_WRITE); rc < 0) {
+        if (const int rc = ffmpeg().avio_open(&m_output->pb, ffmpegPath(path).constData(), AVIO_FLAG_WRITE); rc < 0) {
             return error(AudioFileError::Kind::writeFailed, rc);
         }
-        if (const int rc = avformat_write_header(m_output.get(), nullptr); rc < 0) {
+        if (const int rc = ffmpeg().avformat_write_header(m_output.get(), nullptr); rc < 0) {
             return error(AudioFileError::Kind::writeFailed, rc);
         }
         return std::nullopt;
@@ -128,17 +125,17 @@ public:
         if (m_samplesWritten == 0) {
             return error(AudioFileError::Kind::noAudio);
         }
-        if (const int rc = avcodec_send_frame(m_encoder.get(), nullptr); rc < 0) {
+        if (const int rc = ffmpeg().avcodec_send_frame(m_encoder.get(), nullptr); rc < 0) {
             return error(AudioFileError::Kind::encodeFailed, rc);
         }
         if (auto failed = writePackets()) {
             return failed;
         }
-        if (const int rc = av_write_trailer(m_output.get()); rc < 0) {
+        if (const int rc = ffmpeg().av_write_trailer(m_output.get()); rc < 0) {
             return error(AudioFileError::Kind::writeFailed, rc);
         }
         // Closing flushes the last buffered bytes: only a clean close means the file is whole.
-        if (const int rc = avio_closep(&m_output->pb); rc < 0) {
+        if (const int rc = ffmpeg().avio_closep(&m_output->pb); rc < 0) {
             return error(AudioFileError::Kind::writeFailed, rc);
         }
         return std::nullopt;
@@ -146,14 +143,14 @@ public:
 
 private:
     MaybeError encode(const float* samples, int count) {
-        if (const int rc = av_frame_make_writable(m_frame.get()); rc < 0) {
+        if (const int rc = ffmpeg().av_frame_make_writable(m_frame.get()); rc < 0) {
             return error(AudioFileError::Kind::encodeFailed, rc);
         }
         m_frame->nb_samples = count;
         std::memcpy(m_frame->data[0], samples, static_cast<std::size_t>(count) * sizeof(float));
         m_frame->pts = m_samplesWritten;
         m_samplesWritten += count;
-        if (const int rc = avcodec_send_frame(m_encoder.get(), m_frame.get()); rc < 0) {
+        if (const int rc = ffmpeg().avcodec_send_frame(m_encoder.get(), m_frame.get()); rc < 0) {
             return error(AudioFileError::Kind::encodeFailed, rc);
         }
         return writePackets();
@@ -161,16 +158,16 @@ private:
 
     MaybeError writePackets() {
         while (true) {
-            const int rc = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+            const int rc = ffmpeg().avcodec_receive_packet(m_encoder.get(), m_packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
                 return std::nullopt;
             }
             if (rc < 0) {
                 return error(AudioFileError::Kind::encodeFailed, rc);
             }
-            av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
+            ffmpeg().av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
             m_packet->stream_index = m_stream->index;
-            if (const int written = av_interleaved_write_frame(m_output.get(), m_packet.get()); written < 0) {
+            if (const int written = ffmpeg().av_interleaved_write_frame(m_output.get(), m_packet.get()); written < 0) {
                 return error(AudioFileError::Kind::writeFailed, written);
             }
         }
@@ -206,16 +203,18 @@ Result<std::vector<float>, AudioFileError> AudioFiles::decodeToMono16k(const QSt
 }
 
 Result<double, AudioFileError> AudioFiles::durationSeconds(const QString& path) {
-    FfmpegSupport::routeLog();
+    if (!FfmpegSupport::load()) {
+        return error(AudioFileError::Kind::cannotOpen);
+    }
     AVFormatContext* raw = nullptr;
-    if (const int rc = avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
+    if (const int rc = ffmpeg().avformat_open_input(&raw, ffmpegPath(path).constData(), nullptr, nullptr); rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
     FfmpegSupport::InputPtr input(raw);
-    if (const int rc = avformat_find_stream_info(input.get(), nullptr); rc < 0) {
+    if (const int rc = ffmpeg().avformat_find_stream_info(input.get(), nullptr); rc < 0) {
         return error(AudioFileError::Kind::cannotOpen, rc);
     }
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) {
         return error(AudioFileError::Kind::noAudio);
     }

@@ -4,12 +4,7 @@
 
 #include <QFileInfo>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/audio/FfmpegLibrary.h"
 
 #include <array>
 #include <cstdarg>
@@ -29,7 +24,7 @@ void forwardLog(void* context, int level, const char* format, va_list arguments)
     int printPrefix = 1;
     va_list copy;
     va_copy(copy, arguments);
-    av_log_format_line2(context, level, format, copy, line.data(), static_cast<int>(line.size()), &printPrefix);
+    ffmpeg().av_log_format_line2(context, level, format, copy, line.data(), static_cast<int>(line.size()), &printPrefix);
     va_end(copy);
     qCWarning(lcAudioFiles).noquote() << "FFmpeg:" << QString::fromUtf8(line.data()).trimmed();
 }
@@ -40,29 +35,37 @@ QByteArray ffmpegPath(const QString& path) {
     return QByteArrayLiteral("file:") + QFileInfo(path).absoluteFilePath().toUtf8();
 }
 
-void routeLog() {
+bool load() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&forwardLog); });
+    const FfmpegLibrary* library = FfmpegLibrary::load();
+    if (library != nullptr) {
+        std::call_once(once, [library] { library->av_log_set_callback(&forwardLog); });
+    }
+    return library != nullptr;
+}
+
+const FfmpegLibrary& ffmpeg() {
+    return *FfmpegLibrary::load();
 }
 
 void InputDeleter::operator()(AVFormatContext* context) const {
-    avformat_close_input(&context);
+    ffmpeg().avformat_close_input(&context);
 }
 
 void CodecDeleter::operator()(AVCodecContext* context) const {
-    avcodec_free_context(&context);
+    ffmpeg().avcodec_free_context(&context);
 }
 
 void ResamplerDeleter::operator()(SwrContext* context) const {
-    swr_free(&context);
+    ffmpeg().swr_free(&context);
 }
 
 void FrameDeleter::operator()(AVFrame* frame) const {
-    av_frame_free(&frame);
+    ffmpeg().av_frame_free(&frame);
 }
 
 void PacketDeleter::operator()(AVPacket* packet) const {
-    av_packet_free(&packet);
+    ffmpeg().av_packet_free(&packet);
 }
 
 }  // namespace FfmpegSupport

@@ -14,6 +14,7 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
+struct FfmpegLibrary;
 
 // What the FFmpeg readers and writers of audio files share: their error form, owners of FFmpeg's
 // objects, how a path is handed to FFmpeg and where its log goes.
@@ -33,9 +34,12 @@ inline AudioFileError error(AudioFileError::Kind kind, int code = 0) {
 // "file:" keeps FFmpeg from reading a path such as "concat:a|b" or "a:b.wav" as a protocol.
 QByteArray ffmpegPath(const QString& path);
 
-// FFmpeg prints to stderr by default. Its errors go to our log; its chatter (stream details, which may
-// carry a file's tags) is dropped. Once per process; any thread.
-void routeLog();
+// Opens FFmpeg's libraries the first time, and routes their log: FFmpeg prints to stderr by default; its
+// errors go to our log and its chatter (stream details, which may carry a file's tags) is dropped.
+// False when FFmpeg cannot be used (the reason is logged). Any thread.
+bool load();
+// FFmpeg's functions; only once load() said yes.
+const FfmpegLibrary& ffmpeg();
 
 struct InputDeleter {
     void operator()(AVFormatContext* context) const;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int kCachedShadows = 64;
 
-// One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
+// One pass of a box blur over an 8-bit alpha image, horizontally or vertically. Pixels are reached
+// through the raw buffer: a card's shadow is blurred again at every new width while a window is resized.
 void boxBlur(QImage& image, int radius, bool horizontal) {
     if (radius <= 0) {
         return;
@@ -21,20 +23,24 @@ void boxBlur(QImage& image, int radius, bool horizontal) {
     const int height = image.height();
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
+    const auto stride = static_cast<std::ptrdiff_t>(image.bytesPerLine());
+    uchar* const bits = image.bits();
+    const std::ptrdiff_t lineStep = horizontal ? stride : 1;
+    const std::ptrdiff_t pixelStep = horizontal ? 1 : stride;
     std::vector<int> source(static_cast<std::size_t>(length));
     const auto sample = [&source](int index) { return source[static_cast<std::size_t>(index)]; };
     const int window = 2 * radius + 1;
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
+        uchar* const first = bits + line * lineStep;
         for (int i = 0; i < length; ++i) {
-            source[static_cast<std::size_t>(i)] = at(i);
+            source[static_cast<std::size_t>(i)] = first[i * pixelStep];
         }
         int sum = 0;
         for (int i = -radius; i <= radius; ++i) {
             sum += sample(std::clamp(i, 0, length - 1));
         }
         for (int i = 0; i < length; ++i) {
-            at(i) = static_cast<uchar>(sum / window);
+            first[i * pixelStep] = static_cast<uchar>(sum / window);
             sum += sample(std::min(i + radius + 1, length - 1)) - sample(std::max(i - radius, 0));
         }
     }
