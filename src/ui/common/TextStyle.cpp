@@ -27,9 +27,11 @@ constexpr std::array<Row, 11> kStyles = {{
     {13, QFont::Normal},    // body
     {12, QFont::Normal},    // callout
     {11, QFont::Normal},    // subheadline
-    {10, QFont::Normal},    // footnote
-    {10, QFont::Normal},    // caption
-    {10, QFont::Medium},    // caption2
+    // The small print is a pixel larger than a Mac's: Linux desktops hint and draw type at whole pixels,
+    // where ten-pixel letters lose their counters (KDE's small font is eight points, 11 pixels).
+    {11, QFont::Normal},    // footnote
+    {11, QFont::Normal},    // caption
+    {11, QFont::Medium},    // caption2
 }};
 
 // Points are 1/72 inch; a screen without a DPI of its own counts 96 dots to the inch, as X does.

@@ -17,9 +17,9 @@ enum class TextStyle {
     body,         // 13, regular
     callout,      // 12, regular
     subheadline,  // 11, regular
-    footnote,     // 10, regular
-    caption,      // 10, regular
-    caption2,     // 10, medium
+    footnote,     // 11, regular
+    caption,      // 11, regular
+    caption2,     // 11, medium
 };
 
 // How the letters are drawn: the desktop's sans serif, or its monospace (status words, timers).

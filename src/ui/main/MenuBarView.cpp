@@ -146,7 +146,7 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     loud->setTone(QVColors::Tone::secondary);
     m_volume->setRange(0, kSliderSteps);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
-    m_volumeText->setSystemFont(10, QFont::Normal, FontDesign::monospaced);
+    m_volumeText->setSystemFont(11, QFont::Normal, FontDesign::monospaced);
     m_volumeText->setFixedWidth(TextStyles::scaled(kVolumeTextWidth));
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     volumeRow->addWidget(quiet);

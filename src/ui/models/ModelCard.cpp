@@ -21,16 +21,15 @@ namespace {
 
 constexpr int kPadding = 16;
 
-// A row of a symbol and a text, 10 pixels each, in one colour: a warning or the first-load notice.
+// A row of a symbol and a text, 11 pixels each, in one colour: a warning or the first-load notice.
 QWidget* noticeRow(const QString& symbol, const QString& text, SymbolView** symbolOut, TextLabel** textOut,
                    QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* symbolView = new SymbolView(symbol, 10, row);
+    auto* symbolView = new SymbolView(symbol, 11, row);
     auto* label = new TextLabel(text, TextStyle::footnote, QVColors::Tone::primary, row);
-    label->setSystemFont(10);
     label->setWordWrap(true);
     layout->addWidget(symbolView, 0, Qt::AlignVCenter);
     layout->addWidget(label, 1);
@@ -64,16 +63,16 @@ QWidget* ModelCard::statisticColumn(const QString& caption, StatisticBar* bar, T
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
     auto* title = new TextLabel(caption, TextStyle::caption2, QVColors::Tone::tertiary, column);
-    title->setSystemFont(10, QFont::Medium);
+    title->setSystemFont(11, QFont::Medium);
     layout->addWidget(title);
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     bar->setParent(column);
     row->addWidget(bar, 0, Qt::AlignVCenter);
     percent->setParent(column);
-    percent->setSystemFont(10, QFont::DemiBold);
+    percent->setSystemFont(11, QFont::DemiBold);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    percent->setFixedWidth(30);
+    percent->setFixedWidth(TextStyles::scaled(34));  // "100%" in the percent font
     row->addWidget(percent, 0, Qt::AlignVCenter);
     layout->addLayout(row);
     return column;

@@ -64,7 +64,7 @@ ModelInfoBar::ModelInfoBar(const SystemCapabilities& system, QWidget* parent)
     m_chip->setElideMode(Qt::ElideRight);
     m_machine = new TextLabel(ModelPageFigures::machineLine(system.totalRAMGB, system.cpuCoreCount),
                               TextStyle::footnote, QVColors::Tone::secondary, this);
-    m_machine->setSystemFont(10);
+    m_machine->setSystemFont(11);
 
     m_picker = new QComboBox(this);
     m_picker->setMaximumWidth(kPickerMaximumWidth);

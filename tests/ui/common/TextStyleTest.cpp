@@ -21,10 +21,10 @@ TEST(TextStyleTest, StylesGrowWithALargerDesktopFontAndKeepTheirSizesBelowIt) {
         int badge;  // a size no style has, 9 design pixels
     };
     const Case cases[] = {
-        {9, 13, 10, 26, 9},   // a small desktop font: the design sizes, no smaller
-        {13, 13, 10, 26, 9},  // the size the design was made for
-        {20, 20, 15, 40, 14},
-        {26, 26, 20, 52, 18},
+        {9, 13, 11, 26, 9},   // a small desktop font: the design sizes, no smaller
+        {13, 13, 11, 26, 9},  // the size the design was made for
+        {20, 20, 17, 40, 14},
+        {26, 26, 22, 52, 18},
     };
     const ApplicationFont restore;
     for (const Case& c : cases) {
@@ -47,7 +47,7 @@ TEST(TextStyleTest, ADesktopFontGivenInPointsCountsAtTheScreensDensity) {
     font.setPointSizeF(18);  // 24 pixels at 96 dots to the inch, more on a denser screen
     QApplication::setFont(font);
     EXPECT_GE(TextStyles::pixelSize(TextStyle::body), 24);
-    EXPECT_GT(TextStyles::pixelSize(TextStyle::caption), 10);
+    EXPECT_GT(TextStyles::pixelSize(TextStyle::caption), 11);
 }
 
 }  // namespace
