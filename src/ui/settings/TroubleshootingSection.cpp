@@ -13,8 +13,9 @@
 namespace {
 
 constexpr int kItemSpacing = 8;
-constexpr int kDividerAbove = 4;
-constexpr int kAfterItem = 12;
+// The same room on both sides of a divider: it separates two problems and belongs to neither.
+constexpr int kDividerAbove = 10;
+constexpr int kAfterItem = 10;
 
 }  // namespace
 
