@@ -24,6 +24,8 @@ constexpr int kFnSpacing = 8;
 constexpr int kCustomSymbol = 44;
 // A combination the desktop bound reads as one wide key, in letters of a title's size.
 constexpr int kBoundPixels = 24;
+// A wide key keeps as much room at its ends as its corners are round, and a little more.
+constexpr int kBoundInset = 24;
 
 QFont capFont(int pixels) {
     QFont font = TextStyles::systemFont(pixels, QFont::Bold);
@@ -71,7 +73,7 @@ QSize Keycap::sizeHint() const {
         return {kSide, kSide};
     }
     const int words = QFontMetrics(capFont(kBoundPixels)).horizontalAdvance(m_boundText);
-    return {std::max(kSide, words + 2 * kInset + 2), kSide};
+    return {std::max(kSide, words + 2 * kBoundInset), kSide};
 }
 
 double Keycap::crossFade() const {
