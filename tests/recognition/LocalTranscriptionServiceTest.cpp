@@ -257,6 +257,7 @@ TEST_F(LocalTranscriptionServiceTest, PreloadAndWarmUpLoadOnceAndDecodeOneSecond
 
     RecognitionTest::await(service->ensureModelLoaded(model));
     EXPECT_EQ(service->loadedModelName(), QStringLiteral("fixture"));
+    m_whisper.skipEncoding(true);  // the warm-up ignores the outcome of its pass
     RecognitionTest::await(service->warmUp(model));
 
     EXPECT_EQ(m_whisper.count("init"), 1);
@@ -357,6 +358,7 @@ TEST_F(LocalTranscriptionServiceTest, TranscriptionsWaitingOnAFailedPreloadLoadO
     QString current = damaged;
     auto service = makeService(false, [&current](const QString&) { return std::optional<QString>(current); });
     const TranscriptionModel model = ModelLibrary::localModel(QStringLiteral("fixture"));
+    m_whisper.skipEncoding(true);  // what each pass is given is what counts
 
     QCoro::Task<> preload = service->ensureModelLoaded(model);
     current = modelPath;

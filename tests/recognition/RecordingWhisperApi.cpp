@@ -41,14 +41,18 @@ RecordingWhisperApi::RecordingWhisperApi() : m_log(std::make_shared<Log>()) {
             abort = log->abortPasses;
             skip = log->skipEncoding;
         }
-        if (abort) {
-            params.abort_callback = [](void*) { return true; };
-        }
-        if (skip) {
+        if (abort || skip) {
+            // The pass runs up to its encoder and stops there. A language left to detection would run the
+            // encoder before that point, so the library is told one (the call above keeps what was passed).
             params.encoder_begin_callback = [](whisper_context*, whisper_state*, void*) { return false; };
+            params.language = "en";
+            params.detect_language = false;
         }
         params.n_threads = 1;
-        return real->full(context, params, samples, count);
+        const int result = real->full(context, params, samples, count);
+        // What whisper_full returns when its encoder was aborted or failed.
+        constexpr int kEncodeFailed = -6;
+        return abort ? kEncodeFailed : result;
     };
     api->getTimings = [real, note](whisper_context* context) {
         note("getTimings");

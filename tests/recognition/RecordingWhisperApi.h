@@ -24,11 +24,11 @@ public:
 
     std::shared_ptr<const WhisperApi> api() const { return m_api; }
 
-    // From now on every whisper_full is stopped by the library's abort callback as soon as it starts its
-    // first computation: the parameters are still recorded exactly as passed, the pass fails fast.
+    // From now on every whisper_full fails as a pass whose encoder was aborted does, without the seconds
+    // the encoder takes (whisper asks its abort callback only once the encoder has run): the parameters
+    // are still recorded exactly as passed.
     void abortPasses(bool abort);
-    // Ends each pass before its encoder runs, as an empty success: for tests of what a pass is given, which
-    // need none of the seconds the encoder takes (the abort above is first asked after it has run).
+    // Ends each pass before its encoder runs, as an empty success: for tests of what a pass is given.
     void skipEncoding(bool skip);
 
     std::vector<std::string> calls() const;
