@@ -50,16 +50,17 @@ set(QUELVOX_PCH_GUI <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QImage> <
 set(QUELVOX_PCH_WIDGETS <QApplication> <QHBoxLayout> <QLabel> <QPushButton> <QVBoxLayout> <QWidget>)
 set(QUELVOX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTemporaryDir> <QTest> <QProcess>)
 
-# Sources whose own headers do not mix with Qt's (X11's and GLib's macros) are compiled without the
-# precompiled header, as they are written: without any Qt header before theirs.
+# Sources that include X11's or GLib's headers are compiled on their own: the macros those headers
+# define (None, Bool, Status, KeyPress...) would break the Qt headers of the next source in a unity
+# batch. The precompiled header still serves them: it is read before their own includes, where Qt's
+# headers come first anyway.
 function(quelvox_skip_pch_where_qt_does_not_belong target)
     foreach(source IN LISTS ARGN)
         get_filename_component(path "${source}" ABSOLUTE)
         if(path MATCHES "\\.(cpp|cc)$" AND EXISTS "${path}")
             file(STRINGS "${path}" foreign REGEX "^#include <(X11/|xcb/|atspi/|glib|gio/)" LIMIT_COUNT 1)
             if(foreign)
-                set_source_files_properties("${source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON
-                                                                   SKIP_UNITY_BUILD_INCLUSION ON)
+                set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()
         endif()
     endforeach()
