@@ -9,9 +9,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,8 +44,25 @@ Shot runShot(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Runs the tool once for each list of arguments, all at the same time: a shot spends most of its time
+// waiting for its page to settle, so the shots of one target cost about the time of one.
+std::vector<Shot> runShots(const std::vector<QStringList>& argumentLists) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& arguments : argumentLists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(QV_SHOT_PATH), arguments);
+    }
+    std::vector<Shot> shots;
+    for (const auto& process : processes) {
+        process->waitForFinished(60000);
+        shots.push_back({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                         QString::fromUtf8(process->readAllStandardError())});
+    }
+    return shots;
+}
+
 // The tool's own target table, read when the cases are registered (before any Qt object exists), so
-// every target becomes a case of its own in each appearance and the cases run side by side.
+// every target becomes a case of its own and the cases run side by side.
 std::vector<std::string> listedTargets() {
     std::vector<std::string> names;
     FILE* list = ::popen(QV_SHOT_PATH " --list", "r");
@@ -62,24 +81,6 @@ std::vector<std::string> listedTargets() {
     return names;
 }
 
-struct Target {
-    std::string name;
-    std::string appearance;
-};
-
-void PrintTo(const Target& target, std::ostream* out) {
-    *out << target.name << " (" << target.appearance << ")";
-}
-
-std::vector<Target> targetsInBothAppearances() {
-    std::vector<Target> targets;
-    for (const std::string& name : listedTargets()) {
-        targets.push_back({name, "light"});
-        targets.push_back({name, "dark"});
-    }
-    return targets;
-}
-
 // The mean lightness of an image, 0 to 255.
 int meanLightness(const QImage& image) {
     qint64 sum = 0;
@@ -93,85 +94,54 @@ int meanLightness(const QImage& image) {
     return static_cast<int>(sum / std::max<qint64>(samples, 1));
 }
 
-class QvShotTarget : public ::testing::TestWithParam<Target> {};
-
-// The picture in each appearance; the one in light also holds every text to fitting where it is drawn at
-// the design size (see QvShotText), so that check costs no start of the tool of its own.
-TEST_P(QvShotTarget, RendersARealPictureInItsAppearance) {
-    const Target& target = GetParam();
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("shot.png"));
-    QStringList arguments = {QString::fromStdString(target.name), QStringLiteral("--appearance"),
-                             QString::fromStdString(target.appearance), QStringLiteral("--out"), out};
-    if (target.appearance == "light") {
-        arguments << QStringLiteral("--check-text");
-    }
-    const Shot shot = runShot(arguments);
-    ASSERT_EQ(shot.exitCode, 0) << shot.errors.toStdString();
-    const QImage image(out);
-    ASSERT_FALSE(image.isNull());
-    // A real picture: many colours, not a blank or single-colour surface.
-    EXPECT_GT(distinctColours(image), 20);
-    // Drawn in the appearance asked for: mostly light, or mostly dark.
-    if (target.appearance == "dark") {
-        EXPECT_LT(meanLightness(image), 128);
-    } else {
-        EXPECT_GT(meanLightness(image), 128);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotTarget, ::testing::ValuesIn(targetsInBothAppearances()),
-                         [](const ::testing::TestParamInfo<Target>& param) {
-                             std::string name = param.param.name + "_" + param.param.appearance;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
-                                     c = '_';
-                                 }
-                             }
-                             return name;
-                         });
-
-// Every text of every screen fits where it is drawn (TextFit: not cut, not squeezed to fewer lines than it
-// takes, not drawn over another) with a 16-pixel desktop font; at the design size the light picture above
-// checks the same. What does not fit is named in the failure, a line each.
-struct FontCase {
-    std::string name;
-    std::optional<int> pixels;
-};
-
-void PrintTo(const FontCase& font, std::ostream* out) {
-    *out << font.name << (font.pixels ? " at " + std::to_string(*font.pixels) + " px" : " at the design size");
-}
-
-std::vector<FontCase> targetsAtALargerFont() {
-    std::vector<FontCase> cases;
-    for (const std::string& name : listedTargets()) {
-        cases.push_back({name, 16});
-    }
-    return cases;
-}
-
-class QvShotText : public ::testing::TestWithParam<FontCase> {};
-
-TEST_P(QvShotText, EveryTextFitsWhereItIsDrawn) {
-    const FontCase& target = GetParam();
-    QStringList arguments = {QString::fromStdString(target.name), QStringLiteral("--check-text")};
-    if (target.pixels) {
-        arguments << QStringLiteral("--font-size") << QString::number(*target.pixels);
-    }
-    const Shot shot = runShot(arguments);
+// What did not fit, a line each, from the tool's errors.
+std::string unfitTexts(const Shot& shot) {
     QStringList unfit;
     for (const QString& line : shot.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("qv-shot: "))) {
             unfit << line;
         }
     }
-    EXPECT_EQ(shot.exitCode, 0) << unfit.join(QLatin1Char('\n')).toStdString();
+    return unfit.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotText, ::testing::ValuesIn(targetsAtALargerFont()),
-                         [](const ::testing::TestParamInfo<FontCase>& param) {
-                             std::string name = param.param.name + (param.param.pixels ? "_16px" : "_design");
+class QvShotTarget : public ::testing::TestWithParam<std::string> {};
+
+// Each target as a real picture in light and in dark, and every text of it fitting where it is drawn
+// (TextFit: not cut, not squeezed to fewer lines than it takes, not drawn over another) at the design
+// size and with a 16-pixel desktop font. What does not fit is named in the failure, a line each.
+TEST_P(QvShotTarget, RendersInEachAppearanceAndEveryTextFitsAtBothSizes) {
+    const QString name = QString::fromStdString(GetParam());
+    QTemporaryDir dir;
+    const QString light = dir.filePath(QStringLiteral("light.png"));
+    const QString dark = dir.filePath(QStringLiteral("dark.png"));
+    const std::vector<Shot> shots = runShots({
+        {name, QStringLiteral("--appearance"), QStringLiteral("light"), QStringLiteral("--out"), light,
+         QStringLiteral("--check-text")},
+        {name, QStringLiteral("--appearance"), QStringLiteral("dark"), QStringLiteral("--out"), dark},
+        {name, QStringLiteral("--check-text"), QStringLiteral("--font-size"), QStringLiteral("16")},
+    });
+
+    for (const auto& [out, isDark, shot] : {std::tuple{light, false, shots[0]}, std::tuple{dark, true, shots[1]}}) {
+        SCOPED_TRACE(isDark ? "dark" : "light, text at the design size");
+        ASSERT_EQ(shot.exitCode, 0) << shot.errors.toStdString();
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        // A real picture: many colours, not a blank or single-colour surface.
+        EXPECT_GT(distinctColours(image), 20);
+        // Drawn in the appearance asked for: mostly light, or mostly dark.
+        if (isDark) {
+            EXPECT_LT(meanLightness(image), 128);
+        } else {
+            EXPECT_GT(meanLightness(image), 128);
+        }
+    }
+    EXPECT_EQ(shots[2].exitCode, 0) << "with a 16-pixel desktop font:\n" << unfitTexts(shots[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, QvShotTarget, ::testing::ValuesIn(listedTargets()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) {
                                      c = '_';
