@@ -80,21 +80,23 @@ CommonGallery::CommonGallery(QWidget* parent) : QWidget(parent) {
     auto* styles = new QVBoxLayout;
     styles->setSpacing(2);
     styles->addWidget(new TextLabel(QStringLiteral("Text styles"), TextStyle::title2, QVColors::Tone::primary, this));
+    // Each style's size comes from the style table, so the gallery cannot show a stale figure.
     const std::array<std::pair<TextStyle, const char*>, 11> styleNames = {{
-        {TextStyle::largeTitle, "Large title 26"},
-        {TextStyle::title1, "Title 1 22"},
-        {TextStyle::title2, "Title 2 17"},
-        {TextStyle::title3, "Title 3 15"},
-        {TextStyle::headline, "Headline 13 semibold"},
-        {TextStyle::body, "Body 13"},
-        {TextStyle::callout, "Callout 12"},
-        {TextStyle::subheadline, "Subheadline 11"},
-        {TextStyle::footnote, "Footnote 10"},
-        {TextStyle::caption, "Caption 10"},
-        {TextStyle::caption2, "Caption 2 10 medium"},
+        {TextStyle::largeTitle, "Large title %1"},
+        {TextStyle::title1, "Title 1 %1"},
+        {TextStyle::title2, "Title 2 %1"},
+        {TextStyle::title3, "Title 3 %1"},
+        {TextStyle::headline, "Headline %1 semibold"},
+        {TextStyle::body, "Body %1"},
+        {TextStyle::callout, "Callout %1"},
+        {TextStyle::subheadline, "Subheadline %1"},
+        {TextStyle::footnote, "Footnote %1"},
+        {TextStyle::caption, "Caption %1"},
+        {TextStyle::caption2, "Caption 2 %1 medium"},
     }};
     for (const auto& [style, name] : styleNames) {
-        styles->addWidget(new TextLabel(QString::fromUtf8(name), style, QVColors::Tone::primary, this));
+        const QString text = QString::fromUtf8(name).arg(TextStyles::designPixels(style));
+        styles->addWidget(new TextLabel(text, style, QVColors::Tone::primary, this));
     }
     styles->addSpacing(8);
     styles->addWidget(new TextLabel(QStringLiteral("Tones"), TextStyle::title2, QVColors::Tone::primary, this));

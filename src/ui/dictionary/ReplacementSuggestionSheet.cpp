@@ -46,10 +46,16 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
     replacement->setFont(mono);
     replacement->setColour(QVColors::hue(QVColors::Hue::green, row->palette()));
     line->addWidget(replacement);
-    line->addStretch(1);
-    if (suggestion.alreadyExists) {
-        line->addWidget(
-            new TextLabel(QStringLiteral("Already in dictionary"), TextStyle::caption2, QVColors::Tone::tertiary));
+    if (!suggestion.alreadyExists) {
+        line->addStretch(1);
+    } else {
+        // Takes the rest of the row, at its end, and wraps onto a second line only where long words leave
+        // it too little room: the list does not scroll sideways.
+        auto* note = new TextLabel(QStringLiteral("Already in dictionary"), TextStyle::caption2, QVColors::Tone::tertiary);
+        note->setObjectName(QStringLiteral("alreadyInDictionary"));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(note, 1);
     }
     return row;
 }

@@ -5,6 +5,7 @@
 #include "ui/common/LayoutHeight.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,7 +17,8 @@ SheetDialog::SheetDialog(const QString& windowTitle, int width, int margin, int 
     : QDialog(parent), m_column(new QVBoxLayout(this)), m_error(new TextLabel(QString(), TextStyle::caption)) {
     setWindowTitle(windowTitle);
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(width);
+    // Wider with a larger desktop font, as its text is: the words of a row must still fit beside each other.
+    setFixedWidth(TextStyles::scaled(width));
     m_column->setContentsMargins(margin, margin, margin, margin);
     m_column->setSpacing(spacing);
     m_error->setWordWrap(true);

@@ -1,9 +1,11 @@
 #include "DictionaryFixture.h"
+#include "ui/ApplicationFont.h"
 #include "cleanup/DictionaryLearningService.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -48,6 +50,30 @@ TEST_F(ReplacementSuggestionSheetTest, WhenEveryWordIsKnownNothingCanBeChosenOrA
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(m_committed.empty()) << "skipping reports nothing";
     EXPECT_EQ(storedCount(), 2);
+}
+
+// With a larger desktop font a known word's note still shows whole, inside the list: the sheet keeps its
+// width and the list cannot scroll sideways, so a row wider than the list would lose its end.
+TEST_F(ReplacementSuggestionSheetTest, AKnownWordsNoteStaysInsideTheListAtALargerFont) {
+    add(QStringLiteral("cubernetes"), QStringLiteral("Kubernetes"));
+    for (const int pixels : {13, 16, 20}) {
+        SCOPED_TRACE(pixels);
+        const ApplicationFont restore;
+        ApplicationFont::setPixels(pixels);
+        auto sheet = sheetFor(suggestions({{"cubernetes", "Kubernetes"}, {"helm chart", "Helm chart"}}));
+        QCoreApplication::processEvents();
+        auto* note = sheet->findChild<QWidget*>(QStringLiteral("alreadyInDictionary"));
+        ASSERT_NE(note, nullptr);
+        auto* list = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        const QRect shown = list->viewport()->rect();
+        const QRect noteRect(note->mapTo(list->viewport(), QPoint(0, 0)), note->size());
+        EXPECT_TRUE(shown.contains(noteRect)) << "note at " << noteRect.x() << "+" << noteRect.width()
+                                              << " in a list " << shown.width() << " wide";
+        EXPECT_GE(note->width(), QFontMetrics(note->font()).boundingRect(note->rect(), Qt::TextWordWrap,
+                                                                          QStringLiteral("Already in dictionary"))
+                                     .width());
+    }
 }
 
 TEST_F(ReplacementSuggestionSheetTest, TheSwitchesChooseAndTheCountAddedReachesTheCaller) {
