@@ -3,10 +3,10 @@
 #include "support/Eventually.h"
 #include "support/FakePortalBackend.h"
 #include "support/SessionBusConfig.h"
+#include "support/WholeFile.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
-#include <QFile>
 #include <QProcessEnvironment>
 
 namespace {
@@ -14,18 +14,13 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kWatchConnection = QStringLiteral("portal-session-watch");
 
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 }  // namespace
 
 PortalSession::PortalSession() : m_watch(QDBusConnection(QString())) {
     const QString socket = m_dir.filePath(QStringLiteral("bus"));
     const QString portals = m_dir.filePath(QStringLiteral("portals"));
     if (!writeSessionBusConfig(m_dir.filePath(QStringLiteral("bus.conf")), socket) || !QDir().mkpath(portals) ||
-        !writeFile(portals + QStringLiteral("/fake.portal"),
+        !writeWholeFile(portals + QStringLiteral("/fake.portal"),
                    "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.fake\n"
                    "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
                    "org.freedesktop.impl.portal.RemoteDesktop;org.freedesktop.impl.portal.Settings\nUseIn=fake\n")) {

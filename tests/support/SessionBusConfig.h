@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "support/WholeFile.h"
+
 #include <QString>
 
 // The configuration of a D-Bus session bus of a test's own: it listens on `socket`, lets every client
@@ -22,6 +23,5 @@ inline bool writeSessionBusConfig(const QString& file, const QString& socket, co
   </policy>
 </busconfig>
 )").arg(socket, services).toUtf8();
-    QFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(config) == config.size();
+    return writeWholeFile(file, config);
 }

@@ -2,6 +2,7 @@
 
 #include "support/Eventually.h"
 #include "support/SessionBusConfig.h"
+#include "support/WholeFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,11 +38,6 @@ bool windowIn(const QJsonObject& node, qint64 pid, bool focused) {
         }
     }
     return false;
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ bool WaylandSession::startBus() {
 
 bool WaylandSession::startSound() {
     const QString defaults = m_dir.filePath(QStringLiteral("defaults.pa"));
-    writeFile(defaults, "set-default-sink spk\nset-default-source mic\n");
+    writeWholeFile(defaults, "set-default-sink spk\nset-default-source mic\n");
     giveToUser(defaults);
     QProcess& pulse = startAsUser(
         QStringLiteral("pulseaudio"), QStringLiteral("pulseaudio"),
@@ -206,7 +202,7 @@ bool WaylandSession::startSway(const QStringList& config) {
     };
     lines << config;
     const QString configFile = m_dir.filePath(QStringLiteral("sway.conf"));
-    writeFile(configFile, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    writeWholeFile(configFile, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
     giveToUser(configFile);
 
     QProcessEnvironment environment = m_environment;
@@ -371,7 +367,7 @@ QString WaylandSession::writeDesktopFile(const QString& name, const QString& exe
     const QString folder = m_dir.filePath(QStringLiteral("home/.local/share/applications"));
     QDir().mkpath(folder);
     const QString file = QStringLiteral("%1/%2.desktop").arg(folder, name);
-    writeFile(
+    writeWholeFile(
         file,
         QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n%3").arg(name, exec, extra).toUtf8());
     return file;
@@ -392,9 +388,9 @@ bool WaylandSession::startKwin(const Options& options) {
             QStringLiteral("[%1.desktop]\n_k_friendly_name=%1\n_launch=%2,none,%1\n\n").arg(name, key).toUtf8();
     }
     QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config")));
-    writeFile(m_dir.filePath(QStringLiteral("home/.config/kglobalshortcutsrc")), shortcuts);
+    writeWholeFile(m_dir.filePath(QStringLiteral("home/.config/kglobalshortcutsrc")), shortcuts);
     // KWin locks an idle session after a few minutes, and a locked one gives the keys to its greeter.
-    writeFile(m_dir.filePath(QStringLiteral("home/.config/kscreenlockerrc")),
+    writeWholeFile(m_dir.filePath(QStringLiteral("home/.config/kscreenlockerrc")),
               "[Daemon]\nAutolock=false\nLockOnResume=false\n");
     giveToUser(m_dir.filePath(QStringLiteral("home")));
 
@@ -510,7 +506,7 @@ bool WaylandSession::runKwinScript(const QString& script) const {
     static int s_scripts = 0;
     const QString name = QStringLiteral("qv-script-%1").arg(++s_scripts);
     const QString file = sharedFolder() + QLatin1Char('/') + name + QStringLiteral(".js");
-    writeFile(file, script.toUtf8());
+    writeWholeFile(file, script.toUtf8());
     giveToUser(file);
     const QStringList call{QStringLiteral("call"),          QStringLiteral("--session"),
                            QStringLiteral("--dest"),        QStringLiteral("org.kde.KWin"),
