@@ -36,14 +36,6 @@ int differingPixels(const QImage& first, const QImage& second) {
     return differing;
 }
 
-Shot runShot(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QV_SHOT_PATH), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 // Runs the tool once for each list of arguments, all at the same time: a shot spends most of its time
 // waiting for its page to settle, so the shots of one target cost about the time of one.
 std::vector<Shot> runShots(const std::vector<QStringList>& argumentLists) {
@@ -59,6 +51,10 @@ std::vector<Shot> runShots(const std::vector<QStringList>& argumentLists) {
                          QString::fromUtf8(process->readAllStandardError())});
     }
     return shots;
+}
+
+Shot runShot(const QStringList& arguments) {
+    return runShots({arguments}).front();
 }
 
 // The tool's own target table, read when the cases are registered (before any Qt object exists), so
