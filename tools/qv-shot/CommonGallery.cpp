@@ -1,15 +1,20 @@
 #include "CommonGallery.h"
 
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/Card.h"
+#include "ui/common/DisclosureChevron.h"
+#include "ui/common/SegmentedPicker.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -55,6 +60,66 @@ QWidget* stateCard(const QString& title, bool selected, bool hovered, QWidget* p
                       TextStyle::caption, QVColors::Tone::secondary, card));
     layout->addStretch();
     return card;
+}
+
+QPushButton* button(const QString& text, bool prominent, bool enabled, QWidget* parent) {
+    auto* made = new QPushButton(text, parent);
+    if (prominent) {
+        ButtonStyle::prominent(made, QVColors::accent(made->palette()));
+    } else {
+        ButtonStyle::bordered(made);
+    }
+    made->setEnabled(enabled);
+    return made;
+}
+
+QCheckBox* box(const QString& text, Qt::CheckState state, bool enabled, QWidget* parent) {
+    auto* made = new QCheckBox(text, parent);
+    made->setTristate(state == Qt::PartiallyChecked);
+    made->setCheckState(state);
+    made->setEnabled(enabled);
+    return made;
+}
+
+// The shared controls drawn around words, in each state a page shows: they grow with the desktop's font.
+QWidget* controls(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    auto* rows = new QVBoxLayout(area);
+    rows->setContentsMargins(0, 4, 0, 0);
+    rows->setSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(button(QStringLiteral("Bordered"), false, true, area));
+    buttons->addWidget(button(QStringLiteral("Disabled"), false, false, area));
+    buttons->addWidget(button(QStringLiteral("Prominent"), true, true, area));
+    buttons->addWidget(button(QStringLiteral("Disabled"), true, false, area));
+    buttons->addStretch();
+    rows->addLayout(buttons);
+    auto* picker = new SegmentedPicker({QStringLiteral("Default"), QStringLiteral("On"), QStringLiteral("Off")}, 180,
+                                       area);
+    picker->setCurrentIndex(1);
+    rows->addWidget(picker);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(12);
+    boxes->addWidget(box(QStringLiteral("Off"), Qt::Unchecked, true, area));
+    boxes->addWidget(box(QStringLiteral("On"), Qt::Checked, true, area));
+    boxes->addWidget(box(QStringLiteral("Waiting"), Qt::PartiallyChecked, true, area));
+    boxes->addWidget(box(QStringLiteral("Disabled"), Qt::Unchecked, false, area));
+    boxes->addStretch();
+    rows->addLayout(boxes);
+    auto* chevrons = new QHBoxLayout;
+    chevrons->setSpacing(8);
+    auto* closed = new DisclosureChevron(10, 0, area);
+    auto* open = new DisclosureChevron(10, 0, area);
+    open->setOpen(true, false);
+    chevrons->addWidget(closed);
+    chevrons->addWidget(new TextLabel(QStringLiteral("Closed"), TextStyle::caption, QVColors::Tone::secondary, area));
+    chevrons->addSpacing(8);
+    chevrons->addWidget(open);
+    chevrons->addWidget(new TextLabel(QStringLiteral("Open"), TextStyle::caption, QVColors::Tone::secondary, area));
+    chevrons->addStretch();
+    rows->addLayout(chevrons);
+    return area;
 }
 
 }  // namespace
@@ -131,6 +196,9 @@ CommonGallery::CommonGallery(QWidget* parent) : QWidget(parent) {
     }
     hues->addStretch();
     styles->addLayout(hues);
+    styles->addSpacing(8);
+    styles->addWidget(new TextLabel(QStringLiteral("Controls"), TextStyle::title2, QVColors::Tone::primary, this));
+    styles->addWidget(controls(this));
     styles->addStretch();
     columns->addLayout(styles);
 

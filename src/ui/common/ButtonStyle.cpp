@@ -1,6 +1,7 @@
 #include "ui/common/ButtonStyle.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
 #include "ui/common/Symbol.h"
@@ -12,10 +13,25 @@ namespace ButtonStyle {
 
 namespace {
 
-// Inside an edge of `edge` pixels: the words stay put when the focus ring thickens the edge.
+constexpr qreal kDisabledEdgeFade = 0.5;
+constexpr qreal kDisabledTextOpacity = 0.35;
+
+TextStyle labelStyle(Size size) {
+    return size == Size::small ? TextStyle::callout : TextStyle::body;
+}
+
+int fontPixels(Size size) {
+    return TextStyles::pixelSize(labelStyle(size));
+}
+
+// The room around the label at the design's font, grown with the desktop's font: larger words keep the
+// same share of air to the edge instead of touching it. Inside an edge of `edge` pixels: the words stay
+// put when the focus ring thickens the edge.
 QString padding(Size size, int edge = 1) {
-    const int down = (size == Size::small ? 2 : 5) + 1 - edge;
-    const int across = (size == Size::small ? 7 : 14) + 1 - edge;
+    const QFont label = TextStyles::font(labelStyle(size));
+    const int design = TextStyles::designPixels(labelStyle(size));
+    const int down = ControlMetrics::grown(size == Size::small ? 2 : 5, label, design) + 1 - edge;
+    const int across = ControlMetrics::grown(size == Size::small ? 7 : 14, label, design) + 1 - edge;
     return QStringLiteral("padding: %1px %2px;").arg(down).arg(across);
 }
 
@@ -29,10 +45,6 @@ QString focusRing(QAbstractButton* button, Size size) {
         .arg(padding(size, static_cast<int>(QuelvoxStyle::kFocusRingWidth)));
 }
 
-int fontPixels(Size size) {
-    return TextStyles::pixelSize(size == Size::small ? TextStyle::callout : TextStyle::body);
-}
-
 }  // namespace
 
 QString css(const QColor& colour) {
@@ -43,44 +55,63 @@ QString css(const QColor& colour) {
         .arg(static_cast<double>(colour.alphaF()), 0, 'f', 3);
 }
 
+QColor disabledFill(const QPalette& palette) {
+    return palette.color(QPalette::Button);
+}
+
+QColor disabledEdge(const QPalette& palette) {
+    return QVColors::faded(QVColors::controlEdge(palette), kDisabledEdgeFade);
+}
+
+QColor disabledText(const QPalette& palette) {
+    return QVColors::withAlpha(palette.color(QPalette::ButtonText), kDisabledTextOpacity);
+}
+
 void bordered(QAbstractButton* button, Size size, bool destructive) {
     const QPalette palette = button->palette();
     const QColor fill = palette.color(QPalette::Button);
     const QColor text = destructive ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::ButtonText);
-    const QColor disabled = QVColors::withAlpha(palette.color(QPalette::ButtonText), 0.35);
+    const QColor disabled = disabledText(palette);
     const QColor hovered = QVColors::mixed(fill, text, 0.06);
     const QColor pressed = QVColors::mixed(fill, text, 0.14);
     button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
                                          "border-radius: 5px; font-size: %4px; %5 }"
                                          "QAbstractButton:hover { background: %6; }"
                                          "QAbstractButton:pressed { background: %7; }"
-                                         "QAbstractButton:disabled { color: %8; }")
+                                         "QAbstractButton:disabled { color: %8; border-color: %9; }")
                               .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
                               .arg(fontPixels(size))
-                              .arg(padding(size), css(hovered), css(pressed), css(disabled)) +
+                              .arg(padding(size), css(hovered), css(pressed), css(disabled),
+                                   css(disabledEdge(palette))) +
                           focusRing(button, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
-    const QColor disabled = QVColors::withAlpha(tint, 0.4);
+    const QPalette palette = button->palette();
     // A border in the plate's own colour, which the focus ring takes over: the words do not move.
     button->setStyleSheet(
         QStringLiteral("QAbstractButton { background: %1; color: white; border: 1px solid %1; "
                        "border-radius: 5px; font-size: %2px; %3 }"
                        "QAbstractButton:hover { background: %4; border-color: %4; }"
                        "QAbstractButton:pressed { background: %5; border-color: %5; }"
-                       "QAbstractButton:disabled { background: %6; border-color: transparent; "
-                       "color: rgba(255, 255, 255, 0.7); }")
+                       "QAbstractButton:disabled { background: %6; border-color: %7; color: %8; }")
             .arg(css(tint))
             .arg(fontPixels(size))
-            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabled)) +
+            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabledFill(palette)),
+                 css(disabledEdge(palette)), css(disabledText(palette))) +
         focusRing(button, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {
     prominent(button, tint, size);
     const int pixels = fontPixels(size);
-    button->setIcon(Symbol::icon(symbol, Qt::white));
+    // Its symbol fades with its words when it cannot be pressed.
+    QIcon icon = Symbol::icon(symbol, Qt::white);
+    const QIcon faded = Symbol::icon(symbol, disabledText(button->palette()));
+    for (const QSize& each : faded.availableSizes()) {
+        icon.addPixmap(faded.pixmap(each), QIcon::Disabled);
+    }
+    button->setIcon(icon);
     button->setIconSize(QSize(pixels, pixels));
 }
 

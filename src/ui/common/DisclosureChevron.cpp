@@ -2,13 +2,14 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
 DisclosureChevron::DisclosureChevron(int size, int durationMs, QWidget* parent)
-    : QWidget(parent), m_size(size), m_turn(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
+    : QWidget(parent), m_size(TextStyles::scaled(size)), m_turn(new QVariantAnimation(this)) {
+    setFixedSize(m_size, m_size);
     m_turn->setDuration(durationMs);
     m_turn->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

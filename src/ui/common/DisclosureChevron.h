@@ -5,7 +5,8 @@
 class QVariantAnimation;
 
 // The chevron of a row that opens and closes: pointing right while closed, turned a quarter down while
-// open, the turn animated with the row. In the secondary tone of the window text.
+// open, the turn animated with the row. In the secondary tone of the window text. Its `size` is the
+// design's, beside text of the design's size: it grows with the desktop's font like the words beside it.
 class DisclosureChevron : public QWidget {
     Q_OBJECT
 

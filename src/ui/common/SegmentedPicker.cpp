@@ -1,6 +1,7 @@
 #include "ui/common/SegmentedPicker.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextFit.h"
@@ -26,6 +27,7 @@ constexpr int kInset = 2;  // the chosen segment sits this far inside the track
 constexpr qreal kLightTrackOpacity = 0.06;
 constexpr qreal kDarkTrackOpacity = 0.10;
 constexpr qreal kFocusRingWidth = 2.0;
+constexpr qreal kHairlineInset = 5.0 / kHeight;  // a hairline between two choices leaves this share free
 
 QColor trackFill(const QPalette& colours, bool dark) {
     return QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? kDarkTrackOpacity : kLightTrackOpacity);
@@ -75,7 +77,7 @@ void SegmentedPicker::resizeEvent(QResizeEvent* event) {
 void SegmentedPicker::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        noteFit();
+        updateSize();
     }
 }
 
@@ -90,10 +92,21 @@ void SegmentedPicker::noteFit() {
                            .arg(m_choices.isEmpty() ? 0 : width() / static_cast<int>(m_choices.size())));
 }
 
+// The design's height at the design's font; a larger desktop font keeps the same air around the words.
+int SegmentedPicker::segmentHeight() const {
+    return ControlMetrics::height(m_large ? kLargeHeight : kHeight, font(), designPixels());
+}
+
+int SegmentedPicker::designPixels() const {
+    return TextStyles::designPixels(m_large ? TextStyle::body : TextStyle::subheadline);
+}
+
 QSize SegmentedPicker::sizeHint() const {
-    const int height = m_large ? kLargeHeight : kHeight;
+    const int height = segmentHeight();
     if (m_width > 0) {
-        return {m_width, height};
+        // The design's width grows with the words too, and never cuts one.
+        const int grown = ControlMetrics::grown(m_width, font(), designPixels());
+        return {std::max(grown, segmentsWidth(kLeastSegmentPadding)), height};
     }
     return {segmentsWidth(kSegmentPadding), height};
 }
@@ -178,7 +191,8 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     for (int i = 1; i < m_choices.size(); ++i) {
         if (i != m_current && i - 1 != m_current) {
             const qreal x = segmentRect(i).left() + 0.5;
-            painter.drawLine(QPointF(x, 5), QPointF(x, height() - 5));
+            const qreal inset = height() * kHairlineInset;
+            painter.drawLine(QPointF(x, inset), QPointF(x, height() - inset));
         }
     }
 

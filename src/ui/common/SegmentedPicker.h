@@ -10,7 +10,9 @@ class SegmentedPicker : public QWidget {
     Q_OBJECT
 
 public:
-    // A `width` of 0 or less takes the width the layout gives (at least what the choices need).
+    // A `width` of 0 or less takes the width the layout gives (at least what the choices need); a width
+    // above 0 is the design's, for the design's font, and grows with a larger one. The height grows the
+    // same way, so the words keep their air to the edges.
     SegmentedPicker(const QStringList& choices, int width, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_current; }
@@ -46,6 +48,8 @@ protected:
 
 private:
     void updateSize();
+    int segmentHeight() const;
+    int designPixels() const;
     int segmentsWidth(int padding) const;
     int neededWidth(int index) const;
     void noteFit();

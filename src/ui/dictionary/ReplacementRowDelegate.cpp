@@ -498,15 +498,18 @@ void ReplacementRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVi
     const int middle = row.center().y();
     int x = row.left();
 
-    const QRect chevron(x, middle - kChevronPixels / 2, kChevronFrame, kChevronPixels);
+    // The chevron and the section's symbol grow with the title beside them.
+    const int chevronPixels = TextStyles::scaled(kChevronPixels);
+    const int chevronFrame = TextStyles::scaled(kChevronFrame);
+    const QRect chevron(x, middle - chevronPixels / 2, chevronFrame, chevronPixels);
     Symbol::paint(*painter, section->isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                   chevron, QVColors::tone(QVColors::Tone::secondary, palette));
-    x += kChevronFrame + kHeaderSpacing;
+    x += chevronFrame + kHeaderSpacing;
 
     const QColor iconColour = QVColors::faded(QVColors::hue(section->iconHue, palette), section->iconOpacity);
-    Symbol::paint(*painter, section->icon,
-                  QRect(x, middle - kSectionIconPixels / 2, kSectionIconPixels, kSectionIconPixels), iconColour);
-    x += kSectionIconPixels + kHeaderSpacing;
+    const int iconPixels = TextStyles::scaled(kSectionIconPixels);
+    Symbol::paint(*painter, section->icon, QRect(x, middle - iconPixels / 2, iconPixels, iconPixels), iconColour);
+    x += iconPixels + kHeaderSpacing;
 
     const QString count = QString::number(section->count());
     const QFontMetrics badgeMetrics(badgeFont());

@@ -1,0 +1,121 @@
+// The shared controls drawn around words grow with a larger desktop font: their labels keep the same
+// share of air to the edge at 16 px as at the design's 13, instead of touching the border (a tab strip,
+// a segmented picker, the pages' buttons), and the chevrons beside section titles grow like the titles.
+// A button that cannot be pressed reads as such in both appearances: its tint goes.
+#include "ui/ApplicationFont.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/ButtonStyle.h"
+#include "ui/common/DisclosureChevron.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/SegmentedPicker.h"
+#include "ui/common/TextStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What a control of the table gives at one font: its height and the line of the words it holds.
+struct Measure {
+    int height;
+    int line;
+    int pixels;
+    // The air above and below the line, as a share of the words' size.
+    double room() const { return (height - line) / 2.0 / pixels; }
+};
+
+struct Control {
+    const char* name;
+    std::function<Measure()> measure;
+};
+
+Measure button(ButtonStyle::Size size, bool prominent) {
+    QPushButton button(QStringLiteral("Reset Statistics"));
+    if (prominent) {
+        ButtonStyle::prominent(&button, QVColors::accent(button.palette()), size);
+    } else {
+        ButtonStyle::bordered(&button, size);
+    }
+    button.ensurePolished();
+    const QFont label = TextStyles::font(size == ButtonStyle::Size::small ? TextStyle::callout : TextStyle::body);
+    return {button.sizeHint().height(), QFontMetrics(label).height(), label.pixelSize()};
+}
+
+Measure picker(bool large) {
+    SegmentedPicker picker({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")},
+                           large ? 0 : 300);
+    picker.setLarge(large);
+    return {picker.sizeHint().height(), QFontMetrics(picker.font()).height(), picker.font().pixelSize()};
+}
+
+const Control kControls[] = {
+    {"small bordered button", [] { return button(ButtonStyle::Size::small, false); }},
+    {"regular bordered button", [] { return button(ButtonStyle::Size::regular, false); }},
+    {"small prominent button", [] { return button(ButtonStyle::Size::small, true); }},
+    {"segmented picker", [] { return picker(false); }},
+    {"tab strip", [] { return picker(true); }},
+};
+
+TEST(ControlGrowthTest, LabelsKeepTheirAirToTheEdgeAtALargerFont) {
+    Appearance::apply(QStringLiteral("light"));
+    const ApplicationFont restore;
+    for (const Control& control : kControls) {
+        SCOPED_TRACE(control.name);
+        ApplicationFont::setPixels(13);
+        const Measure design = control.measure();
+        ApplicationFont::setPixels(16);
+        const Measure larger = control.measure();
+        EXPECT_GT(larger.pixels, design.pixels) << "the words themselves grew";
+        EXPECT_GT(larger.height, design.height);
+        // Half a pixel of rounding, no more.
+        EXPECT_GE(larger.room() + 0.5 / larger.pixels, design.room())
+            << "room " << larger.room() << " at 16 px against " << design.room() << " at 13 px";
+    }
+}
+
+TEST(ControlGrowthTest, AChevronGrowsWithTheTitleBesideIt) {
+    const ApplicationFont restore;
+    ApplicationFont::setPixels(13);
+    const DisclosureChevron design(10, 0);
+    ApplicationFont::setPixels(16);
+    const DisclosureChevron larger(10, 0);
+    EXPECT_EQ(design.width(), 10);
+    EXPECT_EQ(larger.width(), 12) << "10 px beside 13 px words, 12 beside 16";
+    EXPECT_EQ(larger.width(), larger.height());
+}
+
+// The plate's colour a little inside its left edge, clear of the words.
+QColor plate(QPushButton& button) {
+    button.resize(button.sizeHint());
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(button.palette().color(QPalette::Window));
+    button.render(&image);
+    return image.pixelColor(4, image.height() / 2);
+}
+
+TEST(ControlGrowthTest, AProminentButtonThatCannotBePressedDropsItsTint) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        QPushButton send(QStringLiteral("Send"));
+        QPushButton cancel(QStringLiteral("Cancel"));
+        ButtonStyle::prominent(&send, QVColors::accent(send.palette()));
+        ButtonStyle::bordered(&cancel);
+        const QColor enabled = plate(send);
+        send.setEnabled(false);
+        cancel.setEnabled(false);
+        const QColor disabled = plate(send);
+        EXPECT_EQ(disabled, plate(cancel)) << "like any button that cannot be pressed";
+        EXPECT_GT(enabled.saturation(), 100) << enabled.name().toStdString();
+        EXPECT_LT(disabled.saturation(), 40) << "no accent left in " << disabled.name().toStdString();
+    }
+}
+
+}  // namespace
