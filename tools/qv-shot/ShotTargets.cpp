@@ -36,10 +36,13 @@
 #include "ui/settings/AppProfileRow.h"
 #include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/LocalPolishSection.h"
+#include "ui/settings/PolishSetupHelp.h"
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -234,8 +237,12 @@ QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
     chat->serve(QStringLiteral("/v1/models"),
                 R"({"data":[{"id":"llama-3.2-3b-instruct"},{"id":"qwen2.5-vl-7b-instruct"},)"
                 R"({"id":"qwen2.5-32b-instruct"},{"id":"text-embedding-nomic-embed-text-v1.5"}]})");
-    chat->serve(QStringLiteral("/api/tags"), R"({"models":[{"name":"llama-3.2-3b-instruct","size":2019377696},)"
-                                             R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})");
+    // The sizes these models really have, the recommended one's the guide's figure.
+    chat->serve(QStringLiteral("/api/tags"),
+                QStringLiteral(R"({"models":[{"name":"llama-3.2-3b-instruct","size":%1},)"
+                               R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})")
+                    .arg(PolishSetupHelp::kRecommendedDownloadBytes)
+                    .toUtf8());
     const bool serving = shot == PolishShot::serverWithModels;
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:1/v1"));
     LocalPolishService::Options options;

@@ -45,6 +45,16 @@ TextLabel* caption(const QString& text, QVColors::Tone tone = QVColors::Tone::se
     return label;
 }
 
+// "Enable polish": on, off, or on but waiting for an engine (drawn neither ticked nor empty). A click on
+// it when it is on in any way turns polish off, and turns it on when it is off.
+class EnableBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
+};
+
 // An on/off setting of the section: a check box like every other setting of the page.
 QCheckBox* settingBox(const QString& title, TextStyle style, const char* name) {
     auto* box = new QCheckBox(title);
@@ -133,8 +143,19 @@ void LocalPolishSection::build() {
 
     auto* enableGroup = new QVBoxLayout;
     enableGroup->setSpacing(4);
-    m_enable = settingBox(QStringLiteral("Enable polish"), TextStyle::headline, "enablePolish");
-    connect(m_enable, &QAbstractButton::clicked, this, [this](bool on) { m_state->setPolishEnabled(on); });
+    // The consent comes first: it is what unlocks the box below it.
+    m_acknowledge =
+        new QCheckBox(QStringLiteral("I understand this is experimental and my engine choice affects the results"));
+    m_acknowledge->setObjectName(QStringLiteral("acknowledgeRisk"));
+    TextStyles::apply(m_acknowledge, TextStyle::caption);
+    connect(m_acknowledge, &QAbstractButton::clicked, this, [this](bool on) { m_state->setAcknowledgedRisk(on); });
+    enableGroup->addWidget(m_acknowledge);
+    enableGroup->addSpacing(kSectionSpacing / 2);
+    m_enable = new EnableBox(QStringLiteral("Enable polish"));
+    m_enable->setObjectName(QStringLiteral("enablePolish"));
+    TextStyles::apply(m_enable, TextStyle::headline);
+    connect(m_enable, &QAbstractButton::clicked, this,
+            [this] { m_state->setPolishEnabled(m_enable->checkState() == Qt::Checked); });
     enableGroup->addWidget(m_enable, 0, Qt::AlignLeft);
     enableGroup->addWidget(insetBy(
         kGroupInset, caption(QStringLiteral("\u26A0\uFE0F Beta \u2014 may occasionally decline to polish rather "
@@ -142,15 +163,13 @@ void LocalPolishSection::build() {
                                             "model."))));
     // Why the box cannot be ticked yet, while it cannot: a greyed-out control with no reason leaves the user
     // guessing.
-    m_enableReason = caption(QStringLiteral("Tick the box below first to turn polish on."));
+    m_enableReason = caption(QStringLiteral("Tick the box above first to turn polish on."));
     m_enableReason->setObjectName(QStringLiteral("enablePolishReason"));
     enableGroup->addWidget(insetBy(kGroupInset, m_enableReason));
-    m_acknowledge =
-        new QCheckBox(QStringLiteral("I understand this is experimental and my engine choice affects the results"));
-    m_acknowledge->setObjectName(QStringLiteral("acknowledgeRisk"));
-    TextStyles::apply(m_acknowledge, TextStyle::caption);
-    connect(m_acknowledge, &QAbstractButton::clicked, this, [this](bool on) { m_state->setAcknowledgedRisk(on); });
-    enableGroup->addWidget(m_acknowledge);
+    // Polish is on but nothing can polish yet: the box shows neither ticked nor empty, and says why.
+    m_waiting = caption(QString(), QVColors::Tone::secondary);
+    m_waiting->setObjectName(QStringLiteral("polishWaiting"));
+    enableGroup->addWidget(insetBy(kGroupInset, m_waiting));
     inCard->addLayout(enableGroup);
 
     m_options = buildOptions();
@@ -212,6 +231,7 @@ QWidget* LocalPolishSection::buildOptions() {
                                                      "quality and style; needs a free app and a model download."));
     m_serverRow->setObjectName(QStringLiteral("serverRow"));
     auto* serverStatus = new QWidget;
+    m_serverStatus = serverStatus;
     auto* serverStatusLayout = new QHBoxLayout(serverStatus);
     serverStatusLayout->setContentsMargins(0, 0, 0, 0);
     serverStatusLayout->setSpacing(4);
@@ -241,6 +261,14 @@ QWidget* LocalPolishSection::buildOptions() {
     m_serverGroup = buildServerGroup();
     inset->addWidget(m_serverGroup);
 
+    // How polish rewrites: only of use, so only live, while an engine can run.
+    m_styleGroup = new QWidget;
+    m_styleGroup->setObjectName(QStringLiteral("polishStyle"));
+    auto* style = new QVBoxLayout(m_styleGroup);
+    style->setContentsMargins(0, 0, 0, 0);
+    style->setSpacing(8);
+    inset->addWidget(m_styleGroup);
+
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
     modeRow->addWidget(new TextLabel(QStringLiteral("Mode:"), TextStyle::body, QVColors::Tone::secondary));
@@ -259,7 +287,7 @@ QWidget* LocalPolishSection::buildOptions() {
     });
     modeRow->addWidget(m_modes, 1);
     modeRow->addStretch(0);
-    inset->addLayout(modeRow);
+    style->addLayout(modeRow);
 
     m_customGroup = new QWidget;
     m_customGroup->setObjectName(QStringLiteral("customGroup"));
@@ -275,15 +303,15 @@ QWidget* LocalPolishSection::buildOptions() {
     custom->addWidget(caption(QStringLiteral(
         "\u26A0\uFE0F Custom mode may change your wording (Clean up never does). Up to 2000 characters. e.g. 'Use "
         "British spelling, keep my profanity, bullet any lists.'")));
-    inset->addWidget(m_customGroup);
+    style->addWidget(m_customGroup);
 
-    inset->addSpacing(2);
-    inset->addWidget(new Divider);
-    inset->addSpacing(2);
+    style->addSpacing(2);
+    style->addWidget(new Divider);
+    style->addSpacing(2);
     m_noTimeLimit = settingBox(QStringLiteral("Always polish, no time limit"), TextStyle::body, "noTimeLimit");
     connect(m_noTimeLimit, &QAbstractButton::clicked, this, [this](bool on) { m_state->setNoTimeLimit(on); });
-    inset->addWidget(m_noTimeLimit, 0, Qt::AlignLeft);
-    inset->addWidget(caption(QStringLiteral(
+    style->addWidget(m_noTimeLimit, 0, Qt::AlignLeft);
+    style->addWidget(caption(QStringLiteral(
         "Polish normally gets about six seconds per dictation, more for long recordings, and turns itself off if "
         "your computer cannot keep up. Turn this on if you would rather always wait for the cleanup.")));
     return options;
@@ -360,12 +388,19 @@ void LocalPolishSection::hideEvent(QHideEvent* event) {
 void LocalPolishSection::refresh() {
     const bool enabled = m_state->isPolishEnabled();
     const bool acknowledged = m_state->hasAcknowledgedRisk();
-    m_enable->setChecked(enabled);
+    const bool canPolish = m_state->canPolishNow();
+    // On, but no engine can run: not shown as on and working.
+    const bool waiting = enabled && acknowledged && !canPolish;
+    m_enable->setTristate(waiting);
+    m_enable->setCheckState(waiting ? Qt::PartiallyChecked : (enabled ? Qt::Checked : Qt::Unchecked));
     // Someone with polish on can always turn it off; turning it on needs the acknowledgement.
     m_enable->setEnabled(acknowledged || enabled);
     m_enableReason->setVisible(!m_enable->isEnabled());
+    m_waiting->setText(waitingNote());
+    m_waiting->setVisible(waiting);
     m_acknowledge->setChecked(acknowledged);
     m_options->setVisible(enabled && acknowledged);
+    m_styleGroup->setEnabled(canPolish);
 
     refreshSystemRow();
     refreshServerStatus();
@@ -432,6 +467,20 @@ void LocalPolishSection::refreshServerStatus() {
         m_serverStatusText->setText(QStringLiteral("Not detected"));
         m_serverStatusText->setTone(QVColors::Tone::secondary);
     }
+    // With the server chosen, the status row under the row reports the same finding, in more detail:
+    // one line says it, not two ("LM Studio running" over "LM Studio detected"). What only this line
+    // says (installed, but its server is not started) stays.
+    const bool answered = m_state->isStatusChecked() && !m_state->isLoadingModels();
+    const bool bothAbsent = lmStudio == BackendState::absent && ollama == BackendState::absent;
+    const bool sameFinding = (running && m_state->server().has_value()) || (bothAbsent && !m_state->server());
+    m_serverStatus->setVisible(!(m_state->usesServer() && answered && sameFinding));
+}
+
+QString LocalPolishSection::waitingNote() const {
+    if (!m_state->usesServer()) {
+        return QStringLiteral("On, but waiting: the system model cannot run here. Choose LM Studio / Ollama below.");
+    }
+    return QStringLiteral("On, but waiting: polish starts once a local server has a chat model loaded.");
 }
 
 void LocalPolishSection::refreshStatusRow() {
@@ -441,7 +490,8 @@ void LocalPolishSection::refreshStatusRow() {
     const QColor orange = QVColors::hue(QVColors::Hue::orange, palette());
     const auto& server = m_state->server();
     if (checking) {
-        m_statusText->setText(QStringLiteral("Checking for a local LLM\u2026"));
+        // The server has one name across the section, the one its tooltip and guide use.
+        m_statusText->setText(QStringLiteral("Checking for a local server\u2026"));
         m_statusText->setTone(QVColors::Tone::secondary);
     } else if (server && m_state->models().isEmpty()) {
         m_statusSymbol->setName(QStringLiteral("exclamationmark.triangle.fill"));
@@ -457,7 +507,8 @@ void LocalPolishSection::refreshStatusRow() {
     } else {
         m_statusSymbol->setName(QStringLiteral("exclamationmark.triangle.fill"));
         m_statusSymbol->setColour(orange);
-        m_statusText->setText(QStringLiteral("No local LLM detected \u2014 polish falls back to your raw transcript"));
+        m_statusText->setText(
+            QStringLiteral("No local server detected \u2014 polish falls back to your raw transcript"));
         m_statusText->setColour(orange);
     }
 }

@@ -50,16 +50,21 @@ private:
     void refreshStatusRow();
     void refreshModelPicker();
     void refreshCustomInstructions();
+    // Why polish, switched on, does not run yet, and what to do.
+    QString waitingNote() const;
 
     PolishSettingsState* m_state;
 
     QCheckBox* m_enable = nullptr;
     TextLabel* m_enableReason = nullptr;
+    TextLabel* m_waiting = nullptr;
+    QWidget* m_styleGroup = nullptr;
     QCheckBox* m_acknowledge = nullptr;
     QWidget* m_options = nullptr;
     PolishEngineRow* m_systemRow = nullptr;
     TextLabel* m_systemStatus = nullptr;
     PolishEngineRow* m_serverRow = nullptr;
+    QWidget* m_serverStatus = nullptr;
     SymbolView* m_serverStatusSymbol = nullptr;
     TextLabel* m_serverStatusText = nullptr;
     QWidget* m_installLinks = nullptr;

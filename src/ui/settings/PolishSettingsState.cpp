@@ -110,6 +110,16 @@ bool PolishSettingsState::isSystemModelAvailable() const {
     return PolishBackendDetector::appleIntelligenceAvailable(m_sources.systemModel);
 }
 
+bool PolishSettingsState::canPolishNow() const {
+    if (!usesServer()) {
+        return isSystemModelAvailable();
+    }
+    if (!m_statusChecked || m_isLoadingModels) {
+        return true;
+    }
+    return serverServesModels();
+}
+
 QStringList PolishSettingsState::pickerModels() const {
     const QString stored = model();
     if (!stored.isEmpty() && !m_models.contains(stored)) {
@@ -236,10 +246,15 @@ QCoro::Task<> PolishSettingsState::loadPolishModels(std::function<bool()> cancel
         Q_EMIT changed();
         co_return;
     }
+    const bool firstAnswer = !m_statusChecked;
     m_server = status.server;
     m_models = status.models;
     m_modelSizeBytes = status.modelSizeBytes;
     m_statusChecked = true;
+    if (firstAnswer && serverServesModels()) {
+        // Nothing to set up: the guide starts closed.
+        m_setupExpanded = false;
+    }
     m_isLoadingModels = false;
     Q_EMIT changed();
 
@@ -306,13 +321,17 @@ QCoro::Task<> PolishSettingsState::runSetup(quint64 generation) {
     if (!cancelled()) {
         selectAvailablePolishBackendIfNeeded();
         if (isPolishEnabled()) {
-            setSetupExpanded(true);
             if (usesServer()) {
                 auto loading = loadPolishModels(cancelled);
                 co_await loading;
                 if (!self) {
                     co_return;
                 }
+            }
+            // The set-up guide opens by itself while it is needed: once a local server serves a chat
+            // model it stays as the user left it, closed at first, rather than filling the card.
+            if (!cancelled() && (!usesServer() || !serverServesModels())) {
+                setSetupExpanded(true);
             }
         }
     }

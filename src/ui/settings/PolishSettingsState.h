@@ -59,6 +59,12 @@ public:
     const LocalPolishService::ModelSizes& modelSizeBytes() const { return m_modelSizeBytes; }
     bool isSystemModelAvailable() const;
     const SystemLanguageModel& systemModel() const { return m_sources.systemModel; }
+    // Whether a dictation would be polished now, as far as the section knows: the built-in model is
+    // there for its engine, or a local server answered with a chat model loaded. While the servers have
+    // not been asked yet, or are being asked, it counts as able.
+    bool canPolishNow() const;
+    // A local server answered the last status query and lists a chat model.
+    bool serverServesModels() const { return m_server.has_value() && !m_models.isEmpty(); }
 
     // The ids the model picker offers: a stored model the server no longer lists comes first.
     QStringList pickerModels() const;

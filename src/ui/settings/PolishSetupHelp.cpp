@@ -23,6 +23,7 @@ constexpr int kLineSpacing = 6;
 constexpr int kSpaceAboveContent = 4;
 constexpr int kSymbolSize = 14;
 constexpr int kChevronWidth = 12;
+constexpr qreal kChevronHalf = 3.0;
 
 // One run of a line: its text and whether it is bold.
 using Run = std::pair<QString, bool>;
@@ -49,15 +50,16 @@ const QString kQuote = QStringLiteral("\"");
 
 std::vector<Line> helpLines() {
     return {
-        plain({{QStringLiteral("This section is only needed if you want to use your own LM Studio or Ollama server "
-                               "instead of a built-in system model."),
+        // Linux has no built-in model for polish to use instead, so the guide is what polish needs.
+        plain({{QStringLiteral("Polish runs on a local server of your own, LM Studio or Ollama. To set one up:"),
                 false}}),
         plain({{QStringLiteral("1.  Install "), false},
                {QStringLiteral("LM Studio"), true},
                {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
         plain({{QStringLiteral("2.  Download "), false},
                {QStringLiteral("Llama 3.2 3B Instruct"), true},
-               {QStringLiteral(" (~1.8 GB) \u2014 the recommended model. In LM Studio, search ") + kQuote +
+               {QStringLiteral(" (") + PolishSetupHelp::recommendedDownloadText() +
+                    QStringLiteral(") \u2014 the recommended model. In LM Studio, search ") + kQuote +
                     QStringLiteral("llama 3.2 3b") + kQuote + QStringLiteral(" and grab the Instruct build."),
                 false}}),
         warning(
@@ -100,7 +102,7 @@ public:
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
         const int symbol = TextStyles::scaled(kSymbolSize);
-        return {kChevronWidth + 4 + symbol + 6 + metrics.horizontalAdvance(text()) + 2,
+        return {TextStyles::scaled(kChevronWidth) + 4 + symbol + 6 + metrics.horizontalAdvance(text()) + 2,
                 std::max(metrics.height(), symbol) + 2};
     }
 
@@ -111,10 +113,11 @@ protected:
         const QColor accent = QVColors::accentForeground(palette());
         const qreal middle = height() / 2.0;
 
-        // The chevron points right when closed and down when open.
+        // The chevron points right when closed and down when open; it grows with the title beside it.
         QPainterPath chevron;
-        const qreal half = 3.0;
-        const qreal centreX = kChevronWidth / 2.0;
+        const qreal chevronWidth = TextStyles::scaled(kChevronWidth);
+        const qreal half = kChevronHalf * TextStyles::scale();
+        const qreal centreX = chevronWidth / 2.0;
         if (isChecked()) {
             chevron.moveTo(centreX - half, middle - half / 2);
             chevron.lineTo(centreX, middle + half / 2);
@@ -130,7 +133,7 @@ protected:
 
         // As large as the words, with the desktop's font.
         const int side = TextStyles::scaled(kSymbolSize);
-        const QRectF symbol(kChevronWidth + 4, middle - side / 2.0, side, side);
+        const QRectF symbol(chevronWidth + 4, middle - side / 2.0, side, side);
         Symbol::paint(painter, QStringLiteral("book.circle.fill"), symbol, accent);
         painter.setPen(accent);
         painter.setFont(font());
@@ -156,6 +159,11 @@ QString html(const Line& line) {
 }
 
 }  // namespace
+
+QString PolishSetupHelp::recommendedDownloadText() {
+    constexpr double kBytesPerGigabyte = 1e9;
+    return QStringLiteral("~%1 GB").arg(static_cast<double>(kRecommendedDownloadBytes) / kBytesPerGigabyte, 0, 'f', 1);
+}
 
 PolishSetupHelp::PolishSetupHelp(QWidget* parent)
     : QWidget(parent), m_header(new DisclosureHeader(this)), m_content(new QWidget(this)) {

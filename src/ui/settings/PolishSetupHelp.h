@@ -18,6 +18,12 @@ public:
     // The help's lines as plain text, in order.
     QStringList lines() const;
 
+    // The download of the recommended model, Llama 3.2 3B Instruct as LM Studio and Ollama offer it (its
+    // 4-bit file): the guide's figure, which the model picker shows as the same size once it is there.
+    static constexpr qint64 kRecommendedDownloadBytes = 2'019'377'696;
+    // That figure as the guide writes it: "~2.0 GB" (decimal units, like the picker).
+    static QString recommendedDownloadText();
+
     static constexpr int kPadding = 12;
     static constexpr qreal kCornerRadius = 10;
 

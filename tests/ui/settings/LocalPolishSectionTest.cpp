@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +152,9 @@ TEST_F(LocalPolishSectionTest, PolishCanBeTurnedOnOnlyAfterTheAcknowledgement) {
     show();
     EXPECT_EQ(m_section->objectName(), QStringLiteral("localPolish"));
     auto* enable = find<QCheckBox>("enablePolish");
+    EXPECT_LT(find<QCheckBox>("acknowledgeRisk")->mapTo(m_section.get(), QPoint(0, 0)).y(),
+              enable->mapTo(m_section.get(), QPoint(0, 0)).y())
+        << "the consent comes before the box it unlocks";
     EXPECT_FALSE(enable->isEnabled());
     EXPECT_TRUE(shown("enablePolishReason")) << "a box that cannot be ticked says why";
     EXPECT_FALSE(shown("polishOptions"));
@@ -224,7 +228,7 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
     EXPECT_EQ(text("serverBackendStatus"), QStringLiteral("Not detected"));
     ASSERT_TRUE(shown("installLinks"));
     EXPECT_EQ(text("serverStatusText"),
-              QStringLiteral("No local LLM detected \u2014 polish falls back to your raw transcript"));
+              QStringLiteral("No local server detected \u2014 polish falls back to your raw transcript"));
     // The built-in model cannot be used here, so the engine stays the server.
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishBackend")), QStringLiteral("server"));
 
@@ -390,7 +394,7 @@ TEST_F(LocalPolishSectionTest, ARescanDuringAStatusQueryOnlyProbesTheApplication
     m_section->show();
     ASSERT_TRUE(eventually([&] { return m_lmStudio.pausedCount() == 1; }));
     EXPECT_TRUE(m_section->state().isLoadingModels());
-    EXPECT_EQ(text("serverStatusText"), QStringLiteral("Checking for a local LLM\u2026"));
+    EXPECT_EQ(text("serverStatusText"), QStringLiteral("Checking for a local server\u2026"));
     const qsizetype before = m_lmStudio.requestsTo(kModels).size();
 
     click(find<QToolButton>("rescan"));
@@ -487,7 +491,10 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishNoTimeLimit")));
 }
 
-TEST_F(LocalPolishSectionTest, TheSetupHelpIsOpenedAgainByEverySetup) {
+// The set-up guide opens by itself while polish has no server to run on, and again at every setup while
+// that lasts; once a local server serves a chat model it stays as the user leaves it, closed at first.
+TEST_F(LocalPolishSectionTest, TheSetupGuideOpensByItselfOnlyWhileNoServerServesAChatModel) {
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"text-embedding-nomic-embed-text-v1.5"}]})"));
     turnOnWithServer();
     makeSection();
     show();
@@ -498,11 +505,110 @@ TEST_F(LocalPolishSectionTest, TheSetupHelpIsOpenedAgainByEverySetup) {
     click(help->header());
     EXPECT_FALSE(help->isExpanded());
     EXPECT_FALSE(m_section->state().isSetupExpanded());
-
-    // Shown again, the setup runs again and opens it once the applications are probed.
     m_section->hide();
     m_section->show();
-    EXPECT_TRUE(eventually([&] { return help->isExpanded(); }));
+    EXPECT_TRUE(eventually([&] { return help->isExpanded(); })) << "still nothing to polish with";
+
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
+    makeSection();
+    show();
+    help = find<PolishSetupHelp>("polishSetupHelp");
+    EXPECT_FALSE(help->isExpanded()) << "a server with a chat model needs no guide";
+    click(help->header());
+    m_section->hide();
+    m_section->show();
+    settle();
+    EXPECT_TRUE(help->isExpanded()) << "as the user left it";
+}
+
+// Polish switched on with nothing to run it: the box does not show it on and working, it says what it
+// waits for, and the style controls rest; a click still turns polish off, and on again.
+TEST_F(LocalPolishSectionTest, WithNoEngineToRunPolishTheBoxShowsItWaitingAndTheStyleRests) {
+    turnOnWithServer();
+    makeSection(false, false);
+    show();
+    auto* enable = find<QCheckBox>("enablePolish");
+    EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked);
+    ASSERT_TRUE(shown("polishWaiting"));
+    EXPECT_EQ(text("polishWaiting"),
+              QStringLiteral("On, but waiting: polish starts once a local server has a chat model loaded."));
+    EXPECT_FALSE(find<SegmentedPicker>("polishModes")->isEnabled());
+    EXPECT_FALSE(find<QCheckBox>("noTimeLimit")->isEnabled());
+    chooseMode(QStringLiteral("Email"));
+    EXPECT_FALSE(m_defaults.contains(QStringLiteral("LocalPolishMode")));
+
+    click(enable);
+    EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
+    EXPECT_EQ(enable->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(shown("polishWaiting"));
+    click(enable);
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
+    settle();
+    EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked);
+
+    // A server with a chat model: on and working, the style live.
+    makeSection(true, false);
+    show();
+    enable = find<QCheckBox>("enablePolish");
+    EXPECT_EQ(enable->checkState(), Qt::Checked);
+    EXPECT_FALSE(shown("polishWaiting"));
+    EXPECT_TRUE(find<SegmentedPicker>("polishModes")->isEnabled());
+}
+
+// Every word the section shows about the server, with and without one, names it one way ("local
+// server", or the applications by name), never in jargon, and says one thing once: the engine row's
+// status gives way to the status row under it when both would report the same finding.
+TEST_F(LocalPolishSectionTest, TheServerHasOneNameAndEachFindingIsSaidOnce) {
+    turnOnWithServer();
+    struct Case {
+        bool lmStudioRuns;
+        QStringList installed;
+        bool rowStatusShown;
+    };
+    const Case cases[] = {{true, {}, false}, {false, {}, false}, {false, {QStringLiteral(".lmstudio")}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lmStudioRuns);
+        QDir(m_home.path()).removeRecursively();
+        QDir().mkpath(m_home.path());
+        makeSection(c.lmStudioRuns, false, c.installed);
+        show();
+        EXPECT_EQ(shown("serverBackendStatus"), c.rowStatusShown) << str(text("serverBackendStatus"));
+        QStringList seen;
+        for (const QLabel* label : m_section->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(m_section.get())) {
+                seen << label->text();
+            }
+        }
+        for (const QAbstractButton* button : m_section->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(m_section.get())) {
+                seen << button->text() << button->toolTip();
+            }
+        }
+        for (const QString& words : seen) {
+            EXPECT_FALSE(words.contains(QStringLiteral("LLM"))) << str(words);
+            EXPECT_FALSE(words.contains(QStringLiteral("chat server"), Qt::CaseInsensitive)) << str(words);
+            EXPECT_FALSE(words.contains(QStringLiteral("instead of a built-in"))) << str(words);
+        }
+    }
+}
+
+// The guide's size of the recommended model is the one the model picker shows for it.
+TEST_F(LocalPolishSectionTest, TheGuidesModelSizeAgreesWithThePicker) {
+    turnOnWithServer();
+    makeSection();
+    show();
+    auto* picker = find<QComboBox>("polishModel");
+    const int recommended = picker->findData(QStringLiteral("llama-3.2-3b-instruct"));
+    ASSERT_GE(recommended, 0);
+    const QRegularExpression gigabytes(QStringLiteral("(\\d+(?:\\.\\d+)?) GB"));
+    const auto inPicker = gigabytes.match(picker->itemText(recommended));
+    ASSERT_TRUE(inPicker.hasMatch()) << str(picker->itemText(recommended));
+    const QString step = find<PolishSetupHelp>("polishSetupHelp")->lines().value(2);
+    ASSERT_TRUE(step.contains(QStringLiteral("Llama 3.2 3B Instruct"))) << str(step);
+    const auto inGuide = gigabytes.match(step);
+    ASSERT_TRUE(inGuide.hasMatch()) << str(step);
+    EXPECT_NEAR(inGuide.captured(1).toDouble(), inPicker.captured(1).toDouble(), 0.05)
+        << str(step) << " against " << str(picker->itemText(recommended));
 }
 
 #include "LocalPolishSectionTest.moc"
