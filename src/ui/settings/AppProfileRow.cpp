@@ -2,7 +2,6 @@
 
 #include "ui/common/DisclosureChevron.h"
 #include "ui/common/QVColors.h"
-#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/settings/AppProfileEditor.h"
@@ -22,6 +21,8 @@ namespace {
 constexpr int kIconSide = 24;
 constexpr qreal kIconRadius = 5.0;
 constexpr int kChevronSize = 10;  // the caption's size
+constexpr qreal kTileOpacity = 0.18;
+constexpr qreal kInitialShare = 0.55;  // the initial's size in its tile
 
 // The header: the whole row reacts to a click and draws nothing of its own (a plain button).
 class PlainButton : public QAbstractButton {
@@ -42,11 +43,16 @@ protected:
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
 };
 
-// The application's own icon, clipped to a rounded square.
+// The application's icon, clipped to a rounded square as large as the name beside it grows. An
+// application that has none gets a tile with its initial: a plain outlined square would read as a check
+// box nobody ticked.
 class AppIconView : public QWidget {
 public:
-    AppIconView(const QIcon& icon, QWidget* parent) : QWidget(parent), m_icon(icon) {
-        setFixedSize(kIconSide, kIconSide);
+    AppIconView(const QIcon& icon, const QString& name, QWidget* parent)
+        : QWidget(parent), m_icon(icon), m_initial(name.trimmed().left(1).toUpper()) {
+        const int side = TextStyles::scaled(kIconSide);
+        setFixedSize(side, side);
+        setObjectName(icon.isNull() ? QStringLiteral("appInitial") : QStringLiteral("appIcon"));
     }
 
 protected:
@@ -54,15 +60,27 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal radius = kIconRadius * width() / kIconSide;
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kIconRadius, kIconRadius);
-        painter.setClipPath(clip);
-        const QPixmap pixmap = m_icon.pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF());
-        painter.drawPixmap(rect(), pixmap);
+        clip.addRoundedRect(QRectF(rect()), radius, radius);
+        if (!m_icon.isNull()) {
+            painter.setClipPath(clip);
+            painter.drawPixmap(rect(), m_icon.pixmap(size(), devicePixelRatioF()));
+            return;
+        }
+        const QColor ink = QVColors::tone(QVColors::Tone::secondary, palette());
+        painter.fillPath(clip, QVColors::withAlpha(ink, kTileOpacity));
+        QFont letter = font();
+        letter.setPixelSize(qRound(height() * kInitialShare));
+        letter.setWeight(QFont::DemiBold);
+        painter.setFont(letter);
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter, m_initial);
     }
 
 private:
     QIcon m_icon;
+    QString m_initial;
 };
 
 }  // namespace
@@ -78,13 +96,7 @@ AppProfileRow::AppProfileRow(const DetectedApp& app, const std::optional<AppProf
     auto* headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(12, 8, 12, 8);
     headerLayout->setSpacing(10);
-    if (!app.icon.isNull()) {
-        m_icon = new AppIconView(app.icon, m_header);
-    } else {
-        auto* symbol = new SymbolView(QStringLiteral("app"), kIconSide, m_header);
-        symbol->setTone(QVColors::Tone::secondary);
-        m_icon = symbol;
-    }
+    m_icon = new AppIconView(app.icon, app.displayName, m_header);
     headerLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);

@@ -9,11 +9,12 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 #include "ui/UiTestHelpers.h"
-#include "ui/common/SymbolView.h"
+#include "ui/ApplicationFont.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -172,13 +173,38 @@ TEST_F(AppProfileEditorTest, ClosingDropsUnsavedEdits) {
     EXPECT_EQ(stored().value(QStringLiteral("removeFillerWords")), false);
 }
 
-TEST_F(AppProfileEditorTest, AnApplicationWithoutIconShowsTheAppSymbol) {
-    AppProfileRow without(mail(false), std::nullopt, manager);
-    const auto symbols = without.header()->findChildren<SymbolView*>();
-    ASSERT_EQ(symbols.size(), 1);
-    EXPECT_EQ(symbols.first()->name(), QStringLiteral("app"));
-    AppProfileRow with(mail(true), std::nullopt, manager);
-    EXPECT_TRUE(with.header()->findChildren<SymbolView*>().isEmpty());
+// An application without an icon gets a tile with its initial, filled like an icon: an empty outlined
+// square would read as a box nobody ticked. At the design's font and a larger one, its tile is as large as
+// another row's icon and the names beside them line up.
+TEST_F(AppProfileEditorTest, AnApplicationWithoutIconGetsAFilledTileThatLinesUpWithIcons) {
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        auto with = rowFor(mail(true));
+        auto without = rowFor(mail(false));
+        auto* icon = with->header()->findChild<QWidget*>(QStringLiteral("appIcon"));
+        auto* tile = without->header()->findChild<QWidget*>(QStringLiteral("appInitial"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->geometry(), icon->geometry());
+        EXPECT_GE(tile->height() * 13, 24 * pixels - 13) << "it grows with the name beside it";
+        const auto nameLeft = [](AppProfileRow& row) {
+            for (const QLabel* label : row.header()->findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("Mail")) {
+                    return label->mapTo(row.header(), QPoint(0, 0)).x();
+                }
+            }
+            return -1;
+        };
+        EXPECT_EQ(nameLeft(*without), nameLeft(*with));
+        EXPECT_GE(nameLeft(*with), 0);
+
+        const QImage picture = tile->grab().toImage();
+        const QColor corner = picture.pixelColor(0, 0);
+        const QColor inside = picture.pixelColor(picture.width() / 6, picture.height() / 2);
+        EXPECT_NE(inside.rgba(), corner.rgba()) << "filled, not an outline";
+    }
 }
 
 }  // namespace
