@@ -192,22 +192,14 @@ void FeedbackPopover::styleButtons() {
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; "
                                            "color: %1; }")
                                 .arg(ButtonStyle::css(QVColors::tone(QVColors::Tone::secondary, colours))));
-    const QColor accent = QVColors::accent(colours);
-    m_send->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; "
-                       "padding: 3px 7px; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:pressed { background: %4; }"
-                       "QPushButton:disabled { background: %5; color: %6; }")
-            .arg(ButtonStyle::css(accent), ButtonStyle::css(colours.color(QPalette::HighlightedText)),
-                 ButtonStyle::css(accent.lighter(110)), ButtonStyle::css(accent.darker(115)),
-                 ButtonStyle::css(QVColors::withAlpha(accent, 0.4)),
-                 ButtonStyle::css(QVColors::withAlpha(colours.color(QPalette::HighlightedText), 0.7))));
-    // The spinner turns in the label's colour, on the accent.
+    // Filled with the accent while it can send; while it cannot (nothing written yet, or sending), it
+    // looks like any button that cannot be pressed, in both appearances.
+    ButtonStyle::prominent(m_send, QVColors::accent(colours));
+    // The spinner turns on that plain plate, as readable as a secondary word.
     if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
-        QPalette onAccent = spinner->palette();
-        onAccent.setColor(QPalette::WindowText, colours.color(QPalette::HighlightedText));
-        spinner->setPalette(onAccent);
+        QPalette onPlate = spinner->palette();
+        onPlate.setColor(QPalette::WindowText, QVColors::tone(QVColors::Tone::secondary, colours));
+        spinner->setPalette(onPlate);
     }
     m_styling = false;
 }

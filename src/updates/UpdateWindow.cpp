@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int kIconSize = 64;
 constexpr int kTextWidth = 380;
 constexpr int kNotesHeight = 160;
+constexpr int kNotesInset = 8;
 constexpr int kProgressSteps = 1000;
 
 QString sizeText(qint64 bytes) {
@@ -57,6 +59,8 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     m_text->hide();
     m_notes->setReadOnly(true);
     m_notes->setFixedHeight(TextStyles::scaled(kNotesHeight));
+    // The notes keep off their box's edge, as the text of every other field does.
+    m_notes->document()->setDocumentMargin(TextStyles::scaled(kNotesInset));
     m_notes->hide();
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);

@@ -237,4 +237,30 @@ TEST_F(FeedbackPopoverTest, TheMessageBoxShowsItsEdgeAndFocusCancelLinesUpAndThe
     Appearance::apply(QStringLiteral("light"));
 }
 
+// Send reads as what it is in both appearances: filled with the accent only while a press would send,
+// otherwise as plain as any button that cannot be pressed (a faded accent still read as pressable on
+// the dark window).
+TEST_F(FeedbackPopoverTest, SendLooksPressableOnlyWhileItIs) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        FeedbackPopover form(nullptr, m_clock);
+        form.show();
+        QCoreApplication::processEvents();
+        const auto plate = [&] {
+            const QImage picture = form.sendButton()->grab().toImage();
+            return picture.pixelColor(3, picture.height() / 2);
+        };
+        ASSERT_FALSE(form.sendButton()->isEnabled());
+        const QColor idle = plate();
+        EXPECT_LT(idle.saturation(), 40) << idle.name().toStdString();
+        form.messageEditor()->setPlainText(QStringLiteral("The export drops accents."));
+        ASSERT_TRUE(form.sendButton()->isEnabled());
+        const QColor ready = plate();
+        EXPECT_GT(ready.saturation(), 100) << ready.name().toStdString();
+        EXPECT_GE(contrastRatio(ready, idle), 1.5) << "the two states differ at a glance";
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 }  // namespace
