@@ -119,7 +119,11 @@ ShotEnvironment::~ShotEnvironment() {
 
 MenuBarActions& ShotEnvironment::menuBarActions() {
     if (!m_menuBarActions) {
-        m_menuBarActions = std::make_unique<MenuBarActions>(view(), MenuBarActions::Services::standard());
+        // The microphones of the Sound & Mic pictures, on a sound server in memory.
+        const MenuBarActions::Services standard = MenuBarActions::Services::standard();
+        m_menuBarActions = std::make_unique<MenuBarActions>(
+            view(), MenuBarActions::Services{audio(true).devices, standard.sounds, standard.updates,
+                                             standard.loginItem, standard.workspace});
     }
     return *m_menuBarActions;
 }

@@ -11,6 +11,7 @@
 #include "ShotEnvironment.h"
 #include "StoreNoticeShots.h"
 #include "UpdateShots.h"
+#include "controller/TranscriptionState.h"
 #include "hotkeys/HotkeyManager.h"
 #include "insertion/AppProfileManager.h"
 #include "platform/base/SystemLanguageModel.h"
@@ -63,7 +64,19 @@ QWidget* contentOn(ShotEnvironment& env, ViewType view) {
     return content;
 }
 
+// The tray popup as a user at work sees it: the chosen model downloaded (no dictation records without
+// one) and a microphone on the sound server, so at rest it is ready.
 QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
+    TranscriptionState& controller = env.transcriptionState();
+    if (const auto& current = controller.currentTranscriptionModel()) {
+        QDir().mkpath(controller.modelsDirectory());
+        QFile file(QDir(controller.modelsDirectory()).filePath(current->name() + QStringLiteral(".bin")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("ggml");
+        }
+        file.close();
+        controller.loadAvailableModels();
+    }
     env.setRecordingState(state);
     // A plain widget: a popup would grab the pointer, and its height follows its content anyway.
     auto* popup = new MenuBarView(env.menuBarActions());

@@ -16,10 +16,10 @@ namespace {
 const QString kEntryName = QStringLiteral("com.quelvox.app.desktop");
 const QByteArray kExecKey = QByteArrayLiteral("Exec=");
 
-// What did not happen, named as Settings and the tray name the switch, then why.
+// What did not happen, then why; in words that fit Settings' switch and the tray's alike.
 LoginItem::Change failed(bool enabling, const QString& why) {
-    return {false, (enabling ? QStringLiteral("Open at Login could not be turned on. ")
-                             : QStringLiteral("Open at Login could not be turned off. ")) +
+    return {false, (enabling ? QStringLiteral("Quelvox could not be set to open at login. ")
+                             : QStringLiteral("Quelvox could not stop opening at login. ")) +
                        why};
 }
 

@@ -67,7 +67,7 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
       m_history(new QAction(QStringLiteral("History"), this)),
       m_settings(new QAction(QStringLiteral("Settings…"), this)),
       m_taskbarIcon(new QAction(this)),
-      m_launchAtLogin(new QAction(QStringLiteral("Open at Login"), this)),
+      m_launchAtLogin(new QAction(QStringLiteral("Launch at Login"), this)),
       m_sendFeedback(new QAction(QStringLiteral("Send Feedback"), this)),
       m_checkForUpdates(new CheckForUpdatesAction(this)),
       m_quit(new QAction(QStringLiteral("Quit Quelvox"), this)),

@@ -14,7 +14,6 @@
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuRow.h"
 #include "ui/main/MenuSelectorButton.h"
-#include "ui/window/MenuBarManager.h"
 #include "updates/UpdateMonitor.h"
 
 #include <QAction>
@@ -157,7 +156,8 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->addWidget(spacedDivider(this, 4));
 
     addRow(actions.settings(), "gearshape");
-    m_taskbarRow = addRow(actions.taskbarIcon(), "dock.rectangle");
+    // Its title says what a click does ("Hide Taskbar Icon"), which tells where the icon is.
+    addRow(actions.taskbarIcon(), "dock.rectangle");
     // A check box at the row's end, the title in line with the other rows'.
     addRow(actions.launchAtLogin(), "arrow.clockwise");
     column->addWidget(spacedDivider(this, 4));
@@ -181,10 +181,6 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     connect(m_volume, &QSlider::valueChanged, this,
             [this](int value) { m_actions.sounds().setSoundVolume(static_cast<float>(value) / kSliderSteps); });
     connect(&actions.updates(), &UpdateMonitor::stateChanged, this, &MenuBarView::refreshUpdateLine);
-    if (MenuBarManager* manager = actions.environment().menuBarManager) {
-        connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarView::refreshTaskbarState);
-    }
-    refreshTaskbarState();
     refreshStatus();
     refreshSelectors();
     refreshVolume();
@@ -275,12 +271,6 @@ void MenuBarView::refreshMicrophone() {
             }
             refreshStatus();
         });
-}
-
-void MenuBarView::refreshTaskbarState() {
-    const MenuBarManager* manager = m_actions.environment().menuBarManager;
-    m_taskbarRow->setStateText(manager != nullptr && manager->isMenuBarOnly() ? QStringLiteral("Hidden")
-                                                                              : QStringLiteral("Shown"));
 }
 
 void MenuBarView::refreshSelectors() {

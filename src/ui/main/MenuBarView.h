@@ -86,7 +86,6 @@ private:
     void refreshUpdateLine();
     // Closes the popup, gives the keyboard back to the program it was opened over, then runs `action`.
     void runOverReturnTo(QAction* action);
-    void refreshTaskbarState();
 
     MenuBarActions& m_actions;
     QWidget* m_statusDot;
@@ -99,7 +98,6 @@ private:
     QSlider* m_volume;
     TextLabel* m_volumeText;
     TextLabel* m_updateLine;
-    MenuRow* m_taskbarRow = nullptr;
     Microphone m_microphone = Microphone::ready;
     std::optional<RunningApplication> m_returnTo;
 };

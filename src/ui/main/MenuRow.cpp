@@ -16,11 +16,7 @@ QFont titleFont() {
     return TextStyles::systemFont(MenuRow::kTitlePixels);
 }
 
-QFont stateFont() {
-    return TextStyles::systemFont(MenuRow::kStatePixels);
-}
-
-// Between the title and what the row shows at its end.
+// Between the title and the check box at the row's end.
 constexpr int kTrailingGap = 8;
 
 // The symbol and its column grow with the title at a larger desktop font.
@@ -62,13 +58,6 @@ void MenuRow::follow() {
     update();
 }
 
-void MenuRow::setStateText(const QString& text) {
-    m_stateText = text;
-    setAccessibleDescription(text);
-    updateGeometry();
-    update();
-}
-
 int MenuRow::symbolColumn() {
     return TextStyles::scaled(kSymbolColumn);
 }
@@ -93,8 +82,6 @@ QSize MenuRow::sizeHint() const {
     int trailing = 0;
     if (isCheckable()) {
         trailing = kTrailingGap + indicatorSize().width();
-    } else if (!m_stateText.isEmpty()) {
-        trailing = kTrailingGap + QFontMetrics(stateFont()).horizontalAdvance(m_stateText);
     }
     return {2 * kHorizontalMargin + symbolColumn() + kSpacing + metrics.horizontalAdvance(text()) + trailing,
             2 * kVerticalMargin + std::max({metrics.height(), symbolColumn(), indicatorSize().height()})};
@@ -130,14 +117,6 @@ void MenuRow::paintEvent(QPaintEvent*) {
         option.state &= ~QStyle::State_HasFocus;  // the row's own highlight shows the focus
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
         textRight = option.rect.left() - kTrailingGap;
-    } else if (!m_stateText.isEmpty()) {
-        painter.setFont(stateFont());
-        painter.setPen(isEnabled() ? QVColors::tone(QVColors::Tone::secondary, colours)
-                                   : QVColors::tone(QVColors::Tone::tertiary, colours));
-        const int stateWidth = QFontMetrics(stateFont()).horizontalAdvance(m_stateText);
-        painter.drawText(QRect(textRight - stateWidth, 0, stateWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
-                         m_stateText);
-        textRight -= stateWidth + kTrailingGap;
     }
     painter.setFont(titleFont());
     painter.setPen(titleColour);

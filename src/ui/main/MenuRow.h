@@ -11,7 +11,7 @@ class QAction;
 // 16 px column, both growing with a larger desktop font) and its text (13 px), triggering the action on
 // a click. The row follows the action's text, enabled and checked state, so the popup and the tray's
 // context menu always say the same. A checkable action shows its state as a check box at the row's end,
-// its title in line with the others; a row may also name a state in words there ("Shown").
+// its title in line with the others.
 class MenuRow : public QAbstractButton {
     Q_OBJECT
 
@@ -22,7 +22,6 @@ public:
     static constexpr int kHorizontalMargin = 14;
     static constexpr int kVerticalMargin = 4;
     static constexpr int kTitlePixels = 13;
-    static constexpr int kStatePixels = 11;
 
     MenuRow(QAction* action, const QString& symbol, QWidget* parent = nullptr);
 
@@ -31,9 +30,6 @@ public:
     // out of the way first.
     void setClickHandler(std::function<void(QAction*)> run);
     QString symbol() const { return m_symbol; }
-    // Words at the row's end, in the secondary colour; empty for none.
-    void setStateText(const QString& text);
-    QString stateText() const { return m_stateText; }
     QSize sizeHint() const override;
     // The symbol column's width and where the titles begin, at the desktop's font size.
     static int symbolColumn();
@@ -51,6 +47,5 @@ private:
     QPointer<QAction> m_action;
     QMetaObject::Connection m_trigger;
     QString m_symbol;
-    QString m_stateText;
     bool m_hovered = false;
 };

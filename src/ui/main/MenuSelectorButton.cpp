@@ -46,7 +46,9 @@ void MenuSelectorButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colours = palette();
-    if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
+    // The keyboard's focus shows, a focus the popup gave it on opening does not: it would read as chosen.
+    const bool keyboardFocus = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (isEnabled() && (underMouse() || isDown() || keyboardFocus)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QVColors::withAlpha(QVColors::accent(colours), kHoverOpacity));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);

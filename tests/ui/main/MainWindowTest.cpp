@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
     const Case cases[] = {
         {"with the tray's actions",
          &trayActions,
-         {"About Quelvox", "Check for Updates...", "-", "Send Feedback", "Hide Taskbar Icon", "Open at Login", "-",
+         {"About Quelvox", "Check for Updates...", "-", "Send Feedback", "Hide Taskbar Icon", "Launch at Login", "-",
           "Quit Quelvox"}},
         {"on its own", nullptr, {"About Quelvox", "Check for Updates...", "-", "Quit Quelvox"}},
     };

@@ -191,7 +191,7 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Toggle Recorder"), QStringLiteral("Reset Recorder Position"),
                                   QStringLiteral("Paste Last Transcription"), QStringLiteral("History"),
                                   QStringLiteral("Settings…"), QStringLiteral("Hide Taskbar Icon"),
-                                  QStringLiteral("Open at Login"), QStringLiteral("Send Feedback"),
+                                  QStringLiteral("Launch at Login"), QStringLiteral("Send Feedback"),
                                   QStringLiteral("Check for Updates..."), QStringLiteral("Quit Quelvox")}));
     EXPECT_EQ(m_view->width(), 300);
     EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + currentModelName());
@@ -512,20 +512,17 @@ TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
     EXPECT_EQ(resets, 1);
     NotificationCenter::defaultCenter().removeObserver(observer);
 
-    // The taskbar row flips the mode; twice returns title and policy to where they were.
-    // The row says where the icon is now.
+    // The taskbar row flips the mode; twice returns title and policy to where they were. Its title says
+    // what a click does, and nothing beside it says the opposite ("Hide Taskbar Icon  Shown").
     MenuRow* taskbar = row(QStringLiteral("Hide Taskbar Icon"));
     ASSERT_NE(taskbar, nullptr);
-    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Shown"));
     taskbar->click();
     EXPECT_TRUE(m_manager->isMenuBarOnly());
     EXPECT_EQ(taskbar->text(), QStringLiteral("Show Taskbar Icon"));
-    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Hidden"));
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::accessory);
     taskbar->click();
     EXPECT_FALSE(m_manager->isMenuBarOnly());
     EXPECT_EQ(taskbar->text(), QStringLiteral("Hide Taskbar Icon"));
-    EXPECT_EQ(taskbar->stateText(), QStringLiteral("Shown"));
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
 }
 
@@ -611,7 +608,7 @@ TEST_F(MenuBarViewTest, LaunchAtLoginWritesTheLoginItemAndReadsItOnOpening) {
     LoginItem& item = m_env.loginItem();
     ASSERT_FALSE(item.isEnabled());
     QAction* login = m_actions->launchAtLogin();
-    MenuRow* box = row(QStringLiteral("Open at Login"));
+    MenuRow* box = row(QStringLiteral("Launch at Login"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isCheckable());
     EXPECT_FALSE(login->isChecked());
@@ -634,14 +631,14 @@ TEST_F(MenuBarViewTest, ALaunchAtLoginChangeThatFailsSaysWhy) {
     QFile blocker(folder);  // a file where the autostart folder would go
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    MenuRow* box = row(QStringLiteral("Open at Login"));
+    MenuRow* box = row(QStringLiteral("Launch at Login"));
     ASSERT_NE(box, nullptr);
     box->click();
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(m_actions->launchAtLogin()->isChecked());
     const NotificationManager& notes = NotificationManager::shared();
     ASSERT_TRUE(notes.currentTitle().has_value());
-    EXPECT_TRUE(notes.currentTitle()->startsWith(QStringLiteral("Open at Login could not be turned on.")));
+    EXPECT_TRUE(notes.currentTitle()->startsWith(QStringLiteral("Quelvox could not be set to open at login.")));
     EXPECT_TRUE(notes.currentTitle()->contains(folder)) << notes.currentTitle()->toStdString();
     EXPECT_EQ(notes.currentType(), NotificationType::warning);
     QFile::remove(folder);

@@ -545,7 +545,7 @@ TEST_F(SettingsViewTest, OpenAtLoginShowsTheAutostartEntryAsItIsOnDisk) {
     EXPECT_FALSE(openAtLogin->isChecked());
     const std::optional<QString> note = NotificationManager::shared().currentTitle();
     ASSERT_TRUE(note.has_value());
-    EXPECT_TRUE(note->startsWith(QStringLiteral("Open at Login could not be turned on."))) << note->toStdString();
+    EXPECT_TRUE(note->startsWith(QStringLiteral("Quelvox could not be set to open at login."))) << note->toStdString();
     EXPECT_TRUE(note->contains(item.entryPath())) << note->toStdString();
     EXPECT_EQ(NotificationManager::shared().currentType(), NotificationType::warning);
     QDir(item.entryPath()).removeRecursively();
