@@ -51,7 +51,7 @@ InputLevelBlock::InputLevelBlock(AudioPaneServices& services, UserDefaults& defa
     volume->addWidget(mic);
     m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeRow);
     m_volumeSlider->setObjectName(QStringLiteral("inputVolume"));
-    m_volumeSlider->setAccessibleName(QStringLiteral("Input volume"));
+    m_volumeSlider->setAccessibleName(QStringLiteral("Input level"));
     m_volumeSlider->setRange(0, kVolumeSteps);
     m_volumeSlider->setMaximumWidth(kSliderMaxWidth);
     volume->addWidget(m_volumeSlider, 1);
