@@ -1,6 +1,7 @@
 #include "ui/common/QuelvoxStyle.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -43,6 +44,9 @@ constexpr qreal kHoverShare = 0.06;
 constexpr qreal kPressedShare = 0.14;
 // Room beside a button's words, on each side, past Fusion's own: a drawn edge needs air from the words.
 constexpr int kButtonPaddingX = 6;
+// Between a button's symbol and its words: ours, and what Fusion leaves (and measures the button with).
+constexpr int kButtonSymbolGap = 6;
+constexpr int kFusionSymbolGap = 4;
 // Room between a framed text field's edge and its words, past Fusion's own, on each side: Fusion sets the
 // words two pixels from the edge, where a selection runs into the focus ring.
 constexpr int kFieldPaddingX = 4;
@@ -159,6 +163,40 @@ QColor QuelvoxStyle::focusRingColor(const QPalette& palette) {
     return QVColors::accentForeground(palette);
 }
 
+// Fusion's room above and below a button's words is a fixed few pixels. At a larger desktop font the
+// button is as tall as it is at the design's font with the room grown with the words, so they keep off
+// its edge.
+int QuelvoxStyle::grownButtonHeight(const QStyleOptionButton& button, const QSize& contents,
+                                    const QWidget* widget) const {
+    QFont design = widget->font();
+    const int designPixels = qRound(ControlMetrics::pixelsOf(design) / TextStyles::scale());
+    design.setPixelSize(designPixels);
+    QStyleOptionButton atDesign = button;
+    atDesign.fontMetrics = QFontMetrics(design);
+    const int symbol = button.icon.isNull() ? 0 : QProxyStyle::pixelMetric(PM_ButtonIconSize, &button, widget);
+    atDesign.iconSize = QSize(symbol, symbol);
+    const QSize designContents(contents.width(), std::max(atDesign.fontMetrics.height(), symbol));
+    const int designHeight = QProxyStyle::sizeFromContents(CT_PushButton, &atDesign, designContents, widget).height();
+    return ControlMetrics::height(designHeight, widget->font(), designPixels);
+}
+
+// A button's symbol and words centred together, the words kept off the symbol: Fusion's four pixels
+// put a filled symbol ("Preview", "Refresh Devices") against the first letter.
+void QuelvoxStyle::drawSymbolAndWords(const QStyleOptionButton& button, QPainter& painter) const {
+    const bool enabled = (button.state & State_Enabled) != 0;
+    const QSize symbol = button.iconSize;
+    const int gap = TextStyles::scaled(kButtonSymbolGap);
+    const int words = button.fontMetrics.horizontalAdvance(QString(button.text).remove(QLatin1Char('&')));
+    const QRect area = button.rect;
+    const int left = area.left() + std::max(0, (area.width() - symbol.width() - gap - words) / 2);
+    const QRect symbolBox(left, area.center().y() - symbol.height() / 2 + 1, symbol.width(), symbol.height());
+    button.icon.paint(&painter, symbolBox, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled,
+                      (button.state & State_On) != 0 ? QIcon::On : QIcon::Off);
+    const QRect wordsBox(symbolBox.right() + 1 + gap, area.top(), area.right() - symbolBox.right() - gap, area.height());
+    drawItemText(&painter, wordsBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, button.palette, enabled,
+                 button.text, QPalette::ButtonText);
+}
+
 QColor QuelvoxStyle::defaultButtonColor(const QPalette& palette) {
     return QVColors::accent(palette);
 }
@@ -179,12 +217,16 @@ void QuelvoxStyle::drawControl(ControlElement element, const QStyleOption* optio
                                const QWidget* widget) const {
     switch (element) {
     case CE_PushButtonLabel:
-        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-            button != nullptr && (button->features & QStyleOptionButton::DefaultButton) != 0 &&
-            (button->state & State_Enabled) != 0) {
-            QStyleOptionButton onAccent = *button;
-            onAccent.palette.setColor(QPalette::ButtonText, defaultButtonTextColor(button->palette));
-            QProxyStyle::drawControl(element, &onAccent, painter, widget);
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton label = *button;
+            if ((button->features & QStyleOptionButton::DefaultButton) != 0 && (button->state & State_Enabled) != 0) {
+                label.palette.setColor(QPalette::ButtonText, defaultButtonTextColor(button->palette));
+            }
+            if (!label.icon.isNull() && !label.text.isEmpty()) {
+                drawSymbolAndWords(label, *painter);
+            } else {
+                QProxyStyle::drawControl(element, &label, painter, widget);
+            }
             return;
         }
         break;
@@ -446,6 +488,9 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
         return kBarExtent;
     case PM_ScrollBarSliderMin:
         return kMinimumHandleLength;
+    case PM_ButtonIconSize:
+        // A button's symbol grows with its words.
+        return TextStyles::scaled(QProxyStyle::pixelMetric(metric, option, widget));
     case PM_SliderLength:
         return TextStyles::scaled(kSliderLength);
     case PM_SliderThickness:
@@ -478,6 +523,12 @@ QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button != nullptr && (button->features & QStyleOptionButton::Flat) == 0) {
             result.rwidth() += 2 * kButtonPaddingX;
+        }
+        if (button != nullptr && !button->icon.isNull() && !button->text.isEmpty()) {
+            result.rwidth() += TextStyles::scaled(kButtonSymbolGap) - kFusionSymbolGap;
+        }
+        if (button != nullptr && widget != nullptr && TextStyles::scale() > 1.0) {
+            result.setHeight(std::max(result.height(), grownButtonHeight(*button, size, widget)));
         }
     }
     return result;

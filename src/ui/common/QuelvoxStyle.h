@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionButton;
+
 // Fusion, with scroll bars, check boxes, fields, buttons, progress bars and sliders a user can see.
 // Fusion's light handle on a light groove all but vanishes in our light palette: the bar is a slim, clear
 // track (what lies behind it shows) without arrow buttons; its handle is a rounded pill in the text colour,
@@ -60,6 +62,8 @@ public:
 private:
     static void drawFieldFrame(const QStyleOption& option, QPainter& painter, bool fill);
     static void drawButtonPanel(const QStyleOption& option, QPainter& painter);
+    void drawSymbolAndWords(const QStyleOptionButton& button, QPainter& painter) const;
+    int grownButtonHeight(const QStyleOptionButton& button, const QSize& contents, const QWidget* widget) const;
     static void drawProgressBar(const QStyleOption& option, QPainter& painter, const QWidget* widget);
     void drawSlider(const QStyleOptionComplex& option, QPainter& painter, const QWidget* widget) const;
     static void drawCheckBox(const QStyleOption& option, QPainter& painter);

@@ -7,7 +7,9 @@
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/DisclosureChevron.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/SegmentedPicker.h"
+#include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
 #include <QApplication>
@@ -21,6 +23,11 @@
 #include <memory>
 
 namespace {
+
+QuelvoxStyle& style() {
+    static QuelvoxStyle quelvox;
+    return quelvox;
+}
 
 // What a control of the table gives at one font: its height and the line of the words it holds.
 struct Measure {
@@ -48,6 +55,14 @@ Measure button(ButtonStyle::Size size, bool prominent) {
     return {button.sizeHint().height(), QFontMetrics(label).height(), label.pixelSize()};
 }
 
+// A button in the application's own style, a symbol before its words ("Preview", "Refresh Devices").
+Measure styledButton() {
+    QPushButton button(Symbol::icon(QStringLiteral("play.fill"), Qt::black), QStringLiteral("Preview"));
+    button.setStyle(&style());
+    TextStyles::apply(&button, TextStyle::body);
+    return {button.sizeHint().height(), QFontMetrics(button.font()).height(), button.font().pixelSize()};
+}
+
 Measure picker(bool large) {
     SegmentedPicker picker({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")},
                            large ? 0 : 300);
@@ -59,6 +74,7 @@ const Control kControls[] = {
     {"small bordered button", [] { return button(ButtonStyle::Size::small, false); }},
     {"regular bordered button", [] { return button(ButtonStyle::Size::regular, false); }},
     {"small prominent button", [] { return button(ButtonStyle::Size::small, true); }},
+    {"button with a symbol", styledButton},
     {"segmented picker", [] { return picker(false); }},
     {"tab strip", [] { return picker(true); }},
 };
@@ -115,6 +131,41 @@ TEST(ControlGrowthTest, AProminentButtonThatCannotBePressedDropsItsTint) {
         EXPECT_EQ(disabled, plate(cancel)) << "like any button that cannot be pressed";
         EXPECT_GT(enabled.saturation(), 100) << enabled.name().toStdString();
         EXPECT_LT(disabled.saturation(), 40) << "no accent left in " << disabled.name().toStdString();
+    }
+}
+
+// A symbol before a button's words keeps off the first letter, at the design's font and a larger one.
+TEST(ControlGrowthTest, AButtonsSymbolKeepsOffItsWords) {
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        QPushButton button(Symbol::icon(QStringLiteral("play.fill"), Qt::black), QStringLiteral("Preview"));
+        button.setStyle(&style());
+        QPalette colours = button.palette();
+        colours.setColor(QPalette::Button, Qt::white);
+        colours.setColor(QPalette::ButtonText, Qt::black);
+        button.setPalette(colours);
+        button.resize(button.sizeHint());
+        QImage image(button.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        button.render(&image);
+        // Columns with ink along the middle band, from the left edge's inside to the right's.
+        QList<bool> inked;
+        for (int x = 3; x < image.width() - 3; ++x) {
+            bool ink = false;
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                ink = ink || qGray(image.pixel(x, y)) < 128;
+            }
+            inked << ink;
+        }
+        // The first run of ink is the symbol; the gap after it, up to the next ink, is the air before "P".
+        const qsizetype symbolStart = inked.indexOf(true);
+        ASSERT_GE(symbolStart, 0);
+        const qsizetype symbolEnd = inked.indexOf(false, symbolStart);
+        const qsizetype wordsStart = inked.indexOf(true, symbolEnd);
+        ASSERT_GT(wordsStart, symbolEnd);
+        EXPECT_GE(wordsStart - symbolEnd, pixels / 3) << "air between the symbol and the words";
     }
 }
 
