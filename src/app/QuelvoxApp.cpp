@@ -196,6 +196,9 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     CorrectionApprovalPresenter::install(*m_correctionQuestions);
     // Cues unmute an output that a recording muted, so that they are heard.
     SoundManager::shared().setCueUnmuteHook(MediaController::shared());
+    // An output a crashed or killed run muted for its dictation is given back before anything can
+    // record (and take that mute for the user's own).
+    MediaController::shared().restoreOutputsLeftMuted();
     connect(&Workspace::shared(), &Workspace::didWake, this, [] { SoundManager::shared().handleSystemWake(); });
     m_peers = std::make_unique<StandardDictationPeers>(StandardDictationPeers::Shell{
         .activateApplication =
@@ -408,6 +411,8 @@ void QuelvoxApp::wireLaunch() {
     // with no room left, unnoticed until a save fails).
     connect(qApp, &QCoreApplication::aboutToQuit, [store = m_modelContainer.get(), state = m_transcriptionState.get()] {
         CursorPaster::prepareForQuit();
+        // A quit in the middle of a dictation, or before its delayed unmute, gives the output back now.
+        MediaController::shared().restoreOutputsLeftMuted();
         // A dictation the disk had no room for gets its last chance before the store closes.
         state->storeUnsavedDictations();
         store->close();

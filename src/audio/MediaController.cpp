@@ -2,12 +2,16 @@
 
 #include "platform/audio/OutputMute.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cmath>
+
+QUELVOX_LOGGING_CATEGORY(lcMediaController, "MediaController")
 
 namespace {
 
@@ -16,8 +20,9 @@ const QString kAudioResumptionDelay = QString::fromLatin1(MediaController::kAudi
 
 }  // namespace
 
-MediaController::MediaController(OutputMute& output, UserDefaults& defaults, Clock& clock, QObject* parent)
-    : QObject(parent), m_output(output), m_defaults(defaults), m_clock(clock) {
+MediaController::MediaController(OutputMute& output, UserDefaults& defaults, Clock& clock,
+                                 const QString& mutedOutputsFile, QObject* parent)
+    : QObject(parent), m_output(output), m_defaults(defaults), m_clock(clock), m_mutedOutputs(mutedOutputsFile) {
     reloadSettings();
     // The settings page may write the keys directly; the controller follows them either way.
     m_defaults.observe(kSystemMuteEnabled, this, [this] { reloadSettings(); });
@@ -33,7 +38,10 @@ MediaController::~MediaController() {
 MediaController& MediaController::shared() {
     // Lives as long as the process: delayed unmutes may still be pending while it exits.
     static auto* output = new OutputMute();
-    static auto* controller = new MediaController(*output, UserDefaults::standard(), Clock::system());
+    static auto* controller =
+        new MediaController(*output, UserDefaults::standard(), Clock::system(),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QStringLiteral("/com.quelvox.app/") + QString::fromLatin1(kMutedOutputsFileName));
     return *controller;
 }
 
@@ -72,18 +80,43 @@ QCoro::Task<bool> MediaController::muteSystemAudio() {
         m_unmuteTask.reset();
     }
     ++m_muteGeneration;
-    if (isSystemAudioMuted()) {
-        if (m_didMuteAudio) {
-            // Still muted from our previous recording, whose unmute has not run: it stays ours to undo.
-            m_wasAudioMutedBeforeRecording = false;
-        } else {
-            m_wasAudioMutedBeforeRecording = true;
-        }
+    // A mute an earlier run left behind (the sound server was not there yet at start) is undone first:
+    // this recording would take it for the user's own and leave it for good.
+    restoreWrittenDownOutputs(m_didMuteAudio ? m_mutedSink : QString());
+    const auto current = m_output.sink();
+    if (!current.ok()) {
+        co_return false;
+    }
+    if (m_didMuteAudio && current.value().name != m_mutedSink) {
+        // The user chose another output since our last mute, whose unmute has not run yet: that output
+        // is theirs again now, and this recording starts afresh on the new one.
+        restoreOutput(m_mutedSink);
+        m_didMuteAudio = false;
+    }
+    if (current.value().muted) {
+        // Still muted from our previous recording, whose unmute has not run: it stays ours to undo.
+        // Otherwise the user muted it, and it stays so.
+        m_wasAudioMutedBeforeRecording = !m_didMuteAudio;
         co_return true;
     }
     m_wasAudioMutedBeforeRecording = false;
-    m_didMuteAudio = setSystemMuted(true);
-    co_return m_didMuteAudio;
+    m_didMuteAudio = false;
+    const QString sinkName = current.value().name;
+    // Written down before the mute: a crash right after it must find it at the next start. An output
+    // that cannot be written down is not muted, rather than risk muting it for good.
+    if (!m_mutedOutputs.insert(sinkName)) {
+        qCWarning(lcMediaController)
+            << "Left the output unmuted: the note to unmute it after a crash cannot be written";
+        m_mutedOutputs.remove(sinkName);
+        co_return false;
+    }
+    if (!m_output.setMuted(sinkName, true).ok()) {
+        m_mutedOutputs.remove(sinkName);
+        co_return false;
+    }
+    m_didMuteAudio = true;
+    m_mutedSink = sinkName;
+    co_return true;
 }
 
 QCoro::Task<> MediaController::unmuteSystemAudio() {
@@ -109,7 +142,7 @@ QCoro::Task<> MediaController::unmuteSystemAudio() {
         co_return;
     }
     if (shouldUnmute) {
-        controller->setSystemMuted(false);
+        controller->restoreOutput(controller->m_mutedSink);
     }
     controller->m_didMuteAudio = false;
 }
@@ -119,16 +152,42 @@ void MediaController::unmuteForCue() {
     if (!m_didMuteAudio || m_wasAudioMutedBeforeRecording) {
         return;
     }
-    setSystemMuted(false);
+    // Stays written down until the delayed unmute: a crash before it finds the output unmuted and only
+    // crosses it off.
+    Q_UNUSED(m_output.setMuted(m_mutedSink, false));
 }
 
-bool MediaController::isSystemAudioMuted() {
-    const auto muted = m_output.isMuted();
-    return muted.ok() && muted.value();
+void MediaController::restoreOutputsLeftMuted() {
+    if (m_unmuteTask) {
+        m_unmuteTask->cancel();
+        m_unmuteTask.reset();
+    }
+    ++m_muteGeneration;
+    m_didMuteAudio = false;
+    m_wasAudioMutedBeforeRecording = false;
+    restoreWrittenDownOutputs(QString());
 }
 
-bool MediaController::setSystemMuted(bool muted) {
-    return m_output.setMuted(muted).ok();
+void MediaController::restoreWrittenDownOutputs(const QString& except) {
+    const QSet<QString> written = m_mutedOutputs.names();
+    for (const QString& sinkName : written) {
+        if (sinkName != except && restoreOutput(sinkName)) {
+            qCInfo(lcMediaController).noquote() << "Gave back output" << sinkName << "muted for a dictation";
+        }
+    }
+}
+
+bool MediaController::restoreOutput(const QString& sinkName) {
+    const auto found = m_output.sink(sinkName);
+    if (!found.ok()) {
+        // Unplugged, or no sound server yet: it stays written down for a later try.
+        return false;
+    }
+    if (found.value().muted && !m_output.setMuted(sinkName, false).ok()) {
+        return false;
+    }
+    m_mutedOutputs.remove(sinkName);
+    return true;
 }
 
 QCoro::Task<> MediaController::RecorderHook::muteSystemAudio() {

@@ -3,9 +3,11 @@
 #include "audio/CueUnmuteHook.h"
 #include "audio/OutputMuteHook.h"
 #include "platform/base/CancellationToken.h"
+#include "platform/base/NameListFile.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +23,12 @@ class UserDefaults;
 //
 // It is also what the cue player calls to open the output for the stop and cancel cues.
 //
+// A mute lasts longer than the process may: a crash or a kill in the middle of a dictation would leave
+// the output muted for good, and the next run would take that mute for the user's own. So each output
+// is written down by its name (the default may change meanwhile) in a small file before it is muted, and
+// crossed off once it is unmuted; the next start unmutes whatever the file still names. An output the
+// user had muted is never muted by us, so never written down, and stays as the user left it.
+//
 // Main thread only, like the delayed unmute it runs.
 class MediaController : public QObject, public CueUnmuteHook {
     Q_OBJECT
@@ -34,8 +42,13 @@ public:
     static constexpr const char* kAudioResumptionDelayKey = "audioResumptionDelay";
     // Seconds: lets the stop cue finish and the room quieten before other sound returns.
     static constexpr double kDefaultAudioResumptionDelay = 0.5;
+    // In the data folder, beside the history: it must outlive a crash and a restart of the machine,
+    // which resets nothing of the sound server's stored mute.
+    static constexpr const char* kMutedOutputsFileName = ".outputs-muted-while-recording";
 
-    MediaController(OutputMute& output, UserDefaults& defaults, Clock& clock, QObject* parent = nullptr);
+    // `mutedOutputsFile`: where the outputs muted and not yet restored are written down.
+    MediaController(OutputMute& output, UserDefaults& defaults, Clock& clock, const QString& mutedOutputsFile,
+                    QObject* parent = nullptr);
     ~MediaController() override;
 
     // The process's controller, of the default output, on the system clock and the standard defaults.
@@ -54,6 +67,10 @@ public:
     // Right before the stop or cancel cue: unmutes at once so the cue is heard, but only an output this
     // controller muted. The delayed unmute still follows and finds nothing left to do.
     void unmuteForCue() override;
+    // Unmutes every output written down as muted by us and still muted, and forgets those dealt with:
+    // at start, the mutes of a run that ended without restoring them; at quit, a mute under way. An
+    // output that is gone (unplugged) stays written down, as the server mutes it again when it returns.
+    void restoreOutputsLeftMuted();
 
     // What the recorder drives.
     OutputMuteHook& outputMuteHook() { return m_hook; }
@@ -74,9 +91,10 @@ private:
     };
 
     void reloadSettings();
-    // Failures of the sound server count as "not muted" and "not changed": nothing is retried later.
-    bool isSystemAudioMuted();
-    bool setSystemMuted(bool muted);
+    // The outputs written down, but `except` (our own mute under way): unmuted where still muted.
+    void restoreWrittenDownOutputs(const QString& except);
+    // Unmutes our muted output; crosses it off once it is no longer muted.
+    bool restoreOutput(const QString& sinkName);
 
     OutputMute& m_output;
     UserDefaults& m_defaults;
@@ -85,6 +103,8 @@ private:
 
     bool m_isSystemMuteEnabled = true;
     double m_audioResumptionDelay = kDefaultAudioResumptionDelay;
+    NameListFile m_mutedOutputs;
+    QString m_mutedSink;                          // the output of m_didMuteAudio, by name
     bool m_didMuteAudio = false;                  // we muted it and have not restored it yet
     bool m_wasAudioMutedBeforeRecording = false;  // the user had muted it; it stays so
     std::uint64_t m_muteGeneration = 0;           // an unmute acts only if no mute came after it

@@ -4,8 +4,11 @@
 #include "platform/audio/OutputMute.h"
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
+#include "support/PulseCommands.h"
 
 #include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,7 +20,8 @@
 #include <string>
 
 // The output is the test session's real default sink "spk" in PulseAudio, read back with pactl; time is
-// a fake clock, so every delay is checked to the millisecond without waiting for it.
+// a fake clock, so every delay is checked to the millisecond without waiting for it. The note of muted
+// outputs is a real file, read again by a controller made afresh, as by the next start of the app.
 
 namespace {
 
@@ -56,9 +60,22 @@ protected:
     // Made on first use, so a test can store settings first as a previous run of the app would have.
     MediaController& controller() {
         if (!m_controller) {
-            m_controller = std::make_unique<MediaController>(m_output, m_defaults, m_clock);
+            m_controller = std::make_unique<MediaController>(m_output, m_defaults, m_clock, m_record);
         }
         return *m_controller;
+    }
+    // The run ends without unmuting, as a crash or a kill ends it; the next one starts.
+    void restart() {
+        m_controller.reset();
+        controller();
+    }
+    // The outputs the note names, as the next start would read them.
+    QStringList written() const {
+        QFile file(m_record);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
     // The recording starts.
@@ -74,6 +91,7 @@ protected:
     FakeClock m_clock;
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
+    QString m_record = m_dir.filePath(QString::fromLatin1(MediaController::kMutedOutputsFileName));
     OutputMute m_output;
     std::unique_ptr<MediaController> m_controller;
 };
@@ -217,7 +235,7 @@ TEST_F(MediaControllerTest, SwitchingOffDuringARecordingStillRestoresTheOutput) 
 // No such output: nothing is muted, the recorder is told so, and no unmute is attempted later.
 TEST_F(MediaControllerTest, AnOutputThatCannotBeMutedIsLeftAlone) {
     OutputMute missing(QStringLiteral("quelvox_no_such_sink"));
-    MediaController broken(missing, m_defaults, m_clock);
+    MediaController broken(missing, m_defaults, m_clock, m_record);
     auto result = std::make_shared<std::optional<bool>>();
     keepResult(broken.muteSystemAudio(), result);
     EXPECT_EQ(*result, false);
@@ -240,7 +258,7 @@ TEST_F(MediaControllerTest, SettingsLiveInTheUserDefaults) {
     EXPECT_EQ(m_defaults.object(enabledKey), QVariant(false));
     EXPECT_EQ(m_defaults.doubleValue(delayKey), 1.5);
     UserDefaults reread(m_defaults.filePath());
-    MediaController restarted(m_output, reread, m_clock);
+    MediaController restarted(m_output, reread, m_clock, m_record);
     EXPECT_FALSE(restarted.isSystemMuteEnabled());
     EXPECT_EQ(restarted.audioResumptionDelay(), 1.5);
 
@@ -248,6 +266,135 @@ TEST_F(MediaControllerTest, SettingsLiveInTheUserDefaults) {
     m_defaults.setDouble(delayKey, 0.25);
     EXPECT_TRUE(controller().isSystemMuteEnabled());
     EXPECT_EQ(controller().audioResumptionDelay(), 0.25);
+}
+
+// A run killed in the middle of a dictation (SIGKILL: nothing of it runs any more) left the output
+// muted. The next start gives it back, and its own dictations mute and unmute as usual.
+TEST_F(MediaControllerTest, AKilledDictationsMuteIsUndoneAtTheNextStart) {
+    QProcess run;
+    run.start(QStringLiteral(MUTE_PROBE), {m_record, m_dir.filePath(QStringLiteral("probe-defaults.json"))});
+    ASSERT_TRUE(run.waitForReadyRead(10000)) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(run.readLine().trimmed(), QByteArrayLiteral("muted"));
+    run.kill();
+    ASSERT_TRUE(run.waitForFinished(10000));
+    ASSERT_EQ(run.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(speakerMuted());
+    EXPECT_EQ(written(), QStringList{QStringLiteral("spk")});
+
+    controller().restoreOutputsLeftMuted();
+    EXPECT_FALSE(speakerMuted());
+    EXPECT_FALSE(QFileInfo::exists(m_record));
+
+    EXPECT_EQ(mute(), true);
+    EXPECT_TRUE(speakerMuted());
+    const PendingTask unmuting = unmute();
+    m_clock.advance(500ms);
+    EXPECT_FALSE(speakerMuted());
+    EXPECT_FALSE(QFileInfo::exists(m_record));
+}
+
+// What the next start finds, after a run ended (as by a kill) at some moment of its dictation.
+TEST_F(MediaControllerTest, TheNextStartGivesBackOnlyWhatARunMutedItself) {
+    struct Case {
+        const char* name;
+        bool userMutedFirst;  // the user's mute key, before the dictation
+        bool cueOpenedIt;     // the run ended after the stop cue, before the delayed unmute
+        bool mutedAfterStart;
+    };
+    const Case cases[] = {
+        {"ended while recording", false, false, false},
+        {"the user's own mute", true, false, true},
+        {"ended after the stop cue", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSpeakerMuted(c.userMutedFirst);
+        EXPECT_EQ(mute(), true);
+        if (c.cueOpenedIt) {
+            controller().unmuteForCue();
+        }
+        EXPECT_EQ(written().isEmpty(), c.userMutedFirst) << "only a mute of ours is written down";
+        restart();
+        controller().restoreOutputsLeftMuted();
+        EXPECT_EQ(speakerMuted(), c.mutedAfterStart);
+        EXPECT_FALSE(QFileInfo::exists(m_record));
+    }
+}
+
+// A start before the sound server was there (a start at login) could not give the output back. The
+// first dictation does, rather than take the output for one the user muted and leave it so for good.
+TEST_F(MediaControllerTest, AMuteLeftBehindIsGivenBackByTheFirstDictation) {
+    EXPECT_EQ(mute(), true);
+    restart();
+    EXPECT_TRUE(speakerMuted());
+
+    EXPECT_EQ(mute(), true);
+    EXPECT_EQ(written(), QStringList{QStringLiteral("spk")});
+    const PendingTask unmuting = unmute();
+    m_clock.advance(500ms);
+    EXPECT_FALSE(speakerMuted());
+    EXPECT_FALSE(QFileInfo::exists(m_record));
+}
+
+// An output that is gone (unplugged) when the start looks stays written down: the server mutes it again
+// when it comes back, and a later start gives it back then.
+TEST_F(MediaControllerTest, AMutedOutputThatIsGoneStaysWrittenDown) {
+    const QString name = PulseCommands::uniqueName("headset");
+    {
+        PulseCommands::LoadedModule headset({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name});
+        ASSERT_TRUE(headset.loaded());
+        pactl({QStringLiteral("set-default-sink"), name});
+        EXPECT_EQ(mute(), true);
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("spk")});
+    }
+    restart();
+    controller().restoreOutputsLeftMuted();
+    EXPECT_EQ(written(), QStringList{name});
+}
+
+// The user picks another output while a dictation has the first one muted: the mute is undone on the
+// output that was muted, not on the new default, whether the dictation ends first or a second one
+// starts on the new output before the first one's unmute.
+TEST_F(MediaControllerTest, TheOutputMutedIsTheOneGivenBackAfterTheUserSwitchesOutputs) {
+    const QString name = PulseCommands::uniqueName("other");
+    PulseCommands::LoadedModule other({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name});
+    ASSERT_TRUE(other.loaded());
+    const auto otherMuted = [&] {
+        return pactl({QStringLiteral("get-sink-mute"), name}) == QLatin1String("Mute: yes");
+    };
+    struct Restore {
+        ~Restore() { pactl({QStringLiteral("set-default-sink"), QStringLiteral("spk")}); }
+    } restoreDefault;
+
+    for (const bool secondDictation : {false, true}) {
+        SCOPED_TRACE(secondDictation);
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("spk")});
+        EXPECT_EQ(mute(), true);
+        pactl({QStringLiteral("set-default-sink"), name});
+        PendingTask first = unmute();
+        if (secondDictation) {
+            m_clock.advance(200ms);
+            EXPECT_EQ(mute(), true);
+            EXPECT_FALSE(speakerMuted());
+            EXPECT_TRUE(otherMuted());
+            first = unmute();
+        }
+        m_clock.advance(500ms);
+        EXPECT_TRUE(first.finished());
+        EXPECT_FALSE(speakerMuted());
+        EXPECT_FALSE(otherMuted());
+        EXPECT_FALSE(QFileInfo::exists(m_record));
+    }
+}
+
+// Nothing is muted that could not be written down first: a crash would leave it muted for good.
+TEST_F(MediaControllerTest, AnOutputThatCannotBeWrittenDownIsNotMuted) {
+    m_record =
+        m_dir.filePath(QStringLiteral("no-such-folder/")) + QString::fromLatin1(MediaController::kMutedOutputsFileName);
+    EXPECT_EQ(mute(), false);
+    EXPECT_FALSE(speakerMuted());
+    const PendingTask unmuting = unmute();
+    EXPECT_TRUE(unmuting.finished());
 }
 
 }  // namespace

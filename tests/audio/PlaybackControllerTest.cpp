@@ -149,7 +149,7 @@ protected:
     UserDefaults m_defaults{m_dir.filePath(QStringLiteral("defaults.json"))};
     // Only its resumption delay is read; the name keeps it off the session's real output all the same.
     OutputMute m_output{QStringLiteral("quelvox_unused_sink")};
-    MediaController m_mediaController{m_output, m_defaults, m_clock};
+    MediaController m_mediaController{m_output, m_defaults, m_clock, m_dir.filePath(QStringLiteral("muted-outputs"))};
     MediaRemote m_remote;
     std::unique_ptr<PlaybackController> m_controller;
 };

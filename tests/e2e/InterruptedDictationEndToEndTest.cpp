@@ -13,6 +13,7 @@
 #include "support/FliteSpeech.h"
 #include "support/IsolatedSettings.h"
 #include "support/PacedMicrophone.h"
+#include "support/PulseCommands.h"
 #include "support/QuelvoxProcess.h"
 #include "support/SqliteProbe.h"
 #include "support/WordErrorRate.h"
@@ -192,6 +193,39 @@ TEST_F(InterruptedDictationEndToEndTest, AKillWhileRecognisingKeepsTheWholeRecor
     const StoredEntry retried = retry();
     EXPECT_EQ(retried.status, QStringLiteral("complete"));
     EXPECT_LT(WordErrorRate::of(said, retried.text), 0.2) << retried.text.toStdString();
+}
+
+// With "Mute System Audio While Recording" on, a kill while the key is held leaves the session's speaker
+// muted, and nothing of the killed run can unmute it. The next start gives it back before anything else.
+TEST_F(InterruptedDictationEndToEndTest, AKillWhileTheOutputIsMutedGivesItBackAtTheNextStart) {
+    using PulseCommands::pactl;
+    const auto speakerMuted = [] {
+        return pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) == QLatin1String("Mute: yes");
+    };
+    struct Unmute {
+        ~Unmute() { pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")}); }
+    } unmuteAtEnd;
+    pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")});
+    ASSERT_TRUE(QuelvoxProcess::writeSettings(m_home, {{QStringLiteral("isSystemMuteEnabled"), true}}));
+    const auto spoken = fliteSpeech(kSentence, m_home.path());
+    {
+        auto quelvox = startSpeaking(spoken);
+        const QDeadlineTimer muting(10s);
+        while (!speakerMuted() && !muting.hasExpired()) {
+            quelvox->pump(20ms);
+        }
+        EXPECT_TRUE(speakerMuted()) << quelvox->output().toStdString();
+        quelvox->killHard();
+        m_keyboard.release(XK_Control_R);
+    }
+    m_microphone.reset();
+    ASSERT_TRUE(speakerMuted());
+
+    QuelvoxProcess again(m_home);
+    EXPECT_TRUE(again.logged(QStringLiteral("Gave back output spk"))) << again.output().toStdString();
+    EXPECT_FALSE(speakerMuted());
+    EXPECT_TRUE(again.logged(QStringLiteral("Recovered interrupted recording"))) << again.output().toStdString();
+    EXPECT_TRUE(again.quit());
 }
 
 // A dictation the user cancelled is gone at once: its recording deleted, its entry (when it had one)

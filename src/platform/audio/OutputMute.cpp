@@ -12,13 +12,13 @@ namespace {
 
 struct MuteQuery {
     const PulseConnection* connection = nullptr;
-    std::optional<bool> muted;
+    std::optional<OutputMute::Sink> sink;
 };
 
 void onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int eol, void* userdata) {
     auto* query = static_cast<MuteQuery*>(userdata);
     if (eol == 0 && info != nullptr) {
-        query->muted = info->mute != 0;
+        query->sink = OutputMute::Sink{QString::fromUtf8(info->name), info->mute != 0};
     }
     query->connection->signal();
 }
@@ -54,13 +54,29 @@ AudioHalResult<std::shared_ptr<PulseConnection>> OutputMute::connection() {
 }
 
 AudioHalResult<bool> OutputMute::isMuted() {
+    auto found = sink(m_sinkName);
+    if (!found) {
+        return found.error();
+    }
+    return found.value().muted;
+}
+
+AudioHalResult<void> OutputMute::setMuted(bool muted) {
+    return setMuted(m_sinkName, muted);
+}
+
+AudioHalResult<OutputMute::Sink> OutputMute::sink() {
+    return sink(m_sinkName);
+}
+
+AudioHalResult<OutputMute::Sink> OutputMute::sink(const QString& sinkName) {
     std::lock_guard guard(m_mutex);
     auto live = connection();
     if (!live) {
         return live.error();
     }
     const PulseConnection& server = *live.value();
-    const QByteArray name = m_sinkName.toUtf8();
+    const QByteArray name = sinkName.toUtf8();
     PulseConnection::Lock lock(server);
     MuteQuery query{&server, std::nullopt};
     if (auto done =
@@ -68,20 +84,20 @@ AudioHalResult<bool> OutputMute::isMuted() {
         !done) {
         return done.error();
     }
-    if (!query.muted) {
+    if (!query.sink) {
         return server.lastError();
     }
-    return *query.muted;
+    return *query.sink;
 }
 
-AudioHalResult<void> OutputMute::setMuted(bool muted) {
+AudioHalResult<void> OutputMute::setMuted(const QString& sinkName, bool muted) {
     std::lock_guard guard(m_mutex);
     auto live = connection();
     if (!live) {
         return live.error();
     }
     const PulseConnection& server = *live.value();
-    const QByteArray name = m_sinkName.toUtf8();
+    const QByteArray name = sinkName.toUtf8();
     PulseConnection::Lock lock(server);
     MuteChange change{&server, false};
     if (auto done = server.complete(

@@ -27,9 +27,20 @@ public:
     OutputMute(const OutputMute&) = delete;
     OutputMute& operator=(const OutputMute&) = delete;
 
+    // A sink as the server names it (the default resolved to the output it stands for now), with its mute.
+    struct Sink {
+        QString name;
+        bool muted = false;
+    };
+
     // noSuchSource when there is no such sink (no output at all, for the default).
     AudioHalResult<bool> isMuted();
     AudioHalResult<void> setMuted(bool muted);
+    // The same, of this object's sink or of another one by its name: a mute set on the output that was
+    // the default is undone on that output, even after the user chose another.
+    AudioHalResult<Sink> sink();
+    AudioHalResult<Sink> sink(const QString& sinkName);
+    AudioHalResult<void> setMuted(const QString& sinkName, bool muted);
 
 private:
     AudioHalResult<std::shared_ptr<PulseConnection>> connection();

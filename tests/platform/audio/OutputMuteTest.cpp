@@ -53,6 +53,22 @@ TEST_F(OutputMuteTest, ReadsAMuteSetByAnyone) {
     EXPECT_TRUE(after.value());
 }
 
+// The default stands for a real output, named as the server names it, so that a mute can be undone on
+// that output after the user picks another.
+TEST_F(OutputMuteTest, NamesTheOutputTheDefaultStandsForAndMutesItByName) {
+    setSpeakerMuted(true);
+    const auto found = m_output.sink();
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value().name, QStringLiteral("spk"));
+    EXPECT_TRUE(found.value().muted);
+
+    ASSERT_TRUE(m_output.setMuted(QStringLiteral("spk"), false).ok());
+    EXPECT_FALSE(speakerMuted());
+    const auto named = m_output.sink(QStringLiteral("spk"));
+    ASSERT_TRUE(named.ok());
+    EXPECT_FALSE(named.value().muted);
+}
+
 TEST_F(OutputMuteTest, AMissingOutputIsAnErrorNotAnAnswer) {
     OutputMute missing(QStringLiteral("quelvox_no_such_sink"));
     const auto read = missing.isMuted();
@@ -61,6 +77,9 @@ TEST_F(OutputMuteTest, AMissingOutputIsAnErrorNotAnAnswer) {
     const auto written = missing.setMuted(true);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind, AudioHalError::Kind::noSuchSource);
+    const auto named = m_output.sink(QStringLiteral("quelvox_no_such_sink"));
+    ASSERT_FALSE(named.ok());
+    EXPECT_EQ(named.error().kind, AudioHalError::Kind::noSuchSource);
     EXPECT_FALSE(speakerMuted());
 }
 

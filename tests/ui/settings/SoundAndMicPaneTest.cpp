@@ -112,7 +112,8 @@ protected:
 
     TestViewEnvironment m_env;
     OutputMute m_output{QStringLiteral("quelvox_unused_sink")};
-    MediaController m_media{m_output, m_env.defaults(), m_env.clock()};
+    MediaController m_media{m_output, m_env.defaults(), m_env.clock(),
+                            m_env.folder() + QStringLiteral("/muted-outputs")};
     MediaRemote m_remote;
     PlaybackController m_playback{m_remote, m_media, m_env.defaults(), m_env.clock()};
     RecordingToasts m_toasts;
