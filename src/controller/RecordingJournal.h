@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/NameListFile.h"
+
 #include <QSet>
 #include <QString>
 
@@ -7,8 +9,11 @@
 // listed from the moment it is named until its dictation is stored in the history or thrown away, so that
 // the next start can tell a recording cut off by a crash or a kill (still listed) from one the user
 // cancelled (taken off the list with its file). The list is written whole under a temporary name and
-// renamed over the old one: a kill in the middle leaves the old list or the new one, never a mix. It is
-// not flushed to the disk, since only the process may die in between: the system keeps what it wrote.
+// renamed over the old one: a kill in the middle leaves the old list or the new one, never a mix.
+//
+// A list that cannot be used (damaged, a folder or a link in its place, far too large, unreadable) is
+// kept aside beside it and a new one begun, which says so until a launch cleanup has dealt with the
+// loss (retainOnly): a run that cleans nothing up (its history kept in memory) hands it on.
 //
 // Main thread only.
 class RecordingJournal {
@@ -16,7 +21,7 @@ public:
     static constexpr const char* kFileName = ".recordings-in-progress";
 
     // The list the last run of the app left in `folder`.
-    explicit RecordingJournal(QString folder);
+    explicit RecordingJournal(const QString& folder);
 
     // By path or file name; only the file name is kept, as recordings live in the one folder.
     void add(const QString& recording);
@@ -24,10 +29,14 @@ public:
     bool contains(const QString& recording) const;
     // Forgets every recording but these file names (the ones still under way in this run).
     void retainOnly(const QSet<QString>& fileNames);
+    // The list the last run left could not be read: any recording nobody names may have been under way.
+    bool wasUnusable() const;
 
 private:
-    void write() const;
+    // Stands in the list for "the list before this one was lost"; no recording has this name.
+    static constexpr const char* kEarlierListLost = "*earlier list lost*";
 
-    QString m_folder;
-    QSet<QString> m_names;
+    void stored(bool written) const;
+
+    NameListFile m_list;
 };

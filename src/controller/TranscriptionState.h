@@ -363,20 +363,22 @@ private:
     // The name the user knows the model by.
     QString displayNameOf(const QString& name) const;
 
-    // What becomes of a recording no entry names: deleted once old (or recovered while young), or
-    // kept as an entry of its own.
+    // What becomes of a recording no entry names: deleted once old (unless it may be a dictation cut
+    // off, which is recovered), or kept as an entry of its own. Answers the entries it made.
     enum class UnnamedRecordings { deleteWhenOld, adopt };
-    void stageOrphanedFiles(UnnamedRecordings unnamed);
+    QList<Transcription*> stageOrphanedFiles(UnnamedRecordings unnamed);
     // A failed entry for a recording, which a retry can transcribe.
     Transcription* adoptRecording(const QString& path, const QString& text, double seconds,
                                   const std::optional<QDateTime>& created);
     void stageInterruptedPending();
     // File names of the recordings this run is writing (a dictation begun before the launch reset).
     QSet<QString> recordingsInUse() const;
-    void stageRetention();
+    // Entries just taken back are spared: they show in the history for a run before their age counts.
+    void stageRetention(const QList<Transcription*>& spared);
     void deleteEntriesWithAudio(const QList<Transcription*>& entries);
     enum class OrphanOutcome { recovered, empty, kept };
-    // A young unnamed recording: `made` is its new failed entry when it holds audio.
+    // An unnamed recording that may be a dictation cut off: `made` is its new failed entry when it
+    // holds audio.
     OrphanOutcome recoverInterruptedRecording(const QFileInfo& file, Transcription*& made);
 
     ModelContext& m_modelContext;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -114,11 +115,12 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
 
 void TranscriptionState::cleanupOrphanedRecordings() {
     switch (m_storeMode) {
-    case DataStoreOpening::Mode::normal:
-        stageOrphanedFiles(UnnamedRecordings::deleteWhenOld);
+    case DataStoreOpening::Mode::normal: {
+        const QList<Transcription*> recovered = stageOrphanedFiles(UnnamedRecordings::deleteWhenOld);
         stageInterruptedPending();
-        stageRetention();
+        stageRetention(recovered);
         return;
+    }
     case DataStoreOpening::Mode::rebuilt:
         // Entries the damage took still have their recordings here: they come back as entries, which
         // a retry can transcribe again. Nothing is deleted, by age or otherwise.
@@ -134,16 +136,16 @@ void TranscriptionState::cleanupOrphanedRecordings() {
     }
 }
 
-void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
+QList<Transcription*> TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     const QDir folder(m_recordingsDirectory);
     if (!folder.exists()) {
-        return;
+        return {};
     }
     const auto entries = m_modelContext.fetch<Transcription>({});
     if (!entries.ok()) {
         // Without the list no file can be known to be unreferenced.
         qCCritical(lcLaunchReset) << "Failed to clean orphaned recordings: the history cannot be read";
-        return;
+        return {};
     }
     const QString recordings = QDir::cleanPath(QFileInfo(m_recordingsDirectory).absoluteFilePath());
     // Recordings are known by their names: a history restored into another home names them by that
@@ -178,12 +180,16 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
     }
     if (!QFileInfo(m_recordingsDirectory).isReadable()) {
         qCCritical(lcLaunchReset) << "Failed to clean orphaned recordings: the folder cannot be listed";
-        return;
+        return {};
     }
     const QDateTime cutoff = m_clock.wallNow().addSecs(-kOrphanAgeSeconds);
     const QFileInfoList files =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QSet<QString> inUse = recordingsInUse();
+    if (m_journal.wasUnusable()) {
+        qCWarning(lcLaunchReset) << "The list of recordings under way was unusable: every recording nobody names "
+                                    "is taken back as an interrupted dictation";
+    }
     QList<Transcription*> recovered;
     for (const QFileInfo& file : files) {
         const QString suffix = file.suffix();
@@ -222,17 +228,12 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
                 << QStringLiteral("Kept recording %1 (%2 s) as an entry").arg(file.fileName()).arg(seconds, 0, 'f', 1);
             continue;
         }
-        if (!created) {
-            continue;
-        }
-        if (*created >= cutoff) {
-            // A young recording nobody names, still listed as under way, was cut off by a crash or a kill
-            // before its entry was made: what was spoken goes into the history, so that it can be
-            // retried. One not listed was cancelled (its deletion failed) or comes from before the list:
-            // never taken back, it goes by age like any other.
-            if (suffix != QStringLiteral("wav") || !m_journal.contains(file.fileName())) {
-                continue;
-            }
+        // A recording still listed as under way was cut off by a crash or a kill before its entry was
+        // made: what was spoken goes into the history, to be retried, however long ago (a start may
+        // come days later). With the list lost, any WAV nobody names may be such a recording. One too
+        // short to hold a word leaves nothing behind, as at the end of a dictation. A WAV not listed
+        // was cancelled (its deletion failed) or comes from before the list: it goes by age.
+        if (suffix == QStringLiteral("wav") && (m_journal.wasUnusable() || m_journal.contains(file.fileName()))) {
             Transcription* made = nullptr;
             const OrphanOutcome outcome = recoverInterruptedRecording(file, made);
             if (made != nullptr) {
@@ -241,6 +242,8 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
             if (outcome != OrphanOutcome::empty) {
                 continue;
             }
+        } else if (!created || *created >= cutoff) {
+            continue;
         }
         QFile::remove(file.absoluteFilePath());
         qCInfo(lcLaunchReset).noquote() << "Cleaned up orphaned recording:" << file.fileName();
@@ -254,6 +257,7 @@ void TranscriptionState::stageOrphanedFiles(UnnamedRecordings unnamed) {
                                  QVariant::fromValue(static_cast<QObject*>(entry)));
         }
     }
+    return recovered;
 }
 
 Transcription* TranscriptionState::adoptRecording(const QString& path, const QString& text, double seconds,
@@ -362,7 +366,7 @@ void TranscriptionState::stageInterruptedPending() {
         << QStringLiteral("Marked %1 stale pending transcription(s) as failed").arg(pending.value().size());
 }
 
-void TranscriptionState::stageRetention() {
+void TranscriptionState::stageRetention(const QList<Transcription*>& spared) {
     const qint64 stored = m_defaults.integer(kRetentionKey, SettingsKeys::integerDefault(kRetentionKey));
     if (stored < 1) {
         return;
@@ -378,13 +382,26 @@ void TranscriptionState::stageRetention() {
     const auto old = m_modelContext.fetch<Transcription>(
         {.predicate = Predicate::compare(QStringLiteral("timestamp"), Predicate::Comparison::less, cutoff),
          .limit = kRetentionLimit});
-    if (!old.ok() || old.value().empty()) {
+    if (!old.ok()) {
         return;
     }
-    deleteEntriesWithAudio(QList<Transcription*>(old.value().begin(), old.value().end()));
+    QSet<QUuid> sparedIds;
+    for (const Transcription* entry : spared) {
+        sparedIds.insert(entry->id());
+    }
+    QList<Transcription*> expired;
+    for (Transcription* entry : old.value()) {
+        if (!sparedIds.contains(entry->id())) {
+            expired << entry;
+        }
+    }
+    if (expired.isEmpty()) {
+        return;
+    }
+    deleteEntriesWithAudio(expired);
     saveContext("retention cleanup");
     qCInfo(lcLaunchReset).noquote()
         << QStringLiteral("Retention cleanup: deleted %1 transcription(s) older than %2 days")
-               .arg(old.value().size())
+               .arg(expired.size())
                .arg(days);
 }

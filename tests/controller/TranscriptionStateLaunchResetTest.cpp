@@ -6,6 +6,7 @@
 #include "controller/RecordingJournal.h"
 #include "support/LogCapture.h"
 #include "support/Watchdog.h"
+#include "support/WithoutFileOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include <sys/socket.h>
@@ -221,9 +223,9 @@ TEST_F(LaunchResetTest, PendingEntriesOfAnEndedRunTurnFailedAndKeepTheirAudio) {
 }
 
 // A recording cut off before its key was released has no entry yet, and is still listed as under way.
-// Young ones that hold audio come back as failed entries with their audio made whole; the rest are
-// trimmed as before. One not listed was cancelled (its deletion failed) or predates the list: it never
-// comes back, and goes by age.
+// Those that hold audio come back as failed entries with their audio made whole, however long ago they
+// were cut off (the next start may come after a weekend); one too short to hold a word goes. One not
+// listed was cancelled (its deletion failed) or predates the list: it never comes back, and goes by age.
 TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
     struct Case {
         const char* name;
@@ -239,7 +241,8 @@ TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
         {"closed-whole.wav", 10, cutOffRecording(1.0, 1.0), true, true, 1.0},
         {"header-only.wav", 10, cutOffRecording(0, std::nullopt), true, false, std::nullopt},
         {"too-short.wav", 10, cutOffRecording(0.1, std::nullopt), true, false, std::nullopt},
-        {"day-old.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), true, false, std::nullopt},
+        {"day-old.wav", 25 * kHour, cutOffRecording(2.0, std::nullopt), true, true, 2.0},
+        {"after-a-weekend.wav", 3 * kDay, cutOffRecording(1.5, 0.5), true, true, 1.5},
         {"young.m4a", 10, cutOffRecording(2.0, std::nullopt), true, true, std::nullopt},
         // Left by the conversion of a dictation that finished: not an interrupted one.
         {"converted.wav", 10, cutOffRecording(2.0, std::nullopt), true, true, std::nullopt},
@@ -284,6 +287,7 @@ TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
     }
     EXPECT_EQ(entries().size(), recovered);
     EXPECT_EQ(entryNaming(files[0])->timestamp().toSecsSinceEpoch(), written.toSecsSinceEpoch());
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Cleaned up orphaned recording: day-old.wav")));
 
     // A second launch finds them named by their entries: nothing more is made or trimmed.
     reset();
@@ -297,6 +301,154 @@ TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
     EXPECT_EQ(first->transcriptionStatus(), QStringLiteral("complete"));
     EXPECT_EQ(first->text(), QStringLiteral("what was said"));
     EXPECT_NEAR(first->duration(), 2.0, 0.01);
+}
+
+// A dictation taken back is in the history for a run before its age counts: retention would otherwise
+// delete one cut off longer ago than the history is kept, unseen, in the very launch that took it back.
+TEST_F(LaunchResetTest, ARecordingTakenBackShowsInTheHistoryBeforeRetentionCountsIt) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 1);
+    const QString file = recording(QStringLiteral("cut-off.wav"), 3 * kDay, cutOffRecording(1.0, std::nullopt));
+    listAsUnderWay({file});
+    reset();
+    Transcription* taken = entryNaming(file);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->text(), kInterrupted);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Retention cleanup")));
+
+    reset();
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The list of recordings under way is not always what the app wrote: damaged, replaced by a folder or a
+// link, grown huge, unreadable. It is kept aside as it is (never deleted, never followed), a new list is
+// begun, and the launch goes on; every recording nobody names, of any age, may be a dictation cut off
+// meanwhile and comes back as one.
+TEST_F(LaunchResetTest, AnUnusableListOfRecordingsUnderWayLosesNoRecording) {
+    enum class Kept { file, folder, link };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& list, const QString& outside)> make;
+        Kept kept;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [&](const QString& list, const QString&) { write(list, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
+         Kept::file},
+        {"a file far too large",
+         [&](const QString& list, const QString&) {
+             write(list, QByteArrayLiteral("young.wav\n"));
+             QFile file(list);
+             ASSERT_TRUE(file.resize(qint64(4) << 20));  // the rest is a hole: zeros that take no room
+         },
+         Kept::file},
+        {"a folder",
+         [&](const QString& list, const QString&) {
+             ASSERT_TRUE(QDir().mkpath(list));
+             write(list + QStringLiteral("/inside"), QByteArrayLiteral("kept"));
+         },
+         Kept::folder},
+        {"a link to a list elsewhere",
+         [&](const QString& list, const QString& outside) {
+             write(outside, QByteArrayLiteral("other.wav\n"));
+             ASSERT_TRUE(QFile::link(outside, list));
+         },
+         Kept::link},
+        {"unreadable",
+         [&](const QString& list, const QString&) {
+             write(list, QByteArrayLiteral("other.wav\n"));
+             ASSERT_EQ(::chmod(QFile::encodeName(list).constData(), 0), 0);
+         },
+         Kept::file},
+    };
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        for (Transcription* e : entries()) {
+            m_context->remove(e);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        const QString folder = state().recordingsDirectory();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString young = recording(QStringLiteral("young.wav"), 10, cutOffRecording(2.0, std::nullopt));
+        const QString old = recording(QStringLiteral("old.wav"), 3 * kDay, cutOffRecording(1.0, 1.0));
+        const QString list = folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName);
+        const QString outside = m_dir.filePath(QStringLiteral("elsewhere.txt"));
+        m_state.reset();
+        c.make(list, outside);
+
+        {
+            const WithoutFileOverride asUser;  // root would read an unreadable file all the same
+            makeState();
+        }
+        const QFileInfo begun(list);
+        EXPECT_TRUE(begun.isFile() && !begun.isSymLink()) << "a new list is begun";
+        reset();
+
+        for (const auto& [file, seconds] : {std::pair{young, 2.0}, std::pair{old, 1.0}}) {
+            SCOPED_TRACE(file.toStdString());
+            Transcription* taken = entryNaming(file);
+            ASSERT_NE(taken, nullptr);
+            EXPECT_EQ(taken->transcriptionStatus(), QStringLiteral("failed"));
+            EXPECT_EQ(taken->text(), kInterrupted);
+            EXPECT_DOUBLE_EQ(taken->duration(), seconds);
+        }
+        const QStringList aside =
+            QDir(folder).entryList({QString::fromLatin1(RecordingJournal::kFileName) + QStringLiteral(".unusable-*")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::System);
+        ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+        const QFileInfo kept(folder + u'/' + aside.first());
+        switch (c.kept) {
+        case Kept::file:
+            EXPECT_TRUE(kept.isFile() && !kept.isSymLink());
+            break;
+        case Kept::folder:
+            EXPECT_TRUE(QFileInfo::exists(kept.filePath() + QStringLiteral("/inside")));
+            break;
+        case Kept::link:
+            EXPECT_TRUE(kept.isSymLink());
+            EXPECT_EQ(kept.symLinkTarget(), outside);
+            QFile target(outside);
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), QByteArrayLiteral("other.wav\n"));
+            break;
+        }
+        EXPECT_FALSE(QFileInfo::exists(list) || QFileInfo(list).isSymLink()) << "nothing is under way any more";
+        EXPECT_TRUE(m_log.contains(QStringLiteral("The list of recordings under way was unusable")));
+        QFile::remove(outside);
+    }
+}
+
+// A run that keeps its history in memory cleans nothing up. A list it found unusable is still known to
+// have been lost at the next start that does, even when the cut-off recording is a day old by then.
+TEST_F(LaunchResetTest, AListLostInARunThatCleanedNothingUpIsStillKnownLost) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    const QString folder = state().recordingsDirectory();
+    const QString cutOff = recording(QStringLiteral("cut-off.wav"), 10, cutOffRecording(1.0, std::nullopt));
+    m_state.reset();
+    QFile list(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QByteArrayLiteral("\xff\xfe\0\n"));
+    list.close();
+
+    m_storeMode = DataStoreOpening::Mode::inMemory;
+    reset();
+    EXPECT_TRUE(entries().empty());
+
+    m_state.reset();
+    m_storeMode = DataStoreOpening::Mode::normal;
+    advance(2 * kDay);
+    reset();
+    ASSERT_NE(entryNaming(cutOff), nullptr);
+    EXPECT_EQ(entryNaming(cutOff)->text(), kInterrupted);
 }
 
 // A file in Recordings that holds hours of audio (here a WAV header over 2 GB, sparse on the disk) is no
