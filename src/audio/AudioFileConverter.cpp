@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFiles.h"
 #include "platform/base/Logging.h"
+#include "platform/base/TemporaryName.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -24,6 +25,11 @@ using ConversionError = AudioFileConverter::ConversionError;
 
 ConversionError exportFailed(const QString& description) {
     return ConversionError{ConversionError::Kind::exportFailed, description};
+}
+
+// The hidden name a conversion writes under, before the placeholder QTemporaryFile fills in.
+QString partialPrefixFor(const QString& m4aName) {
+    return QStringLiteral(".") + m4aName;
 }
 
 QString systemError(int code) {
@@ -61,6 +67,19 @@ QString AudioFileConverter::destinationFor(const QString& sourcePath) {
     return (hasExtension ? sourcePath.left(dot) : sourcePath) + QStringLiteral(".m4a");
 }
 
+std::optional<QString> AudioFileConverter::unfinishedConversionOf(const QString& fileName) {
+    const qsizetype dash = fileName.lastIndexOf(u'-');
+    if (!fileName.startsWith(u'.') || dash < 1) {
+        return std::nullopt;
+    }
+    const QString m4aName = fileName.mid(1, dash - 1);
+    if (!m4aName.endsWith(QStringLiteral(".m4a")) || destinationFor(m4aName) != m4aName ||
+        !isTemporaryNameFor(fileName, partialPrefixFor(m4aName))) {
+        return std::nullopt;
+    }
+    return m4aName;
+}
+
 QCoro::Task<AudioFileConverter::ConversionResult> AudioFileConverter::convertToM4A(QString sourcePath) {
     // Encoding a long recording takes seconds; the main thread keeps drawing meanwhile. Awaited as a named
     // value: GCC 12 mishandles `co_return co_await` of a non-trivial result (the heap was corrupted).
@@ -87,7 +106,7 @@ AudioFileConverter::ConversionResult AudioFileConverter::convertToM4ABlocking(co
 
     // Written under a hidden name and renamed when whole: the M4A name never shows a partial file.
     QTemporaryFile partial(
-        QDir(source.absolutePath()).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral("-XXXXXX")));
+        QDir(source.absolutePath()).filePath(partialPrefixFor(target.fileName()) + QStringLiteral("-XXXXXX")));
     if (!partial.open()) {
         const ConversionError error = exportFailed(QStringLiteral("The converted file could not be created (") +
                                                    partial.errorString() + QLatin1Char(')'));

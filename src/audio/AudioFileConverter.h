@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 // Turns a finished recording into the compact M4A copy kept with its history entry: AAC, 16 kHz mono,
 // in the same folder under the same base name. The M4A appears under its name only once it is complete on
 // disk; every failure leaves the WAV exactly as it was and no M4A, whole or partial. The WAV is never
@@ -29,6 +31,10 @@ public:
 
     // The source path with its last extension replaced by "m4a", or "m4a" added when it has none.
     static QString destinationFor(const QString& sourcePath);
+    // The M4A file name whose conversion left `fileName` behind: the hidden name a conversion writes
+    // under until its file is whole, from a conversion cut off by a crash or a kill. Nothing for any
+    // other name.
+    static std::optional<QString> unfinishedConversionOf(const QString& fileName);
 
     // Converts on a pool thread and resumes the caller on its own thread with the M4A's path. The
     // caller stores the result; nothing but the two files is touched.

@@ -329,6 +329,10 @@ private:
     void startPasteTask(const QString& text, const std::optional<QString>& bundleID, bool activateFirst,
                         double delaySeconds);
     void startConversionTask(const QString& audioPath, Transcription* entry);
+    // Converts the recording and points its entry at the M4A. False when this system cannot make M4A
+    // files at all (so that a run of conversions stops).
+    static QCoro::Task<bool> convertRecording(QPointer<TranscriptionState> self, QString source,
+                                              QPointer<Transcription> entry);
     void adoptConvertedAudio(Transcription* entry, const QString& wavPath, const QString& m4aPath);
     double audioLengthSeconds(const QString& path) const;
     // How much audio the file really holds: a WAV by its samples (whatever its header claims), anything
@@ -371,6 +375,9 @@ private:
     Transcription* adoptRecording(const QString& path, const QString& text, double seconds,
                                   const std::optional<QDateTime>& created);
     void stageInterruptedPending();
+    // A conversion cut off leaves its partial file under a hidden name, and its entry naming the WAV.
+    void removeUnfinishedConversions();
+    QCoro::Task<> convertRecordingsLeftAsWav();
     // File names of the recordings this run is writing (a dictation begun before the launch reset).
     QSet<QString> recordingsInUse() const;
     // Entries just taken back are spared: they show in the history for a run before their age counts.
@@ -435,6 +442,8 @@ private:
     const QString m_modelsDirectory;
     const QString m_recordingsDirectory;
     RecordingJournal m_journal;
+    // File names of the WAVs being converted now.
+    QSet<QString> m_conversionsUnderWay;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<TranscriptionServiceRegistry> m_serviceRegistry;
     std::unique_ptr<RecorderPanel> m_miniWindowManager;

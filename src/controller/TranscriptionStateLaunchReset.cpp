@@ -18,12 +18,15 @@
 #include "platform/store/ModelContext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcLaunchReset, "TranscriptionState")
 
@@ -34,6 +37,8 @@ constexpr qint64 kOrphanAgeSeconds = 86400;
 constexpr qint64 kStalePendingLimit = 100;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kRetentionLimit = 500;
+// Conversions a crash or a quit left undone, made again per launch, one after the other.
+constexpr qint64 kLeftoverConversionLimit = 100;
 // A hundred years: longer than any history, short enough that days × seconds stays exact.
 constexpr qint64 kMaxRetentionDays = 36500;
 
@@ -110,12 +115,13 @@ QCoro::Task<> TranscriptionState::resetOnLaunch() {
         m_peers.microphonePermission() == MicrophonePermission::authorized) {
         m_recorder->enterStandby();
     }
-    co_return;
+    co_await convertRecordingsLeftAsWav();
 }
 
 void TranscriptionState::cleanupOrphanedRecordings() {
     switch (m_storeMode) {
     case DataStoreOpening::Mode::normal: {
+        removeUnfinishedConversions();
         const QList<Transcription*> recovered = stageOrphanedFiles(UnnamedRecordings::deleteWhenOld);
         stageInterruptedPending();
         stageRetention(recovered);
@@ -125,6 +131,7 @@ void TranscriptionState::cleanupOrphanedRecordings() {
         // Entries the damage took still have their recordings here: they come back as entries, which
         // a retry can transcribe again. Nothing is deleted, by age or otherwise.
         qCInfo(lcLaunchReset) << "The history was rebuilt after damage: recordings it does not name are kept";
+        removeUnfinishedConversions();
         stageOrphanedFiles(UnnamedRecordings::adopt);
         stageInterruptedPending();
         return;
@@ -334,6 +341,90 @@ void TranscriptionState::deleteEntriesWithAudio(const QList<Transcription*>& ent
             }
         }
         m_modelContext.remove(entry);
+    }
+}
+
+// A partial M4A holds no audio that is not in its WAV, which stays until its entry names a whole M4A.
+void TranscriptionState::removeUnfinishedConversions() {
+    const QDir folder(m_recordingsDirectory);
+    QSet<QString> underWay;
+    for (const QString& wav : std::as_const(m_conversionsUnderWay)) {
+        underWay.insert(AudioFileConverter::destinationFor(wav));
+    }
+    const QStringList names =
+        folder.entryList({QStringLiteral(".*.m4a-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& name : names) {
+        const std::optional<QString> target = AudioFileConverter::unfinishedConversionOf(name);
+        if (!target || underWay.contains(*target)) {
+            continue;
+        }
+        // Of a recording of ours: its WAV is still there (it goes only once its entry names a whole
+        // M4A), or it bears a recording's name. Anything else of that form was put there by someone else.
+        const QString base = QFileInfo(*target).completeBaseName();
+        const QString path = folder.filePath(name);
+        if ((!folder.exists(base + QStringLiteral(".wav")) && QUuid::fromString(base).isNull()) ||
+            RegularFile::check(path, RegularFile::Links::refused) != RegularFile::Problem::none) {
+            continue;
+        }
+        if (QFile::remove(path)) {
+            qCInfo(lcLaunchReset).noquote() << "Removed the unfinished conversion" << name;
+        }
+    }
+}
+
+// A complete entry still naming its WAV lost its conversion to a crash, a kill or a quit (or to a disk
+// that was full then). It is converted now, as the dictation would have done: the M4A written, the entry
+// pointed at it and stored, and only then the WAV deleted.
+QCoro::Task<> TranscriptionState::convertRecordingsLeftAsWav() {
+    if (m_storeMode != DataStoreOpening::Mode::normal && m_storeMode != DataStoreOpening::Mode::rebuilt) {
+        co_return;
+    }
+    const auto complete = m_modelContext.fetch<Transcription>(
+        {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
+                                       transcriptionStatusText(TranscriptionStatus::complete)) &&
+                      Predicate::contains(QStringLiteral("audioFileURL"), QStringLiteral(".wav")),
+         // The newest first: the dictation the crash cut short is always among them.
+         .sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}},
+         .limit = kLeftoverConversionLimit});
+    if (!complete.ok()) {
+        co_return;
+    }
+    const QString recordings = QFileInfo(m_recordingsDirectory).canonicalFilePath();
+    const QSet<QString> inUse = recordingsInUse();
+    QList<std::pair<QString, QPointer<Transcription>>> left;
+    for (Transcription* entry : complete.value()) {
+        const auto path = localPathOf(entry->audioFileURL());
+        if (!path) {
+            continue;
+        }
+        // Only our own recordings, plain files, none that a dictation of this run is using.
+        const QFileInfo resolved(QFileInfo(*path).canonicalFilePath());
+        if (recordings.isEmpty() || resolved.absolutePath() != recordings || resolved.suffix() != u"wav" ||
+            inUse.contains(resolved.fileName()) || m_conversionsUnderWay.contains(resolved.fileName()) ||
+            RegularFile::check(resolved.absoluteFilePath(), RegularFile::Links::refused) !=
+                RegularFile::Problem::none ||
+            isTooLongToTakeIn(resolved.absoluteFilePath())) {
+            continue;
+        }
+        left.append({resolved.absoluteFilePath(), QPointer<Transcription>(entry)});
+    }
+    if (left.isEmpty()) {
+        co_return;
+    }
+    qCInfo(lcLaunchReset).noquote() << QStringLiteral("Converting %1 recording(s) left as WAV").arg(left.size());
+    const QPointer<TranscriptionState> self(this);
+    for (const auto& recording : left) {
+        if (self.isNull()) {
+            co_return;
+        }
+        if (recording.second.isNull()) {
+            continue;  // deleted meanwhile, with its recording
+        }
+        // A named awaiter, as GCC 12 mishandles a coroutine call inside a co_await operand.
+        auto converting = convertRecording(self, recording.first, recording.second);
+        if (!co_await converting) {
+            co_return;  // no M4A can be made on this system: the WAVs stay, as after any failed conversion
+        }
     }
 }
 

@@ -357,26 +357,34 @@ void TranscriptionState::startPasteTask(const QString& text, const std::optional
 }
 
 void TranscriptionState::startConversionTask(const QString& audioPath, Transcription* entryPointer) {
-    [](QPointer<TranscriptionState> self, QString source, QPointer<Transcription> entry) -> QCoro::Task<> {
-        auto conversion = AudioFileConverter::convertToM4A(source);
-        const auto converted = co_await conversion;
-        if (!converted.ok()) {
-            qCCritical(lcPipeline).noquote()
-                << "M4A conversion failed, keeping WAV:" << converted.error().description();
-            co_return;
-        }
-        TranscriptionState* state = self.data();
-        Transcription* stored = entry.data();
-        if (state == nullptr) {
-            // Quitting: the entry still names the WAV, which stays; the launch cleanup keeps the M4A beside it.
-            co_return;
-        }
-        if (stored == nullptr) {
-            state->deleteFile(converted.value());
-            co_return;
-        }
-        state->adoptConvertedAudio(stored, source, converted.value());
-    }(QPointer<TranscriptionState>(this), audioPath, QPointer<Transcription>(entryPointer));
+    convertRecording(QPointer<TranscriptionState>(this), audioPath, QPointer<Transcription>(entryPointer));
+}
+
+QCoro::Task<bool> TranscriptionState::convertRecording(QPointer<TranscriptionState> self, QString source,
+                                                       QPointer<Transcription> entry) {
+    const QString name = QFileInfo(source).fileName();
+    self->m_conversionsUnderWay.insert(name);
+    auto conversion = AudioFileConverter::convertToM4A(source);
+    const auto converted = co_await conversion;
+    TranscriptionState* state = self.data();
+    if (state != nullptr) {
+        state->m_conversionsUnderWay.remove(name);
+    }
+    if (!converted.ok()) {
+        qCCritical(lcPipeline).noquote() << "M4A conversion failed, keeping WAV:" << converted.error().description();
+        co_return converted.error().kind != AudioFileConverter::ConversionError::Kind::exportSessionCreationFailed;
+    }
+    Transcription* stored = entry.data();
+    if (state == nullptr) {
+        // Quitting: the entry still names the WAV, which stays; the next start converts it again.
+        co_return true;
+    }
+    if (stored == nullptr) {
+        state->deleteFile(converted.value());
+        co_return true;
+    }
+    state->adoptConvertedAudio(stored, source, converted.value());
+    co_return true;
 }
 
 void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString& wavPath, const QString& m4aPath) {

@@ -4,8 +4,10 @@
 #include "audio/WavFileWriter.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/RecordingJournal.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/Watchdog.h"
+#include "support/WholeFile.h"
 #include "support/WithoutFileOverride.h"
 
 #include <QDir>
@@ -73,9 +75,17 @@ protected:
         return made;
     }
 
+    // Runs the launch reset to its end, conversions of recordings left as WAV included.
     void reset() {
-        [](TranscriptionState& s) -> QCoro::Task<> { co_await s.resetOnLaunch(); }(state());
-        settle();
+        auto done = std::make_shared<bool>(false);
+        [](TranscriptionState& s, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            co_await s.resetOnLaunch();
+            *ended = true;
+        }(state(), done);
+        ASSERT_TRUE(eventually([&] {
+            settle();
+            return *done;
+        })) << "the launch reset did not end";
     }
 
     // The recordings an ended run was writing when it was cut off, as its list of recordings under way
@@ -138,12 +148,13 @@ TEST_F(LaunchResetTest, AWavWhoseEntryMovedToItsM4AIsAnOrphan) {
 }
 
 // The conversion writes the M4A, points the entry at it, and only then deletes the WAV. A quit between
-// any two of these steps leaves an entry naming a file that exists, and the cleanup keeps that file and
-// the M4A beside a named WAV, whatever their age; retention takes both with their entry.
+// any two of these steps leaves an entry naming a file that exists; the next start finishes the work
+// (a conversion once more, where the entry still names its WAV) and deletes no audio an entry needs.
+// Retention takes both files with their entry.
 TEST_F(LaunchResetTest, AConversionCutShortLeavesEveryEntryWithItsAudio) {
     m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), 7);
     // Quit once the M4A was written, before the entry was pointed at it.
-    const QString writtenWav = recording(QStringLiteral("B.wav"), 2 * kDay);
+    const QString writtenWav = recording(QStringLiteral("B.wav"), 2 * kDay, cutOffRecording(1.0, 1.0));
     const QString writtenM4a = recording(QStringLiteral("B.m4a"), 2 * kDay);
     Transcription* written = entry(QStringLiteral("complete"), 2 * kDay, writtenWav);
     // Quit once the entry named the M4A, before the WAV was deleted.
@@ -156,15 +167,89 @@ TEST_F(LaunchResetTest, AConversionCutShortLeavesEveryEntryWithItsAudio) {
     entry(QStringLiteral("complete"), 8 * kDay, expiredWav);
 
     reset();
-    EXPECT_TRUE(QFileInfo::exists(writtenWav));
+    EXPECT_FALSE(QFileInfo::exists(writtenWav));
     EXPECT_TRUE(QFileInfo::exists(writtenM4a));
-    EXPECT_EQ(written->audioFileURL(), QUrl::fromLocalFile(writtenWav).toString());
+    EXPECT_EQ(written->audioFileURL(), QUrl::fromLocalFile(writtenM4a).toString(QUrl::FullyEncoded));
+    EXPECT_GT(QFileInfo(writtenM4a).size(), 4) << "made anew from the WAV";
     EXPECT_FALSE(QFileInfo::exists(pointedWav));
     EXPECT_TRUE(QFileInfo::exists(pointedM4a));
     EXPECT_EQ(pointed->audioFileURL(), QUrl::fromLocalFile(pointedM4a).toString());
     EXPECT_FALSE(QFileInfo::exists(expiredWav));
     EXPECT_FALSE(QFileInfo::exists(expiredM4a));
     EXPECT_EQ(entries().size(), 2U);
+}
+
+// A kill in the middle of a conversion leaves its partial file under a hidden name and its entry naming
+// the WAV. The next start removes exactly such files, and nothing that only looks like one, and converts
+// every complete entry's recording still left as WAV (a failed one keeps its WAV for a retry); the
+// entries are stored naming their M4A.
+TEST_F(LaunchResetTest, AConversionKilledMidwayIsCleanedUpAndDoneAgain) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    const QString folder = state().recordingsDirectory();
+    const QString outside = m_dir.filePath(QStringLiteral("elsewhere.m4a"));
+    ASSERT_TRUE(writeWholeFile(outside, QByteArrayLiteral("someone else's")));
+
+    struct Leftover {
+        const char* name;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        // of E.wav, and of a recording whose WAV went since (a recording's name)
+        {".E.m4a-AbCdEf", true},
+        {".5F0C6A52-7D0B-4C1E-9A54-2B1D7E7C3E11.m4a-QwErTy", true},
+        // of the same form, but nothing of ours
+        {".notes.m4a-backup", false},
+        // near misses
+        {".E.m4a-AbCdE", false},
+        {".E.m4a-AbCdEfG", false},
+        {".E.m4a-AbC1Ef", false},
+        {"E.m4a-AbCdEf", false},
+        {".E.wav-AbCdEf", false},
+        {".E.m4a.AbCdEf", false},
+        {".E.mp4-AbCdEf", false},
+    };
+    for (const Leftover& l : leftovers) {
+        recording(QString::fromLatin1(l.name), 10, QByteArrayLiteral("partial"));
+    }
+    // Not plain files: never removed, nor followed.
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral(".E.m4a-FoLdEr")));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/.E.m4a-LiNkEd")));
+
+    const QString cutShort = recording(QStringLiteral("E.wav"), 10, cutOffRecording(1.0, 1.0));
+    Transcription* converted = entry(QStringLiteral("complete"), 10, cutShort);
+    const QString retryable = recording(QStringLiteral("H.wav"), 10, cutOffRecording(1.0, 1.0));
+    Transcription* failed = entry(QStringLiteral("failed"), 10, retryable);
+    const QString elsewhere = m_dir.filePath(QStringLiteral("I.wav"));
+    ASSERT_TRUE(writeWholeFile(elsewhere, cutOffRecording(1.0, 1.0)));
+    Transcription* foreign = entry(QStringLiteral("complete"), 10, elsewhere);
+
+    reset();
+
+    for (const Leftover& l : leftovers) {
+        EXPECT_EQ(QFileInfo::exists(folder + u'/' + QLatin1String(l.name)), !l.removed) << l.name;
+    }
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.E.m4a-FoLdEr")).isDir());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.E.m4a-LiNkEd")).isSymLink());
+    QFile outsideFile(outside);
+    ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outsideFile.readAll(), QByteArrayLiteral("someone else's"));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Removed the unfinished conversion .E.m4a-AbCdEf")));
+
+    const QString m4a = folder + QStringLiteral("/E.m4a");
+    EXPECT_EQ(converted->audioFileURL(), QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(QFileInfo::exists(m4a));
+    EXPECT_FALSE(QFileInfo::exists(cutShort));
+    EXPECT_EQ(failed->audioFileURL(), QUrl::fromLocalFile(retryable).toString());
+    EXPECT_TRUE(QFileInfo::exists(retryable));
+    EXPECT_EQ(foreign->audioFileURL(), QUrl::fromLocalFile(elsewhere).toString());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("I.m4a"))));
+
+    ModelContext reread(*m_store);
+    const auto stored = reread.fetch<Transcription>(
+        {.predicate = Predicate::equal(QStringLiteral("audioFileURL"), QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded))});
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value().size(), 1U);
 }
 
 // Nothing finishes a pending entry once its run has ended: at launch each one is a dictation cut off
@@ -204,7 +289,11 @@ TEST_F(LaunchResetTest, PendingEntriesOfAnEndedRunTurnFailedAndKeepTheirAudio) {
         EXPECT_EQ(e->transcriptionStatus(), QString::fromLatin1(cases[i].statusAfter));
         const bool wasPending = QByteArray(cases[i].status) == "pending";
         EXPECT_EQ(e->text(), wasPending ? kInterrupted : QStringLiteral("text"));
-        if (cases[i].audio == Case::cutOff) {
+        if (cases[i].audio == Case::cutOff && QByteArray(cases[i].status) == "complete") {
+            // A finished dictation's recording becomes its M4A, as the dictation would have made it.
+            EXPECT_TRUE(e->audioFileURL().value_or(QString()).endsWith(QStringLiteral("/5.m4a")));
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else if (cases[i].audio == Case::cutOff) {
             // The audio stays; a pending entry's file is made whole for the retry.
             const auto found = WavFileRepair::inspect(file);
             EXPECT_EQ(found.frameCount, 24000U);
@@ -332,11 +421,7 @@ TEST_F(LaunchResetTest, AnUnusableListOfRecordingsUnderWayLosesNoRecording) {
         std::function<void(const QString& list, const QString& outside)> make;
         Kept kept;
     };
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
+    const auto write = [](const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeWholeFile(path, bytes)); };
     const Case cases[] = {
         {"garbage bytes",
          [&](const QString& list, const QString&) { write(list, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
@@ -434,10 +519,8 @@ TEST_F(LaunchResetTest, AListLostInARunThatCleanedNothingUpIsStillKnownLost) {
     const QString folder = state().recordingsDirectory();
     const QString cutOff = recording(QStringLiteral("cut-off.wav"), 10, cutOffRecording(1.0, std::nullopt));
     m_state.reset();
-    QFile list(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(QByteArrayLiteral("\xff\xfe\0\n"));
-    list.close();
+    ASSERT_TRUE(writeWholeFile(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName),
+                               QByteArrayLiteral("\xff\xfe\0\n")));
 
     m_storeMode = DataStoreOpening::Mode::inMemory;
     reset();
