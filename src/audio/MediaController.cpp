@@ -104,10 +104,7 @@ QCoro::Task<bool> MediaController::muteSystemAudio() {
     const QString sinkName = current.value().name;
     // Written down before the mute: a crash right after it must find it at the next start. An output
     // that cannot be written down is not muted, rather than risk muting it for good.
-    if (!m_mutedOutputs.insert(sinkName)) {
-        qCWarning(lcMediaController)
-            << "Left the output unmuted: the note to unmute it after a crash cannot be written";
-        m_mutedOutputs.remove(sinkName);
+    if (!writeDown(sinkName)) {
         co_return false;
     }
     if (!m_output.setMuted(sinkName, true).ok()) {
@@ -166,6 +163,15 @@ void MediaController::restoreOutputsLeftMuted() {
     m_didMuteAudio = false;
     m_wasAudioMutedBeforeRecording = false;
     restoreWrittenDownOutputs(QString());
+}
+
+bool MediaController::writeDown(const QString& sinkName) {
+    if (m_mutedOutputs.insert(sinkName)) {
+        return true;
+    }
+    qCWarning(lcMediaController) << "Left the output unmuted: the note to unmute it after a crash cannot be written";
+    m_mutedOutputs.remove(sinkName);
+    return false;
 }
 
 void MediaController::restoreWrittenDownOutputs(const QString& except) {

@@ -91,6 +91,8 @@ private:
     };
 
     void reloadSettings();
+    // Before a mute; false when it could not be written down (and then nothing is).
+    bool writeDown(const QString& sinkName);
     // The outputs written down, but `except` (our own mute under way): unmuted where still muted.
     void restoreWrittenDownOutputs(const QString& except);
     // Unmutes our muted output; crosses it off once it is no longer muted.

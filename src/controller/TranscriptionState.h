@@ -377,6 +377,8 @@ private:
     void stageInterruptedPending();
     // A conversion cut off leaves its partial file under a hidden name, and its entry naming the WAV.
     void removeUnfinishedConversions();
+    // The complete entries' recordings still left as WAV that may be converted now, with their entries.
+    QList<std::pair<QString, QPointer<Transcription>>> recordingsLeftAsWav();
     QCoro::Task<> convertRecordingsLeftAsWav();
     // File names of the recordings this run is writing (a dictation begun before the launch reset).
     QSet<QString> recordingsInUse() const;

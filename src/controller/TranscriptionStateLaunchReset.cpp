@@ -375,9 +375,10 @@ void TranscriptionState::removeUnfinishedConversions() {
 // A complete entry still naming its WAV lost its conversion to a crash, a kill or a quit (or to a disk
 // that was full then). It is converted now, as the dictation would have done: the M4A written, the entry
 // pointed at it and stored, and only then the WAV deleted.
-QCoro::Task<> TranscriptionState::convertRecordingsLeftAsWav() {
+QList<std::pair<QString, QPointer<Transcription>>> TranscriptionState::recordingsLeftAsWav() {
+    QList<std::pair<QString, QPointer<Transcription>>> left;
     if (m_storeMode != DataStoreOpening::Mode::normal && m_storeMode != DataStoreOpening::Mode::rebuilt) {
-        co_return;
+        return left;
     }
     const auto complete = m_modelContext.fetch<Transcription>(
         {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
@@ -387,11 +388,10 @@ QCoro::Task<> TranscriptionState::convertRecordingsLeftAsWav() {
          .sortBy = {{QStringLiteral("timestamp"), SortDescriptor::Order::descending}},
          .limit = kLeftoverConversionLimit});
     if (!complete.ok()) {
-        co_return;
+        return left;
     }
     const QString recordings = QFileInfo(m_recordingsDirectory).canonicalFilePath();
     const QSet<QString> inUse = recordingsInUse();
-    QList<std::pair<QString, QPointer<Transcription>>> left;
     for (Transcription* entry : complete.value()) {
         const auto path = localPathOf(entry->audioFileURL());
         if (!path) {
@@ -408,10 +408,14 @@ QCoro::Task<> TranscriptionState::convertRecordingsLeftAsWav() {
         }
         left.append({resolved.absoluteFilePath(), QPointer<Transcription>(entry)});
     }
-    if (left.isEmpty()) {
-        co_return;
+    if (!left.isEmpty()) {
+        qCInfo(lcLaunchReset).noquote() << QStringLiteral("Converting %1 recording(s) left as WAV").arg(left.size());
     }
-    qCInfo(lcLaunchReset).noquote() << QStringLiteral("Converting %1 recording(s) left as WAV").arg(left.size());
+    return left;
+}
+
+QCoro::Task<> TranscriptionState::convertRecordingsLeftAsWav() {
+    const QList<std::pair<QString, QPointer<Transcription>>> left = recordingsLeftAsWav();
     const QPointer<TranscriptionState> self(this);
     for (const auto& recording : left) {
         if (self.isNull()) {
