@@ -38,6 +38,13 @@ bool AppUpdaterController::canCheckForUpdates() const {
     return m_framework.canCheckForUpdates();
 }
 
+QString AppUpdaterController::whyNoCheck() const {
+    if (canCheckForUpdates()) {
+        return {};
+    }
+    return m_framework.hasFeed() ? kBusyNote : kNoFeedNote;
+}
+
 void AppUpdaterController::checkForUpdates() {
     if (!m_framework.hasFeed()) {
         qCInfo(lcUpdater) << "Update check not started - no update feed is configured";

@@ -37,6 +37,10 @@ public:
 
     // The updater's can-check flag.
     bool canCheckForUpdates() const;
+    // Why a check cannot start now, in words for the user; empty while it can.
+    QString whyNoCheck() const;
+    static inline const QString kNoFeedNote = QStringLiteral("This copy of Quelvox has no update feed to check");
+    static inline const QString kBusyNote = QStringLiteral("Wait for the update under way to finish");
 
     // A check the user asked for: starts at once, or waits up to 8 s for a busy updater. Without an
     // update feed it only logs.

@@ -8,8 +8,13 @@ CheckForUpdatesAction::CheckForUpdatesAction(QObject* parent)
 CheckForUpdatesAction::CheckForUpdatesAction(AppUpdaterController& updater, QObject* parent)
     : QAction(QStringLiteral("Check for Updates..."), parent) {
     setMenuRole(QAction::ApplicationSpecificRole);
-    setEnabled(updater.canCheckForUpdates());
-    connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, this,
-            [this, &updater] { setEnabled(updater.canCheckForUpdates()); });
+    // Disabled, it says why: a menu that shows status tips (the tray popup) shows it under the row.
+    const auto follow = [this, &updater] {
+        setEnabled(updater.canCheckForUpdates());
+        setStatusTip(updater.whyNoCheck());
+        setToolTip(updater.whyNoCheck());
+    };
+    follow();
+    connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, this, follow);
     connect(this, &QAction::triggered, &updater, &AppUpdaterController::checkForUpdates);
 }

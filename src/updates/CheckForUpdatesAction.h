@@ -5,7 +5,8 @@
 class AppUpdaterController;
 
 // "Check for Updates...", the one command every menu shows (the window's and the tray's): it asks the
-// updater for a check and is enabled only while the updater can start one.
+// updater for a check and is enabled only while the updater can start one; while it cannot, its status
+// tip says why.
 class CheckForUpdatesAction : public QAction {
     Q_OBJECT
 

@@ -166,6 +166,7 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     addRow(actions.checkForUpdates(), "arrow.triangle.2.circlepath");
     auto* updateRow = new QHBoxLayout;
     updateRow->setContentsMargins(MenuRow::titleLeft(), 0, kMargin, 2);  // under the row titles
+    m_updateLine->setWordWrap(true);
     updateRow->addWidget(m_updateLine, 1);
     column->addLayout(updateRow);
     addRow(actions.quit(), "power");
@@ -181,6 +182,7 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     connect(m_volume, &QSlider::valueChanged, this,
             [this](int value) { m_actions.sounds().setSoundVolume(static_cast<float>(value) / kSliderSteps); });
     connect(&actions.updates(), &UpdateMonitor::stateChanged, this, &MenuBarView::refreshUpdateLine);
+    connect(actions.checkForUpdates(), &QAction::changed, this, &MenuBarView::refreshUpdateLine);
     refreshStatus();
     refreshSelectors();
     refreshVolume();
@@ -241,6 +243,24 @@ QString MenuBarView::currentStatusText() const {
     return m_status->text();
 }
 
+// Lines that wrap (the update line) make the layout's height depend on the width, and a window whose
+// layout does so is not grown by Qt when its content grows (the newest entry arriving): it follows
+// its content here, at its fixed width.
+bool MenuBarView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && isWindow() && layout() != nullptr) {
+        resize(kWidth, sizeHint().height());
+    }
+    return handled;
+}
+
+QSize MenuBarView::sizeHint() const {
+    if (layout() != nullptr && layout()->hasHeightForWidth()) {
+        return {kWidth, layout()->totalHeightForWidth(kWidth)};
+    }
+    return QWidget::sizeHint();
+}
+
 QList<MenuRow*> MenuBarView::rows() const {
     return findChildren<MenuRow*>();
 }
@@ -290,7 +310,11 @@ void MenuBarView::refreshVolume() {
 
 void MenuBarView::refreshUpdateLine() {
     const UpdateMonitor& updates = m_actions.updates();
-    const QString line = updates.statusLine();
+    QString line = updates.statusLine();
+    if (line.isEmpty() && !m_actions.checkForUpdates()->isEnabled()) {
+        // A row that cannot be clicked says why, as Settings' software updates do.
+        line = m_actions.checkForUpdates()->statusTip();
+    }
     m_updateLine->setText(line);
     if (updates.updateAvailable() || updates.hasPendingUpdate()) {
         m_updateLine->setColour(QVColors::hue(QVColors::Hue::orange, palette()));

@@ -67,6 +67,8 @@ public:
     TextLabel* volumeLabel() const { return m_volumeText; }
     TextLabel* updateLine() const { return m_updateLine; }
     QList<MenuRow*> rows() const;
+    // As tall as its wrapped lines take at its fixed width.
+    QSize sizeHint() const override;
     // The program the popup was opened over, which a paste from it goes to; none when it was ours.
     const std::optional<RunningApplication>& returnTo() const { return m_returnTo; }
 
@@ -74,6 +76,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

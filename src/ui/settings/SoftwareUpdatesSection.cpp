@@ -33,9 +33,5 @@ SoftwareUpdatesSection::SoftwareUpdatesSection(AppUpdaterController& updater, QW
 }
 
 void SoftwareUpdatesSection::showNote() {
-    if (m_updater.canCheckForUpdates()) {
-        m_note->setText(kAutomaticNote);
-    } else {
-        m_note->setText(m_updater.framework().hasFeed() ? kBusyNote : kNoFeedNote);
-    }
+    m_note->setText(m_updater.canCheckForUpdates() ? kAutomaticNote : m_updater.whyNoCheck());
 }

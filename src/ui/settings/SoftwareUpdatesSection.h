@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/settings/SettingsSection.h"
+#include "updates/AppUpdaterController.h"
 
-class AppUpdaterController;
 class CheckForUpdatesView;
 class TextLabel;
 
@@ -13,8 +13,8 @@ class SoftwareUpdatesSection : public SettingsSection {
 
 public:
     static inline const QString kAutomaticNote = QStringLiteral("Updates are checked automatically");
-    static inline const QString kNoFeedNote = QStringLiteral("This copy of Quelvox has no update feed to check");
-    static inline const QString kBusyNote = QStringLiteral("Wait for the update under way to finish");
+    static inline const QString kNoFeedNote = AppUpdaterController::kNoFeedNote;
+    static inline const QString kBusyNote = AppUpdaterController::kBusyNote;
 
     explicit SoftwareUpdatesSection(AppUpdaterController& updater, QWidget* parent = nullptr);
 

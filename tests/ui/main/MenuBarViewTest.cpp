@@ -11,6 +11,7 @@
 #include "cleanup/WordReplacement.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/SqliteProbe.h"
@@ -24,6 +25,7 @@
 #include "ui/main/MenuSelectorButton.h"
 #include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
+#include "updates/AppUpdaterController.h"
 #include "updates/FeedbackService.h"
 #include "updates/UpdateMonitor.h"
 
@@ -195,9 +197,12 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
                                   QStringLiteral("Check for Updates..."), QStringLiteral("Quit Quelvox")}));
     EXPECT_EQ(m_view->width(), 300);
     EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + currentModelName());
-    // Nothing to report about updates: no line at all.
-    EXPECT_FALSE(m_view->updateLine()->isVisible());
+    // Nothing to report about updates, but this build has no feed: the greyed "Check for Updates..."
+    // says why under it, as Settings does, and nothing else is said.
     EXPECT_TRUE(UpdateMonitor::shared().statusLine().isEmpty());
+    ASSERT_FALSE(row(QStringLiteral("Check for Updates..."))->isEnabled());
+    EXPECT_TRUE(m_view->updateLine()->isVisible());
+    EXPECT_EQ(m_view->updateLine()->text(), AppUpdaterController::kNoFeedNote);
 }
 
 // The selectors' chevrons sit on their titles' middle line, not in the buttons' lower corner.
@@ -458,6 +463,28 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
         EXPECT_TRUE(inkIn(picture.height() / 2, picture.height() - 4)) << "the last line is there";
     }
     QApplication::setFont(before);
+}
+
+// The popup follows its content while it is open: an entry that arrives then (a dictation finished
+// over it) shows whole, also with the wrapped line under "Check for Updates..." that makes its height
+// depend on its width.
+TEST_F(MenuBarViewTest, ThePopupGrowsWithAnEntryThatArrivesWhileItIsOpen) {
+    ASSERT_TRUE(m_view->updateLine()->isVisible());
+    const int before = m_view->height();
+    addEntry(QStringLiteral("Remind me to water the tomatoes before the heat comes back on Saturday, and buy "
+                            "more of the good soil at the garden centre."),
+             0);
+    LastTranscriptionPreview* preview = m_view->preview();
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return preview->shownText().startsWith(QStringLiteral("Remind me"));
+    }));
+    EXPECT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return preview->height() >= preview->heightForWidth(preview->width());
+    })) << preview->height() << " of " << preview->heightForWidth(preview->width());
+    EXPECT_GT(m_view->height(), before);
+    EXPECT_GE(m_view->height(), m_view->sizeHint().height());
 }
 
 // A history that cannot be read (its table out of reach for a while) is no empty history: the preview
