@@ -238,12 +238,16 @@ void MetricsView::refresh() {
 
     m_dataDay = day;
     auto entries = DailyActivity::completeEntriesSince(m_services.context, DailyActivity::windowStart(day, zone));
+    // Measured against the reset itself, not the tracking start: the first dictation counted stamps the
+    // start only after its entry is saved, so its own entry is older than the start it set.
+    const std::optional<QDateTime> resetAt = m_stats.lastReset();
     bool olderInChart = false;
     if (entries) {
         m_chart->setData(DailyActivity::dailyTimeData(*entries, day, zone));
-        olderInChart = start && std::any_of(entries->begin(), entries->end(), [&](const DailyActivity::Entry& entry) {
-                           return entry.timestamp < *start;
-                       });
+        olderInChart =
+            start && resetAt && std::any_of(entries->begin(), entries->end(), [&](const DailyActivity::Entry& entry) {
+                return entry.timestamp < *resetAt;
+            });
     } else {
         m_chart->showReadFailure();
     }

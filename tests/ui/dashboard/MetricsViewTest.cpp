@@ -817,6 +817,91 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
     EXPECT_TRUE(view.scopeNote().isEmpty());
 }
 
+// The note stands after a reset and only then. A fresh installation's first dictation stamps the start of
+// the counting seconds after its entry was saved, which once read as a reset; an installation whose
+// settings an earlier version stamped that way is no reset either, until the user makes one.
+TEST_F(MetricsViewTest, TheAfterAResetNoteStandsOnlyAfterAReset) {
+    const QString note = QStringLiteral(
+                             "Statistics count from %1, after a reset. The chart shows the last seven days of your "
+                             "history.")
+                             .arg(DashboardFormat::day(now().date()));
+    // As the app counts a dictation: its entry saved at the stop, counted once its text is ready.
+    auto dictate = [this] {
+        add(QStringLiteral("hello there"), 4.0, m_env.clock().wallNow());
+        advance(6.0);
+        stats().record(2, 4.0);
+    };
+    // An earlier version's settings after its first dictation, a day ago: the start stored 6 s after it.
+    auto upgraded = [this] {
+        const QDateTime first = now().addDays(-1);
+        add(QStringLiteral("hello there"), 4.0, first);
+        m_env.defaults().setValues({{Keys::totalTranscriptions, qint64{1}},
+                                    {Keys::totalWords, qint64{2}},
+                                    {Keys::totalRecordingTime, 4.0},
+                                    {Keys::bootstrapped, true},
+                                    {Keys::trackingStartDate,
+                                     static_cast<double>(first.addSecs(6).toMSecsSinceEpoch()) / 1000.0}});
+    };
+    auto reset = [this] {
+        advance(60.0);
+        stats().reset();
+        advance(60.0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        bool noted;
+    } cases[] = {
+        {"a fresh installation's first dictation",
+         [&] {
+             stats().bootstrapIfNeeded({});  // the launch over an empty history
+             dictate();
+         },
+         false},
+        {"a reset, then one dictation",
+         [&] {
+             Transcription* older = add(QStringLiteral("an older one"), 3.0, now().addDays(-2));
+             stats().bootstrapIfNeeded({older});
+             reset();
+             dictate();
+         },
+         true},
+        {"an upgraded installation", upgraded, false},
+        {"an upgraded installation's next dictation",
+         [&] {
+             upgraded();
+             dictate();
+         },
+         false},
+        {"an upgraded installation, reset, then one dictation",
+         [&] {
+             upgraded();
+             reset();
+             dictate();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page.reset();
+        auto stored = context().fetch<Transcription>();
+        ASSERT_TRUE(stored);
+        for (Transcription* entry : stored.value()) {
+            context().remove(entry);
+        }
+        ASSERT_TRUE(context().save());
+        for (const QString& key : {Keys::totalTranscriptions, Keys::totalWords, Keys::totalRecordingTime,
+                                   Keys::longestSession, Keys::trackingStartDate, Keys::resetDate, Keys::bootstrapped}) {
+            m_env.defaults().remove(key);
+        }
+        m_env.clock().setWallNow(now());
+        c.arrange();
+        MetricsView& view = page();
+        ASSERT_TRUE(view.storyCard()->showsNarrative());
+        EXPECT_EQ(view.scopeNote(), c.noted ? note : QString());
+    }
+}
+
 TEST_F(MetricsViewTest, TheResetHappensAlsoWhenThePageIsGoneBeforeIt) {
     stats().record(100, 30.0);
     page().performAnimatedReset();

@@ -90,12 +90,14 @@ void CumulativeStats::record(qint64 words, double duration) {
 }
 
 void CumulativeStats::reset() {
+    const double now = secondsSince1970(m_clock->wallNow());
     m_defaults->setValues({
         {Keys::totalTranscriptions, qint64{0}},
         {Keys::totalWords, qint64{0}},
         {Keys::totalRecordingTime, 0.0},
         {Keys::longestSession, 0.0},
-        {Keys::trackingStartDate, secondsSince1970(m_clock->wallNow())},
+        {Keys::trackingStartDate, now},
+        {Keys::resetDate, now},
         {Keys::bootstrapped, true},
     });
 }
@@ -147,14 +149,22 @@ double CumulativeStats::totalRecordingTime() const {
     return m_defaults->doubleValue(Keys::totalRecordingTime);
 }
 
-std::optional<QDateTime> CumulativeStats::trackingStart() const {
-    const double start = m_defaults->doubleValue(Keys::trackingStartDate);
-    // Beyond ±100,000 years QDateTime gives up; such a start says as little as none.
+std::optional<QDateTime> CumulativeStats::storedMoment(const QString& key) const {
+    const double seconds = m_defaults->doubleValue(key);
+    // Beyond ±100,000 years QDateTime gives up; such a moment says as little as none.
     constexpr double kLimitSeconds = 3.0e12;
-    if (!(start > 0) || start > kLimitSeconds) {
+    if (!(seconds > 0) || seconds > kLimitSeconds) {
         return std::nullopt;
     }
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(start * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0));
+}
+
+std::optional<QDateTime> CumulativeStats::trackingStart() const {
+    return storedMoment(Keys::trackingStartDate);
+}
+
+std::optional<QDateTime> CumulativeStats::lastReset() const {
+    return storedMoment(Keys::resetDate);
 }
 
 qint64 CumulativeStats::daysTracked() const {

@@ -34,6 +34,9 @@ public:
         static inline const QString lastActiveDay = QStringLiteral("CumulativeStats.lastActiveDay");
         static inline const QString trackingStartDate = QStringLiteral("CumulativeStats.trackingStartDate");
         static inline const QString bootstrapped = QStringLiteral("CumulativeStats.bootstrapped");
+        // When the user last cleared the counters; never written on an installation that has not. The
+        // tracking start cannot tell: the first dictation counted moves it as well.
+        static inline const QString resetDate = QStringLiteral("CumulativeStats.resetDate");
         // Owned by the dashboard's milestone celebration; nothing here touches it.
         static inline const QString lastCelebratedMilestone = QStringLiteral("CumulativeStats.lastCelebratedMilestone");
     };
@@ -48,9 +51,9 @@ public:
     // Counts one finished dictation or retry: its words and recording seconds (not a number or negative
     // counts as 0). One save of the settings file, so a process killed meanwhile counts all of it or none.
     void record(qint64 words, double duration);
-    // Clears the totals and the longest session, restarts the tracking now and marks the counters as
-    // filled, so no later start refills them from the history. Streaks, the best session and the
-    // celebrated milestone stay.
+    // Clears the totals and the longest session, restarts the tracking now, notes the moment of the reset
+    // and marks the counters as filled, so no later start refills them from the history. Streaks, the best
+    // session and the celebrated milestone stay.
     void reset();
     // Fills the totals and the longest session from the complete entries among `records`, once: not
     // when the counters were filled or reset before. A history counted while no tracking start is stored
@@ -64,6 +67,9 @@ public:
     // When the counters started: the first dictation counted, the oldest entry of a history counted at
     // once, or the last reset; none before any of these.
     std::optional<QDateTime> trackingStart() const;
+    // When the counters were last reset; none on an installation whose counters never were (also one
+    // whose last reset was made by a version that did not note it).
+    std::optional<QDateTime> lastReset() const;
     // Calendar days from the day the tracking started to today, both counted; at least 1 (also for a
     // start in the future, after the clock was set back).
     qint64 daysTracked() const;
@@ -84,6 +90,9 @@ public:
     QTimeZone zone() const;
 
 private:
+    // A moment stored as seconds since 1970; none when unset or out of reach.
+    std::optional<QDateTime> storedMoment(const QString& key) const;
+
     UserDefaults* m_defaults;
     Clock* m_clock;
     std::optional<QTimeZone> m_zone;
