@@ -95,6 +95,9 @@ public:
         "Not enough disk space to save the dictation. Its recording and text are kept and saved once there is "
         "room.";
     static constexpr double kDiskFullToastSeconds = 8.0;
+    // What the user is told when the microphone does not start, in whole; `recordingsDirectory` is named
+    // when it is the cause.
+    static QString startFailureText(Recorder::RecorderError error, const QString& recordingsDirectory);
     // A dictation the store could not take is offered to it again this often until it is stored: soon
     // after room is made, without working the disk while there is none.
     static constexpr double kUnsavedRetrySeconds = 15.0;

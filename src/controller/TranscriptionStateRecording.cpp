@@ -26,6 +26,7 @@ namespace {
 
 // Long enough to read a cause and the path of a folder.
 constexpr double kStartFailureNoteSeconds = 6.0;
+constexpr double kServiceStoppedNoteSeconds = 10.0;
 const QString kMicrophoneRequired = QStringLiteral("Microphone access is required to record");
 // Long enough to read the cause and what to do about it.
 constexpr double kMicrophoneToastSeconds = 5.0;
@@ -353,29 +354,29 @@ QCoro::Task<> TranscriptionState::finishStart(Result<void, Recorder::RecorderErr
     m_recordingStartInFlight = false;
 }
 
-void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
-    QString cause;
+QString TranscriptionState::startFailureText(Recorder::RecorderError error, const QString& recordingsDirectory) {
     switch (error) {
     case Recorder::RecorderError::audioServiceStopped:
-        qCCritical(lcRecording) << "Failed to start recording: the audio service is not responding";
-        m_notes.showNotification(
-            QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it."),
-            NotificationType::error, 10.0);
-        return;
+        return QStringLiteral("Linux's audio service stopped the microphone. Restart your computer to fix it.");
     case Recorder::RecorderError::diskFull:
-        cause = QStringLiteral("the disk is full");
-        break;
+        return QStringLiteral("Recording failed to start: the disk is full.");
     case Recorder::RecorderError::recordingsFolderUnusable:
-        cause = QStringLiteral("the Recordings folder (%1) cannot be written to")
-                    .arg(QDir::toNativeSeparators(m_recordingsDirectory));
-        break;
+        return QStringLiteral("Recording failed to start: the Recordings folder (%1) cannot be written to.")
+            .arg(QDir::toNativeSeparators(recordingsDirectory));
     case Recorder::RecorderError::couldNotStartRecording:
-        cause = QStringLiteral("the microphone could not be started");
         break;
     }
-    qCCritical(lcRecording).noquote() << "Failed to start recording:" << cause;
-    m_notes.showNotification(QStringLiteral("Recording failed to start: ") + cause + u'.', NotificationType::error,
-                             kStartFailureNoteSeconds);
+    return QStringLiteral("Recording failed to start: the microphone could not be started.");
+}
+
+void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
+    const QString text = startFailureText(error, m_recordingsDirectory);
+    // The audio service's own failure asks for a restart, which takes longer to read and act on.
+    const bool serviceStopped = error == Recorder::RecorderError::audioServiceStopped;
+    qCCritical(lcRecording).noquote() << "Failed to start recording:"
+                                      << (serviceStopped ? QStringLiteral("the audio service is not responding") : text);
+    m_notes.showNotification(text, NotificationType::error,
+                             serviceStopped ? kServiceStoppedNoteSeconds : kStartFailureNoteSeconds);
 }
 
 QCoro::Task<> TranscriptionState::stopRecording() {

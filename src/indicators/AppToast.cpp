@@ -47,10 +47,7 @@ void AppToast::show(const QString& message, NotificationType type, double durati
     panel->setWindowTitle(QStringLiteral("Quelvox"));
     // The window reaches past the toast's place by the shadow's margin, where its soft shadow fades out.
     constexpr int margin = AppToastView::kShadowMargin;
-    const QSize place = AppToastView::placeSize(message);
-    panel->setGeometry(ToastPlacement::frame(place, MiniRecorderPanel::recorderRect(settings(), ScreenLayout::current()),
-                                             ScreenLayout::current())
-                           .adjusted(-margin, -margin, margin, margin));
+    panel->setGeometry(toastFrame(message, settings()).adjusted(-margin, -margin, margin, margin));
     auto* view = new AppToastView(message, type, panel);
     view->setGeometry(panel->rect());
     QPainterPath outline;
@@ -78,8 +75,10 @@ PanelWindow* AppToast::panel() {
     return state().panel.data();
 }
 
-QRect AppToast::toastFrame(const UserDefaults& settings, const ScreenLayout& layout) {
-    return ToastPlacement::frame(kSize, MiniRecorderPanel::recorderRect(settings, layout), layout);
+QRect AppToast::toastFrame(const QString& message, const UserDefaults& settings, const ScreenLayout& layout) {
+    const QRect recorder = MiniRecorderPanel::recorderRect(settings, layout);
+    return ToastPlacement::frame(AppToastView::placeSize(message, ToastPlacement::room(recorder, layout)), recorder,
+                                 layout);
 }
 
 void AppToast::useClock(Clock* clock) {

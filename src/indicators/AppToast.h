@@ -11,11 +11,11 @@ class PanelWindow;
 class UserDefaults;
 
 // A short message in a small dark panel just above the floating recorder, for a few seconds, that
-// neither takes the focus nor catches the mouse: clicks reach the window beneath. At most one is on
-// screen; a new one replaces it. Shared state on the main thread, no instances.
+// neither takes the focus nor catches the mouse: clicks reach the window beneath. The panel is as tall as
+// its whole message needs. At most one is on screen; a new one replaces it. Shared state on the main
+// thread, no instances.
 class AppToast {
 public:
-    static constexpr QSize kSize{420, 48};
     static constexpr int kFadeInMs = 250;
     static constexpr int kFadeOutMs = 200;
 
@@ -28,8 +28,10 @@ public:
 
     // The toast on screen, if any (tests).
     static PanelWindow* panel();
-    // Where the toast goes, from the floating recorder's saved or default place.
-    static QRect toastFrame(const UserDefaults& defaults, const ScreenLayout& layout = ScreenLayout::current());
+    // Where the toast of `message` goes, from the floating recorder's saved or default place: as large as
+    // its whole message needs, within the screen.
+    static QRect toastFrame(const QString& message, const UserDefaults& defaults,
+                            const ScreenLayout& layout = ScreenLayout::current());
 
     // What the toasts read: the app's clock and settings unless a test swaps them (null restores).
     static void useClock(Clock* clock);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -40,30 +41,42 @@ AppToastView::AppToastView(const QString& message, NotificationType type, QWidge
     wrapMessage();
 }
 
-int AppToastView::maxLines() {
-    return TextStyles::scale() > 1.0 ? kLargeFontMaxLines : kMaxLines;
-}
-
-QSize AppToastView::placeSize(const QString& message) {
-    const int width = TextStyles::scaled(kSize.width());
+QSize AppToastView::placeSize(const QString& message, std::optional<QSize> room) {
+    int width = TextStyles::scaled(kSize.width());
+    if (room) {
+        width = std::min(width, room->width());
+    }
     const double textWidth = std::max(0.0, width - 2 * kPaddingX - symbolSide() - kSpacing);
     const QFont font = messageFont();
-    const auto lines = static_cast<double>(wrap(message, font, textWidth, maxLines()).size());
+    const auto lines = static_cast<double>(wrap(message, font, textWidth, std::numeric_limits<int>::max()).size());
     const double rowHeight = std::max(lines * QFontMetricsF(font).lineSpacing(), symbolSide()) + 2 * kPaddingY;
-    return {width, std::max(TextStyles::scaled(kSize.height()), static_cast<int>(std::ceil(rowHeight)))};
+    int height = std::max(TextStyles::scaled(kSize.height()), static_cast<int>(std::ceil(rowHeight)));
+    if (room) {
+        height = std::min(height, room->height());
+    }
+    return {width, height};
+}
+
+int AppToastView::linesFitting(double placeHeight) {
+    // A hair of slack: the place's height was rounded up from these same lines.
+    constexpr double kSlack = 0.01;
+    const double lineSpacing = QFontMetricsF(messageFont()).lineSpacing();
+    return std::max(1, static_cast<int>(std::floor((placeHeight - 2 * kPaddingY + kSlack) / lineSpacing)));
 }
 
 void AppToastView::wrapMessage() {
-    m_lines = wrap(m_message, messageFont(), textWidth(), maxLines());
+    bool cut = false;
+    m_lines = wrap(m_message, messageFont(), textWidth(), linesFitting(placeRect().height()), &cut);
+    m_whole = !cut;
     // Told to the layout check, which cannot see words drawn by hand.
-    const bool whole = showsWholeMessage();
+    const bool whole = m_whole;
     setProperty(TextFit::kFitsProperty, whole);
     setProperty(TextFit::kProblemProperty,
                 whole ? QString() : QStringLiteral("\"%1\" is cut to \"%2\"").arg(m_message, m_lines.join(u' ')));
 }
 
 bool AppToastView::showsWholeMessage() const {
-    return m_lines.join(QLatin1Char(' ')).simplified() == m_message.simplified();
+    return m_whole;
 }
 
 AppToastView::Look AppToastView::look(NotificationType type) {
@@ -80,8 +93,11 @@ AppToastView::Look AppToastView::look(NotificationType type) {
     return {QStringLiteral("info.circle.fill"), kCyan};
 }
 
-QStringList AppToastView::wrap(const QString& text, const QFont& font, double width, int maxLines) {
+QStringList AppToastView::wrap(const QString& text, const QFont& font, double width, int maxLines, bool* cut) {
     QStringList lines;
+    if (cut != nullptr) {
+        *cut = false;
+    }
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -92,7 +108,11 @@ QStringList AppToastView::wrap(const QString& text, const QFont& font, double wi
         if (lines.size() == maxLines - 1) {
             // The last line allowed takes everything left, cut with an ellipsis when it does not fit.
             const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            const QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            if (cut != nullptr) {
+                *cut = shown != rest;
+            }
+            lines << shown;
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();

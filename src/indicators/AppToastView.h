@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 
-// The toast's content: the kind's symbol in its colour and up to two lines of white text on a dark
-// rounded panel, centred vertically in its 420 × 48 place, with room around that place for the panel's
-// soft shadow (the window is larger than the place by kShadowMargin on every side). With a larger desktop
-// font the place grows with the text: wider by the font's scale, and taller for up to four lines, so a
-// message that reads whole at the design size reads whole there too.
+#include <optional>
+
+// The toast's content: the kind's symbol in its colour and the whole message in white on a dark rounded
+// panel, centred vertically in its place, with room around that place for the panel's soft shadow (the
+// window is larger than the place by kShadowMargin on every side). The place is 420 × 48 at the design's
+// text size; a larger desktop font widens it by the font's scale, and a message that needs more than two
+// lines makes it taller: a failure's cause, a folder's path, reads to its end at every font size. Only a
+// screen too small for the whole message cuts it.
 class AppToastView : public QWidget {
     Q_OBJECT
 
@@ -26,8 +29,6 @@ public:
     static constexpr double kCornerRadius = 12;
     static constexpr int kSymbolPixels = 14;
     static constexpr int kMessagePixels = 12;
-    static constexpr int kMaxLines = 2;
-    static constexpr int kLargeFontMaxLines = 4;
 
     AppToastView(const QString& message, NotificationType type, QWidget* parent = nullptr);
 
@@ -37,11 +38,10 @@ public:
     };
     // The window's size: the place and the shadow's margin around it.
     QSize sizeHint() const override;
-    // The place `message` takes: 420 × 48 at the design size; at a larger font wider by its scale and as
+    // The place `message` takes within `room` (the most the screen gives; none: no limit): 420 wide at the
+    // design size, wider by a larger font's scale, narrower on a screen narrower than that; 48 high, or as
     // tall as its lines need.
-    static QSize placeSize(const QString& message);
-    // How many lines a message may take before the last is cut: two, four with a larger desktop font.
-    static int maxLines();
+    static QSize placeSize(const QString& message, std::optional<QSize> room = std::nullopt);
     // Whether the message shows whole (not cut with an ellipsis).
     bool showsWholeMessage() const;
 
@@ -50,8 +50,8 @@ public:
     QString message() const { return m_message; }
     NotificationType type() const { return m_type; }
 
-    // The message as drawn: wrapped at word boundaries, at most two lines, the second cut with an
-    // ellipsis when more remains.
+    // The message as drawn: wrapped at word boundaries (a word longer than a line, such as a path,
+    // anywhere), as many lines as the place holds, the last cut with an ellipsis only when more remains.
     QStringList lines() const { return m_lines; }
     // The toast's place in the window (kSize, inside the shadow's margin) and the rounded panel behind the
     // row, centred in it.
@@ -59,7 +59,9 @@ public:
     QRectF backgroundRect() const;
     QRectF symbolRect() const;
 
-    static QStringList wrap(const QString& text, const QFont& font, double width, int maxLines);
+    // `text` in lines of at most `width`; the last of `maxLines` takes the rest, cut with an ellipsis
+    // when it does not fit (`cut` then says so).
+    static QStringList wrap(const QString& text, const QFont& font, double width, int maxLines, bool* cut = nullptr);
     static QImage renderPreview(const QString& message, NotificationType type, double scale);
 
 protected:
@@ -68,10 +70,13 @@ protected:
 
 private:
     double textWidth() const;
+    // How many lines of the message a place of this height holds.
+    static int linesFitting(double placeHeight);
     static double symbolSide();
     void wrapMessage();
 
     QString m_message;
     NotificationType m_type;
     QStringList m_lines;
+    bool m_whole = true;
 };

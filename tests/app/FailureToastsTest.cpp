@@ -111,6 +111,12 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
              f.trigger();
          },
          "Recording failed to start", NotificationType::error, controllerNotes},
+        {"a Recordings folder that cannot be written to",
+         [](FailureToastsTest& f) {
+             f.recorder().startFailure = Recorder::RecorderError::recordingsFolderUnusable;
+             f.trigger();
+         },
+         "Recording failed to start: the Recordings folder (", NotificationType::error, controllerNotes},
         {"a failed recognition",
          [](FailureToastsTest& f) { f.dictate(TranscriptionResult(TranscriptionError::transcriptionFailed)); },
          "Transcription failed", NotificationType::error, controllerNotes},
@@ -207,6 +213,10 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         ASSERT_TRUE(m_note.has_value()) << "no note at all";
         EXPECT_TRUE(m_note->startsWith(QString::fromUtf8(c.begins))) << m_note->toStdString();
         EXPECT_EQ(ShownToast::now(), (Shown{*m_note, c.type}));
+        // Whole: a cause and a folder's path are not cut after a line or two.
+        const AppToastView* view = AppToast::panel() != nullptr ? AppToast::panel()->findChild<AppToastView*>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->showsWholeMessage()) << view->lines().join(QLatin1Char('|')).toStdString();
     }
 }
 

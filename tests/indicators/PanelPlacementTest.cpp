@@ -82,6 +82,12 @@ TEST(MiniRecorderPanel, ReturnsWhereTheUserLeftItWhileThatPlaceIsOnAScreen) {
 
 class ToastPlacementTest : public ::testing::Test {
 protected:
+    // A toast of one line, and one of two at the design's size.
+    const QString kShort = QStringLiteral("Model ready");
+    const QString kLong = QStringLiteral(
+        "Microphone level is very low. Check the input volume in the sound settings or move closer to the "
+        "microphone.");
+
     void save(const QString& origin) {
         m_defaults.setString(QString::fromLatin1(MiniRecorderPanel::kFrameKey), origin);
     }
@@ -113,19 +119,38 @@ TEST_F(ToastPlacementTest, TheToastSitsAboveTheRecorderAndStaysInsideTheVisibleA
         } else {
             m_defaults.remove(QString::fromLatin1(MiniRecorderPanel::kFrameKey));
         }
-        EXPECT_EQ(AppToast::toastFrame(m_defaults, screens), c.frame) << c.name;
+        EXPECT_EQ(AppToast::toastFrame(kShort, m_defaults, screens), c.frame) << c.name;
     }
 }
 
-TEST_F(ToastPlacementTest, WithoutScreensOrRoomTheFirstGuessOrTheRightEdgeWins) {
+TEST_F(ToastPlacementTest, WithoutScreensTheFirstGuessStandsAndOnANarrowScreenTheToastNarrows) {
     save(QStringLiteral("{100, 100}"));
-    EXPECT_EQ(AppToast::toastFrame(m_defaults, layout({}, -1)), QRect(100 + 74 - 210, 100 - 56, 420, 48))
+    EXPECT_EQ(AppToast::toastFrame(kShort, m_defaults, layout({}, -1)), QRect(100 + 74 - 210, 100 - 56, 420, 48))
         << "no screen at all: the first guess, unclamped";
 
+    // Once the panel ran off a screen narrower than it; now it narrows and its words take more lines.
     const ScreenLayout narrow = layout({{QStringLiteral("DSI-1"), QRect(0, 0, 400, 700), QRect(0, 0, 400, 700)}});
     save(QStringLiteral("{100, 500}"));
-    EXPECT_EQ(AppToast::toastFrame(m_defaults, narrow).x(), 400 - 420 - 8)
-        << "a screen narrower than the toast and its margins: the right edge wins";
+    const QRect frame = AppToast::toastFrame(kLong, m_defaults, narrow);
+    EXPECT_EQ(frame.left(), 8);
+    EXPECT_EQ(frame.right(), 400 - 8 - 1);
+    EXPECT_GT(frame.height(), AppToast::toastFrame(kLong, m_defaults, layout({laptop()})).height());
+}
+
+// A toast with more to say is taller, growing upwards from its place above the recorder; where the room
+// above runs out it goes below the recorder, and always stays inside the visible area.
+TEST_F(ToastPlacementTest, ATallerToastGrowsUpwardsAndStaysOnTheScreen) {
+    const ScreenLayout screens = layout({laptop()});
+    const QString longer = kLong + QLatin1Char(' ') + kLong + QLatin1Char(' ') + kLong;
+    m_defaults.remove(QString::fromLatin1(MiniRecorderPanel::kFrameKey));
+    const QRect tall = AppToast::toastFrame(longer, m_defaults, screens);
+    EXPECT_GT(tall.height(), 48);
+    EXPECT_EQ(tall.bottom(), 714 - 8 - 1) << "its lower edge stays 8 above the recorder";
+
+    save(QStringLiteral("{600, 60}"));
+    const QRect below = AppToast::toastFrame(longer, m_defaults, screens);
+    EXPECT_EQ(below.top(), 60 + 22 + 8);
+    EXPECT_TRUE(laptop().available.contains(below));
 }
 
 // The question was once placed without any clamp and could hang off the top of the screen, out of

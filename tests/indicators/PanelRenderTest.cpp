@@ -4,6 +4,8 @@
 #include "indicators/NotchRecorderView.h"
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
+#include "ui/ApplicationFont.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextStyle.h"
 
 #include <QFontMetricsF>
@@ -149,12 +151,51 @@ TEST(PanelRender, TheToastCastsASoftShadowAllRound) {
         << "and beside it";
 }
 
-TEST(PanelRender, ALongToastIsCutAfterTwoLines) {
-    const QString longText = QStringLiteral("word ").repeated(80);
-    AppToastView toast(longText, NotificationType::info);
-    ASSERT_EQ(toast.lines().size(), 2);
-    EXPECT_TRUE(toast.lines().last().endsWith(QChar(0x2026)));
-    EXPECT_LE(toast.backgroundRect().height(), 48.0 + 0.5);
+// A toast says its whole sentence at every font size: a longer one takes more lines, a path with no space
+// in it breaks anywhere, and every line stays inside the panel. Only a screen too small for all of it
+// cuts the last line it has room for, and says so to the layout check.
+TEST(PanelRender, AToastShowsItsWholeMessageAtEveryFontSize) {
+    const QString sentence = QStringLiteral("word ").repeated(60).trimmed();
+    const QString path =
+        QStringLiteral("Recording failed to start: the Recordings folder (/home/%1/.local/share/com.quelvox.app/"
+                       "Recordings) cannot be written to.")
+            .arg(QStringLiteral("a").repeated(90));
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        ApplicationFont::setPixels(pixels);
+        for (const QString& message : {sentence, path}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px: " << message.left(40).toStdString());
+            AppToastView toast(message, NotificationType::error);
+            EXPECT_TRUE(toast.showsWholeMessage());
+            EXPECT_GT(toast.lines().size(), 2);
+            EXPECT_EQ(toast.lines().join(QString()).remove(QLatin1Char(' ')), QString(message).remove(QLatin1Char(' ')));
+            EXPECT_TRUE(toast.property(TextFit::kFitsProperty).toBool());
+            EXPECT_EQ(toast.width(), AppToastView::placeSize(QStringLiteral("short")).width() +
+                                         2 * AppToastView::kShadowMargin)
+                << "taller, not wider";
+            const QFontMetricsF metrics(TextStyles::systemFont(AppToastView::kMessagePixels, QFont::Medium));
+            const QRectF panel = toast.backgroundRect();
+            EXPECT_TRUE(toast.placeRect().contains(panel));
+            const double textLeft = toast.symbolRect().right() + AppToastView::kSpacing;
+            for (const QString& line : toast.lines()) {
+                EXPECT_LE(textLeft + metrics.horizontalAdvance(line), panel.right() - AppToastView::kPaddingX + 0.5)
+                    << line.toStdString();
+            }
+            EXPECT_GE(panel.height(),
+                      static_cast<double>(toast.lines().size()) * metrics.lineSpacing() + 2 * AppToastView::kPaddingY - 0.5);
+        }
+    }
+
+    const QSize small(300, 60);
+    AppToastView cut(sentence, NotificationType::error);
+    cut.resize(AppToastView::placeSize(sentence, small) +
+               QSize(2 * AppToastView::kShadowMargin, 2 * AppToastView::kShadowMargin));
+    QImage drawn(cut.size(), QImage::Format_ARGB32_Premultiplied);
+    cut.render(&drawn);  // laid out at its size as it is drawn
+    EXPECT_EQ(cut.placeRect().size(), QSizeF(small));
+    EXPECT_FALSE(cut.showsWholeMessage());
+    EXPECT_TRUE(cut.lines().last().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(cut.property(TextFit::kFitsProperty).toBool());
 }
 
 // White text drawn outside the dark panel is lost on a light window: every line stays inside the panel,

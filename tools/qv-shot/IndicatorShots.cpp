@@ -1,6 +1,8 @@
 #include "IndicatorShots.h"
 
 #include "ShotEnvironment.h"
+#include "controller/TranscriptionState.h"
+#include "insertion/CursorPaster.h"
 #include "indicators/AppToastView.h"
 #include "indicators/CorrectionToastView.h"
 #include "indicators/MiniRecorderView.h"
@@ -121,6 +123,27 @@ QWidget* toasts() {
                                      "or move closer to the microphone."},
                                Toast{NotificationType::error, "Recording failed to start"}}) {
         auto* view = new AppToastView(QString::fromUtf8(toast.message), toast.type);
+        stage->add(view, view->sizeHint());
+    }
+    return stage;
+}
+
+QWidget* longestToasts() {
+    // A Recordings folder under a long home folder's name: the path is the cause, and it has no spaces.
+    const QString folder = QStringLiteral("/home/alexandra.konstantinopoulou-papadimitriou/.local/share/com.quelvox.app/"
+                                          "Recordings");
+    const std::pair<NotificationType, QString> toasts[] = {
+        {NotificationType::error,
+         TranscriptionState::startFailureText(Recorder::RecorderError::recordingsFolderUnusable, folder)},
+        {NotificationType::error,
+         TranscriptionState::startFailureText(Recorder::RecorderError::audioServiceStopped, QString())},
+        {NotificationType::error, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
+        {NotificationType::warning, CursorPaster::kOwnWindowNote},
+        {NotificationType::warning, CursorPaster::kCopiedNote},
+    };
+    auto* stage = new Stage;
+    for (const auto& [type, message] : toasts) {
+        auto* view = new AppToastView(message, type);
         stage->add(view, view->sizeHint());
     }
     return stage;

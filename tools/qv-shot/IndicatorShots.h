@@ -19,6 +19,9 @@ QWidget* floatingRecorder(ShotEnvironment& env);
 QWidget* notchStrip(ShotEnvironment& env);
 // Information, success, a warning over two lines, and an error.
 QWidget* toasts();
+// The longest toasts the app shows, each whole: a failed start naming a folder with a long path, the
+// audio service's failure, a dictation the full disk could not save, the clipboard notes.
+QWidget* longestToasts();
 // A short question and one cut to its line.
 QWidget* correctionQuestion();
 // The tray image in the slots trays offer (22, 24 and 32 pixels) on four panels, two light and two dark:

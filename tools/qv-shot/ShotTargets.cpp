@@ -544,6 +544,10 @@ const std::vector<ShotTarget>& shotTargets() {
          QSize(420, 160), [](ShotEnvironment& env) { return IndicatorShots::notchStrip(env); }},
         {QStringLiteral("toasts"), QStringLiteral("The toasts: information, success, warning over two lines, error"),
          QSize(480, 380), [](ShotEnvironment&) { return IndicatorShots::toasts(); }},
+        {QStringLiteral("toasts-longest"),
+         QStringLiteral("The longest toasts, whole: a failed start naming a long folder path, the full disk, the "
+                        "clipboard"),
+         QSize(560, 560), [](ShotEnvironment&) { return IndicatorShots::longestToasts(); }},
         {QStringLiteral("correction-question"),
          QStringLiteral("The yes/no question about learned corrections: one, two and three corrections"), QSize(600, 170),
          [](ShotEnvironment&) { return IndicatorShots::correctionQuestion(); }},
