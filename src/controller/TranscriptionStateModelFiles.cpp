@@ -414,21 +414,23 @@ void TranscriptionState::handleModelDownloadError(const LocalModel& model, Model
                                         asClause(description) + QLatin1Char('.'));
         break;
     }
+    // The model's card (and the first run, for its model) says why in full; the note is the short form.
+    const NoteSubject subject{NoteSubject::Topic::modelFile, model.name};
     switch (failure) {
     case ModelDownloadFailure::cancelled:
     case ModelDownloadFailure::alreadyRunning:
         return;
     case ModelDownloadFailure::connectionLost:
         m_notes.showNotification(QStringLiteral("Download failed \u2014 check your internet connection"),
-                                 NotificationType::error, kFailureNoteSeconds);
+                                 NotificationType::error, kFailureNoteSeconds, subject);
         return;
     case ModelDownloadFailure::timedOut:
         m_notes.showNotification(QStringLiteral("Download timed out \u2014 try again"), NotificationType::error,
-                                 kFailureNoteSeconds);
+                                 kFailureNoteSeconds, subject);
         return;
     default:
         m_notes.showNotification(QStringLiteral("Download failed for ") + model.displayName, NotificationType::error,
-                                 kFailureNoteSeconds);
+                                 kFailureNoteSeconds, subject);
         return;
     }
 }
@@ -451,12 +453,14 @@ QCoro::Task<TranscriptionState::ImportOutcome> TranscriptionState::importLocalMo
     auto failed = [this, &picked](const QString& reason) {
         const QString sentence = notImported(picked.fileName(), reason);
         qCCritical(lcModelFiles).noquote() << "Failed to import local model:" << sentence;
-        m_notes.showNotification(sentence, NotificationType::error, kFailureNoteSeconds);
+        m_notes.showNotification(sentence, NotificationType::error, kFailureNoteSeconds,
+                                 NoteSubject{NoteSubject::Topic::modelImport, {}});
         return ImportOutcome{std::nullopt, sentence};
     };
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || m_runningDownloads.contains(name)) {
         const QString clash = QStringLiteral("A model named %1 already exists").arg(fileName);
-        m_notes.showNotification(clash, NotificationType::warning, kClashNoteSeconds);
+        m_notes.showNotification(clash, NotificationType::warning, kClashNoteSeconds,
+                                 NoteSubject{NoteSubject::Topic::modelImport, {}});
         co_return ImportOutcome{
             std::nullopt, clash + QStringLiteral(". Rename the file to import it as a model of another name.")};
     }

@@ -141,7 +141,7 @@ void TranscriptionState::refuseWithoutMicrophone() {
 QCoro::Task<> TranscriptionState::startRecording() {
     if (!hasUsableModel()) {
         m_notes.showNotification(QStringLiteral("No model downloaded \u2014 open AI Models to get started"),
-                                 NotificationType::error, 5.0);
+                                 NotificationType::error, 5.0, NoteSubject{NoteSubject::Topic::missingModel, {}});
         m_peers.activateApplication();
         m_notifications.post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));
         auto dismissal = dismissMiniRecorder();

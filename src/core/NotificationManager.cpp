@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+
 QUELVOX_LOGGING_CATEGORY(lcNotificationManager, "NotificationManager")
 
 NotificationManager::NotificationManager(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
@@ -14,7 +16,8 @@ NotificationManager& NotificationManager::shared() {
     return *manager;
 }
 
-void NotificationManager::showNotification(const QString& title, NotificationType type, double duration) {
+void NotificationManager::showNotification(const QString& title, NotificationType type, double duration,
+                                           const NoteSubject& subject) {
     // Titles can carry error descriptions with file names in them: the log keeps their length only.
     qCInfo(lcNotificationManager).noquote()
         << "Notification [" + notificationTypeName(type) + "]:" << privateText(title);
@@ -35,11 +38,20 @@ void NotificationManager::showNotification(const QString& title, NotificationTyp
             self->setVisible(false);
         }
     }(this, Clock::seconds(duration), token);
-    Q_EMIT noteShown(title, type, duration);
+    Q_EMIT noteShown(title, type, duration, subject);
 }
 
-void NotificationManager::markShownInPlace() {
-    Q_EMIT latestShownInPlace();
+void NotificationManager::addPlaceOfFailures(QObject* view, ShowsInPlace showsNow) {
+    std::erase_if(m_places, [](const Place& place) { return place.view.isNull(); });
+    m_places.push_back(Place{view, std::move(showsNow)});
+}
+
+bool NotificationManager::isShownInPlace(const NoteSubject& subject) const {
+    if (subject.topic == NoteSubject::Topic::none) {
+        return false;
+    }
+    return std::any_of(m_places.cbegin(), m_places.cend(),
+                       [&](const Place& place) { return !place.view.isNull() && place.showsNow(subject); });
 }
 
 void NotificationManager::dismiss() {

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "core/NoteSubject.h"
 #include "core/NotificationType.h"
 #include "platform/base/CancellationToken.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
 
 // The process-wide sink for short status notes ("Transcription failed", "Retry successful"). A note is
 // logged and published as the current title, type and visibility; it stays visible for its duration,
 // and a newer note replaces it and restarts the timer. Each note is also announced (noteShown), so that
-// the app can put on screen the ones the user must not miss; a caller that shows a note's failure in
-// place itself (a page's own failure text) says so right after the note (markShownInPlace).
+// the app can put on screen the ones the user must not miss.
+//
+// A failure is told once: a view that shows some failures itself (a page's failure line, a model card's
+// cause) registers as a place for them, and a note about one of those (its NoteSubject) needs no toast
+// while such a view shows it on screen. The view is asked when the toast would go up, not when it
+// registered, so a page left or a window hidden since gets the toast again.
 class NotificationManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
@@ -28,18 +36,21 @@ public:
     std::optional<NotificationType> currentType() const { return m_currentType; }
     bool isVisible() const { return m_isVisible; }
 
-    void showNotification(const QString& title, NotificationType type, double duration);
+    void showNotification(const QString& title, NotificationType type, double duration,
+                          const NoteSubject& subject = {});
     // Hides the current note at once and stops its timer.
     void dismiss();
 
-    // The latest note is already on screen where the user looks (a page's or a sheet's own failure
-    // text): nothing needs to repeat it. Called in the same turn of the event loop as the note.
-    void markShownInPlace();
+    // `view` shows on screen, while `showsNow` says so, what notes about a subject tell; it is forgotten
+    // with `view`. `showsNow` decides at the moment of asking: on screen, the window not hidden.
+    using ShowsInPlace = std::function<bool(const NoteSubject& subject)>;
+    void addPlaceOfFailures(QObject* view, ShowsInPlace showsNow);
+    // Whether a view on screen now shows what a note about `subject` tells.
+    bool isShownInPlace(const NoteSubject& subject) const;
 
 Q_SIGNALS:
     // Every note, as it arrives.
-    void noteShown(const QString& title, NotificationType type, double duration);
-    void latestShownInPlace();
+    void noteShown(const QString& title, NotificationType type, double duration, const NoteSubject& subject);
     void currentTitleChanged();
     void currentTypeChanged();
     void isVisibleChanged();
@@ -52,4 +63,9 @@ private:
     std::optional<NotificationType> m_currentType;
     bool m_isVisible = false;
     std::optional<CancellationToken> m_dismissTask;
+    struct Place {
+        QPointer<QObject> view;
+        ShowsInPlace showsNow;
+    };
+    std::vector<Place> m_places;
 };

@@ -8,10 +8,8 @@
 
 QUELVOX_LOGGING_CATEGORY(lcAppToastPresenter, "AppToast")
 
-AppToastPresenter::AppToastPresenter(NotificationManager& notes) {
+AppToastPresenter::AppToastPresenter(NotificationManager& notes) : m_notes(notes) {
     connect(&notes, &NotificationManager::noteShown, this, &AppToastPresenter::takeNote);
-    connect(&notes, &NotificationManager::latestShownInPlace, this,
-            [this] { dropPendingNote("its failure is shown in place"); });
 }
 
 bool AppToastPresenter::isShownOnScreen(NotificationType type) {
@@ -33,7 +31,8 @@ void AppToastPresenter::show(const QString& message, NotificationType type, doub
     AppToast::show(message, type, durationSeconds);
 }
 
-void AppToastPresenter::takeNote(const QString& title, NotificationType type, double duration) {
+void AppToastPresenter::takeNote(const QString& title, NotificationType type, double duration,
+                                 const NoteSubject& subject) {
     if (!isShownOnScreen(type)) {
         return;
     }
@@ -41,7 +40,7 @@ void AppToastPresenter::takeNote(const QString& title, NotificationType type, do
         qCInfo(lcAppToastPresenter) << "a note arrived with a toast of its caller: the toast stays";
         return;
     }
-    m_pendingNote = Note{title, type, duration};
+    m_pendingNote = Note{title, type, duration, subject};
     endTurnLater();
 }
 
@@ -73,5 +72,11 @@ void AppToastPresenter::showPendingNote() {
     }
     const Note note = *m_pendingNote;
     m_pendingNote.reset();
+    // Asked now, when the views have taken in the failure: the page that shows it may have been left, or
+    // its window hidden, since the work began.
+    if (m_notes.isShownInPlace(note.subject)) {
+        qCInfo(lcAppToastPresenter) << "no toast for the note: a view on screen shows its failure";
+        return;
+    }
     AppToast::show(note.title, note.type, note.duration);
 }

@@ -5,6 +5,7 @@
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -49,6 +50,10 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
       m_failure(new TextLabel(kFailureNote, TextStyle::callout, QVColors::Tone::primary, this)),
       m_pages(new QStackedLayout) {
     setFixedWidth(kWidth);
+    // The form says itself that the feedback did not go: no toast over it while it is seen.
+    NotificationManager::shared().addPlaceOfFailures(this, [this](const NoteSubject& subject) {
+        return subject.topic == NoteSubject::Topic::feedback && DesktopMotion::isSeen(m_failure);
+    });
 
     auto* form = new QWidget(this);
     auto* formLayout = new QVBoxLayout(form);
@@ -230,7 +235,8 @@ QCoro::Task<> FeedbackPopover::submit() {
     QCoro::Task<bool> sending = m_submitter ? m_submitter(email, message) : FeedbackService::submit(email, message);
     const bool accepted = co_await std::move(sending);
     if (!accepted) {
-        NotificationManager::shared().showNotification(kFailureNote, NotificationType::error, kFailureNoteSeconds);
+        NotificationManager::shared().showNotification(kFailureNote, NotificationType::error, kFailureNoteSeconds,
+                                                       NoteSubject{NoteSubject::Topic::feedback, {}});
     }
     if (!self) {
         // Closed meanwhile: the user should still learn that it did not go.
@@ -244,7 +250,6 @@ QCoro::Task<> FeedbackPopover::submit() {
     if (!accepted) {
         // In the form itself, which stays as it was: the texts are there to send again.
         m_failure->show();
-        NotificationManager::shared().markShownInPlace();
         adjustSize();
         co_return;
     }

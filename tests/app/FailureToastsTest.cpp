@@ -9,13 +9,23 @@
 #include "recognition/PredefinedModels.h"
 #include "recognition/TranscriptionModel.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/ViewEnvironment.h"
 #include "ui/models/ModelActions.h"
+#include "ui/models/ModelButton.h"
+#include "ui/models/ModelCard.h"
+#include "ui/models/ModelManagementView.h"
+#include "ui/onboarding/BackgroundDownloadBadge.h"
+#include "ui/onboarding/DefaultModelInstaller.h"
+#include "ui/onboarding/OnboardingView.h"
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -217,6 +227,118 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         const AppToastView* view = AppToast::panel() != nullptr ? AppToast::panel()->findChild<AppToastView*>() : nullptr;
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->showsWholeMessage()) << view->lines().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A failure is told once: while the page that started it is on screen and says why, no toast covers it;
+// when that page is not seen (its window hidden to the tray or minimized before the failure came), the
+// toast tells it. The recording key without a model does not point, in a toast, at the Models page the
+// user is on.
+TEST_F(FailureToastsTest, AFailureItsPageShowsOnScreenIsNotToastedOverIt) {
+    // A loopback port that nothing listens on once it closes: every download fails at once.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refusing = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const QString notAModel = m_dir.filePath(QStringLiteral("notes.bin"));
+    {
+        QFile out(notAModel);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("these are my notes, not a model");
+    }
+    const LocalModel lite = catalogueModel(QStringLiteral("ggml-large-v3-turbo-q5_0"));
+    const std::optional<LocalModel> recommended = DefaultModelInstaller::recommendedModel();
+    ASSERT_TRUE(recommended.has_value());
+
+    enum class Page { models, wizard };
+    struct Failure {
+        const char* name;
+        Page page;
+        // Starts what fails; the failure comes later, unless it comes `atOnce`.
+        std::function<void(FailureToastsTest&, QWidget&)> start;
+        bool atOnce;
+        // What the page says of it.
+        std::function<bool(QWidget&)> pageShowsIt;
+    };
+    auto modelsPage = [](QWidget& page) -> ModelManagementView& { return static_cast<ModelManagementView&>(page); };
+    const Failure failures[] = {
+        {"the first run's download", Page::wizard,
+         [](FailureToastsTest& f, QWidget&) { DefaultModelInstaller::of(f.state()).start(); }, false,
+         [](QWidget& page) {
+             BackgroundDownloadBadge* corner = static_cast<OnboardingView&>(page).downloadBadge();
+             return corner->isVisible() && corner->titleLabel()->text() == BackgroundDownloadBadge::failedTitle;
+         }},
+        {"a model import", Page::models,
+         [&](FailureToastsTest&, QWidget& page) { QTest::mouseClick(modelsPage(page).importButton(), Qt::LeftButton); },
+         false, [&](QWidget& page) { return !modelsPage(page).importFailureText().isEmpty(); }},
+        {"a download from the Models page", Page::models,
+         [&](FailureToastsTest&, QWidget& page) {
+             ModelCard* card = modelsPage(page).cardFor(lite.name);
+             ASSERT_NE(card, nullptr);
+             ASSERT_NE(card->downloadButton(), nullptr);
+             QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+         },
+         false, [&](QWidget& page) { return !modelsPage(page).cardFor(lite.name)->failureText().isEmpty(); }},
+        {"the recording key without a model", Page::models, [](FailureToastsTest& f, QWidget&) { f.trigger(); }, true,
+         [](QWidget&) { return true; }},
+    };
+    enum class Screen { seen, hidden, minimized };
+    for (const Failure& failure : failures) {
+        for (const Screen screen : {Screen::seen, Screen::hidden, Screen::minimized}) {
+            SCOPED_TRACE(testing::Message() << failure.name << ", page " << static_cast<int>(screen));
+            std::unique_ptr<QWidget> page;
+            m_state.reset();
+            m_peers = RecordingDictationPeers();
+            m_defaults.setString(QString::fromLatin1(kModelDownloadBaseAddressKey), refusing);
+            // Chosen, not on disk: nothing can be dictated.
+            m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), recommended->name);
+            AppToast::dismiss();
+            m_notes.dismiss();
+            const ViewEnvironment environment{state(), *m_context, m_defaults, m_clock};
+            if (failure.page == Page::models) {
+                ModelManagementView::Options options;
+                options.systemSpeechInstalled = [] { return true; };
+                options.systemSpeechLocales = [] { return QStringList{QStringLiteral("en-US")}; };
+                options.chooseImportFile = [&notAModel](QWidget*) {
+                    return ModelActions::ImportResult{{notAModel}, std::nullopt};
+                };
+                page = std::make_unique<ModelManagementView>(environment, options);
+            } else {
+                page = std::make_unique<OnboardingView>(environment);
+            }
+            page->resize(950, 730);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            m_note.reset();
+            QMetaObject::Connection watch =
+                QObject::connect(&m_notes, &NotificationManager::noteShown,
+                                 [this](const QString& title, NotificationType, double) { m_note = title; });
+            // Hidden to the tray, or minimized, before the failure comes.
+            auto leave = [&page, screen] {
+                if (screen == Screen::hidden) {
+                    page->hide();
+                } else if (screen == Screen::minimized) {
+                    page->showMinimized();
+                }
+            };
+            if (failure.atOnce) {
+                leave();
+            }
+            failure.start(*this, *page);
+            if (!failure.atOnce) {
+                leave();
+            }
+            const bool noted = waitUntil([this] { return m_note.has_value(); }, 20000);
+            settle();
+            QObject::disconnect(watch);
+            ASSERT_TRUE(noted) << "no note at all";
+            if (screen == Screen::seen) {
+                EXPECT_TRUE(failure.pageShowsIt(*page));
+                EXPECT_EQ(ShownToast::now(), std::nullopt) << "a toast over its page, saying " << m_note->toStdString();
+            } else {
+                EXPECT_EQ(ShownToast::now(), (Shown{*m_note, NotificationType::error}));
+            }
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -77,8 +79,8 @@ TEST_F(AppToastPresenterTest, WarningsAndErrorsAreShownAndOtherNotesAreNot) {
     }
 }
 
-// One failure, one toast: where the caller shows its own toast for it, or the page that caused it shows
-// it in place, the note's toast never appears before or after that; of notes in one turn the newest wins.
+// One failure, one toast: where the caller shows its own toast for it, the note's toast never appears
+// before or after that; of notes in one turn the newest wins.
 TEST_F(AppToastPresenterTest, AFailureShownByItsCallerIsNotShownTwice) {
     struct Case {
         const char* name;
@@ -99,12 +101,6 @@ TEST_F(AppToastPresenterTest, AFailureShownByItsCallerIsNotShownTwice) {
              notes.showNotification(QStringLiteral("Recording Failed: the device is gone"), NotificationType::error, 3);
          },
          own},
-        {"shown in place on its page",
-         [](NotificationManager& notes, ToastPresenter&) {
-             notes.showNotification(QStringLiteral("Feedback could not be sent"), NotificationType::error, 3);
-             notes.markShownInPlace();
-         },
-         std::nullopt},
         {"two notes in one turn",
          [](NotificationManager& notes, ToastPresenter&) {
              notes.showNotification(QStringLiteral("Audio file no longer available"), NotificationType::error, 3);
@@ -129,13 +125,44 @@ TEST_F(AppToastPresenterTest, AFailureShownByItsCallerIsNotShownTwice) {
         EXPECT_EQ(shown(), c.onScreen);
         EXPECT_LE(seen.size(), 1u) << "one toast on screen for the failure, not two in a row";
     }
+}
 
-    // A mark in a later turn concerns a later note only: the toast already shown stays.
-    m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4);
-    endTurn();
-    m_notes.markShownInPlace();
-    endTurn();
-    EXPECT_EQ(shown(), (Shown{QStringLiteral("Transcription failed"), NotificationType::error}));
+// A failure that a view on screen shows itself is not toasted over it. The view is asked when the toast is
+// due, not when the work began: a page hidden or gone by then, or one showing another failure, leaves the
+// toast to tell it.
+TEST_F(AppToastPresenterTest, AFailureAViewShowsOnScreenIsNotToastedOverIt) {
+    const NoteSubject download{NoteSubject::Topic::modelFile, QStringLiteral("ggml-base.en")};
+    const QString title = QStringLiteral("Download failed for Whisper Base");
+    struct Case {
+        const char* name;
+        NoteSubject subject;
+        // What happens to the page that shows the download's failure, after the note and before its toast.
+        std::function<void(std::unique_ptr<QWidget>&)> meanwhile;
+        bool toasted;
+    };
+    const Case cases[] = {
+        {"its page on screen", download, [](std::unique_ptr<QWidget>&) {}, false},
+        {"its page hidden meanwhile", download, [](std::unique_ptr<QWidget>& page) { page->hide(); }, true},
+        {"its page closed meanwhile", download, [](std::unique_ptr<QWidget>& page) { page.reset(); }, true},
+        {"another model's download", NoteSubject{NoteSubject::Topic::modelFile, QStringLiteral("ggml-small")},
+         [](std::unique_ptr<QWidget>&) {}, true},
+        {"a note about nothing a view shows", NoteSubject{}, [](std::unique_ptr<QWidget>&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppToast::dismiss();
+        runEventLoop(250);
+        auto page = std::make_unique<QWidget>();
+        QWidget* shownBy = page.get();
+        m_notes.addPlaceOfFailures(page.get(), [shownBy, &download](const NoteSubject& subject) {
+            return shownBy->isVisible() && subject == download;
+        });
+        page->show();
+        m_notes.showNotification(title, NotificationType::error, 5, c.subject);
+        c.meanwhile(page);
+        endTurn();
+        EXPECT_EQ(shown(), c.toasted ? std::optional(Shown{title, NotificationType::error}) : std::nullopt);
+    }
 }
 
 // A failure while a modal dialog of ours is up is still shown, over it, and leaves the dialog in charge.

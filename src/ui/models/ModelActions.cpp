@@ -55,7 +55,8 @@ QCoro::Task<> deleteTask(QPointer<TranscriptionState> state, WhisperModel file, 
     } else {
         const QString why =
             owner->modelFailures().value(file.name, displayName + QStringLiteral(" could not be deleted."));
-        owner->notes().showNotification(why, NotificationType::error, kErrorSeconds);
+        owner->notes().showNotification(why, NotificationType::error, kErrorSeconds,
+                                        NoteSubject{NoteSubject::Topic::modelFile, file.name});
     }
 }
 
@@ -118,7 +119,7 @@ void import(TranscriptionState& state, const ImportResult& result, std::function
     if (result.error) {
         qCCritical(lcModelManagementView).noquote() << "File import failed:" << *result.error;
         state.notes().showNotification(QStringLiteral("Import failed: ") + *result.error, NotificationType::error,
-                                       kSuccessSeconds);
+                                       kSuccessSeconds, NoteSubject{NoteSubject::Topic::modelImport, {}});
         if (failed) {
             QString reason = *result.error;
             if (reason.size() > 1 && reason.at(0).isUpper() && reason.at(1).isLower()) {

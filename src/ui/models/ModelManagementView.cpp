@@ -1,8 +1,10 @@
 #include "ui/models/ModelManagementView.h"
 
 #include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
 #include "platform/base/UserDefaults.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/DesktopMotion.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/Divider.h"
@@ -155,9 +157,34 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
         }
     });
 
+    // What this page says itself, a toast does not say again over it.
+    state.notes().addPlaceOfFailures(this, [this](const NoteSubject& subject) { return showsOnScreen(subject); });
+
     refreshInfoBar();
     rebuildSections();
     refreshNotice();
+}
+
+bool ModelManagementView::showsOnScreen(const NoteSubject& subject) const {
+    if (!DesktopMotion::isSeen(this)) {
+        return false;
+    }
+    switch (subject.topic) {
+    case NoteSubject::Topic::modelFile: {
+        const ModelCard* card = cardFor(subject.model);
+        return card != nullptr && DesktopMotion::isSeen(card) && !card->failureText().isEmpty();
+    }
+    case NoteSubject::Topic::modelImport:
+        return DesktopMotion::isSeen(m_importFailure);
+    case NoteSubject::Topic::missingModel:
+        // The page where a model is got, with the one in use (none) at its top: a toast pointing the user
+        // here would point at the page they are on.
+        return true;
+    case NoteSubject::Topic::none:
+    case NoteSubject::Topic::feedback:
+        break;
+    }
+    return false;
 }
 
 QWidget* ModelManagementView::buildHeader() {

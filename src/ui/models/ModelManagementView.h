@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NoteSubject.h"
 #include "recognition/SystemCapabilities.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/models/ModelActions.h"
@@ -23,7 +24,8 @@ class TextLabel;
 // The models page of the main window, made anew at each visit: the model in use, this machine and the
 // language choice; the notice after an automatic switch to the system speech engine; that engine's
 // card (or how to get it); the catalogue's whisper models with their downloads; and the import of a
-// model file. It shows the controller's published model state and redraws when it changes.
+// model file. It shows the controller's published model state and redraws when it changes. A failure it
+// shows (a card's cause, the import's line) is not toasted over it while it is seen.
 class ModelManagementView : public QWidget {
     Q_OBJECT
 
@@ -80,6 +82,8 @@ private:
     void pickLanguage(const QString& code);
     void importModel();
     void showImportFailure(const QString& sentence);
+    // Whether the page, seen now, shows what a note about `subject` tells.
+    bool showsOnScreen(const NoteSubject& subject) const;
     void addLocalCard(const TranscriptionModel& model);
 
     const ViewEnvironment m_environment;

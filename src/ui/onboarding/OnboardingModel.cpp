@@ -7,7 +7,6 @@
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
-#include "core/NotificationManager.h"
 #include "core/SettingsKeys.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/Logging.h"
@@ -450,11 +449,8 @@ QCoro::Task<> OnboardingModel::runImport(QString path) {
             }
         }
     }
+    // Shown in red under the button that started it (showsInPlace): no toast repeats it over the step.
     m_importError = outcome.failure;
-    if (!m_importError.isEmpty()) {
-        // The model step shows why in red under its button: no toast repeats it.
-        NotificationManager::shared().markShownInPlace();
-    }
     Q_EMIT changed();
 }
 
@@ -472,6 +468,29 @@ void OnboardingModel::chose(const TranscriptionModel& chosen) {
         Q_EMIT editorFocusRequested();  // the next dictation goes where the first was meant to
     }
     Q_EMIT changed();
+}
+
+bool OnboardingModel::showsInPlace(const NoteSubject& subject) const {
+    switch (subject.topic) {
+    case NoteSubject::Topic::missingModel:
+        return m_currentStep == model || m_currentStep == tryItOut;
+    case NoteSubject::Topic::modelImport:
+        // Under the button that started it, on the model step or the try-it step's choices.
+        return !m_importError.isEmpty() && (m_currentStep == model || (m_currentStep == tryItOut && showsMissingModel()));
+    case NoteSubject::Topic::modelFile: {
+        // The first run's own download: the model step says why until a model is ready there; the other
+        // steps say it (the corner, the try-it notice) until any model can run.
+        const auto recommended = DefaultModelInstaller::recommendedModel();
+        if (!recommended || recommended->name != subject.model || !m_installer.error()) {
+            return false;
+        }
+        return m_currentStep == model ? !modelReady() : !hasUsableModel();
+    }
+    case NoteSubject::Topic::none:
+    case NoteSubject::Topic::feedback:
+        break;
+    }
+    return false;
 }
 
 bool OnboardingModel::hasUsableModel() const {
@@ -504,12 +523,10 @@ void OnboardingModel::modelPageRequested() {
     }
     qCInfo(lcOnboarding) << "the recording key found no model to use, on step" << m_currentStep;
     m_keyWithoutModel = true;
-    // The model step shows its own state, the try-it step its notice; elsewhere the wizard says it aloud.
-    // Either way the controller's note (which points to a page the wizard does not have) needs no toast.
+    // The model step shows its own state, the try-it step its notice (showsInPlace); elsewhere the wizard
+    // says it aloud, in place of the controller's note, which points to a page the wizard does not have.
     if (m_currentStep != model && m_currentStep != tryItOut) {
         ToastPresenter::shared().show(kMissingModelToast, NotificationType::warning, kMissingModelToastSeconds);
-    } else {
-        NotificationManager::shared().markShownInPlace();
     }
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NoteSubject.h"
 #include "core/OnboardingProbes.h"
 #include "platform/base/Clock.h"
 
@@ -165,6 +166,9 @@ public:
     // The recording key was pressed while no model could run, and none can yet: the try-it step says what
     // is missing and offers the choices above.
     bool showsMissingModel() const { return m_keyWithoutModel && !hasUsableModel(); }
+    // Whether the wizard, as it stands, shows what a note about `subject` tells: the default model's
+    // failed download, a failed import, the need of a model. The view asks it while it is seen.
+    bool showsInPlace(const NoteSubject& subject) const;
 
     // Packs step.
     const QSet<QString>& selectedPacks() const { return m_selectedPacks; }

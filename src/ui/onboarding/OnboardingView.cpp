@@ -1,8 +1,11 @@
 #include "ui/onboarding/OnboardingView.h"
 
+#include "controller/TranscriptionState.h"
+#include "core/NotificationManager.h"
 #include "core/OnboardingProbes.h"
 #include "platform/base/Logging.h"
 #include "ui/common/AnimatedValue.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ScaleFadeEffect.h"
@@ -89,6 +92,10 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
         OnboardingModel::Services{environment.transcriptionState, environment.modelContext, environment.defaults,
                                   environment.clock, environment.hotkeyManager, *probes},
         this);
+    // A failure the wizard shows where it happened is not toasted over it while the wizard is seen.
+    environment.transcriptionState.notes().addPlaceOfFailures(this, [this](const NoteSubject& subject) {
+        return DesktopMotion::isSeen(this) && m_model->showsInPlace(subject);
+    });
     m_animates = m_model->animates();
     Clock& clock = environment.clock;
     const double start = m_animates ? 0.0 : 1.0;
