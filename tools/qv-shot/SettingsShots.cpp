@@ -8,7 +8,6 @@
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
-#include "ui/settings/PermissionsView.h"
 #include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
@@ -83,8 +82,10 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
         accessibility.missing = {Reason::accessibilityOff};
         break;
     case Permissions::microphoneMissing:
-    case Permissions::noSoundSettings:
         microphone.missing = {Reason::noSoundServer};
+        break;
+    case Permissions::noSoundSettings:
+        microphone.missing = {Reason::noMicrophone};
         break;
     case Permissions::bothMissing:
         microphone.missing = {Reason::noMicrophone};
@@ -102,17 +103,12 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
             .checkAccessibility = [accessibility] { return QtFuture::makeReadyFuture(accessibility); },
             .turnOnAccessibility = [] {},
             .openSoundSettings = [soundSettings] { return soundSettings; },
+            .canOpenSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),
             .support = {.email = QStringLiteral("support@quelvox.app")},
         };
     };
-    auto* view = new SettingsView(env.view(), SettingsTab::permissions, std::move(services));
-    if (!soundSettings) {
-        if (auto* pane = view->findChild<PermissionsView*>()) {
-            pane->requestPermission(PermissionType::microphone);
-        }
-    }
-    return view;
+    return new SettingsView(env.view(), SettingsTab::permissions, std::move(services));
 }
 
 QWidget* resetAppAlert(ShotEnvironment& env) {

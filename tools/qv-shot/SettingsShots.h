@@ -30,7 +30,7 @@ enum class Permissions {
     allGranted,
     accessibilityMissing,  // the accessibility bus switched off
     microphoneMissing,     // no sound server
-    noSoundSettings,       // no sound server, and "Open Sound Settings" clicked with no program to open
+    noSoundSettings,       // a server without a microphone, and no sound settings program to open
     bothMissing,           // a server without a microphone, a Wayland session without XTEST
     typingRefused,         // the desktop's user said no to Quelvox's keys
 };

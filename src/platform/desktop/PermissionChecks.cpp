@@ -157,25 +157,3 @@ PermissionChecks::Desktop PermissionChecks::sessionDesktop() {
 PermissionChecks::Level PermissionChecks::permissionStatus(AudioHal& hal) {
     return level(microphone(hal).isGranted(), accessibility(sessionDesktop()).isGranted());
 }
-
-QString PermissionChecks::describe(Reason reason) {
-    switch (reason) {
-    case Reason::noSoundServer:
-        return QStringLiteral("No sound server is running (PulseAudio or PipeWire).");
-    case Reason::noMicrophone:
-        return QStringLiteral("The sound server offers no microphone.");
-    case Reason::waylandSession:
-        return QStringLiteral("This is a Wayland session: typed text reaches only programs that run under X11.");
-    case Reason::noXTest:
-        return QStringLiteral("The X server does not offer the XTEST extension that typing needs.");
-    case Reason::typingRefused:
-        return QStringLiteral(
-            "Typing was not allowed in the desktop\u2019s dialog, or the desktop stopped it; "
-            "\u201cTurn On Accessibility\u201d asks again.");
-    case Reason::noAccessibilityBus:
-        return QStringLiteral("The accessibility bus (AT-SPI) is not running.");
-    case Reason::accessibilityOff:
-        return QStringLiteral("Accessibility is switched off for this session.");
-    }
-    return {};
-}

@@ -62,7 +62,4 @@ public:
     static Desktop sessionDesktop();
     // Both checks of this session summarised, read afresh; no side effects.
     static Level permissionStatus(AudioHal& hal);
-
-    // One sentence for the user about what is missing.
-    static QString describe(Reason reason);
 };

@@ -18,27 +18,30 @@ namespace {
 struct Content {
     const char* title;
     const char* description;
-    QStringList steps;
-    const char* request;
 };
 
 Content contentOf(PermissionType type) {
     switch (type) {
     case PermissionType::microphone:
         return {"Microphone",
-                "Records your voice for transcription. Audio is processed locally and never leaves your computer.",
-                {QStringLiteral("Click \u201cOpen Sound Settings\u201d below and go to Input"),
-                 QStringLiteral("Check that a microphone is listed and not disabled"),
-                 QStringLiteral("If none is listed, plug one in"),
-                 QStringLiteral("If nothing opens, make sure PulseAudio or PipeWire is running")},
-                "Open Sound Settings"};
+                "Records your voice for transcription. Audio is processed locally and never leaves your computer."};
     case PermissionType::accessibility:
         return {"Accessibility",
-                "Pastes transcribed text at your cursor position in any app. Required for the core workflow.",
-                {QStringLiteral("Click \u201cTurn On Accessibility\u201d below"),
-                 QStringLiteral("On a Wayland desktop, allow typing when your desktop asks for it"),
-                 QStringLiteral("Restart apps that were already open so they share their text fields")},
-                "Turn On Accessibility"};
+                "Pastes transcribed text at your cursor position in any app. Required for the core workflow."};
+    }
+    return {};
+}
+
+QString standingText(PermissionAdvice::Standing standing) {
+    switch (standing) {
+    case PermissionAdvice::Standing::granted:
+        return QStringLiteral("Access Granted");
+    case PermissionAdvice::Standing::accessRequired:
+        return QStringLiteral("Access Required");
+    case PermissionAdvice::Standing::notAvailable:
+        return QStringLiteral("Not Available");
+    case PermissionAdvice::Standing::limited:
+        return QStringLiteral("Limited");
     }
     return {};
 }
@@ -56,7 +59,7 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
       m_status(new TextLabel(QString(), TextStyle::caption)),
       m_reasons(new TextLabel(QString(), TextStyle::caption)),
       m_stepsBox(new InsetPanel(kStepsRadius, 1.0, false)),
-      m_steps(new NumberedSteps(contentOf(type).steps, TextStyle::caption2)),
+      m_steps(new NumberedSteps({}, TextStyle::caption2)),
       m_button(new QPushButton),
       m_note(new TextLabel(QString(), TextStyle::caption)) {
     const Content content = contentOf(type);
@@ -83,9 +86,9 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     m_reasons->setWordWrap(true);
     column()->addWidget(m_reasons);
 
-    auto* box = new QVBoxLayout(m_stepsBox);
-    box->setContentsMargins(kStepsInset, kStepsInset, kStepsInset, kStepsInset);
-    box->addWidget(m_steps);
+    m_stepsColumn = new QVBoxLayout(m_stepsBox);
+    m_stepsColumn->setContentsMargins(kStepsInset, kStepsInset, kStepsInset, kStepsInset);
+    m_stepsColumn->addWidget(m_steps);
     column()->addWidget(m_stepsBox);
     column()->addStretch(1);
 
@@ -112,6 +115,14 @@ void PermissionCard::setCheck(const PermissionChecks::Check& check) {
     showCheck();
 }
 
+void PermissionCard::setCanOpenSoundSettings(bool can) {
+    if (can == m_canOpenSoundSettings) {
+        return;
+    }
+    m_canOpenSoundSettings = can;
+    showCheck();
+}
+
 void PermissionCard::setNote(const QString& note) {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
@@ -126,22 +137,31 @@ void PermissionCard::changeEvent(QEvent* event) {
 
 void PermissionCard::showCheck() {
     const bool granted = isGranted();
-    const QColor state = QVColors::hue(granted ? QVColors::Hue::green : QVColors::Hue::red, palette());
-    m_symbol->setName(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"));
+    m_advice = PermissionAdvice::of(m_check.missing, m_canOpenSoundSettings);
+    const bool limited = m_advice.standing == PermissionAdvice::Standing::limited;
+    const QColor state = QVColors::hue(granted   ? QVColors::Hue::green
+                                       : limited ? QVColors::Hue::orange
+                                                 : QVColors::Hue::red,
+                                       palette());
+    m_symbol->setName(granted   ? QStringLiteral("checkmark.circle.fill")
+                      : limited ? QStringLiteral("exclamationmark.circle.fill")
+                                : QStringLiteral("xmark.circle.fill"));
     m_symbol->setColour(state);
-    m_status->setText(granted ? QStringLiteral("Access Granted") : QStringLiteral("Access Required"));
+    m_status->setText(standingText(m_advice.standing));
     m_status->setColour(state);
 
-    QStringList reasons;
-    for (const PermissionChecks::Reason reason : m_check.missing) {
-        reasons << PermissionChecks::describe(reason);
-    }
-    m_reasons->setText(reasons.join(QLatin1Char('\n')));
+    m_reasons->setText(m_advice.causes.join(QLatin1Char('\n')));
     m_reasons->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_reasons->setVisible(!granted);
-    m_stepsBox->setVisible(!granted);
+    if (m_steps->steps() != m_advice.steps) {
+        auto* steps = new NumberedSteps(m_advice.steps, TextStyle::caption2);
+        m_stepsColumn->replaceWidget(m_steps, steps);
+        delete m_steps;
+        m_steps = steps;
+    }
+    m_stepsBox->setVisible(!granted && !m_advice.steps.isEmpty());
 
-    m_button->setText(QString::fromUtf8(contentOf(m_type).request));
-    m_button->setVisible(!granted);
+    m_button->setText(PermissionAdvice::actionText(m_advice.action));
+    m_button->setVisible(!granted && m_advice.action != PermissionAdvice::Action::none);
 }

@@ -27,6 +27,7 @@ PermissionPaneServices PermissionPaneServices::standard() {
         .checkAccessibility = [] { return PermissionChecks::accessibilityLater(PermissionChecks::sessionDesktop()); },
         .turnOnAccessibility = turnOnSessionAccessibility,
         .openSoundSettings = [] { return Permissions::openSoundSettings(); },
+        .canOpenSoundSettings = [] { return Permissions::hasSoundSettings(); },
         .relauncher = AppRelauncher::shared(),
         .support =
             {

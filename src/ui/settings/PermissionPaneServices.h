@@ -20,6 +20,8 @@ struct PermissionPaneServices {
     std::function<void()> turnOnAccessibility;
     // Opens the desktop's sound settings; false when no program for them could be started.
     std::function<bool()> openSoundSettings;
+    // Whether a program for the sound settings is installed; unset: found out by opening them.
+    std::function<bool()> canOpenSoundSettings = {};
     AppRelauncher& relauncher;
     // Where "Still stuck?" sends the user: the support address, else the feedback form when this build has
     // somewhere to send it, else the project's web site; with none of them, where Quelvox came from.

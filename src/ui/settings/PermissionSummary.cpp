@@ -4,34 +4,53 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
+#include "ui/settings/PermissionAdvice.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct State {
-    const char* symbol;
+    QString symbol;
     QVColors::Hue hue;
-    const char* title;
-    const char* subtitle;
+    QString title;
+    QString subtitle;
 };
 
-State stateOf(bool microphone, bool accessibility) {
-    if (microphone && accessibility) {
-        return {"checkmark.shield.fill", QVColors::Hue::green, "All Permissions Granted",
-                "Quelvox has everything it needs to work."};
+bool onlyPermissions(const QList<PermissionChecks::Reason>& missing) {
+    return std::all_of(missing.cbegin(), missing.cend(), &PermissionAdvice::isPermission);
+}
+
+QString unavailableTitle(const QString& what, const QList<PermissionChecks::Reason>& missing) {
+    const bool limited = PermissionAdvice::of(missing, true).standing == PermissionAdvice::Standing::limited;
+    return what + (limited ? QStringLiteral(" Limited") : QStringLiteral(" Not Available"));
+}
+
+State stateOf(const QList<PermissionChecks::Reason>& microphone, const QList<PermissionChecks::Reason>& accessibility) {
+    const QString warning = QStringLiteral("exclamationmark.shield.fill");
+    if (microphone.isEmpty() && accessibility.isEmpty()) {
+        return {QStringLiteral("checkmark.shield.fill"), QVColors::Hue::green, QStringLiteral("All Permissions Granted"),
+                QStringLiteral("Quelvox has everything it needs to work.")};
     }
-    if (microphone) {
-        return {"exclamationmark.shield.fill", QVColors::Hue::orange, "One Permission Missing",
-                "Accessibility access is needed to paste text at your cursor."};
+    if (microphone.isEmpty()) {
+        if (onlyPermissions(accessibility)) {
+            return {warning, QVColors::Hue::orange, QStringLiteral("One Permission Missing"),
+                    QStringLiteral("Accessibility access is needed to paste text at your cursor.")};
+        }
+        return {warning, QVColors::Hue::orange, unavailableTitle(QStringLiteral("Accessibility"), accessibility),
+                PermissionAdvice::consequence(accessibility)};
     }
-    if (accessibility) {
-        return {"exclamationmark.shield.fill", QVColors::Hue::orange, "One Permission Missing",
-                "Microphone access is needed to record your voice."};
+    // A microphone is never a permission here: a sound server and a device are there or are not.
+    if (accessibility.isEmpty()) {
+        return {warning, QVColors::Hue::orange, unavailableTitle(QStringLiteral("Microphone"), microphone),
+                PermissionAdvice::consequence(microphone)};
     }
-    return {"xmark.shield.fill", QVColors::Hue::red, "Permissions Required",
-            "Microphone and Accessibility access are both required."};
+    return {QStringLiteral("xmark.shield.fill"), QVColors::Hue::red,
+            QStringLiteral("Microphone and Accessibility Need Attention"),
+            PermissionAdvice::consequence(microphone) + QLatin1Char(' ') + PermissionAdvice::consequence(accessibility)};
 }
 
 constexpr int kVerticalInset = 24;
@@ -57,7 +76,8 @@ PermissionSummary::PermissionSummary(QWidget* parent)
     showState();
 }
 
-void PermissionSummary::setGranted(bool microphone, bool accessibility) {
+void PermissionSummary::setMissing(const QList<PermissionChecks::Reason>& microphone,
+                                   const QList<PermissionChecks::Reason>& accessibility) {
     m_microphone = microphone;
     m_accessibility = accessibility;
     showState();
@@ -76,8 +96,8 @@ void PermissionSummary::changeEvent(QEvent* event) {
 
 void PermissionSummary::showState() {
     const State state = stateOf(m_microphone, m_accessibility);
-    m_symbol->setName(QString::fromUtf8(state.symbol));
+    m_symbol->setName(state.symbol);
     m_symbol->setColour(QVColors::hue(state.hue, palette()));
-    m_title->setText(QString::fromUtf8(state.title));
-    m_subtitle->setText(QString::fromUtf8(state.subtitle));
+    m_title->setText(state.title);
+    m_subtitle->setText(state.subtitle);
 }

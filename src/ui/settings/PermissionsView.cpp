@@ -20,7 +20,7 @@ QUELVOX_LOGGING_CATEGORY(lcPermissionsView, "PermissionsView")
 namespace {
 
 constexpr int kPageSpacing = 24;
-constexpr int kCardSpacing = 16;
+constexpr int kPermissionCardSpacing = 16;
 
 }  // namespace
 
@@ -40,12 +40,13 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     column->setSpacing(kPageSpacing);
     column->addWidget(m_summary);
     m_cards = new QHBoxLayout;
-    m_cards->setSpacing(kCardSpacing);
+    m_cards->setSpacing(kPermissionCardSpacing);
     m_cards->addWidget(m_microphone, 1);
     m_cards->addWidget(m_accessibility, 1);
     column->addLayout(m_cards);
     column->addWidget(m_troubleshooting);
 
+    m_microphone->setCanOpenSoundSettings(!m_services.canOpenSoundSettings || m_services.canOpenSoundSettings());
     connect(m_microphone, &PermissionCard::requested, this, [this] { requestPermission(PermissionType::microphone); });
     connect(m_accessibility, &PermissionCard::requested, this,
             [this] { requestPermission(PermissionType::accessibility); });
@@ -125,8 +126,11 @@ void PermissionsView::requestPermission(PermissionType type) {
     case PermissionType::microphone:
         read(PermissionType::microphone, Ask::afresh, [this] {
             if (!micPermissionGranted()) {
-                // A click that opens nothing must say so: the user would otherwise wait for a window.
-                m_microphone->setNote(m_services.openSoundSettings() ? QString() : kNoSoundSettings);
+                // A click that opens nothing must say so, and the button goes: the user would otherwise wait
+                // for a window, or press it again.
+                const bool opened = m_services.openSoundSettings();
+                m_microphone->setNote(opened ? QString() : kNoSoundSettings);
+                m_microphone->setCanOpenSoundSettings(opened);
             }
         });
         break;
@@ -174,7 +178,7 @@ void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
 }
 
 void PermissionsView::showSummary() {
-    m_summary->setGranted(micPermissionGranted(), accessibilityGranted());
+    m_summary->setMissing(m_microphone->check().missing, m_accessibility->check().missing);
     // Two cards that both end in a button stand as tall as each other, their buttons on one line; a granted
     // card has nothing to offer at its foot and keeps its own height beside the other, rather than standing
     // as an empty plate as tall as the steps beside it.

@@ -29,9 +29,9 @@ class PermissionsView : public QWidget {
 public:
     // How often the tab looks again while shown: soon enough to follow a change made in another window.
     static constexpr std::chrono::seconds kPollInterval{2};
-    // Under the microphone card when "Open Sound Settings" finds no program to open.
+    // Under the microphone card when "Open Sound Settings" found no program to open (the button then goes).
     static inline const QString kNoSoundSettings = QStringLiteral(
-        "No sound settings program could be opened. Open your desktop's sound settings yourself, or install "
+        "No sound settings program could be opened. Open your desktop’s sound settings yourself, or install "
         "PulseAudio Volume Control (pavucontrol).");
 
     PermissionsView(PermissionPaneServices services, UserDefaults& defaults, Clock& clock, QWidget* parent = nullptr);

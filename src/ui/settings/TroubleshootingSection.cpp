@@ -27,9 +27,9 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
                          "browser first"),
           QStringLiteral("On a Wayland desktop, check that typing was allowed in its dialog (see above)"),
           QStringLiteral("Restart the app you dictate into after turning accessibility on")}},
-        {QStringLiteral("Accessibility won't turn on"),
+        {QStringLiteral("Accessibility won\u2019t turn on"),
          {QStringLiteral("Click \u201cTurn On Accessibility\u201d above again"),
-          QStringLiteral("Turn on assistive technologies in your desktop's accessibility settings"),
+          QStringLiteral("Turn on assistive technologies in your desktop\u2019s accessibility settings"),
           QStringLiteral("If managed by your organization, contact your IT administrator")}},
         {QStringLiteral("No microphone is listed"),
          {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"),
@@ -56,8 +56,8 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
         stuck << QStringLiteral("Report the issue at ") + support.website;
     } else {
         stuck << QStringLiteral(
-            "Report the issue where you got Quelvox: your distribution's bug tracker or the "
-            "project's own");
+            "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the "
+            "project\u2019s own");
     }
     stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u2192 About)");
     list.append({QStringLiteral("Still stuck?"), stuck});

@@ -1,3 +1,4 @@
+#include "../../audio/FakeAudioHal.h"
 #include "platform/audio/AudioHal.h"
 #include "platform/desktop/AccessibilitySwitch.h"
 #include "platform/desktop/PermissionChecks.h"
@@ -10,6 +11,7 @@
 #include "support/PulseCommands.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/NumberedSteps.h"
+#include "ui/settings/PermissionAdvice.h"
 #include "ui/settings/PermissionCard.h"
 #include "ui/settings/PermissionPaneServices.h"
 #include "ui/settings/PermissionSummary.h"
@@ -47,6 +49,12 @@ protected:
         }
         m_hal = AudioHal::create();
     }
+    // A server that answers but offers no microphone (the session's always has one).
+    void useServerWithoutMicrophone() {
+        m_hal.reset();
+        m_deadServer.reset();
+        m_hal = std::make_unique<FakeAudioHal>();
+    }
 
     PermissionsView& openTab(const PermissionChecks::Desktop& desktop, const QString& supportEmail = {}) {
         SettingsServices withPermissions = services();
@@ -70,8 +78,9 @@ protected:
                 .openSoundSettings =
                     [this] {
                         ++m_soundSettingsOpened;
-                        return m_hasSoundSettings;
+                        return m_soundSettingsOpen;
                     },
+                .canOpenSoundSettings = [this] { return m_soundSettingsInstalled; },
                 .relauncher = m_relauncher,
                 .support = {.email = supportEmail},
             };
@@ -114,13 +123,15 @@ protected:
     int m_accessibilityReadings = 0;
     int m_turnOns = 0;
     int m_soundSettingsOpened = 0;
-    bool m_hasSoundSettings = true;
+    // A sound settings program is installed, and starting it works.
+    bool m_soundSettingsInstalled = true;
+    bool m_soundSettingsOpen = true;
 };
 
-QString describe(const QList<Reason>& reasons) {
+QString causes(const QList<Reason>& reasons) {
     QStringList lines;
     for (const Reason reason : reasons) {
-        lines << PermissionChecks::describe(reason);
+        lines << PermissionAdvice::cause(reason);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -128,23 +139,26 @@ QString describe(const QList<Reason>& reasons) {
 }  // namespace
 
 // Each combination of a sound server that is or is not there and XTest keys that are or are not: the
-// summary, and each card's state, cause, steps and button.
+// summary, and each card's state, cause, steps and button. Neither is a permission a user grants: the
+// summary and the cards say what is not available, and offer no button that could not help.
 TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
+    const QString noRecording = QStringLiteral("Quelvox cannot record until a microphone is available.");
+    const QString noTyping =
+        QStringLiteral("Quelvox cannot type at your cursor here: it leaves your words on the clipboard.");
     struct Case {
         bool soundServer;
         bool xtest;
         const char* symbol;
-        const char* title;
-        const char* subtitle;
+        QString title;
+        QString subtitle;
     };
     const Case cases[] = {
-        {true, true, "checkmark.shield.fill", "All Permissions Granted", "Quelvox has everything it needs to work."},
-        {true, false, "exclamationmark.shield.fill", "One Permission Missing",
-         "Accessibility access is needed to paste text at your cursor."},
-        {false, true, "exclamationmark.shield.fill", "One Permission Missing",
-         "Microphone access is needed to record your voice."},
-        {false, false, "xmark.shield.fill", "Permissions Required",
-         "Microphone and Accessibility access are both required."},
+        {true, true, "checkmark.shield.fill", QStringLiteral("All Permissions Granted"),
+         QStringLiteral("Quelvox has everything it needs to work.")},
+        {true, false, "exclamationmark.shield.fill", QStringLiteral("Accessibility Not Available"), noTyping},
+        {false, true, "exclamationmark.shield.fill", QStringLiteral("Microphone Not Available"), noRecording},
+        {false, false, "xmark.shield.fill", QStringLiteral("Microphone and Accessibility Need Attention"),
+         noRecording + QLatin1Char(' ') + noTyping},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("sound server ") + (c.soundServer ? "on" : "off") + ", XTest " +
@@ -152,34 +166,96 @@ TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
         useSoundServer(c.soundServer);
         PermissionsView& view = openTab(sessionDesktop(c.xtest));
         EXPECT_EQ(view.summary()->symbolName(), QString::fromUtf8(c.symbol));
-        EXPECT_EQ(view.summary()->titleText()->text(), QString::fromUtf8(c.title));
-        EXPECT_EQ(view.summary()->subtitleText()->text(), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(view.summary()->titleText()->text(), c.title);
+        EXPECT_EQ(view.summary()->subtitleText()->text(), c.subtitle);
+        EXPECT_FALSE(view.summary()->titleText()->text().contains(QStringLiteral("Permission")) &&
+                     !(c.soundServer && c.xtest))
+            << "a sound server or keys are no permission";
 
         struct Expected {
             PermissionType type;
             bool granted;
             QList<Reason> reasons;
-            const char* request;
             int steps;
         };
         const Expected cards[] = {
             {PermissionType::microphone, c.soundServer, c.soundServer ? QList<Reason>{} : QList{Reason::noSoundServer},
-             "Open Sound Settings", 4},
-            {PermissionType::accessibility, c.xtest, c.xtest ? QList<Reason>{} : QList{Reason::noXTest},
-             "Turn On Accessibility", 3},
+             3},
+            {PermissionType::accessibility, c.xtest, c.xtest ? QList<Reason>{} : QList{Reason::noXTest}, 2},
         };
         for (const Expected& expected : cards) {
             PermissionCard* card = view.card(expected.type);
             SCOPED_TRACE(card->title().toStdString());
             EXPECT_EQ(card->statusText()->text(),
-                      expected.granted ? QStringLiteral("Access Granted") : QStringLiteral("Access Required"));
+                      expected.granted ? QStringLiteral("Access Granted") : QStringLiteral("Not Available"));
             EXPECT_EQ(card->reasonsText()->isVisible(), !expected.granted);
-            EXPECT_EQ(card->reasonsText()->text(), describe(expected.reasons));
+            EXPECT_EQ(card->reasonsText()->text(), causes(expected.reasons));
             EXPECT_EQ(card->stepsBox()->isVisible(), !expected.granted);
-            EXPECT_EQ(card->steps()->findChildren<TextLabel*>(QStringLiteral("step")).size(), expected.steps);
-            // A granted card offers nothing: there is no grant to revoke, and the tab's one restart is below.
-            EXPECT_EQ(card->button()->isVisible(), !expected.granted);
-            EXPECT_EQ(card->button()->text(), QString::fromUtf8(expected.request));
+            if (!expected.granted) {
+                EXPECT_EQ(card->steps()->findChildren<TextLabel*>(QStringLiteral("step")).size(), expected.steps);
+            }
+            // Nothing here starts a sound server or adds keys to the desktop: no button claims to. A granted
+            // card offers nothing either: there is no grant to revoke, and the tab's one restart is below.
+            EXPECT_FALSE(card->button()->isVisible());
+        }
+    }
+}
+
+// Each thing the desktop can report missing, alone on its card: the cause is said, the steps address that
+// cause, and a button shows only where it can do something about it, named in the steps that use it. A
+// missing sound server is not sent to the sound settings, missing keys are not sent to "Turn On
+// Accessibility"; without a sound settings program there is no button to open one.
+TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
+    struct Case {
+        PermissionType type;
+        QList<Reason> reasons;
+        bool soundSettings;
+        const char* status;
+        const char* button;  // empty: none
+        const char* aStep;   // a step that addresses the cause
+    };
+    const Case cases[] = {
+        {PermissionType::microphone, {Reason::noSoundServer}, true, "Not Available", "", "start it yourself"},
+        {PermissionType::microphone, {Reason::noMicrophone}, true, "Not Available", "Open Sound Settings",
+         "Plug in a microphone"},
+        {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "",
+         "your desktop\u2019s sound settings"},
+        {PermissionType::accessibility, {Reason::accessibilityOff}, true, "Access Required", "Turn On Accessibility",
+         "Restart apps"},
+        {PermissionType::accessibility, {Reason::typingRefused}, true, "Access Required", "Allow Typing",
+         "dialog your desktop shows"},
+        {PermissionType::accessibility, {Reason::noXTest}, true, "Not Available", "", "Ctrl+V"},
+        {PermissionType::accessibility, {Reason::waylandSession}, true, "Limited", "", "run under X11"},
+        {PermissionType::accessibility, {Reason::noAccessibilityBus}, true, "Not Available", "", "at-spi2-core"},
+        {PermissionType::accessibility, {Reason::waylandSession, Reason::noXTest}, true, "Not Available", "",
+         "Ctrl+V"},
+    };
+    const QStringList buttons{QStringLiteral("Open Sound Settings"), QStringLiteral("Turn On Accessibility"),
+                              QStringLiteral("Allow Typing")};
+    for (const Case& c : cases) {
+        PermissionCard card(c.type);
+        card.setCanOpenSoundSettings(c.soundSettings);
+        card.setCheck({c.reasons});
+        card.resize(340, 600);
+        card.show();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(causes(c.reasons).toStdString());
+        EXPECT_EQ(card.statusText()->text(), QString::fromUtf8(c.status));
+        EXPECT_FALSE(card.reasonsText()->text().isEmpty());
+        const QString steps = card.steps()->steps().join(QLatin1Char('\n'));
+        EXPECT_TRUE(steps.contains(QString::fromUtf8(c.aStep))) << steps.toStdString();
+        const QString button = QString::fromUtf8(c.button);
+        EXPECT_EQ(card.button()->isVisible(), !button.isEmpty());
+        if (!button.isEmpty()) {
+            EXPECT_EQ(card.button()->text(), button);
+        }
+        // A step names a button only where that button is there.
+        for (const QString& name : buttons) {
+            EXPECT_EQ(steps.contains(name), name == button) << name.toStdString();
+        }
+        // Keys that reach no program reach no X11 program either: not said as a second cause.
+        if (c.reasons.contains(Reason::noXTest)) {
+            EXPECT_FALSE(card.reasonsText()->text().contains(QStringLiteral("X11")));
         }
     }
 }
@@ -196,9 +272,15 @@ TEST_F(PermissionsViewTest, TurnOnAccessibilitySwitchesTheBusOn) {
     // A launcher just started may not answer the first readings on a busy machine.
     ASSERT_TRUE(eventually([&] {
         nextPoll();
-        return card->reasonsText()->text() == PermissionChecks::describe(Reason::accessibilityOff);
+        return card->reasonsText()->text() == PermissionAdvice::cause(Reason::accessibilityOff);
     }));
     ASSERT_FALSE(bus.isEnabled());
+    // A switch the user turns on: a permission, said as one.
+    EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Required"));
+    EXPECT_EQ(card->button()->text(), QStringLiteral("Turn On Accessibility"));
+    EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("One Permission Missing"));
+    EXPECT_EQ(view.summary()->subtitleText()->text(),
+              QStringLiteral("Accessibility access is needed to paste text at your cursor."));
 
     click(card->button());
     EXPECT_EQ(m_turnOns, 1);
@@ -222,7 +304,7 @@ TEST_F(PermissionsViewTest, AHungAccessibilityBusDoesNotHoldUpTheWindow) {
     useSoundServer(true);
     PermissionsView& view = openTab({m_xtest, PrivateAccessibilityBus::kConnection});
     PermissionCard* card = view.card(PermissionType::accessibility);
-    const QString off = PermissionChecks::describe(Reason::accessibilityOff);
+    const QString off = PermissionAdvice::cause(Reason::accessibilityOff);
     ASSERT_TRUE(eventually([&] {
         nextPoll();
         return card->reasonsText()->text() == off;
@@ -236,7 +318,7 @@ TEST_F(PermissionsViewTest, AHungAccessibilityBusDoesNotHoldUpTheWindow) {
     QTimer::singleShot(0, &view, [&] { ranMeanwhile = view.isReading(); });
     EXPECT_TRUE(eventually([&] { return !view.isReading(); }));
     EXPECT_TRUE(ranMeanwhile) << "the window waited for the bus";
-    EXPECT_EQ(card->reasonsText()->text(), PermissionChecks::describe(Reason::noAccessibilityBus));
+    EXPECT_EQ(card->reasonsText()->text(), PermissionAdvice::cause(Reason::noAccessibilityBus));
 
     bus.freezeAccessibilityBus(false);
     EXPECT_TRUE(eventually([&] {
@@ -266,8 +348,8 @@ TEST_F(PermissionsViewTest, TypingTheDesktopRefusedIsAskedForAgain) {
     PermissionsView& view = openTab({keys, QDBusConnection::sessionBus().name()});
     PermissionCard* card = view.card(PermissionType::accessibility);
     EXPECT_EQ(card->statusText()->text(), QStringLiteral("Access Required"));
-    EXPECT_EQ(card->reasonsText()->text(), PermissionChecks::describe(Reason::typingRefused));
-    EXPECT_EQ(card->button()->text(), QStringLiteral("Turn On Accessibility"));
+    EXPECT_EQ(card->reasonsText()->text(), PermissionAdvice::cause(Reason::typingRefused));
+    EXPECT_EQ(card->button()->text(), QStringLiteral("Allow Typing"));
     EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("One Permission Missing"));
 
     desktop.startResponse = 0;
@@ -327,7 +409,7 @@ TEST_F(PermissionsViewTest, ReadsWhileShownOnly) {
 // "Open Sound Settings" looks again first, and opens the sound settings only when the microphone is
 // still missing.
 TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
-    useSoundServer(false);
+    useServerWithoutMicrophone();
     PermissionsView& view = openTab(sessionDesktop(true));
     const int readings = m_microphoneReadings;
     click(view.card(PermissionType::microphone)->button());
@@ -335,8 +417,7 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
     EXPECT_EQ(m_microphoneReadings, readings + 1);
     EXPECT_EQ(m_soundSettingsOpened, 1);
 
-    // The server came back before the click (the poll has not seen it yet).
-    m_deadServer.reset();
+    // A microphone came before the click (the poll has not seen it yet).
     m_hal = AudioHal::create();
     view.requestPermission(PermissionType::microphone);
     settleReadings(view);
@@ -344,26 +425,29 @@ TEST_F(PermissionsViewTest, OpenSoundSettingsOnlyWhileTheMicrophoneIsMissing) {
     EXPECT_EQ(m_soundSettingsOpened, 1);
 }
 
-// With no sound settings program to open, the click says so on the card instead of doing nothing; once
-// one opens, the note goes.
-TEST_F(PermissionsViewTest, OpenSoundSettingsWithNothingToOpenSaysSo) {
-    useSoundServer(false);
+// Without a sound settings program the card offers none and says where to look instead; where starting one
+// fails, the click says so and the button goes, rather than standing under the note that it could not open.
+TEST_F(PermissionsViewTest, NoSoundSettingsProgramMeansNoButtonForOne) {
+    useServerWithoutMicrophone();
+    m_soundSettingsInstalled = false;
     PermissionsView& view = openTab(sessionDesktop(true));
     PermissionCard* card = view.card(PermissionType::microphone);
+    EXPECT_FALSE(card->button()->isVisible());
+    EXPECT_FALSE(card->steps()->steps().join(QLatin1Char(' ')).contains(QStringLiteral("Open Sound Settings")));
     EXPECT_TRUE(card->noteText()->isHidden());
 
-    m_hasSoundSettings = false;
+    m_soundSettingsInstalled = true;
+    m_soundSettingsOpen = false;
+    PermissionsView& again = openTab(sessionDesktop(true));
+    card = again.card(PermissionType::microphone);
+    ASSERT_TRUE(card->button()->isVisible());
     click(card->button());
-    settleReadings(view);
+    settleReadings(again);
     EXPECT_EQ(m_soundSettingsOpened, 1);
     EXPECT_TRUE(card->noteText()->isVisible());
     EXPECT_EQ(card->noteText()->text(), PermissionsView::kNoSoundSettings);
-
-    m_hasSoundSettings = true;
-    click(card->button());
-    settleReadings(view);
-    EXPECT_EQ(m_soundSettingsOpened, 2);
-    EXPECT_TRUE(card->noteText()->isHidden());
+    EXPECT_FALSE(card->button()->isVisible()) << "not offered again under the note that it could not open";
+    EXPECT_FALSE(card->steps()->steps().join(QLatin1Char(' ')).contains(QStringLiteral("Open Sound Settings")));
 }
 
 // A restart from "Check Permissions Again" asks first; "Restart" relaunches once, "Cancel" nothing; a copy
@@ -408,7 +492,7 @@ TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
          "Describe the issue in Send Feedback (tray icon \u2192 Send Feedback)"},
         {{QString(), false, QStringLiteral("https://example.org")}, "Report the issue at https://example.org"},
         {{QString(), false, QString()},
-         "Report the issue where you got Quelvox: your distribution's bug tracker or the project's own"},
+         "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the project\u2019s own"},
     };
     for (const auto& [contact, where] : cases) {
         const QStringList stuck = TroubleshootingSection::problems(contact).constLast().steps;
