@@ -14,6 +14,7 @@
 #include "ui/onboarding/OnboardingView.h"
 
 #include <QDir>
+#include <QString>
 #include <QFile>
 
 #include <memory>
@@ -65,6 +66,9 @@ private:
 namespace OnboardingShots {
 
 QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState model) {
+    if (model == ModelState::usual) {
+        model = step < OnboardingModel::model ? ModelState::downloading : ModelState::onDisk;
+    }
     TranscriptionState& state = env.transcriptionState();
     if (model == ModelState::onDisk) {
         const auto recommended = DefaultModelInstaller::recommendedModel();
@@ -74,6 +78,8 @@ QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop, ModelState mode
         }
         file.close();
         state.loadAvailableModels();
+        // As the download that brought it left it: the current model.
+        state.setDefaultTranscriptionModel(*recommended);
     }
     if (model == ModelState::failed) {
         // Port 9 on the loopback answers nothing: the download fails at once, without the network.
@@ -147,8 +153,18 @@ QWidget* tryItWithoutModel(ShotEnvironment& env) {
     return view;
 }
 
+QWidget* packsChosen(ShotEnvironment& env) {
+    auto* view = static_cast<OnboardingView*>(wizard(env, OnboardingModel::packs));
+    view->model().togglePack(QStringLiteral("medical"));
+    view->model().togglePack(QStringLiteral("software"));
+    return view;
+}
+
 bool arrived(QWidget* wizard) {
-    return !static_cast<OnboardingView*>(wizard)->isArriving();
+    const OnboardingView* view = static_cast<OnboardingView*>(wizard);
+    const DefaultModelInstaller& installer = view->model().installer();
+    // The stalled download's share has arrived (ShotStalledDownload gives 42 %).
+    return !view->isArriving() && (!installer.isDownloading() || installer.progress() >= 0.4);
 }
 
 bool arrivedAfterFailure(QWidget* wizard) {

@@ -21,10 +21,12 @@ enum class Desktop {
 };
 // `cancelled`: the download was started and cancelled on the model step, which then shows its countdown
 // standing still (a countdown that runs is overtaken by the download the wizard starts by itself).
-enum class ModelState { notStarted, downloading, cancelled, onDisk, failed };
+// `usual`: as a first run with the internet meets the step: the model still downloading on the steps before
+// the model step, on disk on the steps after it.
+enum class ModelState { usual, downloading, cancelled, onDisk, failed };
 
 QWidget* wizard(ShotEnvironment& env, int step, Desktop desktop = Desktop::granted,
-                ModelState model = ModelState::notStarted);
+                ModelState model = ModelState::usual);
 // The recording key step on a Wayland desktop whose keys come through its shortcut portal (a key bound
 // by the desktop; on Plasma the combination asked for instead of a lone modifier), or through Quelvox's
 // commands (sway's config lines; Plasma's shortcut settings after it bound no key; GNOME before its portal,
@@ -34,8 +36,10 @@ QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute);
 // The try-it step after the recording key found no model: the download failed, what is missing and the
 // ways to a model in place of the suggestions.
 QWidget* tryItWithoutModel(ShotEnvironment& env);
-// Whether the wizard's page has finished arriving (its staged entrance, a bounce of its own): a picture
-// shows a page as it stands, not faded part-way in.
+// The dictionary packs step with two packs ticked.
+QWidget* packsChosen(ShotEnvironment& env);
+// Whether the wizard's page has finished arriving (its staged entrance, a bounce of its own), and a download
+// under way has come as far as it will: a picture shows a page as it stands, not faded part-way in.
 bool arrived(QWidget* wizard);
 // The same, once the default model's download has failed.
 bool arrivedAfterFailure(QWidget* wizard);

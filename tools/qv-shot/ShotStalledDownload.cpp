@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr qint64 kBodySize = 8 * 1024 * 1024;
+// Small, so that its share arrives within a moment even on a busy machine; the share is what shows.
+constexpr qint64 kBodySize = 1024 * 1024;
 
 }  // namespace
 

@@ -462,7 +462,7 @@ const std::vector<ShotTarget>& shotTargets() {
              return SettingsShots::permissions(env, SettingsShots::Permissions::microphoneMissing);
          }},
         {QStringLiteral("settings-permissions-no-sound-settings"),
-         QStringLiteral("The Permissions tab after \u201cOpen Sound Settings\u201d found no program to open"),
+         QStringLiteral("The Permissions tab without a microphone, and no sound settings program to open"),
          QSize(760, 1500),
          [](ShotEnvironment& env) {
              return SettingsShots::permissions(env, SettingsShots::Permissions::noSoundSettings);
@@ -701,9 +701,19 @@ const std::vector<ShotTarget>& shotTargets() {
          },
          std::nullopt, OnboardingShots::arrivedAfterFailure},
         {QStringLiteral("onboarding-failed-corner"),
-         QStringLiteral("First-run wizard: the recording key step, the failed download in the corner"), kWindow,
+         QStringLiteral("First-run wizard: the recording key step, the failed download beside Back, with Retry"),
+         kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::wizard(env, 3, OnboardingShots::Desktop::granted,
+                                            OnboardingShots::ModelState::failed);
+         },
+         std::nullopt, OnboardingShots::arrivedAfterFailure},
+        {QStringLiteral("onboarding-failed-corner-later"),
+         QStringLiteral("First-run wizard: the packs step after a failed download, Retry and the way back to the "
+                        "model step's choices"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return OnboardingShots::wizard(env, 6, OnboardingShots::Desktop::granted,
                                             OnboardingShots::ModelState::failed);
          },
          std::nullopt, OnboardingShots::arrivedAfterFailure},
@@ -711,8 +721,9 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("First-run wizard: the recording key pressed with no model, the ways to one"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::tryItWithoutModel(env); }, std::nullopt,
          OnboardingShots::arrivedAfterFailure},
-        {QStringLiteral("onboarding-packs"), QStringLiteral("First-run wizard: the dictionary packs"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 6); }, std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-packs"), QStringLiteral("First-run wizard: the dictionary packs, two ticked"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::packsChosen(env); }, std::nullopt,
+         OnboardingShots::arrived},
         {QStringLiteral("onboarding-shortcuts"), QStringLiteral("First-run wizard: the voice shortcuts"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 7); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-try-it"), QStringLiteral("First-run wizard: the first dictation"), kWindow,

@@ -14,6 +14,9 @@ constexpr int kTermsPixels = 10;
 constexpr int kLineSpacing = 1;
 constexpr qreal kIconFillOpacity = 0.12;
 constexpr qreal kBorderOpacity = 0.6;
+constexpr qreal kBoxEdge = 1.5;
+constexpr qreal kBoxRadius = 4;
+constexpr qreal kTickWidth = 2;
 
 QFont nameFont() {
     return TextStyles::systemFont(kNamePixels, QFont::DemiBold);
@@ -94,9 +97,23 @@ void PackTile::paintEvent(QPaintEvent*) {
                          kIconPixels, kIconPixels);
     Symbol::paint(painter, m_pack.icon, iconBox, ticked ? QColor(Qt::white) : orange);
 
-    const QRect mark(content.right() + 1 - kMarkPixels, middle - kMarkPixels / 2, kMarkPixels, kMarkPixels);
-    Symbol::paint(painter, ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), mark,
-                  ticked ? orange : QVColors::tone(QVColors::Tone::tertiary, colours));
+    // A check box, as the settings' are, not a round mark: several packs can be ticked at once.
+    const QRectF mark = QRectF(content.right() + 1 - kMarkPixels, middle - kMarkPixels / 2.0, kMarkPixels, kMarkPixels)
+                            .adjusted(kBoxEdge / 2, kBoxEdge / 2, -kBoxEdge / 2, -kBoxEdge / 2);
+    painter.setPen(QPen(ticked ? orange : QVColors::controlEdge(colours), kBoxEdge));
+    painter.setBrush(ticked ? QVColors::solid(QVColors::Hue::orange) : colours.color(QPalette::Base));
+    painter.drawRoundedRect(mark, kBoxRadius, kBoxRadius);
+    if (ticked) {
+        const QRectF inner = mark.adjusted(mark.width() * 0.22, mark.height() * 0.22, -mark.width() * 0.22,
+                                           -mark.height() * 0.22);
+        QPainterPath tick;
+        tick.moveTo(inner.left(), inner.top() + inner.height() * 0.55);
+        tick.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
+        tick.lineTo(inner.right(), inner.top());
+        painter.setPen(QPen(Qt::white, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
+    }
 
     const int textLeft = content.left() + kIconFrame + kSpacing;
     const int width = textWidth(this->width());

@@ -13,12 +13,12 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSpacing = 20;
-constexpr int kActionSpacing = 12;
+constexpr int kAccessibilityStepSpacing = 20;
+constexpr int kAccessibilityStepActionSpacing = 12;
 using Issue = OnboardingProbes::AccessIssue;
 }  // namespace
 
-AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kAccessibilityStepSpacing, parent) {
     setObjectName(QStringLiteral("accessibilityStep"));
     addHeader(QStringLiteral("hand.raised.circle.fill"), OnboardingModel::StepHue::blue,
               QStringLiteral("Accessibility Access"));
@@ -29,7 +29,7 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     m_actions = new QWidget(this);
     auto* actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(kActionSpacing);
+    actions->setSpacing(kAccessibilityStepActionSpacing);
     m_cause = new CauseNote(m_actions);
     actions->addWidget(m_cause);
     m_turnOn = new CapsuleActionButton(QStringLiteral("gearshape"), QStringLiteral("Turn On Accessibility"), m_actions);

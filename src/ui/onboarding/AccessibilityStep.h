@@ -21,19 +21,17 @@ public:
     static inline const QString consentBody = QStringLiteral(
         "To type for you, Quelvox needs your desktop to <b>allow</b> it.<br>Your desktop asks you in a dialog "
         "of its own.");
+    // What Quelvox needs, where something it cannot switch on is missing: the cause below says what.
     static inline const QString unreachableBody =
-        QStringLiteral("Quelvox types your words at your cursor<br>and reads the text around it.");
+        QStringLiteral("To put your words at your cursor, Quelvox needs to type for you<br>and read the text around it.");
     static inline const QString hintText =
         QStringLiteral("Apps that were already open may need a restart before Quelvox can read them.");
-    static inline const QString noXTestText =
-        QStringLiteral("This X server has no XTEST extension, so Quelvox cannot type here.");
-    static inline const QString noBusText =
-        QStringLiteral("The accessibility service (at-spi2-core) is not installed.");
+    static inline const QString noXTestText = QStringLiteral("This desktop does not let Quelvox type for you.");
+    static inline const QString noBusText = QStringLiteral("The desktop’s accessibility service is not installed.");
     static inline const QString noTypingRouteText = QStringLiteral("This desktop lets no program type for another.");
     static inline const QString clipboardRemedy =
         QStringLiteral("Quelvox will copy your words to the clipboard for you to paste with Ctrl+V.");
-    static inline const QString busRemedy =
-        QStringLiteral("Install at-spi2-core and restart Quelvox to let it read the text around your cursor.");
+    static inline const QString busRemedy = QStringLiteral("Install the at-spi2-core package, then restart Quelvox.");
     static inline const QString continueRemedy = QStringLiteral("You can continue without it.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);

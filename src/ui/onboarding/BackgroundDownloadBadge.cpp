@@ -5,11 +5,13 @@
 #include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/Motion.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
+#include "ui/settings/PlainTextButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,21 +23,26 @@ namespace {
 constexpr int kRing = 28;
 constexpr double kStroke = 3;
 constexpr int kNumberPixels = 9;
-constexpr int kTitlePixels = 11;
+constexpr int kBackgroundDownloadBadgeTitlePixels = 11;
 constexpr int kPercentPixels = 10;
 constexpr int kWarningPixels = 20;
-constexpr double kRadius = 10;
+constexpr double kBackgroundDownloadBadgeRadius = 10;
 constexpr double kPlateOpacity = 0.85;
-constexpr double kEdgeOpacity = 0.1;
+constexpr double kBackgroundDownloadBadgeEdgeOpacity = 0.1;
 constexpr double kComingScale = 0.8;
+constexpr int kBadgeActionSpacing = 12;
+constexpr int kBadgePadX = 12;
+constexpr int kBadgePadY = 3;
 }  // namespace
 
 BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("backgroundDownloadBadge"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    // No taller than Continue beside it, so that the bar keeps its height and the page its room.
+    row->setContentsMargins(TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY), TextStyles::scaled(kBadgePadX),
+                            TextStyles::scaled(kBadgePadY));
+    row->setSpacing(TextStyles::scaled(8));
     m_ring = new DownloadRing(
         DownloadRing::Look{.side = kRing, .stroke = kStroke, .numberPixels = kNumberPixels, .percentSign = false},
         model.services().clock, model.animates(), this);
@@ -46,14 +53,27 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     m_title = new TextLabel(QStringLiteral("Preparing model…"), TextStyle::caption, QVColors::Tone::secondary, this);
-    m_title->setSystemFont(kTitlePixels, QFont::Medium);
+    m_title->setSystemFont(kBackgroundDownloadBadgeTitlePixels, QFont::Medium);
     texts->addWidget(m_title);
     m_percent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, this);
     m_percent->setSystemFont(kPercentPixels, QFont::Normal, FontDesign::monospaced);
     texts->addWidget(m_percent);
-    m_hint = new TextLabel(failedHint, TextStyle::caption, QVColors::Tone::secondary, this);
-    m_hint->setSystemFont(kPercentPixels);
-    texts->addWidget(m_hint);
+    m_actions = new QWidget(this);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(kBadgeActionSpacing);
+    const auto accent = [](const QPalette& palette) { return QVColors::accentForeground(palette); };
+    m_retry = new PlainTextButton(QStringLiteral("Retry"), TextStyle::caption, accent,
+                                  QStringLiteral("arrow.clockwise"), m_actions);
+    m_retry->setObjectName(QStringLiteral("cornerRetry"));
+    connect(m_retry, &QAbstractButton::clicked, &model, &OnboardingModel::retryDownload);
+    actions->addWidget(m_retry);
+    m_choices = new PlainTextButton(QStringLiteral("Other Choices"), TextStyle::caption, accent, QString(), m_actions);
+    m_choices->setObjectName(QStringLiteral("cornerChoices"));
+    connect(m_choices, &QAbstractButton::clicked, &model, &OnboardingModel::showModelChoices);
+    actions->addWidget(m_choices);
+    actions->addStretch(1);
+    texts->addWidget(m_actions);
     row->addLayout(texts);
     // The line counts with the ring's number.
     m_percentFigure = new CountingFigure(
@@ -61,7 +81,6 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
         [](double shown) { return QString::number(std::lround(shown)) + QStringLiteral("%"); },
         DownloadRing::kCountSeconds);
     connect(m_percentFigure, &CountingFigure::textChanged, m_percent, &TextLabel::setText);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_transition = new ScaleFadeTransition(this, model.services().clock, model.animates(),
                                            ScaleFadeTransition::Look{.fromScale = kComingScale,
                                                                      .anchor = Qt::AlignLeft | Qt::AlignBottom,
@@ -73,16 +92,22 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
 
 bool BackgroundDownloadBadge::showsFailure(const OnboardingModel& model) {
     const DefaultModelInstaller& installer = model.installer();
-    return installer.error() && !installer.isDownloading() && !installer.isComplete() && !model.hasUsableModel();
+    // A retry shows its try for a moment even where it fails at once.
+    return installer.error() && !installer.isDownloading() && !model.isRetrying() && !installer.isComplete() &&
+           !model.hasUsableModel();
 }
 
 bool BackgroundDownloadBadge::isCalledFor(const OnboardingModel& model) {
-    if (model.currentStep() == OnboardingModel::model ||
-        (model.currentStep() == OnboardingModel::tryItOut && model.showsMissingModel())) {
+    const int step = model.currentStep();
+    if (step == OnboardingModel::model || (step == OnboardingModel::tryItOut && model.showsMissingModel())) {
         return false;  // the step shows it all, and the ways to a model with it
     }
     const DefaultModelInstaller& installer = model.installer();
-    return (installer.isDownloading() && !installer.isComplete()) || showsFailure(model);
+    if ((installer.isDownloading() || model.isRetrying()) && !installer.isComplete()) {
+        return true;
+    }
+    // The welcome asks nothing of the user yet: a failure waits for the next step.
+    return step != OnboardingModel::welcome && showsFailure(model);
 }
 
 void BackgroundDownloadBadge::refresh() {
@@ -98,7 +123,8 @@ void BackgroundDownloadBadge::refresh() {
     }
     m_title->setText(failed ? failedTitle : QStringLiteral("Preparing model…"));
     m_percent->setVisible(!failed && progress > 0);
-    m_hint->setVisible(failed);
+    m_actions->setVisible(failed);
+    m_choices->setVisible(m_model.currentStep() > OnboardingModel::model);
     adjustSize();
     m_transition->setShown(isCalledFor(m_model));
 }
@@ -115,6 +141,6 @@ void BackgroundDownloadBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QVColors::withAlpha(palette().color(QPalette::Base), kPlateOpacity));
-    painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kEdgeOpacity), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kBackgroundDownloadBadgeEdgeOpacity), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBackgroundDownloadBadgeRadius, kBackgroundDownloadBadgeRadius);
 }

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 namespace {
-constexpr double kFillOpacity = 0.12;
+constexpr double kCapsuleActionButtonFillOpacity = 0.12;
 constexpr double kCapsuleActionButtonEdgeOpacity = 0.3;
 constexpr double kPressedFill = 0.22;
 }  // namespace
@@ -37,7 +37,7 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor blue = QVColors::hue(QVColors::Hue::blue, palette());
-    const QColor fill = QVColors::withAlpha(blue, isDown() ? kPressedFill : kFillOpacity);
+    const QColor fill = QVColors::withAlpha(blue, isDown() ? kPressedFill : kCapsuleActionButtonFillOpacity);
     const QList<QColor> under = OnboardingColors::pageSurfaces(palette(), blue);
     // The pale plate dims the blue words on it, and the design's faint edge is lost on the window: both are
     // deepened as far as it takes to read (words 4.5:1 on the plate) and to be found (edge 3:1 beside it).

@@ -20,7 +20,7 @@ namespace {
 const AnimatedValue::Spring kRollSpring = AnimatedValue::Spring::response(0.4, 0.6);
 // How far a number travels as it rolls, as a share of its height.
 constexpr double kRollTravel = 0.45;
-constexpr double kGlowOpacity = 0.4;
+constexpr double kCountdownNumberGlowOpacity = 0.4;
 constexpr double kGlowRadius = 12;
 // Cyan as large type reads on either window (3:1): a deep one on the light window, a bright one on the
 // dark window.
@@ -109,7 +109,7 @@ const QImage& CountdownNumber::glowOf(const QString& text, const QPainterPath& s
     auto found = m_glows.find(key);
     if (found == m_glows.end()) {
         found = m_glows.insert(
-            key, SoftShadow::glow(shape, QVColors::withAlpha(topColour(), kGlowOpacity), kGlowRadius, ratio));
+            key, SoftShadow::glow(shape, QVColors::withAlpha(topColour(), kCountdownNumberGlowOpacity), kGlowRadius, ratio));
     }
     return found.value();
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kSpacing = 16;
+constexpr int kDictionaryPackStepSpacing = 16;
 constexpr int kGridSpacing = 12;
-constexpr int kBodyPixels = 11;
+constexpr int kDictionaryPackStepBodyPixels = 11;
 // The lowest part of the grid fades out, a hint that more tiles follow.
 constexpr double kFadeStart = 0.86;
 
@@ -41,14 +41,14 @@ protected:
 
 }  // namespace
 
-DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kDictionaryPackStepSpacing, parent) {
     setObjectName(QStringLiteral("dictionaryPackStep"));
     addHeader(QStringLiteral("text.book.closed.fill"), OnboardingModel::StepHue::orange,
               QStringLiteral("Personalize Your Dictionary"));
     addBody(QStringLiteral("Select from %1 packs for your field — scroll to see them all. These fix common "
                            "transcription errors for industry-specific terms.")
                 .arg(DictionaryPackService::availablePacks().size()),
-            kBodyPixels);
+            kDictionaryPackStepBodyPixels);
 
     auto* grid = new QWidget;
     auto* cells = new QGridLayout(grid);

@@ -27,7 +27,8 @@ DownloadRing::DownloadRing(const Look& look, Clock& clock, bool animates, QWidge
       m_arc(new AnimatedValue(clock, 0.0, this)),
       m_turn(new AnimatedValue(clock, 0.0, this)),
       m_animates(animates) {
-    setFixedSize(look.side, look.side);
+    // It grows with the number in it.
+    setFixedSize(TextStyles::scaled(look.side), TextStyles::scaled(look.side));
     m_turn->setFramesPerStep(kFramesPerTurnStep);
     connect(m_turn, &AnimatedValue::valueChanged, this, [this] {
         setPhase(m_turn->value());

@@ -9,27 +9,27 @@
 #include <QPainter>
 
 namespace {
-constexpr int kSymbol = 12;
-constexpr int kTextPixels = 13;
+constexpr int kFeaturePillSymbol = 12;
+constexpr int kFeaturePillTextPixels = 13;
 constexpr int kFeaturePillSpacing = 6;
-constexpr int kPadX = 14;
-constexpr int kPadY = 8;
+constexpr int kFeaturePillPadX = 14;
+constexpr int kFeaturePillPadY = 8;
 constexpr double kFill = 0.08;
 constexpr double kEdge = 0.15;
 }  // namespace
 
 FeaturePill::FeaturePill(const QString& symbol, const QString& text, OnboardingModel::StepHue hue, QWidget* parent)
     : QWidget(parent), m_symbol(symbol), m_text(text), m_hue(hue) {
-    setFont(TextStyles::systemFont(kTextPixels, QFont::Medium));
+    setFont(TextStyles::systemFont(kFeaturePillTextPixels, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
 
 QSize FeaturePill::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int symbol = TextStyles::scaled(kSymbol);
-    return {kPadX * 2 + symbol + kFeaturePillSpacing + metrics.horizontalAdvance(m_text),
-            kPadY * 2 + std::max(symbol, metrics.height())};
+    const int symbol = TextStyles::scaled(kFeaturePillSymbol);
+    return {kFeaturePillPadX * 2 + symbol + kFeaturePillSpacing + metrics.horizontalAdvance(m_text),
+            kFeaturePillPadY * 2 + std::max(symbol, metrics.height())};
 }
 
 void FeaturePill::paintEvent(QPaintEvent*) {
@@ -40,8 +40,8 @@ void FeaturePill::paintEvent(QPaintEvent*) {
     painter.setBrush(QVColors::withAlpha(colour, kFill));
     painter.setPen(QPen(QVColors::withAlpha(colour, kEdge), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const int symbol = TextStyles::scaled(kSymbol);
-    Symbol::paint(painter, m_symbol, QRectF(kPadX, (height() - symbol) / 2.0, symbol, symbol), colour);
+    const int symbol = TextStyles::scaled(kFeaturePillSymbol);
+    Symbol::paint(painter, m_symbol, QRectF(kFeaturePillPadX, (height() - symbol) / 2.0, symbol, symbol), colour);
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, palette()));
-    painter.drawText(QRectF(kPadX + symbol + kFeaturePillSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(QRectF(kFeaturePillPadX + symbol + kFeaturePillSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -15,10 +15,10 @@
 namespace {
 constexpr int kPadding = 12;
 constexpr int kIndicatorCardSpacing = 16;
-constexpr int kTitleSpacing = 6;
-constexpr int kTitlePixels = 14;
+constexpr int kIndicatorCardTitleSpacing = 6;
+constexpr int kIndicatorCardTitlePixels = 14;
 constexpr int kBadgePixels = 9;
-constexpr double kRadius = 10;
+constexpr double kIndicatorCardRadius = 10;
 constexpr double kOnFill = 0.06;
 constexpr double kOffFill = 0.5;
 constexpr double kOnEdge = 0.3;
@@ -39,9 +39,9 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(kTitleSpacing);
+    titleRow->setSpacing(kIndicatorCardTitleSpacing);
     m_title = new TextLabel(title, TextStyle::body, QVColors::Tone::primary, this);
-    m_title->setSystemFont(kTitlePixels, QFont::DemiBold);
+    m_title->setSystemFont(kIndicatorCardTitlePixels, QFont::DemiBold);
     titleRow->addWidget(m_title);
     if (defaultOn) {
         m_badge = new CapsuleBadge(QStringLiteral("Default"), QColor(), QColor(),
@@ -93,5 +93,5 @@ void IndicatorCard::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(on ? QVColors::withAlpha(accent, kOnEdge)
                            : QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kOffEdge),
                         1));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.drawRoundedRect(box, kIndicatorCardRadius, kIndicatorCardRadius);
 }

@@ -27,7 +27,7 @@ constexpr double kTrayLevel = 0.6;
 constexpr double kNotchWidth = 40;
 constexpr double kStripScale = 0.32;
 constexpr double kScreenRadius = 4;
-constexpr double kEdgeOpacity = 0.3;
+constexpr double kIndicatorPreviewEdgeOpacity = 0.3;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double scale = devicePixelRatioF();
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor edge = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kEdgeOpacity);
+    const QColor edge = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kIndicatorPreviewEdgeOpacity);
     switch (m_kind) {
     case Kind::floatingPill: {
         // The pill floats on the screen by itself, as it does over other windows: drawn whole at the

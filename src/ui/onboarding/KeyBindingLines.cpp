@@ -84,6 +84,10 @@ bool toggles(const QString& desktop, HotkeyOption option) {
     return lines(desktop, option) == kToggle;
 }
 
+QString toggleShortcut(const QString& desktop, HotkeyOption option) {
+    return followsChoice(desktop) && keyName(option).isEmpty() ? QStringLiteral("Super+D") : QString();
+}
+
 QString where(const QString& desktop) {
     switch (desktopOf(desktop)) {
     case Desktop::sway:

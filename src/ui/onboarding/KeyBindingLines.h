@@ -25,6 +25,10 @@ bool followsChoice(const QString& desktop);
 // held while talking.
 bool toggles(const QString& desktop, HotkeyOption option);
 
+// The shortcut the lines bind to the toggle where the choice names no one key (sway's and Hyprland's
+// "Super+D"); empty where the lines follow a key or the desktop's settings choose it.
+QString toggleShortcut(const QString& desktop, HotkeyOption option);
+
 // Where the lines go, in a few words.
 QString where(const QString& desktop);
 

@@ -4,6 +4,7 @@
 #include "platform/desktop/GlobalInput.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/KeyBindingLines.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/settings/PlainTextButton.h"
@@ -14,9 +15,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSpacing = 6;
+constexpr int kKeyRoutePanelSpacing = 6;
 constexpr int kLinesPixels = 11;
 constexpr int kBoxPadding = 8;
+constexpr int kBoxRadius = 6;
+constexpr double kPassedFillOpacity = 0.1;
 const QString kDictate = QStringLiteral("dictate");
 }  // namespace
 
@@ -25,7 +28,7 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     setObjectName(QStringLiteral("keyRoutePanel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kKeyRoutePanelSpacing);
 
     m_bound = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this);
     m_bound->setAlignment(Qt::AlignCenter);
@@ -35,19 +38,21 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_commands = new QWidget(this);
     auto* commands = new QVBoxLayout(m_commands);
     commands->setContentsMargins(0, 0, 0, 0);
-    commands->setSpacing(kSpacing);
+    commands->setSpacing(kKeyRoutePanelSpacing);
     m_where = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_where->setAlignment(Qt::AlignCenter);
     m_where->setWordWrap(true);  // a desktop's settings take a sentence to find
     commands->addWidget(m_where);
     auto* linesRow = new QHBoxLayout;
-    linesRow->setSpacing(kSpacing);
+    linesRow->setSpacing(kKeyRoutePanelSpacing);
     m_lines = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, m_commands);
     m_lines->setObjectName(QStringLiteral("keyBindingLines"));
     m_lines->setSystemFont(kLinesPixels, QFont::Normal, FontDesign::monospaced);
     m_lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lines->setContentsMargins(kBoxPadding, kBoxPadding / 2, kBoxPadding, kBoxPadding / 2);
-    m_lines->setStyleSheet(QStringLiteral("#keyBindingLines { border-radius: 6px; background: palette(base); }"));
+    const int padding = TextStyles::scaled(kBoxPadding);
+    m_lines->setContentsMargins(padding, padding / 2, padding, padding / 2);
+    m_lines->setStyleSheet(QStringLiteral("#keyBindingLines { border-radius: %1px; background: palette(base); }")
+                               .arg(TextStyles::scaled(kBoxRadius)));
     linesRow->addWidget(m_lines, 1);
     m_copy = new PlainTextButton(
         QStringLiteral("Copy"), TextStyle::callout,
@@ -60,14 +65,12 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_test = new TextLabel(kTestText, TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_test->setObjectName(QStringLiteral("keyTest"));
     m_test->setAlignment(Qt::AlignCenter);
-    m_test->setContentsMargins(kBoxPadding, kBoxPadding / 2, kBoxPadding, kBoxPadding / 2);
     commands->addWidget(m_test);
     column->addWidget(m_commands);
 
     if (input != nullptr) {
         connect(input, &GlobalInput::recordingKeyChanged, this, [this](bool pressed) { keyChanged(pressed); });
     }
-    connect(&m_routes, &DesktopRoutes::keyRouteChanged, this, [this] { refresh(m_option, m_desktop); });
     OnboardingColors::followPalette(m_test, [this] { refreshTest(); });
 }
 
@@ -75,21 +78,7 @@ bool KeyRoutePanel::showsCommands() const {
     return m_routes.keyRoute().kind == InputRoute::Kind::command;
 }
 
-bool KeyRoutePanel::desktopChoosesKey() const {
-    return showsCommands() && !KeyBindingLines::followsChoice(m_desktop);
-}
-
-QString KeyRoutePanel::boundInstead() const {
-    const InputRoute route = m_routes.keyRoute();
-    if (route.kind != InputRoute::Kind::desktopShortcut || route.note.isEmpty()) {
-        return {};
-    }
-    return route.triggers.value(kDictate);
-}
-
-void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
-    m_option = option;
-    m_desktop = desktop;
+void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop, const RecordingKeyUse& use) {
     const InputRoute route = m_routes.keyRoute();
     const bool portal = route.kind == InputRoute::Kind::desktopShortcut;
     const bool commands = route.kind == InputRoute::Kind::command;
@@ -103,11 +92,11 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
         if (trigger.isEmpty()) {
             bound = route.missingConsent.isEmpty() ? kUnboundText : route.missingConsent;
             bound = route.note.isEmpty() ? bound : route.note + QLatin1Char(' ') + bound;
-        } else if (!route.note.isEmpty()) {
-            // The keycap above shows the key the desktop bound instead: the note says why.
-            bound = route.note + QLatin1Char(' ') + kChangeText;
+        } else if (use.boundInstead) {
+            // The keycap above shows the key the desktop bound instead: the note says why, where it knows.
+            bound = route.note.isEmpty() ? kChangeText : route.note + QLatin1Char(' ') + kChangeText;
         } else {
-            bound = QStringLiteral("Your desktop bound it to %1.").arg(trigger);
+            bound = kBoundText;
         }
         m_bound->setText(bound);
     } else if (commands) {
@@ -117,7 +106,7 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop) {
         m_where->setText(KeyBindingLines::where(desktop));
         m_lines->setText(KeyBindingLines::lines(desktop, option));
     }
-    m_toggles = commands && KeyBindingLines::toggles(desktop, option);
+    m_toggles = commands && use.press == RecordingKeyUse::Press::toggle;
     refreshTest();
 }
 
@@ -135,9 +124,14 @@ void KeyRoutePanel::refreshTest() {
     m_test->setText(passed ? kTestPassedText : m_toggles ? kToggleTestText : kTestText);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
     m_test->setColour(passed ? green : QVColors::tone(QVColors::Tone::secondary, palette()));
-    m_test->setStyleSheet(passed ? QStringLiteral("#keyTest { border-radius: 6px; background: rgba(%1, %2, %3, 26); }")
-                                       .arg(green.red())
-                                       .arg(green.green())
-                                       .arg(green.blue())
-                                 : QStringLiteral("#keyTest { border-radius: 6px; border: 1px dashed palette(mid); }"));
+    // A box that waits for the key: its edge as findable as a field's in either appearance, green once the
+    // key has been seen.
+    const QColor edge = passed ? green : QVColors::controlEdge(palette());
+    const QColor fill = passed ? QVColors::withAlpha(green, kPassedFillOpacity) : palette().color(QPalette::Base);
+    const int padding = TextStyles::scaled(kBoxPadding);
+    m_test->setStyleSheet(
+        QStringLiteral("#keyTest { border-radius: %1px; border: 1px solid %2; background: %3; padding: %4px; }")
+            .arg(TextStyles::scaled(kBoxRadius))
+            .arg(edge.name(), fill.name(QColor::HexArgb))
+            .arg(padding));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hotkeys/HotkeyOption.h"
+#include "ui/onboarding/RecordingKeyUse.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,26 +21,22 @@ class KeyRoutePanel : public QWidget {
 
 public:
     static inline const QString kTestText = QStringLiteral("Test: hold your key, then let go");
-    static inline const QString kToggleTestText = QStringLiteral("Test: press the key you gave it");
+    static inline const QString kToggleTestText = QStringLiteral("Test: press your shortcut");
     static inline const QString kTestPassedText = QStringLiteral("It works: Quelvox saw your key go down and up.");
     static inline const QString kUnboundText =
         QStringLiteral("Confirm the key in your desktop’s dialog; it shows here once bound.");
     static inline const QString kChangeText = QStringLiteral("You can change it in your desktop’s shortcut settings.");
+    // The desktop took the key chosen: the keycap and the menu above name it.
+    static inline const QString kBoundText = QStringLiteral("Your desktop has bound this key for Quelvox.");
 
     // `input` null: no key monitor runs, and the test area waits for ever.
     KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget* parent = nullptr);
 
-    // Shows the panel for `option` on `desktop` (the session's XDG_CURRENT_DESKTOP).
-    void refresh(HotkeyOption option, const QString& desktop);
+    // Shows the panel for `option` on `desktop` (the session's XDG_CURRENT_DESKTOP), pressed as `use` says.
+    void refresh(HotkeyOption option, const QString& desktop, const RecordingKeyUse& use);
 
     // Whether this route needs the desktop to be told the key (the keycap then gives up its room).
     bool showsCommands() const;
-    // Whether the desktop's own settings choose the key (its command shortcuts run the toggle, whatever
-    // key Quelvox was told): a key chosen in Quelvox does nothing there.
-    bool desktopChoosesKey() const;
-    // The key the desktop bound in place of the one chosen (Plasma binds no modifier key alone), which is
-    // the key to press; empty when the desktop took the choice or binds nothing.
-    QString boundInstead() const;
     TextLabel* boundLabel() const { return m_bound; }
     TextLabel* linesLabel() const { return m_lines; }
     PlainTextButton* copyButton() const { return m_copy; }
@@ -57,9 +54,7 @@ private:
     TextLabel* m_lines;
     PlainTextButton* m_copy;
     TextLabel* m_test;
-    HotkeyOption m_option = HotkeyOption::rightControl;
     bool m_toggles = false;
-    QString m_desktop;
     bool m_pressed = false;
     bool m_released = false;
 };

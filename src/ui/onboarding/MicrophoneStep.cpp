@@ -53,8 +53,9 @@ void MicrophoneStep::refresh() {
     const bool granted = model().micGranted();
     m_badge->setShown(granted);
     m_refused->setVisible(!granted);
-    m_soundSettings->setVisible(model().canOpenSoundSettings());
     const bool noMicrophone = model().microphoneState() == OnboardingProbes::Microphone::noMicrophone;
+    // The sound settings show a server's microphones; they cannot start a server that is not there.
+    m_soundSettings->setVisible(noMicrophone && model().canOpenSoundSettings());
     m_cause->setCause(noMicrophone ? noMicrophoneText : noServerText);
     m_cause->setRemedy(noMicrophone ? noMicrophoneRemedy : noServerRemedy);
 }

@@ -12,6 +12,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/store/ModelContext.h"
 #include "recognition/SpeechAnalyzer.h"
@@ -46,6 +47,14 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
     }
+    // What the desktop bound for the key, and whether a quick tap starts a dictation, show on the key and
+    // try-it steps.
+    connect(&DesktopRoutes::shared(), &DesktopRoutes::keyRouteChanged, this, &OnboardingModel::changed);
+    connect(&m_services.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key == SettingsKeys::quickTapStartsHandsFree) {
+            Q_EMIT changed();
+        }
+    });
     // Whether a dictation could run shows on the model and try-it steps, whoever changes it.
     TranscriptionState& state = m_services.transcriptionState;
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &OnboardingModel::changed);
@@ -217,7 +226,8 @@ void OnboardingModel::enterStep(int step) {
         break;
     case tryItOut:
         m_services.clock.schedule(Clock::seconds(kEditorFocusSeconds), this, [this] {
-            if (m_currentStep == tryItOut) {
+            // Without a model nothing can be dictated into the editor: the keys stay with the ways to one.
+            if (m_currentStep == tryItOut && !showsMissingModel()) {
                 Q_EMIT editorFocusRequested();
             }
         });
@@ -497,6 +507,13 @@ bool OnboardingModel::hasUsableModel() const {
     return m_services.transcriptionState.hasUsableModel();
 }
 
+bool OnboardingModel::showsMissingModel() const {
+    if (hasUsableModel()) {
+        return false;
+    }
+    return m_keyWithoutModel || (m_currentStep == tryItOut && !m_installer.isDownloading());
+}
+
 bool OnboardingModel::modelReady() const {
     return m_installer.isComplete() || hasChosenModel();
 }
@@ -535,6 +552,12 @@ void OnboardingModel::skipModel() {
     m_countdownCall.cancel();
     if (m_currentStep == model) {
         setStep(model + 1, true);
+    }
+}
+
+void OnboardingModel::showModelChoices() {
+    if (m_currentStep > model) {
+        setStep(model, false);
     }
 }
 
@@ -646,4 +669,13 @@ QString OnboardingModel::shortcutDisplayName() const {
         return ShortcutRecorder::displayText(*shortcut);
     }
     return HotkeyOptions::displayName(option);
+}
+
+RecordingKeyUse OnboardingModel::keyUse() const {
+    const HotkeyOption option =
+        m_services.hotkeys != nullptr ? m_services.hotkeys->selectedHotkey1() : HotkeyOption::rightControl;
+    const bool quickTap = m_services.defaults.boolValue(SettingsKeys::quickTapStartsHandsFree,
+                                                        SettingsKeys::boolDefault(SettingsKeys::quickTapStartsHandsFree));
+    return RecordingKeyUse::of(DesktopRoutes::shared().keyRoute(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), option,
+                               shortcutDisplayName(), quickTap);
 }

@@ -3,6 +3,7 @@
 #include "core/NoteSubject.h"
 #include "core/OnboardingProbes.h"
 #include "platform/base/Clock.h"
+#include "ui/onboarding/RecordingKeyUse.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -139,6 +140,9 @@ public:
     void retryDownload();
     // "Skip": on without a download.
     void skipModel();
+    // Back to the model step from a step after it, where its other ways to a model are (the corner's
+    // "Other Choices" after a failed download).
+    void showModelChoices();
     // Retry shows its try (the waiting ring) for at least kMinimumTrySeconds, and then, should it fail
     // again, when it tried last.
     bool isRetrying() const { return m_retrying; }
@@ -163,9 +167,9 @@ public:
     // Whether a dictation could run now.
     bool hasUsableModel() const;
 
-    // The recording key was pressed while no model could run, and none can yet: the try-it step says what
-    // is missing and offers the choices above.
-    bool showsMissingModel() const { return m_keyWithoutModel && !hasUsableModel(); }
+    // No model can run, and the try-it step says what is missing and offers the choices above: once the
+    // recording key was pressed without one, and on that step whenever no download is under way.
+    bool showsMissingModel() const;
     // Whether the wizard, as it stands, shows what a note about `subject` tells: the default model's
     // failed download, a failed import, the need of a model. The view asks it while it is seen.
     bool showsInPlace(const NoteSubject& subject) const;
@@ -190,8 +194,10 @@ public:
     void setTryItOutText(const QString& text);
     bool hasTestedHotkey() const { return m_hasTestedHotkey; }
 
-    // The recording key as the try-it-out page names it: the choice, or the custom shortcut's text.
+    // The recording key as chosen: the choice's name, or the custom shortcut's text.
     QString shortcutDisplayName() const;
+    // The key to press on this desktop, and how (held, or pressed to start and again to stop).
+    RecordingKeyUse keyUse() const;
 
 Q_SIGNALS:
     // Anything a page shows changed.

@@ -54,8 +54,6 @@ constexpr int kBarSide = 48;
 constexpr int kBarBottom = 36;
 constexpr int kCornerMargin = 16;
 constexpr int kVersionBadgeTop = 12;
-// Between the navigation bar and the corner badge under it.
-constexpr int kBadgeGap = 6;
 // The two soft orbs behind the wizard, tinted with the step's colour.
 constexpr double kOrb1Diameter = 400;
 constexpr double kOrb1Opacity = 0.08;
@@ -150,9 +148,9 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     bar->addWidget(m_navigation);
     column->addLayout(bar);
 
-    // On the wizard's own ground, not the frame's: it sits under the navigation bar, reaching below the
-    // frame where it must, instead of over Back.
-    m_badge = new BackgroundDownloadBadge(*m_model, this);
+    // In the bar's row, after Back: inside the column of the page at every text size.
+    m_badge = new BackgroundDownloadBadge(*m_model, m_navigation);
+    m_navigation->setAccessory(m_badge);
     m_versionBadge = new VersionBadge(m_frame);
     m_versionBadge->adjustSize();
 
@@ -505,22 +503,6 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OnboardingView::placeBadge() {
-    const QPoint frame = m_frame->geometry().topLeft();
-    const int barBottom = m_navigation->mapTo(this, QPoint(0, m_navigation->height())).y();
-    const int cornerTop = frame.y() + m_frame->height() - kCornerMargin - m_badge->height();
-    const int below = std::max(cornerTop, barBottom + kBadgeGap);
-    if (below + m_badge->height() <= height() - kCornerMargin) {
-        m_badge->move(frame.x() + kCornerMargin, below);
-    } else {
-        // No room under the bar (a large desktop font fills the window with the frame): in the bar's row,
-        // after Back.
-        const QWidget* back = m_navigation->backButton();
-        const int barTop = m_navigation->mapTo(this, QPoint()).y();
-        const int left = back->isVisibleTo(m_navigation) ? back->mapTo(this, QPoint(back->width(), 0)).x() + kBarSide
-                                                         : m_navigation->mapTo(this, QPoint()).x();
-        m_badge->move(left, barTop + (m_navigation->height() - m_badge->height()) / 2);
-    }
-    m_badge->raise();
     m_versionBadge->move(m_frame->width() - kCornerMargin - m_versionBadge->width(), kVersionBadgeTop);
     m_versionBadge->raise();
 }

@@ -22,14 +22,14 @@ class WizardNavigationBar;
 
 // The first-run wizard the main window shows until "hasCompletedOnboarding" is set: a 640 × 576 frame (at
 // the design's text size) in the middle of the window with the step dots at the top, one step's page in
-// the middle, Back and Continue at the bottom, and the default model's progress in the lower left corner
-// while it downloads on another step. Each wizard starts at step 0; each page reloads what its owner stores.
+// the middle, Back and Continue at the bottom, and the default model's progress after Back while it
+// downloads on another step. Each wizard starts at step 0; each page reloads what its owner stores.
 //
 // While the desktop allows animations, a new step's page slides in (from the right going forward, from
 // the left going back) as the old one slides out the other way, both fading; each page arrives in stages
 // (the icon springs in, then the headline, explanation and action area fade in), the icon's glow
 // breathes and two soft orbs drift behind the frame, recoloured over 0.8 s when the step's colour
-// changes; the step dots spring to the new step and the corner badge grows in and shrinks away. All of
+// changes; the step dots spring to the new step and the download's badge grows in and shrinks away. All of
 // it moves only while the wizard is shown. Confetti falls over the frame while the model's installation
 // is celebrated.
 class OnboardingView : public QWidget {

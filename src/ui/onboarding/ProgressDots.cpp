@@ -12,7 +12,7 @@
 
 namespace {
 constexpr double kRestOpacity = 0.25;
-constexpr double kGlowOpacity = 0.5;
+constexpr double kProgressDotsGlowOpacity = 0.5;
 constexpr double kGlow = 3;
 }  // namespace
 
@@ -87,7 +87,7 @@ void ProgressDots::paintEvent(QPaintEvent*) {
         const QRectF dot = dotRect(i);
         const double wide = wideness(i, position);
         if (wide > 0) {
-            painter.setBrush(QVColors::withAlpha(colour, kGlowOpacity * 0.4 * wide));
+            painter.setBrush(QVColors::withAlpha(colour, kProgressDotsGlowOpacity * 0.4 * wide));
             painter.drawRoundedRect(dot.adjusted(-kGlow, -kGlow, kGlow, kGlow), kDot / 2.0 + kGlow, kDot / 2.0 + kGlow);
         }
         // A dot takes the step's colour as the wide dot reaches it, and gives it up as it leaves going back.

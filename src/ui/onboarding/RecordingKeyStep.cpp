@@ -9,7 +9,6 @@
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
-#include "ui/onboarding/KeyBindingLines.h"
 #include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -23,8 +22,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSpacing = 20;
-constexpr int kActionSpacing = 16;
+constexpr int kRecordingKeyStepSpacing = 20;
+constexpr int kRecordingKeyStepActionSpacing = 16;
 constexpr int kPickerWidth = 200;
 constexpr int kFormRowSpacing = 10;
 constexpr int kFormColumnSpacing = 8;
@@ -40,7 +39,7 @@ const QList<HotkeyOption>& RecordingKeyStep::offeredKeys() {
     return keys;
 }
 
-RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kRecordingKeyStepSpacing, parent) {
     setObjectName(QStringLiteral("recordingKeyStep"));
     addHeader(QStringLiteral("keyboard"), OnboardingModel::StepHue::accent, QStringLiteral("Your Recording Key"));
     addBody(holdBody);
@@ -48,7 +47,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_action = new QWidget(this);
     auto* action = new QVBoxLayout(m_action);
     action->setContentsMargins(0, 0, 0, 0);
-    action->setSpacing(kActionSpacing);
+    action->setSpacing(kRecordingKeyStepActionSpacing);
     m_keycap = new Keycap(model.services().clock, model.animates(), m_action);
     action->addWidget(m_keycap, 0, Qt::AlignHCenter);
 
@@ -118,8 +117,6 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     HotkeyManager* hotkeys = model.services().hotkeys;
     m_routePanel =
         new KeyRoutePanel(DesktopRoutes::shared(), hotkeys != nullptr ? &hotkeys->input() : nullptr, m_action);
-    // What the desktop binds shows on the keycap and in the explanation as well as in the panel.
-    connect(&DesktopRoutes::shared(), &DesktopRoutes::keyRouteChanged, this, [this] { refresh(); });
     action->addWidget(m_routePanel);
     m_changeLater = new TextLabel(QStringLiteral("You can change this anytime in Settings."), TextStyle::caption,
                                   QVColors::Tone::tertiary, m_action);
@@ -173,22 +170,28 @@ void RecordingKeyStep::refresh() {
     // and any row chosen replaces it.
     m_picker->setPlaceholderText(offeredKeys().contains(current) ? QString() : HotkeyOptions::displayName(current));
     m_keycap->setOption(current);
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    m_routePanel->refresh(current, desktop);
-    // The keycap shows the key to press: the one the desktop bound where it could not take the choice. That
-    // key is changed in the desktop's settings, as the panel says, not in Quelvox's.
-    const QString boundInstead = m_routePanel->boundInstead();
-    m_keycap->setBoundText(boundInstead);
-    // Where the desktop's own settings choose the key, a choice here would do nothing: the menu goes, and
-    // so does the pointer to Quelvox's settings.
-    const bool desktopChooses = m_routePanel->desktopChoosesKey();
-    m_form->setVisible(!desktopChooses);
-    m_changeLater->setVisible(boundInstead.isEmpty() && !desktopChooses);
+    const RecordingKeyUse use = model().keyUse();
+    m_routePanel->refresh(current, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), use);
+    // The keycap shows the key to press: the one the desktop bound where it could not take the choice.
+    m_keycap->setBoundText(use.boundInstead ? use.name : QString());
+    // Where the desktop bound another key or its own settings choose the key, the key is changed there, as
+    // the panel says: the menu goes, and so does the pointer to Quelvox's settings.
+    const bool desktopDecides = use.boundInstead || use.desktopChooses;
+    m_form->setVisible(!desktopDecides);
+    m_changeLater->setVisible(!desktopDecides);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
-    // A desktop that runs its shortcut on the press alone gets the toggle command: nothing is held.
-    const bool toggles = m_routePanel->showsCommands() && KeyBindingLines::toggles(desktop, current);
-    body()->setText(toggles ? toggleBody : holdBody);
+    switch (use.press) {
+    case RecordingKeyUse::Press::hold:
+        body()->setText(holdBody);
+        break;
+    case RecordingKeyUse::Press::toggle:
+        body()->setText(toggleBody);
+        break;
+    case RecordingKeyUse::Press::holdShortcut:
+        body()->setText(shortcutBody);
+        break;
+    }
     if (m_recorderTransition != nullptr) {
         m_recorderTransition->setShown(current == HotkeyOption::custom);
     }

@@ -23,10 +23,14 @@ public:
     static inline const QString holdBody = QStringLiteral(
         "Like a walkie-talkie: hold this key and talk.<br>Let go when you’re finished, and what you "
         "said gets typed out for you.");
-    // Where the desktop runs Quelvox's toggle command on the key's press, nothing is held.
+    // Where a press of the desktop's shortcut starts a dictation and the next one stops it, nothing is held.
     static inline const QString toggleBody = QStringLiteral(
-        "Press your key once and talk.<br>Press it again when you’re finished, and what you said "
+        "Press your shortcut once and talk.<br>Press it again when you’re finished, and what you said "
         "gets typed out for you.");
+    // A combination the desktop bound, where a quick tap does not start a dictation.
+    static inline const QString shortcutBody = QStringLiteral(
+        "Press your shortcut and keep it down while you talk.<br>Let go when you’re finished, and what you "
+        "said gets typed out for you.");
 
     // The keys offered, in this order.
     static const QList<HotkeyOption>& offeredKeys();

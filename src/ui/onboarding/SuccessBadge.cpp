@@ -17,13 +17,13 @@
 #include <numbers>
 
 namespace {
-constexpr int kSymbol = 20;
-constexpr int kTextPixels = 15;
+constexpr int kSuccessBadgeSymbol = 20;
+constexpr int kSuccessBadgeTextPixels = 15;
 constexpr int kSuccessBadgeSpacing = 8;
-constexpr int kPadX = 20;
-constexpr int kPadY = 12;
-constexpr double kFillOpacity = 0.1;
-constexpr double kEdgeOpacity = 0.2;
+constexpr int kSuccessBadgePadX = 20;
+constexpr int kSuccessBadgePadY = 12;
+constexpr double kSuccessBadgeFillOpacity = 0.1;
+constexpr double kSuccessBadgeEdgeOpacity = 0.2;
 // The check mark swells by this share at the height of its bounce.
 constexpr double kBounceSwell = 0.25;
 // Room for the swollen check mark: the badge's edge never cuts it.
@@ -42,7 +42,7 @@ SuccessBadge::SuccessBadge(const QString& text, Clock& clock, bool animates, QWi
                                                                      .drawsItself = true})),
       m_bounce(new AnimatedValue(clock, 1.0, this)),
       m_animates(animates) {
-    setFont(TextStyles::systemFont(kTextPixels, QFont::DemiBold));
+    setFont(TextStyles::systemFont(kSuccessBadgeTextPixels, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
     connect(m_bounce, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
@@ -82,9 +82,9 @@ double SuccessBadge::opacity() const {
 
 QSize SuccessBadge::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int symbol = TextStyles::scaled(kSymbol);
-    return {kPadX * 2 + symbol + kSuccessBadgeSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
-            kPadY * 2 + std::max(symbol, metrics.height()) + 2 * kBounceRoom};
+    const int symbol = TextStyles::scaled(kSuccessBadgeSymbol);
+    return {kSuccessBadgePadX * 2 + symbol + kSuccessBadgeSpacing + metrics.horizontalAdvance(m_text) + 2 * kBounceRoom,
+            kSuccessBadgePadY * 2 + std::max(symbol, metrics.height()) + 2 * kBounceRoom};
 }
 
 void SuccessBadge::paintEvent(QPaintEvent*) {
@@ -103,7 +103,7 @@ void SuccessBadge::paintEvent(QPaintEvent*) {
     painter.translate(-middle);
     const QRect plate = rect().adjusted(kBounceRoom, kBounceRoom, -kBounceRoom, -kBounceRoom);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
-    const QColor fill = QVColors::withAlpha(green, kFillOpacity);
+    const QColor fill = QVColors::withAlpha(green, kSuccessBadgeFillOpacity);
     // The pale green plate, over the window or the step's orbs, dims the green words on it: they deepen as
     // far as it takes to read.
     QList<QColor> plates;
@@ -113,10 +113,10 @@ void SuccessBadge::paintEvent(QPaintEvent*) {
     const QColor ink = OnboardingColors::readableOn(green, plates, palette());
     const QRectF capsule = QRectF(plate).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(fill);
-    painter.setPen(QPen(QVColors::withAlpha(green, kEdgeOpacity), 1));
+    painter.setPen(QPen(QVColors::withAlpha(green, kSuccessBadgeEdgeOpacity), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const double side = TextStyles::scaled(kSymbol);
-    const QRectF symbol(plate.left() + kPadX, plate.top() + (plate.height() - side) / 2.0, side, side);
+    const double side = TextStyles::scaled(kSuccessBadgeSymbol);
+    const QRectF symbol(plate.left() + kSuccessBadgePadX, plate.top() + (plate.height() - side) / 2.0, side, side);
     const double swell = side * std::min(symbolScale(), 1.0 + 2.0 * kSymbolRoom / side);
     Symbol::paint(painter, QStringLiteral("checkmark.circle.fill"),
                   QRectF(symbol.center().x() - swell / 2, symbol.center().y() - swell / 2, swell, swell), ink);

@@ -15,12 +15,13 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSideMargin = 24;
+constexpr int kTryItOutStepSideMargin = 24;
 constexpr int kTryItOutStepSpacing = 12;  // the design's 20 does not leave the editor room in the frame
-constexpr int kRowSpacing = 6;
+constexpr int kTryItOutStepRowSpacing = 6;
 constexpr int kKeyPixels = 13;
 constexpr int kEditorPixels = 15;
 // Four lines of the editor's 15-pixel type. The design's 120 does not fit: the wizard's frame is a fixed
@@ -34,6 +35,7 @@ constexpr int kCardPadding = 14;
 constexpr int kSuggestionSpacing = 8;
 constexpr int kSuggestionPixels = 15;
 constexpr int kNoticeSpacing = 8;
+constexpr int kSkipCaptionSpacing = 2;
 
 // Why no model can run yet, as far as the first run knows.
 QString whyNoModel(const OnboardingModel& model) {
@@ -52,29 +54,32 @@ QString whyNoModel(const OnboardingModel& model) {
 TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kTryItOutStepSpacing, parent) {
     setObjectName(QStringLiteral("tryItOutStep"));
     // The instruction is one line around the key's name: it needs more of the frame's width.
-    setSideMargin(kSideMargin);
+    setSideMargin(kTryItOutStepSideMargin);
     addHeader(QStringLiteral("waveform.badge.checkmark"), OnboardingModel::StepHue::accent,
               QStringLiteral("Let's Test Your Setup!"));
 
     auto* instruction = new QWidget(this);
     auto* row = new QHBoxLayout(instruction);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kRowSpacing);
+    row->setSpacing(kTryItOutStepRowSpacing);
     row->addStretch(1);
     // One size below the body's: at the body's size the line is wider than the frame with this desktop's fonts.
-    row->addWidget(new TextLabel(QStringLiteral("Go ahead! Press"), TextStyle::callout, QVColors::Tone::secondary));
+    m_before = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary);
+    row->addWidget(m_before);
     m_key = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary);
     m_key->setObjectName(QStringLiteral("tryItOutKey"));
     m_key->setSystemFont(kKeyPixels, QFont::DemiBold);
-    m_key->setContentsMargins(10, 5, 10, 5);
+    m_key->setContentsMargins(TextStyles::scaled(10), TextStyles::scaled(5), TextStyles::scaled(10),
+                              TextStyles::scaled(5));
     OnboardingColors::followPalette(m_key, [this] {
         m_key->setStyleSheet(QStringLiteral("#tryItOutKey { background: palette(base); border: 1px solid %1; "
-                                            "border-radius: 7px; }")
-                                 .arg(QVColors::controlEdge(palette()).name()));
+                                            "border-radius: %2px; }")
+                                 .arg(QVColors::controlEdge(palette()).name())
+                                 .arg(TextStyles::scaled(7)));
     });
     row->addWidget(m_key);
-    row->addWidget(new TextLabel(QStringLiteral("and speak. Let go when you’re finished talking."), TextStyle::callout,
-                                 QVColors::Tone::secondary));
+    m_after = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary);
+    row->addWidget(m_after);
     row->addStretch(1);
     column()->addWidget(instruction);
     addActionWidget(instruction);
@@ -107,7 +112,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
                                          TextStyle::subheadline, QVColors::Tone::secondary),
                            0, Qt::AlignHCenter);
     auto* phrases = new QVBoxLayout;
-    phrases->setSpacing(kRowSpacing);
+    phrases->setSpacing(kTryItOutStepRowSpacing);
     for (const QString& phrase : {QStringLiteral("“Hello, this is my first transcription.”"),
                                   QStringLiteral("“Remind me to pick up groceries tomorrow.”")}) {
         auto* label = new TextLabel(phrase, TextStyle::body, QVColors::Tone::secondary);
@@ -139,13 +144,23 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     column()->addWidget(m_missing);
 
     m_badge = addSuccessBadge(QStringLiteral("It works!"));
+    // Skip and Get Started both finish setup: the line under Skip says how they differ.
+    m_skipRow = new QWidget(this);
+    auto* skipRow = new QVBoxLayout(m_skipRow);
+    skipRow->setContentsMargins(0, 0, 0, 0);
+    skipRow->setSpacing(kSkipCaptionSpacing);
     m_skip = new PlainTextButton(
         QStringLiteral("Skip — I'll test later"), TextStyle::callout,
-        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(), this);
+        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(),
+        m_skipRow);
     m_skip->setObjectName(QStringLiteral("skipTest"));
+    m_skip->setToolTip(skipCaption);
     connect(m_skip, &QAbstractButton::clicked, this, [this] { this->model().finish(); });
-    column()->addWidget(m_skip, 0, Qt::AlignHCenter);
-    addActionWidget(m_skip);
+    skipRow->addWidget(m_skip, 0, Qt::AlignHCenter);
+    m_skipCaption = new TextLabel(skipCaption, TextStyle::caption, QVColors::Tone::tertiary, m_skipRow);
+    skipRow->addWidget(m_skipCaption, 0, Qt::AlignHCenter);
+    column()->addWidget(m_skipRow);
+    addActionWidget(m_skipRow);
     refresh();
 }
 
@@ -153,10 +168,48 @@ TextLabel* TryItOutStep::missingModelReason() const {
     return m_missingNote->remedyLabel();
 }
 
+QString TryItOutStep::instructionText() const {
+    QStringList words{m_before->text()};
+    if (!m_key->isHidden()) {
+        words << m_key->text();
+    }
+    words << m_after->text();
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' '));
+}
+
+void TryItOutStep::showInstruction() {
+    const RecordingKeyUse use = model().keyUse();
+    // A shortcut of the desktop's own choosing has no name Quelvox knows: the words name it instead.
+    const bool named = !use.name.isEmpty();
+    m_key->setText(use.name);
+    m_key->setVisible(named);
+    if (!model().hasUsableModel()) {
+        // Nothing to try yet: the line says when the key will work, and asks for nothing.
+        m_before->setText(named ? QStringLiteral("Once a speech model is ready,")
+                                : QStringLiteral("Once a speech model is ready, your shortcut"));
+        m_after->setText(QStringLiteral("starts a dictation."));
+        return;
+    }
+    m_before->setText(named ? QStringLiteral("Go ahead! Press") : QStringLiteral("Go ahead! Press your shortcut"));
+    switch (use.press) {
+    case RecordingKeyUse::Press::hold:
+        m_after->setText(QStringLiteral("and speak. Let go when you’re finished talking."));
+        break;
+    case RecordingKeyUse::Press::toggle:
+        m_after->setText(QStringLiteral("and speak. Press it again when you’re finished talking."));
+        break;
+    case RecordingKeyUse::Press::holdShortcut:
+        m_after->setText(QStringLiteral("and keep it down as you speak. Let go when you’re finished."));
+        break;
+    }
+}
+
 void TryItOutStep::refresh() {
-    m_key->setText(model().shortcutDisplayName());
+    showInstruction();
     const bool missing = model().showsMissingModel();
-    const bool appears = missing && m_missing->isHidden();
+    const bool appears = missing && !m_showsMissing;
+    m_showsMissing = missing;
     m_missing->setVisible(missing);
     m_suggestions->setVisible(!missing);
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
@@ -165,10 +218,10 @@ void TryItOutStep::refresh() {
         m_choices->refresh();
     }
     // Nothing can be dictated into the editor yet: the keys go to the way out until a model is chosen,
-    // which hands the focus back to the editor.
+    // which hands the focus back to the editor. A page that opens so gives it the focus as it shows.
     if (appears) {
         m_choices->focusSuggested();
     }
     m_badge->setShown(model().hasTestedHotkey());
-    m_skip->setVisible(!model().hasTestedHotkey());
+    m_skipRow->setVisible(!model().hasTestedHotkey());
 }

@@ -15,32 +15,32 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSpacing = 16;
-constexpr int kRowSpacing = 12;
-constexpr int kBodyPixels = 11;
+constexpr int kVoiceShortcutsStepSpacing = 16;
+constexpr int kVoiceShortcutsStepRowSpacing = 12;
+constexpr int kVoiceShortcutsStepBodyPixels = 11;
 constexpr int kTriggerPixels = 11;
 constexpr int kTriggerWidth = 150;
 constexpr int kArrowPixels = 10;
 constexpr int kFieldPixels = 13;
 }  // namespace
 
-VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kSpacing, parent) {
+VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kVoiceShortcutsStepSpacing, parent) {
     setObjectName(QStringLiteral("voiceShortcutsStep"));
     addHeader(QStringLiteral("text.badge.plus"), OnboardingModel::StepHue::green, QStringLiteral("Voice Shortcuts"));
     // Voice shortcuts live on the Dictionary page: the pointer names it.
     addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like \u2014 you "
                            "can always add more on the Dictionary page."),
-            kBodyPixels);
+            kVoiceShortcutsStepBodyPixels);
 
     auto* rows = new QWidget(this);
     auto* rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
-    rowsColumn->setSpacing(kRowSpacing);
+    rowsColumn->setSpacing(kVoiceShortcutsStepRowSpacing);
     QList<TextLabel*> labels;
     for (int i = 0; i < static_cast<int>(OnboardingModel::shortcutTriggers.size()); ++i) {
         const QString& trigger = OnboardingModel::shortcutTriggers.at(static_cast<size_t>(i));
         auto* row = new QHBoxLayout;
-        row->setSpacing(kRowSpacing);
+        row->setSpacing(kVoiceShortcutsStepRowSpacing);
         auto* label =
             new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);

@@ -12,19 +12,19 @@
 
 namespace {
 constexpr int kWelcomeStepSpacing = 12;
-constexpr int kSideMargin = 32;
-constexpr int kTitleSpacing = 6;
+constexpr int kWelcomeStepSideMargin = 32;
+constexpr int kWelcomeStepTitleSpacing = 6;
 constexpr int kPillSpacing = 24;
 }  // namespace
 
 WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kWelcomeStepSpacing, parent) {
     setObjectName(QStringLiteral("welcomeStep"));
-    setSideMargin(kSideMargin);
+    setSideMargin(kWelcomeStepSideMargin);
 
     auto* titles = m_titles = new QWidget(this);
     auto* titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(kTitleSpacing);
+    titleColumn->setSpacing(kWelcomeStepTitleSpacing);
     titleColumn->addWidget(new GradientHeadline(QStringLiteral("Quelvox"), titles));
     auto* tagline = new TextLabel(QStringLiteral("Like a walkie-talkie for your keyboard."), TextStyle::title3,
                                   QVColors::Tone::secondary, titles);

@@ -9,13 +9,14 @@
 #include <QPainter>
 
 namespace {
-constexpr int kSymbol = 11;
+constexpr int kWizardCapsuleButtonSymbol = 11;
 constexpr int kWizardCapsuleButtonSpacing = 6;
-constexpr int kPadX = 24;
+constexpr int kWizardCapsuleButtonPadX = 24;
 constexpr int kGradientPadX = 28;
-constexpr int kPadY = 10;
-constexpr double kDisabledOpacity = 0.3;
-constexpr double kShadowOpacity = 0.3;
+constexpr int kWizardCapsuleButtonPadY = 10;
+constexpr double kWizardCapsuleButtonShadowOpacity = 0.3;
+// The plate of a closed gate: a shape to find, nothing like a filled button.
+constexpr double kClosedPlateOpacity = 0.07;
 }  // namespace
 
 WizardCapsuleButton::WizardCapsuleButton(const QString& text, const QString& symbol, QWidget* parent)
@@ -40,10 +41,10 @@ void WizardCapsuleButton::setGradient(bool gradient) {
 
 QSize WizardCapsuleButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int padX = m_gradient ? kGradientPadX : kPadX;
+    const int padX = TextStyles::scaled(m_gradient ? kGradientPadX : kWizardCapsuleButtonPadX);
     // Room below for the soft shadow.
-    return {padX * 2 + metrics.horizontalAdvance(text()) + kWizardCapsuleButtonSpacing + TextStyles::scaled(kSymbol),
-            kPadY * 2 + metrics.height() + 4};
+    return {padX * 2 + metrics.horizontalAdvance(text()) + kWizardCapsuleButtonSpacing + TextStyles::scaled(kWizardCapsuleButtonSymbol),
+            TextStyles::scaled(kWizardCapsuleButtonPadY) * 2 + metrics.height() + 4};
 }
 
 void WizardCapsuleButton::paintEvent(QPaintEvent*) {
@@ -52,12 +53,15 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     const QRectF capsule = QRectF(rect()).adjusted(0, 0, 0, -4);
     const double radius = capsule.height() / 2;
     painter.setPen(Qt::NoPen);
-    if (!isEnabled()) {
-        painter.setBrush(QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kDisabledOpacity));
+    // A closed gate shows as a faint plate with faint words, in either appearance: no colour, no shadow,
+    // and not the white words of a button that can be pressed.
+    const bool enabled = isEnabled();
+    if (!enabled) {
+        painter.setBrush(QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kClosedPlateOpacity));
         painter.drawRoundedRect(capsule, radius, radius);
     } else {
         const QColor base = m_gradient ? QVColors::accent(palette()) : m_fill;
-        painter.setBrush(QVColors::withAlpha(base, kShadowOpacity));
+        painter.setBrush(QVColors::withAlpha(base, kWizardCapsuleButtonShadowOpacity));
         painter.drawRoundedRect(capsule.translated(0, 3), radius, radius);
         if (m_gradient) {
             QLinearGradient gradient(capsule.topLeft(), capsule.topRight());
@@ -77,11 +81,12 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
     // The chevron grows with the word beside it.
-    const int symbol = TextStyles::scaled(kSymbol);
+    const int symbol = TextStyles::scaled(kWizardCapsuleButtonSymbol);
     const double left = (width() - (textWidth + kWizardCapsuleButtonSpacing + symbol)) / 2.0;
-    painter.setPen(Qt::white);
+    const QColor ink = enabled ? QColor(Qt::white) : QVColors::tone(QVColors::Tone::tertiary, palette());
+    painter.setPen(ink);
     painter.drawText(QRectF(left, capsule.top(), textWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
     Symbol::paint(painter, m_symbol,
-                  QRectF(left + textWidth + kWizardCapsuleButtonSpacing, capsule.center().y() - symbol / 2.0, symbol, symbol), Qt::white);
+                  QRectF(left + textWidth + kWizardCapsuleButtonSpacing, capsule.center().y() - symbol / 2.0, symbol, symbol), ink);
 }

@@ -10,9 +10,15 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
+namespace {
+// Between Back and what stands after it.
+constexpr int kAccessorySpacing = 24;
+}  // namespace
+
 WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
-    auto* row = new QHBoxLayout(this);
+    auto* row = m_row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(TextStyles::scaled(kAccessorySpacing));
     m_back = new PlainTextButton(
         QStringLiteral("Back"), TextStyle::body,
         [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); },
@@ -53,6 +59,11 @@ WizardNavigationBar::WizardNavigationBar(OnboardingModel& model, QWidget* parent
     connect(&model, &OnboardingModel::changed, this, &WizardNavigationBar::refresh);
     // Continue's fill comes from the accent of the appearance shown.
     OnboardingColors::followPalette(this, [this] { refresh(); });
+}
+
+void WizardNavigationBar::setAccessory(QWidget* accessory) {
+    accessory->setParent(this);
+    m_row->insertWidget(m_row->indexOf(m_back) + 1, accessory, 0, Qt::AlignVCenter);
 }
 
 bool WizardNavigationBar::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // connection, as on a train or behind a proxy): what the model step, the corner badge and the try-it step
 // offer instead, what the recording key shows when no model can run, and the version in the corner. On the
 // test session's X server, over a real settings file, a real store and a real controller.
+#include "../ApplicationFont.h"
 #include "FakeOnboardingProbes.h"
 #include "OnboardingWizardFixture.h"
 #include "core/AppNotifications.h"
@@ -37,6 +38,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -97,11 +100,15 @@ public:
 
 TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffersTheWaysWithoutIt) {
     openAndFail();
-    // Shown in the corner from the step it failed on, not first on the model step.
+    // Said from the first step that asks something of the user, not first on the model step; the welcome
+    // is left to welcome.
     BackgroundDownloadBadge* badge = m_view->downloadBadge();
+    EXPECT_FALSE(badge->isVisible()) << "not on the welcome";
+    goTo(Step::microphone);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->titleLabel()->text(), BackgroundDownloadBadge::failedTitle);
-    EXPECT_TRUE(badge->hintLabel()->isVisible());
+    EXPECT_TRUE(badge->retryButton()->isVisible());
+    EXPECT_FALSE(badge->choicesButton()->isVisible()) << "the model step with its choices is still ahead";
     EXPECT_FALSE(badge->ring()->isVisible());
     goTo(Step::indicators);
     EXPECT_TRUE(badge->isVisible());
@@ -177,6 +184,81 @@ TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitch
     EXPECT_EQ(modelStep->failureNote()->sign()->colour(), QVColors::hue(QVColors::Hue::orange, m_view->palette()));
 }
 
+// The failed download's card stands in the bar's row, between Back and Continue, at either text size; its
+// Retry tries again (the try shows a moment even where it fails at once), and from a step after the model
+// step its Other Choices goes back there, to Retry, System Speech and Import Model….
+TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToItsChoices) {
+    std::optional<ApplicationFont> font(std::in_place);
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        openAndFail();
+        for (const int s : {int(Step::microphone), int(Step::packs)}) {
+            goTo(s);
+            QCoreApplication::processEvents();
+            BackgroundDownloadBadge* badge = m_view->downloadBadge();
+            ASSERT_TRUE(badge->isVisible()) << "step " << s;
+            const auto area = [this](const QWidget* widget) {
+                return QRect(widget->mapTo(m_view.get(), QPoint()), widget->size());
+            };
+            const QRect card = area(badge);
+            const QRect back = area(bar().backButton());
+            const QRect next = area(bar().continueButton());
+            EXPECT_GT(card.left(), back.right()) << "after Back, not under it";
+            EXPECT_LT(card.right(), next.left()) << "clear of Continue";
+            EXPECT_FALSE(card.intersects(back) || card.intersects(next));
+            EXPECT_TRUE(area(&bar()).contains(card)) << "in the bar's row, inside the page's column";
+            EXPECT_LE(card.height(), next.height()) << "the bar keeps its height, the page its room";
+            EXPECT_TRUE(area(m_view->frame()).contains(card));
+        }
+        m_view.reset();
+    }
+    font.reset();
+
+    openAndFail();
+    goTo(Step::recordingKey);
+    BackgroundDownloadBadge* badge = m_view->downloadBadge();
+    const qsizetype attempts = m_env.state().downloads.size();
+    click(badge->retryButton());
+    EXPECT_EQ(m_env.state().downloads.size(), attempts + 1) << "tried again";
+    ASSERT_TRUE(eventually([&] { return !model().installer().isDownloading(); }));
+    EXPECT_EQ(badge->titleLabel()->text(), QStringLiteral("Preparing model…")) << "the try shows a moment";
+    advance(OnboardingModel::kMinimumTrySeconds);
+    EXPECT_EQ(badge->titleLabel()->text(), BackgroundDownloadBadge::failedTitle);
+
+    goTo(Step::shortcuts);
+    ASSERT_TRUE(badge->choicesButton()->isVisible());
+    click(badge->choicesButton());
+    EXPECT_EQ(step(), Step::model);
+    EXPECT_FALSE(model().navigateForward()) << "back, as Back goes";
+    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::failure);
+    EXPECT_TRUE(page<ModelDownloadStep>()->choices()->systemSpeechButton()->isVisible());
+    EXPECT_FALSE(badge->isVisible()) << "the step shows it all";
+}
+
+// Reaching the try-it step with no model and none on its way: what is missing and the ways to a model show
+// at once, without a key press first; the instruction asks for no dictation that could not run; no card
+// beside Back repeats it.
+TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
+    openAndFail();
+    goTo(Step::tryItOut);
+    TryItOutStep* tryIt = page<TryItOutStep>();
+    EXPECT_TRUE(tryIt->missingModelNotice()->isVisible());
+    EXPECT_TRUE(tryIt->choices()->systemSpeechButton()->isVisible());
+    EXPECT_FALSE(tryIt->instructionText().contains(QStringLiteral("and speak")))
+        << tryIt->instructionText().toStdString();
+    EXPECT_EQ(tryIt->instructionText(),
+              QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
+    EXPECT_FALSE(m_view->downloadBadge()->isShown());
+    advance(OnboardingModel::kEditorFocusSeconds);
+    EXPECT_FALSE(tryIt->editor()->hasFocus()) << "nothing can be dictated into it yet";
+
+    click(tryIt->choices()->systemSpeechButton());
+    EXPECT_FALSE(tryIt->missingModelNotice()->isVisible());
+    EXPECT_EQ(tryIt->instructionText(),
+              QStringLiteral("Go ahead! Press Right Control and speak. Let go when you’re finished talking."));
+}
+
 TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {
     openAndFail();
     goTo(Step::model);
@@ -250,10 +332,7 @@ TEST_F(OnboardingOfflineTest, TheRecordingKeyWithoutAModelAlwaysShowsSomething) 
 
 TEST_F(OnboardingOfflineTest, AKeyPressedWhileTheDownloadRunsSaysHowFarItIs) {
     LoopbackHttpServer server;
-    serveStallingModel(server);
-    open();
-    advance(OnboardingModel::kDownloadStartSeconds);
-    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    openWhileTheModelDownloads(server, m_probes);
     goTo(Step::tryItOut);
     TryItOutStep* tryIt = page<TryItOutStep>();
     EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "until the key finds no model";

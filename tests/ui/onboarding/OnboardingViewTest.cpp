@@ -64,6 +64,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -86,6 +87,29 @@ public:
 
     FakeOnboardingProbes m_probes;
 };
+
+// Every text a user reads on `page` now: its labels, its buttons, the closed menu and the keycap.
+QStringList shownTexts(QWidget* page) {
+    QStringList texts;
+    const auto add = [&](QWidget* widget, const QString& text) {
+        if (widget->isVisibleTo(page) && !text.isEmpty()) {
+            texts << text;
+        }
+    };
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        add(label, label->text());
+    }
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        add(button, button->text());
+    }
+    for (QComboBox* menu : page->findChildren<QComboBox*>()) {
+        add(menu, menu->currentIndex() < 0 ? menu->placeholderText() : menu->currentText());
+    }
+    for (Keycap* keycap : page->findChildren<Keycap*>()) {
+        add(keycap, keycap->accessibleName());
+    }
+    return texts;
+}
 
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     OnboardingView& view = open();
@@ -174,7 +198,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::microphone) << "no second automatic move for an unchanged grant";
          }},
-        {"no sound server: said, the settings offered, and the step moves on once one answers",
+        {"no sound server: said, no sound settings offered, and the step moves on once one answers",
          [](FakeOnboardingProbes& d) { d.mic = OnboardingProbes::Microphone::noSoundServer; },
          [](OnboardingViewTest& t) {
              t.goTo(Step::microphone);
@@ -184,10 +208,16 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneStep::noServerRemedy);
              // The cause leads, in larger words than the explanation, above the button and the waiting row.
              EXPECT_GT(mic->causeLabel()->font().pixelSize(), mic->body()->font().pixelSize());
-             EXPECT_LT(mic->causeLabel()->mapTo(mic, QPoint()).y(),
-                       mic->soundSettingsButton()->mapTo(mic, QPoint()).y());
              EXPECT_EQ(mic->continueLabel()->text(), MicrophoneStep::continueText);
              EXPECT_TRUE(mic->continueLabel()->isVisible());
+             // The sound settings cannot start a server: nothing here claims to.
+             EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
+             // Where the server answers without a microphone, its settings are the way to one.
+             t.m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+             t.advance(1.0);
+             ASSERT_TRUE(mic->soundSettingsButton()->isVisible());
+             EXPECT_LT(mic->causeLabel()->mapTo(mic, QPoint()).y(),
+                       mic->soundSettingsButton()->mapTo(mic, QPoint()).y());
              t.click(mic->soundSettingsButton());
              EXPECT_EQ(t.m_probes.soundSettingsOpened, 1);
              t.advance(1.5);
@@ -252,6 +282,10 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
                                                  AccessibilityStep::continueRemedy);
              EXPECT_FALSE(access->turnOnButton()->isVisible());
              EXPECT_FALSE(access->badge()->isVisible());
+             // Nothing a user cannot act on, and no promise the cause under it takes back.
+             const QString shown = shownTexts(access).join(QLatin1Char('|'));
+             EXPECT_FALSE(shown.contains(QStringLiteral("XTEST"), Qt::CaseInsensitive)) << shown.toStdString();
+             EXPECT_FALSE(shown.contains(QStringLiteral("Quelvox types"))) << shown.toStdString();
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::accessibility) << "no automatic move without the grant";
          }},
@@ -280,6 +314,9 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.page<AccessibilityStep>()->remedyText(),
                        AccessibilityStep::clipboardRemedy + QLatin1Char('\n') + AccessibilityStep::continueRemedy);
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             // The explanation says what Quelvox needs, not that it types, above "no program may type".
+             const QString shown = shownTexts(t.page<AccessibilityStep>()).join(QLatin1Char('|'));
+             EXPECT_FALSE(shown.contains(QStringLiteral("Quelvox types"))) << shown.toStdString();
          }},
         {"all indicators off closes the gate; one on opens it", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
@@ -451,6 +488,73 @@ TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
                     EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), window), 4.5)
                         << (downloading ? "Cancel" : "Skip");
                 }
+            }
+        }
+        m_view.reset();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// Continue on a closed gate shows closed in either appearance: no filled plate (a plate as faint as the
+// window), and its words not the white of a button that can be pressed, still to be read.
+TEST_F(OnboardingViewTest, AClosedGateLooksClosedInBothAppearances) {
+    m_probes.issues = {Issue::accessibilityOff};
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        OnboardingView& view = open();
+        goTo(Step::accessibility);
+        advance(1.0);
+        QAbstractButton* next = bar().continueButton();
+        ASSERT_FALSE(next->isEnabled());
+        const QImage shot = view.grab().toImage();
+        const QRect area(next->mapTo(&view, QPoint()), next->size());
+        const auto pixel = [&shot](QPoint at) {
+            return shot.pixelColor(imagePixels(shot, QRect(at, QSize(1, 1))).topLeft());
+        };
+        const QColor window = pixel(QPoint(area.left() - 6, area.center().y()));
+        const QColor plate = pixel(QPoint(area.left() + 8, area.top() + 8));
+        EXPECT_LT(contrastRatio(plate, window), 1.5) << "a faint plate, not a filled button";
+        const QRect words = imagePixels(shot, QRect(area.left() + 20, area.top() + 6, area.width() - 40,
+                                                    area.height() - 16));
+        EXPECT_GE(strongestContrastOn(shot, words, plate), 3.0) << "its words still read";
+        const QHash<QRgb, int> inks = colourCounts(shot, words);
+        EXPECT_TRUE(std::none_of(inks.keyBegin(), inks.keyEnd(), [](QRgb ink) { return QColor(ink).lightness() > 240; }))
+            << "no white words";
+        m_view.reset();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The dictionary packs tick like check boxes, in either appearance: a square box whose edge stands out from
+// the tile at 3:1 at its corners too (a round mark leaves the corners empty), filled once ticked.
+TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        open();
+        goTo(Step::packs);
+        advance(1.0);
+        DictionaryPackStep* packs = page<DictionaryPackStep>();
+        PackTile* tile = packs->tile(QStringLiteral("medical"));
+        ASSERT_NE(tile, nullptr);
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+            if (ticked) {
+                click(tile);
+                ASSERT_TRUE(tile->isChecked());
+            }
+            const QImage shot = tile->grab().toImage();
+            const int side = PackTile::kMarkPixels;
+            const QRect box(tile->width() - PackTile::kPadding - side, (tile->height() - side) / 2, side, side);
+            const QColor plate =
+                shot.pixelColor(imagePixels(shot, QRect(box.left() - 6, box.center().y(), 1, 1)).topLeft());
+            // Just inside each corner of the box: a box's edge runs there, a circle leaves the tile's colour.
+            for (const QPoint corner : {QPoint(box.left() + 1, box.top() + 1), QPoint(box.right() - 2, box.top() + 1),
+                                        QPoint(box.left() + 1, box.bottom() - 2),
+                                        QPoint(box.right() - 2, box.bottom() - 2)}) {
+                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, QRect(corner, QSize(2, 2))), plate), 3.0)
+                    << corner.x() << "," << corner.y();
             }
         }
         m_view.reset();
@@ -663,11 +767,11 @@ TEST_F(OnboardingViewTest, EachClickStoresItsChoiceAtOnce) {
     }
     EXPECT_EQ(rows,
               (QStringList{"Right Control", "Right Alt", "Right Super", "Right Shift", "Left Control", "Custom"}));
-    EXPECT_EQ(Keycap::capText(keyStep->keycap()->option()), QStringLiteral("Ctrl"));
+    EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).key, QStringLiteral("Control"));
     keyStep->picker()->setCurrentIndex(1);
     Q_EMIT keyStep->picker()->activated(1);
     EXPECT_EQ(m_env.defaults().string(QStringLiteral("selectedHotkey1")), QStringLiteral("rightOption"));
-    EXPECT_EQ(Keycap::capText(keyStep->keycap()->option()), QStringLiteral("Alt"));
+    EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).key, QStringLiteral("Alt"));
     EXPECT_FALSE(keyStep->recorder()->isVisible());
     keyStep->picker()->setCurrentIndex(5);
     Q_EMIT keyStep->picker()->activated(5);
@@ -827,11 +931,16 @@ TEST_F(OnboardingViewTest, AFailedShortcutSaveShowsWhyAndKeepsTheFields) {
 }
 
 TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
+    useModelOnDisk();
     open();
     goTo(Step::tryItOut);
     TryItOutStep* tryIt = page<TryItOutStep>();
     EXPECT_EQ(tryIt->keyLabel()->text(), QStringLiteral("Right Control"));
     EXPECT_TRUE(tryIt->skipButton()->isVisible());
+    // Skip and Get Started both finish; the line beside Skip says what it leaves out.
+    EXPECT_TRUE(tryIt->skipCaptionLabel()->isVisible());
+    EXPECT_EQ(tryIt->skipCaptionLabel()->text(), TryItOutStep::skipCaption);
+    EXPECT_TRUE(bar().getStartedButton()->isVisible());
     m_view->activateWindow();
     advance(OnboardingModel::kEditorFocusSeconds);
     ASSERT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); }));
@@ -842,8 +951,64 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
     QTest::keyClicks(tryIt->editor(), QStringLiteral("hello"));
     EXPECT_TRUE(tryIt->badge()->isVisible());
     EXPECT_FALSE(tryIt->skipButton()->isVisible());
+    EXPECT_FALSE(tryIt->skipCaptionLabel()->isVisible()) << "tested: Get Started is the one way on";
     tryIt->editor()->clear();
     EXPECT_TRUE(tryIt->badge()->isVisible()) << "once confirmed, it stays";
+}
+
+// The try-it step names the key as the key step shows it and says how it is pressed on this desktop; while
+// no model can run (the download still under way) it asks for no dictation, and says when the key works.
+TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
+    // No model yet, its download under way: the key is named, nothing is asked, the download shows its share.
+    LoopbackHttpServer server;
+    openWhileTheModelDownloads(server, m_probes);
+    goTo(Step::tryItOut);
+    TryItOutStep* tryIt = page<TryItOutStep>();
+    EXPECT_EQ(tryIt->instructionText(), QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
+    EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "the model is on its way";
+    EXPECT_TRUE(m_view->downloadBadge()->isShown());
+    server.release();
+    ASSERT_TRUE(eventually([&] { return m_env.state().hasUsableModel(); }));
+    EXPECT_EQ(tryIt->instructionText(),
+              QStringLiteral("Go ahead! Press Right Control and speak. Let go when you’re finished talking."));
+
+    // With the model there, the key as this desktop binds it and presses it.
+    DesktopRoutes& routes = DesktopRoutes::shared();
+    const InputRoute before = routes.keyRoute();
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    InputRoute combination = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
+    combination.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
+    combination.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
+    struct Case {
+        const char* name;
+        InputRoute route;
+        const char* desktop;
+        const char* instruction;
+    };
+    const Case cases[] = {
+        {"X11: the key, held", InputRoute::x11(), "GNOME",
+         "Go ahead! Press Right Control and speak. Let go when you’re finished talking."},
+        {"Plasma's combination: pressed again to stop", combination, "KDE",
+         "Go ahead! Press Ctrl+Alt+D and speak. Press it again when you’re finished talking."},
+        {"GNOME's own shortcut for the toggle: named as such", InputRoute::command(), "GNOME",
+         "Go ahead! Press your shortcut and speak. Press it again when you’re finished talking."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        routes.setKeyRoute(c.route);
+        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        open();
+        goTo(Step::tryItOut);
+        TryItOutStep* shown = page<TryItOutStep>();
+        EXPECT_EQ(shown->instructionText(), QString::fromUtf8(c.instruction));
+        EXPECT_EQ(shown->keyLabel()->isVisible(), !shown->keyLabel()->text().isEmpty());
+    }
+    routes.setKeyRoute(before);
+    if (desktopBefore.isNull()) {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    } else {
+        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
+    }
 }
 
 // Finishing stores the flag, and the main window shows its content; the next start shows it at once.
@@ -873,12 +1038,7 @@ TEST_F(OnboardingViewTest, GetStartedAndSkipFinishTheWizard) {
 }
 
 TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
-    const LocalModel recommended = *DefaultModelInstaller::recommendedModel();
-    QFile file(QDir(m_env.state().modelsDirectory()).filePath(recommended.name + QStringLiteral(".bin")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(tinyModel());
-    file.close();
-    m_env.state().loadAvailableModels();
+    putModelOnDisk();
 
     open();
     advance(10);
@@ -977,8 +1137,16 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_TRUE(keyStep->keycap()->isVisible());
              EXPECT_EQ(panel->boundLabel()->text(), KeyRoutePanel::kUnboundText);
              EXPECT_FALSE(panel->linesLabel()->isVisible());
+             // The desktop's own words for the key ("Right Ctrl") are not a second name for it.
              routes.setKeyRoute(bound);
-             EXPECT_EQ(panel->boundLabel()->text(), QStringLiteral("Your desktop bound it to Right Ctrl."));
+             EXPECT_EQ(panel->boundLabel()->text(), KeyRoutePanel::kBoundText);
+             EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).side, QStringLiteral("Right"));
+             EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).key, QStringLiteral("Control"));
+             EXPECT_TRUE(keyStep->keycap()->boundText().isEmpty());
+             EXPECT_EQ(keyStep->picker()->currentText(), QStringLiteral("Right Control"));
+             EXPECT_FALSE(shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("Ctrl")))
+                 << shownTexts(keyStep).join(QLatin1Char('|')).toStdString();
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "one key, held";
          }},
         {"a desktop that cannot bind the key alone: the keycap shows the key it bound instead, and why", proposed,
          "KDE",
@@ -991,10 +1159,24 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
                        QFontMetrics(keyStep->keycap()->font()).horizontalAdvance(QStringLiteral("Ctrl+Alt+D")));
              EXPECT_TRUE(panel->boundLabel()->isVisible());
              EXPECT_EQ(panel->boundLabel()->text(), proposed.note + QLatin1Char(' ') + KeyRoutePanel::kChangeText);
-             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "Plasma's shortcut is held";
-             // Once the desktop takes the choice, the keycap shows the choice again.
+             // The key chosen in Quelvox is not the key to press: no menu names it under the combination.
+             EXPECT_FALSE(keyStep->picker()->isVisible());
+             const QString shown = shownTexts(keyStep).join(QLatin1Char('|'));
+             EXPECT_FALSE(shown.contains(QStringLiteral("Right Control"))) << shown.toStdString();
+             // A combination is pressed to start and again to stop (a quick tap starts hands-free), not held.
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::toggleBody);
+             EXPECT_FALSE(shown.contains(QStringLiteral("hold"), Qt::CaseInsensitive)) << shown.toStdString();
+             // Where a quick tap starts nothing, the combination is kept down, and still not "held".
+             m_env.defaults().setBool(SettingsKeys::quickTapStartsHandsFree, false);
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::shortcutBody);
+             EXPECT_FALSE(shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("hold"),
+                                                                             Qt::CaseInsensitive));
+             m_env.defaults().setBool(SettingsKeys::quickTapStartsHandsFree, true);
+             // Once the desktop takes the choice, the keycap and the menu show the choice again.
              routes.setKeyRoute(bound);
              EXPECT_TRUE(keyStep->keycap()->boundText().isEmpty());
+             EXPECT_TRUE(keyStep->picker()->isVisible());
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody);
          }},
         {"Plasma that bound nothing: why, and where its own shortcut goes", unbound, "KDE",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {

@@ -7,6 +7,7 @@
 #include "core/OnboardingProbes.h"
 #include "core/SettingsKeys.h"
 #include "recognition/TranscriptionModel.h"
+#include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SqliteProbe.h"
@@ -80,7 +81,10 @@ public:
         ASSERT_TRUE(button->isVisible());
         for (QWidget* up = button; up != nullptr; up = up->parentWidget()) {
             if (auto* wizard = qobject_cast<OnboardingView*>(up)) {
-                advance(wizard->clickGuardLeft());
+                // A moment past it: seconds in steps of the clock's own may leave a nanosecond to wait.
+                if (const double left = wizard->clickGuardLeft(); left > 0) {
+                    advance(left + 0.001);
+                }
                 break;
             }
         }
@@ -119,6 +123,29 @@ public:
         LoopbackHttpServer::FileOptions stalling;
         stalling.stallAfter = tinyModel().size() / 2;
         return serveModel(server, stalling);
+    }
+
+    // The recommended model's file in the models folder, as an earlier run left it.
+    void putModelOnDisk() {
+        const LocalModel recommended = *DefaultModelInstaller::recommendedModel();
+        QFile file(QDir(m_env.state().modelsDirectory()).filePath(recommended.name + QStringLiteral(".bin")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tinyModel());
+        file.close();
+        m_env.state().loadAvailableModels();
+    }
+    // The recommended model on disk and current, as a finished download leaves it: a dictation could run.
+    void useModelOnDisk() {
+        putModelOnDisk();
+        m_env.state().setDefaultTranscriptionModel(*DefaultModelInstaller::recommendedModel());
+        ASSERT_TRUE(m_env.state().hasUsableModel());
+    }
+    // A new wizard whose default model is under way from `server` and stays so, its first share arrived.
+    void openWhileTheModelDownloads(LoopbackHttpServer& server, OnboardingProbes& desktop) {
+        serveStallingModel(server);
+        open(desktop);
+        advance(OnboardingModel::kDownloadStartSeconds);
+        ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
     }
 
     QString storePath() const { return m_home.filePath(QStringLiteral("app/default.store")); }
