@@ -271,7 +271,7 @@ TEST_F(HotkeysOverPortalTest, ADesktopThatBindsNoDictationKeyLeavesTheCommandsAn
         ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("Fake"), true}, InputRoute::Kind::command)) << c.name;
         ASSERT_TRUE(eventually([] { return !DesktopRoutes::shared().keyRoute().note.isEmpty(); })) << c.name;
         EXPECT_EQ(DesktopRoutes::shared().keyRoute().note,
-                  QStringLiteral("Fake did not bind Quelvox's dictation shortcut."))
+                  QStringLiteral("Fake did not bind Quelvox’s dictation shortcut."))
             << c.name;
         EXPECT_FALSE(log.warnings().filter(QStringLiteral("bound no key for the dictation shortcut")).isEmpty())
             << c.name;

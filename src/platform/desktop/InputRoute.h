@@ -22,7 +22,7 @@ struct InputRoute {
     // What the desktop really bound, by shortcut ("dictate" → "Right Ctrl"), where it says.
     QMap<QString, QString> triggers;
     // What the user should know of the desktop's shortcuts, in a sentence: why a better route is not in
-    // use ("Plasma did not bind Quelvox's dictation shortcut."), or that it bound another key than the one
+    // use ("Plasma did not bind Quelvox’s dictation shortcut."), or that it bound another key than the one
     // chosen. Empty when nothing.
     QString note = {};
 

@@ -21,8 +21,8 @@ public:
     // Linux asks no permission for a microphone: the page waits for one to appear.
     static inline const QString waitingText = QStringLiteral("Looking for a microphone…");
     static inline const QString continueText = QStringLiteral(
-        "You can continue without it: each press of the recording key will say why nothing records until it "
-        "is fixed.");
+        "You can continue without it: until it is fixed, each press of your hotkey will say why nothing "
+        "records.");
 
     explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
 

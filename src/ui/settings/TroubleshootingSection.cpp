@@ -37,7 +37,7 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
           QStringLiteral("Restart PulseAudio or PipeWire, or log out and back in")}},
         {QStringLiteral("Permission was granted but still not working"),
          {QStringLiteral("Quit completely (tray icon \u2192 Quit Quelvox)"), QStringLiteral("Relaunch the app"),
-          QStringLiteral("If all else fails, log out and back in \u2014 some desktops start the accessibility bus "
+          QStringLiteral("If all else fails, log out and back in \u2014 some desktops start the accessibility service "
                          "only at login")}},
         {QStringLiteral("Microphone picks up no audio"),
          {QStringLiteral("Check that the correct input device is selected in the Sound & Mic tab"),

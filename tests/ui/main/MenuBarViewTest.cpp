@@ -322,7 +322,7 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
     proposed.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
     proposed.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
     InputRoute unbound = InputRoute::command();
-    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
     struct Case {
         InputRoute route;
         TypingRoute typing;
@@ -353,7 +353,7 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         {unbound,
          TypingRoute::remoteDesktop(),
          {QStringLiteral("Hotkey: Quelvox command — bind a key in your desktop"), unbound.note,
-          QStringLiteral("In System Settings → Shortcuts (systemsettings kcm_keys), choose Add New → Command or "
+          QStringLiteral("In System Settings › Shortcuts (systemsettings kcm_keys), choose Add New › Command or "
                          "Script, and give this command a key:"),
           QStringLiteral("quelvox --dictate toggle"),
           QStringLiteral("Typing: keys (the desktop's remote control, with your permission)")}},

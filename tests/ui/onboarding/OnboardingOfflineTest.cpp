@@ -184,8 +184,8 @@ TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitch
     EXPECT_EQ(modelStep->failureNote()->sign()->colour(), QVColors::hue(QVColors::Hue::orange, m_view->palette()));
 }
 
-// The failed download's card stands in the bar's row, between Back and Continue, at either text size; its
-// Retry tries again (the try shows a moment even where it fails at once), and from a step after the model
+// The failed download's card stands in the bar's row, between Back and Continue, at either text size, and not
+// on the welcome; its Retry tries again (the try shows a moment even where it fails at once), and from a step after the model
 // step its Other Choices goes back there, to Retry, System Speech and Import Model….
 TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToItsChoices) {
     std::optional<ApplicationFont> font(std::in_place);
@@ -216,6 +216,9 @@ TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToIts
     font.reset();
 
     openAndFail();
+    ASSERT_EQ(step(), Step::welcome);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_view->downloadBadge()->isVisible()) << "the welcome asks nothing yet: the failure waits";
     goTo(Step::recordingKey);
     BackgroundDownloadBadge* badge = m_view->downloadBadge();
     const qsizetype attempts = m_env.state().downloads.size();
@@ -428,7 +431,7 @@ TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
     const QFont saved = QApplication::font();
     const InputRoute savedRoute = DesktopRoutes::shared().keyRoute();
     InputRoute unbound = InputRoute::command();
-    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
     DesktopRoutes::shared().setKeyRoute(unbound);
     const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("XDG_CURRENT_DESKTOP", "KDE");

@@ -1124,7 +1124,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
     proposed.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
     proposed.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
     InputRoute unbound = InputRoute::command();
-    unbound.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+    unbound.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
     const Case cases[] = {
         {"X11: the keycap alone", InputRoute::x11(), "GNOME",
          [](OnboardingViewTest&, RecordingKeyStep* keyStep) {

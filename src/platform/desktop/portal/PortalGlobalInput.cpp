@@ -210,10 +210,10 @@ QCoro::Task<> PortalGlobalInput::bind() {
     if (!bound.ok()) {
         m_binding = false;
         m_note = bound.status == PortalRequest::Response::Status::cancelled
-                     ? QStringLiteral("%1 did not allow Quelvox's shortcuts.").arg(desktopText())
+                     ? QStringLiteral("%1 did not allow Quelvox’s shortcuts.").arg(desktopText())
                      : QString();
         fail(bound.status == PortalRequest::Response::Status::cancelled
-                 ? QStringLiteral("the desktop did not allow Quelvox's shortcuts")
+                 ? QStringLiteral("the desktop did not allow Quelvox’s shortcuts")
                  : QStringLiteral("the desktop did not bind the shortcuts: %1").arg(bound.error));
         co_return;
     }
@@ -273,7 +273,7 @@ bool PortalGlobalInput::dictationUnbound() const {
 }
 
 void PortalGlobalInput::failUnbound() {
-    m_note = QStringLiteral("%1 did not bind Quelvox's dictation shortcut.").arg(desktopText());
+    m_note = QStringLiteral("%1 did not bind Quelvox’s dictation shortcut.").arg(desktopText());
     closeSession();  // nothing of it works: the desktop may let go of whatever it holds for it
     fail(QStringLiteral("the desktop bound no key for the dictation shortcut"));
 }
