@@ -4,6 +4,10 @@ set(QUELVOX_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
     -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 
+# Our C helper programs add it to their own flags.
+set(QUELVOX_WERROR $<$<BOOL:${QUELVOX_WARNINGS_AS_ERRORS}>:-Werror>)
+list(APPEND QUELVOX_WARNINGS ${QUELVOX_WERROR})
+
 if(QUELVOX_SANITIZE)
     set(QUELVOX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
@@ -50,20 +54,35 @@ set(QUELVOX_PCH_GUI <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QImage> <
 set(QUELVOX_PCH_WIDGETS <QApplication> <QHBoxLayout> <QLabel> <QPushButton> <QVBoxLayout> <QWidget>)
 set(QUELVOX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTemporaryDir> <QTest> <QProcess>)
 
+# Takes the sources with a line that matches `pattern` out of the unity batches.
+function(quelvox_compile_alone_where pattern)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path "${source}" ABSOLUTE)
+        if(path MATCHES "\\.(cpp|cc)$" AND EXISTS "${path}")
+            file(STRINGS "${path}" found REGEX "${pattern}" LIMIT_COUNT 1)
+            if(found)
+                set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # Sources that include X11's or GLib's headers are compiled on their own: the macros those headers
 # define (None, Bool, Status, KeyPress...) would break the Qt headers of the next source in a unity
 # batch. The precompiled header still serves them: it is read before their own includes, where Qt's
 # headers come first anyway.
 function(quelvox_skip_pch_where_qt_does_not_belong target)
-    foreach(source IN LISTS ARGN)
-        get_filename_component(path "${source}" ABSOLUTE)
-        if(path MATCHES "\\.(cpp|cc)$" AND EXISTS "${path}")
-            file(STRINGS "${path}" foreign REGEX "^#include <(X11/|xcb/|atspi/|glib|gio/)" LIMIT_COUNT 1)
-            if(foreign)
-                set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-        endif()
-    endforeach()
+    quelvox_compile_alone_where("^#include <(X11/|xcb/|atspi/|glib|gio/)" ${ARGN})
+endfunction()
+
+# Sources that define coroutines are compiled on their own too. GCC gives a coroutine's frame the
+# linkage of its function, and a source included into a unity file counts as a header, where a frame
+# with a local of a type from an unnamed namespace (such as the holder every qCWarning() declares, which
+# Qt 6.4 keeps in one) draws -Wsubobject-linkage: a false alarm, since the file is compiled once, but one
+# that would hide a true one. Their own unit costs these few sources little: they still read the shared
+# precompiled header.
+function(quelvox_compile_coroutines_alone target)
+    quelvox_compile_alone_where("(^|[^A-Za-z0-9_])co_(await|return|yield)[^A-Za-z0-9_]" ${ARGN})
 endfunction()
 
 # Applies the project's compile settings to one of our own targets (never to third-party code).
@@ -125,6 +144,7 @@ function(quelvox_add_library name)
     endif()
     quelvox_share_precompiled_header(${name} "${headers}" "${qt}")
     quelvox_skip_pch_where_qt_does_not_belong(${name} ${ARG_SOURCES})
+    quelvox_compile_coroutines_alone(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY QUELVOX_LIBRARIES ${name})
 endfunction()
 

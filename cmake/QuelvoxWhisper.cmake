@@ -68,6 +68,24 @@ set(BUILD_SHARED_LIBS OFF)
 add_subdirectory("${QUELVOX_WHISPER_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
 set(BUILD_SHARED_LIBS ${_saved_shared})
 
+# whisper.cpp keeps its own warning flags, and GCC's optimiser finds false alarms in ggml at -O3 (writes
+# past buffers it cannot see the size of): not ours to change, so they stay out of the build log, where a
+# warning means one of ours. Our flags (-Werror among them) never reach its targets.
+function(quelvox_quiet_third_party folder)
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+            target_compile_options(${target} PRIVATE -w)
+        endif()
+    endforeach()
+    get_property(folders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS folders)
+        quelvox_quiet_third_party("${subfolder}")
+    endforeach()
+endfunction()
+quelvox_quiet_third_party("${QUELVOX_WHISPER_SOURCE_DIR}")
+
 # A changed pin must re-run this check on the next build.
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${_pin_dir}/package.json" "${_pin_dir}/package-lock.json")

@@ -59,10 +59,12 @@ void TranscriptionState::loadAvailableModels() {
                 << "Skipped" << entry.fileName() << "in the models folder -" << RegularFile::describe(problem);
             continue;
         }
-        WhisperModel model;
+        // Filled in where it stays: GCC 12 at -O3 takes the copy or move of a record whose optional
+        // encoder path is empty for a read of uninitialised memory.
+        models.resize(models.size() + 1);
+        WhisperModel& model = models.last();
         model.name = entry.completeBaseName();
         model.url = entry.absoluteFilePath();
-        models.append(model);
     }
     m_availableModels = models;
     Q_EMIT availableModelsChanged();

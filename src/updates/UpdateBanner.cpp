@@ -13,7 +13,7 @@ namespace {
 
 constexpr qreal kStripOpacity = 0.08;
 constexpr qreal kRelaunchOpacity = 0.15;
-constexpr int kSymbolPixels = 9;
+constexpr int kBannerSymbolPixels = 9;
 constexpr int kTextPixels = 10;
 
 }  // namespace
@@ -21,7 +21,7 @@ constexpr int kTextPixels = 10;
 UpdateBanner::UpdateBanner(UpdateMonitor& monitor, QWidget* parent)
     : QAbstractButton(parent),
       m_monitor(monitor),
-      m_symbol(new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), kSymbolPixels, this)),
+      m_symbol(new SymbolView(QStringLiteral("arrow.triangle.2.circlepath"), kBannerSymbolPixels, this)),
       m_version(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::primary, this)),
       m_relaunch(new TextLabel(QStringLiteral("Relaunch"), TextStyle::footnote, QVColors::Tone::primary, this)) {
     setCursor(Qt::PointingHandCursor);

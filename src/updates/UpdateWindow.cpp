@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kIconSize = 64;
+constexpr int kWindowIconSize = 64;
 constexpr int kTextWidth = 380;
 constexpr int kNotesHeight = 160;
 constexpr int kNotesInset = 8;
@@ -44,10 +44,10 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     QWidget* icon = nullptr;
     if (const QIcon appIcon = QApplication::windowIcon(); !appIcon.isNull()) {
         auto* label = new QLabel(this);
-        label->setPixmap(appIcon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+        label->setPixmap(appIcon.pixmap(QSize(kWindowIconSize, kWindowIconSize), devicePixelRatioF()));
         icon = label;
     } else {
-        icon = new SymbolView(QStringLiteral("mic.circle.fill"), kIconSize, this);
+        icon = new SymbolView(QStringLiteral("mic.circle.fill"), kWindowIconSize, this);
     }
     m_heading->setTextStyle(TextStyle::title3, QFont::DemiBold);
     m_heading->setWordWrap(true);
