@@ -22,14 +22,16 @@ build: configure
 test: build
 	scripts/test-session ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
-run: build
+# Only the programs it starts: the tests and tools wait for `make test`.
+run: configure
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS) --target quelvox quelvox-app
 	"$(BUILD_DIR)/src/app/quelvox"
 
 bench: build
 	@scripts/test-session cmake --build "$(BUILD_DIR)" --target run_benchmarks
 
-dist: build
-	@cmake --build "$(BUILD_DIR)" --target dist
+dist: configure
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS) --target dist
 
 clean:
 	rm -rf "$(BUILD_DIR)"
