@@ -86,6 +86,14 @@ int QuelvoxApp::run(int argc, char* argv[]) {
         return *status;
     }
 
+    // scripts/install-user, once the copy is in place: its entries, before it ever starts.
+    if (argc == 2 && std::string_view(argv[1]) == kInstallDesktopFilesArgument) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // icons are drawn, nothing is shown
+        QGuiApplication app(argc, argv);
+        LoginItem loginItem;
+        return installDesktopFiles(loginItem) ? 0 : 1;
+    }
+
     // whisper.cpp's GPU back end reads this; set before anything can load the speech engine.
     qputenv("GGML_METAL_NO_RESIDENCY", "1");
     // Our windows stay on X11 (XWayland in a Wayland session), where panels can float, stay on top
@@ -160,8 +168,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     migrateRecorderType(defaults);
     LoginItem loginItem;
     enableLoginItemOnFirstRun(defaults, loginItem);
-    // An entry written by an earlier copy would start this one as if the user had: shown and focused.
-    loginItem.updateEntry();
+    installDesktopFiles(loginItem);
 
     DataStoreOpening opening = openDataStore(storeFolder());
     if (opening.mode == DataStoreOpening::Mode::failed) {
@@ -432,10 +439,22 @@ void QuelvoxApp::setApplicationIconImage(const QImage& image) {
     }
 }
 
-void QuelvoxApp::offerDesktopServices() {
-    // A self-updating copy is started through its "current" link, so that launchers follow its updates.
+bool QuelvoxApp::installDesktopFiles(LoginItem& loginItem) {
+    // A self-updating copy is started through its "current" link, so that launchers follow its updates;
+    // it is the copy the user installed, so its login entry starts it rather than a build tree or another
+    // copy that may be gone tomorrow.
     const auto managedCopy = ManagedCopy::locate(QStringLiteral("/proc/self/exe"));
-    DesktopLauncherEntry(QString(), managedCopy ? managedCopy.value().launcher() : QString()).install();
+    const bool launcher = DesktopLauncherEntry(QString(), managedCopy ? managedCopy.value().launcher() : QString())
+                              .install({AppIcon::svg(), &AppIcon::render});
+    if (!launcher) {
+        qCWarning(lcQuelvoxApp) << "the launcher entry or its icon could not be written";
+    }
+    // An entry written by an earlier copy would start this one as if the user had: shown and focused.
+    loginItem.updateEntry(managedCopy ? LoginItem::Program::adopted : LoginItem::Program::kept);
+    return launcher;
+}
+
+void QuelvoxApp::offerDesktopServices() {
     // A text from another program brings the window forward, in the taskbar even in tray-only mode
     // (going back to the tray alone when the window closes is the tray's business).
     m_dictionaryService = std::make_unique<DictionaryServiceProvider>(

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 #include <memory>
 
 class AppToastPresenter;
@@ -41,6 +42,10 @@ class QuelvoxApp : public QObject {
 public:
     static int run(int argc, char* argv[]);
 
+    // Started with this argument alone, the program writes the desktop's entries for itself and ends:
+    // the launcher entry with its icon, and the login entry taken over (see installDesktopFiles).
+    static constexpr std::string_view kInstallDesktopFilesArgument = "--install-desktop-files";
+
     ~QuelvoxApp() override;
 
     // The start-up steps, each on its own so they can be checked one by one.
@@ -73,7 +78,10 @@ private:
     void presentMainWindow();
     void wireLaunch();
     void activateMainWindow();
-    // The launcher entry and the dictionary service on the session bus.
+    // The launcher entry, its D-Bus service file and icon, and an update of the login entry; false when
+    // the launcher's files could not be written.
+    static bool installDesktopFiles(LoginItem& loginItem);
+    // The dictionary service on the session bus.
     void offerDesktopServices();
     // Hands an action of the launcher to the copy that runs; false when none serves on the bus.
     static bool forwardLauncherAction(const QString& action);

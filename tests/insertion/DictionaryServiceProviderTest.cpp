@@ -14,8 +14,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,6 +206,33 @@ TEST(DesktopLauncherEntryTest, WritesAnActivatableEntryWithItsActionOnce) {
     QFile::setPermissions(entry.desktopFilePath(), QFileDevice::ReadOwner);
     EXPECT_TRUE(entry.install());
     EXPECT_EQ(QFileInfo(entry.desktopFilePath()).lastModified(), written);
+}
+
+// The icon the entry names is in the user's hicolor theme, where launchers and panels look for it.
+TEST(DesktopLauncherEntryTest, PutsTheIconItNamesInTheIconTheme) {
+    QTemporaryDir home;
+    DesktopLauncherEntry entry(home.path(), QStringLiteral("/usr/bin/quelvox"));
+    const DesktopLauncherEntry::Icon icon{"<svg/>", [](int size) {
+                                              QImage image(size, size, QImage::Format_ARGB32);
+                                              image.fill(Qt::blue);
+                                              return image;
+                                          }};
+    ASSERT_TRUE(entry.install(icon));
+    QFile scalable(home.filePath(QStringLiteral("icons/hicolor/scalable/apps/com.quelvox.app.svg")));
+    ASSERT_TRUE(scalable.open(QIODevice::ReadOnly));
+    EXPECT_EQ(scalable.readAll(), QByteArray("<svg/>"));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage image(home.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/com.quelvox.app.png").arg(size)));
+        EXPECT_EQ(image.size(), QSize(size, size)) << size;
+    }
+    QFile desktop(entry.desktopFilePath());
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(desktop.readAll().contains("\nIcon=com.quelvox.app\n"));
+
+    // An icon file that cannot be written is reported.
+    QFile::remove(entry.iconFilePath(48));
+    ASSERT_TRUE(QDir().mkpath(entry.iconFilePath(48) + QStringLiteral("/inside")));
+    EXPECT_FALSE(entry.install(icon));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #   - scripts/install-user installs it with the program.
 # Run by ctest (tests/recognition/CMakeLists.txt) with SOURCE_DIR, BUILD_DIR and WORK_DIR set.
 cmake_minimum_required(VERSION 3.25)
+include("${SOURCE_DIR}/tests/support/DistArchive.cmake")
 
 function(fail what)
     message(FATAL_ERROR "${what}")
@@ -22,23 +23,7 @@ endforeach()
 # 2. `make dist`, unpacked as the updater and install-user unpack it.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target dist
-                RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
-if(NOT _result EQUAL 0)
-    fail("make dist failed:\n${_output}")
-endif()
-# The target's last step names the archive on a line of its own.
-string(REPLACE "\n" ";" _lines "${_output}")
-set(_archive "")
-foreach(_line IN LISTS _lines)
-    string(STRIP "${_line}" _line)
-    if(_line MATCHES "^/.*/dist/[^/ ]+\\.zip$")
-        set(_archive "${_line}")
-    endif()
-endforeach()
-if(NOT _archive OR NOT EXISTS "${_archive}")
-    fail("make dist named no archive:\n${_output}")
-endif()
+quelvox_make_dist("${BUILD_DIR}" _archive)
 file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${_archive}" WORKING_DIRECTORY "${WORK_DIR}/unpacked"
                 RESULT_VARIABLE _result)
@@ -59,6 +44,7 @@ endif()
 # 3. scripts/install-user, into a home of its own.
 set(ENV{HOME} "${WORK_DIR}/home")
 set(ENV{XDG_DATA_HOME} "${WORK_DIR}/home/.local/share")
+set(ENV{XDG_CONFIG_HOME} "${WORK_DIR}/home/.config")
 set(ENV{QUELVOX_INSTALL_ROOT} "${WORK_DIR}/root")
 execute_process(COMMAND "${SOURCE_DIR}/scripts/install-user" "${_archive}"
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)

@@ -4,6 +4,7 @@
 #include "platform/base/QuelvoxProgram.h"
 #include "platform/desktop/LoginItem.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,12 @@ QString DesktopLauncherEntry::serviceFilePath() const {
     return m_dataHome + QStringLiteral("/dbus-1/services/") + kApplicationId + QStringLiteral(".service");
 }
 
+QString DesktopLauncherEntry::iconFilePath(int size) const {
+    const QString folder = size == 0 ? QStringLiteral("scalable") : QStringLiteral("%1x%1").arg(size);
+    return m_dataHome + QStringLiteral("/icons/hicolor/%1/apps/").arg(folder) + kApplicationId +
+           (size == 0 ? QStringLiteral(".svg") : QStringLiteral(".png"));
+}
+
 QString DesktopLauncherEntry::desktopEntryText() const {
     const QString exec = LoginItem::execValue(m_program);
     return QStringLiteral(
@@ -80,8 +87,19 @@ QString DesktopLauncherEntry::serviceText() const {
     return QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(kApplicationId, shellQuoted(m_program));
 }
 
-bool DesktopLauncherEntry::install() const {
-    const bool desktop = writeIfChanged(desktopFilePath(), desktopEntryText().toUtf8());
-    const bool service = writeIfChanged(serviceFilePath(), serviceText().toUtf8());
-    return desktop && service;
+bool DesktopLauncherEntry::install(const Icon& icon) const {
+    bool written = writeIfChanged(desktopFilePath(), desktopEntryText().toUtf8());
+    written = writeIfChanged(serviceFilePath(), serviceText().toUtf8()) && written;
+    if (!icon.svg.isEmpty()) {
+        written = writeIfChanged(iconFilePath(0), icon.svg) && written;
+    }
+    if (icon.render) {
+        for (const int size : kIconSizes) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            written = icon.render(size).save(&buffer, "PNG") && writeIfChanged(iconFilePath(size), png) && written;
+        }
+    }
+    return written;
 }

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 
 QUELVOX_LOGGING_CATEGORY(lcLoginItem, "LoginItem")
 
@@ -32,6 +34,64 @@ bool passes(const QByteArray& exec, const QString& argument) {
         }
     }
     return false;
+}
+
+// The program an Exec value starts: its first word, unescaped, and where that word ends in the value.
+struct ExecProgram {
+    QString path;
+    qsizetype end = 0;
+};
+
+std::optional<ExecProgram> execProgram(const QByteArray& exec) {
+    // Desktop entries escape twice: the value as a string (\\ for \, \s for a space), then a quoted
+    // word (\" \` \$ \\ inside double quotes). Each character after the first step keeps where it ended.
+    struct Unescaped {
+        char c;
+        qsizetype end;
+    };
+    QList<Unescaped> chars;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (c == '\\' && i + 1 < exec.size()) {
+            const char next = exec[++i];
+            c = next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+        }
+        chars.append({c, i + 1});
+    }
+    QByteArray path;
+    qsizetype end = -1;
+    if (!chars.isEmpty() && chars.first().c == '"') {
+        for (qsizetype j = 1; j < chars.size(); ++j) {
+            if (chars[j].c == '"') {
+                end = chars[j].end;
+                break;
+            }
+            if (chars[j].c == '\\' && j + 1 < chars.size()) {
+                ++j;
+            }
+            path += chars[j].c;
+        }
+    } else {
+        end = exec.indexOf(' ');
+        end = end < 0 ? exec.size() : end;
+        path = exec.left(end);
+        if (path.contains('\\')) {
+            return std::nullopt;  // escapes outside quotes: not a plain path
+        }
+    }
+    if (end < 0 || path.isEmpty() || (end < exec.size() && exec[end] != ' ')) {
+        return std::nullopt;
+    }
+    path.replace("%%", "%");  // a literal percent sign, not a field code
+    return ExecProgram{QString::fromUtf8(path), end};
+}
+
+// Whether `path` is a program of Quelvox other than `self`. Only a full path counts: a bare name is
+// found through PATH, which the user chose.
+bool isOtherQuelvox(const QString& path, const QString& self) {
+    const QString name = QFileInfo(path).fileName();
+    return QDir::isAbsolutePath(path) && (name == QLatin1String("quelvox") || name == QLatin1String("quelvox-app")) &&
+           QDir::cleanPath(path) != QDir::cleanPath(self);
 }
 
 bool writeEntry(const QString& path, const QByteArray& text, QString* error) {
@@ -127,7 +187,7 @@ LoginItem::Change LoginItem::setEnabled(bool enabled) {
     return {true, {}};
 }
 
-bool LoginItem::updateEntry() {
+bool LoginItem::updateEntry(Program program) {
     if (!isEnabled()) {
         return false;
     }
@@ -137,6 +197,7 @@ bool LoginItem::updateEntry() {
     }
     QList<QByteArray> lines = entry.readAll().split('\n');
     entry.close();
+    const QString self = m_program.isEmpty() ? QuelvoxProgram::path() : m_program;
     bool inMainGroup = false;
     for (QByteArray& line : lines) {
         if (line.startsWith('[')) {
@@ -146,16 +207,31 @@ bool LoginItem::updateEntry() {
         if (!inMainGroup || !line.startsWith(kExecKey)) {
             continue;
         }
-        if (passes(line.mid(kExecKey.size()), kAtLoginArgument)) {
+        QByteArray exec = line.mid(kExecKey.size()).trimmed();
+        const std::optional<ExecProgram> started = execProgram(exec);
+        const bool adopt = program == Program::adopted && started && isOtherQuelvox(started->path, self);
+        const bool addArgument = !passes(exec, kAtLoginArgument);
+        if (!adopt && !addArgument) {
             return false;
         }
-        line = line.trimmed() + ' ' + kAtLoginArgument.toUtf8();
+        if (adopt) {
+            exec = execValue(self).toUtf8() + exec.mid(started->end);
+        }
+        if (addArgument) {
+            exec += ' ' + kAtLoginArgument.toUtf8();
+        }
+        line = kExecKey + exec;
         QString error;
         if (!writeEntry(entryPath(), lines.join('\n'), &error)) {
             qCWarning(lcLoginItem) << "cannot update the autostart entry" << entryPath() << error;
             return false;
         }
-        qCInfo(lcLoginItem) << "the autostart entry now says that it starts Quelvox at login";
+        if (adopt) {
+            qCInfo(lcLoginItem) << "the autostart entry now starts" << self << "in place of" << started->path;
+        }
+        if (addArgument) {
+            qCInfo(lcLoginItem) << "the autostart entry now says that it starts Quelvox at login";
+        }
         return true;
     }
     return false;

@@ -24,9 +24,18 @@ public:
     bool isEnabled() const;
     // Not done, with the reason, when the entry could not be written or removed.
     Change setEnabled(bool enabled);
-    // An entry of an earlier copy, which started Quelvox as the user does, gains kAtLoginArgument; every
-    // other line stays as it was (the user may have edited them). True when the entry was rewritten.
-    bool updateEntry();
+    // Whose program an enabled entry starts after updateEntry().
+    enum class Program {
+        kept,     // whatever program it names
+        adopted,  // this one, where it named another program of Quelvox
+    };
+    // An entry of an earlier copy, which started Quelvox as the user does, gains kAtLoginArgument. With
+    // Program::adopted, an entry that starts another program of Quelvox (one named quelvox or quelvox-app,
+    // by its full path: a build tree, a copy elsewhere, which may be deleted any day) starts this program
+    // instead, with the same arguments; an entry that starts anything else (a script of the user's, a
+    // program found through PATH) keeps it. Every other line stays as it was (the user may have edited
+    // them). True when the entry was rewritten.
+    bool updateEntry(Program program = Program::kept);
 
     QString entryPath() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 
@@ -7,6 +8,8 @@
 namespace AppIcon {
 
 QImage render(int size);
+// The same drawing as an SVG document, for icon themes that scale it themselves.
+QByteArray svg();
 // Rendered at the sizes desktops use for title bars, task switchers and about boxes.
 QIcon icon();
 

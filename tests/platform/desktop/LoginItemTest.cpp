@@ -103,6 +103,74 @@ TEST(LoginItem, AnEarlierEntryGainsTheLoginArgumentAndKeepsTheRest) {
     }
 }
 
+// The copy a user installed takes the entry over from any other program of Quelvox (the build tree they
+// first ran, which they may delete), keeping its arguments and the user's lines; anything else the entry
+// starts is the user's choice and stays.
+TEST(LoginItem, AnInstalledCopyTakesTheEntryOverFromOtherProgramsOfQuelvoxOnly) {
+    const QString self = QStringLiteral("/home/u/.local/opt/quelvox/current/bin/quelvox");
+    const QByteArray selfExec = "Exec=\"/home/u/.local/opt/quelvox/current/bin/quelvox\"";
+    struct Case {
+        const char* name;
+        LoginItem::Program program;
+        QByteArray exec;  // the entry's Exec line before
+        QByteArray after;  // and after (the same when the entry must stay)
+    };
+    const auto adopted = LoginItem::Program::adopted;
+    const Case cases[] = {
+        {"a build tree", adopted, "Exec=\"/home/u/src/quelvox/build/src/app/quelvox\" --autostart",
+         selfExec + " --autostart"},
+        {"an older entry of a build tree also gains the argument", adopted,
+         "Exec=\"/home/u/src/quelvox/build/src/app/quelvox\"", selfExec + " --autostart"},
+        {"the application program itself, unquoted", adopted, "Exec=/opt/old/bin/quelvox-app --autostart",
+         selfExec + " --autostart"},
+        {"a path with spaces and quotes", adopted, R"(Exec="/home/u/My \\"Apps\\"/quelvox" --autostart)",
+         selfExec + " --autostart"},
+        {"another version of this copy", adopted, "Exec=/home/u/.local/opt/quelvox/versions/3/bin/quelvox --autostart",
+         selfExec + " --autostart"},
+        {"already this program", adopted, selfExec + " --autostart", selfExec + " --autostart"},
+        {"a script of the user's", adopted, "Exec=/home/u/bin/start-dictation --autostart",
+         "Exec=/home/u/bin/start-dictation --autostart"},
+        {"a program through env", adopted, "Exec=env LANG=C /opt/old/bin/quelvox --autostart",
+         "Exec=env LANG=C /opt/old/bin/quelvox --autostart"},
+        {"a bare name found through PATH", adopted, "Exec=quelvox --autostart", "Exec=quelvox --autostart"},
+        {"an unterminated quote", adopted, "Exec=\"/opt/old/bin/quelvox --autostart",
+         "Exec=\"/opt/old/bin/quelvox --autostart"},
+        {"a copy that does not take over", LoginItem::Program::kept,
+         "Exec=\"/home/u/src/quelvox/build/src/app/quelvox\" --autostart",
+         "Exec=\"/home/u/src/quelvox/build/src/app/quelvox\" --autostart"},
+    };
+    const QByteArray before = "[Desktop Entry]\nType=Application\nName=Quelvox\n";
+    const QByteArray userLines = "\nX-GNOME-Autostart-Delay=5\nName[de]=Quelvox Diktat\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        LoginItem item(dir.path(), self);
+        {
+            QFile entry(item.entryPath());
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write(before + c.exec + userLines);
+        }
+        EXPECT_EQ(item.updateEntry(c.program), c.exec != c.after);
+        QFile entry(item.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        EXPECT_EQ(entry.readAll(), before + c.after + userLines);
+    }
+
+    // An entry the user turned off is left as it is.
+    QTemporaryDir dir;
+    LoginItem item(dir.path(), self);
+    const QByteArray hidden = before + "Exec=/opt/old/bin/quelvox --autostart\nHidden=true\n";
+    {
+        QFile entry(item.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(hidden);
+    }
+    EXPECT_FALSE(item.updateEntry(LoginItem::Program::adopted));
+    QFile entry(item.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), hidden);
+}
+
 // A change that cannot be made says why, in words the tray shows.
 TEST(LoginItem, AChangeThatCannotBeMadeSaysWhy) {
     QTemporaryDir dir;
