@@ -39,9 +39,13 @@ if(NOT _result EQUAL 0)
     fail("${_archive} does not unpack")
 endif()
 set(_notices share/doc/quelvox/THIRD-PARTY-NOTICES.txt)
-# whisper.cpp's licence, which also covers the ggml it carries, as its source tree has it.
+# whisper.cpp's licence, which also covers the ggml it carries, as its source tree has it, the code it
+# credits to others, the header-only libraries and the Wayland protocols whose generated code is
+# compiled in, each with its copyright holders.
 foreach(_text "whisper.cpp" "ggml" "Copyright (c) 2023-" "The ggml authors" "Permission is hereby granted"
-              "nlohmann/json" "Niels Lohmann" "QCoro" "Daniel Vrátil")
+              "Jeffrey Quesnelle and Bowen Peng" "nlohmann/json" "Niels Lohmann" "QCoro" "Daniel Vrátil"
+              "virtual-keyboard-unstable-v1" "Copyright © 2018       Purism SPC"
+              "wlr-data-control-unstable-v1" "Copyright © 2019 Ivan Molodetskikh")
     expect_contains("${WORK_DIR}/unpacked/${_notices}" "${_text}")
 endforeach()
 file(STRINGS "${WORK_DIR}/unpacked/share/quelvox/version" _version LIMIT_COUNT 1)
