@@ -65,7 +65,13 @@ set(WHISPER_CURL OFF CACHE BOOL "" FORCE)
 set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
 set(_saved_shared ${BUILD_SHARED_LIBS})
 set(BUILD_SHARED_LIBS OFF)
+# ggml compiles in the git commit of the tree around its sources, which from the build tree is the
+# commit of Quelvox's checkout: every commit of ours would change its flags and compile it all again.
+# Git stops above the installed package, and ggml names its commit "unknown" (it is the pinned package).
+set(_saved_ceiling "$ENV{GIT_CEILING_DIRECTORIES}")
+set(ENV{GIT_CEILING_DIRECTORIES} "${_npm_dir}")
 add_subdirectory("${QUELVOX_WHISPER_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/whisper.cpp" EXCLUDE_FROM_ALL SYSTEM)
+set(ENV{GIT_CEILING_DIRECTORIES} "${_saved_ceiling}")
 set(BUILD_SHARED_LIBS ${_saved_shared})
 
 # whisper.cpp keeps its own warning flags, and GCC's optimiser finds false alarms in ggml at -O3 (writes
