@@ -170,8 +170,9 @@ public:
     // Draws or removes the recording badge on the application icon.
     void updateDockIcon(bool isRecording);
 
-    // Recognises a stored entry's audio again, overwrites it and pastes the new text.
-    virtual QCoro::Task<> retryTranscription(Transcription* entry);
+    // Recognises a stored entry's audio again, overwrites it and, with `pasteResult`, pastes the new text
+    // (not when the History page asks: the cursor is then in Quelvox's own window).
+    virtual QCoro::Task<> retryTranscription(Transcription* entry, bool pasteResult = true);
 
     // Asks the whisper.cpp service to load and warm the current local model; returns at once.
     virtual void warmUpLocalModelInBackground(const QString& reason);

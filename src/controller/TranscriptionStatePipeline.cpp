@@ -31,7 +31,6 @@ namespace {
 
 const QString kFormattingKey = QStringLiteral("IsTextFormattingEnabled");
 const QString kPolishKey = QStringLiteral("LocalPolishEnabled");
-const QString kFailedPrefix = QStringLiteral("Transcription Failed: ");
 
 // The local path an entry's audio URL names, or none when the text is absent or not a file URL.
 std::optional<QString> audioPathOf(const std::optional<QString>& urlText) {
@@ -139,7 +138,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             setRecordingState(RecordingState::idle);
         }
         if (entry) {
-            entry->setText(kFailedPrefix + QStringLiteral("Invalid audio file URL"));
+            entry->setText(failedEntryText(QStringLiteral("Invalid audio file URL")));
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
             saveEntry("failed entry");
         }
@@ -284,7 +283,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             message += u' ' + suggestion;
         }
         if (entry) {
-            entry->setText(kFailedPrefix + message);
+            entry->setText(failedEntryText(message));
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
         }
         m_notes.showNotification(QStringLiteral("Transcription failed"), NotificationType::error, 4.0);
@@ -403,7 +402,7 @@ void TranscriptionState::adoptConvertedAudio(Transcription* entry, const QString
     deleteFile(wavPath);
 }
 
-QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer) {
+QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer, bool pasteResult) {
     QPointer<Transcription> entry(entryPointer);
     if (m_recordingState != RecordingState::idle) {
         m_notes.showNotification(QStringLiteral("Cannot retry while recording or transcribing"),
@@ -444,7 +443,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     if (!recognized.ok()) {
         const QString message = recognized.error().description();
         if (entry) {
-            entry->setText(kFailedPrefix + message);
+            entry->setText(failedEntryText(message));
             entry->setTranscriptionStatus(TranscriptionStatus::failed);
         }
         m_notes.showNotification(QStringLiteral("Retry failed: ") + message, NotificationType::error, 3.0);
@@ -471,7 +470,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
         m_notes.showNotification(QStringLiteral("Retry failed: the history could not be saved"),
                                  NotificationType::error, 3.0);
     }
-    if (!text.isEmpty()) {
+    if (pasteResult && !text.isEmpty()) {
         startPasteTask(text, std::nullopt, false, kRetryPasteDelaySeconds);
     }
     setRecordingState(RecordingState::idle);

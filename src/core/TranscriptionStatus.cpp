@@ -11,6 +11,8 @@ constexpr std::array<std::pair<TranscriptionStatus, const char*>, 3> kStoredText
     {TranscriptionStatus::failed, "failed"},
 }};
 
+const QString kFailedPrefix = QStringLiteral("Transcription Failed: ");
+
 }  // namespace
 
 QString transcriptionStatusText(TranscriptionStatus status) {
@@ -29,4 +31,12 @@ std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& te
         }
     }
     return std::nullopt;
+}
+
+QString failedEntryText(const QString& reason) {
+    return kFailedPrefix + reason;
+}
+
+QString failureReasonOf(const QString& text) {
+    return text.startsWith(kFailedPrefix) ? text.mid(kFailedPrefix.size()) : text;
 }

@@ -12,3 +12,9 @@ enum class TranscriptionStatus { pending, complete, failed };
 QString transcriptionStatusText(TranscriptionStatus status);
 // The status whose stored text is exactly `text` (case-sensitive), or nothing.
 std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& text);
+
+// A failed entry keeps, as its text, "Transcription Failed: " and the reason. The history shows that
+// reason as the failure it is, not as a transcript.
+QString failedEntryText(const QString& reason);
+// The reason in a failed entry's text: without the leading "Transcription Failed: " where it has it.
+QString failureReasonOf(const QString& text);

@@ -39,13 +39,20 @@ AudioPlayerView::AudioPlayerView(const QString& audioPath, Clock& clock, Loader 
       m_canvas(new AudioWaveformCanvas(this)),
       m_playButton(new QToolButton(this)),
       m_elapsed(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)),
-      m_total(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)) {
+      m_total(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)),
+      m_controls(new QWidget(this)),
+      m_unreadableNote(new TextLabel(QStringLiteral("This recording can’t be played: its file can’t be read."),
+                                     TextStyle::callout, QVColors::Tone::secondary, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
     column->setSpacing(kControlsTop);
     column->addWidget(m_canvas);
+    m_unreadableNote->setWordWrap(true);
+    m_unreadableNote->hide();
+    column->addWidget(m_unreadableNote);
 
-    auto* controls = new QHBoxLayout;
+    auto* controls = new QHBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(12);
     m_playButton->setAutoRaise(true);
     m_playButton->setIconSize(QSize(kButtonSize, kButtonSize));
@@ -59,7 +66,7 @@ AudioPlayerView::AudioPlayerView(const QString& audioPath, Clock& clock, Loader 
     controls->addWidget(m_elapsed);
     controls->addStretch(1);
     controls->addWidget(m_total);
-    column->addLayout(controls);
+    column->addWidget(m_controls);
 
     m_canvas->onSeek = [this](double fraction) { seek(fraction); };
     m_canvas->onSeekEnd = [this] { endSeek(); };
@@ -114,6 +121,10 @@ void AudioPlayerView::adopt(LoadedRecording recording) {
     m_player = std::move(recording.player);
     m_duration = m_player != nullptr ? m_player->duration() : 0.0;
     m_canvas->setSamples(std::move(recording.waveform), true);
+    m_unreadable = m_player == nullptr;
+    m_canvas->setVisible(!m_unreadable);
+    m_controls->setVisible(!m_unreadable);
+    m_unreadableNote->setVisible(m_unreadable);
     refresh();
     Q_EMIT loaded();
 }

@@ -37,6 +37,9 @@ public:
 
     const QString& audioPath() const { return m_audioPath; }
     bool hasPlayer() const { return m_player != nullptr; }
+    // The file was read and could not be decoded: the widget says so in place of a waveform and a play
+    // button that would do nothing.
+    bool isUnreadable() const { return m_unreadable; }
     bool isPlaying() const { return m_isPlaying; }
     double currentTime() const { return m_currentTime; }
     double duration() const { return m_duration; }
@@ -53,9 +56,10 @@ public:
     QToolButton* playButton() const { return m_playButton; }
     QLabel* elapsedLabel() const { return m_elapsed; }
     QLabel* totalLabel() const { return m_total; }
+    QLabel* unreadableNote() const { return m_unreadableNote; }
 
 Q_SIGNALS:
-    // The recording was decoded (or could not be): the player and the waveform are in place.
+    // The recording was decoded (the player and the waveform are in place), or could not be.
     void loaded();
 
 protected:
@@ -81,6 +85,7 @@ private:
     double m_currentTime = 0;
     double m_duration = 0;
     bool m_isDragging = false;
+    bool m_unreadable = false;
     ScheduledCall m_poll;
     // Changes whenever the widget leaves the screen, so a decode that finishes afterwards is dropped.
     std::shared_ptr<int> m_loadGeneration;
@@ -89,4 +94,6 @@ private:
     QToolButton* m_playButton;
     QLabel* m_elapsed;
     QLabel* m_total;
+    QWidget* m_controls;
+    QLabel* m_unreadableNote;
 };

@@ -74,8 +74,9 @@ void HeaderActionsRow::arrange() {
     if (fitsOnOneLine(width)) {
         const int line = std::max(buttons.height(), trailing.height());
         const int free = std::max(width - buttons.width() - m_spacing - trailing.width(), 0);
-        m_buttons->setGeometry(m_centred ? free / 2 : 0, (line - buttons.height()) / 2, buttons.width(),
-                               buttons.height());
+        // Without a trailing group there is nothing to stand between: the buttons take the trailing edge.
+        const int left = !m_centred ? 0 : (trailing.isEmpty() ? free : free / 2);
+        m_buttons->setGeometry(left, (line - buttons.height()) / 2, buttons.width(), buttons.height());
         m_trailing->setGeometry(width - trailing.width(), (line - trailing.height()) / 2, trailing.width(),
                                 trailing.height());
     } else {

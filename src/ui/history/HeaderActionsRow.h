@@ -4,7 +4,7 @@
 
 // The actions of the detail header in two groups: the buttons, and the group kept at the trailing edge
 // (the rating, or Cancel and Save while editing). Beside the date the buttons sit in the middle of the
-// free width, under it they start at the leading edge, and in a pane too narrow for both groups on one
+// free width (at the trailing edge when the trailing group is hidden), under it they start at the leading edge, and in a pane too narrow for both groups on one
 // line the trailing group takes a line of its own under the buttons, still at the trailing edge, so that
 // every action stays inside the pane. A hidden group takes no room.
 class HeaderActionsRow : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "cleanup/DictionaryLearningService.h"
 #include "cleanup/TextDiffEngine.h"
+#include "controller/TranscriptionState.h"
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
@@ -16,6 +17,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/common/ViewEnvironment.h"
@@ -62,6 +64,22 @@ constexpr int kEditorPadding = 8;
 constexpr qreal kEditorOutline = 1.5;
 constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
+constexpr int kStateSymbolPixels = 15;
+
+enum class Content { transcript, failure, pending };
+
+// What the entry holds in place of its text: a transcript, the reason it failed, or nothing yet.
+Content contentOf(const Transcription& record) {
+    const std::optional<TranscriptionStatus> status =
+        transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
+    if (status == TranscriptionStatus::failed) {
+        return Content::failure;
+    }
+    if (status == TranscriptionStatus::pending && record.text().isEmpty()) {
+        return Content::pending;
+    }
+    return Content::transcript;
+}
 
 QColor separatorColour(const QPalette& palette) {
     return Appearance::separatorColor(palette);
@@ -71,6 +89,7 @@ QColor separatorColour(const QPalette& palette) {
 
 TranscriptionDetailView::Services TranscriptionDetailView::Services::standard(const ViewEnvironment& environment) {
     ModelContext& context = environment.modelContext;
+    TranscriptionState& dictation = environment.transcriptionState;
     return Services{
         .context = context,
         .clock = environment.clock,
@@ -82,6 +101,7 @@ TranscriptionDetailView::Services TranscriptionDetailView::Services::standard(co
         .presentAddToDictionary =
             [&context](QWidget* parent, const QString& word) { AddToDictionarySheet::present(word, context, parent); },
         .audioLoader = {},
+        .retry = [&dictation](Transcription* entry) { dictation.retryTranscription(entry, false); },
     };
 }
 
@@ -91,6 +111,8 @@ TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->viewport()->installEventFilter(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,17 +174,20 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     m_edit = new QPushButton(QStringLiteral("Edit"));
     m_copy = new QPushButton(QStringLiteral("Copy"));
     m_share = new QPushButton(QStringLiteral("Share"));
+    m_retry = new QPushButton(QStringLiteral("Retry"));
+    m_retry->setToolTip(QStringLiteral("Transcribe the recording again"));
     m_delete = new QPushButton;
     m_delete->setToolTip(QStringLiteral("Delete"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
-    for (QPushButton* button : {m_edit, m_copy, m_share, m_delete}) {
+    for (QPushButton* button : {m_retry, m_edit, m_copy, m_share, m_delete}) {
         button->setCursor(Qt::PointingHandCursor);
-        button->setIconSize(QSize(kButtonSymbolPixels, kButtonSymbolPixels));
+        button->setIconSize(QSize(TextStyles::scaled(kButtonSymbolPixels), TextStyles::scaled(kButtonSymbolPixels)));
         buttonRow->addWidget(button);
     }
     connect(m_edit, &QPushButton::clicked, this, &TranscriptionDetailView::enterEditMode);
     connect(m_copy, &QPushButton::clicked, this, &TranscriptionDetailView::copyText);
     connect(m_share, &QPushButton::clicked, this, &TranscriptionDetailView::share);
+    connect(m_retry, &QPushButton::clicked, this, &TranscriptionDetailView::retry);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (m_onDelete) {
             m_onDelete();
@@ -171,6 +196,7 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
 
     // At the trailing edge: the rating, or Cancel and Save while editing.
     auto* trailing = new QWidget;
+    m_trailing = trailing;
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(kTopRowSpacing);
@@ -183,7 +209,8 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     for (QToolButton* button : {m_thumbsUp, m_thumbsDown}) {
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setIconSize(QSize(kRatingSymbolPixels + 4, kRatingSymbolPixels + 4));
+        button->setIconSize(
+            QSize(TextStyles::scaled(kRatingSymbolPixels + 4), TextStyles::scaled(kRatingSymbolPixels + 4)));
         ButtonStyle::plain(button);
         rating->addWidget(button);
     }
@@ -211,8 +238,9 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     m_badge = new StatusBadge;
     second->addWidget(m_badge);
     m_model = new TextLabel(QString(), TextStyle::subheadline, QVColors::Tone::secondary);
-    second->addWidget(m_model);
-    second->addStretch(1);
+    // A long model name in a narrow pane ends in an ellipsis rather than pushing the pane under its scroll bar.
+    m_model->setElideMode(Qt::ElideRight);
+    second->addWidget(m_model, 1);
     rows->addLayout(second);
     column->addWidget(header);
 }
@@ -221,7 +249,8 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     auto* section = new QVBoxLayout;
     section->setSpacing(kTranscriptSpacing);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary));
+    m_transcriptHeading = new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
+    heading->addWidget(m_transcriptHeading);
     heading->addStretch(1);
     m_counter = new TextLabel(QString(), TextStyle::caption2, QVColors::Tone::tertiary);
     heading->addWidget(m_counter);
@@ -240,6 +269,21 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     });
     transcriptLayout->addWidget(m_transcript);
     section->addWidget(m_transcriptPanel);
+
+    // No transcript: the reason of a failure in the failure's red, or the wait of one being transcribed.
+    auto* statePanel = new RoundedPanel(kTranscriptRadius, RoundedPanel::halfControlBackground());
+    statePanel->setOutline(separatorColour, 1);
+    m_statePanel = statePanel;
+    auto* stateRow = new QHBoxLayout(m_statePanel);
+    stateRow->setContentsMargins(kTranscriptPadding, kTranscriptPadding, kTranscriptPadding, kTranscriptPadding);
+    stateRow->setSpacing(8);
+    m_stateSymbol = new SymbolView(QStringLiteral("exclamationmark.circle.fill"), kStateSymbolPixels);
+    stateRow->addWidget(m_stateSymbol, 0, Qt::AlignTop);
+    m_stateNote = new TextLabel(QString(), TextStyle::body);
+    m_stateNote->setWordWrap(true);
+    m_stateNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stateRow->addWidget(m_stateNote, 1);
+    section->addWidget(m_statePanel);
 
     auto* editorPanel = new RoundedPanel(kTranscriptRadius, RoundedPanel::textBackground());
     editorPanel->setOutline([](const QPalette& palette) { return QVColors::accent(palette); }, kEditorOutline);
@@ -285,6 +329,8 @@ void TranscriptionDetailView::refresh() {
     refreshEditing();
     refreshCopyButton();
     refreshAudio();
+    refreshState();
+    fitActionLabels();
 }
 
 void TranscriptionDetailView::refreshMetrics() {
@@ -301,12 +347,13 @@ void TranscriptionDetailView::refreshMetrics() {
         metrics.push_back({QStringLiteral("Processing"), TranscriptionMetrics::formatProcessingTime(*processing),
                            QStringLiteral("waveform")});
     }
-    // A failed entry holds the reason it failed, not a transcript: its words are no words spoken.
-    const bool failed = m_record->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::failed);
-    if (!failed) {
+    // A failed entry holds the reason it failed, not a transcript: its words are no words spoken; one still
+    // being transcribed has none yet.
+    const bool transcript = contentOf(*m_record) == Content::transcript;
+    if (transcript) {
         metrics.push_back({QStringLiteral("Words"), QString::number(words), QStringLiteral("textformat")});
     }
-    if (!failed && perMinute >= 1) {
+    if (transcript && perMinute >= 1) {
         metrics.push_back({QStringLiteral("WPM"), QString::number(perMinute), QStringLiteral("speedometer")});
     }
 
@@ -336,6 +383,7 @@ void TranscriptionDetailView::refreshAudio() {
     if (exists && m_player != nullptr && m_playerPath == *path) {
         return;
     }
+    const bool hadPlayer = m_player != nullptr;
     delete m_player;
     m_player = nullptr;
     m_playerPath.clear();
@@ -344,23 +392,53 @@ void TranscriptionDetailView::refreshAudio() {
         m_playerPath = *path;
         m_player = new AudioPlayerView(*path, m_services.clock, m_services.audioLoader);
         m_audioSection->layout()->addWidget(m_player);
+        // Whether the recording can be read is known once the player has tried it: Retry follows.
+        connect(m_player, &AudioPlayerView::loaded, this, &TranscriptionDetailView::refreshState);
+    }
+    if (hadPlayer != (m_player != nullptr) && m_statePanel != nullptr) {
+        refreshState();
     }
 }
 
 void TranscriptionDetailView::refreshEditing() {
-    m_transcriptPanel->setVisible(!m_isEditing);
     m_editorPanel->setVisible(m_isEditing);
     m_counter->setVisible(m_isEditing);
     // The buttons' group goes as a whole, so that it takes no room beside Cancel and Save.
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_buttons, m_thumbsUp, m_thumbsDown}) {
-        widget->setVisible(!m_isEditing);
-    }
+    m_buttons->setVisible(!m_isEditing);
     m_cancel->setVisible(m_isEditing);
     m_save->setVisible(m_isEditing);
+    refreshState();
     if (m_isEditing) {
         m_counter->setText(QString::number(TranscriptionMetrics::characterCount(m_editor->toPlainText())) +
                            QStringLiteral(" characters"));
         m_save->setEnabled(trimmedEditedText() != m_record->text());
+    }
+}
+
+void TranscriptionDetailView::refreshState() {
+    const Content content = contentOf(*m_record);
+    const bool transcript = content == Content::transcript;
+    const bool failed = content == Content::failure;
+    m_transcriptPanel->setVisible(transcript && !m_isEditing);
+    m_statePanel->setVisible(!transcript);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_edit, m_copy, m_share, m_thumbsUp, m_thumbsDown}) {
+        widget->setVisible(transcript && !m_isEditing);
+    }
+    m_trailing->setVisible(transcript || m_isEditing);
+    // A retry reads the recording again: offered only while it is on disk and not known to be unreadable.
+    const bool readable = m_player != nullptr && !m_player->isUnreadable();
+    m_retry->setVisible(failed && readable && m_services.retry != nullptr);
+    m_transcriptHeading->setText(failed ? QStringLiteral("What Went Wrong") : QStringLiteral("Transcription"));
+    if (failed) {
+        m_stateNote->setText(failureReasonOf(m_record->text()));
+        m_stateSymbol->setName(QStringLiteral("exclamationmark.circle.fill"));
+        m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::red, palette()));
+        m_stateNote->setTone(QVColors::Tone::primary);
+    } else if (content == Content::pending) {
+        m_stateNote->setText(QStringLiteral("Transcribing…"));
+        m_stateSymbol->setName(QStringLiteral("clock.fill"));
+        m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+        m_stateNote->setTone(QVColors::Tone::secondary);
     }
 }
 
@@ -395,14 +473,56 @@ void TranscriptionDetailView::restyle() {
     m_delete->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red, palette())));
     ButtonStyle::bordered(m_cancel);
     ButtonStyle::prominent(m_save, QVColors::accent(palette()));
+    ButtonStyle::prominent(m_retry, QVColors::accent(palette()), ButtonStyle::Size::small,
+                           QStringLiteral("arrow.clockwise"));
     refreshCopyButton();
     refreshRating();
+    if (m_statePanel != nullptr) {
+        refreshState();
+    }
 }
 
 void TranscriptionDetailView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_edit != nullptr) {
         restyle();
+    }
+}
+
+bool TranscriptionDetailView::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport's width is the room the actions have; it settles after the pane's own.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        fitActionLabels();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TranscriptionDetailView::fitActionLabels() {
+    // A narrow pane, or a large desktop font, has no room for every action's word in the header: Edit and
+    // Share then show their symbols alone (their names stay as tooltips), so no action runs past the pane
+    // and under its scroll bar. Copy keeps its word: it is the one to press.
+    const int room = m_scroll->viewport()->width() - 2 * kPanePadding - 2 * kHeaderPadding;
+    const std::pair<QPushButton*, QString> labelled[] = {{m_edit, QStringLiteral("Edit")},
+                                                        {m_share, QStringLiteral("Share")}};
+    int full = m_buttons->layout()->spacing() * (m_buttons->layout()->count() - 1);
+    for (QPushButton* button : {m_retry, m_edit, m_copy, m_share, m_delete}) {
+        if (button->isHidden()) {
+            continue;
+        }
+        full += button->sizeHint().width();
+        for (const auto& [each, label] : labelled) {
+            if (each == button && button->text().isEmpty()) {
+                full += button->fontMetrics().horizontalAdvance(label);
+            }
+        }
+    }
+    const bool compact = full > room;
+    for (const auto& [button, label] : labelled) {
+        if (button->text().isEmpty() != compact) {
+            button->setText(compact ? QString() : label);
+        }
+        button->setToolTip(compact ? label : QString());
+        button->setAccessibleName(label);
     }
 }
 
@@ -507,6 +627,12 @@ QUrl TranscriptionDetailView::shareUrl(const QString& text) {
 
 void TranscriptionDetailView::share() {
     QDesktopServices::openUrl(shareUrl(m_record->text()));
+}
+
+void TranscriptionDetailView::retry() {
+    if (m_services.retry && contentOf(*m_record) == Content::failure) {
+        m_services.retry(m_record);
+    }
 }
 
 void TranscriptionDetailView::rateUp() {

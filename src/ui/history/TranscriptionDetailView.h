@@ -34,6 +34,8 @@ struct ViewEnvironment;
 // and a thumbs-up or thumbs-down rating), its status and model, its metrics, its text and, while the
 // recording is on disk, a player. The pane follows its record live. Edits and ratings are saved at
 // once; when a save fails, a rating goes back to what it was and an edit stays open, and a note says so.
+// An entry without a transcript has nothing to copy, share, edit or rate: a failed one shows why it
+// failed, with Retry while its recording can be read, and one still being transcribed says so.
 class TranscriptionDetailView : public QWidget {
     Q_OBJECT
 
@@ -50,6 +52,8 @@ public:
         // Shows the add-to-dictionary sheet for a word.
         std::function<void(QWidget* parent, const QString& word)> presentAddToDictionary;
         AudioPlayerView::Loader audioLoader;
+        // Transcribes a failed entry's recording again, leaving the new text in the entry.
+        std::function<void(Transcription* entry)> retry;
 
         // The real sheets, the process's notes and the default player.
         static Services standard(const ViewEnvironment& environment);
@@ -74,6 +78,7 @@ public:
     void share();
     void rateUp();
     void rateDown();
+    void retry();
 
     // The text "Save" stores: the editor's text trimmed of white space and line breaks.
     QString trimmedEditedText() const;
@@ -82,12 +87,17 @@ public:
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* shareButton() const { return m_share; }
     QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* retryButton() const { return m_retry; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
     QToolButton* thumbsUpButton() const { return m_thumbsUp; }
     QToolButton* thumbsDownButton() const { return m_thumbsDown; }
     QPlainTextEdit* editor() const { return m_editor; }
     SelectableTextView* transcript() const { return m_transcript; }
+    // The transcript section's heading: "Transcription", or "What Went Wrong" for a failed entry.
+    TextLabel* transcriptHeading() const { return m_transcriptHeading; }
+    // In place of the transcript when there is none: why the entry failed, or that it is being transcribed.
+    TextLabel* stateNote() const { return m_stateNote; }
     StatusBadge* statusBadge() const { return m_badge; }
     TextLabel* dateLabel() const { return m_date; }
     DateAndActionsRow* dateAndActionsRow() const { return m_topRow; }
@@ -109,6 +119,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader(class QVBoxLayout* column);
@@ -117,6 +128,8 @@ private:
     void refreshMetrics();
     void refreshAudio();
     void refreshEditing();
+    void refreshState();
+    void fitActionLabels();
     void refreshCopyButton();
     void refreshRating();
     void restyle();
@@ -125,6 +138,7 @@ private:
     void learnFrom(const QString& previous, const QString& current);
 
     Transcription* m_record;
+    class QScrollArea* m_scroll = nullptr;
     Services m_services;
     std::function<void()> m_onDelete;
     bool m_isEditing = false;
@@ -135,10 +149,12 @@ private:
     TextLabel* m_date = nullptr;
     DateAndActionsRow* m_topRow = nullptr;
     QWidget* m_buttons = nullptr;
+    QWidget* m_trailing = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_share = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_retry = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QToolButton* m_thumbsUp = nullptr;
@@ -147,6 +163,10 @@ private:
     TextLabel* m_model = nullptr;
     QGridLayout* m_metrics = nullptr;
     TextLabel* m_counter = nullptr;
+    TextLabel* m_transcriptHeading = nullptr;
+    QWidget* m_statePanel = nullptr;
+    class SymbolView* m_stateSymbol = nullptr;
+    TextLabel* m_stateNote = nullptr;
     QWidget* m_transcriptPanel = nullptr;
     SelectableTextView* m_transcript = nullptr;
     QWidget* m_editorPanel = nullptr;

@@ -153,7 +153,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
 
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
-    m_search = new SearchField(QStringLiteral("Search transcriptions..."));
+    m_search = new SearchField(QStringLiteral("Search transcriptions…"));
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });
@@ -170,8 +170,10 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     header->addWidget(title);
     header->addStretch(1);
     m_actionsButton = new QToolButton;
-    m_actionsButton->setFixedWidth(kActionsButtonWidth);
-    m_actionsButton->setIconSize(QSize(kActionsSymbolPixels, kActionsSymbolPixels));
+    // The symbol stands beside the title: it grows with the desktop's font as the title does.
+    m_actionsButton->setFixedWidth(TextStyles::scaled(kActionsButtonWidth));
+    m_actionsButton->setIconSize(
+        QSize(TextStyles::scaled(kActionsSymbolPixels), TextStyles::scaled(kActionsSymbolPixels)));
     m_actionsButton->setIcon(
         Symbol::icon(QStringLiteral("line.3.horizontal.decrease.circle"), QVColors::tone(QVColors::Tone::secondary)));
     m_actionsButton->setAccessibleName(QStringLiteral("History actions"));
@@ -196,12 +198,9 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     bar->setContentsMargins(kStandardMargin, kSelectionBarVertical, kStandardMargin, kSelectionBarVertical);
     m_selectionCount = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary);
     bar->addWidget(m_selectionCount);
+    // The selection's one delete button is the right pane's, beside its count: a second here, for the
+    // same entries, read as a second thing to delete.
     bar->addStretch(1);
-    m_selectionDelete = new QPushButton;
-    m_selectionDelete->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red)));
-    ButtonStyle::bordered(m_selectionDelete, ButtonStyle::Size::small, true);
-    connect(m_selectionDelete, &QPushButton::clicked, this, &TranscriptionHistoryView::confirmDeleteSelected);
-    bar->addWidget(m_selectionDelete);
     barColumn->addLayout(bar);
     barColumn->addWidget(new Divider);
     column->addWidget(m_selectionBar);
@@ -267,6 +266,8 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
 
 QWidget* TranscriptionHistoryView::buildRightPane() {
     m_rightStack = new QStackedWidget;
+    m_blank = new QWidget;
+    m_rightStack->addWidget(m_blank);
     m_placeholder = centredColumn(kPaneSpacing, [](QVBoxLayout* column) {
         auto* symbol = new SymbolView(QStringLiteral("text.bubble"), kLargeSymbol);
         symbol->setTone(QVColors::Tone::secondary);
@@ -388,8 +389,6 @@ void TranscriptionHistoryView::refreshPanes() {
 
     m_selectionBar->setVisible(selected >= 2);
     m_selectionCount->setText(count + QStringLiteral(" selected"));
-    // The count stands just before it, and the pane may be as narrow as 250 pixels: one word.
-    m_selectionDelete->setText(QStringLiteral("Delete"));
 
     const bool searching = !m_model->searchText().isEmpty();
     m_emptySymbol->setName(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("waveform.badge.mic"));
@@ -414,6 +413,9 @@ void TranscriptionHistoryView::refreshPanes() {
     if (single != nullptr) {
         m_rightStack->setCurrentWidget(m_detail);
         m_rightPane = RightPane::detail;
+    } else if (empty) {
+        m_rightStack->setCurrentWidget(m_blank);
+        m_rightPane = RightPane::blank;
     } else {
         m_rightStack->setCurrentWidget(m_placeholder);
         m_rightPane = RightPane::placeholder;
@@ -503,7 +505,7 @@ bool TranscriptionHistoryView::eventFilter(QObject* watched, QEvent* event) {
 
 void TranscriptionHistoryView::alignRightPane() {
     // The right pane's messages are centred in the band below the list's header, as the empty list's is,
-    // so that "Select a transcription" and "No Transcriptions Yet" stand on one line.
+    // so that "Select a transcription" and the selection's count stand where the empty list's words would.
     if (m_placeholder == nullptr || m_multiple == nullptr) {
         return;  // the right pane is built after the left one
     }

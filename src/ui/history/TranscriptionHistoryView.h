@@ -57,7 +57,9 @@ public:
         static Services standard(const ViewEnvironment& environment);
     };
 
-    enum class RightPane { placeholder, detail, multipleSelection };
+    // `blank` while the list shows nothing to select (no entries, or none found): no "Select a
+    // transcription" beside an empty list.
+    enum class RightPane { blank, placeholder, detail, multipleSelection };
 
     static constexpr int kListMinimumWidth = 250;
     static constexpr int kListIdealWidth = 300;
@@ -98,7 +100,6 @@ public:
     SearchField* searchField() const { return m_search; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* selectionCount() const;
-    QPushButton* selectionBarDeleteButton() const { return m_selectionDelete; }
     QPushButton* multipleSelectionDeleteButton() const { return m_multipleDelete; }
     QWidget* emptyState() const { return m_emptyState; }
     QString emptyStateTitle() const;
@@ -137,7 +138,6 @@ private:
     QMenu* m_actions = nullptr;
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionCount = nullptr;
-    QPushButton* m_selectionDelete = nullptr;
     QStackedWidget* m_leftStack = nullptr;
     QTreeView* m_list = nullptr;
     QWidget* m_emptyState = nullptr;
@@ -147,6 +147,7 @@ private:
     TextLabel* m_emptySubtitle = nullptr;
 
     QStackedWidget* m_rightStack = nullptr;
+    QWidget* m_blank = nullptr;
     QWidget* m_placeholder = nullptr;
     QWidget* m_multiple = nullptr;
     TextLabel* m_multipleText = nullptr;

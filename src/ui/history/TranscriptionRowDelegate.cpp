@@ -1,5 +1,6 @@
 #include "ui/history/TranscriptionRowDelegate.h"
 
+#include "core/TranscriptionStatus.h"
 #include "platform/base/DateFormatter.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
@@ -59,6 +60,20 @@ const DateFormatter& dateFormatter() {
     return formatter;
 }
 
+// What an entry without text is doing, shown where its text would be.
+std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
+    if (entry.text.isEmpty() &&
+        transcriptionStatusFromText(entry.transcriptionStatus.value_or(QString())) == TranscriptionStatus::pending) {
+        return QStringLiteral("Transcribing…");
+    }
+    return std::nullopt;
+}
+
+// The text line as shown: the text, or the state word of an entry without one.
+QString shownText(const TranscriptionSummary& entry) {
+    return stateWordOf(entry).value_or(entry.text);
+}
+
 }  // namespace
 
 TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {
@@ -77,6 +92,7 @@ TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const Transc
         content.lengthBadge = TranscriptionMetrics::formatDuration(entry.duration);
     }
     content.text = entry.text;
+    content.stateWord = stateWordOf(entry);
     content.modelName = entry.transcriptionModelName;
     if (entry.transcriptionDuration && *entry.transcriptionDuration > 0) {
         content.processingTime =
@@ -138,12 +154,13 @@ QSize TranscriptionRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
 int TranscriptionRowDelegate::cachedTextLines(const TranscriptionSummary& entry, int width) const {
     // The list asks for every row's height whenever it lays itself out again (a dictation arriving at the
     // top of a long list): measuring text is far too slow for that, looking it up is not.
-    const std::size_t textHash = qHash(entry.text);
+    const QString text = shownText(entry);
+    const std::size_t textHash = qHash(text);
     const auto found = m_lineCache.constFind(entry.id);
     if (found != m_lineCache.constEnd() && found->width == width && found->textHash == textHash) {
         return found->lines;
     }
-    const int lines = textLines(entry.text, width);
+    const int lines = textLines(text, width);
     m_lineCache.insert(entry.id, LineCount{width, textHash, lines});
     return lines;
 }
@@ -255,9 +272,11 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
         const QFont body = TextStyles::font(TextStyle::body);
         const QFontMetrics metrics(body);
         painter->setFont(body);
-        painter->setPen(primary);
+        // The state word of an entry without text is no text: it reads quieter than one.
+        const QString text = row.stateWord.value_or(row.text);
+        painter->setPen(row.stateWord ? secondaryOf(QVColors::Tone::secondary) : primary);
         // A line feed is no break to QTextLayout; the line separator is, and keeps every index in place.
-        QString laidOut = row.text.left(2000);
+        QString laidOut = text.left(2000);
         laidOut.replace(u'\n', QChar::LineSeparator);
         QTextLayout layout(laidOut, body);
         QTextOption textOption;
@@ -278,10 +297,10 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             const bool last = i == layout.lineCount() - 1;
-            QString shown = row.text.mid(line.textStart(), line.textLength());
-            if (last && line.textStart() + line.textLength() < row.text.size()) {
+            QString shown = text.mid(line.textStart(), line.textLength());
+            if (last && line.textStart() + line.textLength() < text.size()) {
                 // The last line shown carries on into what is cut off, ending in an ellipsis.
-                shown = row.text.mid(line.textStart(), 500);
+                shown = text.mid(line.textStart(), 500);
                 shown.replace(u'\n', u' ');
                 shown = metrics.elidedText(shown, Qt::ElideRight, inner.width());
             }

@@ -30,6 +30,8 @@ public:
     struct Content {
         TranscriptionStatusStyle status;
         QString date;
+        // In place of the text, quieter, what an entry without text is doing: "Transcribing…" while pending.
+        std::optional<QString> stateWord;
         // "m:ss", only for a recording longer than 0 s.
         std::optional<QString> lengthBadge;
         // Empty: no text line.

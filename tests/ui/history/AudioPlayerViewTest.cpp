@@ -181,7 +181,9 @@ TEST_F(AudioPlayerViewTest, SeekingMovesThePositionOnly) {
     EXPECT_TRUE(view->isPlaying());
 }
 
-TEST_F(AudioPlayerViewTest, AnUnreadableFileLeavesAnInertPlayer) {
+// A file that cannot be decoded leaves no player, and the widget says so in place of a waveform and a
+// play button that would do nothing.
+TEST_F(AudioPlayerViewTest, AnUnreadableFileSaysSoInPlaceOfThePlayer) {
     AudioPlayerView view(QStringLiteral("/nowhere.wav"), m_clock,
                          [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; });
     bool loaded = false;
@@ -195,6 +197,11 @@ TEST_F(AudioPlayerViewTest, AnUnreadableFileLeavesAnInertPlayer) {
     EXPECT_EQ(view.currentTime(), 0.0);
     EXPECT_EQ(view.totalLabel()->text(), QStringLiteral("0:00"));
     EXPECT_TRUE(view.canvas()->samples().empty());
+    EXPECT_TRUE(view.isUnreadable());
+    EXPECT_FALSE(view.canvas()->isVisibleTo(&view));
+    EXPECT_FALSE(view.playButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.totalLabel()->isVisibleTo(&view));
+    EXPECT_TRUE(view.unreadableNote()->isVisibleTo(&view));
 }
 
 TEST_F(AudioPlayerViewTest, LeavingTheScreenStopsTheSound) {

@@ -1,5 +1,6 @@
 #include "HistoryStoreFixture.h"
 #include "core/NotificationManager.h"
+#include "support/Fixtures.h"
 #include "support/SqliteProbe.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -7,6 +8,8 @@
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/DictionaryTextView.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
+#include "ui/history/AudioPlayerView.h"
+#include "ui/history/AudioWaveformCanvas.h"
 #include "ui/history/DateAndActionsRow.h"
 #include "ui/history/MetadataCard.h"
 #include "ui/history/SelectableTextView.h"
@@ -20,8 +23,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -62,6 +67,7 @@ protected:
                 },
             // Nothing is played here: a player that never opens.
             .audioLoader = [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; },
+            .retry = {},
         };
     }
 
@@ -252,6 +258,67 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
             }
         }
     }
+}
+
+// With a larger desktop font, the narrowest pane has no room for every action's word: Edit and Share show
+// their symbols (named by their tooltips), and every action, and every panel, stays clear of the scroll
+// bar. A wide pane shows every word.
+TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowestPane) {
+    QString longText;
+    for (int i = 0; i < 60; ++i) {
+        longText += QStringLiteral("words that make the pane scroll ");
+    }
+    Transcription* entry = add(longText, QDateTime(QDate(2026, 9, 30), QTime(22, 15)));
+    entry->setTranscriptionModelName(QStringLiteral("Whisper Large v3 Turbo (English, quantised)"));
+    save();
+    const QFont saved = QApplication::font();
+    const struct {
+        int pixels;
+        int width;
+        bool words;
+    } cases[] = {{13, 338, true}, {16, 338, false}, {16, 1100, true}, {20, 338, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " px, " << c.width);
+        QFont font = saved;
+        font.setPixelSize(c.pixels);
+        QApplication::setFont(font);
+        auto detail = detailOf(entry);
+        detail->resize(c.width, 700);
+        auto* scroll = detail->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->width() < c.width && scroll->widget()->width() > 0; }));
+        EXPECT_EQ(detail->editButton()->text().isEmpty(), !c.words);
+        EXPECT_EQ(detail->shareButton()->text().isEmpty(), !c.words);
+        EXPECT_EQ(detail->copyButton()->text(), QStringLiteral("Copy")) << "the one to press keeps its word";
+        if (!c.words) {
+            EXPECT_EQ(detail->editButton()->toolTip(), QStringLiteral("Edit"));
+            EXPECT_EQ(detail->shareButton()->accessibleName(), QStringLiteral("Share"));
+        }
+        // The content takes the viewport's width once laid out, unless something in it is wider.
+        EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
+            << scroll->widget()->width() << " under a viewport of " << scroll->viewport()->width();
+        const int viewportRight = scroll->viewport()->mapTo(detail.get(), QPoint(scroll->viewport()->width(), 0)).x();
+        for (QWidget* action : {static_cast<QWidget*>(detail->editButton()), static_cast<QWidget*>(detail->copyButton()),
+                                static_cast<QWidget*>(detail->shareButton()), static_cast<QWidget*>(detail->deleteButton()),
+                                static_cast<QWidget*>(detail->thumbsDownButton())}) {
+            EXPECT_LE(action->mapTo(detail.get(), QPoint(action->width(), 0)).x(), viewportRight)
+                << action->accessibleName().toStdString();
+        }
+    }
+    QApplication::setFont(saved);
+
+    // Built hidden inside a page and shown with it, as the History page shows it: the words are measured
+    // against the room it is shown with, not the room it had before.
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* inPage = new TranscriptionDetailView(entry, services(), [] {});
+    layout->addWidget(inPage);
+    page.resize(450, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return inPage->findChild<QScrollArea*>()->viewport()->width() > 380; }));
+    EXPECT_EQ(inPage->editButton()->text(), QStringLiteral("Edit"));
+    EXPECT_EQ(inPage->shareButton()->text(), QStringLiteral("Share"));
 }
 
 TEST_F(TranscriptionDetailViewTest, CopyPutsTheTextOnTheClipboardAndSaysSoForASecondAndAHalf) {
@@ -489,6 +556,99 @@ TEST_F(TranscriptionDetailViewTest, TheAudioSectionNeedsTheFileOnDisk) {
     ASSERT_TRUE(QFile::remove(wav));
     detail->thumbsUpButton()->click();
     EXPECT_EQ(detail->audioPlayer(), nullptr);
+}
+
+// An entry without a transcript shows what it holds instead, and offers nothing that needs a text: a failed
+// one its reason, under a heading that says so, with Retry while its recording can be read; one still
+// being transcribed says so. Neither offers Copy, Edit, Share or a rating of a text that does not exist,
+// and an unreadable recording shows no waveform to play.
+TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsInstead) {
+    ASSERT_FIXTURE(jfk, "speech/jfk.wav");
+    const QString broken = m_folder.filePath(QStringLiteral("broken.wav"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a recording");
+    }
+    const QString reason = QStringLiteral("The audio file could not be read.");
+    const QString failedText = QStringLiteral("Transcription Failed: ") + reason;
+    enum class Audio { none, readable, unreadable };
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        QString text;
+        Audio audio;
+        const char* heading;
+        const char* note;  // null: the transcript, with its actions and rating
+        bool retry;
+    } cases[] = {
+        {"complete", TranscriptionStatus::complete, QStringLiteral("hello there"), Audio::readable, "Transcription",
+         nullptr, false},
+        {"failed, readable recording", TranscriptionStatus::failed, failedText, Audio::readable, "What Went Wrong",
+         "The audio file could not be read.", true},
+        {"failed, unreadable recording", TranscriptionStatus::failed, failedText, Audio::unreadable,
+         "What Went Wrong", "The audio file could not be read.", false},
+        {"failed, no recording", TranscriptionStatus::failed, failedText, Audio::none, "What Went Wrong",
+         "The audio file could not be read.", false},
+        {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> url;
+        if (c.audio != Audio::none) {
+            url = QUrl::fromLocalFile(c.audio == Audio::readable ? jfk : broken).toString();
+        }
+        Transcription* entry = add(c.text, now(), c.status, url);
+        save();
+        QList<Transcription*> retried;
+        TranscriptionDetailView::Services real = services();
+        real.audioLoader = {};  // the real decoder and player
+        real.retry = [&retried](Transcription* e) { retried << e; };
+        auto detail = std::make_unique<TranscriptionDetailView>(entry, real, [] {});
+        detail->resize(700, 900);
+        detail->show();
+        if (AudioPlayerView* player = detail->audioPlayer()) {
+            bool loaded = false;
+            QObject::connect(player, &AudioPlayerView::loaded, [&loaded] { loaded = true; });
+            ASSERT_TRUE(waitUntil([&] { return loaded || player->hasPlayer() || player->isUnreadable(); }));
+        }
+
+        const bool transcript = c.note == nullptr;
+        const std::pair<const char*, QWidget*> actions[] = {
+            {"Copy", detail->copyButton()},           {"Edit", detail->editButton()},
+            {"Share", detail->shareButton()},         {"thumbs up", detail->thumbsUpButton()},
+            {"thumbs down", detail->thumbsDownButton()}};
+        for (const auto& [what, action] : actions) {
+            EXPECT_EQ(action->isVisibleTo(detail.get()), transcript) << what;
+        }
+        EXPECT_TRUE(detail->deleteButton()->isVisibleTo(detail.get()));
+        EXPECT_EQ(detail->transcript()->isVisibleTo(detail.get()), transcript);
+        EXPECT_EQ(detail->stateNote()->isVisibleTo(detail.get()), !transcript);
+        if (!transcript) {
+            EXPECT_EQ(detail->stateNote()->text(), QString::fromUtf8(c.note)) << "without the prefix";
+        }
+        EXPECT_EQ(detail->transcriptHeading()->text(), QString::fromUtf8(c.heading));
+
+        AudioPlayerView* player = detail->audioPlayer();
+        EXPECT_EQ(player != nullptr, c.audio != Audio::none);
+        if (c.audio == Audio::unreadable) {
+            ASSERT_NE(player, nullptr);
+            EXPECT_TRUE(player->isUnreadable());
+            EXPECT_FALSE(player->canvas()->isVisibleTo(player)) << "no waveform to play";
+            EXPECT_FALSE(player->playButton()->isVisibleTo(player));
+            EXPECT_TRUE(player->unreadableNote()->isVisibleTo(player));
+        } else if (c.audio == Audio::readable) {
+            ASSERT_NE(player, nullptr);
+            EXPECT_FALSE(player->isUnreadable());
+        }
+
+        EXPECT_EQ(detail->retryButton()->isVisibleTo(detail.get()), c.retry);
+        if (c.retry) {
+            detail->retryButton()->click();
+            EXPECT_EQ(retried, QList<Transcription*>{entry});
+        }
+    }
 }
 
 TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTheWord) {

@@ -70,6 +70,7 @@ protected:
                     .presentSuggestions = {},
                     .presentAddToDictionary = {},
                     .audioLoader = [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; },
+                    .retry = {},
                 },
         };
     }
@@ -141,45 +142,56 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_EQ(view->emptyStateSymbol(), QStringLiteral("waveform.badge.mic"));
     EXPECT_EQ(view->emptyStateTitle(), QStringLiteral("No Transcriptions Yet"));
     EXPECT_EQ(view->emptyStateSubtitle(), QStringLiteral("Your transcriptions will appear here"));
-    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_EQ(view->rightPane(), RightPane::blank);
     EXPECT_EQ(openActions(*view, false), (QStringList{"Export as TXT", "Export as CSV", "-", "Clear All History"}));
     EXPECT_TRUE(openActions(*view, true).filter(QStringLiteral("Export")).isEmpty());
     EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
 }
 
-// The empty list's message and the right pane's "Select a transcription" stand at one height, with an
-// empty history and with a search that finds nothing alike.
-TEST_F(TranscriptionHistoryViewTest, TheEmptyStatesAndThePlaceholderShareOneHeight) {
+// Beside an empty history, or a search that finds nothing, the right pane asks for no selection: nothing
+// is listed to select. "Select a transcription" comes back with the rows, at the empty list's height.
+TEST_F(TranscriptionHistoryViewTest, TheRightPaneAsksForASelectionOnlyBesideRows) {
     auto view = page();
     ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
-    const auto middles = [&] {
+    const auto placeholderShown = [&] {
         QApplication::processEvents();
-        const QImage picture = view->grab().toImage();
-        const auto area = [&](const QString& text) {
-            for (const QLabel* label : view->findChildren<QLabel*>()) {
-                if (label->text() == text && label->isVisible()) {
-                    const QWidget* column = label->parentWidget();
-                    return QRect(column->mapTo(view.get(), QPoint(0, 0)), column->size()).adjusted(2, 0, -2, 0);
-                }
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Select a transcription") && label->isVisible()) {
+                return true;
             }
-            ADD_FAILURE() << "no " << text.toStdString();
-            return QRect();
-        };
-        return std::pair{inkMiddle(picture, area(view->emptyStateTitle())),
-                         inkMiddle(picture, area(QStringLiteral("Select a transcription")))};
+        }
+        return false;
     };
-    // The placeholder is one line under its symbol, the empty state two: their ink middles differ by a few
-    // pixels when the blocks are centred on one line.
-    constexpr double kBlockSlack = 5.0;
-    const auto [emptyList, emptyPlaceholder] = middles();
-    EXPECT_NEAR(emptyList, emptyPlaceholder, kBlockSlack);
+    const auto inkMiddleOf = [&](const QString& text) {
+        const QImage picture = view->grab().toImage();
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisible()) {
+                const QWidget* column = label->parentWidget();
+                return inkMiddle(picture,
+                                 QRect(column->mapTo(view.get(), QPoint(0, 0)), column->size()).adjusted(2, 0, -2, 0));
+            }
+        }
+        ADD_FAILURE() << "no " << text.toStdString();
+        return 0.0;
+    };
+    EXPECT_EQ(view->rightPane(), RightPane::blank);
+    EXPECT_FALSE(placeholderShown());
+    const double emptyList = inkMiddleOf(view->emptyStateTitle());
 
     seedThree();
     view->searchField()->field()->setText(QStringLiteral("zebra"));
     ASSERT_TRUE(view->showsEmptyState());
-    const auto [noResults, placeholder] = middles();
-    EXPECT_NEAR(noResults, placeholder, kBlockSlack);
-    EXPECT_NEAR(noResults, emptyList, 2.0) << "both empty states in one place";
+    EXPECT_EQ(view->rightPane(), RightPane::blank);
+    EXPECT_FALSE(placeholderShown());
+    EXPECT_NEAR(inkMiddleOf(view->emptyStateTitle()), emptyList, 2.0) << "both empty states in one place";
+
+    view->searchField()->field()->setText(QString());
+    ASSERT_FALSE(view->showsEmptyState());
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_TRUE(placeholderShown());
+    // The placeholder is one line under its symbol, the empty state two: their ink middles differ by a few
+    // pixels when the blocks are centred on one line.
+    EXPECT_NEAR(inkMiddleOf(QStringLiteral("Select a transcription")), emptyList, 5.0);
 }
 
 // A search that finds nothing changes the empty state but never what an export holds.
@@ -310,7 +322,8 @@ TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {
     EXPECT_EQ(view->multipleSelectionDeleteButton()->text(), QStringLiteral("Delete 2 Transcriptions"));
     EXPECT_TRUE(view->selectionBar()->isVisible());
     EXPECT_EQ(view->selectionCount()->text(), QStringLiteral("2 selected"));
-    EXPECT_EQ(view->selectionBarDeleteButton()->text(), QStringLiteral("Delete"));
+    // One delete button for one selection: the pane's, none in the bar.
+    EXPECT_TRUE(view->selectionBar()->findChildren<QPushButton*>().isEmpty());
     EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
 
     // The user's clicks in the list set the same selection.
@@ -336,7 +349,7 @@ TEST_F(TranscriptionHistoryViewTest, HiddenSelectedEntriesAreStillDeletedOnConfi
     EXPECT_EQ(view->rightPane(), RightPane::multipleSelection);
     EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
 
-    view->selectionBarDeleteButton()->click();
+    view->multipleSelectionDeleteButton()->click();
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0].title, QStringLiteral("Delete 2 Transcriptions"));
     EXPECT_EQ(m_asked[0].destructiveButton, QStringLiteral("Delete 2 Transcriptions"));
@@ -407,7 +420,7 @@ TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelect
     EXPECT_EQ(context().count<Transcription>().value(), 0);
     EXPECT_TRUE(view->selectedIds().isEmpty());
     EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_EQ(view->rightPane(), RightPane::blank);
 }
 
 // A chosen row keeps every word readable on its accent plate: the length in its badge and the model and

@@ -49,6 +49,33 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
         EXPECT_EQ(row.status.symbol, QString::fromLatin1(c.symbol)) << c.name;
         EXPECT_FALSE(row.date.isEmpty()) << c.name;
+        EXPECT_EQ(row.stateWord, std::nullopt) << c.name << ": a text says what it is";
+    }
+}
+
+// An entry without a text says what it is doing after its date, where a blank row would say nothing: one
+// being transcribed. A failed entry keeps its reason as its text.
+TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<QString> status;
+        std::optional<QString> word;
+    };
+    const Case cases[] = {
+        {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
+        {"pending with text", QStringLiteral("early words"), QStringLiteral("pending"), std::nullopt},
+        {"complete, empty", QString(), QStringLiteral("complete"), std::nullopt},
+        {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TranscriptionSummary summary;
+        summary.text = c.text;
+        summary.timestamp = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
+        summary.transcriptionStatus = c.status;
+        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary);
+        EXPECT_EQ(row.stateWord, c.word) << c.name;
+        EXPECT_EQ(row.text, c.text) << c.name;
     }
 }
 
