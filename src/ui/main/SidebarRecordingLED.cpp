@@ -64,7 +64,12 @@ SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder
     }
     m_word->setSystemFont(kWordPixels, QFont::Bold, FontDesign::monospaced);
     m_word->setColour(colour(wordColour(recordingState, isLoadingModel), palette()));
+    m_word->setVisible(!m_word->text().isEmpty());
     layout->addWidget(m_word, 0, Qt::AlignVCenter);
+    if (m_word->text().isEmpty()) {
+        setToolTip(QStringLiteral("Not recording"));
+        setAccessibleName(QStringLiteral("Not recording"));
+    }
 }
 
 SidebarRecordingLED::Indicator SidebarRecordingLED::indicator(RecordingState recordingState) {
@@ -81,10 +86,22 @@ SidebarRecordingLED::Indicator SidebarRecordingLED::indicator(RecordingState rec
 }
 
 QString SidebarRecordingLED::statusWord(RecordingState recordingState, bool isLoadingModel) {
+    // The tray popup's words for the same states, without the ellipsis that the tiny monospaced letters
+    // draw as a line. At rest the grey dot says it alone: a word for recording beside it would read as a
+    // recording under way.
     if (isLoadingModel) {
         return QStringLiteral("Loading model");
     }
-    return recordingState == RecordingState::transcribing ? QStringLiteral("AI") : QStringLiteral("REC");
+    switch (recordingState) {
+    case RecordingState::recording:
+        return QStringLiteral("REC");
+    case RecordingState::transcribing:
+        return QStringLiteral("Transcribing");
+    case RecordingState::idle:
+    case RecordingState::busy:
+        break;
+    }
+    return {};
 }
 
 SidebarRecordingLED::WordColour SidebarRecordingLED::wordColour(RecordingState recordingState, bool isLoadingModel) {

@@ -11,7 +11,7 @@ class Recorder;
 class TextLabel;
 
 // The sidebar footer's live light: a grey dot at rest, a level meter and a pulsing red dot while
-// recording, a breathing purple dot while transcribing, and a tiny status word beside it. Built for one
+// recording, a breathing purple dot while transcribing, and beside a running dictation a tiny status word. Built for one
 // state; the sidebar builds a new one whenever the state changes, so every indicator starts afresh.
 class SidebarRecordingLED : public QWidget {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
                         QWidget* parent = nullptr);
 
     static Indicator indicator(RecordingState recordingState);
-    // "Loading model", "AI" or "REC".
+    // "Loading model", "Transcribing" or "REC"; nothing at rest.
     static QString statusWord(RecordingState recordingState, bool isLoadingModel);
     static WordColour wordColour(RecordingState recordingState, bool isLoadingModel);
     static QColor colour(WordColour colour, const QPalette& palette);

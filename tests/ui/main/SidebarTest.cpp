@@ -37,25 +37,28 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         WordColour colour;
     };
     const Case cases[] = {
-        {RecordingState::idle, false, Indicator::restingDot, "REC", WordColour::secondaryFaint},
-        {RecordingState::busy, false, Indicator::restingDot, "REC", WordColour::secondaryFaint},
+        // At rest no word: "REC" beside the grey dot read as a recording under way.
+        {RecordingState::idle, false, Indicator::restingDot, "", WordColour::secondaryFaint},
+        {RecordingState::busy, false, Indicator::restingDot, "", WordColour::secondaryFaint},
         {RecordingState::idle, true, Indicator::restingDot, "Loading model", WordColour::purple},
         {RecordingState::busy, true, Indicator::restingDot, "Loading model", WordColour::purple},
         {RecordingState::recording, false, Indicator::levelMeterAndPulsingDot, "REC", WordColour::red},
         {RecordingState::recording, true, Indicator::levelMeterAndPulsingDot, "Loading model", WordColour::purple},
-        {RecordingState::transcribing, false, Indicator::transcribingPulse, "AI", WordColour::purple},
+        // The tray popup's word for the same state.
+        {RecordingState::transcribing, false, Indicator::transcribingPulse, "Transcribing", WordColour::purple},
         {RecordingState::transcribing, true, Indicator::transcribingPulse, "Loading model", WordColour::purple},
     };
     TestViewEnvironment env;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << (c.loading ? " loading" : ""));
         EXPECT_EQ(SidebarRecordingLED::indicator(c.state), c.indicator);
-        EXPECT_EQ(SidebarRecordingLED::statusWord(c.state, c.loading), QString::fromLatin1(c.word));
+        EXPECT_EQ(SidebarRecordingLED::statusWord(c.state, c.loading), QString::fromUtf8(c.word));
         EXPECT_EQ(SidebarRecordingLED::wordColour(c.state, c.loading), c.colour);
 
         // What is built shows the same.
         SidebarRecordingLED led(c.state, env.recorder(), c.loading, env.clock());
-        EXPECT_EQ(led.word()->text(), QString::fromLatin1(c.word));
+        EXPECT_EQ(led.word()->text(), QString::fromUtf8(c.word));
+        EXPECT_EQ(led.word()->isVisibleTo(&led), *c.word != '\0');
         EXPECT_EQ(led.word()->font().pixelSize(), 8);
         EXPECT_EQ(led.findChild<SidebarMiniWaveform*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<PulsingDot*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
@@ -72,14 +75,13 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
     }
 }
 
-// At rest and while a dictation runs, its word ("REC", "AI") reads at 4.5:1 on the sidebar, measured on the
+// While a dictation runs, its word ("REC", "Transcribing") reads at 4.5:1 on the sidebar, measured on the
 // drawn pixels in both appearances.
 TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
     TestViewEnvironment env;
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
-        for (const RecordingState state :
-             {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
+        for (const RecordingState state : {RecordingState::recording, RecordingState::transcribing}) {
             QWidget column;
             QPalette colours = QApplication::palette();
             colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
@@ -186,7 +188,7 @@ TEST(Sidebar, TheLightFollowsTheControllerAndStartsAfresh) {
     EXPECT_TRUE(sidebar.recordingLED()->findChild<PulsingDot*>()->isAnimating());
 
     env.state().setRecordingState(RecordingState::transcribing);
-    EXPECT_EQ(sidebar.recordingLED()->word()->text(), QStringLiteral("AI"));
+    EXPECT_EQ(sidebar.recordingLED()->word()->text(), QStringLiteral("Transcribing"));
     EXPECT_EQ(sidebar.recordingLED()->findChild<PulsingDot*>(), nullptr);
 
     // Closing the window stops every animation.
