@@ -53,17 +53,18 @@ namespace ModelShots {
 
 QWidget* busyPage(ShotEnvironment& env) {
     TranscriptionState& state = env.transcriptionState();
-    const QString lite = QStringLiteral("ggml-large-v3-turbo-q5_0");
     QDir().mkpath(state.modelsDirectory());
-    QFile file(QDir(state.modelsDirectory()).filePath(lite + QStringLiteral(".bin")));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("ggml");
+    // Whisper Large was in use when the guard switched away from it, so it is on disk as well.
+    for (const QString& name : {QStringLiteral("ggml-large-v3-turbo-q5_0"), QStringLiteral("ggml-large-v3")}) {
+        QFile file(QDir(state.modelsDirectory()).filePath(name + QStringLiteral(".bin")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("ggml");
+        }
     }
-    file.close();
     state.loadAvailableModels();
     state.refreshAllAvailableModels();
     // After the guard switched from Whisper Large to System Speech: the notice, System Speech in use,
-    // Whisper Lite on disk and Whisper Fast on its way.
+    // Whisper Lite and Whisper Large on disk and Whisper Fast on its way.
     if (const std::optional<TranscriptionModel> model = catalogueModel(QStringLiteral("apple-speech"))) {
         state.setDefaultTranscriptionModel(*model);
     }

@@ -36,16 +36,19 @@ AutoSwitchNotice::AutoSwitchNotice(const QString& previousDisplayName, const QSt
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    m_switchBack = new ModelButton(QStringLiteral("Switch back to ") + previousDisplayName, QString(),
-                                   TextStyles::systemFont(12), ModelButton::Style::prominent, std::nullopt, this);
+    if (onSwitchBack) {
+        m_switchBack = new ModelButton(QStringLiteral("Switch back to ") + previousDisplayName, QString(),
+                                       TextStyles::systemFont(12), ModelButton::Style::prominent, std::nullopt, this);
+        buttons->addWidget(m_switchBack);
+        connect(m_switchBack, &QPushButton::clicked, this,
+                [onSwitchBack = std::move(onSwitchBack)] { onSwitchBack(); });
+    }
     m_keep = new ModelButton(QStringLiteral("Keep System Speech"), QString(), TextStyles::systemFont(12),
                              ModelButton::Style::bordered, std::nullopt, this);
-    buttons->addWidget(m_switchBack);
     buttons->addWidget(m_keep);
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    connect(m_switchBack, &QPushButton::clicked, this, [onSwitchBack = std::move(onSwitchBack)] { onSwitchBack(); });
     connect(m_keep, &QPushButton::clicked, this, [onKeep = std::move(onKeep)] { onKeep(); });
 }
 

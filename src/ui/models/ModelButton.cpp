@@ -1,13 +1,17 @@
 #include "ui/models/ModelButton.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 #include "ui/models/ModelPageColors.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +19,12 @@ constexpr int kHorizontalPadding = 8;
 constexpr int kHeight = 22;
 constexpr int kButtonSymbolSpacing = 4;
 constexpr qreal kButtonRadius = 6;
+
+// The size `font` was designed at: its pixels at the design's scale. The button's room around its words
+// grows in step with them from there.
+int designPixelsOf(const QFont& font) {
+    return std::max(1, qRound(ControlMetrics::pixelsOf(font) / TextStyles::scale()));
+}
 
 }  // namespace
 
@@ -33,11 +43,12 @@ QColor ModelButton::tintColour() const {
 
 QSize ModelButton::sizeHint() const {
     const QFontMetrics metrics(m_font);
-    int width = metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding;
+    const int design = designPixelsOf(m_font);
+    int width = metrics.horizontalAdvance(text()) + 2 * ControlMetrics::grown(kHorizontalPadding, m_font, design);
     if (!m_symbol.isEmpty()) {
-        width += m_font.pixelSize() + kButtonSymbolSpacing;
+        width += ControlMetrics::pixelsOf(m_font) + ControlMetrics::grown(kButtonSymbolSpacing, m_font, design);
     }
-    return {width, kHeight};
+    return {width, ControlMetrics::height(kHeight, m_font, design)};
 }
 
 void ModelButton::enterEvent(QEnterEvent* event) {
@@ -88,12 +99,13 @@ void ModelButton::paintEvent(QPaintEvent*) {
     }
 
     const QFontMetrics metrics(m_font);
-    const int symbolSize = m_font.pixelSize();
-    const int contentWidth = metrics.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : symbolSize + kButtonSymbolSpacing);
+    const int symbolSize = ControlMetrics::pixelsOf(m_font);
+    const int spacing = ControlMetrics::grown(kButtonSymbolSpacing, m_font, designPixelsOf(m_font));
+    const int contentWidth = metrics.horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : symbolSize + spacing);
     qreal x = (width() - contentWidth) / 2.0;
     if (!m_symbol.isEmpty()) {
         Symbol::paint(painter, m_symbol, QRectF(x, (height() - symbolSize) / 2.0, symbolSize, symbolSize), ink);
-        x += symbolSize + kButtonSymbolSpacing;
+        x += symbolSize + spacing;
     }
     painter.setFont(m_font);
     painter.setPen(ink);

@@ -145,6 +145,7 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     connect(&state, &TranscriptionState::modelFailuresChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::partialDownloadsChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshInfoBar);
+    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshNotice);
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, [this] {
         refreshInfoBar();
         refreshCards();
@@ -378,7 +379,8 @@ void ModelManagementView::refreshCards() {
     TranscriptionState& state = m_environment.transcriptionState;
     const QMap<QString, double>& progress = state.downloadProgress();
     const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
-    const QHash<QString, ModelRanking> rankings = m_system.rankings(state.allAvailableModels());
+    const QHash<QString, ModelRanking> rankings =
+        ModelPageFigures::withOneRecommendation(m_system.rankings(state.allAvailableModels()));
 
     if (m_systemCard) {
         ModelCardContent::Inputs inputs = m_systemCard->inputs();
@@ -424,10 +426,16 @@ void ModelManagementView::refreshNotice() {
     const std::optional<TranscriptionModel> previous = ModelPageFigures::autoSwitchedFromModel(
         storedName, state.allAvailableModels(), state.currentTranscriptionModel());
     QString message;
+    // A whisper model deleted since the switch cannot be switched back to: the notice says to download it.
+    const bool onDisk = previous && (previous->asLocalModel() == nullptr ||
+                                     ModelPageFigures::isDownloaded(previous->name(), state.availableModels()));
     if (previous) {
         message = ModelPageFigures::autoSwitchMessage(
             previous->displayName(), defaults.doubleValue(PerformanceGuardKeys::switchElapsedSeconds, 0),
             defaults.date(PerformanceGuardKeys::switchDate));
+        if (!onDisk) {
+            message += u' ' + ModelPageFigures::autoSwitchDownloadNote(previous->displayName());
+        }
     }
     const QString signature = previous ? previous->name() + QLatin1Char('\n') + message : QString();
     if (signature == m_noticeSignature && (m_notice != nullptr) == previous.has_value()) {
@@ -440,9 +448,12 @@ void ModelManagementView::refreshNotice() {
         return;
     }
     const TranscriptionModel model = *previous;
-    m_notice = new AutoSwitchNotice(
-        model.displayName(), message, [this, model] { ModelActions::select(m_environment.transcriptionState, model); },
-        [this] { ModelActions::keepSystemSpeech(m_environment.transcriptionState); });
+    std::function<void()> switchBack;
+    if (onDisk) {
+        switchBack = [this, model] { ModelActions::select(m_environment.transcriptionState, model); };
+    }
+    m_notice = new AutoSwitchNotice(model.displayName(), message, std::move(switchBack),
+                                    [this] { ModelActions::keepSystemSpeech(m_environment.transcriptionState); });
     m_noticeSlot->addWidget(m_notice);
     m_notice->show();
 }

@@ -121,6 +121,24 @@ QString autoSwitchMessage(const QString& previousDisplayName, double elapsedSeco
     return message;
 }
 
+QString autoSwitchDownloadNote(const QString& previousDisplayName) {
+    return previousDisplayName + QStringLiteral(" is no longer downloaded: download it below to switch back.");
+}
+
+QHash<QString, ModelRanking> withOneRecommendation(QHash<QString, ModelRanking> rankings) {
+    const bool bestMatch = std::any_of(rankings.cbegin(), rankings.cend(), [](const ModelRanking& ranking) {
+        return ranking.recommendation == ModelRecommendation::bestMatch;
+    });
+    if (bestMatch) {
+        for (ModelRanking& ranking : rankings) {
+            if (ranking.recommendation == ModelRecommendation::greatChoice) {
+                ranking.recommendation = ModelRecommendation::goodChoice;
+            }
+        }
+    }
+    return rankings;
+}
+
 QList<LocalModel> localModels(const QList<TranscriptionModel>& models) {
     QList<LocalModel> local;
     for (const TranscriptionModel& model : models) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "recognition/ModelRanking.h"
 #include "recognition/TranscriptionModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QMap>
@@ -50,6 +52,12 @@ std::optional<TranscriptionModel> autoSwitchedFromModel(const std::optional<QStr
 // The notice's message: the switch, the reason (elapsed above 0), the date (when stored) and the advice.
 QString autoSwitchMessage(const QString& previousDisplayName, double elapsedSeconds,
                           const std::optional<QDateTime>& date, const QLocale& locale = QLocale());
+// After the message, when the previous model's file is gone since: how to have it back.
+QString autoSwitchDownloadNote(const QString& previousDisplayName);
+// The rankings as the cards show them: one model is recommended. "Great Choice" beside "Best Match" read as
+// two recommendations, so the second model is only a great choice where no model is the best match (the
+// best-scored one needs too much memory).
+QHash<QString, ModelRanking> withOneRecommendation(QHash<QString, ModelRanking> rankings);
 // The date as the notice shows it: abbreviated date and short time of the locale.
 QString noticeDate(const QDateTime& date, const QLocale& locale);
 

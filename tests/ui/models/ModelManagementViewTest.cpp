@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -320,6 +321,7 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
 
 TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     state().setDefaultTranscriptionModel(catalogueModel(kSystem));  // where the guard's switch leaves dictation
+    placeModelFile(kLarge);  // the model the guard switched away from was in use, so on disk
     ModelManagementView& page = open();
     EXPECT_EQ(page.notice(), nullptr);
 
@@ -362,6 +364,7 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
 
 TEST_F(ModelManagementViewTest, SwitchNoticeAnswers) {
     state().setDefaultTranscriptionModel(catalogueModel(kSystem));
+    placeModelFile(kLarge);
     storeSwitch(kLarge, 12);
     ModelManagementView& page = open();
     ASSERT_NE(page.notice(), nullptr);
@@ -380,6 +383,35 @@ TEST_F(ModelManagementViewTest, SwitchNoticeAnswers) {
     EXPECT_EQ(state().currentTranscriptionModel()->name(), kLarge);
     EXPECT_EQ(note(), QStringLiteral("Selected Whisper Large"));
     EXPECT_EQ(m_env.defaults().string(QStringLiteral("SelectedTranscriptionModel")), kLarge);
+}
+
+// The notice offers to switch back only to a model on disk: one deleted since the switch would leave
+// dictation without a model. It says how to have it back, and the button returns with the file.
+TEST_F(ModelManagementViewTest, SwitchNoticeOffersOnlyAModelOnDisk) {
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
+    const QString file = placeModelFile(kLarge);
+    storeSwitch(kLarge, 12);
+    ModelManagementView& page = open();
+    ASSERT_NE(page.notice(), nullptr);
+    ASSERT_NE(page.notice()->switchBackButton(), nullptr);
+    EXPECT_FALSE(page.notice()->message().contains(QStringLiteral("download")));
+
+    ASSERT_TRUE(QFile::remove(file));
+    state().loadAvailableModels();
+    ASSERT_NE(page.notice(), nullptr);
+    EXPECT_EQ(page.notice()->switchBackButton(), nullptr);
+    EXPECT_TRUE(page.notice()->message().endsWith(
+        QStringLiteral("Whisper Large is no longer downloaded: download it below to switch back.")));
+    ASSERT_NE(page.notice()->keepButton(), nullptr);
+    // Every button the notice still shows names a model on disk, or none.
+    for (const QPushButton* button : page.notice()->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->text().contains(QStringLiteral("Whisper Large"))) << button->text().toStdString();
+    }
+
+    placeModelFile(kLarge);
+    ASSERT_NE(page.notice(), nullptr);
+    ASSERT_NE(page.notice()->switchBackButton(), nullptr);
+    EXPECT_EQ(page.notice()->switchBackButton()->text(), QStringLiteral("Switch back to Whisper Large"));
 }
 
 TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {

@@ -222,6 +222,36 @@ TEST(ModelPageFiguresTest, DownloadFiguresSplitTheBarWhenThereIsAnEncoderPart) {
     }
 }
 
+// One model is recommended: beside a best match the second-ranked model carries no "Great Choice" (two
+// badges read as two recommendations); without a best match it is the recommendation and keeps it. The
+// warnings stay whatever the rest.
+TEST(ModelPageFiguresTest, OneModelCarriesTheRecommendation) {
+    using R = ModelRecommendation;
+    const struct {
+        const char* what;
+        std::vector<R> ranked;  // by rank, named "1", "2", …
+        std::vector<R> shown;
+    } cases[] = {
+        {"best and second", {R::bestMatch, R::greatChoice, R::goodChoice}, {R::bestMatch, R::goodChoice, R::goodChoice}},
+        {"best needs too much memory",
+         {R::requiresMoreRAM, R::greatChoice, R::goodChoice},
+         {R::requiresMoreRAM, R::greatChoice, R::goodChoice}},
+        {"warnings kept", {R::bestMatch, R::maySlow, R::requiresMoreRAM}, {R::bestMatch, R::maySlow, R::requiresMoreRAM}},
+    };
+    for (const auto& c : cases) {
+        QHash<QString, ModelRanking> rankings;
+        for (std::size_t i = 0; i < c.ranked.size(); ++i) {
+            rankings.insert(QString::number(i + 1), ModelRanking{static_cast<int>(i + 1), c.ranked[i]});
+        }
+        const QHash<QString, ModelRanking> shown = ModelPageFigures::withOneRecommendation(rankings);
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            const ModelRanking ranking = shown.value(QString::number(i + 1));
+            EXPECT_EQ(ranking.recommendation, c.shown[i]) << c.what << ", rank " << i + 1;
+            EXPECT_EQ(ranking.rank, static_cast<int>(i + 1)) << c.what;
+        }
+    }
+}
+
 TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
     const TranscriptionModel large = *catalogue("ggml-large-v3");
     const TranscriptionModel system = *catalogue("apple-speech");
