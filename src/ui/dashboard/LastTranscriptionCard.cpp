@@ -160,6 +160,13 @@ void LastTranscriptionCard::refresh() {
     m_actions->setVisible(shows);
     m_time->setVisible(shows);
     m_placeholder->setVisible(!shows);
+    // The newest entry without text is, while pending, the dictation being transcribed: "Your
+    // transcriptions will appear here" under a history of them would say there are none.
+    const bool transcribing =
+        m_entry && text.isEmpty() &&
+        m_entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending);
+    m_placeholder->setText(transcribing ? QStringLiteral("Transcribing…")
+                                        : QStringLiteral("Your transcriptions will appear here"));
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
     m_words->setVisible(!m_entry ||
                         m_entry->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::failed));

@@ -5,10 +5,21 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 QFont labelFont() {
     return TextStyles::systemFont(LegendDot::kLabelPixels, QFont::Medium);
+}
+
+// The dot and its gap grow with the label beside them.
+double dotSize() {
+    return LegendDot::kDotSize * TextStyles::scale();
+}
+
+double spacing() {
+    return LegendDot::kSpacing * TextStyles::scale();
 }
 
 }  // namespace
@@ -21,7 +32,8 @@ LegendDot::LegendDot(std::function<QColor(const QPalette&)> colour, const QStrin
 
 QSize LegendDot::sizeHint() const {
     const QFontMetrics metrics(labelFont());
-    return {static_cast<int>(kDotSize) + kSpacing + metrics.horizontalAdvance(m_label) + 1, metrics.height()};
+    return {static_cast<int>(std::ceil(dotSize() + spacing())) + metrics.horizontalAdvance(m_label) + 1,
+            metrics.height()};
 }
 
 void LegendDot::paintEvent(QPaintEvent*) {
@@ -29,9 +41,9 @@ void LegendDot::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour());
-    painter.drawEllipse(QRectF(0, (height() - kDotSize) / 2, kDotSize, kDotSize));
+    painter.drawEllipse(QRectF(0, (height() - dotSize()) / 2, dotSize(), dotSize()));
     painter.setFont(labelFont());
     painter.setPen(ActivityChart::labelColour(palette()));
-    painter.drawText(QRectF(kDotSize + kSpacing, 0, width() - kDotSize - kSpacing, height()),
+    painter.drawText(QRectF(dotSize() + spacing(), 0, width() - dotSize() - spacing(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }

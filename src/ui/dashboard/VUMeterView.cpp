@@ -27,7 +27,6 @@ constexpr double kGlowSeconds = 2.0;
 
 constexpr double kPivotInset = 12;  // from the bottom edge
 constexpr double kLampHeight = 34;  // above the pivot
-constexpr double kBrandHeight = 20;
 
 double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
@@ -39,24 +38,39 @@ QPointF pointAt(const QPointF& pivot, double position, double distance) {
     return pivot + QPointF(distance * std::cos(angle), distance * std::sin(angle));
 }
 
-constexpr double kLabelDistance = 16;  // in from the scale's arc
+// In from the scale's arc: two pixels nearer the ticks than the design's 16, where the numbers around −7
+// keep clear of each other on the smallest dial.
+constexpr double kLabelDistance = 14;
 constexpr int kBrandPixels = 9;
+// Between the needle's tip and the nearest number, and between the brand and the needle's pivot.
+constexpr double kNeedleClearance = 3;
+constexpr double kBrandGap = 10;
 
-// The dial's lettering is part of a picture of fixed size: it keeps its pixels whatever the desktop's font,
-// or its numbers would grow into each other and under the needle.
+// The dial is one picture, drawn in the design's pixels: a larger desktop font draws all of it larger, its
+// lettering with the rest, so the numbers grow with the words around it and never into each other.
 QFont dialFont(int pixels, QFont::Weight weight, FontDesign design = FontDesign::standard) {
     QFont font = TextStyles::systemFont(pixels, weight, design);
     font.setPixelSize(pixels);
     return font;
 }
 
+// The size of the picture in design pixels: the widget's, at the design's font.
+QSizeF designSize(const QSizeF& widget) {
+    return widget / TextStyles::scale();
+}
+
+// A mark's number as it is read: with a minus sign, not a hyphen.
+QString shownLabel(const char* label) {
+    return QString::fromLatin1(label).replace(u'-', QChar(0x2212));
+}
+
 QFont labelFont() {
     return dialFont(VUMeterView::kLabelPixels, QFont::DemiBold, FontDesign::monospaced);
 }
 
+// The text's ink centred on `centre`, as labelRect() places it.
 void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) {
-    const QRectF box(centre - QPointF(40, 20), QSizeF(80, 40));
-    painter.drawText(box, Qt::AlignCenter, text);
+    painter.drawText(centre - QFontMetricsF(painter.font()).tightBoundingRect(text).center(), text);
 }
 
 }  // namespace
@@ -179,13 +193,44 @@ QColor VUMeterView::tickColour(bool inRed, bool major, const QPalette& palette) 
                                                               QVColors::cardSurfaces(palette), floor, kTickContrast));
 }
 
-QRectF VUMeterView::labelRect(std::size_t index) const {
-    const QSizeF canvas = size();
-    const QString text = QString::fromLatin1(kScaleMarks.at(index).label);
-    const QFontMetricsF metrics(labelFont());
-    const QSizeF box(metrics.horizontalAdvance(text), metrics.height());
+QRectF VUMeterView::designLabelRect(std::size_t index, const QSizeF& canvas) {
+    // The ink of the number, centred where it is drawn: what the eye sees touch or not.
+    const QString text = shownLabel(kScaleMarks.at(index).label);
+    const QSizeF box = QFontMetricsF(labelFont()).tightBoundingRect(text).size();
     const QPointF centre = pointAt(pivot(canvas), kScaleMarks.at(index).position, radius(canvas) - kLabelDistance);
     return {centre - QPointF(box.width() / 2, box.height() / 2), box};
+}
+
+QRectF VUMeterView::labelRect(std::size_t index) const {
+    const double scale = TextStyles::scale();
+    const QRectF design = designLabelRect(index, designSize(size()));
+    return {design.topLeft() * scale, design.size() * scale};
+}
+
+double VUMeterView::needleLength(const QSizeF& canvas) {
+    // The needle reaches towards the numbers but stops short of every one of them: resting on the left
+    // stop, it would otherwise lie across the first.
+    const QPointF centre = pivot(canvas);
+    double reach = radius(canvas) - 22;
+    for (std::size_t i = 0; i < kScaleMarks.size(); ++i) {
+        const QRectF box = designLabelRect(i, canvas);
+        const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                              std::clamp(centre.y(), box.top(), box.bottom()));
+        reach = std::min(reach, std::hypot(nearest.x() - centre.x(), nearest.y() - centre.y()) - kNeedleClearance);
+    }
+    return std::max(reach, 0.0);
+}
+
+QRectF VUMeterView::brandRect(const QSizeF& canvas) {
+    // Beside the pivot, under the line of the needle's stops: where the needle never goes.
+    const QRectF ink = QFontMetricsF(brandFont()).tightBoundingRect(QStringLiteral("VU"));
+    const QPointF centre = pivot(canvas);
+    const double below = canvas.height() - centre.y();
+    return {QPointF(centre.x() + kBrandGap, centre.y() + (below - ink.height()) / 2), ink.size()};
+}
+
+QFont VUMeterView::brandFont() {
+    return dialFont(kBrandPixels, QFont::Bold);
 }
 
 QString VUMeterView::accessibleLabel(double level) {
@@ -211,18 +256,19 @@ void VUMeterView::updateAccessibleText() {
 }
 
 QSize VUMeterView::sizeHint() const {
-    return {180, 80};
+    return QSizeF(QSizeF(180, 80) * TextStyles::scale()).toSize();
 }
 
 QSize VUMeterView::minimumSizeHint() const {
-    return {96, 52};
+    return QSizeF(QSizeF(96, 52) * TextStyles::scale()).toSize();
 }
 
 void VUMeterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QSizeF canvas = size();
+    painter.scale(TextStyles::scale(), TextStyles::scale());
+    const QSizeF canvas = designSize(size());
     const QPointF centre = pivot(canvas);
     const double r = radius(canvas);
     if (r <= 0) {
@@ -241,7 +287,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     const QColor redLabels = labelColour(true, palette());
     for (const ScaleMark& mark : kScaleMarks) {
         const bool inRed = isInRedZone(mark.position);
-        const QString label = QString::fromLatin1(mark.label);
+        const QString label = shownLabel(mark.label);
         painter.setPen(pen(tickColour(inRed, true, palette()), label == QLatin1String("0") ? 2.0 : 1.0));
         painter.drawLine(pointAt(centre, mark.position, r - 6), pointAt(centre, mark.position, r));
         painter.setPen(inRed ? redLabels : labels);
@@ -265,7 +311,8 @@ void VUMeterView::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     };
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(QVColors::withAlpha(primary, 0.1), 1.0));
+    // The arc is the line the scale is read along: a control's 3:1 on the card, like the ticks.
+    painter.setPen(pen(tickColour(false, false, palette()), 1.0));
     arc(r, 0.0, 1.0);
     painter.setPen(pen(QVColors::withAlpha(red, 0.25), 3.0));
     arc(r + 2, kRedZone, 1.0);
@@ -273,7 +320,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     // The needle with its tip, the pivot, and while recording the glow ring and the lamp.
     const double level = displayLevel();
     const QColor needle = isInRedZone(level) ? red : accent;
-    const QPointF tip = pointAt(centre, level, r - 22);
+    const QPointF tip = pointAt(centre, level, needleLength(canvas));
     painter.setPen(pen(needle, 1.5, Qt::RoundCap));
     painter.drawLine(centre, tip);
     painter.setPen(Qt::NoPen);
@@ -294,10 +341,10 @@ void VUMeterView::paintEvent(QPaintEvent*) {
         painter.setPen(pen(QVColors::withAlpha(red, lamp * 0.3), 1.0));
         painter.drawEllipse(lampCentre, 5.0, 5.0);
     }
-    QFont brand = dialFont(kBrandPixels, QFont::Bold);
-    brand.setFamilies({QStringLiteral("serif")});
-    brand.setStyleHint(QFont::Serif);
-    painter.setFont(brand);
-    painter.setPen(QVColors::withAlpha(primary, 0.4));
-    drawCentred(painter, centre - QPointF(0, kBrandHeight), QStringLiteral("VU"));
+    // The brand in the dial's own letters, as quiet as its numbers.
+    painter.setFont(brandFont());
+    painter.setPen(labels);
+    const QRectF brand = brandRect(canvas);
+    const QRectF ink = QFontMetricsF(brandFont()).tightBoundingRect(QStringLiteral("VU"));
+    painter.drawText(brand.topLeft() - ink.topLeft(), QStringLiteral("VU"));
 }

@@ -86,8 +86,15 @@ public:
     static bool isInRedZone(double level);
     static QColor labelColour(bool inRed, const QPalette& palette);
     static QColor tickColour(bool inRed, bool major, const QPalette& palette);
-    // Where the number of `kScaleMarks[index]` is drawn in this meter.
+    // Where the number of `kScaleMarks[index]` is drawn in this meter: the box of its ink.
     QRectF labelRect(std::size_t index) const;
+    // The dial is drawn in design pixels and scaled with the desktop's font as a whole. In a canvas of
+    // `canvas` design pixels: a number's box, the needle's length (short of every number) and the box of
+    // the "VU" under the line of the needle's stops.
+    static QRectF designLabelRect(std::size_t index, const QSizeF& canvas);
+    static double needleLength(const QSizeF& canvas);
+    static QRectF brandRect(const QSizeF& canvas);
+    static QFont brandFont();
     // What a screen reader says: "Audio input level: 42 percent", and "Low", "Medium" or "High".
     static QString accessibleLabel(double level);
     static QString accessibleValue(double level);

@@ -423,6 +423,23 @@ TEST_F(MetricsViewTest, AFailedNewestEntryShowsItsMessageButNoWordCount) {
     EXPECT_EQ(last->timeText(), QStringLiteral("30 sec. ago"));
 }
 
+// The newest entry still being transcribed has no text yet: the card says so, not that there are no
+// transcriptions, and shows the text once it comes.
+TEST_F(MetricsViewTest, TheNewestEntryBeingTranscribedSaysSo) {
+    add(QStringLiteral("Call the garage"), 3.0, now().addSecs(-60));
+    Transcription* pending = add(QString(), 4.0, now().addSecs(-2), TranscriptionStatus::pending);
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    EXPECT_TRUE(last->showsPlaceholder());
+    EXPECT_EQ(last->placeholderText(), QStringLiteral("Transcribing…"));
+
+    pending->setText(QStringLiteral("Book two seats"));
+    pending->setTranscriptionStatus(TranscriptionStatus::complete);
+    ASSERT_TRUE(context().save());
+    settle();
+    EXPECT_FALSE(last->showsPlaceholder());
+    EXPECT_EQ(last->wordCountText(), QStringLiteral("3 words"));
+}
+
 // With the desktop's animations on, the newest entry unfolds and folds over a fifth of a second, and
 // "Copy" and "Copied!" fade into each other; each ends where it was going, and then nothing ticks.
 TEST_F(MetricsViewTest, TheNewestEntryUnfoldsAndCopiedFadesIn) {

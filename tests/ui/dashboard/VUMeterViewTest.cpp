@@ -12,6 +12,7 @@
 #include "support/PacedMicrophone.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
 #include "ui/dashboard/VUMeterView.h"
 
 #include <QApplication>
@@ -213,28 +214,56 @@ TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
     EXPECT_TRUE(eventually([&] { return meter.displayLevel() == 0.0 && !meter.isAnimating(); }));
 }
 
-// The dial is a picture of fixed size: a larger desktop font leaves its numbers where and as large as
-// they are, instead of growing them into each other ("-7-5") and under the needle's pivot.
-TEST(VUMeterView, TheDialsNumbersKeepTheirPlaceWithALargerDesktopFont) {
+// The dial is one picture that grows with the desktop's font as a whole: its numbers grow with the words
+// around them, never into each other ("-7-5"), and the needle stops short of every one of them, at rest on
+// the left stop too. The brand "VU" stands where the needle never goes.
+TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) {
     const QFont saved = QApplication::font();
     FakeClock clock;
     FakeAudioHal hal;
     MeterFixture fixture(hal, clock);
     VUMeterView meter(fixture.recorder(), RecordingState::idle, clock);
-    meter.resize(meter.sizeHint());
-    const auto labels = [&](int pixels) {
+    const auto useFont = [&](int pixels) {
         QFont font = saved;
         font.setPixelSize(pixels);
         QApplication::setFont(font);
-        QList<QRectF> rects;
-        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
-            rects << meter.labelRect(i);
-        }
-        return rects;
+        // The room the dashboard's card gives the dial at the design's font, grown with the font.
+        meter.resize((QSizeF(200, 96) * TextStyles::scale()).toSize());
     };
-    const QList<QRectF> designed = labels(13);
-    for (const int pixels : {16, 20}) {
-        EXPECT_EQ(labels(pixels), designed) << pixels << " px";
+    useFont(13);
+    const QRectF designedZero = meter.labelRect(5);
+    for (const int pixels : {13, 16, 20}) {
+        SCOPED_TRACE(testing::Message() << pixels << " px");
+        useFont(pixels);
+        if (pixels > 13) {
+            EXPECT_GT(meter.labelRect(5).height(), designedZero.height()) << "the numbers grow with the font";
+        }
+        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+            for (std::size_t j = i + 1; j < VUMeterView::kScaleMarks.size(); ++j) {
+                EXPECT_FALSE(meter.labelRect(i).intersects(meter.labelRect(j)))
+                    << VUMeterView::kScaleMarks[i].label << " and " << VUMeterView::kScaleMarks[j].label;
+            }
+        }
+        // In design pixels: the needle at every level, from the pivot to its length, misses every number and
+        // the brand.
+        const QSizeF canvas = QSizeF(meter.size()) / TextStyles::scale();
+        const QPointF pivot = VUMeterView::pivot(canvas);
+        const double length = VUMeterView::needleLength(canvas);
+        EXPECT_GT(length, VUMeterView::radius(canvas) / 3) << "still a needle";
+        QList<QRectF> lettering{VUMeterView::brandRect(canvas)};
+        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+            lettering << VUMeterView::designLabelRect(i, canvas);
+        }
+        for (int step = 0; step <= 100; ++step) {
+            const double angle = (VUMeterView::needleAngle(step / 100.0) - 90) * std::numbers::pi / 180;
+            for (double along = 0; along <= length + 2; along += 0.5) {  // its round tip reaches 2 further
+                const QPointF point = pivot + along * QPointF(std::cos(angle), std::sin(angle));
+                for (const QRectF& box : lettering) {
+                    ASSERT_FALSE(box.contains(point)) << "level " << step << "% crosses " << box.x() << "," << box.y();
+                }
+            }
+        }
+        EXPECT_LE(VUMeterView::brandRect(canvas).bottom(), canvas.height()) << "the brand is inside the dial";
     }
     QApplication::setFont(saved);
 }
