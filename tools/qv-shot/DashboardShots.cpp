@@ -4,6 +4,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
+#include "core/WordCount.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/store/ModelContext.h"
@@ -96,10 +97,20 @@ QWidget* afterReset(ShotEnvironment& env, bool counted) {
     CumulativeStats stats(env.defaults(), env.clock());
     stats.reset();
     if (counted) {
-        // Reset yesterday; since then one dictation of 18 words in 6 s (which starts the tracking anew).
-        stats.record(18, 6.0);
-        env.defaults().setDouble(CumulativeStats::Keys::trackingStartDate,
-                                 static_cast<double>(env.clock().wallNow().addDays(-1).toMSecsSinceEpoch()) / 1000.0);
+        // Reset a few minutes before the newest dictation, which is all the figures have counted since (it
+        // starts the tracking anew): its words and seconds, as the history beside them shows.
+        auto newest = env.view().modelContext.fetch<Transcription>(
+            {.predicate = Predicate::equal(QStringLiteral("transcriptionStatus"),
+                                           transcriptionStatusText(TranscriptionStatus::complete)),
+             .sortBy = {SortDescriptor{QStringLiteral("timestamp"), SortDescriptor::Order::descending}},
+             .limit = 1});
+        if (newest && !newest.value().empty()) {
+            const Transcription* entry = newest.value().front();
+            stats.record(WordCount::of(entry->text()), entry->duration());
+            env.defaults().setDouble(CumulativeStats::Keys::trackingStartDate,
+                                     static_cast<double>(entry->timestamp().addSecs(-5 * 60).toMSecsSinceEpoch()) /
+                                         1000.0);
+        }
     }
     return page(env, Level::allGranted);
 }

@@ -21,7 +21,8 @@ namespace DemoEntries {
 
 namespace {
 
-enum class Audio { none, file, missing };
+// A recording on disk, none, one whose file was deleted, or one whose file cannot be decoded.
+enum class Audio { none, file, missing, unreadable };
 
 struct Demo {
     qint64 minutesAgo;
@@ -39,7 +40,9 @@ constexpr const char* kTurbo = "Whisper Large v3 Turbo";
 constexpr const char* kSystem = "System Speech";
 
 // Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older.
+// The pending entry is the dictation being transcribed now: the newest, and no other is pending.
 const std::array<Demo, 14> kDemos = {{
+    {0, "", 6.1, TranscriptionStatus::pending, 0, Audio::file, kBase, 0.0},
     {3, "Remind me to water the tomatoes before the heat comes back on Saturday.", 4.2, TranscriptionStatus::complete,
      0, Audio::file, kBase, 0.38},
     {26,
@@ -47,15 +50,14 @@ const std::array<Demo, 14> kDemos = {{
      "think the second section needs a clearer opening, but the numbers look right to me. Could we go "
      "through the charts together tomorrow after lunch?",
      14.6, TranscriptionStatus::complete, 1, Audio::file, kTurbo, 1.42},
-    {41, "", 6.1, TranscriptionStatus::pending, 0, Audio::file, kBase, 0.0},
     {98, "Add oat milk, lemons, a loaf of rye bread and the good coffee to the shopping list.", 5.3,
      TranscriptionStatus::complete, 0, Audio::file, kBase, 0.41},
     {187,
      "The meeting moved to Friday at half past two in the small room on the third floor. Bring the "
      "printed agenda.",
      7.8, TranscriptionStatus::complete, -1, Audio::file, kSystem, 0.92},
-    {214, "Transcription Failed: The audio file could not be read.", 2.9, TranscriptionStatus::failed, 0, Audio::file,
-     kBase, 0.05},
+    {214, "Transcription Failed: The audio file could not be read.", 2.9, TranscriptionStatus::failed, 0,
+     Audio::unreadable, kBase, 0.05},
     {60 * 24 - 6 * 60 + 40,
      "Notes for the design review.\n\nFirst, the sidebar feels crowded on small screens. Second, the "
      "export button should say what it exports. Third, we still need a better empty state for the "
@@ -130,11 +132,24 @@ bool seed(ModelContext& context, int count, const QDateTime& now, const QString&
             if (demo.audio == Audio::file && !writeWav(path, demo.seconds, i)) {
                 return false;
             }
+            if (demo.audio == Audio::unreadable) {
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("not a recording") < 0) {
+                    return false;
+                }
+            }
             url = QUrl::fromLocalFile(path).toString();
         }
 
-        auto entry = std::make_unique<Transcription>(QString::fromUtf8(demo.text), demo.seconds, url,
-                                                     demo.status.value_or(TranscriptionStatus::complete));
+        // Only the newest dictation is being transcribed: an older one cut off pending is, once Quelvox
+        // starts again, the failure the launch makes of it.
+        const bool cutOff = round > 0 && demo.status == TranscriptionStatus::pending;
+        const QString text =
+            cutOff ? QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.")
+                   : QString::fromUtf8(demo.text);
+        auto entry = std::make_unique<Transcription>(
+            text, demo.seconds, url,
+            cutOff ? TranscriptionStatus::failed : demo.status.value_or(TranscriptionStatus::complete));
         entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-%1").arg(i)));
         entry->setTimestamp(now.addSecs(-minutesAgo * 60));
         if (!demo.status) {

@@ -12,16 +12,20 @@
 #include "StoreNoticeShots.h"
 #include "UpdateShots.h"
 #include "controller/TranscriptionState.h"
+#include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "hotkeys/HotkeyManager.h"
 #include "insertion/AppProfileManager.h"
 #include "platform/base/SystemLanguageModel.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/store/ModelContext.h"
 #include "polish/LocalPolishService.h"
 #include "ui/common/Card.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
+#include "ui/history/AudioPlayerView.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
 #include "ui/history/TranscriptionListModel.h"
@@ -64,9 +68,8 @@ QWidget* contentOn(ShotEnvironment& env, ViewType view) {
     return content;
 }
 
-// The tray popup as a user at work sees it: the chosen model downloaded (no dictation records without
-// one) and a microphone on the sound server, so at rest it is ready.
-QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
+// The chosen model downloaded, as it is wherever dictation has run.
+void currentModelOnDisk(ShotEnvironment& env) {
     TranscriptionState& controller = env.transcriptionState();
     if (const auto& current = controller.currentTranscriptionModel()) {
         QDir().mkpath(controller.modelsDirectory());
@@ -77,6 +80,12 @@ QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
         file.close();
         controller.loadAvailableModels();
     }
+}
+
+// The tray popup as a user at work sees it: the chosen model downloaded (no dictation records without
+// one) and a microphone on the sound server, so at rest it is ready.
+QWidget* trayPopupIn(ShotEnvironment& env, RecordingState state) {
+    currentModelOnDisk(env);
     env.setRecordingState(state);
     // A plain widget: a popup would grab the pointer, and its height follows its content anyway.
     auto* popup = new MenuBarView(env.menuBarActions());
@@ -170,8 +179,19 @@ QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
     return sidebar;
 }
 
+// A pending entry is a dictation being transcribed: the sidebar and the tray say so while the History
+// lists it.
+void transcribingWhileAnEntryIsPending(ShotEnvironment& env) {
+    const auto pending = env.view().modelContext.count<Transcription>(Predicate::equal(
+        QStringLiteral("transcriptionStatus"), transcriptionStatusText(TranscriptionStatus::pending)));
+    if (pending && pending.value() > 0) {
+        env.setRecordingState(RecordingState::transcribing);
+    }
+}
+
 // The window content on the History page, with the page handed to `arrange` to put it in a state.
 QWidget* historyIn(ShotEnvironment& env, const std::function<void(TranscriptionHistoryView&)>& arrange) {
+    transcribingWhileAnEntryIsPending(env);
     auto* content = new ContentView(env.view());
     content->setSelectedView(ViewType::history);
     if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
@@ -187,6 +207,16 @@ bool dividersAtTheirRightmost(QWidget* window) {
     for (auto* splitter : window->findChildren<QSplitter*>()) {
         const int first = splitter->widget(0)->maximumWidth();
         splitter->setSizes({first, splitter->width() - splitter->handleWidth() - first});
+    }
+    return true;
+}
+
+// Every recording's player has read its file: the waveform, or the note that it cannot be played.
+bool playersLoaded(QWidget* window) {
+    for (const AudioPlayerView* player : window->findChildren<AudioPlayerView*>()) {
+        if (player->isVisible() && !player->hasPlayer() && !player->isUnreadable()) {
+            return false;
+        }
     }
     return true;
 }
@@ -302,8 +332,12 @@ const std::vector<ShotTarget>& shotTargets() {
          kWindow,
          [](ShotEnvironment& env) -> QWidget* {
              env.defaults().setBool(OnboardingView::completedKey, true);
+             // The figures and the model of an installation that made this history, not a fresh one's.
+             DashboardShots::countHistory(env);
+             currentModelOnDisk(env);
              return new MainWindow(env.view(), &env.menuBarActions());
-         }},
+         },
+         std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) {
              DashboardShots::countHistory(env);
@@ -326,27 +360,34 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return DashboardShots::afterReset(env, false); }, std::nullopt,
          DashboardShots::settled},
         {QStringLiteral("dashboard-since-reset"),
-         QStringLiteral("The Dashboard page a day after a reset and one dictation: the figures say since when"),
+         QStringLiteral("The Dashboard page after a reset and the one dictation since: the figures say since when"),
          kPage, [](ShotEnvironment& env) { return DashboardShots::afterReset(env, true); }, std::nullopt,
          DashboardShots::settled},
         {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
-         [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }},
+         [](ShotEnvironment& env) {
+             transcribingWhileAnEntryIsPending(env);
+             return contentOn(env, ViewType::history);
+         }},
         {QStringLiteral("history-empty"), QStringLiteral("The History page without a single entry"), kWindow,
          [](ShotEnvironment& env) { return contentOn(env, ViewType::history); }, 0},
         {QStringLiteral("history-detail"),
          QStringLiteral("The History page with one entry selected: its detail, metrics and player"), kWindow,
-         historyWithOneEntrySelected},
+         historyWithOneEntrySelected, std::nullopt, playersLoaded},
         {QStringLiteral("history-detail-narrow"),
          QStringLiteral("The History page's detail at the narrowest: the window at its smallest, both dividers dragged "
                         "to the right"),
-         kWindow, historyWithOneEntrySelected, std::nullopt, dividersAtTheirRightmost},
+         kWindow, historyWithOneEntrySelected, std::nullopt,
+         [](QWidget* window) { return dividersAtTheirRightmost(window) && playersLoaded(window); }},
         {QStringLiteral("history-failed"),
-         QStringLiteral("The History page with a failed entry selected: its message, no words or speed"), kWindow,
+         QStringLiteral("The History page with a failed entry selected: why it failed, and its recording that cannot "
+                        "be read"),
+         kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {
                  page.setSelectedIds(entriesStartingWith(page, {QStringLiteral("Transcription Failed")}));
              });
-         }},
+         },
+         std::nullopt, playersLoaded},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {
@@ -357,7 +398,8 @@ const std::vector<ShotTarget>& shotTargets() {
                          "Add oat milk, lemons, a loaf of rye bread and the good coffee beans to the shopping list."));
                  }
              });
-         }},
+         },
+         std::nullopt, playersLoaded},
         {QStringLiteral("history-multiple"), QStringLiteral("The History page with three entries selected"), kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {
