@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kSymbolSize = 20;   // the title-3 symbol
-constexpr int kChevronSize = 13;  // the body-size chevron
+constexpr int kDesignSymbolSize = 20;   // the title-3 symbol
+constexpr int kDesignChevronSize = 13;  // the body-size chevron
 constexpr int kLineSpacing = 2;
 // A plate of one colour runs lighter towards its top by up to this much (percent), never so far that white
 // text stops reading on it.
@@ -22,6 +22,15 @@ constexpr double kTextContrast = 4.5;
 // The chevron is a quieter white, but never so faint that it stops reading as a control on the plate.
 constexpr double kChevronOpacity = 0.7;
 constexpr double kChevronContrast = 3.0;
+
+// The symbol and the chevron stand beside the words: they grow with the desktop's font as the words do.
+int symbolSize() {
+    return TextStyles::scaled(kDesignSymbolSize);
+}
+
+int chevronSize() {
+    return TextStyles::scaled(kDesignChevronSize);
+}
 
 QFont titleFont() {
     return TextStyles::font(TextStyle::headline);
@@ -68,7 +77,7 @@ void SetupBanner::setTitle(const QString& title) {
 }
 
 int SetupBanner::textWidth(int width) const {
-    return std::max(40, width - 2 * kPadding - kSymbolSize - kChevronSize - 2 * kSpacing);
+    return std::max(40, width - 2 * kPadding - symbolSize() - chevronSize() - 2 * kSpacing);
 }
 
 int SetupBanner::heightForWidth(int width) const {
@@ -117,10 +126,10 @@ void SetupBanner::paintEvent(QPaintEvent*) {
     const QColor white(Qt::white);
     const QRect area = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     Symbol::paint(painter, m_symbol,
-                  QRectF(area.left(), area.center().y() - kSymbolSize / 2.0, kSymbolSize, kSymbolSize), white);
+                  QRectF(area.left(), area.center().y() - symbolSize() / 2.0, symbolSize(), symbolSize()), white);
     Symbol::paint(
         painter, QStringLiteral("chevron.right"),
-        QRectF(area.right() - kChevronSize, area.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize),
+        QRectF(area.right() - chevronSize(), area.center().y() - chevronSize() / 2.0, chevronSize(), chevronSize()),
         QVColors::withAlpha(white, QVColors::leastOpacity(white, fillColours, kChevronOpacity, kChevronContrast)));
 
     const QRect title = titleRect();
@@ -140,7 +149,7 @@ QRect SetupBanner::titleRect() const {
     const int width = textWidth(this->width());
     const int titleHeight = QFontMetrics(titleFont()).height();
     const int textHeight = titleHeight + kLineSpacing + subtitleHeight(width);
-    return {area.left() + kSymbolSize + kSpacing, area.center().y() - textHeight / 2, width, titleHeight};
+    return {area.left() + symbolSize() + kSpacing, area.center().y() - textHeight / 2, width, titleHeight};
 }
 
 QRect SetupBanner::subtitleRect() const {
