@@ -137,7 +137,7 @@ QWidget* MetricsView::buildContent() {
     });
     m_permissionBanner = new SetupBanner(
         QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Permissions Required"),
-        QStringLiteral("Transcription won't work without microphone and accessibility access. Click to fix."),
+        QStringLiteral("Transcription won’t work without microphone and accessibility access. Click to fix."),
         kBannerOrange, kBannerRed, content);
     connect(m_permissionBanner, &QAbstractButton::clicked, this, [this] {
         if (m_navigation.onNavigateToPermissions) {

@@ -132,7 +132,7 @@ QWidget* StoryCard::buildNarrative() {
 
     auto* wordsRow = new QHBoxLayout;
     wordsRow->setSpacing(0);
-    m_wordsBefore = text(QStringLiteral("You've dictated "), 20, QFont::Medium, QVColors::Tone::secondary, page);
+    m_wordsBefore = text(QStringLiteral("You’ve dictated "), 20, QFont::Medium, QVColors::Tone::secondary, page);
     m_words = text(QStringLiteral("0"), 32, QFont::Bold, QVColors::Tone::primary, page);
     m_wordsAfter = text(QStringLiteral(" words"), 20, QFont::Medium, QVColors::Tone::secondary, page);
     wordsRow->addStretch(1);

@@ -559,7 +559,7 @@ void TranscriptionDetailView::saveEdit() {
         // Nothing half-done stays behind: the entry keeps its stored text and the editor keeps the user's.
         m_record->setText(previous);
         qCWarning(lcHistoryDetail) << "Saving an edited transcription failed:" << saved.error().description;
-        m_services.notes.showNotification(QStringLiteral("Couldn't save the edit: ") + saved.error().description,
+        m_services.notes.showNotification(QStringLiteral("Couldn’t save the edit: ") + saved.error().description,
                                           NotificationType::error, 4.0);
         return;
     }
@@ -649,7 +649,7 @@ void TranscriptionDetailView::rate(qint64 pressed) {
     if (auto saved = m_services.context.save(); !saved) {
         m_record->setQualityRating(previous);
         qCWarning(lcHistoryDetail) << "Saving a rating failed:" << saved.error().description;
-        m_services.notes.showNotification(QStringLiteral("Couldn't save the rating: ") + saved.error().description,
+        m_services.notes.showNotification(QStringLiteral("Couldn’t save the rating: ") + saved.error().description,
                                           NotificationType::error, 4.0);
     }
 }

@@ -564,7 +564,7 @@ void TranscriptionHistoryView::deleteEntries(const QList<QUuid>& ids, bool clear
     HistoryDeletion deletion(m_services.context, m_services.recordingsDirectory);
     const auto deleted = deletion.deleteEntries(ids);
     if (!deleted) {
-        m_services.showFailure(this, QStringLiteral("Couldn't Delete"),
+        m_services.showFailure(this, QStringLiteral("Couldn’t Delete"),
                                QStringLiteral("The history could not be changed: ") + deleted.error().description);
         return;
     }
@@ -583,7 +583,7 @@ void TranscriptionHistoryView::deleteAll() {
     HistoryDeletion deletion(m_services.context, m_services.recordingsDirectory);
     const auto deleted = deletion.deleteAll();
     if (!deleted) {
-        m_services.showFailure(this, QStringLiteral("Couldn't Clear History"),
+        m_services.showFailure(this, QStringLiteral("Couldn’t Clear History"),
                                QStringLiteral("The history could not be changed: ") + deleted.error().description);
         return;
     }
@@ -610,7 +610,7 @@ void TranscriptionHistoryView::exportHistory(ExportFormat format) {
         qCWarning(lcHistoryView) << "Export failed:" << *failure;
         m_services.showFailure(
             this, QStringLiteral("Export Failed"),
-            QStringLiteral("The history could not be saved to \"%1\": %2").arg(QFileInfo(*path).fileName(), *failure));
+            QStringLiteral("The history could not be saved to “%1”: %2").arg(QFileInfo(*path).fileName(), *failure));
         return;
     }
     qCInfo(lcHistoryView) << "Exported" << entries.value().size() << "entries as" << exportFormatExtension(format);

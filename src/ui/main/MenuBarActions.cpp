@@ -230,7 +230,7 @@ void MenuBarActions::rebuildHotkeyMenu() {
             lines << route.note;
         }
         if (const QString key = route.triggers.value(QStringLiteral("dictate")); !key.isEmpty()) {
-            lines << QStringLiteral("Desktop's key: %1").arg(key);
+            lines << QStringLiteral("Desktop’s key: %1").arg(key);
         }
         if (route.kind == InputRoute::Kind::command && !route.note.isEmpty()) {
             // The desktop's shortcut did not work out: what to bind in its own settings instead.

@@ -183,7 +183,7 @@ TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
     MetricsView& view = page();
     StoryCard* story = view.storyCard();
     ASSERT_TRUE(story->showsNarrative());
-    EXPECT_EQ(story->wordsLine(), QStringLiteral("You've dictated 700 words"));
+    EXPECT_EQ(story->wordsLine(), QStringLiteral("You’ve dictated 700 words"));
     EXPECT_EQ(story->typingRow()->text(), QStringLiteral("Typing would have taken you 20m 0s"));
     EXPECT_EQ(story->dictatedRow()->text(), QStringLiteral("\u2212 but instead you dictated for 5m 0s"));
     EXPECT_EQ(story->savedText(), QStringLiteral("So you saved 15m 0s"));
@@ -335,7 +335,7 @@ TEST_F(MetricsViewTest, TheStorysFiguresAndWordsReadInBothAppearances) {
             if (label->text() == QStringLiteral("15m 0s")) {
                 EXPECT_GE(contrastRatio(label->textColour(), backgroundBeside(label)), 3.0) << "saved";
             }
-            if (label->text() == QStringLiteral("You've dictated ")) {
+            if (label->text() == QStringLiteral("You’ve dictated ")) {
                 const QPoint inside = label->mapTo(&view, QPoint(2, 2)) * shot.devicePixelRatio();
                 EXPECT_GE(contrastRatio(label->textColour(), shot.pixelColor(inside)), 4.5) << "words line";
             }

@@ -505,7 +505,7 @@ TEST_F(TranscriptionDetailViewTest, FailedSavesRevertTheRatingAndKeepTheEditorOp
     EXPECT_EQ(entry->qualityRating(), 0);
     EXPECT_FALSE(detail->thumbsUpButton()->property("isSet").toBool());
     ASSERT_EQ(m_noteTitles.size(), 1);
-    EXPECT_TRUE(m_noteTitles[0].startsWith(QStringLiteral("Couldn't save the rating")));
+    EXPECT_TRUE(m_noteTitles[0].startsWith(QStringLiteral("Couldn’t save the rating")));
     EXPECT_EQ(m_notes.currentType(), NotificationType::error);
 
     detail->enterEditMode();

@@ -226,7 +226,7 @@ TEST_F(TranscriptionHistoryViewTest, AFailedExportSaysWhy) {
     ASSERT_EQ(m_failures.size(), 1);
     EXPECT_TRUE(
         m_failures[0].startsWith(QStringLiteral("Export Failed: The history could not be saved to "
-                                                "\"history.txt\": ")))
+                                                "“history.txt”: ")))
         << m_failures[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(*m_exportPath));
 
