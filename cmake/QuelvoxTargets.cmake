@@ -10,6 +10,13 @@ list(APPEND QUELVOX_WARNINGS ${QUELVOX_WERROR})
 
 if(QUELVOX_SANITIZE)
     set(QUELVOX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Every sanitized program carries the sanitizers' options and the leak suppressions (see sanitizers/).
+    set(_leaks "${CMAKE_CURRENT_LIST_DIR}/sanitizers/leaks.supp")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_leaks}")
+    file(READ "${_leaks}" QUELVOX_LEAK_SUPPRESSIONS)
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/sanitizers/SanitizerOptions.cpp.in"
+                   "${PROJECT_BINARY_DIR}/sanitizers/SanitizerOptions.cpp" @ONLY)
+    add_library(quelvox_sanitizer_options OBJECT "${PROJECT_BINARY_DIR}/sanitizers/SanitizerOptions.cpp")
 endif()
 
 # Build speed. Most of a build is spent compiling, and most of that parsing the same Qt, GoogleTest and
@@ -90,6 +97,10 @@ function(quelvox_configure_target target)
     target_compile_options(${target} PRIVATE ${QUELVOX_WARNINGS} ${QUELVOX_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${QUELVOX_SANITIZER_FLAGS})
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+    get_target_property(type ${target} TYPE)
+    if(QUELVOX_SANITIZE AND type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:quelvox_sanitizer_options>)
+    endif()
 endfunction()
 
 # Libraries that precompile the same headers share one precompiled header, made by a target of its own:

@@ -1,4 +1,5 @@
 #include "platform/backends/DesktopBackendChooser.h"
+#include "support/ChildSanitizerReports.h"
 
 #include <QApplication>
 
@@ -11,7 +12,17 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    auto* childReports = new ChildSanitizerReports;
+    ::testing::UnitTest::GetInstance()->listeners().Append(childReports);
+#endif
     QApplication app(argc, argv);
     DesktopBackendChooser::install();
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    if (childReports->printReportsLeftOver()) {
+        result = 1;
+    }
+#endif
+    return result;
 }
