@@ -9,7 +9,10 @@ set(QUELVOX_WERROR $<$<BOOL:${QUELVOX_WARNINGS_AS_ERRORS}>:-Werror>)
 list(APPEND QUELVOX_WARNINGS ${QUELVOX_WERROR})
 
 if(QUELVOX_SANITIZE)
-    set(QUELVOX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # The sanitizers' checks hide from GCC's flow analysis what it knows of a value's range and whether it
+    # is set, so -Wmaybe-uninitialized warns of standard library code that a plain build compiles quietly.
+    set(QUELVOX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        -Wno-maybe-uninitialized)
     # Every sanitized program carries the sanitizers' options and the leak suppressions (see sanitizers/).
     set(_leaks "${CMAKE_CURRENT_LIST_DIR}/sanitizers/leaks.supp")
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_leaks}")

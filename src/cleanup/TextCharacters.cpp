@@ -179,7 +179,9 @@ std::vector<qsizetype> TextCharacters::caselessMatchStarts(QStringView text, QSt
     const QString folded = caseFolded(word);
     if (folded.isEmpty())
         return starts;
-    const auto asciiFolded = [](char16_t u) -> char16_t { return u >= u'A' && u <= u'Z' ? u - u'A' + u'a' : u; };
+    const auto asciiFolded = [](char16_t u) -> char16_t {
+        return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u - u'A' + u'a') : u;
+    };
     const bool asciiWord = std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
     const char16_t first = folded.at(0).unicode();
     for (qsizetype i = 0; i < text.size();) {

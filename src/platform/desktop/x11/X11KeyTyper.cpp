@@ -240,7 +240,8 @@ bool X11KeyTyper::findLayoutKey(unsigned long keysym, KeyStroke& stroke) {
             }
             unsigned int consumed = 0;
             KeySym produced = NoSymbol;
-            if (XkbTranslateKeyCode(keymap, static_cast<KeyCode>(code), XkbBuildCoreState(mods, m_group), &consumed,
+            if (XkbTranslateKeyCode(keymap, static_cast<KeyCode>(code),
+                                    static_cast<unsigned int>(XkbBuildCoreState(mods, m_group)), &consumed,
                                     &produced) == 0) {
                 continue;
             }
