@@ -1,5 +1,6 @@
 #include "audio/CoreAudioRecorder.h"
 
+#include "CountedAllocations.h"
 #include "FakeAudioHal.h"
 
 #include <QTemporaryDir>
@@ -9,51 +10,14 @@
 #include <cstddef>
 #include <vector>
 
-// Counts heap allocations made on this thread while counting is on: the engine's block handler, as the
-// sound server's thread runs it, must allocate nothing in standby and while recording. Counted at malloc
-// itself, which both operator new and Qt's containers use.
-namespace {
-thread_local bool t_counting = false;
-thread_local int t_allocations = 0;
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-
-void* malloc(std::size_t size) {
-    if (t_counting) {
-        ++t_allocations;
-    }
-    return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size) {
-    if (t_counting) {
-        ++t_allocations;
-    }
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* memory, std::size_t size) {
-    if (t_counting) {
-        ++t_allocations;
-    }
-    return __libc_realloc(memory, size);
-}
-}
-
 namespace {
 
 int allocationsWhileDelivering(FakeAudioHal& hal, std::uint32_t source, const std::vector<float>& block) {
-    t_allocations = 0;
-    t_counting = true;
+    const CountedAllocations allocations;
     for (int i = 0; i < 20; ++i) {
         hal.deliver(source, block);
     }
-    t_counting = false;
-    return t_allocations;
+    return allocations.count();
 }
 
 TEST(CoreAudioRecorderAllocation, TheBlockHandlerAllocatesNothingInStandbyOrWhileRecording) {

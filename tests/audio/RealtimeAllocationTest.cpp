@@ -3,50 +3,13 @@
 #include "audio/SampleConverter.h"
 #include "audio/WavFileWriter.h"
 
+#include "CountedAllocations.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Counts heap allocations made on this thread while counting is on, to hold the capture callback's
-// work to "allocates nothing".
-namespace {
-thread_local bool t_counting = false;
-thread_local int t_allocations = 0;
-
-class CountAllocations {
-public:
-    CountAllocations() {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~CountAllocations() { t_counting = false; }
-    CountAllocations(const CountAllocations&) = delete;
-    CountAllocations& operator=(const CountAllocations&) = delete;
-    int count() const { return t_allocations; }
-};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (t_counting) {
-        ++t_allocations;
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 TEST(RealtimeAllocation, CallbackWorkAllocatesNothing) {
     QTemporaryDir dir;
@@ -63,7 +26,7 @@ TEST(RealtimeAllocation, CallbackWorkAllocatesNothing) {
         ASSERT_FALSE(file.open(dir.filePath(QStringLiteral("take.wav"))));
         std::vector<float> block(SampleConverter::renderCapacity(format.channels), 0.25f);
 
-        const CountAllocations allocations;
+        const CountedAllocations allocations;
         for (int i = 0; i < 50; ++i) {
             const std::uint32_t frames = i % 2 == 0 ? 4096 : 512;
             const auto levels = AudioLevels::measure(block.data(), format.channels, frames);
