@@ -1,6 +1,6 @@
 // The add sheet rebuilds its preview chips at every keystroke: what one keystroke makes, the next one
-// frees. Counted by the heap allocations still alive after many keystrokes (this program replaces the
-// global operator new and delete to count them).
+// frees. Counted by the heap allocations still alive after many keystrokes (the folder's test program
+// replaces the global operator new and delete to count them).
 #include "DictionaryFixture.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 
@@ -49,6 +49,20 @@ void operator delete(void* memory) noexcept {
 }
 
 void operator delete(void* memory, std::size_t) noexcept {
+    operator delete(memory);
+}
+
+// The forms that do not throw are replaced as well: a sanitizer's runtime brings its own, which would
+// hand out memory that the delete above cannot free.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
     operator delete(memory);
 }
 
