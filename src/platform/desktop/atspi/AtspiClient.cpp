@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -106,7 +107,10 @@ struct AtspiClient::Runtime {
             heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
 
+    // The event is ours to free (and with it its reference to the source).
     static void onFocusEvent(AtspiEvent* event, void* data) {
+        const std::unique_ptr<AtspiEvent, void (*)(AtspiEvent*)> owned(
+            event, [](AtspiEvent* done) { g_boxed_free(ATSPI_TYPE_EVENT, done); });
         auto* self = static_cast<Runtime*>(data);
         if (event->detail1 == 0 || event->source == nullptr) {
             return;  // a focus that was lost
