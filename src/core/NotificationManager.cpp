@@ -3,8 +3,6 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 
-#include <QCoroTask>
-
 #include <algorithm>
 
 QUELVOX_LOGGING_CATEGORY(lcNotificationManager, "NotificationManager")
@@ -28,16 +26,8 @@ void NotificationManager::showNotification(const QString& title, NotificationTyp
     Q_EMIT currentTypeChanged();
     setVisible(true);
 
-    if (m_dismissTask) {
-        m_dismissTask->cancel();
-    }
-    CancellationToken token;
-    m_dismissTask = token;
-    [](NotificationManager* self, Clock::Duration delay, CancellationToken cancel) -> QCoro::Task<> {
-        if (co_await self->m_clock.sleep(delay, cancel)) {
-            self->setVisible(false);
-        }
-    }(this, Clock::seconds(duration), token);
+    m_dismissCall.cancel();
+    m_dismissCall = m_clock.schedule(Clock::seconds(duration), this, [this] { setVisible(false); });
     Q_EMIT noteShown(title, type, duration, subject);
 }
 
@@ -55,10 +45,7 @@ bool NotificationManager::isShownInPlace(const NoteSubject& subject) const {
 }
 
 void NotificationManager::dismiss() {
-    if (m_dismissTask) {
-        m_dismissTask->cancel();
-        m_dismissTask.reset();
-    }
+    m_dismissCall.cancel();
     setVisible(false);
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/NoteSubject.h"
 #include "core/NotificationType.h"
-#include "platform/base/CancellationToken.h"
+#include "platform/base/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class Clock;
 
 // The process-wide sink for short status notes ("Transcription failed", "Retry successful"). A note is
 // logged and published as the current title, type and visibility; it stays visible for its duration,
@@ -62,7 +60,8 @@ private:
     std::optional<QString> m_currentTitle;
     std::optional<NotificationType> m_currentType;
     bool m_isVisible = false;
-    std::optional<CancellationToken> m_dismissTask;
+    // Bound to this manager: it never fires once the manager is gone.
+    ScheduledCall m_dismissCall;
     struct Place {
         QPointer<QObject> view;
         ShowsInPlace showsNow;

@@ -54,6 +54,18 @@ TEST(NotificationManager, DismissHidesAtOnceAndTheOldTimerStaysQuiet) {
     EXPECT_FALSE(manager.isVisible());
 }
 
+// The note's end comes after its manager is gone: nothing of the manager may be touched then (a use
+// after free that the sanitizer build reports).
+TEST(NotificationManager, AManagerGoneBeforeItsNoteEndsIsLeftAlone) {
+    FakeClock clock;
+    {
+        NotificationManager manager(clock);
+        manager.showNotification(QStringLiteral("Saved"), NotificationType::success, 3);
+    }
+    clock.advance(5s);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
 TEST(NotificationManager, BadDurationsExpireAtOnceInsteadOfOverflowing) {
     FakeClock clock;
     NotificationManager manager(clock);
