@@ -224,9 +224,17 @@ void AboutView::setShowFeedback(bool show) {
     }
     m_showFeedback = show;
     if (show) {
-        // A fresh form each time, beside the row.
+        // A fresh form each time, beside the row. A form closed a moment ago may go after a fresh one
+        // opened; and as it goes it is no form any more, so nothing of it is touched, not even through
+        // m_popover, which still points at it then.
+        const quint64 form = ++m_feedbackForms;
         m_popover = FeedbackPopover::popUp(m_feedbackRow, FeedbackPopover::Placement::besideCentre, m_clock);
-        connect(m_popover, &QObject::destroyed, this, [this] { setShowFeedback(false); });
+        connect(m_popover, &QObject::destroyed, this, [this, form] {
+            if (form == m_feedbackForms) {
+                m_popover.clear();
+                setShowFeedback(false);
+            }
+        });
     } else if (m_popover) {
         m_popover->close();
     }

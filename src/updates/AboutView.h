@@ -58,5 +58,7 @@ private:
     Clock& m_clock;
     AboutLinkRow* m_feedbackRow = nullptr;
     QPointer<FeedbackPopover> m_popover;
+    // Counts the forms opened, so that only the newest one's end closes the row's form.
+    quint64 m_feedbackForms = 0;
     bool m_showFeedback = false;
 };

@@ -165,6 +165,13 @@ TEST_F(AboutViewTest, TheFeedbackRowOpensAFreshFormBesideItThatClosesAfterTheTha
     EXPECT_TRUE(fresh->messageEditor()->toPlainText().isEmpty());
     row->click();
     EXPECT_FALSE(about.showFeedback()) << "the row closes the form it opened";
+
+    // Opened again before the closed form is gone: that one going closes nothing.
+    row->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.showFeedback());
+    ASSERT_NE(about.feedbackPopover(), nullptr);
+    EXPECT_TRUE(about.feedbackPopover()->isVisible());
 }
 
 }  // namespace
