@@ -157,7 +157,8 @@ TEST_F(MediaRemoteTest, StoppingForgetsAndGoesQuiet) {
     m_remote.stopListening();
     EXPECT_EQ(m_remote.nowPlaying(), std::nullopt);
     int changes = 0;
-    QObject::connect(&m_remote, &MediaRemote::nowPlayingChanged, &m_remote, [&changes] { ++changes; });
+    const QObject counting;  // goes before `changes`, and the counting with it
+    QObject::connect(&m_remote, &MediaRemote::nowPlayingChanged, &counting, [&changes] { ++changes; });
     music->setPlaybackStatus(QStringLiteral("Paused"));
     music->setPlaybackStatus(QStringLiteral("Playing"));
     ASSERT_TRUE(music->drainMessagesFrom(QDBusConnection::sessionBus()));
