@@ -154,6 +154,9 @@ TEST_F(ToastTimingTest, ACallbackThatAsksAgainKeepsItsNewQuestionOnScreen) {
     ASSERT_NE(CorrectionToast::panel(), nullptr) << "the follow-up question is not faded out with the first";
     EXPECT_TRUE(CorrectionToast::panel()->isVisible());
     EXPECT_EQ(again.declined, 0);
+    // Declined here, while its answers can still be counted.
+    CorrectionToast::dismiss();
+    EXPECT_EQ(again.declined, 1);
 }
 
 }  // namespace
