@@ -97,9 +97,12 @@ public:
         });
     }
 
+    ~DictationFixture() override { finishPendingWork(); }
+
     // Lets every pending expiry (notes, delayed calls) run while its owner still exists, so no suspended
-    // task outlives the fake clock it waits on.
-    ~DictationFixture() override {
+    // task outlives the fake clock it waits on. A fixture with members of its own that such work uses (a
+    // paste's tracker) calls it in its own destructor, before they go.
+    void finishPendingWork() {
         m_state.reset();
         m_clock.advance(Clock::seconds(3600));
         settle();

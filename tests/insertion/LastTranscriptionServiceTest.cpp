@@ -30,6 +30,8 @@ protected:
             {&keys, &pasteboard, &accessibility, &workspace, &profiles, &m_defaults, &m_clock, &m_notes, &tracker});
         NotificationManager::shared().dismiss();
     }
+    // The paste tracks what it typed a moment later, with the tracker below.
+    ~LastTranscriptionServiceTest() override { finishPendingWork(); }
 
     // An entry with the given age; its audio is a file that exists unless told otherwise.
     Transcription* addEntry(const QString& text, int secondsAgo, bool withAudio = true,
