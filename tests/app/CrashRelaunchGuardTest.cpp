@@ -31,6 +31,10 @@ ProbeRun runProbe(const QTemporaryDir& dir, const QString& action) {
     env.insert(QStringLiteral("PROBE_MARKER"), dir.filePath(QStringLiteral("relaunched")));
     env.insert(QStringLiteral("PROBE_ACTION"), action);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.quelvox.app.*=true"));
+    // In the sanitizer build the sanitizer's own handlers of fatal signals would stand between the probe
+    // and the system (ignored by any other build).
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":handle_segv=0:handle_sigbus=0"));
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(QStringLiteral(CRASH_GUARD_PROBE), {});
