@@ -240,6 +240,7 @@ TEST(FeedUpdateFramework, ARecentCheckPostponesTheFirstOne) {
         EXPECT_TRUE(harness.server().requests().isEmpty());
         harness.clock().advanceSeconds(1);
         EXPECT_TRUE(eventually([&] { return !harness.server().requests().isEmpty(); }));
+        EXPECT_TRUE(harness.waitUntilIdle()) << "the check runs to its end";
     }
 }
 
