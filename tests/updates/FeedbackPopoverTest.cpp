@@ -62,6 +62,10 @@ protected:
         m_form->show();
     }
     void TearDown() override {
+        // A send the test left held is answered, so that nothing still waits on the clock once it goes.
+        if (m_held.sent && !m_held.answer) {
+            answer(true);
+        }
         m_form.reset();
         FeedbackPopover::installSubmitter({});
         ToastPresenter::install(ToastPresenter::none());
