@@ -65,6 +65,9 @@ protected:
     }
     void TearDown() override {
         m_section.reset();
+        // Probes and queries the section left under way end at their deadlines on the fake clock: those
+        // come now, so that no suspended task outlives the clock it waits on.
+        m_clock.advance(Clock::seconds(LoopbackHttpClient::kExchangeLimitSeconds * 10));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
