@@ -6,6 +6,7 @@
 #include "../TestViewEnvironment.h"
 #include "core/OnboardingProbes.h"
 #include "core/SettingsKeys.h"
+#include "recognition/ModelDownloader.h"
 #include "recognition/TranscriptionModel.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
@@ -46,6 +47,14 @@ public:
 
     void TearDown() override {
         m_view.reset();
+        // A download the test left under way (its server gone, or stalled) ends now, at the transfer's
+        // quiet limit at the latest, while the controller it reports to still exists: no suspended task
+        // outlives it.
+        m_env.clock().advanceSeconds(ModelDownloader::kTransferTimeoutSeconds * 2);
+        EXPECT_TRUE(eventually([this] {
+            QCoreApplication::processEvents();
+            return m_env.state().downloadProgress().isEmpty();
+        })) << "a download still under way";
         FakeClock::flushQueuedWork();
     }
 
