@@ -34,6 +34,15 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+// A picture is of one moment: what it shows under way (a download, a send, a question waiting for its
+// answer) is still under way, and so left, when the tool ends. Leaks are checked by the tests of the pages
+// and their parts, not at this tool's exit; the sanitizers' other checks stay on.
+extern "C" __attribute__((visibility("default"), used)) int __lsan_is_turned_off() {
+    return 1;
+}
+#endif
+
 namespace {
 
 constexpr int kDefaultEntries = 14;
