@@ -597,7 +597,7 @@ TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     ModelManagementView& without = open(false);
     EXPECT_EQ(without.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT INSTALLED"));
-    EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, page.palette()));
+    EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, without.palette()));
 }
 
 // A download that failed says why on its card; one that stopped with a part on disk offers to resume it
