@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -292,11 +294,15 @@ TEST_F(SpeechAnalyzerTest, PreparingLoadsTheRecogniserOnceAtNormalPriority) {
     m_analyzer.prepare();
     ASSERT_TRUE(analyze(std::vector<float>(kSampleRate, 0.0f)).ok());
     EXPECT_EQ(m_analyzer.loadCount(), 1);
-    // Loaded where the analyses run, which a dictation waiting for it must not find behind the desktop.
+    // Loaded where the analyses run, which a dictation waiting for it must not find behind the desktop:
+    // at the priority of the test's own thread (the test may itself run at a lowered one).
+    errno = 0;
+    const int ours = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
     const std::vector<int> workers = niceOfThreads(QStringLiteral("SpeechAnalyzer"));
     ASSERT_FALSE(workers.empty());
     for (const int nice : workers) {
-        EXPECT_EQ(nice, 0);
+        EXPECT_EQ(nice, ours);
     }
 
     // An analysis asked for at once, while the preparation still loads: it waits for that one load.
