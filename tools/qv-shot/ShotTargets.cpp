@@ -335,12 +335,14 @@ const std::vector<ShotTarget>& shotTargets() {
              // The figures and the model of an installation that made this history, not a fresh one's.
              DashboardShots::countHistory(env);
              currentModelOnDisk(env);
+             transcribingWhileAnEntryIsPending(env);
              return new MainWindow(env.view(), &env.menuBarActions());
          },
          std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) {
              DashboardShots::countHistory(env);
+             transcribingWhileAnEntryIsPending(env);
              return contentOn(env, ViewType::metrics);
          },
          std::nullopt, DashboardShots::settled},
