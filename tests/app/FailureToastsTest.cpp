@@ -262,8 +262,15 @@ TEST_F(FailureToastsTest, AFailureItsPageShowsOnScreenIsNotToastedOverIt) {
     };
     auto modelsPage = [](QWidget& page) -> ModelManagementView& { return static_cast<ModelManagementView&>(page); };
     const Failure failures[] = {
+        // Past the welcome, which keeps a failure for the next step.
         {"the first run's download", Page::wizard,
-         [](FailureToastsTest& f, QWidget&) { DefaultModelInstaller::of(f.state()).start(); }, false,
+         [](FailureToastsTest& f, QWidget& page) {
+             OnboardingModel& wizard = static_cast<OnboardingView&>(page).model();
+             wizard.goForward();
+             ASSERT_NE(wizard.currentStep(), OnboardingModel::welcome);
+             DefaultModelInstaller::of(f.state()).start();
+         },
+         false,
          [](QWidget& page) {
              BackgroundDownloadBadge* corner = static_cast<OnboardingView&>(page).downloadBadge();
              return corner->isVisible() && corner->titleLabel()->text() == BackgroundDownloadBadge::failedTitle;
