@@ -45,6 +45,10 @@ protected:
                              [this](const Notification&) { ++m_changes; });
     }
 
+    // A recorder's end cancels its meter and its checks for silence, which wake a turn of the loop later:
+    // that turn comes here, or their suspended tasks would never end nor be freed.
+    void TearDown() override { FakeClock::flushQueuedWork(); }
+
     AudioDeviceManager& makeManager() {
         m_manager = std::make_unique<AudioDeviceManager>(
             AudioDeviceManager::Services{*m_hal, *m_defaults, m_center, ToastPresenter::none()});
