@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 SheetDialog::SheetDialog(const QString& windowTitle, int width, int margin, int spacing, QWidget* parent)
-    : QDialog(parent), m_column(new QVBoxLayout(this)), m_error(new TextLabel(QString(), TextStyle::caption)) {
+    : QDialog(parent),
+      m_column(new QVBoxLayout(this)),
+      // The sheet's own from the start: a sheet that never places its message line still frees it.
+      m_error(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this)) {
     setWindowTitle(windowTitle);
     setWindowModality(Qt::WindowModal);
     // Wider with a larger desktop font, as its text is: the words of a row must still fit beside each other.
