@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -71,6 +72,20 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
         {
             QuelvoxProcess quelvox(caseHome);
             ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+            // Panels already up before the press are not the chord's doing; a panel the press brings is one
+            // more. The start's own toast (the default model cannot be downloaded here) is up first, however
+            // slowly the start goes.
+            const auto panels = [&quelvox] {
+                return X11Windows::shownWindows(quelvox.processId()).size() -
+                       X11Windows::shownOrdinaryWindows(quelvox.processId()).size();
+            };
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("the default model did not arrive")))
+                << quelvox.output().toStdString();
+            QDeadlineTimer toastLimit(20s);
+            while (panels() == 0 && !toastLimit.hasExpired()) {
+                quelvox.pump(5ms);
+            }
+            ASSERT_GT(panels(), 0U) << "the start's toast\n" << quelvox.output().toStdString();
             // Past the start's own sounds, if any.
             ASSERT_TRUE(speaker.waitForQuiet(0.5));
             const std::size_t sinceThePress = speaker.mark();
@@ -82,12 +97,6 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
                 << "the recording starts with the press\n"
                 << quelvox.output().toStdString();
             microphone->say(spoken);
-            // Panels already up before the press (the start's own toast, as the default model cannot be
-            // downloaded here) are not the chord's doing; a panel the press brings is one more.
-            const auto panels = [&quelvox] {
-                return X11Windows::shownWindows(quelvox.processId()).size() -
-                       X11Windows::shownOrdinaryWindows(quelvox.processId()).size();
-            };
             const auto panelsBefore = panels();
             bool panelShown = false;
             while (held.elapsed() < c.chordAfter.count()) {
