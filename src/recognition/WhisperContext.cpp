@@ -14,6 +14,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcWhisperContext, "WhisperContext")
 
@@ -54,7 +55,10 @@ struct WhisperContext::Core {
 
     whisper_context* context = nullptr;
     whisper_vad_context* vadContext = nullptr;
+    // A model file that would not load is not tried again; a missing one is looked for at every pass, as
+    // it arrives with the first whisper model download, maybe after this model was loaded.
     bool vadLoadAttempted = false;
+    bool vadMissingTold = false;
     bool lastRunWasSilence = false;
     std::optional<QByteArray> prompt;  // UTF-8
     // Set from another thread; the library polls it between compute steps.
@@ -124,13 +128,18 @@ struct WhisperContext::Core {
         if (vadLoadAttempted) {
             return nullptr;
         }
-        vadLoadAttempted = true;
         const std::optional<QString> path = resources.path(kVadModelName, QStringLiteral("bin"));
         if (!path) {
-            qCCritical(lcWhisperContext).noquote() << "Silence gate: Silero model missing from bundle";
-            qCInfo(lcWhisperContext).noquote() << "Every recording is decoded in full until the voice-activity "
-                                                  "model arrives (it comes with the next whisper model download)";
+            if (!std::exchange(vadMissingTold, true)) {
+                qCCritical(lcWhisperContext).noquote() << "Silence gate: Silero model missing from bundle";
+                qCInfo(lcWhisperContext).noquote() << "Every recording is decoded in full until the voice-activity "
+                                                      "model arrives (it comes with the next whisper model download)";
+            }
             return nullptr;
+        }
+        vadLoadAttempted = true;
+        if (vadMissingTold) {
+            qCInfo(lcWhisperContext).noquote() << "Silence gate: the voice-activity model has arrived";
         }
         whisper_vad_context_params params = api->vadDefaultContextParams();
         params.n_threads = vadThreadCount(processorCount);

@@ -16,9 +16,11 @@
 class SerialExecutor;
 class UserDefaults;
 
-// One loaded whisper.cpp model and, on first need, the Silero voice-activity model. Every operation runs
-// on the object's own worker thread, one at a time, so a release can never free the model during a pass;
-// callers on the main thread await them and resume there.
+// One loaded whisper.cpp model and, on first need, the Silero voice-activity model: looked for at every
+// pass until it is there (it is downloaded with the first whisper model, so it may arrive after this
+// model was loaded), and loaded once. Every operation runs on the object's own worker thread, one at a
+// time, so a release can never free the model during a pass; callers on the main thread await them and
+// resume there.
 //
 // Samples are 32-bit float, mono, 16 kHz.
 class WhisperContext {

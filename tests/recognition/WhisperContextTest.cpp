@@ -312,6 +312,35 @@ TEST_F(WhisperContextTest, WithoutAUsableSileroModelEveryPassDecodesAndTheLoadIs
     }
 }
 
+// The Silero model comes with the first whisper model download, which may finish after a model was
+// loaded: the loaded model takes the gate up at its next pass, without being loaded again.
+TEST_F(WhisperContextTest, ASileroModelThatArrivesAfterTheLoadGatesTheNextPass) {
+    QTemporaryDir arrivals;
+    ASSERT_TRUE(arrivals.isValid());
+    auto context = loadedContext({arrivals.path()});
+    m_whisper.skipEncoding(true);
+    RecognitionTest::LogCapture log;
+    const std::vector<float> silence(2 * kWhisperSampleRate, 0.0f);
+
+    await(context->fullTranscribe(silence));
+    EXPECT_FALSE(await(context->lastRunWasSilence())) << "no gate yet: the pass decodes";
+    EXPECT_EQ(m_whisper.count("full"), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Silence gate: VAD unavailable, transcribing")), 1);
+
+    ASSERT_TRUE(QFile::copy(Fixtures::path(QStringLiteral("speech/for-tests-silero-v6.2.0-ggml.bin")),
+                            QDir(arrivals.path()).filePath(QStringLiteral("ggml-silero-v6.2.0.bin"))));
+    await(context->fullTranscribe(silence));
+    await(context->fullTranscribe(silence));
+
+    EXPECT_TRUE(await(context->lastRunWasSilence()));
+    EXPECT_EQ(m_whisper.count("full"), 1) << "both later passes stopped at the gate";
+    EXPECT_EQ(log.count(QStringLiteral("Silence gate: SKIPPED vad_segments=0 audio=2.00s")), 2)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(m_whisper.count("vadInit"), 1);
+    EXPECT_EQ(m_whisper.count("init"), 1) << "the whisper model itself stays loaded";
+    EXPECT_EQ(log.count(QStringLiteral("Silence gate: Silero model missing from bundle")), 1);
+}
+
 TEST_F(WhisperContextTest, OperationsRunInOrderSoAReleaseWaitsForThePassBeforeIt) {
     auto context = loadedContext();
     m_whisper.abortPasses(true);
