@@ -2,6 +2,7 @@
 
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
+#include "recognition/RecognizedSentence.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/SpeechEnergy.h"
 
@@ -134,8 +135,13 @@ std::shared_ptr<LiveAudioFeed> NativeAppleTranscriptionService::startLiveTranscr
         return nullptr;
     }
     auto feed = std::make_shared<LiveAudioFeed>();
-    m_liveDecode = LiveDecode{audioURL, m_analyzer.analyzeLive(feed->reader(), locale)};
+    m_liveDecode = LiveDecode{audioURL, locale, m_analyzer.analyzeLive(feed->reader(), locale)};
     return feed;
+}
+
+QString NativeAppleTranscriptionService::resultText(const QStringList& words, const QString& locale) {
+    const QString text = words.join(QString());
+    return locale.startsWith(QLatin1String("en")) ? RecognizedSentence::fromWords(text) : text.trimmed();
 }
 
 QString NativeAppleTranscriptionService::mapToAppleLocale(const QString& language) {
@@ -174,10 +180,11 @@ NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, Transcript
     bool liveDecodeHeardNothing = false;
     if (m_liveDecode && m_liveDecode->audioURL == audioURL) {
         // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+        const QString liveLocale = m_liveDecode->locale;
         QFuture<Result<QStringList, SpeechAnalyzerError>> decoded = std::exchange(m_liveDecode, std::nullopt)->results;
         Result<QStringList, SpeechAnalyzerError> results = co_await decoded;
         if (results && !results.value().join(QString()).trimmed().isEmpty()) {
-            const QString text = results.value().join(QString()).trimmed();
+            const QString text = resultText(results.value(), liveLocale);
             qCInfo(lcNativeAppleTranscriptionService).noquote()
                 << QStringLiteral("Native transcription successful (decoded while recording). Length: %1 characters.")
                        .arg(text.size());
@@ -221,7 +228,7 @@ NativeAppleTranscriptionService::transcribeDetailed(QString audioURL, Transcript
     if (!results) {
         co_return Failure{results.error()};
     }
-    const QString text = results.value().join(QString()).trimmed();
+    const QString text = resultText(results.value(), locale);
     qCInfo(lcNativeAppleTranscriptionService).noquote()
         << QStringLiteral("Native transcription successful. Length: %1 characters.").arg(text.size());
     co_return text;

@@ -19,7 +19,8 @@ class UserDefaults;
 
 // The engine behind the built-in system speech model ("apple-speech", shown as "System Speech"): it
 // maps the user's language to a locale, makes sure the engine has that locale, runs the analyzer over
-// the recording and returns the joined, trimmed text. The registry makes one and keeps it.
+// the recording and returns the joined, trimmed text, shaped as the system recogniser gives it (an
+// English sentence starts with a capital and ends with a full stop). The registry makes one and keeps it.
 // Main thread only; the analyzer does the heavy work on its own thread.
 //
 // A dictation is decoded while the user speaks: startLiveTranscription() gives the recorder a feed that
@@ -85,10 +86,14 @@ public:
 private:
     struct LiveDecode {
         QString audioURL;
+        QString locale;
         QFuture<Result<QStringList, SpeechAnalyzerError>> results;
     };
 
     QString selectedLocale() const;
+    // The analyzer's words as the system recogniser returns them: an English sentence, cased and ended
+    // with a full stop; the words of another language as they came, trimmed.
+    static QString resultText(const QStringList& words, const QString& locale);
 
     std::unique_ptr<SpeechAnalyzer> m_ownAnalyzer;
     SpeechAnalyzer& m_analyzer;

@@ -8,6 +8,7 @@
 #include "support/Fixtures.h"
 #include "support/FliteSpeech.h"
 #include "support/LogCapture.h"
+#include "support/WordErrorRate.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -201,7 +202,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, ALiveDecodeThatHeardNothingIsChecked
         LogCapture log;
         const Result<QString, Failure> result = transcribe(c.recording);
         ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
-        EXPECT_EQ(result.value().split(QLatin1Char(' ')).contains(QStringLiteral("report")), c.words)
+        EXPECT_EQ(WordErrorRate::normalizedWords(result.value()).contains(QStringLiteral("report")), c.words)
             << result.value().toStdString();
         const QStringList lines = log.linesOf(QStringLiteral("NativeAppleTranscriptionService"));
         EXPECT_EQ(lines.filter(QStringLiteral("checking the recording file for speech")).size(), 1);
@@ -222,7 +223,8 @@ TEST_F(NativeAppleTranscriptionServiceTest, NothingRecognisedIsEmptyTextNotAnErr
         << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
-// A real recording end to end: trimmed text that holds its words, whose length, never its words, is logged.
+// A real recording end to end: trimmed text that holds its words as a sentence (a capital first, a full
+// stop last), whose length, never its words, is logged.
 TEST_F(NativeAppleTranscriptionServiceTest, TranscribesSpeechAndLogsOnlyItsLength) {
     ASSERT_FIXTURE(speech, "speech/jfk.wav");
     LogCapture log;
@@ -230,7 +232,10 @@ TEST_F(NativeAppleTranscriptionServiceTest, TranscribesSpeechAndLogsOnlyItsLengt
     ASSERT_TRUE(result.ok());
     const QString text = result.value();
     EXPECT_EQ(text, text.trimmed());
-    EXPECT_TRUE(text.split(QLatin1Char(' ')).contains(QStringLiteral("country"))) << text.toStdString();
+    EXPECT_TRUE(WordErrorRate::normalizedWords(text).contains(QStringLiteral("country"))) << text.toStdString();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.front().isUpper()) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
 
     const QStringList lines = log.lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("com.quelvox.app.NativeAppleTranscriptionService info: Native "
@@ -250,7 +255,7 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
     const QString recording = m_dir.filePath(QStringLiteral("recording.wav"));
     writePcm(recording, fliteSpeech(QStringLiteral("Please send me the report by Friday."), m_dir.path()));
     const auto says = [](const Result<QString, Failure>& result, const char* word) {
-        return result.ok() && result.value().split(QLatin1Char(' ')).contains(QLatin1String(word));
+        return result.ok() && WordErrorRate::normalizedWords(result.value()).contains(QLatin1String(word));
     };
 
     struct Case {
@@ -277,6 +282,8 @@ TEST_F(NativeAppleTranscriptionServiceTest, TheDictationUnderWayTakesItsLiveDeco
         }
         const Result<QString, Failure> dictation = transcribe(recording);
         EXPECT_TRUE(says(dictation, c.expectedWord)) << (dictation.ok() ? dictation.value().toStdString() : "");
+        // Live or from the file, the words come as a sentence.
+        EXPECT_TRUE(dictation.ok() && dictation.value().endsWith(QLatin1Char('.')) && dictation.value().front().isUpper());
         // A retry of the same recording reads its file.
         EXPECT_TRUE(says(transcribe(recording), "report"));
     }
