@@ -33,7 +33,7 @@ const QString kAutoLearnCorrections = QStringLiteral("AutoLearnCorrections");
 
 constexpr double kCopiedNoteSeconds = 3.0;
 constexpr double kNotTrustedNoteSeconds = 5.0;
-constexpr double kOwnWindowNoteSeconds = 6.0;
+constexpr double kNotTypedNoteSeconds = 6.0;
 // A popup of ours that held the keyboard lets go of it when it closes; the program under it has the
 // keys again by then.
 constexpr double kPopupReleaseSeconds = 0.05;
@@ -290,7 +290,7 @@ private:
         }
     }
 
-    enum class Destination { userProgram, ownTextField, nowhere };
+    enum class Destination { userProgram, ownTextField, nowhere, noFocus };
 
     // Makes sure the keys go where the user works and never into a window of ours that takes no text:
     // our popups let go of the keyboard, and where one of our windows is in front without a text field
@@ -300,7 +300,8 @@ private:
         if (closedPopups) {
             co_await m_services.clock->sleep(Clock::seconds(kPopupReleaseSeconds));
         }
-        const std::optional<RunningApplication> front = m_services.workspace->frontmostApplication();
+        const ApplicationWorkspace::KeyboardFocus focus = m_services.workspace->keyboardFocus();
+        const std::optional<RunningApplication>& front = focus.application;
         if (front && !isOwnProcess(*front)) {
             co_return Destination::userProgram;
         }
@@ -308,7 +309,11 @@ private:
             co_return Destination::ownTextField;
         }
         if (!front && !(closedPopups && m_userProgram)) {
-            co_return Destination::userProgram;  // nobody in front that we know of: the keys go where they go
+            if (focus.holder == ApplicationWorkspace::KeyboardFocus::Holder::nobody) {
+                qCInfo(lcCursorPaster) << "Paste: no program has the keyboard focus";
+                co_return Destination::noFocus;
+            }
+            co_return Destination::userProgram;  // the desktop cannot tell who is in front: the keys go where they go
         }
         // Our window is in front, or the focus went nowhere as our popup closed.
         if (!m_userProgram || !m_services.workspace->activate(*m_userProgram)) {
@@ -348,7 +353,12 @@ private:
         }
         if (destination == Destination::nowhere) {
             co_await leaveOnClipboard(finalText, "our own window had the focus", CursorPaster::kOwnWindowNote,
-                                      kOwnWindowNoteSeconds);
+                                      kNotTypedNoteSeconds);
+            co_return;
+        }
+        if (destination == Destination::noFocus) {
+            co_await leaveOnClipboard(finalText, "no program had the focus", CursorPaster::kNoFocusNote,
+                                      kNotTypedNoteSeconds);
             co_return;
         }
         if (co_await m_services.keys->isCapsLockOn()) {
@@ -586,6 +596,10 @@ CursorPaster::Services CursorPaster::Services::standard() {
 
 void CursorPaster::install(const Services& services) {
     engineSlot() = std::make_unique<PasterEngine>(services);
+}
+
+void CursorPaster::uninstall() {
+    engineSlot().reset();
 }
 
 void CursorPaster::pasteAtCursor(const QString& text, const std::optional<QString>& appBundleID, Context context) {

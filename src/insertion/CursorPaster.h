@@ -31,8 +31,10 @@ class UserDefaults;
 //
 // The keys never land in a window of Quelvox's own unless a text field of it has the focus: our popups
 // close first, and where our window is in front the program the user worked in at the recording start
-// comes forward again (or, with none, the text waits on the clipboard with a note). The text goes in
-// after a space of its own where it would otherwise glue to the word before the cursor.
+// comes forward again (or, with none, the text waits on the clipboard with a note). Where the desktop
+// says that no program has the focus (the user clicked its empty background), nothing is typed either:
+// the text waits on the clipboard with a note. The text goes in after a space of its own where it would
+// otherwise glue to the word before the cursor.
 class CursorPaster {
 public:
     using BeforeContext = CursorContext::Before;
@@ -65,11 +67,18 @@ public:
         QStringLiteral("Text copied \u2014 enable Accessibility to auto-paste");
     static inline const QString kOwnWindowNote = QStringLiteral(
         "Quelvox's window had the focus, so the text was not typed. It is on the clipboard: paste it with Ctrl+V.");
+    static inline const QString kNoFocusNote = QStringLiteral(
+        "No program had the keyboard focus, so the text was not typed. It is on the clipboard: paste it with "
+        "Ctrl+V.");
 
     CursorPaster() = delete;
 
     // Uses these services from now on and forgets every earlier paste (for tests and the app's start).
     static void install(const Services& services);
+    // Lets go of the services: what is still scheduled (a clipboard restore, the hand-over to the
+    // correction tracker) is dropped, and a later paste starts afresh on the process's shared services
+    // (for tests whose services are about to go).
+    static void uninstall();
 
     // Which sentence context the text is fitted to: the one read at the recording start (as long as no
     // paste went in since; after one the field in front is read afresh), or the field in front now (a

@@ -300,6 +300,46 @@ TEST_F(CursorPasterTest, QuelvoxsOwnWindowInFrontNeverGetsTheText) {
     }
 }
 
+// Where the desktop says that no program has the keyboard (the user clicked the empty desktop), keys
+// would go nowhere: the text waits on the clipboard with a note, and the user's clipboard comes back
+// after they pasted it. Where the desktop cannot tell, the text is typed as before.
+TEST_F(CursorPasterTest, WithNoProgramFocusedTheTextWaitsOnTheClipboard) {
+    struct Case {
+        const char* name;
+        bool nobodyFocused;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"the desktop says nobody has the focus", true, false},
+        {"the desktop cannot tell", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.typed.clear();
+        pasteboard.owned.clear();
+        pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
+        notes.showNotification(QStringLiteral("earlier"), NotificationType::info, 1);
+        workspace.frontmost.reset();
+        workspace.nobodyFocused = c.nobodyFocused;
+        CursorPaster::clearCachedContext();
+        paste(QStringLiteral("Hello"));
+        if (c.typed) {
+            EXPECT_EQ(keys.typed, QStringList{QStringLiteral("Hello ")});
+            EXPECT_TRUE(pasteboard.owned.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(keys.typed.isEmpty());
+        EXPECT_TRUE(keys.pastes.isEmpty());
+        EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
+        EXPECT_EQ(notes.currentTitle(), CursorPaster::kNoFocusNote);
+        EXPECT_EQ(notes.currentType(), NotificationType::warning);
+        clock.advanceSeconds(5);
+        pasteboard.serve();  // the user pastes it
+        clock.advanceSeconds(CursorPaster::kRestoreDelaySeconds);
+        EXPECT_EQ(pasteboard.owned.last(), userClipboard());
+    }
+}
+
 // A text left on the clipboard for the user to paste by hand takes the user's clipboard only for as long
 // as it must: theirs comes back a moment after they pasted the text, or after a minute without a paste,
 // and nothing comes back over something they copied meanwhile.

@@ -17,17 +17,21 @@
 
 #include <QTemporaryDir>
 
-// The paste and the tracker on the test session's real desktop: XTest, the X clipboard, the active
-// window and the accessibility bus, with settings of their own and a presenter the test answers.
+// The paste and the tracker on the test session's real desktop (or on the X display `display`): XTest,
+// the X clipboard, the active window and the accessibility bus, with settings of their own and a
+// presenter the test answers.
 struct LiveDesktop {
-    LiveDesktop()
+    explicit LiveDesktop(const QByteArray& display = {})
         : defaults(folder.filePath(QStringLiteral("defaults.json"))),
+          keys(display),
+          pasteboard(display),
+          workspace(display),
           profiles(defaults, workspace, Clock::system()),
           notes(Clock::system()),
           tracker({Accessibility::shared(), workspace, Clock::system(),
                    [this] { return InputTrust::isTrusted(keys, workspace); }, &presenter}) {
         // A key left down by a test killed half-way would hold every paste back.
-        XTestInput().resetKeyboard();
+        XTestInput(display.isEmpty() ? nullptr : display.constData()).resetKeyboard();
         defaults.registerDefaults({{QStringLiteral("AppendTrailingSpace"), true},
                                    {QStringLiteral("AutoLearnCorrections"), true},
                                    {QStringLiteral("RemoveFillerWords"), true}});
@@ -36,9 +40,11 @@ struct LiveDesktop {
                                &Clock::system(), &notes, &tracker});
     }
 
-    // A paste still on its way would finish with these services gone.
+    // A paste still on its way would finish with these services gone, and what it scheduled (a restore of
+    // the clipboard, the tracking of the text) would run on them.
     ~LiveDesktop() {
         eventually([] { return !CursorPaster::isBusy(); });
+        CursorPaster::uninstall();
     }
 
     QTemporaryDir folder;

@@ -12,8 +12,14 @@ public:
     QList<quint64> activated;
     // Whether an activated application comes to the front, as a window manager brings it.
     bool activationBringsToFront = false;
+    // With no frontmost application: whether the desktop says that nobody has the keyboard (else it
+    // cannot tell).
+    bool nobodyFocused = false;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
+    KeyboardFocus keyboardFocus() override {
+        return !frontmost && nobodyFocused ? KeyboardFocus::nobody() : KeyboardFocus::of(frontmost);
+    }
     bool activate(const RunningApplication& application) override {
         activated << application.window;
         if (activationBringsToFront) {

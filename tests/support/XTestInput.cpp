@@ -7,7 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-XTestInput::XTestInput() : m_display(XOpenDisplay(nullptr)) {
+XTestInput::XTestInput(const char* display) : m_display(XOpenDisplay(display)) {
     if (m_display) {
         X11Errors::adopt(m_display);
     }

@@ -12,7 +12,8 @@ struct _XDisplay;
 // header.
 class XTestInput {
 public:
-    XTestInput();
+    // `display` null: $DISPLAY.
+    explicit XTestInput(const char* display = nullptr);
     ~XTestInput();
     XTestInput(const XTestInput&) = delete;
     XTestInput& operator=(const XTestInput&) = delete;

@@ -4,10 +4,13 @@
 
 namespace Xclip {
 
-QByteArray read(const QString& target, const QString& selection) {
+QByteArray read(const QString& target, const QString& selection, const QByteArray& display) {
+    QStringList arguments{QStringLiteral("-selection"), selection, QStringLiteral("-o"), QStringLiteral("-t"), target};
+    if (!display.isEmpty()) {
+        arguments << QStringLiteral("-display") << QString::fromLatin1(display);
+    }
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), selection, QStringLiteral("-o"), QStringLiteral("-t"), target});
+    xclip.start(QStringLiteral("xclip"), arguments);
     xclip.waitForFinished(10000);
     return xclip.readAllStandardOutput();
 }

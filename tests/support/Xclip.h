@@ -8,8 +8,9 @@
 // until another program takes it (a "copy" in some other application).
 namespace Xclip {
 
-// The bytes of `target` on `selection`; empty when xclip gets nothing.
-QByteArray read(const QString& target, const QString& selection = QStringLiteral("clipboard"));
+// The bytes of `target` on `selection` of `display` ($DISPLAY when empty); empty when xclip gets nothing.
+QByteArray read(const QString& target, const QString& selection = QStringLiteral("clipboard"),
+                const QByteArray& display = {});
 
 }  // namespace Xclip
 

@@ -7,3 +7,7 @@ ApplicationWorkspace& ApplicationWorkspace::shared() {
         DesktopBackends::require(&DesktopBackends::applicationWorkspace, "the application workspace")();
     return *instance;
 }
+
+ApplicationWorkspace::KeyboardFocus ApplicationWorkspace::keyboardFocus() {
+    return KeyboardFocus::of(frontmostApplication());
+}

@@ -11,7 +11,19 @@ SwayApplicationWorkspace::SwayApplicationWorkspace(std::unique_ptr<ApplicationWo
     : m_x11(std::move(x11)), m_ipc(std::move(ipc)), m_entries(std::move(entries)) {}
 
 std::optional<RunningApplication> SwayApplicationWorkspace::frontmostApplication() {
+    return frontmostOf(m_ipc.focusedWindow());
+}
+
+ApplicationWorkspace::KeyboardFocus SwayApplicationWorkspace::keyboardFocus() {
     const Result<std::optional<SwayWindow>, SwayIpc::Error> focused = m_ipc.focusedWindow();
+    if (focused && !focused.value()) {
+        return KeyboardFocus::nobody();
+    }
+    return KeyboardFocus::of(frontmostOf(focused));
+}
+
+std::optional<RunningApplication> SwayApplicationWorkspace::frontmostOf(
+    const Result<std::optional<SwayWindow>, SwayIpc::Error>& focused) {
     if (!focused) {
         if (!std::exchange(m_toldUnanswered, true)) {
             qCWarning(lcSwayWorkspace) << "the focused window is X11's guess:" << SwayIpc::describe(focused.error());

@@ -17,10 +17,14 @@ public:
                              DesktopEntries entries = DesktopEntries());
 
     std::optional<RunningApplication> frontmostApplication() override;
+    // Nobody when sway says an empty workspace has the focus.
+    KeyboardFocus keyboardFocus() override;
     bool activate(const RunningApplication& application) override;
     std::optional<InstalledApplication> installedApplication(const QString& bundleID) override;
 
 private:
+    // The program of the window sway names as focused; X11's guess when sway did not answer.
+    std::optional<RunningApplication> frontmostOf(const Result<std::optional<SwayWindow>, SwayIpc::Error>& focused);
     std::optional<RunningApplication> waylandApplication(const SwayWindow& window);
 
     std::unique_ptr<ApplicationWorkspace> m_x11;

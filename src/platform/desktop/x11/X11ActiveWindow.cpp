@@ -168,25 +168,34 @@ std::optional<X11ActiveWindow::Info> X11ActiveWindow::infoOf(unsigned long windo
     return info;
 }
 
-std::optional<X11ActiveWindow::Info> X11ActiveWindow::activeWindow() {
+unsigned long X11ActiveWindow::focusedWindow(bool managed, bool* noneActive) {
     Display* d = display();
-    if (d == nullptr) {
-        return std::nullopt;
-    }
     Window window = 0;
-    if (hasActiveWindowSupport()) {
+    if (managed) {
         X11ErrorTrap trap(d);
         Property active(d, DefaultRootWindow(d), atom(d, "_NET_ACTIVE_WINDOW"), XA_WINDOW);
         if (active.has32()) {
             window = static_cast<Window>(active.long32(0));
         }
     }
+    if (noneActive != nullptr) {
+        *noneActive = managed && window == 0;
+    }
     if (window == 0) {
         int revert = 0;
         XGetInputFocus(d, &window, &revert);
-        if (window == None || window == PointerRoot) {
-            return std::nullopt;
-        }
+    }
+    return window;
+}
+
+std::optional<X11ActiveWindow::Info> X11ActiveWindow::activeWindow() {
+    Display* d = display();
+    if (d == nullptr) {
+        return std::nullopt;
+    }
+    const Window window = focusedWindow(hasActiveWindowSupport());
+    if (window == None || window == PointerRoot) {
+        return std::nullopt;
     }
     X11ErrorTrap trap(d);
     const unsigned long client = clientWindowOf(window);
@@ -194,6 +203,79 @@ std::optional<X11ActiveWindow::Info> X11ActiveWindow::activeWindow() {
         return std::nullopt;
     }
     return infoOf(client);
+}
+
+bool X11ActiveWindow::isDesktopBackground(unsigned long window) {
+    Display* d = display();
+    X11ErrorTrap trap(d);
+    Property types(d, window, atom(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+    const Atom desktop = atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (unsigned long i = 0; types.has32(i + 1); ++i) {
+        if (static_cast<Atom>(types.long32(i)) == desktop) {
+            return !trap.failed();
+        }
+    }
+    return false;
+}
+
+bool X11ActiveWindow::isWindowManagersOwn(unsigned long window) {
+    // Where a window manager may park the focus when it gives it to nobody (openbox does).
+    Display* d = display();
+    X11ErrorTrap trap(d);
+    Property check(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    return check.has32() && static_cast<Window>(check.long32(0)) == window && !trap.failed();
+}
+
+X11ActiveWindow::Focus X11ActiveWindow::focus() {
+    Display* d = display();
+    if (d == nullptr) {
+        return {};
+    }
+    const bool managed = hasActiveWindowSupport();
+    const Window root = DefaultRootWindow(d);
+    bool noneActive = false;
+    const Window window = focusedWindow(managed, &noneActive);
+    if (window == None || window == root) {
+        return {Holder::nothing, std::nullopt};
+    }
+    if (window == PointerRoot) {
+        // The keys go to the window under the pointer: nowhere when that is the bare root.
+        Window rootReturn = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(d, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) == 0) {
+            return {};
+        }
+        if (child == None) {
+            return {Holder::nothing, std::nullopt};
+        }
+        return {};
+    }
+    if (managed && isWindowManagersOwn(window)) {
+        return {Holder::nothing, std::nullopt};
+    }
+    X11ErrorTrap trap(d);
+    const unsigned long client = clientWindowOf(window);
+    if (trap.failed()) {
+        return {};
+    }
+    if (isDesktopBackground(client != 0 ? client : window)) {
+        return {Holder::nothing, std::nullopt};
+    }
+    if (client == 0) {
+        // With no active window, the window manager parks the focus on a window of its own (mutter's
+        // no-focus window): no program's.
+        return noneActive ? Focus{Holder::nothing, std::nullopt} : Focus{};
+    }
+    std::optional<Info> info = infoOf(client);
+    if (!info) {
+        return {};
+    }
+    return {Holder::window, std::move(info)};
 }
 
 bool X11ActiveWindow::activate(unsigned long window) {

@@ -28,6 +28,16 @@ public:
         std::vector<std::uint32_t> argb;  // row by row
     };
 
+    // Who has the keyboard: a program's window; nothing (no active window and the focus on the root, on
+    // none, on the window manager's own window or on the desktop's background window, as after a click on
+    // the empty desktop); or it cannot be told (no display, a window that names no program, the focus
+    // following the pointer onto a window).
+    enum class Holder { window, nothing, unknown };
+    struct Focus {
+        Holder holder = Holder::unknown;
+        std::optional<Info> window;  // for `window`
+    };
+
     // `displayName` null: $DISPLAY.
     explicit X11ActiveWindow(const char* displayName = nullptr);
     ~X11ActiveWindow();
@@ -38,6 +48,7 @@ public:
     // Whether an EWMH window manager runs and keeps _NET_ACTIVE_WINDOW.
     bool hasActiveWindowSupport();
     std::optional<Info> activeWindow();
+    Focus focus();
     // Asks the window manager to activate the window, or without one gives it the input focus.
     bool activate(unsigned long window);
     // The window's _NET_WM_ICON closest to `side` pixels (the larger when two are as close).
@@ -47,6 +58,11 @@ private:
     Display* display();
     std::optional<Info> infoOf(unsigned long window);
     unsigned long clientWindowOf(unsigned long window);
+    // The window that has the focus: the active one where a window manager keeps it, else the X input
+    // focus (None, PointerRoot or a window). `noneActive`: the window manager names no active window.
+    unsigned long focusedWindow(bool managed, bool* noneActive = nullptr);
+    bool isDesktopBackground(unsigned long window);
+    bool isWindowManagersOwn(unsigned long window);
 
     std::string m_displayName;
     bool m_useEnvironment = true;

@@ -19,6 +19,9 @@ public:
     ~X11ApplicationWorkspace() override;
 
     std::optional<RunningApplication> frontmostApplication() override;
+    // Nobody after a click on the empty desktop: no active window, the focus on the root, on none, on the
+    // window manager's own window or on the desktop's background window.
+    KeyboardFocus keyboardFocus() override;
     bool activate(const RunningApplication& application) override;
     std::optional<InstalledApplication> installedApplication(const QString& bundleID) override;
 

@@ -142,10 +142,11 @@ TEST_F(SwayApplicationWorkspaceTest, TheFocusMovesBetweenAnX11AndAWaylandProgram
     EXPECT_FALSE(sway->activate(gone));
 }
 
-// Nothing focused: an empty workspace in front.
+// Nothing focused: an empty workspace in front, and sway says that nobody has the keyboard.
 TEST_F(SwayApplicationWorkspaceTest, AnEmptyWorkspaceHasNoProgramInFront) {
     session.swaymsg({QStringLiteral("workspace 2")});
     EXPECT_FALSE(workspace()->frontmostApplication().has_value());
+    EXPECT_EQ(workspace()->keyboardFocus().holder, ApplicationWorkspace::KeyboardFocus::Holder::nobody);
 }
 
 }  // namespace
