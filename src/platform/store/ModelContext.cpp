@@ -124,6 +124,24 @@ bool ModelContext::hasChanges() const {
     return std::any_of(m_changed.begin(), m_changed.end(), [](const PersistentModel* r) { return r->hasChanges(); });
 }
 
+std::vector<PersistentModel*> ModelContext::unsavedRecords(const EntitySchema& entity) const {
+    std::vector<PersistentModel*> records;
+    const auto ofEntity = [&entity](const PersistentModel* record) {
+        return record->entitySchema().name() == entity.name();
+    };
+    for (PersistentModel* record : m_inserted) {
+        if (ofEntity(record)) {
+            records.push_back(record);
+        }
+    }
+    for (PersistentModel* record : m_changed) {
+        if (ofEntity(record) && record->m_lifecycle == PersistentModel::Lifecycle::persisted && record->hasChanges()) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
 void ModelContext::rollback() {
     Q_ASSERT(QThread::currentThread() == thread());
     for (PersistentModel* record : std::exchange(m_inserted, {})) {
@@ -246,6 +264,7 @@ ModelResult<void> ModelContext::save() {
     SqliteDatabase& db = m_store.database();
     if (auto begin = db.execute(QStringLiteral("BEGIN IMMEDIATE")); !begin) {
         qCWarning(lcModelContext) << "Save could not start, SQLite code" << begin.error().sqliteCode;
+        Q_EMIT saveFailed();
         return begin;
     }
     // Row ids are handed to the records only once the commit succeeded, so a failed save leaves every
@@ -277,6 +296,7 @@ ModelResult<void> ModelContext::save() {
         qCWarning(lcModelContext) << "Save failed and was rolled back, SQLite code" << written.error().sqliteCode << "-"
                                   << m_inserted.size() << "insertions," << updated.size() << "edits,"
                                   << m_removed.size() << "removals kept unsaved";
+        Q_EMIT saveFailed();
         return written;
     }
 

@@ -53,6 +53,9 @@ public:
     void remove(PersistentModel* record);
 
     bool hasChanges() const;
+    // The records of `entity` whose values are not in the store yet: inserted ones and saved ones edited
+    // since (a failed save leaves them so), not the ones pending removal.
+    std::vector<PersistentModel*> unsavedRecords(const EntitySchema& entity) const;
     ModelResult<void> save();
     // Drops everything unsaved: edits revert to the saved values, pending removals are cancelled and
     // unsaved insertions are dropped.
@@ -110,6 +113,9 @@ public:
 Q_SIGNALS:
     // After each save that wrote something; never after a failed one.
     void didSave(const ModelChanges& changes);
+    // After a save that failed: everything it held stays unsaved (unsavedRecords()), for what shows the
+    // records to show the values they hold.
+    void saveFailed();
 
 private:
     friend class PersistentModel;

@@ -5,6 +5,7 @@
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
 
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -22,6 +23,7 @@ TranscriptionListModel::TranscriptionListModel(ModelContext& context, Clock& clo
                                                QObject* parent)
     : QAbstractListModel(parent), m_context(context), m_clock(clock), m_zone(zone) {
     connect(&m_context, &ModelContext::didSave, this, &TranscriptionListModel::handleSave);
+    connect(&m_context, &ModelContext::saveFailed, this, &TranscriptionListModel::showUnsavedEdits);
     reload();
 }
 
@@ -178,29 +180,45 @@ void TranscriptionListModel::handleSave(const ModelChanges& changes) {
     }
     for (const auto* list : {&changes.inserted, &changes.updated}) {
         for (PersistentModel* record : *list) {
-            if (record->entitySchema().name() != entity) {
-                continue;
-            }
-            const TranscriptionSummary entry = TranscriptionSummary::fromRecord(*static_cast<Transcription*>(record));
-            const int row = rowOf(entry.id);
-            if (row >= 0 && matchesSearch(entry) &&
-                m_rows[static_cast<std::size_t>(row)].entry.timestamp == entry.timestamp) {
-                if (!(m_rows[static_cast<std::size_t>(row)].entry == entry)) {
-                    m_rows[static_cast<std::size_t>(row)].entry = entry;
-                    const QModelIndex changed = index(row);
-                    Q_EMIT dataChanged(changed, changed);
-                }
-                continue;
-            }
-            if (row >= 0) {
-                removeEntryAt(row);
-            }
-            if (matchesSearch(entry)) {
-                insertEntry(entry);
+            if (record->entitySchema().name() == entity) {
+                showEntry(TranscriptionSummary::fromRecord(*static_cast<Transcription*>(record)));
             }
         }
     }
     Q_EMIT contentChanged();
+}
+
+void TranscriptionListModel::showUnsavedEdits() {
+    // An entry the disk had no room for keeps its new values in memory only; its row shows them, as the
+    // detail does, rather than what the store still holds.
+    bool shown = false;
+    for (PersistentModel* record : m_context.unsavedRecords(Transcription::schema())) {
+        if (record->persistentId()) {
+            showEntry(TranscriptionSummary::fromRecord(*static_cast<Transcription*>(record)));
+            shown = true;
+        }
+    }
+    if (shown) {
+        Q_EMIT contentChanged();
+    }
+}
+
+void TranscriptionListModel::showEntry(const TranscriptionSummary& entry) {
+    const int row = rowOf(entry.id);
+    if (row >= 0 && matchesSearch(entry) && m_rows[static_cast<std::size_t>(row)].entry.timestamp == entry.timestamp) {
+        if (!(m_rows[static_cast<std::size_t>(row)].entry == entry)) {
+            m_rows[static_cast<std::size_t>(row)].entry = entry;
+            const QModelIndex changed = index(row);
+            Q_EMIT dataChanged(changed, changed);
+        }
+        return;
+    }
+    if (row >= 0) {
+        removeEntryAt(row);
+    }
+    if (matchesSearch(entry)) {
+        insertEntry(entry);
+    }
 }
 
 void TranscriptionListModel::insertEntry(const TranscriptionSummary& entry) {
@@ -317,10 +335,21 @@ std::optional<std::vector<TranscriptionSummary>> TranscriptionListModel::readEnt
         qCWarning(lcHistoryList) << "The history cannot be read:" << rows.error().description;
         return std::nullopt;
     }
+    // Stored entries whose newer values wait in memory (the disk had no room) show those.
+    QHash<QUuid, const Transcription*> unsaved;
+    for (PersistentModel* record : m_context.unsavedRecords(Transcription::schema())) {
+        if (record->persistentId()) {
+            const auto* entry = static_cast<const Transcription*>(record);
+            unsaved.insert(entry->id(), entry);
+        }
+    }
     std::vector<TranscriptionSummary> entries;
     entries.reserve(rows.value().size());
     for (const QVariantList& values : rows.value()) {
         TranscriptionSummary entry = TranscriptionSummary::fromValues(values);
+        if (const Transcription* held = unsaved.value(entry.id)) {
+            entry = TranscriptionSummary::fromRecord(*held);
+        }
         entry.transcriptionModelName = shared(std::move(entry.transcriptionModelName));
         entry.transcriptionStatus = shared(std::move(entry.transcriptionStatus));
         entries.push_back(std::move(entry));

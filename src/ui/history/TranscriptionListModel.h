@@ -23,7 +23,8 @@ struct ModelChanges;
 // each page continuing after the last entry loaded and as large as everything loaded so far, so that a
 // long history is read in a few steps. Every save to the store updates the loaded rows in place: rows
 // come and go with their own insert and remove notifications and changed rows report dataChanged, so
-// the view keeps its selection and scroll position through a live dictation.
+// the view keeps its selection and scroll position through a live dictation. An entry whose newer values
+// the store could not take yet (a full disk) shows those values, as its detail does.
 class TranscriptionListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -84,6 +85,10 @@ private:
     };
 
     void handleSave(const ModelChanges& changes);
+    void showUnsavedEdits();
+    // Shows the entry's values on its row, or puts it where it belongs, or takes it out when the search
+    // no longer finds it.
+    void showEntry(const TranscriptionSummary& entry);
     // Reads up to `count` entries, from the top or after the last one loaded.
     std::optional<std::vector<TranscriptionSummary>> readEntries(qint64 count, bool continueAfterLoaded);
     // One shared copy of a text that many entries repeat (a model's name, a status).

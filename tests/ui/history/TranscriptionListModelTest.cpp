@@ -1,4 +1,6 @@
 #include "HistoryStoreFixture.h"
+#include "platform/store/SqliteDatabase.h"
+#include "platform/store/SqliteStatement.h"
 #include "ui/history/HistoryDeletion.h"
 #include "ui/history/TranscriptionListModel.h"
 
@@ -155,6 +157,39 @@ TEST_F(TranscriptionListModelTest, SavesUpdateRowsInPlaceAndKeepTheSelection) {
     selected->setText(QStringLiteral("final words"));
     save();
     EXPECT_EQ(shown(model), (QStringList{"[Today]", "final words"}));
+}
+
+// The disk fills up as a dictation's text is saved: the entry keeps the text in memory, as its detail
+// shows it, and so does its row (also in a list opened afterwards), until the store takes it.
+TEST_F(TranscriptionListModelTest, AnEntryTheDiskHasNoRoomForShowsTheTextItHolds) {
+    add(QStringLiteral("earlier"), hoursAgo(3));
+    auto* pending = add(QString(), hoursAgo(1), TranscriptionStatus::pending);
+    save();
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    ASSERT_EQ(shown(model), (QStringList{"[Today]", "", "earlier"}));
+
+    SqliteDatabase& database = m_store->database();
+    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
+    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+    const QString text = QStringLiteral("words the disk has no room for ").repeated(400).trimmed();
+    pending->setText(text);
+    pending->setTranscriptionStatus(TranscriptionStatus::complete);
+    const auto saved = context().save();
+    ASSERT_FALSE(saved.ok());
+    ASSERT_TRUE(saved.error().isDiskFull());
+    EXPECT_EQ(stored(pending->id(), QStringLiteral("text")).toString(), QString()) << "the store still has none";
+
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"}));
+    EXPECT_EQ(model.summaryAt(1)->transcriptionStatus, QStringLiteral("complete"));
+    TranscriptionListModel opened(context(), m_clock, QTimeZone::utc());
+    EXPECT_EQ(shown(opened), (QStringList{"[Today]", text, "earlier"}));
+
+    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    save();
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"}));
+    EXPECT_EQ(stored(pending->id(), QStringLiteral("text")).toString(), text);
 }
 
 // The list reads plain values, so the context holds no record of most rows; a deletion by condition
