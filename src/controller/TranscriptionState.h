@@ -180,6 +180,14 @@ public:
     // At quit: a dictation the store could not take yet gets one last try, so that room made meanwhile
     // is not wasted.
     void storeUnsavedDictations();
+    // Whether a dictation of this run waits in memory for room on the disk (its entry's values are not
+    // stored yet).
+    bool hasUnsavedDictation() const;
+    // Whether the last failed save of what waits failed for a full disk (rather than another fault).
+    bool unsavedForLackOfRoom() const { return m_unsavedForLackOfRoom; }
+    // Tries to store what waits now, before the regular retry (the user asks to quit: room may have been
+    // made since). True when nothing waits any more; otherwise the regular retry goes on.
+    bool storeUnsavedDictationsNow();
 
     // The launch reset, run once when the main window content first appears.
     QCoro::Task<> resetOnLaunch();
@@ -358,6 +366,8 @@ private:
     // tried again every kUnsavedRetrySeconds until it succeeds.
     void saveEntry(const char* what);
     void retryUnsavedSave();
+    // The next retry, unless one is due already.
+    void scheduleUnsavedRetry();
 
     // Fetches the encoder archive and unpacks it; false after a failure that has been handled.
     QCoro::Task<bool> downloadEncoder(const LocalModel& model, WhisperModel& record);
@@ -440,6 +450,7 @@ private:
     // Counts dictations; see the class comment.
     quint64 m_dictation = 0;
     quint64 m_diskFullToldFor = 0;  // the dictation whose full disk was last told
+    bool m_unsavedForLackOfRoom = false;
     ScheduledCall m_unsavedRetry;
     // The rewrite under way, if any; dismissing the recorders cancels it.
     CancellationToken m_polishCancel;

@@ -535,12 +535,17 @@ void TranscriptionState::saveEntry(const char* what) {
         return;
     }
     qCWarning(lcRecording) << "saving" << what << "failed, SQLite code" << saved.error().sqliteCode;
+    m_unsavedForLackOfRoom = saved.error().isDiskFull();
     if (saved.error().isDiskFull() && m_diskFullToldFor != m_dictation) {
         m_diskFullToldFor = m_dictation;
         qCWarning(lcRecording)
             << "Not enough disk space to save the dictation; its text stays in memory and its recording on disk";
         m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::error, kDiskFullToastSeconds);
     }
+    scheduleUnsavedRetry();
+}
+
+void TranscriptionState::scheduleUnsavedRetry() {
     if (!m_unsavedRetry.isPending()) {
         m_unsavedRetry = m_clock.schedule(Clock::seconds(kUnsavedRetrySeconds), this, [this] { retryUnsavedSave(); });
     }
@@ -551,10 +556,22 @@ void TranscriptionState::retryUnsavedSave() {
         return;
     }
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
-        m_unsavedRetry = m_clock.schedule(Clock::seconds(kUnsavedRetrySeconds), this, [this] { retryUnsavedSave(); });
+        m_unsavedForLackOfRoom = saved.error().isDiskFull();
+        scheduleUnsavedRetry();
         return;
     }
     qCInfo(lcRecording) << "The dictation kept in memory is saved now";
+}
+
+bool TranscriptionState::hasUnsavedDictation() const {
+    return !m_modelContext.unsavedRecords(Transcription::schema()).empty();
+}
+
+bool TranscriptionState::storeUnsavedDictationsNow() {
+    if (hasUnsavedDictation()) {
+        retryUnsavedSave();
+    }
+    return !hasUnsavedDictation();
 }
 
 void TranscriptionState::storeUnsavedDictations() {

@@ -32,7 +32,7 @@ const QString kOk = QStringLiteral("OK");
 }  // namespace
 
 ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& title, const QString& message,
-                                     const QString& actionText)
+                                     const QString& actionText, const QString& cancelText)
     : QDialog(parent),
       m_kind(kind),
       m_symbol(new SymbolView(
@@ -73,7 +73,7 @@ ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& 
     QHBoxLayout* row = m_buttonRow;
     row->setContentsMargins(0, 0, 0, 0);
     if (kind == Kind::confirmation) {
-        m_cancel = new QPushButton(kCancel);
+        m_cancel = new QPushButton(cancelText.isEmpty() ? kCancel : cancelText);
         m_cancel->setObjectName(QStringLiteral("cancel"));
         row->addWidget(m_cancel);
         m_buttons << m_cancel;
@@ -109,8 +109,8 @@ ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& 
 }
 
 ConfirmationSheet* ConfirmationSheet::confirmation(QWidget* parent, const QString& title, const QString& message,
-                                                   const QString& destructiveButton) {
-    return new ConfirmationSheet(Kind::confirmation, parent, title, message, destructiveButton);
+                                                   const QString& destructiveButton, const QString& cancelButton) {
+    return new ConfirmationSheet(Kind::confirmation, parent, title, message, destructiveButton, cancelButton);
 }
 
 ConfirmationSheet* ConfirmationSheet::notice(QWidget* parent, const QString& title, const QString& message) {

@@ -11,17 +11,19 @@ class TextLabel;
 
 // The app's own alert, for every question before something that cannot be undone and every notice the user
 // must acknowledge: a state symbol beside a bold title and the message, both wrapping to their full height at
-// any desktop font, over a row of buttons. A confirmation puts "Cancel" on the leading side, where Return and
-// Escape both land, and the destructive action on the trailing side with its word in red; a notice has one
-// "OK" on the trailing side. The default button is drawn as the default (filled with the accent), so a user
-// sees what Return does. Opens window-modal over `parent`.
+// any desktop font, over a row of buttons. A confirmation puts "Cancel" (or its own safe choice) on the
+// leading side, where Return and Escape both land, and the destructive action on the trailing side with its
+// word in red; a notice has one "OK" on the trailing side. The default button is drawn as the default
+// (filled with the accent), so a user sees what Return does. Opens window-modal over `parent`.
 class ConfirmationSheet : public QDialog {
     Q_OBJECT
 
 public:
-    // A question whose trailing button, `destructiveButton`, does what cannot be undone.
+    // A question whose trailing button, `destructiveButton`, does what cannot be undone; the safe leading
+    // one says `cancelButton`.
     static ConfirmationSheet* confirmation(QWidget* parent, const QString& title, const QString& message,
-                                           const QString& destructiveButton);
+                                           const QString& destructiveButton,
+                                           const QString& cancelButton = QStringLiteral("Cancel"));
     // An outcome to acknowledge with "OK"; `title` may be empty, the message then standing alone.
     static ConfirmationSheet* notice(QWidget* parent, const QString& title, const QString& message);
     // The same for an outcome that went wrong and needs the user's eye (a damaged file kept aside): the
@@ -61,7 +63,7 @@ protected:
 private:
     enum class Kind { confirmation, notice, warning };
     ConfirmationSheet(Kind kind, QWidget* parent, const QString& title, const QString& message,
-                      const QString& actionText);
+                      const QString& actionText, const QString& cancelText = {});
     void restyle();
     void fitHeight();
 

@@ -18,8 +18,10 @@
 #include "platform/desktop/LoginItem.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ActionText.h"
+#include "ui/main/QuitConfirmation.h"
 #include "ui/onboarding/KeyBindingLines.h"
 #include "ui/window/MenuBarManager.h"
+#include "ui/window/WindowManager.h"
 #include "updates/CheckForUpdatesAction.h"
 #include "updates/FeedbackService.h"
 #include "updates/UpdateMonitor.h"
@@ -71,6 +73,7 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
       m_sendFeedback(new QAction(QStringLiteral("Send Feedback"), this)),
       m_checkForUpdates(new CheckForUpdatesAction(this)),
       m_quit(new QAction(QStringLiteral("Quit Quelvox"), this)),
+      m_quitConfirmation(new QuitConfirmation(environment.transcriptionState, services.quit, this)),
       m_modelMenu(new QMenu(QStringLiteral("Model"))),
       m_audioInputMenu(new QMenu(QStringLiteral("Audio Input"))),
       m_soundMenu(new QMenu(QStringLiteral("Sound"))),
@@ -124,7 +127,8 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     offerFeedback();
     m_environment.defaults.observe(FeedbackService::kEndpointKey, this, offerFeedback);
 
-    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    connect(m_quit, &QAction::triggered, this,
+            [this] { m_quitConfirmation->request(WindowManager::shared().mainWindow()); });
 
     connect(m_modelMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildModelMenu);
     connect(m_audioInputMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildAudioInputMenu);

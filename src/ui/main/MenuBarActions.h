@@ -2,22 +2,26 @@
 
 #include "ui/common/ViewEnvironment.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class ApplicationWorkspace;
 class AudioDeviceManager;
 class LoginItem;
 class QAction;
 class QMenu;
+class QuitConfirmation;
 class SoundManager;
 class UpdateMonitor;
 
 // The everyday actions of the tray, shared by its popup and its context menu so that both always say
 // and do the same: start or stop a dictation, reset the recorder's place, paste the newest entry, open
-// the window on a page, the taskbar icon, launch at login, feedback, updates and quit; and the four
-// selector menus (model, microphone, cue sounds, recording key), whose marks are worked out afresh each
-// time one opens.
+// the window on a page, the taskbar icon, launch at login, feedback, updates and quit (which asks first
+// while a dictation waits for room on the disk, see QuitConfirmation); and the four selector menus (model,
+// microphone, cue sounds, recording key), whose marks are worked out afresh each time one opens.
 class MenuBarActions : public QObject {
     Q_OBJECT
 
@@ -29,6 +33,8 @@ public:
         LoginItem& loginItem;
         // The program the user works in, which a paste from the popup goes back to.
         ApplicationWorkspace& workspace;
+        // Ends the app once "Quit Quelvox" is confirmed.
+        std::function<void()> quit = [] { QCoreApplication::quit(); };
 
         // The process's shared ones.
         static Services standard();
@@ -49,6 +55,8 @@ public:
     QAction* sendFeedback() const { return m_sendFeedback; }
     QAction* checkForUpdates() const { return m_checkForUpdates; }
     QAction* quit() const { return m_quit; }
+    // What "Quit Quelvox" does: quits, or first asks while a dictation is not saved yet.
+    QuitConfirmation* quitConfirmation() const { return m_quitConfirmation; }
 
     QMenu* modelMenu() const { return m_modelMenu; }
     QMenu* audioInputMenu() const { return m_audioInputMenu; }
@@ -93,6 +101,7 @@ private:
     QAction* m_sendFeedback;
     QAction* m_checkForUpdates;
     QAction* m_quit;
+    QuitConfirmation* m_quitConfirmation;
     // Top-level menus: nothing owns them but us.
     QMenu* m_modelMenu;
     QMenu* m_audioInputMenu;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSpacing = 5;
+constexpr int kLedSpacing = 5;
 constexpr int kWordPixels = 8;
 constexpr int kRestingDiameter = 8;
 constexpr qreal kRestingOpacity = 0.2;
@@ -49,7 +49,7 @@ SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder
                            this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kLedSpacing);
     switch (indicator(recordingState)) {
     case Indicator::transcribingPulse:
         layout->addWidget(new TranscribingPulse(this), 0, Qt::AlignVCenter);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kVerticalInset = 4;
-constexpr int kHorizontalInset = 12;
+constexpr int kRowVerticalInset = 4;
+constexpr int kRowHorizontalInset = 12;
 constexpr int kSymbolGap = 8;
 constexpr qreal kHighlightRadius = 6.0;
 
@@ -34,8 +34,8 @@ QSize SidebarRow::sizeHint() const {
     const QFontMetrics metrics(rowFont());
     const int symbol = TextStyles::scaled(kSymbolSize);
     const int content = std::max(symbol, metrics.height());
-    return {kHorizontalInset * 2 + symbol + kSymbolGap + metrics.horizontalAdvance(text()),
-            content + 2 * kVerticalInset + 4};
+    return {kRowHorizontalInset * 2 + symbol + kSymbolGap + metrics.horizontalAdvance(text()),
+            content + 2 * kRowVerticalInset + 4};
 }
 
 void SidebarRow::paintEvent(QPaintEvent*) {
@@ -59,12 +59,12 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     }
     // As large as its words, with the desktop's font.
     const int symbol = TextStyles::scaled(kSymbolSize);
-    const QRectF symbolBox(kHorizontalInset, (height() - symbol) / 2.0, symbol, symbol);
+    const QRectF symbolBox(kRowHorizontalInset, (height() - symbol) / 2.0, symbol, symbol);
     Symbol::paint(painter, ViewTypes::symbolName(m_view), symbolBox, QVColors::accentForeground(colours));
     painter.setFont(rowFont());
     painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
     const QRect textArea(static_cast<int>(symbolBox.right()) + kSymbolGap, 0,
-                         width() - static_cast<int>(symbolBox.right()) - kSymbolGap - kHorizontalInset, height());
+                         width() - static_cast<int>(symbolBox.right()) - kSymbolGap - kRowHorizontalInset, height());
     painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
