@@ -254,6 +254,11 @@ TEST_P(DataStoreFault, LeavesTheFileAsItWasSaysWhyAndALaterStartHasEverything) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->text.contains(QLatin1String(c.told))) << notice->text.toStdString();
     EXPECT_TRUE(notice->text.contains(QLatin1String("The file has not been changed."))) << notice->text.toStdString();
+    // A history on screen is not one that "could not open": the title, its toast and the text agree.
+    const bool shown = opening.store->mainContext().count<Transcription>().value() > 0;
+    EXPECT_EQ(notice->title.contains(QLatin1String("could not open")), !shown) << notice->title.toStdString();
+    EXPECT_TRUE(notice->toastText.startsWith(notice->title)) << notice->toastText.toStdString();
+    EXPECT_EQ(notice->text.contains(QLatin1String("Your history is shown")), shown) << notice->text.toStdString();
     // Quitting (or erasing all data) closes the run's store: the refused file's journal is neither folded
     // into it nor deleted. Checked before the fault goes, for the lock's holder folds it when it ends.
     opening.store->close();

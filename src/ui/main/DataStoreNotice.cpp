@@ -19,8 +19,8 @@ QString counted(int count, const QString& one, const QString& many) {
 QString whyAndRemedy(Cause cause) {
     switch (cause) {
     case Cause::busy:
-        return QStringLiteral("Another program is using the history file, so Quelvox could not open it. Close that "
-                              "program or wait for it to finish, then restart Quelvox.");
+        return QStringLiteral("Another program is using the history file, so Quelvox cannot write to it. Close "
+                              "that program or wait for it to finish, then restart Quelvox.");
     case Cause::readOnly:
         return QStringLiteral("The history file or its folder is read-only, so Quelvox cannot save to it. Make them "
                               "writable again, then restart Quelvox.");
@@ -78,14 +78,17 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
         return notice;
     }
 
-    notice.title = QStringLiteral("Quelvox could not open your history");
+    // Entries read from a file Quelvox cannot write to are shown: the title says what fails, not that
+    // nothing opened.
+    const bool shown = entries + words > 0;
+    const QString failure = shown ? QStringLiteral("Quelvox cannot save to your history")
+                                  : QStringLiteral("Quelvox could not open your history");
+    notice.title = failure;
     const QString session =
-        entries + words > 0
-            ? QStringLiteral("Your history is shown, but changes and new dictations are kept only until you quit "
-                             "Quelvox.")
-            : QStringLiteral("New dictations are kept only until you quit Quelvox.");
+        shown ? QStringLiteral("Your history is shown, but changes and new dictations are kept only until you quit "
+                               "Quelvox.")
+              : QStringLiteral("New dictations are kept only until you quit Quelvox.");
     notice.text = whyAndRemedy(opening.cause) + QStringLiteral(" The file has not been changed. ") + session + where;
-    notice.toastText = QStringLiteral("Quelvox could not open your history. New dictations are kept only until you "
-                                      "quit.");
+    notice.toastText = failure + QStringLiteral(". New dictations are kept only until you quit.");
     return notice;
 }
