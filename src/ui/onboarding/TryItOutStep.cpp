@@ -184,6 +184,9 @@ void TryItOutStep::showInstruction() {
     const bool named = !use.name.isEmpty();
     m_key->setText(use.name);
     m_key->setVisible(named);
+    const QString caption = model().hasUsableModel() ? skipCaption : skipCaptionWithoutModel;
+    m_skipCaption->setText(caption);
+    m_skip->setToolTip(caption);
     if (!model().hasUsableModel()) {
         // Nothing to try yet: the line says when the key will work, and asks for nothing.
         m_before->setText(named ? QStringLiteral("Once a speech model is ready,")

@@ -21,6 +21,9 @@ public:
     // Under "Skip — I'll test later": how it differs from Get Started.
     static inline const QString skipCaption =
         QStringLiteral("Both finish setup: Skip without a test, Get Started after one.");
+    // While no model can run there is no test to take.
+    static inline const QString skipCaptionWithoutModel =
+        QStringLiteral("Both finish setup. Try a dictation once a speech model is ready.");
 
     explicit TryItOutStep(OnboardingModel& model, QWidget* parent = nullptr);
 
