@@ -17,7 +17,11 @@ namespace {
 using Found = RecordingUpdateDriver::Found;
 using Ready = RecordingUpdateDriver::Ready;
 
-const QString kPid = QString::number(QCoreApplication::applicationPid());
+// The id of the process the relaunched copy is told to wait for: this one, asked when a case runs (the
+// cases run in a process forked after the program's start).
+QByteArray thisProcess() {
+    return QByteArray::number(QCoreApplication::applicationPid());
+}
 
 // Nothing of release 2 anywhere: not staged, not half-unpacked, no download in the cache.
 void expectNothingStaged(UpdateHarness& harness) {
@@ -49,7 +53,7 @@ TEST_F(UpdateInstallTest, InstallAndRelaunchStartsTheVerifiedVersionAndKeepsTheP
     EXPECT_TRUE(QFileInfo(h.root() + QStringLiteral("/versions/2/bin/quelvox")).isExecutable());
     EXPECT_EQ(h.cacheEntries(), QStringList{}) << "the download is gone once unpacked";
     ASSERT_TRUE(eventually([&] { return !h.startedMarker(QStringLiteral("2")).isEmpty(); }));
-    EXPECT_EQ(h.startedMarker(QStringLiteral("2")), kPid.toUtf8()) << "started to wait for this process";
+    EXPECT_EQ(h.startedMarker(QStringLiteral("2")), thisProcess()) << "started to wait for this process";
     EXPECT_EQ(h.quits(), 1);
     EXPECT_TRUE(h.startedMarker(QStringLiteral("1")).isEmpty());
 }
@@ -80,7 +84,7 @@ TEST_F(UpdateInstallTest, TheStagedUpdatesActionInstallsAndRelaunches) {
     ASSERT_TRUE(h.delegate().install);
     h.delegate().install();
     EXPECT_EQ(h.current(), QStringLiteral("versions/2"));
-    ASSERT_TRUE(eventually([&] { return h.startedMarker(QStringLiteral("2")) == kPid.toUtf8(); }));
+    ASSERT_TRUE(eventually([&] { return h.startedMarker(QStringLiteral("2")) == thisProcess(); }));
     EXPECT_EQ(h.quits(), 1);
 }
 
@@ -94,7 +98,7 @@ TEST_F(UpdateInstallTest, TheApplicationStartedByItsFrontUpdatesAndRelaunchesThr
     h.start([&](FeedUpdateFramework::Environment& environment) { environment.executablePath = application; });
     ASSERT_TRUE(h.checkAndWait());
     EXPECT_EQ(h.current(), QStringLiteral("versions/2"));
-    ASSERT_TRUE(eventually([&] { return h.startedMarker(QStringLiteral("2")) == kPid.toUtf8(); }));
+    ASSERT_TRUE(eventually([&] { return h.startedMarker(QStringLiteral("2")) == thisProcess(); }));
     EXPECT_EQ(h.quits(), 1);
 }
 
