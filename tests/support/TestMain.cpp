@@ -1,4 +1,5 @@
 #include "platform/backends/DesktopBackendChooser.h"
+#include "support/CaseSupervisor.h"
 #include "support/ChildSanitizerReports.h"
 
 #include <QApplication>
@@ -12,6 +13,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // A listing needs no application and no desktop: the build counts every program's cases so.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    // Under CTest the cases run in a watched child, forked here before anything of Qt's exists.
+    if (const std::optional<int> status = CaseSupervisor::superviseIfAsked()) {
+        return *status;
+    }
+    // In the process that runs the cases (the watched child under CTest): the programs they start are its.
 #if defined(__SANITIZE_ADDRESS__)
     auto* childReports = new ChildSanitizerReports;
     ::testing::UnitTest::GetInstance()->listeners().Append(childReports);
