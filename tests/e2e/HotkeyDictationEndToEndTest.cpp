@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <X11/keysym.h>
 
 namespace {
@@ -97,11 +99,20 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
                 << "the recording starts with the press\n"
                 << quelvox.output().toStdString();
             microphone->say(spoken);
-            const auto panelsBefore = panels();
-            bool panelShown = false;
+            // Windows already up before the press (the start's own toast, as the default model cannot be
+            // downloaded here) are not the chord's doing; any other window of the app's is, of any kind: a
+            // panel, the main window, a dialog, a menu.
+            const std::vector<unsigned long> shownBefore = X11Windows::everyShownWindow(quelvox.processId());
+            const auto anotherWindowShown = [&] {
+                const std::vector<unsigned long> shown = X11Windows::everyShownWindow(quelvox.processId());
+                return std::any_of(shown.begin(), shown.end(), [&](unsigned long window) {
+                    return std::find(shownBefore.begin(), shownBefore.end(), window) == shownBefore.end();
+                });
+            };
+            bool windowShown = false;
             while (held.elapsed() < c.chordAfter.count()) {
                 quelvox.pump(5ms);
-                panelShown = panelShown || panels() > panelsBefore;
+                windowShown = windowShown || anotherWindowShown();
             }
             keyboard.tap(XK_c);
             keyboard.release(XK_Control_R);
@@ -112,7 +123,7 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
             const QDeadlineTimer after(1500ms);  // time enough for an entry, had the release stopped a dictation
             while (!after.hasExpired()) {
                 quelvox.pump(5ms);
-                panelShown = panelShown || panels() > panelsBefore;
+                windowShown = windowShown || anotherWindowShown();
             }
             const QString log = QString::fromUtf8(quelvox.output().mid(pressedAt));
             SqliteProbe probe(QuelvoxProcess::storeOf(caseHome));
@@ -124,7 +135,7 @@ TEST_F(HotkeyDictationEndToEndTest, RightControlWithAnotherKeyIsTheUsersShortcut
                 EXPECT_EQ(music.pauseCount(), 1);
             } else {
                 EXPECT_LT(speaker.loudestOver(sinceThePress, 1.5), SpeakerMonitor::kAudible) << "a cue sounded";
-                EXPECT_FALSE(panelShown) << log.toStdString();
+                EXPECT_FALSE(windowShown) << log.toStdString();
                 EXPECT_FALSE(log.contains(QStringLiteral("Showing enabled recorders"))) << log.toStdString();
                 EXPECT_EQ(music.pauseCount(), 0);
                 EXPECT_EQ(music.playbackStatus(), QStringLiteral("Playing"));

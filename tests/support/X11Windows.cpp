@@ -65,9 +65,11 @@ bool requestClose(unsigned long window) {
 
 namespace {
 
-// The top-level windows of `pid` on screen, override-redirect ones (menus, tooltips) left out; with
-// `ordinaryOnly`, those of the normal kind only.
-std::vector<unsigned long> shownTopLevels(long pid, bool ordinaryOnly) {
+enum class Kinds { ordinary, managed, all };
+
+// The top-level windows of `pid` on screen: of the normal kind only, all but override-redirect ones
+// (menus, tooltips, a panel that bypasses the window manager), or all.
+std::vector<unsigned long> shownTopLevels(long pid, Kinds kinds) {
     Connection connection;
     Display* display = connection.display;
     std::vector<unsigned long> found;
@@ -85,7 +87,7 @@ std::vector<unsigned long> shownTopLevels(long pid, bool ordinaryOnly) {
             const Window window = children[i];
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable ||
-                attributes.override_redirect) {
+                (attributes.override_redirect && kinds != Kinds::all)) {
                 continue;
             }
             const std::vector<unsigned long> owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
@@ -93,7 +95,7 @@ std::vector<unsigned long> shownTopLevels(long pid, bool ordinaryOnly) {
                 continue;
             }
             const std::vector<unsigned long> types = property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
-            if (!ordinaryOnly || types.empty() || types.front() == normal) {
+            if (kinds != Kinds::ordinary || types.empty() || types.front() == normal) {
                 found.push_back(window);
             }
         }
@@ -107,11 +109,15 @@ std::vector<unsigned long> shownTopLevels(long pid, bool ordinaryOnly) {
 }  // namespace
 
 std::vector<unsigned long> shownOrdinaryWindows(long pid) {
-    return shownTopLevels(pid, true);
+    return shownTopLevels(pid, Kinds::ordinary);
 }
 
 std::vector<unsigned long> shownWindows(long pid) {
-    return shownTopLevels(pid, false);
+    return shownTopLevels(pid, Kinds::managed);
+}
+
+std::vector<unsigned long> everyShownWindow(long pid) {
+    return shownTopLevels(pid, Kinds::all);
 }
 
 std::vector<std::string> states(unsigned long window) {

@@ -14,8 +14,11 @@ bool requestClose(unsigned long window);
 // The top-level windows of the process `pid` (_NET_WM_PID) that are on screen, of the ordinary kind
 // (_NET_WM_WINDOW_TYPE normal or none): its main window and dialogs, not its panels.
 std::vector<unsigned long> shownOrdinaryWindows(long pid);
-// The same with every kind of window: panels and the like as well.
+// The same with every kind of window the window manager sees: panels and the like as well.
 std::vector<unsigned long> shownWindows(long pid);
+// Every window of the process on screen, also those the window manager never sees (override-redirect
+// menus, tooltips and panels).
+std::vector<unsigned long> everyShownWindow(long pid);
 
 // The window's _NET_WM_STATE atoms by name ("_NET_WM_STATE_SKIP_TASKBAR", …).
 std::vector<std::string> states(unsigned long window);
