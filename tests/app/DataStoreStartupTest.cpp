@@ -7,6 +7,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "support/FullDiskVfs.h"
+#include "support/ProcessWaits.h"
 #include "support/SmallTmpfs.h"
 #include "support/SqliteProbe.h"
 #include "support/Watchdog.h"
@@ -118,7 +119,7 @@ const FaultCase kCases[] = {
          }
          fault.release = [&fault] {
              fault.holder->closeWriteChannel();
-             fault.holder->waitForFinished();
+             expectFinished(*fault.holder);
          };
      },
      Mode::inMemory, Cause::busy, kEntries, "Another program is using the history file"},
@@ -137,7 +138,7 @@ const FaultCase kCases[] = {
          }
          fault.release = [&fault] {
              fault.holder->closeWriteChannel();
-             fault.holder->waitForFinished();
+             expectFinished(*fault.holder);
          };
      },
      Mode::inMemory, Cause::busy, kEntries, "Another program is using the history file"},
@@ -439,5 +440,5 @@ TEST(DataStoreStartup, AShortLockIsWaitedOut) {
     EXPECT_EQ(opening.mode, Mode::normal) << opening.errorDescription.toStdString();
     EXPECT_EQ(opening.store->mainContext().count<Transcription>().value(), kEntries);
     holder.closeWriteChannel();
-    holder.waitForFinished();
+    expectFinished(holder);
 }

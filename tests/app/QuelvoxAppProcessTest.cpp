@@ -1,4 +1,5 @@
 // Quelvox started as users start it: a real process with its own settings, data and runtime folders.
+#include "support/ProcessWaits.h"
 #include "support/SqliteProbe.h"
 
 #include <QDir>
@@ -126,8 +127,7 @@ TEST(QuelvoxAppProcess, AStartBlockedByAnotherUsersFolderSaysWhy) {
         15000))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QFile::encodeName(taken) + " belongs to another user")) << said.toStdString();
-    app.kill();
-    app.waitForFinished();
+    killAndWait(app);
     EXPECT_FALSE(QFileInfo::exists(home.data()));
     EXPECT_FALSE(QFileInfo::exists(home.config()));
     EXPECT_TRUE(QDir(taken).isEmpty());

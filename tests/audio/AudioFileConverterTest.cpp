@@ -4,6 +4,7 @@
 #include "platform/audio/AudioFiles.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
+#include "support/ProcessWaits.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -72,7 +73,7 @@ QString probe(const QString& path, const char* entries) {
     process.start(QStringLiteral("ffprobe"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                    QLatin1String(entries), QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
-    process.waitForFinished(30000);
+    expectFinished(process, 30000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessWaits.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -57,7 +59,9 @@ struct SoxResult {
 inline SoxResult runSox(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(30000);
+    if (!expectFinished(process, 30000)) {
+        return {};
+    }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
 }
 

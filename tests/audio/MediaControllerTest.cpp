@@ -4,6 +4,7 @@
 #include "platform/audio/OutputMute.h"
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
+#include "support/ProcessWaits.h"
 #include "support/PulseCommands.h"
 
 #include <QCoroTask>
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 QString pactl(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
+    expectFinished(process, 10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

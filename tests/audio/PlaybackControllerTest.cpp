@@ -14,6 +14,7 @@
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FakeMprisPlayer.h"
+#include "support/ProcessWaits.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -50,10 +51,7 @@ public:
                          QStringLiteral("type='method_call',interface='org.mpris.MediaPlayer2.Player'")});
         m_ready = m_process.waitForStarted(5000) && sync();
     }
-    ~BusMonitor() {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    ~BusMonitor() { killAndWait(m_process); }
     BusMonitor(const BusMonitor&) = delete;
     BusMonitor& operator=(const BusMonitor&) = delete;
 

@@ -60,7 +60,8 @@ TEST_F(CommandRouteEndToEndTest, ToggleStartsAndToggleAgainStopsAndGarbageOnTheS
         ASSERT_TRUE(socket.waitForConnected(2000));
         socket.write(garbage);
         socket.flush();
-        socket.waitForDisconnected(3000);
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(3000))
+            << "a stranger is cut off";
         EXPECT_FALSE(socket.readAll().contains("ok"));
     }
     ASSERT_TRUE(quelvox.logged(QStringLiteral("refused an unknown request")));

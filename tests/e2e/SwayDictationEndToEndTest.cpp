@@ -8,6 +8,7 @@
 #include "support/Eventually.h"
 #include "support/FliteSpeech.h"
 #include "support/PacedMicrophone.h"
+#include "support/ProcessWaits.h"
 #include "support/QvTarget.h"
 #include "support/WaylandSession.h"
 #include "support/WordErrorRate.h"
@@ -75,7 +76,7 @@ protected:
                     // Quelvox's recorder panel, up meanwhile, left the focus with the user's program.
                     EXPECT_TRUE(session.focusesWindowOf(target.pid()));
                     held.terminate();
-                    held.waitForFinished();
+                    expectFinished(held);
                 }));
         }();
         if (::testing::Test::HasFatalFailure()) {

@@ -11,6 +11,7 @@
 #include "platform/desktop/x11/X11GlobalInput.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
+#include "support/ProcessWaits.h"
 #include "support/XTestInput.h"
 
 #include <QApplication>
@@ -511,8 +512,7 @@ protected:
     }
     void TearDown() override {
         for (QProcess* owner : {&primaryOwner, &clipboardOwner}) {
-            owner->kill();
-            owner->waitForFinished();
+            killAndWait(*owner);
         }
         HotkeysOnX11Test::TearDown();
     }
@@ -529,7 +529,7 @@ protected:
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"),
                     {QStringLiteral("-o"), QStringLiteral("-selection"), QString::fromLatin1(selection)});
-        xclip.waitForFinished();
+        expectFinished(xclip);
         return xclip.readAllStandardOutput();
     }
     void pressAddToDictionary() {
@@ -560,8 +560,7 @@ TEST_F(SelectionTest, TheSheetGetsTheTrimmedSelectionAndTheClipboardStaysAsItWas
 TEST_F(SelectionTest, WithNothingSelectedANoteSaysSo) {
     own(primaryOwner, "primary", "gone soon");
     ASSERT_TRUE(eventually([] { return read("primary") == "gone soon"; }));
-    primaryOwner.kill();  // a selection dies with its owner
-    primaryOwner.waitForFinished();
+    killAndWait(primaryOwner);  // a selection dies with its owner
     pressAddToDictionary();
     ASSERT_TRUE(eventually([&] { return notes.isVisible(); }));
     EXPECT_EQ(notes.currentTitle(), QStringLiteral("No text selected"));

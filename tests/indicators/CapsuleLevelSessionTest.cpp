@@ -117,7 +117,7 @@ TEST(CapsuleLevelSession, TheBarsRiseWithSpeechAndFallBackInSilence) {
         // While the speech plays, note the tallest bar; once it is over, where the bars come to rest.
         QElapsedTimer played;
         played.start();
-        eventually(
+        EXPECT_TRUE(eventually(
             [&] {
                 if (played.elapsed() < 2500) {
                     duringSpeech = std::max(duringSpeech, tallest(*bars));
@@ -126,7 +126,8 @@ TEST(CapsuleLevelSession, TheBarsRiseWithSpeechAndFallBackInSilence) {
                 }
                 return microphone.finished();
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(20)))
+            << "the speech did not play to its end";
     }
     recorder.stopRecording();
     QCoro::waitFor(recorder.waitForRecordingFinalized());

@@ -10,6 +10,7 @@
 #include "indicators/NotchRecorderPanel.h"
 #include "indicators/NotchWindowManager.h"
 #include "indicators/PanelWindow.h"
+#include "support/ProcessWaits.h"
 #include "ui/UiTestHelpers.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ namespace {
 QString xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(10000);
+    expectFinished(process, 10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -64,8 +65,7 @@ protected:
         CorrectionToast::useClock(nullptr);
         CorrectionToast::useDefaults(nullptr);
         if (m_holder.state() != QProcess::NotRunning) {
-            m_holder.kill();
-            m_holder.waitForFinished();
+            killAndWait(m_holder);
         }
     }
 

@@ -34,7 +34,8 @@ protected:
     }
     void nextRecordingChecks() {
         desktop.tracker.checkForCorrections(store->mainContext());
-        eventually([&] { return !desktop.tracker.lastPastedText().has_value(); });
+        EXPECT_TRUE(eventually([&] { return !desktop.tracker.lastPastedText().has_value(); }))
+            << "the check of the pasted words did not end";
     }
     QStringList learned() {
         QStringList rules;

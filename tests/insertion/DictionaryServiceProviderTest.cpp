@@ -51,7 +51,7 @@ protected:
             DictionaryServiceProvider::kServiceName, DictionaryServiceProvider::kObjectPath, interface, method);
         message.setArguments(arguments);
         QDBusPendingCall pending = caller.asyncCall(message);
-        eventually([&] { return pending.isFinished(); });
+        EXPECT_TRUE(eventually([&] { return pending.isFinished(); })) << "no answer to " << method.toStdString();
         return pending.reply();
     }
     // Lets the sheet that requests ask for open.

@@ -43,7 +43,7 @@ struct LiveDesktop {
     // A paste still on its way would finish with these services gone, and what it scheduled (a restore of
     // the clipboard, the tracking of the text) would run on them.
     ~LiveDesktop() {
-        eventually([] { return !CursorPaster::isBusy(); });
+        EXPECT_TRUE(eventually([] { return !CursorPaster::isBusy(); })) << "a paste did not end";
         CursorPaster::uninstall();
     }
 

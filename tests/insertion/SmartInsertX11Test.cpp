@@ -90,7 +90,7 @@ TEST(SmartInsertX11Test, FitsTheDictationToTheSentenceAroundTheCursor) {
         CursorPaster::pasteAtCursor(c.dictated, QStringLiteral("qv-target"));
         QString shown;
         EXPECT_TRUE(eventually([&] { return (shown = target.text(c.field)) == c.after; })) << shown.toStdString();
-        eventually([] { return !CursorPaster::isBusy(); });
+        EXPECT_TRUE(eventually([] { return !CursorPaster::isBusy(); })) << "the paste did not end";
     }
 }
 

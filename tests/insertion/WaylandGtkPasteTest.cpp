@@ -42,7 +42,8 @@ protected:
     QString pasteInto(const QString& text, const QString& expected) {
         CursorPaster::pasteAtCursor(text, workspace.frontmost->bundleID);
         QString got;
-        eventually([&] { return !CursorPaster::isBusy() && (got = field->text()) == expected; }, 10s);
+        EXPECT_TRUE(eventually([&] { return !CursorPaster::isBusy() && (got = field->text()) == expected; }, 10s))
+            << "the field holds " << got.toStdString();
         return got;
     }
 

@@ -2,6 +2,7 @@
 #include "polish/LocalPolishService.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
+#include "support/ProcessWaits.h"
 #include "support/TaskResult.h"
 
 #include <QDir>
@@ -135,8 +136,7 @@ TEST_F(ModelSizesTest, AHungToolIsKilledAfterFiveSeconds) {
         QProcess again;
         again.start(QStringLiteral("pgrep"), {QStringLiteral("-u"), QString::number(::getuid()), QStringLiteral("-xf"),
                                               QStringLiteral("sleep 313")});
-        again.waitForFinished();
-        return again.exitCode() == 1;
+        return expectFinished(again) && again.exitCode() == 1;
     }));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessWaits.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,8 +23,7 @@ public:
     ~DisplayProgram() {
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
+            killAndWait(m_process);
         }
     }
     DisplayProgram(const DisplayProgram&) = delete;

@@ -1,4 +1,5 @@
 #include "GtkField.h"
+#include "support/ProcessWaits.h"
 
 #include <QDeadlineTimer>
 
@@ -33,8 +34,7 @@ GtkField::~GtkField() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.write("quit\n");
         if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
+            killAndWait(m_process);
         }
     }
 }

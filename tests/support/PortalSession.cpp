@@ -2,6 +2,7 @@
 
 #include "support/Eventually.h"
 #include "support/FakePortalBackend.h"
+#include "support/ProcessWaits.h"
 #include "support/SessionBusConfig.h"
 #include "support/WholeFile.h"
 
@@ -50,8 +51,7 @@ PortalSession::~PortalSession() {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished();
+                killAndWait(*process);
             }
         }
     }
@@ -93,6 +93,5 @@ bool PortalSession::startPortal() {
 
 bool PortalSession::stopPortal() {
     m_portal.terminate();
-    m_portal.waitForFinished(5000);
-    return waitForPortal(false);
+    return expectFinished(m_portal, 5000) && waitForPortal(false);
 }

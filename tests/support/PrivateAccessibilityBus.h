@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -47,11 +48,11 @@ public:
         if (m_launcher.state() != QProcess::NotRunning) {
             freezeAccessibilityBus(false);
             m_launcher.terminate();
-            m_launcher.waitForFinished();
+            expectFinished(m_launcher);
         }
         QDBusConnection::disconnectFromBus(kConnection);
         m_daemon.terminate();
-        m_daemon.waitForFinished();
+        expectFinished(m_daemon);
     }
     PrivateAccessibilityBus(const PrivateAccessibilityBus&) = delete;
     PrivateAccessibilityBus& operator=(const PrivateAccessibilityBus&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/x11/X11ActiveWindow.h"
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -42,8 +43,7 @@ PrivateXServer::~PrivateXServer() {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
+                killAndWait(*process);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessWaits.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
@@ -13,9 +15,9 @@ namespace PulseCommands {
 inline QString pactl(const QStringList& arguments, int* exitCode = nullptr) {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished(10000);
+    const bool finished = expectFinished(process, 10000);
     if (exitCode != nullptr) {
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

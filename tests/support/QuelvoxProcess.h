@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessWaits.h"
 #include "support/X11Windows.h"
 
 #include <QByteArray>
@@ -70,8 +71,7 @@ public:
         if (m_process.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
             if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished();
+                killAndWait(m_process);
             }
         }
     }
@@ -92,9 +92,8 @@ public:
         QStringList line = wrapper;
         line << QStringLiteral(QUELVOX_EXECUTABLE) << arguments;
         process.start(line.takeFirst(), line);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
+        if (!expectFinished(process, 30000)) {
+            killAndWait(process);
         }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -180,7 +179,7 @@ public:
     // Ends it as a crash, the power or the user's `kill -9` would: nothing of it runs any more.
     void killHard() {
         ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
-        m_process.waitForFinished();
+        expectFinished(m_process);
         m_output += m_process.readAll();
     }
     // A user's quit; true when it ended by itself.

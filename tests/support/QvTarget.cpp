@@ -1,6 +1,7 @@
 #include "QvTarget.h"
 
 #include "Eventually.h"
+#include "support/ProcessWaits.h"
 #include "support/XTestInput.h"
 
 #include <QCoreApplication>
@@ -69,8 +70,7 @@ QvTarget::~QvTarget() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.write("quit\n");
         if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
+            killAndWait(m_process);
         }
     }
 }

@@ -6,9 +6,12 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -101,9 +104,11 @@ public:
     // The loudest block over `seconds` of monitor time that begin `skipped` seconds after `from`,
     // however late the test asks: a test thread held up on a loaded machine must not measure a later
     // stretch of the sound than the one it means.
+    // Not a number, which no comparison passes, when the monitor hears too little: a stretch it never
+    // recorded is not a silent one.
     float loudestOver(std::size_t from, double seconds, double skipped = 0.0) {
-        float loudest = 0.0F;
-        waitFor(from, [&](const std::vector<float>& peaks, double recorded) {
+        float loudest = std::numeric_limits<float>::quiet_NaN();
+        const bool heard = waitFor(from, [&](const std::vector<float>& peaks, double recorded) {
             if (peaks.empty() || recorded < skipped + seconds) {
                 return false;
             }
@@ -117,6 +122,9 @@ public:
                                                         peaks.begin() + static_cast<long>(last));
             return true;
         });
+        if (!heard) {
+            ADD_FAILURE() << "the speaker's monitor did not record " << skipped + seconds << " s";
+        }
         return loudest;
     }
 

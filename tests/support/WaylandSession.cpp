@@ -1,6 +1,7 @@
 #include "support/WaylandSession.h"
 
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 #include "support/SessionBusConfig.h"
 #include "support/WholeFile.h"
 
@@ -81,8 +82,7 @@ WaylandSession::~WaylandSession() {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
             if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished();
+                killAndWait(process);
             }
         }
     }
@@ -269,7 +269,7 @@ QByteArray WaylandSession::swaymsg(const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(m_environment);
     process.start(QStringLiteral("swaymsg"), arguments);
-    process.waitForFinished(10000);
+    expectFinished(process, 10000);
     return process.readAllStandardOutput();
 }
 
@@ -282,7 +282,7 @@ QByteArray WaylandSession::runAsUser(const QString& program, const QStringList& 
     process.start(line.takeFirst(), line);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(10000);
+    expectFinished(process, 10000);
     return process.readAllStandardOutput();
 }
 

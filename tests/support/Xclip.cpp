@@ -1,6 +1,7 @@
 #include "support/Xclip.h"
 
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 
 namespace Xclip {
 
@@ -11,7 +12,7 @@ QByteArray read(const QString& target, const QString& selection, const QByteArra
     }
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), arguments);
-    xclip.waitForFinished(10000);
+    expectFinished(xclip, 10000);
     return xclip.readAllStandardOutput();
 }
 
@@ -21,15 +22,15 @@ XclipOwner::XclipOwner(const QByteArray& data, const QString& target, const QStr
     // -quiet keeps it in the foreground, so the process is ours to end.
     m_process.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection,
                                               QStringLiteral("-t"), target, QStringLiteral("-i")});
-    m_process.waitForStarted(10000);
+    expectStarted(m_process, 10000);
     m_process.write(data);
     m_process.closeWriteChannel();
     // It owns the selection once it answers with its own data: the owner before it may well offer the
     // same target.
-    eventually([&] { return Xclip::read(target, selection) == data; });
+    EXPECT_TRUE(eventually([&] { return Xclip::read(target, selection) == data; }))
+        << "xclip did not take the " << selection.toStdString() << " selection";
 }
 
 XclipOwner::~XclipOwner() {
-    m_process.kill();
-    m_process.waitForFinished(5000);
+    killAndWait(m_process);
 }

@@ -1,3 +1,4 @@
+#include "support/ProcessWaits.h"
 #include "ui/UiTestHelpers.h"
 
 #include <QFile>
@@ -45,10 +46,16 @@ std::vector<Shot> runShots(const std::vector<QStringList>& argumentLists) {
         processes.back()->start(QStringLiteral(QV_SHOT_PATH), arguments);
     }
     std::vector<Shot> shots;
-    for (const auto& process : processes) {
-        process->waitForFinished(60000);
-        shots.push_back({process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-                         QString::fromUtf8(process->readAllStandardError())});
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        SCOPED_TRACE("qv-shot " + argumentLists[i].join(QLatin1Char(' ')).toStdString());
+        if (!expectFinished(process, 60000)) {
+            killAndWait(process);
+            shots.push_back({-1, QStringLiteral("the shot did not finish")});
+            continue;
+        }
+        shots.push_back({process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                         QString::fromUtf8(process.readAllStandardError())});
     }
     return shots;
 }

@@ -53,7 +53,7 @@ public:
     std::optional<bool> send(const QString& email = QStringLiteral("ada@example.org"),
                              const QString& message = QStringLiteral("The key sticks.")) {
         const auto result = startTask(FeedbackService::submit(environment(), email, message));
-        eventually([&] { return result->has_value(); });
+        EXPECT_TRUE(eventually([&] { return result->has_value(); })) << "no answer came";
         return *result;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioHal.h"
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 #include "support/PulseCommands.h"
 
 #include <QCoreApplication>
@@ -195,8 +196,7 @@ public:
 
     void stop() {
         if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+            killAndWait(m_process);
         }
     }
 

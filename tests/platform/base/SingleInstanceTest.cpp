@@ -15,6 +15,7 @@
 
 #include <future>
 
+#include "support/ProcessWaits.h"
 #include "support/WithoutFileOverride.h"
 
 #include <poll.h>
@@ -261,12 +262,10 @@ TEST(SingleInstance, WaitsForAProcessUntilItIsGoneOrTheTimeRunsOut) {
     ASSERT_TRUE(sleeper.waitForStarted());
     const qint64 pid = sleeper.processId();
     EXPECT_FALSE(SingleInstance::waitForProcessExit(pid, 50));
-    // Not reaped yet by us: the ended child stays a zombie, which must count as gone.
-    QElapsedTimer timer;
-    timer.start();
+    // Not reaped yet by us: the ended child stays a zombie, which must count as gone (else the wait runs
+    // to its end and says it is still there).
     EXPECT_TRUE(SingleInstance::waitForProcessExit(pid, 3000));
-    EXPECT_LT(timer.elapsed(), 2500);
-    sleeper.waitForFinished();
+    expectFinished(sleeper);
     EXPECT_TRUE(SingleInstance::waitForProcessExit(999999999, 10));
 }
 

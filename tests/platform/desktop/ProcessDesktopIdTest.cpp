@@ -1,6 +1,7 @@
 #include "platform/desktop/ProcessDesktopId.h"
 
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -29,8 +30,7 @@ protected:
 
     void TearDown() override {
         for (auto& process : processes) {
-            process->kill();
-            process->waitForFinished();
+            killAndWait(*process);
         }
     }
 

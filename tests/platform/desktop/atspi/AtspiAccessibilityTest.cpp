@@ -20,10 +20,10 @@ constexpr qsizetype kLimit = 200000;
 FocusedElement focusOf(QvTarget& target) {
     FocusedElement focus;
     // The program registers on the bus a moment after its window appears.
-    eventually([&] {
+    EXPECT_TRUE(eventually([&] {
         focus = Accessibility::shared().focusedElement(target.pid()).result();
         return focus.element != nullptr;
-    });
+    })) << "the program's focused field never showed on the bus";
     return focus;
 }
 

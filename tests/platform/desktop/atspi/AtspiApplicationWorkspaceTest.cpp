@@ -46,10 +46,10 @@ protected:
     // The workspace's frontmost program once the bus names the target (it joins a moment after its window).
     std::optional<RunningApplication> frontmostOnceKnown(AtspiApplicationWorkspace& workspace, qint64 pid) {
         std::optional<RunningApplication> front;
-        eventually([&] {
+        EXPECT_TRUE(eventually([&] {
             front = workspace.frontmostApplication();
             return front && front->processIdentifier == pid;
-        });
+        })) << "the bus never named the program in front";
         return front;
     }
 

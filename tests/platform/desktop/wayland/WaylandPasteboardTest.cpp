@@ -2,6 +2,7 @@
 #include "platform/desktop/wayland/WaylandPasteboard.h"
 
 #include "support/Eventually.h"
+#include "support/ProcessWaits.h"
 #include "support/QvTarget.h"
 #include "support/WaylandSession.h"
 
@@ -35,10 +36,10 @@ protected:
         process.write(input);
         process.closeWriteChannel();
         if (program == QLatin1String("wl-copy")) {
-            process.waitForFinished(10000);  // it forks a server of its own and returns
+            expectFinished(process, 10000);  // it forks a server of its own and returns
             return {};
         }
-        process.waitForFinished(10000);
+        expectFinished(process, 10000);
         return process.readAllStandardOutput();
     }
 

@@ -1,4 +1,5 @@
 #include "platform/desktop/x11/ActivationPolicy.h"
+#include "support/ProcessWaits.h"
 #include "ui/UiTestHelpers.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ QString windowState(const QWidget& window) {
     QProcess xprop;
     xprop.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
                 {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_STATE")});
-    xprop.waitForFinished(5000);
+    expectFinished(xprop, 5000);
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
 

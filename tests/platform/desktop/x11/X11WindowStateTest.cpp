@@ -1,4 +1,5 @@
 #include "platform/desktop/x11/X11WindowState.h"
+#include "support/ProcessWaits.h"
 #include "ui/UiTestHelpers.h"
 
 #include <QFile>
@@ -43,8 +44,7 @@ public:
         if (m_connection != nullptr) {
             xcb_disconnect(m_connection);
         }
-        m_server.kill();
-        m_server.waitForFinished(5000);
+        killAndWait(m_server);
     }
 
     bool isUp() const { return m_display.size() > 1; }
@@ -102,7 +102,7 @@ public:
     void stopWindowManager() {
         if (m_manager.state() != QProcess::NotRunning) {
             m_manager.terminate();
-            m_manager.waitForFinished(5000);
+            expectFinished(m_manager, 5000);
         }
     }
 

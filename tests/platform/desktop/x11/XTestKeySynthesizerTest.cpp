@@ -34,7 +34,8 @@ protected:
     QString typed(const QString& text) {
         EXPECT_EQ(synthesizer.typeText(text).result(), Outcome::sent);
         QString field;
-        eventually([&] { return (field = target.text(QStringLiteral("line"))).size() >= text.size(); });
+        EXPECT_TRUE(eventually([&] { return (field = target.text(QStringLiteral("line"))).size() >= text.size(); }))
+            << "typed so far: " << field.toStdString();
         return field;
     }
 
@@ -101,7 +102,7 @@ TEST_F(XTestKeySynthesizerTest, AProgramThatReadsTheNewKeymapLateStillGetsEveryC
     ::kill(static_cast<pid_t>(target.pid()), SIGCONT);
     EXPECT_EQ(outcome, Outcome::sent);
     QString field;
-    eventually([&] { return (field = target.text(QStringLiteral("line"))).size() >= text.size(); });
+    EXPECT_TRUE(eventually([&] { return (field = target.text(QStringLiteral("line"))).size() >= text.size(); }));
     EXPECT_EQ(field, text);
 }
 
