@@ -210,10 +210,15 @@ protected:
         return *SoundClip::fromSamples(std::move(samples), kRate, 1);
     }
 
-    // Waits, on the real clock, until the player is past `seconds` or has stopped.
+    // Waits, on the real clock, until the player is past `seconds` or has stopped; fails the case if
+    // neither comes.
     static void waitUntilPast(const SoundPlayer& player, double seconds) {
         const QDeadlineTimer patience(kPatienceMs);
-        while (player.isPlaying() && player.currentTime() < seconds && !patience.hasExpired()) {
+        while (player.isPlaying() && player.currentTime() < seconds) {
+            if (patience.hasExpired()) {
+                ADD_FAILURE() << "the player stood at " << player.currentTime() << " s, short of " << seconds << " s";
+                return;
+            }
             QThread::msleep(5);
         }
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -112,8 +113,10 @@ int commandAsAnotherUser(const QString& socketPath) {
         ::_exit(got >= 2 && answer[0] == 'o' && answer[1] == 'k' ? 0 : 1);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t ended;
+    while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(CommandRouteEndToEndTest, AnotherUsersCommandIsRefused) {

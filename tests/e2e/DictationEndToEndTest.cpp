@@ -85,7 +85,7 @@ protected:
         ASSERT_EQ(m_state->recordingState(), RecordingState::recording);
         PulseSession::writeToMicrophone(samples);
         // The pipe delivers at once; let the last blocks reach the file before the stop.
-        ASSERT_FALSE(eventually([] { return false; }, 400ms));
+        runEventsFor(400ms);
         if (beforeTheStop) {
             beforeTheStop();
         }
@@ -209,7 +209,7 @@ TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothi
     m_context.reset();
     m_store.reset();
     // The stopped pass answers through the event loop.
-    ASSERT_FALSE(eventually([] { return false; }, 1s));
+    runEventsFor(1s);
 
     EXPECT_EQ(m_completed, 0);
     EXPECT_TRUE(m_peers.pastes.empty());

@@ -81,7 +81,11 @@ protected:
 
     void waitUntilSilent(QuelvoxProcess& quelvox) {
         const QDeadlineTimer speaking(60s);
-        while (!m_microphone->isSilent() && !speaking.hasExpired()) {
+        while (!m_microphone->isSilent()) {
+            if (speaking.hasExpired()) {
+                ADD_FAILURE() << "the microphone was still speaking after 60 s";
+                return;
+            }
             quelvox.pump(50ms);
         }
     }

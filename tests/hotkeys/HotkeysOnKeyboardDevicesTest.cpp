@@ -46,7 +46,7 @@ protected:
 
     // Lets time pass between the user's presses, as the records' own times show it.
     static void pass(std::chrono::milliseconds span) {
-        eventually([] { return false; }, span);
+        runEventsFor(span);
     }
     bool reported(int count) {
         return eventually([&] { return reports >= count; });

@@ -107,7 +107,7 @@ protected:
 
     // Lets the events of `span` arrive while time passes, as it does between a user's key presses.
     static void pass(std::chrono::milliseconds span) {
-        eventually([] { return false; }, span);
+        runEventsFor(span);
     }
     bool toggled(int times) {
         return eventually([&] { return controller.toggles >= times; });

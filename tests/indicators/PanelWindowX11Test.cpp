@@ -69,17 +69,20 @@ protected:
         }
     }
 
-    // Starts the other application and gives it the keyboard focus.
+    // Starts the other application and gives it the keyboard focus; its window, 0 if it never told it.
     unsigned long startFocusHolder() {
         m_holder.start(QStringLiteral(FOCUS_HOLDER), {});
         unsigned long window = 0;
-        waitUntil([&] {
+        const bool told = waitUntil([&] {
             if (!m_holder.canReadLine()) {
                 return false;
             }
             window = QString::fromUtf8(m_holder.readLine()).section(QLatin1Char(' '), 1).trimmed().toULong();
             return true;
         });
+        if (!told) {
+            return 0;
+        }
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
         return window;
     }

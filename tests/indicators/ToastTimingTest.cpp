@@ -31,7 +31,7 @@ protected:
         AppToast::useDefaults(nullptr);
         CorrectionToast::useClock(nullptr);
         CorrectionToast::useDefaults(nullptr);
-        waitUntil([] { return false; }, 300);  // let the fades finish and the panels go
+        runEventLoop(300);  // let the fades finish and the panels go
     }
     void advance(double seconds) {
         m_clock.advanceSeconds(seconds);

@@ -136,7 +136,7 @@ TEST(TrayImageColourScheme, AFlipOfTheDesktopsSchemeRedrawsTheRestingImageOnce) 
 
     portal.change(0);  // no preference: still dark, nothing to redraw
     ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::noPreference; }));
-    eventually([] { return false; }, std::chrono::milliseconds(200));
+    runEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(published.count(), 2) << "redrawn once per real change";
 
     bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));

@@ -94,7 +94,7 @@ TEST_P(RecordingKeyPasteX11KeyTest, ThePastesCtrlStartsNoDictation) {
     // The user's next press comes after the paste's keys: the monitor counts the moments just after
     // them as ours too.
     ASSERT_TRUE(eventually([] { return !SyntheticInput::isSending(); }));
-    eventually([] { return false; }, 100ms);
+    runEventsFor(100ms);
     EXPECT_EQ(controller.toggles, 0);
 
     // Events arrive in order: had the paste's Ctrl acted, this press would be the second toggle.

@@ -9,7 +9,7 @@
 // Runs the event loop until `done` holds, for news that arrives from another process (the bus, the
 // sound server). The limit only ends a test that would otherwise hang; nothing is timed by it.
 template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+[[nodiscard]] bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const QDeadlineTimer deadline(limit);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -20,4 +20,10 @@ bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::s
         QThread::msleep(2);
     }
     return true;
+}
+
+// Runs the event loop for all of `span`, for what a test lets happen (or checks does not happen) while
+// time passes: a wait for nothing, which has no result to check.
+inline void runEventsFor(std::chrono::milliseconds span) {
+    static_cast<void>(eventually([] { return false; }, span));
 }

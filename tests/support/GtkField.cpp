@@ -52,6 +52,11 @@ QByteArray GtkField::command(const QByteArray& line) {
     while (!m_process.canReadLine() && !deadline.hasExpired()) {
         m_process.waitForReadyRead(50);
     }
+    if (!m_process.canReadLine() && m_process.state() == QProcess::Running) {
+        ADD_FAILURE() << "the GTK field did not answer \"" << line.toStdString() << "\" within " << kAnswerTimeoutMs
+                      << " ms";
+        return {};
+    }
     return m_process.readLine().trimmed();
 }
 

@@ -88,6 +88,10 @@ QJsonObject QvTarget::command(const QString& line) {
     while (!m_process.canReadLine() && !deadline.hasExpired()) {
         m_process.waitForReadyRead(50);
     }
+    if (!m_process.canReadLine() && m_process.state() == QProcess::Running) {
+        ADD_FAILURE() << "qv-target did not answer \"" << line.toStdString() << "\" within 10 s";
+        return {};
+    }
     return QJsonDocument::fromJson(m_process.readLine()).object();
 }
 

@@ -11,7 +11,7 @@
 
 // Runs the event loop (timers, animations, deferred deletions) until `condition` holds or `timeoutMs`
 // has passed; returns the condition's last value.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+[[nodiscard]] inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) {
@@ -25,7 +25,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
 
 // Runs the event loop for `milliseconds`, letting animations and timers play out.
 inline void runEventLoop(int milliseconds) {
-    waitUntil([] { return false; }, milliseconds);
+    static_cast<void>(waitUntil([] { return false; }, milliseconds));  // a wait for nothing: no result
 }
 
 // Counts the distinct colours of an image: a blank or single-colour rendering has one or two.

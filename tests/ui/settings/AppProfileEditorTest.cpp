@@ -48,7 +48,10 @@ protected:
     // Opens the row and lets its animation finish, so that the editor's controls can be clicked.
     AppProfileEditor* open(AppProfileRow& row) {
         QTest::mouseClick(row.header(), Qt::LeftButton);
-        waitUntil([&] { return row.editor() != nullptr; });
+        if (!waitUntil([&] { return row.editor() != nullptr; })) {
+            ADD_FAILURE() << "the row opened no editor";
+            return nullptr;
+        }
         runEventLoop(AppProfileRow::kAnimationMs * 2);
         return row.editor();
     }

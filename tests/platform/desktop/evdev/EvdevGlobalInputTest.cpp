@@ -82,7 +82,7 @@ TEST_F(EvdevGlobalInputTest, WatchedKeysReportAsModifierFlagsDoAndNothingElseIsS
     keyboard.release(KEY_LEFTCTRL);
     // A record split between two reads.
     keyboard.halfRecord(KEY_RIGHTALT);
-    eventually([] { return false; }, 50ms);
+    runEventsFor(50ms);
     keyboard.restOfRecord();
     keyboard.release(KEY_RIGHTALT);
     ASSERT_NO_FATAL_FAILURE(settle(keyboard));
@@ -101,7 +101,7 @@ TEST_F(EvdevGlobalInputTest, OtherPressesAreReportedOnlyWhileARecordingKeyIsHeld
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(input->deviceCount(), 1U);
     EXPECT_EQ(input->pointerCount(), 1U);
-    const auto pass = [](std::chrono::milliseconds span) { eventually([] { return false; }, span); };
+    const auto pass = [](std::chrono::milliseconds span) { runEventsFor(span); };
     const auto heldKeys = [&](std::size_t count) { return eventually([&] { return keys.size() == count; }); };
 
     // Nothing held: typing and clicking tell nothing, and the pointer is not even read.

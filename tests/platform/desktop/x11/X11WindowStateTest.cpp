@@ -28,12 +28,15 @@ public:
             {QStringLiteral("-c"), QStringLiteral("exec \"%1\" -displayfd 3 -screen 0 800x600x24 -nolisten tcp "
                                                   "3>\"%2\"")
                                        .arg(xvfb, displayFile)});
-        waitUntil(
+        const bool told = waitUntil(
             [&] {
                 QFile file(displayFile);
                 return file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty();
             },
             10000);
+        if (!told) {
+            return;  // no display: isUp() says so
+        }
         QFile file(displayFile);
         if (file.open(QIODevice::ReadOnly)) {
             m_display = QStringLiteral(":") + QString::fromLatin1(file.readAll().trimmed());
