@@ -20,11 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("Please send me the report by Friday and call me when you get home.");
+// What the paster logs when the user's clipboard did not come within its bound and it typed instead.
+const QString kTypedForTheClipboard = QStringLiteral("Paste: the clipboard could not be saved; typing instead");
 
 QStringList bindings(const QString& quelvox) {
     return {QStringLiteral("bindsym --no-repeat Control_R exec %1 --dictate press").arg(quelvox),
@@ -41,16 +45,16 @@ protected:
         ASSERT_TRUE(microphone->isOpen());
     }
 
-    QuelvoxProcess::Options asTheDesktopsUser() {
+    QuelvoxProcess::Options asTheDesktopsUser(const QTemporaryDir& userHome) {
         return {.environment = session.environment(),
                 .wrapper = session.asUser(),
-                .beforeStart = [this] { session.giveToUser(home.path()); },
+                .beforeStart = [this, &userHome] { session.giveToUser(userHome.path()); },
                 .program = program};
     }
 
     // Holds Right Control on the seat while the sentence is spoken into the user's focused Wayland program
     // and waits for the words in the history and in the program's field; the field's text.
-    QString dictateIntoTheFocusedProgram(QuelvoxProcess& quelvox, QvTarget& target) {
+    QString dictateIntoTheFocusedProgram(QuelvoxProcess& quelvox, QvTarget& target, const QTemporaryDir& userHome) {
         [&] {
             ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command")))
                 << quelvox.output().toStdString();
@@ -82,7 +86,7 @@ protected:
         if (::testing::Test::HasFatalFailure()) {
             return {};
         }
-        const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(home));
+        const auto entry = HeldKeyDictation::awaitEntry(quelvox, QuelvoxProcess::storeOf(userHome));
         EXPECT_EQ(entry.entries, 1U) << quelvox.output().toStdString();
         EXPECT_EQ(entry.status, QStringLiteral("complete")) << quelvox.output().toStdString();
         EXPECT_LT(WordErrorRate::of(kSentence, entry.text), 0.15) << entry.text.toStdString();
@@ -103,6 +107,18 @@ protected:
         return field;
     }
 
+    // What the user had copied before the dictation is on the clipboard again, once the paste is done.
+    void checkTheUsersClipboardComesBack(QuelvoxProcess& quelvox) {
+        const QDeadlineTimer restoring(20s);
+        QByteArray clipboard;
+        while ((clipboard = session.runAsUser(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")})) !=
+                   "what the user copied" &&
+               !restoring.hasExpired()) {
+            quelvox.pump(200ms);
+        }
+        EXPECT_EQ(clipboard, QByteArray("what the user copied")) << quelvox.output().toStdString();
+    }
+
     QTemporaryDir programs;
     const QString program = DesktopUserProgram::in(programs.path());
     WaylandSession session{{.swayConfig = bindings(program), .sound = true}};
@@ -115,30 +131,38 @@ protected:
 // keyboard, as well as in the history.
 TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDesktopsBindings) {
     QvTarget target(session.waylandTarget());
-    QuelvoxProcess quelvox(home, asTheDesktopsUser());
-    dictateIntoTheFocusedProgram(quelvox, target);
+    QuelvoxProcess quelvox(home, asTheDesktopsUser(home));
+    dictateIntoTheFocusedProgram(quelvox, target, home);
 }
 
 // With "UseClipboardPaste" the words go by the compositor's own clipboard and Ctrl+V, and what the user
 // had copied is back on the clipboard afterwards.
 TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboardComesBack) {
-    ASSERT_TRUE(QuelvoxProcess::writeSettings(home, {{QStringLiteral("UseClipboardPaste"), true}}));
     session.runAsUser(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
                       "what the user copied");
-
-    QvTarget target(session.waylandTarget());
-    QuelvoxProcess quelvox(home, asTheDesktopsUser());
-    dictateIntoTheFocusedProgram(quelvox, target);
-    EXPECT_TRUE(quelvox.logged(QStringLiteral("Clipboard: the compositor's (data control)")));
-    EXPECT_TRUE(quelvox.logged(QStringLiteral("Paste: Ctrl+V posted"))) << quelvox.output().toStdString();
-    const QDeadlineTimer restoring(20s);
-    QByteArray clipboard;
-    while ((clipboard = session.runAsUser(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")})) !=
-               "what the user copied" &&
-           !restoring.hasExpired()) {
-        quelvox.pump(200ms);
+    // A loaded machine can keep wl-copy from answering within the paster's short bound for the user's
+    // clipboard; the paster then rightly types the words and leaves the clipboard alone, which shows
+    // nothing of the clipboard's road. Only then the dictation goes again, from a fresh start, a few times.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        QTemporaryDir userHome;
+        ASSERT_TRUE(QuelvoxProcess::writeSettings(userHome, {{QStringLiteral("UseClipboardPaste"), true}}));
+        QvTarget target(session.waylandTarget());
+        QuelvoxProcess quelvox(userHome, asTheDesktopsUser(userHome));
+        dictateIntoTheFocusedProgram(quelvox, target, userHome);
+        if (HasFailure()) {
+            return;
+        }
+        EXPECT_TRUE(quelvox.logged(QStringLiteral("Clipboard: the compositor's (data control)")));
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Paste: "))) << quelvox.output().toStdString();
+        if (quelvox.output().contains(kTypedForTheClipboard.toUtf8()) && attempt < kAttempts) {
+            std::cout << "[   NOTE   ] attempt " << attempt << " typed: the user's clipboard came too late\n";
+            continue;
+        }
+        EXPECT_TRUE(quelvox.logged(QStringLiteral("Paste: Ctrl+V posted"))) << quelvox.output().toStdString();
+        checkTheUsersClipboardComesBack(quelvox);
+        return;
     }
-    EXPECT_EQ(clipboard, QByteArray("what the user copied")) << quelvox.output().toStdString();
 }
 
 }  // namespace
