@@ -494,6 +494,9 @@ bool OnboardingModel::showsInPlace(const NoteSubject& subject) const {
         if (!recommended || recommended->name != subject.model || !m_installer.error()) {
             return false;
         }
+        if (m_currentStep == welcome) {
+            return false;  // the corner keeps the failure for the next step: meanwhile a toast tells it
+        }
         return m_currentStep == model ? !modelReady() : !hasUsableModel();
     }
     case NoteSubject::Topic::none:

@@ -219,6 +219,9 @@ TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToIts
     ASSERT_EQ(step(), Step::welcome);
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_view->downloadBadge()->isVisible()) << "the welcome asks nothing yet: the failure waits";
+    // Not shown here, so not claimed as shown: the failure's note is toasted rather than told nowhere.
+    EXPECT_FALSE(model().showsInPlace(
+        NoteSubject{NoteSubject::Topic::modelFile, DefaultModelInstaller::recommendedModel()->name}));
     goTo(Step::recordingKey);
     BackgroundDownloadBadge* badge = m_view->downloadBadge();
     const qsizetype attempts = m_env.state().downloads.size();
@@ -252,6 +255,7 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
         << tryIt->instructionText().toStdString();
     EXPECT_EQ(tryIt->instructionText(),
               QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
+    EXPECT_EQ(tryIt->skipCaptionLabel()->text(), TryItOutStep::skipCaptionWithoutModel) << "there is no test to take";
     EXPECT_FALSE(m_view->downloadBadge()->isShown());
     advance(OnboardingModel::kEditorFocusSeconds);
     EXPECT_FALSE(tryIt->editor()->hasFocus()) << "nothing can be dictated into it yet";
