@@ -11,7 +11,7 @@ QString stepText(WavFileError::Step step) {
     case WavFileError::Step::create:
         return QStringLiteral("Could not create the recording file");
     case WavFileError::Step::writeHeader:
-        return QStringLiteral("Could not write the recording file's header");
+        return QStringLiteral("Could not write the recording file’s header");
     case WavFileError::Step::close:
         return QStringLiteral("Could not close the recording file");
     case WavFileError::Step::read:

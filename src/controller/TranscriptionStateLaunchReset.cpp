@@ -47,7 +47,7 @@ const QString kRetentionKey = QStringLiteral("TranscriptionRetentionDays");
 const QString kInterruptedText =
     QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
 const QString kLostEntryText =
-    QStringLiteral("Transcription Failed: This recording's entry was lost when the history file was damaged.");
+    QStringLiteral("Transcription Failed: This recording’s entry was lost when the history file was damaged.");
 
 std::optional<QString> localPathOf(const std::optional<QString>& urlText) {
     if (!urlText) {

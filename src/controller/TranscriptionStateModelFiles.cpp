@@ -515,7 +515,7 @@ QCoro::Task<bool> TranscriptionState::deleteModel(WhisperModel model) {
     const QFileInfo file(model.url);
     if (!isEntryOf(model.url, m_modelsDirectory)) {
         co_return refused(QStringLiteral("the file is not in the models folder"),
-                          shownName + QStringLiteral(" was not deleted: its file is not in Quelvox's models folder."));
+                          shownName + QStringLiteral(" was not deleted: its file is not in Quelvox’s models folder."));
     }
     if (!file.isSymLink() && !file.isFile()) {
         co_return refused(file.exists() ? QStringLiteral("not a model file") : QStringLiteral("the file is gone"),

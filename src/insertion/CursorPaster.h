@@ -66,7 +66,7 @@ public:
     static inline const QString kNotTrustedNote =
         QStringLiteral("Text copied \u2014 enable Accessibility to auto-paste");
     static inline const QString kOwnWindowNote = QStringLiteral(
-        "Quelvox's window had the focus, so the text was not typed. It is on the clipboard: paste it with Ctrl+V.");
+        "Quelvox’s window had the focus, so the text was not typed. It is on the clipboard: paste it with Ctrl+V.");
     static inline const QString kNoFocusNote = QStringLiteral(
         "No program had the keyboard focus, so the text was not typed. It is on the clipboard: paste it with "
         "Ctrl+V.");

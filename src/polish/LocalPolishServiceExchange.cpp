@@ -29,7 +29,7 @@ constexpr double kCleanupTopP = 1;
 constexpr int kCleanupSeed = 42;
 constexpr double kStyledTemperature = 0.2;
 
-const QString kUndecodable = QStringLiteral("The server's answer is not in the expected form.");
+const QString kUndecodable = QStringLiteral("The server’s answer is not in the expected form.");
 
 QUrl appending(const QUrl& base, const QString& component) {
     QUrl url = base;

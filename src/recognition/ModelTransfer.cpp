@@ -327,7 +327,7 @@ void ModelTransfer::verifyAndCommit() {
     if (m_answerLength >= 0 && m_written < m_answerLength) {
         // The network layer does not always notice a connection closed early: a cut-off, kept to continue.
         fail(ModelDownloadFailure::connectionLost,
-             QStringLiteral("%1 of the answer's %2 bytes arrived").arg(m_written).arg(m_answerLength), true);
+             QStringLiteral("%1 of the answer’s %2 bytes arrived").arg(m_written).arg(m_answerLength), true);
         return;
     }
     if (m_total >= 0 && size != m_total) {

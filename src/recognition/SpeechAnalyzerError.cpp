@@ -5,11 +5,11 @@ QString SpeechAnalyzerError::description() const {
     case Kind::localeNotSupported:
         return QStringLiteral("The speech recognizer does not support this language.");
     case Kind::modelNotInstalled:
-        return QStringLiteral("The speech recognizer's English model is not installed (package pocketsphinx-en-us).");
+        return QStringLiteral("The speech recognizer’s English model is not installed (package pocketsphinx-en-us).");
     case Kind::modelLoadFailed:
-        return QStringLiteral("The speech recognizer's model could not be loaded.");
+        return QStringLiteral("The speech recognizer’s model could not be loaded.");
     case Kind::liveAudioBroken:
-        return QStringLiteral("The recording's live audio broke off.");
+        return QStringLiteral("The recording’s live audio broke off.");
     case Kind::recognitionFailed:
         break;
     }

@@ -98,7 +98,7 @@ protected:
             quelvox.pump(100ms);
         }
         EXPECT_EQ(field.toLower(), expected.toLower()) << quelvox.output().toStdString();
-        EXPECT_TRUE(quelvox.logged(QStringLiteral("Typing at the cursor: keys (the desktop's remote control")));
+        EXPECT_TRUE(quelvox.logged(QStringLiteral("Typing at the cursor: keys (the desktop’s remote control")));
         EXPECT_TRUE(quelvox.logged(QStringLiteral("Paste: typed")));
         EXPECT_EQ(session->runAsUser(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")}), kUsersCopy)
             << "the user's clipboard is left alone";
@@ -120,7 +120,7 @@ TEST_F(KdeDictationEndToEndTest, ThePortalBindsQuelvoxsShortcutAndTheHeldCombina
     QvTarget target(session->waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser());
     ASSERT_NO_FATAL_FAILURE(startInto(quelvox, target));
-    ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: desktop shortcut (Plasma)"), 30s))
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("Hotkey: desktop shortcut (Plasma)"), 30s))
         << quelvox.output().toStdString();
     EXPECT_TRUE(quelvox.logged(QStringLiteral("the desktop bound: cancel=(no key), dictate=Ctrl+Alt+D")))
         << quelvox.output().toStdString();

@@ -56,7 +56,7 @@ protected:
     // and waits for the words in the history and in the program's field; the field's text.
     QString dictateIntoTheFocusedProgram(QuelvoxProcess& quelvox, QvTarget& target, const QTemporaryDir& userHome) {
         [&] {
-            ASSERT_TRUE(quelvox.logged(QStringLiteral("Recording key: Quelvox command")))
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("Hotkey: Quelvox command")))
                 << quelvox.output().toStdString();
             ASSERT_TRUE(target.isRunning());
 

@@ -285,7 +285,7 @@ TEST_F(PolishServerTest, TheModelIsTheStoredOneElseTheFirstFitOfTheList) {
             EXPECT_TRUE(chats[0].body.startsWith(QByteArray(R"({"model":")") + c.chosen + '"')) << c.chosen;
         }
     }
-    EXPECT_TRUE(logged(QStringLiteral("Model discovery failed: The server's answer is not in the expected form.")));
+    EXPECT_TRUE(logged(QStringLiteral("Model discovery failed: The server’s answer is not in the expected form.")));
 }
 
 TEST_F(PolishServerTest, EveryBadAnswerGivesTheInputBackWithItsLogLine) {
@@ -309,11 +309,11 @@ TEST_F(PolishServerTest, EveryBadAnswerGivesTheInputBackWithItsLogLine) {
         {"only reasoning", Answer::json(reply(QStringLiteral("<think>hmm"))),
          QStringLiteral("Polish returned empty - using original"), false},
         {"no choices", Answer::json(R"({"id":"x","object":"chat.completion"})"),
-         QStringLiteral("Polish failed: The server's answer is not in the expected form. - using original"), true},
+         QStringLiteral("Polish failed: The server’s answer is not in the expected form. - using original"), true},
         {"a choice without a message", Answer::json(R"({"choices":[{"index":0}]})"),
-         QStringLiteral("Polish failed: The server's answer is not in the expected form. - using original"), true},
+         QStringLiteral("Polish failed: The server’s answer is not in the expected form. - using original"), true},
         {"garbage", Answer::json("<html>Bad Gateway</html>"),
-         QStringLiteral("Polish failed: The server's answer is not in the expected form. - using original"), true},
+         QStringLiteral("Polish failed: The server’s answer is not in the expected form. - using original"), true},
         {"over 4 MiB", Answer::json(big),
          QStringLiteral("Polish failed: The answer is larger than 4 MiB. - using original"), true},
         {"endless", Answer::endlessStream(QByteArray(64 * 1024, 'x'), "application/json"),

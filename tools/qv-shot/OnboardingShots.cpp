@@ -133,7 +133,7 @@ QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute) {
         break;
     case KeyRoute::plasmaUnbound:
         route = InputRoute::command();
-        route.note = QStringLiteral("Plasma did not bind Quelvox's dictation shortcut.");
+        route.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
         break;
     case KeyRoute::gnomeCommands:
         route = InputRoute::command();

@@ -160,7 +160,7 @@ QWidget* updateWindow(UpdateWindowState state) {
         dialogs->askReadyToInstall(item);
         break;
     case UpdateWindowState::failed:
-        dialogs->showFailed(QStringLiteral("The update was refused: the archive is not signed by Quelvox's key."));
+        dialogs->showFailed(QStringLiteral("The update was refused: the archive is not signed by Quelvox’s key."));
         break;
     }
     UpdateWindow* window = dialogs->window();

@@ -189,9 +189,9 @@ void RoutedGlobalInput::publish() {
     }
     m_route = route;
     if (why.isEmpty()) {
-        qCInfo(lcRoutedInput).noquote() << "Recording key:" << route.description;
+        qCInfo(lcRoutedInput).noquote() << "Hotkey:" << route.description;
     } else {
-        qCInfo(lcRoutedInput).noquote() << "Recording key:" << route.description << "("
+        qCInfo(lcRoutedInput).noquote() << "Hotkey:" << route.description << "("
                                         << why.join(QStringLiteral("; ")) << ")";
     }
     DesktopRoutes::shared().setKeyRoute(route);

@@ -122,7 +122,7 @@ bool SingleInstance::clearForeignSocket() {
     }
     const int error = errno;
     m_blockedReason = QStringLiteral(
-                          "Something of another user's stands at %1, where Quelvox listens for its other "
+                          "Something of another user’s stands at %1, where Quelvox listens for its other "
                           "copies, and Quelvox cannot remove it (%2). Remove it, or have it removed, then "
                           "start Quelvox again.")
                           .arg(m_socketPath, QString::fromLocal8Bit(std::strerror(error)));

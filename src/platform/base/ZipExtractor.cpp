@@ -58,7 +58,7 @@ std::optional<QString> entryProblem(const QString& name, const unz_file_info64& 
         return QStringLiteral("the entry %1 is neither a file nor a folder").arg(name);
     }
     if ((mode & kSetIdBits) != 0) {
-        return QStringLiteral("the entry %1 would run with another user's rights").arg(name);
+        return QStringLiteral("the entry %1 would run with another user’s rights").arg(name);
     }
     return std::nullopt;
 }

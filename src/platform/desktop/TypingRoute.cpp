@@ -13,7 +13,7 @@ TypingRoute TypingRoute::virtualKeyboard() {
 }
 
 TypingRoute TypingRoute::remoteDesktop() {
-    return {Kind::remoteDesktop, QStringLiteral("keys (the desktop's remote control, with your permission)")};
+    return {Kind::remoteDesktop, QStringLiteral("keys (the desktop’s remote control, with your permission)")};
 }
 
 TypingRoute TypingRoute::x11Programs() {

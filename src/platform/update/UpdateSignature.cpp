@@ -77,7 +77,7 @@ Result<void, Problem> verify(int fd, const QByteArray& signature, const QByteArr
     const int verdict = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                                          static_cast<std::size_t>(signature.size()), mapping.data(), size);
     if (verdict != 1) {
-        return Problem{QStringLiteral("the archive is not signed by Quelvox's key")};
+        return Problem{QStringLiteral("the archive is not signed by Quelvox’s key")};
     }
     return {};
 }

@@ -162,7 +162,7 @@ QFuture<Result<Outcome, TransferError>> applyLater(const Plan& planned, ModelCon
     auto saved =
         QtConcurrent::run([planned, path = store.path(), schema = store.schema()]() -> Result<Outcome, TransferError> {
             if (!QFileInfo::exists(path)) {
-                return TransferError{QStringLiteral("The dictionary's store is gone")};
+                return TransferError{QStringLiteral("The dictionary’s store is gone")};
             }
             // Only the file's own connection writes while the app runs otherwise; this one may wait for it.
             auto opened = ModelStore::open(path, schema, kWriterLockWait);

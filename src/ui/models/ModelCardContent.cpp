@@ -96,7 +96,7 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
             // computer has 15 GB" alone reads as plenty.
             content.warning = Warning{QStringLiteral("exclamationmark.triangle.fill"),
                                       QStringLiteral("This model needs %1 GB RAM \u2014 more than a quarter of your "
-                                                     "computer's %2 GB")
+                                                     "computer’s %2 GB")
                                           .arg(QString::asprintf("%.1f", local->ramUsage))
                                           .arg(static_cast<qlonglong>(inputs.totalRAMGB)),
                                       ModelPageColor::red};

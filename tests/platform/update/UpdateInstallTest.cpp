@@ -145,14 +145,14 @@ TEST(UpdateInstall, ABadDownloadStagesNothingAndLeavesNoPartialFile) {
              h.serveFeed(
                  h.item(QStringLiteral("2"), h.server().url(UpdateHarness::kArchivePath), bytes.size(), signature));
          },
-         "The update was refused: the archive is not signed by Quelvox's key."},
+         "The update was refused: the archive is not signed by Quelvox’s key."},
         {"signed by another key",
          [](UpdateHarness& h) {
              const QByteArray bytes = h.archive(QStringLiteral("2"));
              h.server().serveBytes(UpdateHarness::kArchivePath, bytes);
              h.offer(bytes, h.server().url(UpdateHarness::kArchivePath), Ed25519TestKey(), {});
          },
-         "The update was refused: the archive is not signed by Quelvox's key."},
+         "The update was refused: the archive is not signed by Quelvox’s key."},
         {"an older signed release relabelled as new",
          [](UpdateHarness& h) {
              UpdateHarness::Release release;

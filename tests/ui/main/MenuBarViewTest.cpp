@@ -349,14 +349,14 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
          TypingRoute::remoteDesktop(),
          {QStringLiteral("Hotkey: desktop shortcut (Plasma)"), proposed.note,
           QStringLiteral("Desktop’s key: Ctrl+Alt+D"),
-          QStringLiteral("Typing: keys (the desktop's remote control, with your permission)")}},
+          QStringLiteral("Typing: keys (the desktop’s remote control, with your permission)")}},
         {unbound,
          TypingRoute::remoteDesktop(),
          {QStringLiteral("Hotkey: Quelvox command — bind a key in your desktop"), unbound.note,
           QStringLiteral("In System Settings › Shortcuts (systemsettings kcm_keys), choose Add New › Command or "
                          "Script, and give this command a key:"),
           QStringLiteral("quelvox --dictate toggle"),
-          QStringLiteral("Typing: keys (the desktop's remote control, with your permission)")}},
+          QStringLiteral("Typing: keys (the desktop’s remote control, with your permission)")}},
         {InputRoute::none(), TypingRoute::none(), {}},
     };
     const QString firstKey = HotkeyOptions::displayName(HotkeyOptions::offeredCases().front());

@@ -51,7 +51,7 @@ PortalGlobalInput::PortalGlobalInput(QDBusConnection bus, Options options, QObje
     auto* watcher =
         new QDBusServiceWatcher(PortalRequest::kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { fail(QStringLiteral("the desktop's portal went away")); });
+            [this] { fail(QStringLiteral("the desktop’s portal went away")); });
 }
 
 PortalGlobalInput::~PortalGlobalInput() {

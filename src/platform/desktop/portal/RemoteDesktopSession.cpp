@@ -61,7 +61,7 @@ RemoteDesktopSession::RemoteDesktopSession(QDBusConnection bus, UserDefaults& se
     auto* watcher =
         new QDBusServiceWatcher(PortalRequest::kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { end(QStringLiteral("the desktop's portal went away")); });
+            [this] { end(QStringLiteral("the desktop’s portal went away")); });
 }
 
 RemoteDesktopSession::~RemoteDesktopSession() {
