@@ -348,7 +348,7 @@ TEST(CoreAudioRecorderWithoutServer, ReportsTheAudioServiceAndWritesNothing) {
                                failureOf(engine.startRecording(path, 0))}) {
         ASSERT_TRUE(failed.has_value());
         EXPECT_TRUE(failed->isAudioServiceStopped());
-        EXPECT_EQ(failed->description(), QStringLiteral("The audio service (PulseAudio/PipeWire) isn't responding. "
+        EXPECT_EQ(failed->description(), QStringLiteral("The sound server isn’t responding. "
                                                         "Try again, or restart your session."));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -472,8 +472,7 @@ TEST(CoreAudioRecorderOnAFakeServer, AStartTheServerRefusesIsTheStartErrorAndOpe
         {"refused", AudioHalError{AudioHalError::Kind::operationFailed, 7},
          QStringLiteral("Failed to start AudioUnit: 7")},
         {"server gone", AudioHalError{AudioHalError::Kind::serviceNotResponding, 6},
-         QStringLiteral(
-             "The audio service (PulseAudio/PipeWire) isn't responding. Try again, or restart your session.")},
+         QStringLiteral("The sound server isn’t responding. Try again, or restart your session.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +575,7 @@ TEST(CoreAudioRecorderErrorText, EveryCaseHasItsText) {
         {CoreAudioRecorderError::withStatus(Kind::failedToInitialize, 8), "Failed to initialize AudioUnit: 8"},
         {CoreAudioRecorderError::withStatus(Kind::failedToStart, -10863), "Failed to start AudioUnit: -10863"},
         {CoreAudioRecorderError::withStatus(Kind::failedToStart, 1937010544),
-         "The audio service (PulseAudio/PipeWire) isn't responding. Try again, or restart your session."},
+         "The sound server isn’t responding. Try again, or restart your session."},
         {CoreAudioRecorderError::of(Kind::audioUnitNotFound), "HAL Output AudioUnit not found"},
         {CoreAudioRecorderError::of(Kind::audioUnitNotInitialized), "AudioUnit not initialized"},
         {CoreAudioRecorderError::of(Kind::deviceNotAvailable), "Audio device is no longer available"},

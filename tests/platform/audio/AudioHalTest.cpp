@@ -561,7 +561,7 @@ TEST(AudioHalWithoutServer, ReportsTheServiceAsNotRespondingAndRecoversOnceItIsB
     // Refused at once, not given up on after the time-out.
     EXPECT_NE(connected.error().pulseError, PA_ERR_TIMEOUT);
     EXPECT_EQ(connected.error().description(),
-              QStringLiteral("The audio service (PulseAudio/PipeWire) isn't responding. Try again, or restart your "
+              QStringLiteral("The sound server isn’t responding. Try again, or restart your "
                              "session."));
     EXPECT_EQ(hal->inputSources().error().kind, AudioHalError::Kind::serviceNotResponding);
     EXPECT_EQ(hal->defaultInputSource().error().kind, AudioHalError::Kind::serviceNotResponding);
