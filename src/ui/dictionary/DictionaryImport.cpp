@@ -51,7 +51,7 @@ QString describe(const ExportedReplacement::DecodeError& error) {
     if (error.index >= 0) {
         where = QStringLiteral("entry %1").arg(error.index + 1);
         if (!error.key.isEmpty()) {
-            where += QStringLiteral(", \"%1\"").arg(error.key);
+            where += QStringLiteral(", \u201c%1\u201d").arg(error.key);
         }
     }
     return where.isEmpty() ? error.description() : error.description() + QStringLiteral(" (") + where + u')';
@@ -95,7 +95,7 @@ Result<QList<ExportedReplacement>, TransferError> decode(QByteArray bytes) {
     for (qsizetype i = 0; i < entries.value().size(); ++i) {
         if (TextCharacters::hasAtLeastCharacters(entries.value()[i].originalText, kMaximumTriggerCharacters + 1)) {
             qCWarning(lcDictionaryImport) << "Import refused: entry" << i << "has an overlong trigger";
-            return TransferError{QStringLiteral("The trigger of entry %1 is longer than %2 characters.")
+            return TransferError{QStringLiteral("The original of entry %1 is longer than %2 characters.")
                                      .arg(i + 1)
                                      .arg(QLocale().toString(kMaximumTriggerCharacters))};
         }

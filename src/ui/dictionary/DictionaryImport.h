@@ -74,7 +74,7 @@ QFuture<Result<Outcome, TransferError>> applyLater(const Plan& plan, ModelContex
 QFuture<Result<Plan, TransferError>> planFileLater(const QString& path, QSet<QString> existing);
 
 // "Import completed: 2 added, 0 skipped (duplicates)", and the refused entries when there are any:
-// "…, 2 refused (entry 3: no trigger; entry 8: no replacement)".
+// "…, 2 refused (entry 3: no original; entry 8: no replacement)".
 QString completionMessage(const Outcome& outcome);
 
 }  // namespace DictionaryImport

@@ -31,7 +31,7 @@ Problem check(const QString& originalText, const QString& replacementText) {
 QString describe(Problem problem) {
     switch (problem) {
     case Problem::noTrigger:
-        return QStringLiteral("no trigger");
+        return QStringLiteral("no original");
     case Problem::noReplacement:
         return QStringLiteral("no replacement");
     case Problem::replacementTooLong:

@@ -24,7 +24,7 @@ bool isReplacementTooLong(const QString& replacementText);
 // The first thing wrong with the two texts, as typed (they are trimmed for the test only).
 Problem check(const QString& originalText, const QString& replacementText);
 
-// "no trigger", "no replacement", "a replacement longer than 4,000 characters".
+// "no original", "no replacement", "a replacement longer than 4,000 characters".
 QString describe(Problem problem);
 
 // What a sheet says of a replacement over the limit: "The replacement is longer than 4,000 characters."

@@ -125,19 +125,19 @@ TEST_F(DictionaryFilesTest, ABrokenFileFailsWholeAndChangesNothing) {
     };
     const Case cases[] = {
         {"no isEnabled", R"([{"originalText": "a", "replacementText": "b", "dateAdded": "2026-01-15T00:00:00Z"}])",
-         "missing. (entry 1, \"isEnabled\")"},
+         "missing. (entry 1, “isEnabled”)"},
         {"isEnabled as 1",
          R"([{"originalText": "a", "replacementText": "b", "isEnabled": 1, "dateAdded": "2026-01-15T00:00:00Z"}])",
-         "correct format. (entry 1, \"isEnabled\")"},
+         "correct format. (entry 1, “isEnabled”)"},
         {"an object", entry("a"), "correct format"},
         {"not JSON", "gonna -> going to", "correct format"},
         {"empty", "", "correct format"},
         {"a bad date",
          R"([{"originalText": "a", "replacementText": "b", "isEnabled": true, "dateAdded": "2026-02-30T00:00:00Z"}])",
-         "(entry 1, \"dateAdded\")"},
-        {"a bad entry after 1,000 good ones", good + R"({"originalText": 5})" + "]", "(entry 1001, \"originalText\")"},
+         "(entry 1, “dateAdded”)"},
+        {"a bad entry after 1,000 good ones", good + R"({"originalText": 5})" + "]", "(entry 1001, “originalText”)"},
         {"a trigger over 1,000 characters", "[" + entry(longTrigger.constData()) + "]",
-         "The trigger of entry 1 is longer than 1,000 characters."},
+         "The original of entry 1 is longer than 1,000 characters."},
         {"over 8 MB", QByteArray(DictionaryImport::kMaximumFileBytes + 1, ' '), "larger than 8 MB"},
     };
     add(QStringLiteral("gonna"), QStringLiteral("going to"));
@@ -195,10 +195,10 @@ TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNa
         file += entry + (&entry == &entries[std::size(entries) - 1] ? "]" : ",");
     }
     EXPECT_EQ(importThroughThePage(*view, writeFile(QStringLiteral("mixed.json"), file)),
-              QStringLiteral("Import completed: 2 added, 1 skipped (duplicates), 8 refused (entry 2: no trigger; "
-                             "entry 3: no trigger; entry 4: no trigger; entry 5: no replacement; entry 6: no "
-                             "replacement; entry 7: a replacement longer than %1 characters; entry 10: no trigger; "
-                             "entry 11: no trigger)")
+              QStringLiteral("Import completed: 2 added, 1 skipped (duplicates), 8 refused (entry 2: no original; "
+                             "entry 3: no original; entry 4: no original; entry 5: no replacement; entry 6: no "
+                             "replacement; entry 7: a replacement longer than %1 characters; entry 10: no original; "
+                             "entry 11: no original)")
                   .arg(QLocale().toString(RuleFields::kMaximumReplacementCharacters)));
     EXPECT_EQ(stored(),
               QStringList({QStringLiteral(" f , g |") + QString::fromLatin1(longest) + QStringLiteral("|1|manual"),
@@ -213,9 +213,9 @@ TEST_F(DictionaryFilesTest, EntriesTheAddSheetWouldRefuseAreRefusedOneByOneAndNa
     const QString message = importThroughThePage(*view, writeFile(QStringLiteral("blanks.json"), blanks));
     EXPECT_TRUE(
         message.startsWith(QStringLiteral("Import completed: 1 added, 0 skipped (duplicates), 13 refused (entry 1: "
-                                          "no trigger;")))
+                                          "no original;")))
         << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("entry 10: no trigger; and 3 more)"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("entry 10: no original; and 3 more)"))) << message.toStdString();
 }
 
 // The progress sheet stays while the import runs (Escape does not take it away), closes with the import,
