@@ -395,9 +395,10 @@ void LocalPolishSection::refresh() {
     m_enable->setCheckState(waiting ? Qt::PartiallyChecked : (enabled ? Qt::Checked : Qt::Unchecked));
     // Someone with polish on can always turn it off; turning it on needs the acknowledgement.
     m_enable->setEnabled(acknowledged || enabled);
-    m_enableReason->setVisible(!m_enable->isEnabled());
+    // Each note is inset in a holder of its own: the holder goes with it, so no gap stays behind.
+    m_enableReason->parentWidget()->setVisible(!m_enable->isEnabled());
     m_waiting->setText(waitingNote());
-    m_waiting->setVisible(waiting);
+    m_waiting->parentWidget()->setVisible(waiting);
     m_acknowledge->setChecked(acknowledged);
     m_options->setVisible(enabled && acknowledged);
     m_styleGroup->setEnabled(canPolish);

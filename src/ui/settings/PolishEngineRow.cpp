@@ -26,6 +26,7 @@ void passClicksThrough(QWidget* widget) {
 PolishEngineRow::PolishEngineRow(const QString& title, const QString& description, QWidget* parent)
     : QAbstractButton(parent),
       m_radio(new SymbolView(QStringLiteral("circle"), kRadioSize)),
+      m_description(new TextLabel(description, TextStyle::caption, QVColors::Tone::secondary)),
       m_note(new TextLabel(QString(), TextStyle::caption)),
       m_row(new QHBoxLayout(this)) {
     setCursor(Qt::PointingHandCursor);
@@ -38,15 +39,14 @@ PolishEngineRow::PolishEngineRow(const QString& title, const QString& descriptio
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleLabel = new TextLabel(title, TextStyle::body);
-    auto* descriptionLabel = new TextLabel(description, TextStyle::caption, QVColors::Tone::secondary);
-    descriptionLabel->setWordWrap(true);
+    m_description->setWordWrap(true);
     m_note->setWordWrap(true);
     // The note says why the row cannot be chosen: it stays readable while the rest of the row is greyed.
     m_note->setReadableWhenDisabled(true);
     m_note->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     m_note->hide();
     column->addWidget(titleLabel);
-    column->addWidget(descriptionLabel);
+    column->addWidget(m_description);
     column->addWidget(m_note);
     m_row->addLayout(column, 1);
     passClicksThrough(this);
@@ -73,10 +73,15 @@ void PolishEngineRow::setChosen(bool chosen) {
 void PolishEngineRow::setNote(const QString& note) {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    m_description->setVisible(note.isEmpty());
 }
 
 QString PolishEngineRow::note() const {
     return m_note->isVisibleTo(this) ? m_note->text() : QString();
+}
+
+QString PolishEngineRow::description() const {
+    return m_description->isVisibleTo(this) ? m_description->text() : QString();
 }
 
 void PolishEngineRow::setTrailing(QWidget* status) {

@@ -1,5 +1,6 @@
 #include "ui/settings/PolishSetupHelp.h"
 
+#include "polish/LocalPolishService.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
 #include "ui/common/Symbol.h"
@@ -161,8 +162,7 @@ QString html(const Line& line) {
 }  // namespace
 
 QString PolishSetupHelp::recommendedDownloadText() {
-    constexpr double kBytesPerGigabyte = 1e9;
-    return QStringLiteral("~%1 GB").arg(static_cast<double>(kRecommendedDownloadBytes) / kBytesPerGigabyte, 0, 'f', 1);
+    return LocalPolishService::diskSizeString(kRecommendedDownloadBytes);
 }
 
 PolishSetupHelp::PolishSetupHelp(QWidget* parent)

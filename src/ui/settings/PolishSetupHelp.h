@@ -21,7 +21,7 @@ public:
     // The download of the recommended model, Llama 3.2 3B Instruct as LM Studio and Ollama offer it (its
     // 4-bit file): the guide's figure, which the model picker shows as the same size once it is there.
     static constexpr qint64 kRecommendedDownloadBytes = 2'019'377'696;
-    // That figure as the guide writes it: "~2.0 GB" (decimal units, like the picker).
+    // That figure as the guide writes it, in the picker's own words: "2.02 GB".
     static QString recommendedDownloadText();
 
     static constexpr int kPadding = 12;

@@ -210,6 +210,8 @@ TEST_F(LocalPolishSectionTest, TheBuiltInModelsRowSaysWhyItCannotBeUsed) {
         auto* row = find<PolishEngineRow>("systemModelRow");
         EXPECT_EQ(str(text("systemModelStatus")), c.word);
         EXPECT_EQ(str(row->note()), c.note) << c.word;
+        // The note stands where the line about what the engine offers would: not a promise beside it.
+        EXPECT_EQ(row->description().isEmpty(), *c.note != '\0') << c.word;
         EXPECT_EQ(row->isEnabled(), c.fake == Availability::available) << c.word;
         EXPECT_EQ(row->radioSymbol(), QStringLiteral("circle"));
         click(row);
@@ -610,7 +612,7 @@ TEST_F(LocalPolishSectionTest, TheGuidesModelSizeAgreesWithThePicker) {
     ASSERT_TRUE(step.contains(QStringLiteral("Llama 3.2 3B Instruct"))) << str(step);
     const auto inGuide = gigabytes.match(step);
     ASSERT_TRUE(inGuide.hasMatch()) << str(step);
-    EXPECT_NEAR(inGuide.captured(1).toDouble(), inPicker.captured(1).toDouble(), 0.05)
+    EXPECT_EQ(str(inGuide.captured(0)), str(inPicker.captured(0)))
         << str(step) << " against " << str(picker->itemText(recommended));
 }
 
