@@ -1,6 +1,7 @@
 #include "ui/main/LastTranscriptionPreview.h"
 
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
@@ -63,9 +64,13 @@ void LastTranscriptionPreview::refresh() {
     update();
 }
 
+bool LastTranscriptionPreview::hasText() const {
+    return m_entry && !m_entry->text().isEmpty();
+}
+
 void LastTranscriptionPreview::copy() {
-    if (!m_entry) {
-        return;
+    if (!hasText()) {
+        return;  // nothing to copy: an empty clipboard would replace what the user had there
     }
     const QString text = m_entry->text();
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -82,11 +87,25 @@ void LastTranscriptionPreview::copy() {
 }
 
 QString LastTranscriptionPreview::captionText() const {
+    if (!hasText()) {
+        return {};
+    }
     return m_copied ? QStringLiteral("Copied!") : QStringLiteral("Click to Copy");
 }
 
 QString LastTranscriptionPreview::elided(int width) const {
-    return m_entry ? LineClamp::clamp(m_entry->text(), textFont(), width, kMaximumLines) : QString();
+    if (!m_entry) {
+        return {};
+    }
+    // The newest entry without text is the dictation being transcribed, or one that failed: a blank under
+    // "Click to Copy" would offer nothing.
+    QString text = m_entry->text();
+    if (text.isEmpty()) {
+        text = m_entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending)
+                   ? QStringLiteral("Transcribing…")
+                   : QStringLiteral("This dictation could not be transcribed. History has the details.");
+    }
+    return LineClamp::clamp(text, textFont(), width, kMaximumLines);
 }
 
 QString LastTranscriptionPreview::shownText() const {
@@ -155,7 +174,7 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
     painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
 
     painter.setFont(textFont());
-    painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
+    painter.setPen(QVColors::tone(hasText() ? QVColors::Tone::primary : QVColors::Tone::secondary, colours));
     const QRect textArea(area.left(), captionRow.bottom() + 1 + kRowSpacing, area.width(),
                          area.bottom() - captionRow.bottom() - kRowSpacing);
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignTop, elided(area.width()));

@@ -25,6 +25,7 @@ public:
     // The entry shown, or null when the history is empty.
     Transcription* entry() const { return m_entry; }
     bool isCopied() const { return m_copied; }
+    // Empty while the newest entry has no text to copy.
     QString captionText() const;
     // The text as drawn, cut to three lines.
     QString shownText() const;
@@ -46,6 +47,7 @@ private:
     // At the bottom, under the text.
     void placeReadFailure();
     QString elided(int width) const;
+    bool hasText() const;
 
     ModelContext& m_context;
     Clock& m_clock;

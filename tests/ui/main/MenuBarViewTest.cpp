@@ -146,9 +146,9 @@ protected:
         ActivationPolicy::set(ActivationPolicy::Policy::regular);
     }
 
-    Transcription* addEntry(const QString& text, int minutesAgo) {
-        auto entry =
-            std::make_unique<Transcription>(text, 3.0, std::nullopt, TranscriptionStatus::complete, m_env.clock());
+    Transcription* addEntry(const QString& text, int minutesAgo,
+                            TranscriptionStatus status = TranscriptionStatus::complete) {
+        auto entry = std::make_unique<Transcription>(text, 3.0, std::nullopt, status, m_env.clock());
         entry->setTimestamp(m_env.clock().wallNow().addSecs(-60 * minutesAgo));
         Transcription* raw = m_env.context().insert(std::move(entry));
         EXPECT_TRUE(m_env.context().save());
@@ -419,11 +419,19 @@ TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
     m_env.clock().advanceSeconds(1.0);
     EXPECT_EQ(preview->captionText(), QStringLiteral("Click to Copy"));
 
-    // A new, still empty entry takes its place at once; copying it puts an empty text on the clipboard.
-    Transcription* pending = addEntry(QString(), 0);
+    // A new entry still being transcribed takes its place at once and says so; with no text to copy it
+    // offers none, and a click leaves the user's clipboard alone.
+    Transcription* pending = addEntry(QString(), 0, TranscriptionStatus::pending);
     EXPECT_EQ(preview->entry(), pending);
+    EXPECT_EQ(preview->shownText(), QStringLiteral("Transcribing…"));
+    EXPECT_EQ(preview->captionText(), QString());
     preview->click();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), tenLines);
+    // One that failed says where to look rather than showing a blank.
+    pending->setTranscriptionStatus(TranscriptionStatus::failed);
+    ASSERT_TRUE(m_env.context().save());
+    EXPECT_TRUE(preview->shownText().contains(QStringLiteral("could not be transcribed")));
+    EXPECT_EQ(preview->captionText(), QString());
     // An edit shows once saved.
     pending->setText(QStringLiteral("edited"));
     ASSERT_TRUE(m_env.context().save());
