@@ -31,7 +31,7 @@ QString clipboardText(const QByteArray& display) {
 void dictate(LiveDesktop& desktop, const QString& text) {
     desktop.notes.showNotification(QStringLiteral("an earlier note"), NotificationType::info, 1);
     CursorPaster::pasteAtCursor(text, std::nullopt);
-    eventually([] { return !CursorPaster::isBusy(); });
+    EXPECT_TRUE(eventually([] { return !CursorPaster::isBusy(); })) << "the paste did not end";
 }
 
 TEST(NoFocusPasteX11Test, AClickOnTheEmptyDesktopLeavesTheTextOnTheClipboard) {
