@@ -417,9 +417,9 @@ TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
         return content.warning ? content.warning->text : QString();
     };
     EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 8.0),
-              QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer's 8 GB"));
+              QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer’s 8 GB"));
     EXPECT_EQ(warningFor(ModelRanking{3, ModelRecommendation::requiresMoreRAM}, 15.9),
-              QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer's 15 GB"));
+              QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer’s 15 GB"));
     EXPECT_EQ(warningFor(ModelRanking{2, ModelRecommendation::maySlow}, 16),
               QStringLiteral("May run slowly on your computer \u2014 consider a smaller model for best performance"));
     EXPECT_EQ(warningFor(ModelRanking{1, ModelRecommendation::bestMatch}, 64), QString());
