@@ -24,6 +24,10 @@ QString transcriptionStatusText(TranscriptionStatus status) {
     return QStringLiteral("pending");
 }
 
+bool isBeingTranscribed(const std::optional<QString>& status, const QString& text) {
+    return text.isEmpty() && transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::pending;
+}
+
 std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& text) {
     for (const auto& [status, stored] : kStoredTexts) {
         if (text == QLatin1String(stored)) {

@@ -13,6 +13,11 @@ QString transcriptionStatusText(TranscriptionStatus status);
 // The status whose stored text is exactly `text` (case-sensitive), or nothing.
 std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& text);
 
+// The word an entry shows in place of its text while it is still being transcribed.
+inline const QString kTranscribingWord = QStringLiteral("Transcribing…");
+// Whether an entry with this stored status and text is the dictation still being transcribed.
+bool isBeingTranscribed(const std::optional<QString>& status, const QString& text);
+
 // A failed entry keeps, as its text, "Transcription Failed: " and the reason. The history shows that
 // reason as the failure it is, not as a transcript.
 QString failedEntryText(const QString& reason);

@@ -162,10 +162,8 @@ void LastTranscriptionCard::refresh() {
     m_placeholder->setVisible(!shows);
     // The newest entry without text is, while pending, the dictation being transcribed: "Your
     // transcriptions will appear here" under a history of them would say there are none.
-    const bool transcribing =
-        m_entry && text.isEmpty() &&
-        m_entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending);
-    m_placeholder->setText(transcribing ? QStringLiteral("Transcribing…")
+    const bool transcribing = m_entry && isBeingTranscribed(m_entry->transcriptionStatus(), text);
+    m_placeholder->setText(transcribing ? kTranscribingWord
                                         : QStringLiteral("Your transcriptions will appear here"));
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
     m_words->setVisible(!m_entry ||

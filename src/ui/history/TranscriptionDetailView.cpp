@@ -75,7 +75,7 @@ Content contentOf(const Transcription& record) {
     if (status == TranscriptionStatus::failed) {
         return Content::failure;
     }
-    if (status == TranscriptionStatus::pending && record.text().isEmpty()) {
+    if (isBeingTranscribed(record.transcriptionStatus(), record.text())) {
         return Content::pending;
     }
     return Content::transcript;
@@ -435,7 +435,7 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::red, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     } else if (content == Content::pending) {
-        m_stateNote->setText(QStringLiteral("Transcribing…"));
+        m_stateNote->setText(kTranscribingWord);
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);

@@ -62,9 +62,8 @@ const DateFormatter& dateFormatter() {
 
 // What an entry without text is doing, shown where its text would be.
 std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
-    if (entry.text.isEmpty() &&
-        transcriptionStatusFromText(entry.transcriptionStatus.value_or(QString())) == TranscriptionStatus::pending) {
-        return QStringLiteral("Transcribing…");
+    if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
+        return kTranscribingWord;
     }
     return std::nullopt;
 }

@@ -101,8 +101,8 @@ QString LastTranscriptionPreview::elided(int width) const {
     // "Click to Copy" would offer nothing.
     QString text = m_entry->text();
     if (text.isEmpty()) {
-        text = m_entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending)
-                   ? QStringLiteral("Transcribing…")
+        text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
+                   ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");
     }
     return LineClamp::clamp(text, textFont(), width, kMaximumLines);
