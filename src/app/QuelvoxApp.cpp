@@ -168,7 +168,7 @@ int QuelvoxApp::run(int argc, char* argv[]) {
     migrateRecorderType(defaults);
     LoginItem loginItem;
     enableLoginItemOnFirstRun(defaults, loginItem);
-    installDesktopFiles(loginItem);
+    updateLoginEntry(loginItem);
 
     DataStoreOpening opening = openDataStore(storeFolder());
     if (opening.mode == DataStoreOpening::Mode::failed) {
@@ -440,21 +440,34 @@ void QuelvoxApp::setApplicationIconImage(const QImage& image) {
 }
 
 bool QuelvoxApp::installDesktopFiles(LoginItem& loginItem) {
-    // A self-updating copy is started through its "current" link, so that launchers follow its updates;
-    // it is the copy the user installed, so its login entry starts it rather than a build tree or another
-    // copy that may be gone tomorrow.
+    const bool launcher = installLauncherEntry();
+    updateLoginEntry(loginItem);
+    return launcher;
+}
+
+bool QuelvoxApp::installLauncherEntry() {
+    // A self-updating copy is started through its "current" link, so that launchers follow its updates.
     const auto managedCopy = ManagedCopy::locate(QStringLiteral("/proc/self/exe"));
     const bool launcher = DesktopLauncherEntry(QString(), managedCopy ? managedCopy.value().launcher() : QString())
                               .install({AppIcon::svg(), &AppIcon::render});
     if (!launcher) {
         qCWarning(lcQuelvoxApp) << "the launcher entry or its icon could not be written";
     }
-    // An entry written by an earlier copy would start this one as if the user had: shown and focused.
-    loginItem.updateEntry(managedCopy ? LoginItem::Program::adopted : LoginItem::Program::kept);
     return launcher;
 }
 
+void QuelvoxApp::updateLoginEntry(LoginItem& loginItem) {
+    // An entry written by an earlier copy would start this one as if the user had: shown and focused. A
+    // self-updating copy is the one the user installed, so its login entry starts it rather than a build
+    // tree or another copy that may be gone tomorrow.
+    const bool managed = static_cast<bool>(ManagedCopy::locate(QStringLiteral("/proc/self/exe")));
+    loginItem.updateEntry(managed ? LoginItem::Program::adopted : LoginItem::Program::kept);
+}
+
 void QuelvoxApp::offerDesktopServices() {
+    // Drawing the icon's sizes is work the start's first dictation should not wait behind: the files are
+    // checked here, once the app is up, as the launcher entry always was.
+    installLauncherEntry();
     // A text from another program brings the window forward, in the taskbar even in tray-only mode
     // (going back to the tray alone when the window closes is the tray's business).
     m_dictionaryService = std::make_unique<DictionaryServiceProvider>(

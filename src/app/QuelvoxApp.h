@@ -81,6 +81,10 @@ private:
     // The launcher entry, its D-Bus service file and icon, and an update of the login entry; false when
     // the launcher's files could not be written.
     static bool installDesktopFiles(LoginItem& loginItem);
+    // The launcher entry, its D-Bus service file and icon; false when they could not be written.
+    static bool installLauncherEntry();
+    // The login entry, where there is one, made to start this copy as a login start.
+    static void updateLoginEntry(LoginItem& loginItem);
     // The dictionary service on the session bus.
     void offerDesktopServices();
     // Hands an action of the launcher to the copy that runs; false when none serves on the bus.
