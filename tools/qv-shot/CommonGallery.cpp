@@ -25,7 +25,10 @@ namespace {
 // A round swatch of one hue.
 class Swatch : public QWidget {
 public:
-    Swatch(QVColors::Hue hue, QWidget* parent) : QWidget(parent), m_hue(hue) { setFixedSize(12, 12); }
+    Swatch(QVColors::Hue hue, QWidget* parent) : QWidget(parent), m_hue(hue) {
+        const int side = TextStyles::scaled(12);
+        setFixedSize(side, side);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -165,15 +168,28 @@ CommonGallery::CommonGallery(QWidget* parent) : QWidget(parent) {
     }
     styles->addSpacing(8);
     styles->addWidget(new TextLabel(QStringLiteral("Tones"), TextStyle::title2, QVColors::Tone::primary, this));
-    const std::array<std::pair<QVColors::Tone, const char*>, 4> tones = {{
+    const std::array<std::pair<QVColors::Tone, const char*>, 3> tones = {{
         {QVColors::Tone::primary, "Primary text"},
         {QVColors::Tone::secondary, "Secondary text"},
         {QVColors::Tone::tertiary, "Tertiary text"},
-        {QVColors::Tone::quaternary, "Quaternary text"},
     }};
     for (const auto& [tone, name] : tones) {
         styles->addWidget(new TextLabel(QString::fromUtf8(name), TextStyle::body, tone, this));
     }
+    // The faintest tone never carries words: shown as what it is drawn as, a rule.
+    auto* quaternary = new QHBoxLayout;
+    quaternary->setSpacing(8);
+    auto* rule = new QWidget(this);
+    rule->setFixedSize(TextStyles::scaled(32), TextStyles::scaled(3));
+    rule->setAutoFillBackground(true);
+    QPalette ruleColours = rule->palette();
+    ruleColours.setColor(QPalette::Window, QVColors::tone(QVColors::Tone::quaternary, palette()));
+    rule->setPalette(ruleColours);
+    quaternary->addWidget(rule, 0, Qt::AlignVCenter);
+    quaternary->addWidget(new TextLabel(QStringLiteral("Quaternary — rules and plates, never text"), TextStyle::body,
+                                        QVColors::Tone::secondary, this));
+    quaternary->addStretch();
+    styles->addLayout(quaternary);
     styles->addSpacing(8);
     styles->addWidget(new TextLabel(QStringLiteral("Hues"), TextStyle::title2, QVColors::Tone::primary, this));
     auto* hues = new QHBoxLayout;

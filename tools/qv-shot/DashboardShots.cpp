@@ -18,7 +18,7 @@ namespace DashboardShots {
 
 namespace {
 
-using Level = PermissionChecks::Level;
+using Missing = MetricsView::MissingPermissions;
 
 // The system speech engine as the current model: no model banner without a model file.
 void chooseSystemSpeech(ShotEnvironment& env) {
@@ -26,9 +26,9 @@ void chooseSystemSpeech(ShotEnvironment& env) {
     env.transcriptionState().loadCurrentTranscriptionModel();
 }
 
-MetricsView* page(ShotEnvironment& env, Level permission) {
+MetricsView* page(ShotEnvironment& env, Missing missing = {}) {
     MetricsView::Services services = MetricsView::Services::standard(env.view());
-    services.permissionStatus = [permission] { return QtFuture::makeReadyFuture(permission); };
+    services.missingPermissions = [missing] { return QtFuture::makeReadyFuture(missing); };
     auto* view = new MetricsView(services, MetricsView::Navigation{});
     view->setAutoFillBackground(true);
     return view;
@@ -65,25 +65,25 @@ void countHistory(ShotEnvironment& env) {
 
 QWidget* empty(ShotEnvironment& env) {
     chooseSystemSpeech(env);
-    return page(env, Level::allGranted);
+    return page(env);
 }
 
 QWidget* seeded(ShotEnvironment& env) {
     fillCounters(env);
     chooseSystemSpeech(env);
-    return page(env, Level::allGranted);
+    return page(env);
 }
 
 QWidget* banners(ShotEnvironment& env) {
     fillCounters(env);
-    return page(env, Level::partial);
+    return page(env, Missing{.microphone = false, .accessibility = true});
 }
 
 QWidget* recording(ShotEnvironment& env) {
     fillCounters(env);
     chooseSystemSpeech(env);
     env.setRecordingState(RecordingState::recording);
-    MetricsView* view = page(env, Level::allGranted);
+    MetricsView* view = page(env);
     VUMeterView* meter = view->inputLevelCard()->meter();
     for (int i = 0; i < 4; ++i) {
         meter->takeLevel(0.55);  // a voice at a good level
@@ -112,7 +112,7 @@ QWidget* afterReset(ShotEnvironment& env, bool counted) {
                                          1000.0);
         }
     }
-    return page(env, Level::allGranted);
+    return page(env);
 }
 
 }  // namespace DashboardShots

@@ -39,10 +39,15 @@ constexpr const char* kBase = "Whisper Base (English)";
 constexpr const char* kTurbo = "Whisper Large v3 Turbo";
 constexpr const char* kSystem = "System Speech";
 
-// Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older.
-// The pending entry is the dictation being transcribed now: the newest, and no other is pending.
+// Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older. Every
+// dictation is finished: an app at rest has none being transcribed (transcribing() adds the one that is).
+// The complete ones add up to figures whose averages and rates agree with the rounded totals shown
+// beside them, and so does the newest alone.
 const std::array<Demo, 14> kDemos = {{
-    {0, "", 6.1, TranscriptionStatus::pending, 0, Audio::file, kBase, 0.0},
+    {2,
+     "Can we move the Thursday call to the morning? I have the dentist at eleven, so anything before ten would "
+     "work for me, or after two. Tell me which suits you.",
+     13.0, TranscriptionStatus::complete, 0, Audio::file, kBase, 0.95},
     {3, "Remind me to water the tomatoes before the heat comes back on Saturday.", 4.2, TranscriptionStatus::complete,
      0, Audio::file, kBase, 0.38},
     {26,
@@ -77,7 +82,7 @@ const std::array<Demo, 14> kDemos = {{
      Audio::none, kBase, 0.47},
     {60 * 24 * 16 + 30, "Quick idea: a weekly summary of what I dictated, grouped by application.", 4.4,
      TranscriptionStatus::complete, 1, Audio::none, kSystem, 0.71},
-    {60 * 24 * 41 + 200, "Pick up the parcel from the post office, the slip is on the fridge.", 3.9,
+    {60 * 24 * 41 + 200, "Pick up the parcel from the post office, the slip is on the fridge.", 3.7,
      TranscriptionStatus::complete, 0, Audio::none, kBase, 0.36},
 }};
 
@@ -141,15 +146,8 @@ bool seed(ModelContext& context, int count, const QDateTime& now, const QString&
             url = QUrl::fromLocalFile(path).toString();
         }
 
-        // Only the newest dictation is being transcribed: an older one cut off pending is, once Quelvox
-        // starts again, the failure the launch makes of it.
-        const bool cutOff = round > 0 && demo.status == TranscriptionStatus::pending;
-        const QString text =
-            cutOff ? QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.")
-                   : QString::fromUtf8(demo.text);
-        auto entry = std::make_unique<Transcription>(
-            text, demo.seconds, url,
-            cutOff ? TranscriptionStatus::failed : demo.status.value_or(TranscriptionStatus::complete));
+        auto entry = std::make_unique<Transcription>(QString::fromUtf8(demo.text), demo.seconds, url,
+                                                     demo.status.value_or(TranscriptionStatus::complete));
         entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-%1").arg(i)));
         entry->setTimestamp(now.addSecs(-minutesAgo * 60));
         if (!demo.status) {
@@ -157,11 +155,25 @@ bool seed(ModelContext& context, int count, const QDateTime& now, const QString&
         }
         entry->setQualityRating(demo.rating);
         entry->setTranscriptionModelName(QString::fromUtf8(demo.model));
-        if (demo.status != TranscriptionStatus::pending) {
-            entry->setTranscriptionDuration(demo.processing);
-        }
+        entry->setTranscriptionDuration(demo.processing);
         context.insert(std::move(entry));
     }
+    return static_cast<bool>(context.save());
+}
+
+bool transcribing(ModelContext& context, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    constexpr double kSeconds = 6.1;
+    const QString path = QDir(recordingsFolder).filePath(QStringLiteral("transcribing.wav"));
+    if (!writeWav(path, kSeconds, 99)) {
+        return false;
+    }
+    auto entry = std::make_unique<Transcription>(QString(), kSeconds, QUrl::fromLocalFile(path).toString(),
+                                                 TranscriptionStatus::pending);
+    entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-transcribing")));
+    entry->setTimestamp(now);
+    entry->setTranscriptionModelName(QString::fromUtf8(kBase));
+    context.insert(std::move(entry));
     return static_cast<bool>(context.save());
 }
 

@@ -6,13 +6,15 @@
 class ModelContext;
 
 // The history a screenshot shows: fixed entries in our own words, newest first, spread over today,
-// yesterday, the last week and older days before `now`. They cover every status (complete, pending,
-// failed), both ratings, entries with playable audio (small generated WAVs in `recordingsFolder`), one
-// whose audio file is gone, and one without audio. More than the fixed set repeats their texts further
-// back in time, without audio.
+// yesterday, the last week and older days before `now`, every one finished (complete, failed, or from
+// before statuses were kept), both ratings, entries with playable audio (small generated WAVs in
+// `recordingsFolder`), one whose audio file is gone, and one without audio. More than the fixed set repeats
+// their texts further back in time, without audio.
 namespace DemoEntries {
 
 // Inserts `count` entries into `context` and saves; false when the store refused them.
 bool seed(ModelContext& context, int count, const QDateTime& now, const QString& recordingsFolder);
+// Adds the dictation being transcribed at `now`, its recording in `recordingsFolder`, and saves.
+bool transcribing(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
 
 }  // namespace DemoEntries

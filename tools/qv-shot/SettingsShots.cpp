@@ -105,7 +105,7 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
             .openSoundSettings = [soundSettings] { return soundSettings; },
             .canOpenSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),
-            .support = {.email = QStringLiteral("support@quelvox.app")},
+            .support = {.email = QStringLiteral("support@quelvox.com")},
         };
     };
     return new SettingsView(env.view(), SettingsTab::permissions, std::move(services));

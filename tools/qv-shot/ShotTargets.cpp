@@ -2,6 +2,7 @@
 
 #include "CommonGallery.h"
 #include "DashboardShots.h"
+#include "DemoEntries.h"
 #include "DictionaryShots.h"
 #include "IndicatorShots.h"
 #include "ModelShots.h"
@@ -179,19 +180,18 @@ QWidget* sidebarIn(ShotEnvironment& env, RecordingState state) {
     return sidebar;
 }
 
-// A pending entry is a dictation being transcribed: the sidebar and the tray say so while the History
-// lists it.
-void transcribingWhileAnEntryIsPending(ShotEnvironment& env) {
-    const auto pending = env.view().modelContext.count<Transcription>(Predicate::equal(
-        QStringLiteral("transcriptionStatus"), transcriptionStatusText(TranscriptionStatus::pending)));
-    if (pending && pending.value() > 0) {
+// A dictation being transcribed: its pending entry newest in the history, and the sidebar and the tray
+// saying so.
+void transcribingANewDictation(ShotEnvironment& env) {
+    if (DemoEntries::transcribing(env.view().modelContext, env.clock().wallNow(),
+                                  env.transcriptionState().recordingsDirectory())) {
         env.setRecordingState(RecordingState::transcribing);
     }
 }
 
 // The window content on the History page, with the page handed to `arrange` to put it in a state.
 QWidget* historyIn(ShotEnvironment& env, const std::function<void(TranscriptionHistoryView&)>& arrange) {
-    transcribingWhileAnEntryIsPending(env);
+    transcribingANewDictation(env);
     auto* content = new ContentView(env.view());
     content->setSelectedView(ViewType::history);
     if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
@@ -335,14 +335,12 @@ const std::vector<ShotTarget>& shotTargets() {
              // The figures and the model of an installation that made this history, not a fresh one's.
              DashboardShots::countHistory(env);
              currentModelOnDisk(env);
-             transcribingWhileAnEntryIsPending(env);
              return new MainWindow(env.view(), &env.menuBarActions());
          },
          std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) {
              DashboardShots::countHistory(env);
-             transcribingWhileAnEntryIsPending(env);
              return contentOn(env, ViewType::metrics);
          },
          std::nullopt, DashboardShots::settled},
@@ -367,7 +365,7 @@ const std::vector<ShotTarget>& shotTargets() {
          DashboardShots::settled},
         {QStringLiteral("history"), QStringLiteral("The window content on the History page"), kWindow,
          [](ShotEnvironment& env) {
-             transcribingWhileAnEntryIsPending(env);
+             transcribingANewDictation(env);
              return contentOn(env, ViewType::history);
          }},
         {QStringLiteral("history-empty"), QStringLiteral("The History page without a single entry"), kWindow,

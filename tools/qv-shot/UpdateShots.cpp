@@ -70,7 +70,7 @@ void hover(QWidget* widget) {
 
 QWidget* aboutPane(ShotEnvironment& env, bool everyLink) {
     const AboutView::Links links =
-        everyLink ? AboutView::Links{QStringLiteral("https://quelvox.example"), QStringLiteral("help@quelvox.example")}
+        everyLink ? AboutView::Links{QStringLiteral("https://quelvox.com"), QStringLiteral("support@quelvox.com")}
                   : AboutView::Links::fromBundle();
     // Inset as the settings page insets its tabs.
     auto* page = new QWidget;

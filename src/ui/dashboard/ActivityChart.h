@@ -17,7 +17,7 @@ public:
     static constexpr double kLineWidth = 1.5;
     static constexpr double kGridLineWidth = 0.75;
     static constexpr double kGridDash = 3;
-    static constexpr int kLabelPixels = 9;
+    static constexpr int kLabelPixels = 11;
     // The axis and legend words are a quieter window text: faded towards this opacity, but only as far as
     // their drawn pixels keep text's 4.5:1 on the card.
     static constexpr double kLabelOpacity = 0.55;

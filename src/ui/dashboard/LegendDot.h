@@ -13,7 +13,7 @@ class LegendDot : public QWidget {
 public:
     static constexpr double kDotSize = 6;
     static constexpr int kSpacing = 4;
-    static constexpr int kLabelPixels = 9;
+    static constexpr int kLabelPixels = 11;
 
     LegendDot(std::function<QColor(const QPalette&)> colour, const QString& label, QWidget* parent = nullptr);
 

@@ -62,9 +62,17 @@ MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& env
         .clock = environment.clock,
         .notifications = NotificationCenter::defaultCenter(),
         .zone = std::nullopt,
-        .permissionStatus =
+        .missingPermissions =
             [&recorder = environment.transcriptionState.recorder()] {
-                return PermissionChecks::permissionStatusLater(recorder.deviceManager().hal());
+                // Told wherever the later of the two answers arrives; nobody waits for the other.
+                QList<QFuture<PermissionChecks::Check>> answers{
+                    PermissionChecks::microphoneLater(recorder.deviceManager().hal()),
+                    PermissionChecks::accessibilityLater(PermissionChecks::sessionDesktop())};
+                return QtFuture::whenAll(answers.begin(), answers.end())
+                    .then(QtFuture::Launch::Sync, [](const QList<QFuture<PermissionChecks::Check>>& done) {
+                        return MissingPermissions{.microphone = !done.value(0).result().isGranted(),
+                                                  .accessibility = !done.value(1).result().isGranted()};
+                    });
             },
         .confirm = Confirmation::ask,
         .animates = DesktopMotion::wanted(environment),
@@ -137,7 +145,7 @@ QWidget* MetricsView::buildContent() {
     });
     m_permissionBanner = new SetupBanner(
         QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Permissions Required"),
-        QStringLiteral("Transcription won’t work without microphone and accessibility access. Click to fix."),
+        QStringLiteral("Transcription won't work without microphone and accessibility access. Click to fix."),
         kBannerOrange, kBannerRed, content);
     connect(m_permissionBanner, &QAbstractButton::clicked, this, [this] {
         if (m_navigation.onNavigateToPermissions) {
@@ -263,29 +271,40 @@ void MetricsView::refresh() {
     refreshBanners();
 }
 
+PermissionChecks::Level MetricsView::permissionStatus() const {
+    return PermissionChecks::level(!m_missing.microphone, !m_missing.accessibility);
+}
+
 void MetricsView::refreshBanners() {
     m_modelBanner->setVisible(hasNoModel());
-    m_permissionBanner->setVisible(m_permissionStatus != PermissionChecks::Level::allGranted);
-    m_permissionBanner->setTitle(m_permissionStatus == PermissionChecks::Level::none
-                                     ? QStringLiteral("Permissions Required")
-                                     : QStringLiteral("Permission Missing"));
+    const PermissionChecks::Level level = permissionStatus();
+    m_permissionBanner->setVisible(level != PermissionChecks::Level::allGranted);
+    // One missing: the banner names that one, so that its title counts what it lists.
+    QString missing = QStringLiteral("microphone and accessibility");
+    if (level == PermissionChecks::Level::partial) {
+        missing = m_missing.microphone ? QStringLiteral("microphone") : QStringLiteral("accessibility");
+    }
+    m_permissionBanner->setTitle(level == PermissionChecks::Level::none ? QStringLiteral("Permissions Required")
+                                                                        : QStringLiteral("Permission Missing"));
+    m_permissionBanner->setSubtitle(
+        QStringLiteral("Transcription won't work without %1 access. Click to fix.").arg(missing));
 }
 
 void MetricsView::refreshPermissionStatus() {
-    if (!m_services.permissionStatus || m_permissionReading != nullptr) {
+    if (!m_services.missingPermissions || m_permissionReading != nullptr) {
         return;
     }
-    auto* watcher = new QFutureWatcher<PermissionChecks::Level>(this);
+    auto* watcher = new QFutureWatcher<MissingPermissions>(this);
     m_permissionReading = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         m_permissionReading = nullptr;
         watcher->deleteLater();
         if (watcher->future().resultCount() > 0) {
-            m_permissionStatus = watcher->result();
+            m_missing = watcher->result();
             refreshBanners();
         }
     });
-    watcher->setFuture(m_services.permissionStatus());
+    watcher->setFuture(m_services.missingPermissions());
 }
 
 bool MetricsView::hasNoModel() const {

@@ -45,6 +45,12 @@ class MetricsView : public QWidget {
     Q_OBJECT
 
 public:
+    // What the desktop does not give the app yet.
+    struct MissingPermissions {
+        bool microphone = false;
+        bool accessibility = false;
+    };
+
     struct Services {
         TranscriptionState& transcriptionState;
         ModelContext& context;
@@ -52,9 +58,9 @@ public:
         Clock& clock;
         NotificationCenter& notifications;
         std::optional<QTimeZone> zone;  // the system's when absent
-        // The permission summary, read when the page appears and whenever the app becomes active; answered
-        // later, so that a slow sound server or accessibility bus never holds up the window.
-        std::function<QFuture<PermissionChecks::Level>()> permissionStatus;
+        // What is missing, read when the page appears and whenever the app becomes active; answered later,
+        // so that a slow sound server or accessibility bus never holds up the window.
+        std::function<QFuture<MissingPermissions>()> missingPermissions;
         // Asks before the statistics are reset; true to go on.
         std::function<bool(QWidget* parent, const Confirmation& confirmation)> confirm;
         // Whether the desktop wants animations: figures count to new values, the story's figures grow in,
@@ -87,7 +93,7 @@ public:
 
     // No model file on disk and no current model, or a current one that is not the system speech engine.
     bool hasNoModel() const;
-    PermissionChecks::Level permissionStatus() const { return m_permissionStatus; }
+    PermissionChecks::Level permissionStatus() const;
     bool isResetting() const { return m_isResetting; }
     bool achievementVisible() const;
     qint64 lastCelebratedMilestone() const;
@@ -140,7 +146,7 @@ private:
     Services m_services;
     Navigation m_navigation;
     CumulativeStats m_stats;
-    PermissionChecks::Level m_permissionStatus = PermissionChecks::Level::allGranted;
+    MissingPermissions m_missing;
     // The reading under way, if any: a second is not asked while it is.
     QPointer<QObject> m_permissionReading;
     bool m_isResetting = false;

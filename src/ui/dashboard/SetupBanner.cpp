@@ -76,6 +76,16 @@ void SetupBanner::setTitle(const QString& title) {
     update();
 }
 
+void SetupBanner::setSubtitle(const QString& subtitle) {
+    if (subtitle == m_subtitle) {
+        return;
+    }
+    m_subtitle = subtitle;
+    setAccessibleDescription(subtitle);
+    updateGeometry();  // another length may wrap to another number of lines
+    update();
+}
+
 int SetupBanner::textWidth(int width) const {
     return std::max(40, width - 2 * kPadding - symbolSize() - chevronSize() - 2 * kSpacing);
 }

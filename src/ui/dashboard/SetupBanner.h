@@ -21,6 +21,7 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString& title);
     QString subtitle() const { return m_subtitle; }
+    void setSubtitle(const QString& subtitle);
     QColor leadingColour() const { return m_leading; }
     // Where the title and the explanation under it are drawn.
     QRect titleRect() const;

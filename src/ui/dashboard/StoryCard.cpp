@@ -132,7 +132,7 @@ QWidget* StoryCard::buildNarrative() {
 
     auto* wordsRow = new QHBoxLayout;
     wordsRow->setSpacing(0);
-    m_wordsBefore = text(QStringLiteral("You’ve dictated "), 20, QFont::Medium, QVColors::Tone::secondary, page);
+    m_wordsBefore = text(QStringLiteral("You've dictated "), 20, QFont::Medium, QVColors::Tone::secondary, page);
     m_words = text(QStringLiteral("0"), 32, QFont::Bold, QVColors::Tone::primary, page);
     m_wordsAfter = text(QStringLiteral(" words"), 20, QFont::Medium, QVColors::Tone::secondary, page);
     wordsRow->addStretch(1);
@@ -200,6 +200,10 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics, std::optional<Reset>
         m_emptySymbol->setName(reset ? QStringLiteral("arrow.counterclockwise") : QStringLiteral("mic.badge.plus"));
         m_emptyTexts.front()->setText(reset ? resetText(reset->day, reset->today)
                                             : QStringLiteral("Press your hotkey to start your first transcription"));
+        // Nor that savings are still to come above a chart of the week's: the history keeps them.
+        m_emptyTexts.back()->setText(reset ? QStringLiteral("Statistics count again from your next dictation. The chart "
+                                                            "shows the last seven days of your history.")
+                                           : QStringLiteral("Your time savings will appear here"));
         // The story told again after a reset starts from its new figures, not from the old ones.
         m_wordFigure->clear();
         return;

@@ -41,7 +41,7 @@ QPointF pointAt(const QPointF& pivot, double position, double distance) {
 // In from the scale's arc: two pixels nearer the ticks than the design's 16, where the numbers around −7
 // keep clear of each other on the smallest dial.
 constexpr double kLabelDistance = 14;
-constexpr int kBrandPixels = 9;
+constexpr int kBrandPixels = 10;
 // Between the needle's tip and the nearest number, and between the brand and the needle's pivot.
 constexpr double kNeedleClearance = 3;
 constexpr double kBrandGap = 10;

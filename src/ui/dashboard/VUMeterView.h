@@ -39,7 +39,7 @@ public:
     static constexpr double kSmoothing = 0.3;
     // The scale's numbers are a quieter window text (red in the red zone): faded towards these opacities,
     // but only as far as their drawn pixels keep text's 4.5:1 on the card.
-    static constexpr int kLabelPixels = 8;
+    static constexpr int kLabelPixels = 10;
     static constexpr double kLabelOpacity = 0.55;
     static constexpr double kRedLabelOpacity = 0.85;
     static constexpr double kLabelContrast = 4.5;

@@ -1,6 +1,8 @@
 #include "ui/main/PulsingDot.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+#include "ui/main/SidebarRecordingLED.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -19,7 +21,8 @@ qreal backAndForth(qreal progress) {
 }  // namespace
 
 PulsingDot::PulsingDot(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
-    setFixedSize(kDiameter + kGlowRadius, kDiameter + kGlowRadius);
+    const int side = TextStyles::scaled(kDiameter + kGlowRadius);
+    setFixedSize(side, side);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setDuration(2 * kHalfCycleMilliseconds);
@@ -50,7 +53,10 @@ void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor red = QVColors::hue(QVColors::Hue::red, palette());
-    const QPointF centre = QRectF(rect()).center();
+    // Drawn in design pixels, grown with the desktop font like the word beside it.
+    constexpr qreal kSide = kDiameter + kGlowRadius;
+    painter.scale(width() / kSide, height() / kSide);
+    const QPointF centre(kSide / 2, kSide / 2);
 
     QColor glow = red;
     glow = QVColors::withAlpha(glow, 0.4 * m_pulse);
@@ -62,8 +68,8 @@ void PulsingDot::paintEvent(QPaintEvent*) {
         painter.setBrush(halo);
         painter.drawEllipse(centre, kDiameter / 2.0 + kGlowRadius / 2.0, kDiameter / 2.0 + kGlowRadius / 2.0);
     }
-    QColor dot = red;
-    dot = QVColors::withAlpha(dot, 0.6 + 0.4 * m_pulse);
+    // Dim, it still stands out from the sidebar at 3:1.
+    const QColor dot = SidebarRecordingLED::markColour(QVColors::withAlpha(red, 0.6 + 0.4 * m_pulse), palette());
     painter.setPen(Qt::NoPen);
     painter.setBrush(dot);
     painter.drawEllipse(centre, kDiameter / 2.0, kDiameter / 2.0);

@@ -3,6 +3,8 @@
 #include "audio/Recorder.h"
 #include "platform/base/Clock.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+#include "ui/main/SidebarRecordingLED.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -79,7 +81,8 @@ void SidebarMiniWaveform::finishStep() {
 
 QSize SidebarMiniWaveform::sizeHint() const {
     const qreal width = kBarCount * kBarWidth + (kBarCount - 1) * kBarSpacing;
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(kMaxHeight)};
+    const qreal scale = TextStyles::scale();
+    return {static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(kMaxHeight * scale))};
 }
 
 void SidebarMiniWaveform::hideEvent(QHideEvent* event) {
@@ -90,11 +93,14 @@ void SidebarMiniWaveform::hideEvent(QHideEvent* event) {
 void SidebarMiniWaveform::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QColor red = QVColors::vivid(QVColors::Hue::red, palette());
-    red = QVColors::withAlpha(red, kBarOpacity);
+    // Bars a level meter is read by: at 3:1 on the sidebar, however quiet the design's fade.
+    const QColor red = QVColors::withAlpha(QVColors::vivid(QVColors::Hue::red, palette()), kBarOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(red);
-    const qreal middle = height() / 2.0;
+    painter.setBrush(SidebarRecordingLED::markColour(red, palette()));
+    // Drawn in design pixels, grown with the desktop font like the word beside them.
+    const qreal scale = TextStyles::scale();
+    painter.scale(scale, scale);
+    const qreal middle = height() / scale / 2.0;
     for (std::size_t i = 0; i < m_heights.size(); ++i) {
         const qreal x = static_cast<qreal>(i) * (kBarWidth + kBarSpacing);
         const QRectF bar(x, middle - m_heights[i] / 2.0, kBarWidth, m_heights[i]);

@@ -2,6 +2,7 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/main/PulsingDot.h"
 #include "ui/main/SidebarMiniWaveform.h"
 #include "ui/main/TranscribingPulse.h"
@@ -12,7 +13,8 @@
 namespace {
 
 constexpr int kLedSpacing = 5;
-constexpr int kWordPixels = 8;
+// As large as the sidebar's smallest captions, and growing with the desktop font like them.
+constexpr int kWordPixels = 11;
 constexpr int kRestingDiameter = 8;
 constexpr qreal kRestingOpacity = 0.2;
 // The word of a running dictation is a little quieter than its hue, and the word at rest quieter still (a
@@ -21,19 +23,26 @@ constexpr qreal kRestingOpacity = 0.2;
 constexpr qreal kWordOpacity = 0.7;
 constexpr qreal kFaintWordOpacity = 0.25;
 
-// The grey dot of a recorder at rest.
+QList<QColor> sidebarSurfaces(const QPalette& palette) {
+    // The sidebar's column, and the window it is given where it stands alone.
+    return {QVColors::sidebarBackground(palette), palette.color(QPalette::Window)};
+}
+
+// The grey dot of a recorder at rest: quiet, yet a light one can find.
 class RestingDot : public QWidget {
 public:
-    explicit RestingDot(QWidget* parent) : QWidget(parent) { setFixedSize(kRestingDiameter, kRestingDiameter); }
+    explicit RestingDot(QWidget* parent) : QWidget(parent) {
+        const int side = TextStyles::scaled(kRestingDiameter);
+        setFixedSize(side, side);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        QColor grey = QVColors::tone(QVColors::Tone::secondary, palette());
-        grey = QVColors::faded(grey, kRestingOpacity);
+        const QColor grey = QVColors::faded(QVColors::tone(QVColors::Tone::secondary, palette()), kRestingOpacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(grey);
+        painter.setBrush(SidebarRecordingLED::markColour(grey, palette()));
         painter.drawEllipse(QRectF(rect()));
     }
 };
@@ -49,7 +58,7 @@ SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder
                            this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kLedSpacing);
+    layout->setSpacing(TextStyles::scaled(kLedSpacing));
     switch (indicator(recordingState)) {
     case Indicator::transcribingPulse:
         layout->addWidget(new TranscribingPulse(this), 0, Qt::AlignVCenter);
@@ -86,9 +95,8 @@ SidebarRecordingLED::Indicator SidebarRecordingLED::indicator(RecordingState rec
 }
 
 QString SidebarRecordingLED::statusWord(RecordingState recordingState, bool isLoadingModel) {
-    // The tray popup's words for the same states, without the ellipsis that the tiny monospaced letters
-    // draw as a line. At rest the grey dot says it alone: a word for recording beside it would read as a
-    // recording under way.
+    // The tray popup's words for the same states, without the ellipsis: a status, not a sentence. At rest
+    // the grey dot says it alone: a word for recording beside it would read as a recording under way.
     if (isLoadingModel) {
         return QStringLiteral("Loading model");
     }
@@ -111,9 +119,12 @@ SidebarRecordingLED::WordColour SidebarRecordingLED::wordColour(RecordingState r
     return recordingState == RecordingState::recording ? WordColour::red : WordColour::secondaryFaint;
 }
 
+QColor SidebarRecordingLED::markColour(const QColor& colour, const QPalette& palette) {
+    return QVColors::legible(colour, sidebarSurfaces(palette), QVColors::kControlContrast);
+}
+
 QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
-    // The sidebar's column, and the window it is given where it stands alone.
-    const QList<QColor> surfaces = {QVColors::sidebarBackground(palette), palette.color(QPalette::Window)};
+    const QList<QColor> surfaces = sidebarSurfaces(palette);
     switch (colour) {
     case WordColour::purple:
         return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette), kWordOpacity),

@@ -11,7 +11,7 @@ class Recorder;
 class TextLabel;
 
 // The sidebar footer's live light: a grey dot at rest, a level meter and a pulsing red dot while
-// recording, a breathing purple dot while transcribing, and beside a running dictation a tiny status word. Built for one
+// recording, a breathing purple dot while transcribing, and beside a running dictation a short status word. Built for one
 // state; the sidebar builds a new one whenever the state changes, so every indicator starts afresh.
 class SidebarRecordingLED : public QWidget {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     static QString statusWord(RecordingState recordingState, bool isLoadingModel);
     static WordColour wordColour(RecordingState recordingState, bool isLoadingModel);
     static QColor colour(WordColour colour, const QPalette& palette);
+    // A dot or a bar of the light in `colour`, deepened as little as it takes to stand out at 3:1 from the
+    // sidebar (and from the window, where the light stands alone).
+    static QColor markColour(const QColor& colour, const QPalette& palette);
 
     RecordingState recordingState() const { return m_recordingState; }
     bool isLoadingModel() const { return m_isLoadingModel; }

@@ -1,6 +1,8 @@
 #include "ui/main/TranscribingPulse.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
+#include "ui/main/SidebarRecordingLED.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -9,7 +11,7 @@
 #include <cmath>
 
 TranscribingPulse::TranscribingPulse(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
-    const int side = static_cast<int>(std::ceil(kDiameter * kLargest));
+    const int side = static_cast<int>(std::ceil(kDiameter * kLargest * TextStyles::scale()));
     setFixedSize(side, side);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -41,10 +43,9 @@ void TranscribingPulse::hideEvent(QHideEvent* event) {
 void TranscribingPulse::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QColor purple = QVColors::hue(QVColors::Hue::purple, palette());
-    purple = QVColors::withAlpha(purple, 0.6);
+    const QColor purple = QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette()), 0.6);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(purple);
-    const qreal radius = kDiameter * m_scale / 2.0;
+    painter.setBrush(SidebarRecordingLED::markColour(purple, palette()));
+    const qreal radius = kDiameter * TextStyles::scale() * m_scale / 2.0;
     painter.drawEllipse(QRectF(rect()).center(), radius, radius);
 }

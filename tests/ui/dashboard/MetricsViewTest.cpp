@@ -35,6 +35,8 @@
 #include "ui/dashboard/stats/DashboardFormat.h"
 #include "ui/onboarding/ConfettiView.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTest>
@@ -53,7 +55,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace {
 
 using Keys = CumulativeStats::Keys;
-using Level = PermissionChecks::Level;
 
 QDateTime now() {
     return QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);  // the fake clock's start
@@ -92,7 +93,7 @@ protected:
                 .clock = m_env.clock(),
                 .notifications = NotificationCenter::defaultCenter(),
                 .zone = QTimeZone::utc(),
-                .permissionStatus = [this] { return QtFuture::makeReadyFuture(m_permission); },
+                .missingPermissions = [this] { return QtFuture::makeReadyFuture(m_missing); },
                 .confirm =
                     [this](QWidget*, const Confirmation& question) {
                         m_asked.push_back(question);
@@ -137,7 +138,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<ModelStore> m_store;
     std::unique_ptr<MetricsView> m_page;
-    Level m_permission = Level::allGranted;
+    MetricsView::MissingPermissions m_missing;
     // The desktop's animations switch as the page is built.
     bool m_animates = false;
     bool m_answer = true;
@@ -183,7 +184,7 @@ TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
     MetricsView& view = page();
     StoryCard* story = view.storyCard();
     ASSERT_TRUE(story->showsNarrative());
-    EXPECT_EQ(story->wordsLine(), QStringLiteral("You’ve dictated 700 words"));
+    EXPECT_EQ(story->wordsLine(), QStringLiteral("You've dictated 700 words"));
     EXPECT_EQ(story->typingRow()->text(), QStringLiteral("Typing would have taken you 20m 0s"));
     EXPECT_EQ(story->dictatedRow()->text(), QStringLiteral("\u2212 but instead you dictated for 5m 0s"));
     EXPECT_EQ(story->savedText(), QStringLiteral("So you saved 15m 0s"));
@@ -335,7 +336,7 @@ TEST_F(MetricsViewTest, TheStorysFiguresAndWordsReadInBothAppearances) {
             if (label->text() == QStringLiteral("15m 0s")) {
                 EXPECT_GE(contrastRatio(label->textColour(), backgroundBeside(label)), 3.0) << "saved";
             }
-            if (label->text() == QStringLiteral("You’ve dictated ")) {
+            if (label->text() == QStringLiteral("You've dictated ")) {
                 const QPoint inside = label->mapTo(&view, QPoint(2, 2)) * shot.devicePixelRatio();
                 EXPECT_GE(contrastRatio(label->textColour(), shot.pixelColor(inside)), 4.5) << "words line";
             }
@@ -538,24 +539,32 @@ TEST_F(MetricsViewTest, ANewEntryIsMarkedForTwoSeconds) {
     EXPECT_EQ(last->borderOpacity(), 0.0);
 }
 
+// The permission banner's title counts what its explanation lists: both missing, or the one that is.
 TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
     struct Case {
-        Level permission;
-        bool banner;
+        bool microphone;
+        bool accessibility;
         const char* title;
+        const char* explanation;
     };
     const Case cases[] = {
-        {Level::allGranted, false, ""},
-        {Level::partial, true, "Permission Missing"},
-        {Level::none, true, "Permissions Required"},
+        {false, false, "", ""},
+        {true, false, "Permission Missing", "Transcription won't work without microphone access. Click to fix."},
+        {false, true, "Permission Missing", "Transcription won't work without accessibility access. Click to fix."},
+        {true, true, "Permissions Required",
+         "Transcription won't work without microphone and accessibility access. Click to fix."},
     };
     for (const Case& c : cases) {
-        m_permission = c.permission;
+        SCOPED_TRACE(c.explanation);
+        m_missing = {c.microphone, c.accessibility};
         m_page.reset();
         MetricsView& view = page();
-        EXPECT_EQ(view.permissionBanner()->isVisible(), c.banner) << c.title;
-        if (c.banner) {
+        const bool banner = c.microphone || c.accessibility;
+        EXPECT_EQ(view.permissionBanner()->isVisible(), banner);
+        if (banner) {
             EXPECT_EQ(view.permissionBanner()->title(), QString::fromLatin1(c.title));
+            EXPECT_EQ(view.permissionBanner()->subtitle(), QString::fromLatin1(c.explanation));
+            EXPECT_EQ(view.permissionBanner()->accessibleDescription(), QString::fromLatin1(c.explanation));
         }
     }
     // White words on the plates, at 4.5:1 from one end of the gradient to the other.
@@ -567,13 +576,13 @@ TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
     }
 
     // Granted in the system's settings meanwhile: the next appearance reads it again.
-    m_permission = Level::allGranted;
+    m_missing = {};
     page().hide();
     page().show();
     settle();
     EXPECT_FALSE(page().permissionBanner()->isVisible());
 
-    m_permission = Level::partial;
+    m_missing = {.microphone = false, .accessibility = true};
     page().hide();
     page().show();
     settle();
@@ -610,7 +619,7 @@ TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
 // chevron on the gradients (the model banner's lighter top too), the chart's dates and legend and the
 // meter's scale numbers on their cards. Text at 4.5:1, the chevron as a control at 3:1.
 TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
-    m_permission = Level::none;
+    m_missing = {.microphone = true, .accessibility = true};
     m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
     m_env.state().loadCurrentTranscriptionModel();
     add(QStringLiteral("Forty seconds of words"), 40.0, now().addDays(-1));
@@ -684,6 +693,28 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
         }
     }
     Appearance::apply(QStringLiteral("light"));
+}
+
+// The chart's legend is no smaller than the smallest text style and grows with the desktop font, as the
+// words around it do.
+TEST(ActivityChartLegend, ReadsAsTextAndGrowsWithTheDesktopFont) {
+    const QFont saved = QApplication::font();
+    int designHeight = 0;
+    for (const int pixels : {13, 16}) {
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        const LegendDot legend([](const QPalette& palette) { return palette.color(QPalette::Highlight); },
+                               QStringLiteral("Time saved"));
+        const int height = legend.sizeHint().height();
+        EXPECT_GE(height, QFontMetrics(TextStyles::font(TextStyle::caption2)).height()) << pixels << " px";
+        if (pixels == 13) {
+            designHeight = height;
+        } else {
+            EXPECT_GT(height, designHeight);
+        }
+    }
+    QApplication::setFont(saved);
 }
 
 TEST_F(MetricsViewTest, MilestonesAreCelebratedOnceEach) {
@@ -809,8 +840,11 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
     view.performAnimatedReset();
     advance(1.0);
     EXPECT_FALSE(view.storyCard()->showsNarrative());
-    EXPECT_EQ(view.storyCard()->emptyStateTexts(), (QStringList{QStringLiteral("Statistics were reset today"),
-                                                                QStringLiteral("Your time savings will appear here")}));
+    // Beside a chart of the week's savings, the story does not say that savings are yet to appear.
+    EXPECT_EQ(view.storyCard()->emptyStateTexts(),
+              (QStringList{QStringLiteral("Statistics were reset today"),
+                           QStringLiteral("Statistics count again from your next dictation. The chart shows the last "
+                                          "seven days of your history.")}));
     EXPECT_TRUE(view.chartCard()->showsPlot()) << "the history is untouched";
     EXPECT_TRUE(view.scopeNote().isEmpty()) << "the story says it already";
 

@@ -5,6 +5,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/main/PulsingDot.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/SidebarHeaderLink.h"
@@ -59,7 +60,7 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         SidebarRecordingLED led(c.state, env.recorder(), c.loading, env.clock());
         EXPECT_EQ(led.word()->text(), QString::fromUtf8(c.word));
         EXPECT_EQ(led.word()->isVisibleTo(&led), *c.word != '\0');
-        EXPECT_EQ(led.word()->font().pixelSize(), 8);
+        EXPECT_EQ(led.word()->font().pixelSize(), TextStyles::scaled(11));
         EXPECT_EQ(led.findChild<SidebarMiniWaveform*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<PulsingDot*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<TranscribingPulse*>() != nullptr, c.indicator == Indicator::transcribingPulse);
@@ -97,6 +98,65 @@ TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
                 << led->word()->text().toStdString() << " in " << look;
         }
     }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The light is read at a glance: its dots and bars stand out from the sidebar at 3:1 in both appearances
+// (the resting dot too, and the recording dot at the dim end of its pulse), and all of it, words and
+// marks, grows with the desktop font.
+TEST(SidebarRecordingLED, ItsMarksStandOutAndGrowWithTheDesktopFont) {
+    TestViewEnvironment env;
+    const QFont saved = QApplication::font();
+    const auto useFont = [&](int pixels) {
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+    };
+    // The indicator's area and the word's pixel size, drawn on the sidebar's column.
+    struct Drawn {
+        QSize mark;
+        int word = 0;
+    };
+    const auto draw = [&](RecordingState state, const char* look) {
+        Appearance::apply(QString::fromLatin1(look));
+        QWidget column;
+        QPalette colours = QApplication::palette();
+        colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
+        column.setPalette(colours);
+        column.setAutoFillBackground(true);
+        column.resize(220, 40);
+        auto* led = new SidebarRecordingLED(state, env.recorder(), false, env.clock(), &column);
+        led->move(10, 5);
+        led->resize(led->sizeHint());
+        for (SidebarMiniWaveform* bars : led->findChildren<SidebarMiniWaveform*>()) {
+            bars->updateBars(0.55);
+            bars->finishStep();
+        }
+        const QImage shot = column.grab().toImage();
+        QRect marks;
+        for (const QWidget* mark : led->findChildren<QWidget*>()) {
+            if (mark != led->word()) {
+                const QRect area(mark->mapTo(&column, QPoint(0, 0)), mark->size());
+                marks = marks.united(area);
+                EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 3.0)
+                    << mark->metaObject()->className() << " in " << look << " while " << static_cast<int>(state);
+            }
+        }
+        return Drawn{marks.size(), led->word()->font().pixelSize()};
+    };
+    for (const RecordingState state : {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        useFont(13);
+        const Drawn design = draw(state, "light");
+        draw(state, "dark");
+        useFont(16);
+        const Drawn larger = draw(state, "dark");
+        EXPECT_GT(larger.mark.width(), design.mark.width());
+        EXPECT_GT(larger.mark.height(), design.mark.height());
+        EXPECT_GE(design.word, 11) << "a word, not a speck";
+        EXPECT_GT(larger.word, design.word);
+    }
+    QApplication::setFont(saved);
     Appearance::apply(QStringLiteral("light"));
 }
 
