@@ -119,7 +119,11 @@ int ActivityChart::dateStride(double dayWidth, double dateWidth) {
 }
 
 QString ActivityChart::dateLabel(const QDate& date, const QLocale& locale) {
-    // Locales that write the month first in their dates do so here too.
+    // Locales that write the month first in their dates do so here too. The C locale reads as American
+    // English, as the dates written beside the chart do.
+    if (locale.language() == QLocale::C) {
+        return dateLabel(date, QLocale(QLocale::English, QLocale::UnitedStates));
+    }
     const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype month = shortFormat.indexOf(QLatin1Char('M'));
     const qsizetype day = shortFormat.indexOf(QLatin1Char('d'));

@@ -38,9 +38,9 @@ QPointF pointAt(const QPointF& pivot, double position, double distance) {
     return pivot + QPointF(distance * std::cos(angle), distance * std::sin(angle));
 }
 
-// In from the scale's arc: two pixels nearer the ticks than the design's 16, where the numbers around −7
-// keep clear of each other on the smallest dial.
-constexpr double kLabelDistance = 14;
+// A major tick's length in from the arc, and the room between its inner end and the ink of its number.
+constexpr double kMajorTickLength = 6;
+constexpr double kLabelGap = 2.5;
 constexpr int kBrandPixels = 10;
 // Between the needle's tip and the nearest number, and between the brand and the needle's pivot.
 constexpr double kNeedleClearance = 3;
@@ -194,10 +194,15 @@ QColor VUMeterView::tickColour(bool inRed, bool major, const QPalette& palette) 
 }
 
 QRectF VUMeterView::designLabelRect(std::size_t index, const QSizeF& canvas) {
-    // The ink of the number, centred where it is drawn: what the eye sees touch or not.
+    // The ink of the number, centred where it is drawn: what the eye sees touch or not. Each number stands
+    // the same gap in from its tick whichever way it lies: a wide "−20" on its side further in than the
+    // flat "−3" at the top, so that neither runs into its tick nor leaves a hole.
     const QString text = shownLabel(kScaleMarks.at(index).label);
     const QSizeF box = QFontMetricsF(labelFont()).tightBoundingRect(text).size();
-    const QPointF centre = pointAt(pivot(canvas), kScaleMarks.at(index).position, radius(canvas) - kLabelDistance);
+    const double angle = radians(needleAngle(kScaleMarks.at(index).position));
+    const double reach = box.width() / 2 * std::abs(std::sin(angle)) + box.height() / 2 * std::abs(std::cos(angle));
+    const QPointF centre =
+        pointAt(pivot(canvas), kScaleMarks.at(index).position, radius(canvas) - kMajorTickLength - kLabelGap - reach);
     return {centre - QPointF(box.width() / 2, box.height() / 2), box};
 }
 
@@ -285,13 +290,14 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont());
     const QColor labels = labelColour(false, palette());
     const QColor redLabels = labelColour(true, palette());
-    for (const ScaleMark& mark : kScaleMarks) {
+    for (std::size_t index = 0; index < kScaleMarks.size(); ++index) {
+        const ScaleMark& mark = kScaleMarks.at(index);
         const bool inRed = isInRedZone(mark.position);
         const QString label = shownLabel(mark.label);
         painter.setPen(pen(tickColour(inRed, true, palette()), label == QLatin1String("0") ? 2.0 : 1.0));
-        painter.drawLine(pointAt(centre, mark.position, r - 6), pointAt(centre, mark.position, r));
+        painter.drawLine(pointAt(centre, mark.position, r - kMajorTickLength), pointAt(centre, mark.position, r));
         painter.setPen(inRed ? redLabels : labels);
-        drawCentred(painter, pointAt(centre, mark.position, r - kLabelDistance), label);
+        drawCentred(painter, designLabelRect(index, canvas).center(), label);
     }
     // Minor ticks.
     for (const double position : kMinorTicks) {

@@ -1040,6 +1040,8 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_GB"))), QStringLiteral("5 Jan"));
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_US"))), QStringLiteral("Jan 5"));
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("de_DE"))), QStringLiteral("5 Jan."));
+    // Without a locale, as the page's other dates read there ("January 5, 2026").
+    EXPECT_EQ(ActivityChart::dateLabel(day, QLocale::c()), QStringLiteral("Jan 5"));
 }
 
 }  // namespace

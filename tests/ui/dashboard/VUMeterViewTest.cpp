@@ -248,6 +248,17 @@ TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) 
         // the brand.
         const QSizeF canvas = QSizeF(meter.size()) / TextStyles::scale();
         const QPointF pivot = VUMeterView::pivot(canvas);
+        // Every number stands clear of its own tick (6 long, in from the arc), the wide ones on the dial's
+        // sides too.
+        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+            const double angle =
+                (VUMeterView::needleAngle(VUMeterView::kScaleMarks[i].position) - 90) * std::numbers::pi / 180;
+            const QRectF clear = VUMeterView::designLabelRect(i, canvas).adjusted(-1.5, -1.5, 1.5, 1.5);
+            for (double along = VUMeterView::radius(canvas) - 6; along <= VUMeterView::radius(canvas); along += 0.5) {
+                EXPECT_FALSE(clear.contains(pivot + along * QPointF(std::cos(angle), std::sin(angle))))
+                    << VUMeterView::kScaleMarks[i].label << " touches its tick";
+            }
+        }
         const double length = VUMeterView::needleLength(canvas);
         EXPECT_GT(length, VUMeterView::radius(canvas) / 3) << "still a needle";
         QList<QRectF> lettering{VUMeterView::brandRect(canvas)};
