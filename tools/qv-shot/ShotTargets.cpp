@@ -340,7 +340,9 @@ const std::vector<ShotTarget>& shotTargets() {
          std::nullopt, DashboardShots::settled},
         {QStringLiteral("dashboard"), QStringLiteral("The window content on the Dashboard page"), kWindow,
          [](ShotEnvironment& env) {
+             // The figures and the model of an installation that made this history, as in the main window.
              DashboardShots::countHistory(env);
+             currentModelOnDisk(env);
              return contentOn(env, ViewType::metrics);
          },
          std::nullopt, DashboardShots::settled},
