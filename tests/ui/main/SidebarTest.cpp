@@ -76,6 +76,32 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
     }
 }
 
+// A light for `state` on a column of the sidebar's colour in the current appearance, its bars at a
+// voice's level.
+struct LightOnSidebar {
+    LightOnSidebar(TestViewEnvironment& env, RecordingState state) {
+        QPalette colours = QApplication::palette();
+        colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
+        column.setPalette(colours);
+        column.setAutoFillBackground(true);
+        column.resize(220, 40);
+        led = new SidebarRecordingLED(state, env.recorder(), false, env.clock(), &column);
+        led->move(10, 5);
+        led->resize(led->sizeHint());
+        for (SidebarMiniWaveform* bars : led->findChildren<SidebarMiniWaveform*>()) {
+            bars->updateBars(0.55);
+            bars->finishStep();
+        }
+    }
+    // Where `part` of the light is in a picture of the column.
+    QRect pixelsOf(const QImage& shot, const QWidget* part) const {
+        return imagePixels(shot, QRect(part->mapTo(&column, QPoint(0, 0)), part->size()));
+    }
+
+    QWidget column;
+    SidebarRecordingLED* led = nullptr;
+};
+
 // While a dictation runs, its word ("REC", "Transcribing") reads at 4.5:1 on the sidebar, measured on the
 // drawn pixels in both appearances.
 TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
@@ -83,19 +109,10 @@ TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
         for (const RecordingState state : {RecordingState::recording, RecordingState::transcribing}) {
-            QWidget column;
-            QPalette colours = QApplication::palette();
-            colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
-            column.setPalette(colours);
-            column.setAutoFillBackground(true);
-            column.resize(160, 30);
-            auto* led = new SidebarRecordingLED(state, env.recorder(), false, env.clock(), &column);
-            led->move(10, 5);
-            led->resize(led->sizeHint());
-            const QImage shot = column.grab().toImage();
-            const QRect area(led->word()->mapTo(&column, QPoint(0, 0)), led->word()->size());
-            EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 4.5)
-                << led->word()->text().toStdString() << " in " << look;
+            LightOnSidebar light(env, state);
+            const QImage shot = light.column.grab().toImage();
+            EXPECT_GE(strongestContrastOnSurroundings(shot, light.pixelsOf(shot, light.led->word())), 4.5)
+                << light.led->word()->text().toStdString() << " in " << look;
         }
     }
     Appearance::apply(QStringLiteral("light"));
@@ -119,30 +136,17 @@ TEST(SidebarRecordingLED, ItsMarksStandOutAndGrowWithTheDesktopFont) {
     };
     const auto draw = [&](RecordingState state, const char* look) {
         Appearance::apply(QString::fromLatin1(look));
-        QWidget column;
-        QPalette colours = QApplication::palette();
-        colours.setColor(QPalette::Window, QVColors::sidebarBackground(colours));
-        column.setPalette(colours);
-        column.setAutoFillBackground(true);
-        column.resize(220, 40);
-        auto* led = new SidebarRecordingLED(state, env.recorder(), false, env.clock(), &column);
-        led->move(10, 5);
-        led->resize(led->sizeHint());
-        for (SidebarMiniWaveform* bars : led->findChildren<SidebarMiniWaveform*>()) {
-            bars->updateBars(0.55);
-            bars->finishStep();
-        }
-        const QImage shot = column.grab().toImage();
-        QRect marks;
-        for (const QWidget* mark : led->findChildren<QWidget*>()) {
-            if (mark != led->word()) {
-                const QRect area(mark->mapTo(&column, QPoint(0, 0)), mark->size());
-                marks = marks.united(area);
-                EXPECT_GE(strongestContrastOnSurroundings(shot, imagePixels(shot, area)), 3.0)
+        LightOnSidebar light(env, state);
+        const QImage shot = light.column.grab().toImage();
+        QSize marks;
+        for (const QWidget* mark : light.led->findChildren<QWidget*>()) {
+            if (mark != light.led->word()) {
+                marks = marks.expandedTo(mark->size());
+                EXPECT_GE(strongestContrastOnSurroundings(shot, light.pixelsOf(shot, mark)), 3.0)
                     << mark->metaObject()->className() << " in " << look << " while " << static_cast<int>(state);
             }
         }
-        return Drawn{marks.size(), led->word()->font().pixelSize()};
+        return Drawn{marks, light.led->word()->font().pixelSize()};
     };
     for (const RecordingState state : {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
         SCOPED_TRACE(static_cast<int>(state));
