@@ -36,6 +36,11 @@ constexpr int kActiveAlpha = 176;
 constexpr qreal kCheckBoxRadius = 3.0;
 constexpr qreal kCheckBoxEdge = 1.0;
 constexpr qreal kTickWidth = 1.8;
+// The tick's stroke and the radio's dot as shares of the indicator's side.
+constexpr qreal kTickShare = 0.13;
+constexpr qreal kRadioDotShare = 0.4;
+// A check box's or radio button's side beside words of the design's body size.
+constexpr int kIndicatorSide = 14;
 constexpr qreal kFieldRadius = 4.0;
 constexpr qreal kButtonRadius = 5.0;
 constexpr qreal kEdgeWidth = 1.0;
@@ -501,9 +506,7 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
     case PM_ExclusiveIndicatorHeight:
-        // A check box or radio button grows with the words beside it (a larger desktop font), as large
-        // to click and to see as they are to read.
-        return TextStyles::scaled(QProxyStyle::pixelMetric(metric, option, widget));
+        return indicatorSide(widget);
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -650,40 +653,93 @@ void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     case PE_IndicatorItemViewItemCheck:
         drawCheckBox(*option, *painter);
         return;
+    case PE_IndicatorRadioButton:
+        drawRadioButton(*option, *painter);
+        return;
     default:
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void QuelvoxStyle::drawCheckBox(const QStyleOption& option, QPainter& painter) {
+int QuelvoxStyle::indicatorSide(const QWidget* widget) {
+    // A check box or radio button grows with the words beside it (its own font, or a larger desktop
+    // font), as large to click and to see as they are to read.
+    const int byDesktop = TextStyles::scaled(kIndicatorSide);
+    if (widget == nullptr) {
+        return byDesktop;
+    }
+    return std::max(byDesktop, ControlMetrics::grown(kIndicatorSide, widget->font(), TextStyles::kDesignBodyPixels));
+}
+
+QuelvoxStyle::IndicatorLook QuelvoxStyle::indicatorLook(const QStyleOption& option) {
     const QPalette& colours = option.palette;
     const bool enabled = (option.state & State_Enabled) != 0;
+    const bool marked = (option.state & (State_On | State_NoChange)) != 0;
+    const bool hovered = enabled && (option.state & State_MouseOver) != 0;
+    IndicatorLook look;
+    if (enabled && marked) {
+        // The accent (deep enough for the white mark) outlined in the accent's text shade, which stands
+        // out on dark pages.
+        look.edge = QVColors::accentForeground(colours);
+        look.fill = QVColors::accent(colours);
+        look.mark = Qt::white;
+    } else if (enabled) {
+        look.edge = hovered ? QVColors::accentForeground(colours) : QVColors::controlEdge(colours);
+        look.fill = colours.color(QPalette::Active, QPalette::Base);
+    } else {
+        // One that cannot be changed is a grey plate in its edge, as a disabled switch's track is, with its
+        // mark in the control grey: plainly ticked or chosen, plainly not for clicking, and its edge still
+        // seen at 3:1.
+        look.edge = QVColors::controlEdge(colours);
+        look.fill = QVColors::tone(QVColors::Tone::quaternary, colours);
+        look.mark = QVColors::controlEdge(colours);
+    }
+    return look;
+}
+
+QRectF QuelvoxStyle::indicatorBox(const QRect& rect) {
+    const qreal side = std::min(rect.width(), rect.height());
+    return QRectF(QPointF(0, 0), QSizeF(side, side))
+        .translated(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0)
+        .adjusted(kCheckBoxEdge / 2, kCheckBoxEdge / 2, -kCheckBoxEdge / 2, -kCheckBoxEdge / 2);
+}
+
+void QuelvoxStyle::drawRadioButton(const QStyleOption& option, QPainter& painter) {
+    const IndicatorLook look = indicatorLook(option);
+    const QRectF box = indicatorBox(option.rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(look.edge, kCheckBoxEdge));
+    painter.setBrush(look.fill);
+    painter.drawEllipse(box);
+    if ((option.state & State_On) != 0) {
+        const qreal dot = box.width() * kRadioDotShare;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.mark);
+        painter.drawEllipse(box.center(), dot / 2, dot / 2);
+    }
+    painter.restore();
+}
+
+void QuelvoxStyle::drawCheckBox(const QStyleOption& option, QPainter& painter) {
     const bool on = (option.state & State_On) != 0;
     const bool partly = (option.state & State_NoChange) != 0;
-    const bool hovered = enabled && (option.state & State_MouseOver) != 0;
-    const qreal side = std::min(option.rect.width(), option.rect.height());
-    const QRectF box = QRectF(QPointF(0, 0), QSizeF(side, side))
-                           .translated(option.rect.x() + (option.rect.width() - side) / 2.0,
-                                       option.rect.y() + (option.rect.height() - side) / 2.0)
-                           .adjusted(kCheckBoxEdge / 2, kCheckBoxEdge / 2, -kCheckBoxEdge / 2, -kCheckBoxEdge / 2);
+    const IndicatorLook look = indicatorLook(option);
+    const QRectF box = indicatorBox(option.rect);
+    const qreal side = box.width() + kCheckBoxEdge;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool filled = enabled && (on || partly);
-    // Unchecked and disabled boxes show their edge in the control grey; a checked one is the accent
-    // (deep enough for the white tick) outlined in the accent's text shade, which stands out on dark pages.
-    QColor edge = QVColors::controlEdge(colours);
-    if (filled || hovered) {
-        edge = QVColors::accentForeground(colours);
-    }
-    painter.setPen(QPen(edge, kCheckBoxEdge));
-    painter.setBrush(filled ? QVColors::accent(colours) : colours.color(QPalette::Active, QPalette::Base));
-    painter.drawRoundedRect(box, kCheckBoxRadius, kCheckBoxRadius);
+    painter.setPen(QPen(look.edge, kCheckBoxEdge));
+    painter.setBrush(look.fill);
+    const qreal radius = kCheckBoxRadius * side / kIndicatorSide;
+    painter.drawRoundedRect(box, radius, radius);
 
     if (on || partly) {
-        const QColor mark = filled ? QColor(Qt::white) : QVColors::controlEdge(colours);
-        painter.setPen(QPen(mark, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The tick thickens with the box, so a larger one does not hold a hairline.
+        painter.setPen(QPen(look.mark, std::max(kTickWidth, side * kTickShare), Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         const QRectF inner = box.adjusted(side * 0.22, side * 0.22, -side * 0.22, -side * 0.22);
         QPainterPath path;

@@ -21,6 +21,8 @@ public:
 
     // Whether `style` is ours (the app's style once Appearance applied a mode).
     static bool isQuelvoxStyle(const QStyle* style);
+    // The side of a check box's or radio button's indicator beside `widget`'s words (none: the desktop's).
+    static int indicatorSide(const QWidget* widget);
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
@@ -67,4 +69,13 @@ private:
     static void drawProgressBar(const QStyleOption& option, QPainter& painter, const QWidget* widget);
     void drawSlider(const QStyleOptionComplex& option, QPainter& painter, const QWidget* widget) const;
     static void drawCheckBox(const QStyleOption& option, QPainter& painter);
+    static void drawRadioButton(const QStyleOption& option, QPainter& painter);
+    // The colours of a check box or radio button in its state.
+    struct IndicatorLook {
+        QColor edge;
+        QColor fill;
+        QColor mark;
+    };
+    static IndicatorLook indicatorLook(const QStyleOption& option);
+    static QRectF indicatorBox(const QRect& rect);
 };

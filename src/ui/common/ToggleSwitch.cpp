@@ -1,10 +1,13 @@
 #include "ui/common/ToggleSwitch.h"
 
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -22,10 +25,19 @@ ToggleSwitch::ToggleSwitch(const QString& text, TextStyle style, QWidget* parent
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+QSize ToggleSwitch::trackSize(const QFont& font) {
+    const int byDesktop = TextStyles::scaled(kTrackHeight);
+    const int height =
+        std::max(byDesktop, ControlMetrics::grown(kTrackHeight, font, TextStyles::kDesignBodyPixels));
+    // The design's proportions, so the knob travels as far at every size.
+    return {static_cast<int>(std::lround(static_cast<double>(height) * kTrackWidth / kTrackHeight)), height};
+}
+
 QSize ToggleSwitch::sizeHint() const {
     const QFontMetrics metrics(font());
+    const QSize track = trackSize(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + kLabelGap;
-    return {textWidth + kTrackWidth + 2, std::max(metrics.height(), kTrackHeight) + 2};
+    return {textWidth + track.width() + 2, std::max(metrics.height(), track.height()) + 2};
 }
 
 QSize ToggleSwitch::minimumSizeHint() const {
@@ -33,7 +45,8 @@ QSize ToggleSwitch::minimumSizeHint() const {
 }
 
 QRect ToggleSwitch::trackRect() const {
-    return {width() - kTrackWidth - 1, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight};
+    const QSize track = trackSize(font());
+    return {width() - track.width() - 1, (height() - track.height()) / 2, track.width(), track.height()};
 }
 
 bool ToggleSwitch::hitButton(const QPoint& position) const {

@@ -25,9 +25,12 @@ public:
     // Draws a switch (track and knob, no label) in `track`, for painters of rows that are no widgets.
     static void paintSwitch(QPainter& painter, const QRect& track, bool isOn, bool isEnabled, const QPalette& palette);
 
+    // The design's switch, beside words of the design's body size.
     static constexpr int kTrackWidth = 30;
     static constexpr int kTrackHeight = 17;
     static constexpr int kLabelGap = 10;
+    // The switch beside words of `font`: it grows with them (a larger desktop font), never below the design.
+    static QSize trackSize(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,11 +11,14 @@
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
+#include "ui/common/ToggleSwitch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,58 @@ TEST(ControlGrowthTest, AChevronGrowsWithTheTitleBesideIt) {
     EXPECT_EQ(design.width(), 10);
     EXPECT_EQ(larger.width(), 12) << "10 px beside 13 px words, 12 beside 16";
     EXPECT_EQ(larger.width(), larger.height());
+}
+
+// A check box's, a radio button's and a switch's own part grows with its words: with a larger desktop font,
+// and with words set larger than the body's (a headline box) at any desktop font; never below the design.
+TEST(ControlGrowthTest, IndicatorsAndSwitchesGrowWithTheirWords) {
+    const ApplicationFont restore;
+    struct Part {
+        const char* name;
+        std::function<int(const QFont&)> side;  // the part's height beside words of that font
+    };
+    const Part parts[] = {
+        {"check box",
+         [](const QFont& font) {
+             QCheckBox box(QStringLiteral("Enable polish"));
+             box.setStyle(&style());
+             box.setFont(font);
+             return QuelvoxStyle::indicatorSide(&box);
+         }},
+        {"radio button",
+         [](const QFont& font) {
+             QRadioButton radio(QStringLiteral("LM Studio / Ollama"));
+             radio.setStyle(&style());
+             radio.setFont(font);
+             return style().pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, &radio);
+         }},
+        {"switch",
+         [](const QFont& font) {
+             ToggleSwitch toggle(QStringLiteral("Enable polish"));
+             toggle.setFont(font);
+             toggle.resize(toggle.sizeHint());
+             EXPECT_LE(toggle.trackRect().height(), toggle.height()) << "the track fits its row";
+             EXPECT_GT(toggle.trackRect().width(), toggle.trackRect().height());
+             return toggle.trackRect().height();
+         }},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        ApplicationFont::setPixels(13);
+        QFont words = QApplication::font();
+        words.setPixelSize(13);
+        const int design = part.side(words);
+        words.setPixelSize(20);
+        const int largerWords = part.side(words);
+        words.setPixelSize(9);
+        EXPECT_EQ(part.side(words), design) << "smaller words keep the design's part";
+        ApplicationFont::setPixels(16);
+        words = QApplication::font();
+        const int largerDesktop = part.side(words);
+        EXPECT_GE(design, 14);
+        EXPECT_GE(largerWords, design * 20 / 13) << design << " beside 13 px words";
+        EXPECT_GE(largerDesktop, design * 16 / 13) << design << " at the design's desktop font";
+    }
 }
 
 // The plate's colour a little inside its left edge, clear of the words.

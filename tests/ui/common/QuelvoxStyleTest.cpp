@@ -11,13 +11,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -172,6 +176,64 @@ TEST(QuelvoxStyleTest, CheckBoxesGrowWithTheirWords) {
     QApplication::setFont(saved);
     ASSERT_GT(designed, 6);
     EXPECT_GE(larger, designed * 20 / 13 - 1) << designed << " at 13 px";
+}
+
+// A check box and a radio button read as what they are in each state, in both appearances: chosen ones in
+// the accent with a white mark; ones that cannot be changed without the accent, on a plate unlike an enabled
+// one's, yet with their mark still plain; the radio's dot at its centre, where it was once greyed to nothing.
+TEST(QuelvoxStyleTest, IndicatorsReadAsTheirStateInBothAppearances) {
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<QAbstractButton>()> make;
+    };
+    const Kind kinds[] = {
+        {"check box", [] { return std::make_unique<QCheckBox>(QStringLiteral("Enable polish")); }},
+        {"radio button", [] { return std::make_unique<QRadioButton>(QStringLiteral("LM Studio / Ollama")); }},
+    };
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(look) + " " + kind.name);
+            // The strongest ink inside the indicator's edge (its mark, if any), and its plate just inside the
+            // edge at mid-height, clear of the mark, for each state.
+            const auto paint = [&](bool checked, bool enabled) {
+                const std::unique_ptr<QAbstractButton> button = kind.make();
+                button->setChecked(checked);
+                button->setEnabled(enabled);
+                button->resize(button->sizeHint());
+                const QImage image = button->grab().toImage();
+                QStyleOptionButton option;
+                option.initFrom(button.get());
+                const bool radio = qobject_cast<QRadioButton*>(button.get()) != nullptr;
+                const QRect indicator = button->style()->subElementRect(
+                    radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button.get());
+                const QRect inner = indicator.adjusted(3, 3, -3, -3);
+                const QColor plate = image.pixelColor(inner.right(), indicator.center().y());
+                QColor mark = plate;
+                for (int y = inner.top(); y <= inner.bottom(); ++y) {
+                    for (int x = inner.left(); x <= inner.right(); ++x) {
+                        if (contrastRatio(image.pixelColor(x, y), plate) > contrastRatio(mark, plate)) {
+                            mark = image.pixelColor(x, y);
+                        }
+                    }
+                }
+                return std::pair{mark, plate};
+            };
+            const QColor accent = QVColors::accent(QApplication::palette());
+            const auto [onMark, onFill] = paint(true, true);
+            EXPECT_LT(contrastRatio(onFill, accent), 1.1) << "a chosen one takes the accent";
+            EXPECT_GT(contrastRatio(onMark, onFill), 3.0) << "its mark stands on it";
+
+            const auto [offCentre, offFill] = paint(false, true);
+            const auto [disabledOffCentre, disabledOffFill] = paint(false, false);
+            EXPECT_NE(disabledOffFill, offFill) << "one that cannot be changed looks it";
+            const auto [disabledOnMark, disabledOnFill] = paint(true, false);
+            EXPECT_LT(disabledOnFill.saturation(), 40) << "no accent: it cannot be changed";
+            EXPECT_GT(contrastRatio(disabledOnMark, disabledOnFill), 2.0) << "yet plainly ticked or chosen";
+            EXPECT_LT(contrastRatio(offCentre, offFill), 1.1) << "an empty one has no mark";
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 }  // namespace
