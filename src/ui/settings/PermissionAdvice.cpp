@@ -21,8 +21,8 @@ QStringList stepsOf(Reason reason, bool canOpenSoundSettings) {
                 canOpenSoundSettings
                     ? QStringLiteral("Click \u201cOpen Sound Settings\u201d below and check on its Input page that "
                                      "the microphone is not disabled or muted")
-                    : QStringLiteral("Check in your desktop\u2019s sound settings that the microphone is not disabled "
-                                     "or muted")};
+                    : QStringLiteral("Check that the microphone is not muted by a switch or key on it, on the "
+                                     "headset or on the keyboard")};
     case Reason::waylandSession:
         return {QStringLiteral("Dictate into apps that run under X11 to have your words typed"), kClipboardStep};
     case Reason::noXTest:

@@ -18,16 +18,20 @@ namespace {
 struct Content {
     const char* title;
     const char* description;
+    // What the description says beyond `description` only while it holds: Quelvox still delivers the words
+    // (on the clipboard, or typed into fewer apps) where this desktop offers no way to grant the access.
+    const char* needed;
 };
 
 Content contentOf(PermissionType type) {
     switch (type) {
     case PermissionType::microphone:
         return {"Microphone",
-                "Records your voice for transcription. Audio is processed locally and never leaves your computer."};
+                "Records your voice for transcription. Audio is processed locally and never leaves your computer.",
+                ""};
     case PermissionType::accessibility:
-        return {"Accessibility",
-                "Pastes transcribed text at your cursor position in any app. Required for the core workflow."};
+        return {"Accessibility", "Pastes transcribed text at your cursor position in any app.",
+                " Required for the core workflow."};
     }
     return {};
 }
@@ -77,10 +81,10 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     header->addLayout(titles, 1);
     column()->addLayout(header);
 
-    auto* description =
-        new TextLabel(QString::fromUtf8(content.description), TextStyle::caption, QVColors::Tone::secondary);
-    description->setWordWrap(true);
-    column()->addWidget(description);
+    m_description = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary);
+    m_description->setObjectName(QStringLiteral("description"));
+    m_description->setWordWrap(true);
+    column()->addWidget(m_description);
 
     m_reasons->setObjectName(QStringLiteral("reasons"));
     m_reasons->setWordWrap(true);
@@ -148,6 +152,10 @@ void PermissionCard::showCheck() {
                                 : QStringLiteral("xmark.circle.fill"));
     m_symbol->setColour(state);
     m_status->setText(standingText(m_advice.standing));
+    const Content content = contentOf(m_type);
+    const bool needed = granted || m_advice.standing == PermissionAdvice::Standing::accessRequired;
+    m_description->setText(QString::fromUtf8(content.description) +
+                           (needed ? QString::fromUtf8(content.needed) : QString()));
     m_status->setColour(state);
 
     m_reasons->setText(m_advice.causes.join(QLatin1Char('\n')));

@@ -32,6 +32,8 @@ public:
     PermissionAdvice::Action action() const { return m_advice.action; }
 
     TextLabel* statusText() const { return m_status; }
+    // What the permission is for; it calls accessibility required only where the desktop can grant it.
+    TextLabel* descriptionText() const { return m_description; }
     // Why it is missing, one sentence a reason; hidden while granted.
     TextLabel* reasonsText() const { return m_reasons; }
     // The steps to get it; hidden while granted.
@@ -60,6 +62,7 @@ private:
     bool m_canOpenSoundSettings = true;
     SymbolView* m_symbol;
     TextLabel* m_status;
+    TextLabel* m_description = nullptr;
     TextLabel* m_reasons;
     QWidget* m_stepsBox;
     QVBoxLayout* m_stepsColumn;

@@ -22,6 +22,11 @@ namespace {
 constexpr int kPageSpacing = 24;
 constexpr int kPermissionCardSpacing = 16;
 
+// Unknown until tried counts as there: the button then says what became of the try.
+bool canOpenSoundSettings(const PermissionPaneServices& services) {
+    return !services.canOpenSoundSettings || services.canOpenSoundSettings();
+}
+
 }  // namespace
 
 PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& defaults, Clock& clock, QWidget* parent)
@@ -32,7 +37,7 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
       m_summary(new PermissionSummary),
       m_microphone(new PermissionCard(PermissionType::microphone)),
       m_accessibility(new PermissionCard(PermissionType::accessibility)),
-      m_troubleshooting(new TroubleshootingSection(m_services.support)) {
+      m_troubleshooting(new TroubleshootingSection(m_services.support, canOpenSoundSettings(m_services))) {
     setObjectName(QStringLiteral("permissions"));
     auto* column = new QVBoxLayout(this);
     // The page gives the margins.
@@ -46,7 +51,7 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     column->addLayout(m_cards);
     column->addWidget(m_troubleshooting);
 
-    m_microphone->setCanOpenSoundSettings(!m_services.canOpenSoundSettings || m_services.canOpenSoundSettings());
+    m_microphone->setCanOpenSoundSettings(canOpenSoundSettings(m_services));
     connect(m_microphone, &PermissionCard::requested, this, [this] { requestPermission(PermissionType::microphone); });
     connect(m_accessibility, &PermissionCard::requested, this,
             [this] { requestPermission(PermissionType::accessibility); });

@@ -19,39 +19,52 @@ constexpr int kAfterItem = 10;
 
 }  // namespace
 
-QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const SupportContact& support) {
+QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const SupportContact& support,
+                                                                      bool canOpenSoundSettings) {
+    // Each step names what the user sees on this tab or elsewhere in Quelvox, whatever the cards above show:
+    // a button a card shows only while something is missing is named with that condition.
+    const QString soundSettingsStep =
+        canOpenSoundSettings
+            ? QStringLiteral("Check in your desktop\u2019s sound settings that it is not disabled or muted")
+            : QStringLiteral("Check that it is not muted by a switch or key on the microphone, headset or keyboard");
+    const QString activityStep =
+        canOpenSoundSettings
+            ? QStringLiteral("Open your desktop\u2019s sound settings and check that the microphone\u2019s level moves "
+                             "as you speak")
+            : QStringLiteral("Hold your hotkey and speak while watching the Dashboard\u2019s Audio Level: if it "
+                             "stays still, the microphone hears nothing");
     QList<Problem> list{
         {QStringLiteral("Text isn't appearing at my cursor"),
-         {QStringLiteral("Check that Accessibility shows Access Granted (see above)"),
+         {QStringLiteral("Check that the Accessibility card above shows Access Granted"),
           QStringLiteral("Some apps (like terminals) don't support standard paste \u2014 try in a text editor or "
                          "browser first"),
-          QStringLiteral("On a Wayland desktop, check that typing was allowed in its dialog (see above)"),
+          QStringLiteral("On a Wayland desktop, allow typing when your desktop asks: the Accessibility card above "
+                         "shows \u201cAllow Typing\u201d while it is not allowed"),
           QStringLiteral("Restart the app you dictate into after turning accessibility on")}},
         {QStringLiteral("Accessibility won\u2019t turn on"),
-         {QStringLiteral("Click \u201cTurn On Accessibility\u201d above again"),
+         {QStringLiteral("Where the Accessibility card above shows \u201cTurn On Accessibility\u201d, click it again"),
           QStringLiteral("Turn on assistive technologies in your desktop\u2019s accessibility settings"),
           QStringLiteral("If managed by your organization, contact your IT administrator")}},
         {QStringLiteral("No microphone is listed"),
-         {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"),
-          QStringLiteral("Check that it is not disabled in the sound settings"),
-          QStringLiteral("Restart PulseAudio or PipeWire, or log out and back in")}},
+         {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"), soundSettingsStep,
+          QStringLiteral("Log out and back in, which restarts the sound server")}},
         {QStringLiteral("Permission was granted but still not working"),
-         {QStringLiteral("Quit completely (tray icon \u2192 Quit Quelvox)"), QStringLiteral("Relaunch the app"),
+         {QStringLiteral("Quit completely: click the tray icon, then \u201cQuit Quelvox\u201d"),
+          QStringLiteral("Relaunch the app"),
           QStringLiteral("If all else fails, log out and back in \u2014 some desktops start the accessibility service "
                          "only at login")}},
         {QStringLiteral("Microphone picks up no audio"),
-         {QStringLiteral("Check that the correct input device is selected in the Sound & Mic tab"),
-          QStringLiteral("Open the sound settings \u2192 Input and verify the mic shows activity"),
+         {QStringLiteral("Check that the right microphone is selected in the Sound & Mic tab"), activityStep,
           QStringLiteral("Try unplugging and reconnecting external microphones"),
-          QStringLiteral("Some Bluetooth headsets use low-quality SCO codec \u2014 try your computer's built-in mic "
-                         "instead")}},
+          QStringLiteral("Some Bluetooth headsets record poorly while they also play sound \u2014 try your "
+                         "computer\u2019s built-in mic instead")}},
     };
     // The first step says where to send the details, the second what to put in them.
     QStringList stuck;
     if (!support.email.isEmpty()) {
         stuck << QStringLiteral("Email ") + support.email + QStringLiteral(" with a description of the issue");
     } else if (support.sendsFeedback) {
-        stuck << QStringLiteral("Describe the issue in Send Feedback (tray icon \u2192 Send Feedback)");
+        stuck << QStringLiteral("Describe the issue in Send Feedback: click the tray icon, then \u201cSend Feedback\u201d");
     } else if (!support.website.isEmpty()) {
         stuck << QStringLiteral("Report the issue at ") + support.website;
     } else {
@@ -59,12 +72,14 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
             "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the "
             "project\u2019s own");
     }
-    stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u2192 About)");
+    stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u203a About)");
     list.append({QStringLiteral("Still stuck?"), stuck});
     return list;
 }
 
-TroubleshootingSection::TroubleshootingSection(const SupportContact& support, QWidget* parent) : QWidget(parent) {
+TroubleshootingSection::TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings,
+                                               QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("troubleshooting"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +105,7 @@ TroubleshootingSection::TroubleshootingSection(const SupportContact& support, QW
 
     auto* problemCard = new SettingsCard;
     problemCard->column()->setSpacing(0);
-    const QList<Problem> list = problems(support);
+    const QList<Problem> list = problems(support, canOpenSoundSettings);
     for (int i = 0; i < list.size(); ++i) {
         const bool last = i == list.size() - 1;
         auto* item = new QVBoxLayout;

@@ -19,10 +19,11 @@ public:
     };
     using SupportContact = PermissionPaneServices::SupportContact;
 
-    // The problems in the order shown; "Still stuck?" ends in where to send the details.
-    static QList<Problem> problems(const SupportContact& support);
+    // The problems in the order shown; "Still stuck?" ends in where to send the details. Where no sound
+    // settings program is there to open, the steps send the user to what they can check without one.
+    static QList<Problem> problems(const SupportContact& support, bool canOpenSoundSettings);
 
-    explicit TroubleshootingSection(const SupportContact& support, QWidget* parent = nullptr);
+    TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings, QWidget* parent = nullptr);
 
     QPushButton* restartButton() const { return m_restart; }
     QPushButton* rerunButton() const { return m_rerun; }

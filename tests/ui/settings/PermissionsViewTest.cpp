@@ -218,8 +218,7 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
         {PermissionType::microphone, {Reason::noSoundServer}, true, "Not Available", "", "start it yourself"},
         {PermissionType::microphone, {Reason::noMicrophone}, true, "Not Available", "Open Sound Settings",
          "Plug in a microphone"},
-        {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "",
-         "your desktop\u2019s sound settings"},
+        {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "", "a switch or key"},
         {PermissionType::accessibility, {Reason::accessibilityOff}, true, "Access Required", "Turn On Accessibility",
          "Restart apps"},
         {PermissionType::accessibility, {Reason::typingRefused}, true, "Access Required", "Allow Typing",
@@ -249,10 +248,18 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
         if (!button.isEmpty()) {
             EXPECT_EQ(card.button()->text(), button);
         }
-        // A step names a button only where that button is there.
+        // A step names a button only where that button is there, and sound settings only where they open.
         for (const QString& name : buttons) {
             EXPECT_EQ(steps.contains(name), name == button) << name.toStdString();
         }
+        if (!c.soundSettings) {
+            EXPECT_FALSE(steps.contains(QStringLiteral("sound settings"))) << steps.toStdString();
+        }
+        // Accessibility is called required only where the desktop can grant it: elsewhere Quelvox still
+        // delivers the words (on the clipboard, or into fewer apps).
+        const bool required = c.type == PermissionType::accessibility && QByteArray(c.status) == "Access Required";
+        EXPECT_EQ(card.descriptionText()->text().contains(QStringLiteral("Required for the core workflow")), required)
+            << card.descriptionText()->text().toStdString();
         // Keys that reach no program reach no X11 program either: not said as a second cause.
         if (c.reasons.contains(Reason::noXTest)) {
             EXPECT_FALSE(card.reasonsText()->text().contains(QStringLiteral("X11")));
@@ -450,6 +457,47 @@ TEST_F(PermissionsViewTest, NoSoundSettingsProgramMeansNoButtonForOne) {
     EXPECT_FALSE(card->steps()->steps().join(QLatin1Char(' ')).contains(QStringLiteral("Open Sound Settings")));
 }
 
+// The troubleshooting steps hold whatever the cards above show: a button a card shows only while something
+// is missing is named with that condition, the sound settings only where a program for them is installed,
+// and the words are the user's (no arrows for paths, no codec or "input device").
+TEST_F(PermissionsViewTest, TroubleshootingStepsPointAtWhatIsThere) {
+    const QStringList cardButtons{QStringLiteral("Turn On Accessibility"), QStringLiteral("Allow Typing"),
+                                  QStringLiteral("Open Sound Settings")};
+    const QStringList unsaid{QStringLiteral("\u2192"), QStringLiteral("see above"), QStringLiteral("input device"),
+                             QStringLiteral("SCO"), QStringLiteral("PulseAudio")};
+    for (const bool soundSettings : {true, false}) {
+        SCOPED_TRACE(soundSettings ? "sound settings installed" : "no sound settings");
+        bool namesSoundSettings = false;
+        for (const TroubleshootingSection::Problem& problem :
+             TroubleshootingSection::problems({QStringLiteral("help@example.org")}, soundSettings)) {
+            for (const QString& step : problem.steps) {
+                SCOPED_TRACE(step.toStdString());
+                for (const QString& name : cardButtons) {
+                    if (step.contains(name)) {
+                        EXPECT_TRUE(step.contains(QStringLiteral("shows"))) << "named without its condition";
+                    }
+                }
+                for (const QString& word : unsaid) {
+                    EXPECT_FALSE(step.contains(word)) << word.toStdString();
+                }
+                namesSoundSettings = namesSoundSettings || step.contains(QStringLiteral("sound settings"));
+            }
+        }
+        EXPECT_EQ(namesSoundSettings, soundSettings);
+    }
+
+    // The tab builds its list for the desktop it runs on.
+    useServerWithoutMicrophone();
+    m_soundSettingsInstalled = false;
+    PermissionsView& view = openTab(sessionDesktop(true));
+    QStringList shown;
+    for (const NumberedSteps* steps : view.troubleshooting()->findChildren<NumberedSteps*>()) {
+        shown << steps->steps();
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("sound settings")));
+}
+
 // A restart from "Check Permissions Again" asks first; "Restart" relaunches once, "Cancel" nothing; a copy
 // that cannot start says so and this one keeps running.
 TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
@@ -489,17 +537,17 @@ TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
         {{QStringLiteral("help@example.org"), true, QStringLiteral("https://example.org")},
          "Email help@example.org with a description of the issue"},
         {{QString(), true, QStringLiteral("https://example.org")},
-         "Describe the issue in Send Feedback (tray icon \u2192 Send Feedback)"},
+         "Describe the issue in Send Feedback: click the tray icon, then \u201cSend Feedback\u201d"},
         {{QString(), false, QStringLiteral("https://example.org")}, "Report the issue at https://example.org"},
         {{QString(), false, QString()},
          "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the project\u2019s own"},
     };
     for (const auto& [contact, where] : cases) {
-        const QStringList stuck = TroubleshootingSection::problems(contact).constLast().steps;
+        const QStringList stuck = TroubleshootingSection::problems(contact, true).constLast().steps;
         ASSERT_EQ(stuck.size(), 2);
         EXPECT_EQ(stuck.constFirst(), QString::fromUtf8(where));
         EXPECT_EQ(stuck.constLast(), QStringLiteral("Include your Linux distribution and version and the app version "
-                                                    "(Settings \u2192 About)"));
+                                                    "(Settings \u203a About)"));
     }
 
     useSoundServer(true);
