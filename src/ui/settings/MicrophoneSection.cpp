@@ -73,8 +73,10 @@ MicrophoneSection::MicrophoneSection(AudioPaneServices& services, UserDefaults& 
     list->addWidget(new TextLabel(QStringLiteral("Available Devices"), TextStyle::headline));
     m_emptyState = new QWidget;
     m_emptyState->setObjectName(QStringLiteral("noDevices"));
-    auto* empty = new QHBoxLayout(m_emptyState);
-    empty->setContentsMargins(0, 40, 0, 40);
+    auto* emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setContentsMargins(0, 32, 0, 32);
+    emptyColumn->setSpacing(6);
+    auto* empty = new QHBoxLayout;
     empty->addStretch();
     auto* slash = new SymbolView(QStringLiteral("mic.slash"), 17, m_emptyState);
     slash->setTone(QVColors::Tone::secondary);
@@ -82,6 +84,14 @@ MicrophoneSection::MicrophoneSection(AudioPaneServices& services, UserDefaults& 
     empty->addWidget(new TextLabel(QStringLiteral("No audio input devices found"), TextStyle::body,
                                    QVColors::Tone::secondary, m_emptyState));
     empty->addStretch();
+    emptyColumn->addLayout(empty);
+    // Without a microphone there is nothing to choose and no level to set: say what brings them back.
+    auto* emptyHint = new TextLabel(QStringLiteral("Plug in a microphone, then click Refresh Devices below."),
+                                    TextStyle::caption, QVColors::Tone::secondary, m_emptyState);
+    emptyHint->setObjectName(QStringLiteral("noDevicesHint"));
+    emptyHint->setAlignment(Qt::AlignHCenter);
+    emptyHint->setWordWrap(true);
+    emptyColumn->addWidget(emptyHint);
     list->addWidget(m_emptyState);
     m_list = new QWidget;
     auto* rows = new QVBoxLayout(m_list);
@@ -89,7 +99,8 @@ MicrophoneSection::MicrophoneSection(AudioPaneServices& services, UserDefaults& 
     rows->setSpacing(6);
     list->addWidget(m_list);
 
-    content()->addWidget(new Divider);
+    m_levelDivider = new Divider;
+    content()->addWidget(m_levelDivider);
 
     QVBoxLayout* level = block(content());
     m_inputLevel = new InputLevelBlock(services, defaults);
@@ -147,6 +158,11 @@ void MicrophoneSection::showDevices() {
     const QList<AudioInputDevice>& listed = devices.availableDevices();
     m_emptyState->setVisible(listed.isEmpty());
     m_list->setVisible(!listed.isEmpty());
+    // With no microphone, neither choice of one nor its level can do anything.
+    m_modePicker->setEnabled(!listed.isEmpty());
+    m_modeExplanation->setVisible(!listed.isEmpty());
+    m_levelDivider->setVisible(!listed.isEmpty());
+    m_inputLevel->setVisible(!listed.isEmpty());
     const std::uint32_t current = devices.getCurrentDevice();
     const bool followsSystem = devices.inputMode() == AudioInputMode::systemDefault;
     for (const AudioInputDevice& device : listed) {

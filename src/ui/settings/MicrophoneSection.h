@@ -40,5 +40,6 @@ private:
     QWidget* m_list;
     QList<MicrophoneRow*> m_rows;
     InputLevelBlock* m_inputLevel;
+    QWidget* m_levelDivider = nullptr;
     QPushButton* m_refresh;
 };

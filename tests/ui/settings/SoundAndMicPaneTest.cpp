@@ -195,22 +195,31 @@ TEST_F(SoundAndMicPaneTest, ChoosingAMicrophoneOrAModeMovesTheMark) {
     EXPECT_EQ(picker->currentIndex(), 1);
 }
 
-TEST_F(SoundAndMicPaneTest, WithNoMicrophoneTheListSaysSoAndTheRestStays) {
+// With no microphone there is nothing to choose and no level to show: the mode picker cannot be used, the
+// input level is gone, and the list says how to bring one back; a refresh after plugging one in restores all.
+TEST_F(SoundAndMicPaneTest, WithNoMicrophoneTheListSaysSoAndNothingOffersOne) {
     m_env.hal().sources.clear();
     m_env.hal().defaultSourceId.reset();
     m_env.devices().loadAvailableDevices();
     open();
     EXPECT_TRUE(microphone().emptyState()->isVisible());
     EXPECT_TRUE(microphone().rows().isEmpty());
-    EXPECT_TRUE(level().isVisible());
+    auto* hint = microphone().emptyState()->findChild<TextLabel*>(QStringLiteral("noDevicesHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Refresh Devices")));
+    EXPECT_FALSE(microphone().modePicker()->isEnabled()) << "no microphone to choose";
+    EXPECT_FALSE(microphone().modeExplanation()->isVisible()) << "nor one in use to explain";
+    EXPECT_FALSE(level().isVisible()) << "no level to show";
     EXPECT_TRUE(microphone().refreshButton()->isVisible());
-    EXPECT_FALSE(level().volumeRow()->isVisible()) << "no volume to set";
 
     // Plugged in and refreshed.
     m_env.hal().addSource(kUsb, QStringLiteral("alsa_input.usb-desk"), QStringLiteral("Desk Microphone"));
     click(microphone().refreshButton());
     EXPECT_FALSE(microphone().emptyState()->isVisible());
     EXPECT_EQ(microphone().rows().size(), 1);
+    EXPECT_TRUE(microphone().modePicker()->isEnabled());
+    EXPECT_TRUE(level().isVisible());
 }
 
 // The percentage drops the fraction without reading one less for a value stored through a float, and the
