@@ -131,8 +131,13 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
             page->setGraphicsEffect(nullptr);  // in place, the page is drawn directly
         }
     });
-    connect(m_picker, &SegmentedPicker::currentIndexChanged, this,
-            [this](int index) { setSelectedTab(SettingsTabs::allCases().at(index)); });
+    connect(m_picker, &SegmentedPicker::currentIndexChanged, this, [this](int index) {
+        setSelectedTab(SettingsTabs::allCases().at(index));
+        // A tab picked while results show is a way out of the search: the tab it names shows.
+        if (m_showingResults) {
+            setSearchText(QString());
+        }
+    });
     connect(m_search, &SearchField::textChanged, this, [this] { showContent(false); });
     showContent(false);
 }
@@ -187,7 +192,7 @@ void SettingsView::showTab(SettingsTab tab) {
 }
 
 void SettingsView::setSelectedTab(SettingsTab tab) {
-    {
+    if (!m_showingResults) {
         const QSignalBlocker quiet(m_picker);
         m_picker->setCurrentIndex(static_cast<int>(SettingsTabs::allCases().indexOf(tab)));
     }
@@ -263,6 +268,11 @@ void SettingsView::showContent(bool animated) {
         return;  // the tab is shown already (a change of spaces only)
     }
     m_showingResults = search;
+    {
+        // The results come from every tab: none of them is shown as the one open.
+        const QSignalBlocker quiet(m_picker);
+        m_picker->setCurrentIndex(search ? -1 : static_cast<int>(SettingsTabs::allCases().indexOf(m_selectedTab)));
+    }
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsContent"));

@@ -234,13 +234,20 @@ TEST_F(SettingsViewTest, TheQueryDecidesBetweenResultsAndTheTab) {
     page.setSearchText(QStringLiteral("xyz"));
     ASSERT_NE(page.searchResults(), nullptr);
     EXPECT_EQ(page.searchResults()->emptyText(), QStringLiteral("No setting matches \u201Cxyz\u201D"));
+    // The results come from every tab: none shows as the open one.
+    EXPECT_EQ(page.tabPicker()->currentIndex(), -1);
+    click(clear);
+    EXPECT_EQ(page.tabPicker()->currentIndex(), 1) << "the tab open before the search";
 
-    // Another tab picked while searching: the results stay until the query goes.
+    // A tab picked while searching is the way out of the search: that tab shows, picked.
+    page.setSearchText(QStringLiteral("mic"));
+    ASSERT_NE(page.searchResults(), nullptr);
+    EXPECT_EQ(page.tabPicker()->currentIndex(), -1);
     page.tabPicker()->setCurrentIndex(2);
     EXPECT_EQ(page.selectedTab(), SettingsTab::advanced);
-    EXPECT_NE(page.searchResults(), nullptr);
-    click(clear);
+    EXPECT_EQ(page.searchResults(), nullptr);
     EXPECT_EQ(page.searchText(), QString());
+    EXPECT_EQ(page.tabPicker()->currentIndex(), 2);
     EXPECT_FALSE(clear->isVisible());
     EXPECT_NE(page.section(QStringLiteral("historyCleanup")), nullptr);
 
