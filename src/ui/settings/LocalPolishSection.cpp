@@ -163,7 +163,8 @@ void LocalPolishSection::build() {
                                             "model."))));
     // Why the box cannot be ticked yet, while it cannot: a greyed-out control with no reason leaves the user
     // guessing.
-    m_enableReason = caption(QStringLiteral("Tick the box above first to turn polish on."));
+    m_enableReason = caption(
+        QStringLiteral("Tick the box above first to turn polish on; you choose its engine once it is on."));
     m_enableReason->setObjectName(QStringLiteral("enablePolishReason"));
     enableGroup->addWidget(insetBy(kGroupInset, m_enableReason));
     // Polish is on but nothing can polish yet: the box shows neither ticked nor empty, and says why.
@@ -364,7 +365,7 @@ QWidget* LocalPolishSection::buildServerGroup() {
     connect(m_disableThinking, &QAbstractButton::clicked, this, [this](bool on) { m_state->setDisablesThinking(on); });
     layout->addWidget(m_disableThinking, 0, Qt::AlignLeft);
     m_thinkingNote = caption(QStringLiteral(
-        "For reasoning models (Qwen3, some Gemma): thinking burns time and the token budget on a cleanup pass, so "
+        "For reasoning models (Qwen3, some Gemma): thinking makes a cleanup pass slower and can cut it short, so "
         "off is recommended. Same switch as LM Studio's thinking toggle."));
     layout->addWidget(m_thinkingNote);
 
@@ -408,7 +409,9 @@ void LocalPolishSection::refresh() {
     const bool bothAbsent =
         m_state->detector().lmStudio() == BackendState::absent && m_state->detector().ollama() == BackendState::absent;
     m_serverRow->setChosen(m_state->usesServer());
-    m_serverRow->setEnabled(!bothAbsent);
+    // The chosen engine stays chosen, and reads so, while no server is installed: the links below say what
+    // it needs.
+    m_serverRow->setEnabled(!bothAbsent || m_state->usesServer());
     m_installLinks->setVisible(bothAbsent);
 
     m_serverGroup->setVisible(m_state->usesServer());

@@ -65,7 +65,7 @@ std::vector<Line> helpLines() {
                 false}}),
         warning(
             {{QStringLiteral("\u26A0\uFE0F Load it with a small context: "), true},
-             {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. The default (131k) "
+             {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. Its much larger default "
                              "reserves ~9 GB and LM Studio refuses to load it on a 16 GB computer \u2014 polish then "
                              "silently does nothing."),
               false}}),
@@ -73,13 +73,14 @@ std::vector<Line> helpLines() {
         plain({{QStringLiteral("4.  Press the refresh button above \u2014 your model appears in the list."), false}}),
         warning({{QStringLiteral("\u26A0\uFE0F Keep the model loaded: "), true},
                  {QStringLiteral("load your model manually in LM Studio (rather than letting it load on demand). "
-                                 "Manually loaded models are not auto-evicted, so polish never waits on a cold "
-                                 "reload."),
+                                 "A model you load yourself stays loaded, so polish never waits for it to load "
+                                 "again."),
                   false}}),
         plain({{QStringLiteral("Using Ollama instead? Run "), false},
                {QStringLiteral("ollama pull llama3.2:3b"), true},
                {QStringLiteral(" \u2014 keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
-                    QStringLiteral(" on (the default). Serves automatically on 127.0.0.1:11434."),
+                    QStringLiteral(" on (the default; it shows below once your model is found). Serves automatically "
+                                   "on 127.0.0.1:11434."),
                 false}}),
         tip({{QStringLiteral("Tip: LM Studio's model idle-timeout keeps the model warm for instant polish. Longer = "
                              "snappier; shorter = frees RAM between dictations."),

@@ -160,6 +160,8 @@ TEST_F(LocalPolishSectionTest, PolishCanBeTurnedOnOnlyAfterTheAcknowledgement) {
         << "the consent comes before the box it unlocks";
     EXPECT_FALSE(enable->isEnabled());
     EXPECT_TRUE(shown("enablePolishReason")) << "a box that cannot be ticked says why";
+    // The consent speaks of an engine choice the section does not show yet: the reason says when it comes.
+    EXPECT_TRUE(text("enablePolishReason").contains(QStringLiteral("engine"))) << str(text("enablePolishReason"));
     EXPECT_FALSE(shown("polishOptions"));
     click(enable);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
@@ -229,7 +231,9 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
     makeSection(false, false);
     show();
     auto* row = find<PolishEngineRow>("serverRow");
-    EXPECT_FALSE(row->isEnabled());
+    // The engine in use reads as chosen, not greyed out as if it were not: the links below say what it needs.
+    EXPECT_TRUE(row->isEnabled());
+    EXPECT_EQ(row->radioSymbol(), QStringLiteral("circle.inset.filled"));
     EXPECT_EQ(text("serverBackendStatus"), QStringLiteral("Not detected"));
     ASSERT_TRUE(shown("installLinks"));
     EXPECT_EQ(text("serverStatusText"),
