@@ -8,7 +8,6 @@
 #include "ui/settings/AudioInputView.h"
 #include "ui/settings/AudioPaneServices.h"
 #include "ui/settings/PermissionPaneServices.h"
-#include "ui/settings/RecordingTriggerSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SoundEffectsSection.h"
 
@@ -44,12 +43,10 @@ QWidget* page(ShotEnvironment& env, SettingsTab tab, const QString& query) {
     return view;
 }
 
+// A second hotkey in use: the block shows the key it holds, with the way to remove it.
 QWidget* secondHotkey(ShotEnvironment& env) {
-    auto* view = new SettingsView(env.view(), SettingsTab::recording);
-    if (auto* trigger = view->findChild<RecordingTriggerSection*>()) {
-        trigger->addSecondButton()->click();
-    }
-    return view;
+    env.hotkeyManager().setSelectedHotkey2(HotkeyOption::rightOption);
+    return new SettingsView(env.view(), SettingsTab::recording);
 }
 
 QWidget* customKey(ShotEnvironment& env) {

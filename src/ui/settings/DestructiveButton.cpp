@@ -1,6 +1,7 @@
 #include "ui/settings/DestructiveButton.h"
 
 #include "ui/common/ActionText.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
@@ -26,7 +27,10 @@ QColor DestructiveButton::fill(const QPalette&) {
 
 QSize DestructiveButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding, metrics.height() + 2 * kVerticalPadding};
+    // The room around the words grows with them (a larger desktop font), so they keep off the edge.
+    const int design = TextStyles::designPixels(TextStyle::callout);
+    return {metrics.horizontalAdvance(text()) + 2 * ControlMetrics::grown(kHorizontalPadding, font(), design),
+            metrics.height() + 2 * ControlMetrics::grown(kVerticalPadding, font(), design)};
 }
 
 void DestructiveButton::paintEvent(QPaintEvent*) {
