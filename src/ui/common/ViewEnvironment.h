@@ -20,6 +20,7 @@ struct ViewEnvironment {
     // Absent where no key monitor runs (qv-shot, most tests).
     HotkeyManager* hotkeyManager = nullptr;
     MenuBarManager* menuBarManager = nullptr;
-    // What the first-run wizard asks of the desktop; absent: everything is taken as granted.
+    // What the first-run wizard asks of the desktop; absent: everything is taken as granted (by the
+    // Dashboard's permission banner too).
     OnboardingProbes* onboardingProbes = nullptr;
 };

@@ -63,7 +63,12 @@ MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& env
         .notifications = NotificationCenter::defaultCenter(),
         .zone = std::nullopt,
         .missingPermissions =
-            [&recorder = environment.transcriptionState.recorder()] {
+            [&recorder = environment.transcriptionState.recorder(), asks = environment.onboardingProbes != nullptr] {
+                // Where no desktop is asked (pictures, tests of other parts) everything is taken as
+                // granted, as the setup guide takes it there.
+                if (!asks) {
+                    return QtFuture::makeReadyFuture(MissingPermissions{});
+                }
                 // Told wherever the later of the two answers arrives; nobody waits for the other.
                 QList<QFuture<PermissionChecks::Check>> answers{
                     PermissionChecks::microphoneLater(recorder.deviceManager().hal()),
