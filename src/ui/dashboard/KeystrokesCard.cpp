@@ -45,9 +45,11 @@ QString KeystrokesCard::daysText(qint64 daysTracked, bool isResetting) {
            (plural ? QStringLiteral("s") : QString());
 }
 
-void KeystrokesCard::setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting) {
+void KeystrokesCard::setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting, bool counted) {
     m_figure->setValue(static_cast<double>(keystrokesSaved));
     m_days->setText(daysText(daysTracked, isResetting));
+    m_reset->setEnabled(counted);
+    m_reset->setCursor(counted ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QString KeystrokesCard::value() const {

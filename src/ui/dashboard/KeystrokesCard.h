@@ -18,7 +18,8 @@ public:
     // "over 1 day", "over 12 days"; "over 0 days" while the statistics are being reset.
     static QString daysText(qint64 daysTracked, bool isResetting);
 
-    void setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting);
+    // `counted`: whether anything is counted that a reset would clear; the button offers it only then.
+    void setFigures(qint64 keystrokesSaved, qint64 daysTracked, bool isResetting, bool counted = true);
 
     // The count as shown now.
     QString value() const;

@@ -237,7 +237,8 @@ void MetricsView::refresh() {
     m_statCards[0]->setValue(static_cast<double>(metrics.totalTranscriptions));
     m_statCards[1]->setValue(static_cast<double>(metrics.averageWPM));
     m_statCards[2]->setValue(metrics.averageSessionDuration);
-    m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting);
+    m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting,
+                             metrics.totalTranscriptions > 0 || metrics.keystrokesSaved > 0);
     const QDate day = today();
     const QTimeZone zone = m_stats.zone();
     // Only a reset leaves a tracking start with nothing counted: a first dictation counts one.

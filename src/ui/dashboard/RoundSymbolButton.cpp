@@ -2,6 +2,7 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
+#include "ui/common/TextStyle.h"
 
 #include <QPainter>
 
@@ -15,7 +16,8 @@ RoundSymbolButton::RoundSymbolButton(const QString& symbol, const QString& toolT
 }
 
 QSize RoundSymbolButton::sizeHint() const {
-    const int side = kSymbolSize + 2 * kPadding;
+    // As large as the words beside it, with the desktop's font.
+    const int side = TextStyles::scaled(kSymbolSize + 2 * kPadding);
     return {side, side};
 }
 
@@ -25,16 +27,20 @@ void RoundSymbolButton::paintEvent(QPaintEvent*) {
     const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
     const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
-    // A little darker under the pointer or while pressed, so the button answers the hand.
-    painter.setBrush(QVColors::faded(secondary, kDiscOpacity * (isDown() ? 2.5 : m_hovered ? 1.8 : 1.0)));
+    // A little darker under the pointer or while pressed, so the button answers the hand; with nothing to
+    // do, a faint disc and symbol.
+    const bool enabled = isEnabled();
+    const double discOpacity = kDiscOpacity * (!enabled ? 0.5 : isDown() ? 2.5 : m_hovered ? 1.8 : 1.0);
+    painter.setBrush(QVColors::faded(secondary, discOpacity));
     painter.drawEllipse(disc);
     if (hasFocus()) {
         painter.setPen(QPen(QVColors::accent(palette()), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
     }
-    const QRectF symbol(QPointF(kPadding, kPadding), QSizeF(kSymbolSize, kSymbolSize));
-    Symbol::paint(painter, m_symbol, symbol.translated(disc.center() - symbol.center()), secondary);
+    const QSizeF symbol(TextStyles::scaled(kSymbolSize), TextStyles::scaled(kSymbolSize));
+    Symbol::paint(painter, m_symbol, QRectF(disc.center() - QPointF(symbol.width(), symbol.height()) / 2, symbol),
+                  enabled ? secondary : QVColors::tone(QVColors::Tone::quaternary, palette()));
 }
 
 void RoundSymbolButton::enterEvent(QEnterEvent* event) {

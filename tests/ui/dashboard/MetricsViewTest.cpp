@@ -159,6 +159,7 @@ TEST_F(MetricsViewTest, AFreshInstallationInvitesAFirstDictation) {
     EXPECT_EQ(statValues(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0s")}));
     EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("0"));
     EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 1 day"));
+    EXPECT_FALSE(view.keystrokesCard()->resetButton()->isEnabled()) << "nothing counted to reset";
     EXPECT_FALSE(view.chartCard()->showsPlot());
     EXPECT_TRUE(view.chartCard()->placeholder()->isVisible());
     LastTranscriptionCard* last = view.lastTranscriptionCard();
@@ -192,6 +193,7 @@ TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
     EXPECT_EQ(statValues(), (QStringList{QStringLiteral("1,234"), QStringLiteral("140"), QStringLiteral("0s")}));
     EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("4,200"));
     EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 3 days"));
+    EXPECT_TRUE(view.keystrokesCard()->resetButton()->isEnabled());
 
     // The chart plots the week in the series' colours.
     ASSERT_TRUE(view.chartCard()->showsPlot());
@@ -695,23 +697,27 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
     Appearance::apply(QStringLiteral("light"));
 }
 
-// The chart's legend is no smaller than the smallest text style and grows with the desktop font, as the
-// words around it do.
-TEST(ActivityChartLegend, ReadsAsTextAndGrowsWithTheDesktopFont) {
+// The chart's legend is no smaller than the smallest text style, and it and the statistics' reset button
+// grow with the desktop font, as the words around them do.
+TEST(DashboardSmallParts, GrowWithTheDesktopFont) {
     const QFont saved = QApplication::font();
-    int designHeight = 0;
+    QSize designLegend;
+    QSize designButton;
     for (const int pixels : {13, 16}) {
         QFont font = saved;
         font.setPixelSize(pixels);
         QApplication::setFont(font);
         const LegendDot legend([](const QPalette& palette) { return palette.color(QPalette::Highlight); },
                                QStringLiteral("Time saved"));
-        const int height = legend.sizeHint().height();
-        EXPECT_GE(height, QFontMetrics(TextStyles::font(TextStyle::caption2)).height()) << pixels << " px";
+        const RoundSymbolButton button(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset all statistics"));
+        EXPECT_GE(legend.sizeHint().height(), QFontMetrics(TextStyles::font(TextStyle::caption2)).height())
+            << pixels << " px";
         if (pixels == 13) {
-            designHeight = height;
+            designLegend = legend.sizeHint();
+            designButton = button.sizeHint();
         } else {
-            EXPECT_GT(height, designHeight);
+            EXPECT_GT(legend.sizeHint().height(), designLegend.height());
+            EXPECT_GT(button.sizeHint().height(), designButton.height());
         }
     }
     QApplication::setFont(saved);
@@ -847,6 +853,7 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
                                           "seven days of your history.")}));
     EXPECT_TRUE(view.chartCard()->showsPlot()) << "the history is untouched";
     EXPECT_TRUE(view.scopeNote().isEmpty()) << "the story says it already";
+    EXPECT_FALSE(view.keystrokesCard()->resetButton()->isEnabled()) << "nothing left to reset";
 
     advance(24 * 3600);
     view.refresh();
@@ -857,6 +864,7 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
     add(QStringLiteral("eight nine"), 3.0, m_env.clock().wallNow());
     ASSERT_TRUE(view.storyCard()->showsNarrative());
     EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_TRUE(view.keystrokesCard()->resetButton()->isEnabled());
     // The counters start again with the first dictation after the reset.
     EXPECT_EQ(view.scopeNote(), QStringLiteral("Statistics count from %1, after a reset. The chart shows the last "
                                                "seven days of your history.")
