@@ -35,8 +35,9 @@ struct Demo {
     double processing;
 };
 
-constexpr const char* kBase = "Whisper Base (English)";
-constexpr const char* kTurbo = "Whisper Large v3 Turbo";
+// The names the Models page shows: an entry keeps the display name of the model that transcribed it.
+constexpr const char* kBase = "Whisper Lite";
+constexpr const char* kTurbo = "Whisper Fast";
 constexpr const char* kSystem = "System Speech";
 
 // Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older. Every
