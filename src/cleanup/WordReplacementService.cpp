@@ -1,5 +1,6 @@
 #include "cleanup/WordReplacementService.h"
 
+#include "cleanup/EverydayWords.h"
 #include "cleanup/TextCharacters.h"
 #include "cleanup/WordReplacement.h"
 #include "platform/base/Logging.h"
@@ -176,8 +177,12 @@ std::optional<QString> WordReplacementService::riskyCommonPhrase(const QStringLi
         if (lowered.isEmpty() || lowered.startsWith(kShortcutPrefix)) {
             continue;
         }
-        const QString firstWord = lowered.section(u' ', 0, 0);
-        if (commonWords.contains(firstWord)) {
+        // A common word in front is what makes a phrase fire mid-sentence; the words after it decide whether
+        // the phrase is one people say ("my email") or a mishearing no sentence has ("my gonna").
+        const QStringList words = lowered.split(u' ', Qt::SkipEmptyParts);
+        if (commonWords.contains(words.front()) &&
+            std::all_of(words.cbegin() + 1, words.cend(),
+                        [](const QString& word) { return EverydayWords::contains(word); })) {
             return trimmed;
         }
     }

@@ -47,8 +47,9 @@ public:
     // the rules cannot be read the text comes back as given.
     virtual QString applyReplacements(const QString& text, ModelContext& context);
 
-    // The first candidate (trimmed of spaces and tabs, letter case as typed) whose first word is one of
-    // the common words ("my", "the", "a", ...), skipping those that already start with "insert ".
+    // The first candidate (trimmed of spaces and tabs, letter case as typed) that is a common phrase: its
+    // first word one of the common words ("my", "the", "a", ...) and every other word an everyday one
+    // ("my email", not "my gonna"), skipping those that already start with "insert ".
     static std::optional<QString> riskyCommonPhrase(const QStringList& candidates);
 
     const RegexCache& regexCache() const { return m_regexCache; }

@@ -264,6 +264,15 @@ TEST(WordReplacementService, RiskyCommonPhrase) {
         {{QStringLiteral("\nmy email")}, std::nullopt},
         {{QStringLiteral("my\temail")}, std::nullopt},
         {{}, std::nullopt},
+        // A phrase people say is risky; a common word in front of a mishearing or a made-up keyword is not.
+        {{QStringLiteral("it")}, QStringLiteral("it")},
+        {{QStringLiteral("My Address")}, QStringLiteral("My Address")},
+        {{QStringLiteral("we can go  home")}, QStringLiteral("we can go  home")},
+        {{QStringLiteral("my gonna")}, std::nullopt},
+        {{QStringLiteral("my sign off")}, std::nullopt},
+        {{QStringLiteral("the kubernetes")}, std::nullopt},
+        {{QStringLiteral("gonna")}, std::nullopt},
+        {{QStringLiteral("my gonna"), QStringLiteral("your name")}, QStringLiteral("your name")},
     };
     for (const auto& [candidates, expected] : cases) {
         EXPECT_EQ(WordReplacementService::riskyCommonPhrase(candidates), expected)

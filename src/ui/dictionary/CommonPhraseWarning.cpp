@@ -35,7 +35,7 @@ QString CommonPhraseWarning::text(const QString& variant, Wording wording) {
     if (wording == Wording::shortcut) {
         return warning + QStringLiteral("Consider “insert ") + variant + QStringLiteral("”.");
     }
-    return warning + QStringLiteral("Consider a more specific trigger.");
+    return warning + QStringLiteral("Consider a more specific original.");
 }
 
 void CommonPhraseWarning::setWording(Wording wording) {

@@ -8,10 +8,10 @@
 class SymbolView;
 class TextLabel;
 
-// The orange note under a trigger field when a trigger starts with a common word ("my", "the", "it"…). For
-// a voice shortcut it suggests the same keyword with "insert " in front, the shortcuts' own way of not
-// firing mid-sentence; for a word replacement, whose trigger is what the recogniser mishears, a more
-// specific trigger. It only warns: it never stops a save.
+// The orange note under a trigger field when a trigger is a phrase of everyday speech that starts with a
+// common word ("my email", "the plan", "it"). For a voice shortcut it suggests the same keyword with
+// "insert " in front, the shortcuts' own way of not firing mid-sentence; for a word replacement, whose
+// original is what the recogniser mishears, a more specific original. It only warns: it never stops a save.
 class CommonPhraseWarning : public QWidget {
     Q_OBJECT
 

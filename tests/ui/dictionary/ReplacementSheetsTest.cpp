@@ -18,7 +18,7 @@ TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
         return QStringLiteral("\u201C") + QString::fromUtf8(variant) +
                QStringLiteral(
                    "\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more "
-                   "specific trigger.");
+                   "specific original.");
     };
     struct Case {
         const char* triggers;
@@ -70,6 +70,15 @@ TEST_F(ReplacementSheetsTest, TheAddSheetFollowsTheTriggersAsTheyAreTyped) {
          warning("My Email")},
         {"  it ", "x", {"it"}, "", "Add", true, warning("it")},
         {"I", "x", {"I"}, "", "Add", true, warning("I")},
+        // A common word in front of a mishearing is no phrase anyone says: no warning.
+        {"my gonna", "x", {"my gonna"}, "", "Add", true, {}},
+        {"the kubernetes, your name",
+         "x",
+         {"the kubernetes", "your name"},
+         "2 replacements",
+         "Add 2 Replacements",
+         true,
+         warning("your name")},
     };
     AddReplacementSheet sheet(context());
     for (const Case& c : cases) {
@@ -146,11 +155,12 @@ TEST_F(ReplacementSheetsTest, TheEditSheetWarnsAboutEachVariantAndStoresBothText
     EXPECT_EQ(sheet.replacementField()->text(), QStringLiteral("going to"));
 
     const QString warnEdit = QStringLiteral(
-        "\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more specific trigger.");
+        "\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more specific original.");
     const std::pair<const char*, QString> warnings[] = {
         {"gonna, gona", QString()},
         {"gonna, my email", QStringLiteral("\u201Cmy email") + warnEdit},
-        {"my gonna, gona", QStringLiteral("\u201Cmy gonna") + warnEdit},
+        {"my gonna, gona", QString()},
+        {"gona, the end", QStringLiteral("\u201Cthe end") + warnEdit},
         {"insert my email, gonna", QString()},
     };
     for (const auto& [typed, warning] : warnings) {

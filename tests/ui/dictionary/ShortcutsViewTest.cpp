@@ -192,11 +192,12 @@ TEST_F(ShortcutsViewTest, AShortcutCanBeSwitchedOffAndEdited) {
     EXPECT_EQ(sheet->keywordField()->text(), QStringLiteral("sign off"));
     EXPECT_EQ(sheet->expansionEditor()->toPlainText(), QStringLiteral("Best wishes"));
 
-    // A keyword that starts with a common word may fire mid-sentence: the shortcut's own advice.
+    // A keyword people say in ordinary sentences may fire mid-sentence: the shortcut's own advice.
+    sheet->keywordField()->setText(QStringLiteral(" my name "));
+    EXPECT_EQ(sheet->warningText(), QStringLiteral("\u201Cmy name\u201D is a common phrase \u2014 it may fire during "
+                                                   "normal speech. Consider \u201Cinsert my name\u201D."));
     sheet->keywordField()->setText(QStringLiteral(" my sign off "));
-    EXPECT_EQ(sheet->warningText(),
-              QStringLiteral("\u201Cmy sign off\u201D is a common phrase \u2014 it may fire during "
-                             "normal speech. Consider \u201Cinsert my sign off\u201D."));
+    EXPECT_TRUE(sheet->warningText().isEmpty()) << "no phrase of everyday speech";
     sheet->keywordField()->setText(QStringLiteral("insert my sign off"));
     EXPECT_TRUE(sheet->warningText().isEmpty());
     sheet->expansionEditor()->setPlainText(QStringLiteral("Best wishes,\nPriya\n"));
