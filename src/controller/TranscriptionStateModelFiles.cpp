@@ -110,7 +110,7 @@ QString quotedFile(const QString& fileName) {
     return QStringLiteral("\u201C") + fileName + QStringLiteral("\u201D");
 }
 
-// Why a model file of the import is not one, said of the file: "the file is not a whisper.cpp model".
+// Why a model file of the import is not one, said of the file: "the file is not a Whisper model".
 QString notImported(const QString& fileName, const QString& reason) {
     return quotedFile(fileName) + QStringLiteral(" was not imported: ") + asClause(reason) + QLatin1Char('.');
 }
@@ -401,7 +401,7 @@ void TranscriptionState::handleModelDownloadError(const LocalModel& model, Model
                                                             "again."));
         break;
     case ModelDownloadFailure::structure:
-        setModelFailure(model.name, failed + QStringLiteral("the file that arrived is not a complete whisper.cpp "
+        setModelFailure(model.name, failed + QStringLiteral("the file that arrived is not a complete Whisper "
                                                             "model."));
         break;
     case ModelDownloadFailure::diskSpace:
@@ -444,7 +444,7 @@ QCoro::Task<TranscriptionState::ImportOutcome> TranscriptionState::importLocalMo
     const QFileInfo picked(path);
     if (picked.suffix().toLower() != QLatin1String("bin")) {
         co_return ImportOutcome{std::nullopt,
-                                notImported(picked.fileName(), QStringLiteral("whisper.cpp model files end in .bin"))};
+                                notImported(picked.fileName(), QStringLiteral("model files for Whisper end in .bin"))};
     }
     const QString name = picked.completeBaseName();
     const QString fileName = name + QStringLiteral(".bin");

@@ -61,7 +61,7 @@ std::optional<QString> WhisperModelFile::problem(const QString& path) {
 
     std::uint32_t magic = 0;
     if (!reader.read(magic) || magic != GGML_FILE_MAGIC) {
-        return QStringLiteral("is not a whisper.cpp model file");
+        return QStringLiteral("is not a Whisper model file");
     }
     std::int32_t header[kHeaderFields];
     if (!reader.skip(sizeof(header))) {

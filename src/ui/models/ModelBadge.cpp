@@ -9,10 +9,34 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kTintOpacity = 0.12;
 constexpr int kSymbolSpacing = 4;
+constexpr int kSymbolPixels = 11;
+// How far the ink moves toward the window's text at each step while it does not read on its plate.
+constexpr qreal kInkStep = 0.1;
+
+// The colour's text, moved toward the window's text as little as it takes to read at 4.5:1 on each of
+// `plates`: the bright shades of the dark appearance stand out less from their own tint.
+QColor readableInk(const QColor& colour, const QList<QColor>& plates, const QPalette& palette) {
+    QColor text = palette.color(QPalette::WindowText);
+    text.setAlpha(255);
+    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
+    constexpr double kRoundingMargin = 0.1;
+    const auto reads = [&](const QColor& ink) {
+        return std::all_of(plates.cbegin(), plates.cend(), [&](const QColor& plate) {
+            return QVColors::contrast(ink, plate) >= QVColors::kTextContrast + kRoundingMargin;
+        });
+    };
+    QColor ink = colour;
+    for (qreal share = kInkStep; !reads(ink) && share <= 1.0; share += kInkStep) {
+        ink = QVColors::mixed(colour, text, share);
+    }
+    return ink;
+}
 
 }  // namespace
 
@@ -41,15 +65,33 @@ QFont ModelBadge::textFont() const {
                                   : TextStyles::systemFont(10, QFont::DemiBold);
 }
 
+int ModelBadge::horizontalPadding() const {
+    return TextStyles::scaled(m_kind == Kind::filled ? 10 : 8);
+}
+
 QSize ModelBadge::sizeHint() const {
     const QFontMetrics metrics(textFont());
-    const int horizontal = m_kind == Kind::filled ? 10 : 8;
-    const int vertical = m_kind == Kind::filled ? 4 : 3;
+    const int vertical = TextStyles::scaled(m_kind == Kind::filled ? 4 : 3);
     int width = metrics.horizontalAdvance(m_text);
     if (!m_symbol.isEmpty()) {
-        width += 11 + kSymbolSpacing;
+        width += TextStyles::scaled(kSymbolPixels) + TextStyles::scaled(kSymbolSpacing);
     }
-    return {width + 2 * horizontal, metrics.height() + 2 * vertical};
+    return {width + 2 * horizontalPadding(), metrics.height() + 2 * vertical};
+}
+
+QColor ModelBadge::ink() const {
+    if (m_kind == Kind::filled) {
+        return QVColors::textOn(ModelPageColors::solid(m_color));
+    }
+    // The tint over what a badge stands on: a section's window or a card's plate.
+    const QColor tint = QVColors::withAlpha(ModelPageColors::fill(m_color, palette()), kTintOpacity);
+    QList<QColor> surfaces = QVColors::cardSurfaces(palette());
+    surfaces << palette().color(QPalette::Window);
+    QList<QColor> plates;
+    for (const QColor& surface : surfaces) {
+        plates << QVColors::over(tint, surface);
+    }
+    return readableInk(ModelPageColors::color(m_color, palette()), plates, palette());
 }
 
 void ModelBadge::paintEvent(QPaintEvent*) {
@@ -63,13 +105,14 @@ void ModelBadge::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, plate);
 
-    const QColor ink = filled ? QVColors::textOn(plate) : ModelPageColors::color(m_color, palette());
+    const QColor ink = this->ink();
     const QFont font = textFont();
     const QFontMetrics metrics(font);
-    qreal x = (box.width() - sizeHint().width()) / 2 + (m_kind == Kind::filled ? 10 : 8);
+    qreal x = (box.width() - sizeHint().width()) / 2 + horizontalPadding();
     if (!m_symbol.isEmpty()) {
-        Symbol::paint(painter, m_symbol, QRectF(x, (box.height() - 11) / 2, 11, 11), ink);
-        x += 11 + kSymbolSpacing;
+        const int symbol = TextStyles::scaled(kSymbolPixels);
+        Symbol::paint(painter, m_symbol, QRectF(x, (box.height() - symbol) / 2, symbol, symbol), ink);
+        x += symbol + TextStyles::scaled(kSymbolSpacing);
     }
     painter.setFont(font);
     painter.setPen(ink);

@@ -15,6 +15,8 @@ public:
     ModelBadge(const QString& text, ModelPageColor color, Kind kind = Kind::tinted, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // The colour the text is drawn in: readable on the capsule in either appearance.
+    QColor ink() const;
     ModelPageColor color() const { return m_color; }
     void setBadge(const QString& text, ModelPageColor color);
     // A symbol before the text (the "Active" pill's check mark).
@@ -28,6 +30,7 @@ protected:
 
 private:
     QFont textFont() const;
+    int horizontalPadding() const;
 
     QString m_text;
     ModelPageColor m_color;

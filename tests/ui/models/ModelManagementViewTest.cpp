@@ -1,5 +1,6 @@
 // The models page on the test session's X server over a real controller, settings store and notes:
 // what a user sees, and what each click stores or starts.
+#include "../ApplicationFont.h"
 #include "../TestViewEnvironment.h"
 #include "../UiTestHelpers.h"
 #include "platform/base/UserDefaults.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -286,6 +288,62 @@ TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
               ModelPageColors::color(warningHue, Appearance::lightPalette()));
 }
 
+// Every badge's word reads on its capsule, as drawn on the page in either appearance (the bright dark
+// shades stand out less from their own tint), and the capsule and its symbol grow with the desktop's font.
+TEST_F(ModelManagementViewTest, EveryBadgeReadsOnItsCapsuleAndGrowsWithTheFont) {
+    const auto contrastIn = [](const QImage& picture) {
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                ++counts[picture.pixel(x, y)];
+            }
+        }
+        const QColor plate =
+            QColor::fromRgb(std::max_element(counts.cbegin(), counts.cend(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first);
+        double best = 1.0;
+        for (const auto& [pixel, count] : counts) {
+            best = std::max(best, QVColors::contrast(QColor::fromRgb(pixel), plate));
+        }
+        return best;
+    };
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));  // chosen, not on disk: "Not Downloaded"
+    for (const char* mode : {"light", "dark"}) {
+        SCOPED_TRACE(mode);
+        Appearance::apply(QString::fromLatin1(mode));
+        ModelManagementView& page = open(true, 4);  // little memory: "Low RAM" in red as well
+        QStringList seen;
+        for (ModelBadge* badge : page.findChildren<ModelBadge*>()) {
+            if (!badge->isVisible() || badge->text().isEmpty()) {
+                continue;
+            }
+            seen << badge->text();
+            const QImage drawn = page.grab(QRect(badge->mapTo(&page, QPoint(0, 0)), badge->size()))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(contrastIn(drawn), QVColors::kTextContrast) << badge->text().toStdString();
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("Not Downloaded"))) << seen.join(u',').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Low RAM"))) << seen.join(u',').toStdString();
+    }
+    Appearance::apply(QStringLiteral("light"));
+
+    // The pill with and without its symbol: the difference is the symbol and the room beside it.
+    const auto measure = [] {
+        ModelBadge word(QStringLiteral("Active"), ModelPageColor::green, ModelBadge::Kind::filled);
+        ModelBadge pill(QStringLiteral("Active"), ModelPageColor::green, ModelBadge::Kind::filled);
+        pill.setSymbol(QStringLiteral("checkmark.circle.fill"));
+        return std::pair{pill.sizeHint(), pill.sizeHint().width() - word.sizeHint().width()};
+    };
+    ApplicationFont font;
+    const auto [designed, designedSymbol] = measure();
+    ApplicationFont::setPixels(20);
+    const auto [grown, grownSymbol] = measure();
+    EXPECT_GT(grown.height(), designed.height());
+    EXPECT_GT(grownSymbol, designedSymbol);
+}
+
 TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     ModelManagementView& page = open();
     QComboBox* picker = page.infoBar()->languagePicker();
@@ -529,7 +587,7 @@ TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) 
     click(page.importButton());
     ASSERT_TRUE(eventually([&] { return !page.importFailureText().isEmpty(); }));
     EXPECT_EQ(page.importFailureText(),
-              QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a whisper.cpp model file."));
+              QStringLiteral("\u201Cnotes.bin\u201D was not imported: the file is not a Whisper model file."));
 
     // A file under a catalogue name marks that card downloaded; only the first chosen file counts.
     QTemporaryDir source;
