@@ -67,8 +67,9 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
     m_more->setAutoRaise(true);
     m_more->setToolTip(QStringLiteral("Import, Export, and more"));
     m_more->setAccessibleName(QStringLiteral("Import, Export, and more"));
-    m_more->setFixedWidth(kMenuWidth);
-    m_more->setIconSize(QSize(kMenuSymbolPixels, kMenuSymbolPixels));
+    // Beside buttons whose words grow with the desktop's font, the symbol grows with them.
+    m_more->setFixedWidth(TextStyles::scaled(kMenuWidth));
+    m_more->setIconSize(QSize(TextStyles::scaled(kMenuSymbolPixels), TextStyles::scaled(kMenuSymbolPixels)));
     // The symbol says it all: no menu arrow beside it.
     m_more->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; }"

@@ -13,6 +13,23 @@ QFont pillFont() {
     return TextStyles::systemFont(ExamplePill::kTextPixels, QFont::Normal, FontDesign::monospaced);
 }
 
+// The room, the gaps and the arrow grow with the desktop's font as the words do.
+int paddingX() {
+    return TextStyles::scaled(ExamplePill::kPaddingX);
+}
+
+int paddingY() {
+    return TextStyles::scaled(ExamplePill::kPaddingY);
+}
+
+int spacing() {
+    return TextStyles::scaled(ExamplePill::kSpacing);
+}
+
+int arrowPixels() {
+    return TextStyles::scaled(ExamplePill::kArrowPixels);
+}
+
 }  // namespace
 
 ExamplePill::ExamplePill(const QString& from, const QString& to, QWidget* parent)
@@ -23,9 +40,9 @@ ExamplePill::ExamplePill(const QString& from, const QString& to, QWidget* parent
 
 QSize ExamplePill::sizeHint() const {
     const QFontMetrics metrics(pillFont());
-    const int width = metrics.horizontalAdvance(m_from) + kSpacing + kArrowPixels + kSpacing +
-                      metrics.horizontalAdvance(m_to) + 2 * kPaddingX;
-    return {width, metrics.height() + 2 * kPaddingY};
+    const int width = metrics.horizontalAdvance(m_from) + spacing() + arrowPixels() + spacing() +
+                      metrics.horizontalAdvance(m_to) + 2 * paddingX();
+    return {width, metrics.height() + 2 * paddingY()};
 }
 
 void ExamplePill::paintEvent(QPaintEvent*) {
@@ -38,16 +55,16 @@ void ExamplePill::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(pillFont());
     painter.setFont(pillFont());
-    int x = kPaddingX;
-    const QRect line(0, kPaddingY, width(), metrics.height());
+    int x = paddingX();
+    const QRect line(0, paddingY(), width(), metrics.height());
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
     painter.drawText(QRect(x, line.top(), metrics.horizontalAdvance(m_from), line.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_from);
-    x += metrics.horizontalAdvance(m_from) + kSpacing;
+    x += metrics.horizontalAdvance(m_from) + spacing();
     Symbol::paint(painter, QStringLiteral("arrow.right"),
-                  QRect(x, line.center().y() - kArrowPixels / 2, kArrowPixels, kArrowPixels),
+                  QRect(x, line.center().y() - arrowPixels() / 2, arrowPixels(), arrowPixels()),
                   QVColors::tone(QVColors::Tone::tertiary, colours));
-    x += kArrowPixels + kSpacing;
+    x += arrowPixels() + spacing();
     painter.setPen(QVColors::tone(QVColors::Tone::primary, colours));
     painter.drawText(QRect(x, line.top(), metrics.horizontalAdvance(m_to), line.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_to);

@@ -13,7 +13,7 @@ public:
     static constexpr int kPaddingY = 5;
     static constexpr int kSpacing = 4;
     static constexpr int kTextPixels = 12;
-    static constexpr int kArrowPixels = 9;
+    static constexpr int kArrowPixels = 11;
     static constexpr qreal kFillOpacity = 0.08;
 
     ExamplePill(const QString& from, const QString& to, QWidget* parent = nullptr);

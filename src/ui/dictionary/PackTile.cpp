@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kNamePixels = 12;
-constexpr int kTermsPixels = 10;
+constexpr int kTermsPixels = 11;
 constexpr int kLineSpacing = 1;
 constexpr qreal kIconFillOpacity = 0.12;
 constexpr qreal kBorderOpacity = 0.6;
@@ -24,6 +24,27 @@ QFont nameFont() {
 
 QFont termsFont() {
     return TextStyles::systemFont(kTermsPixels);
+}
+
+// The tile's room, symbol and check box grow with the desktop's font as its words do.
+int padding() {
+    return TextStyles::scaled(PackTile::kPadding);
+}
+
+int spacing() {
+    return TextStyles::scaled(PackTile::kSpacing);
+}
+
+int iconFrame() {
+    return TextStyles::scaled(PackTile::kIconFrame);
+}
+
+int iconPixels() {
+    return TextStyles::scaled(PackTile::kIconPixels);
+}
+
+int markPixels() {
+    return TextStyles::scaled(PackTile::kMarkPixels);
 }
 
 }  // namespace
@@ -46,7 +67,7 @@ QString PackTile::termsText() const {
 }
 
 int PackTile::textWidth(int tileWidth) {
-    return std::max(1, tileWidth - 2 * kPadding - kIconFrame - 2 * kSpacing - kMarkPixels);
+    return std::max(1, tileWidth - 2 * padding() - iconFrame() - 2 * spacing() - markPixels());
 }
 
 int PackTile::heightForWidth(int width) const {
@@ -54,17 +75,17 @@ int PackTile::heightForWidth(int width) const {
         QFontMetrics(nameFont())
             .boundingRect(QRect(0, 0, textWidth(width), 1000), Qt::AlignLeft | Qt::TextWordWrap, m_pack.name);
     const int text = name.height() + kLineSpacing + QFontMetrics(termsFont()).height();
-    return 2 * kPadding + std::max(text, kIconFrame);
+    return 2 * padding() + std::max(text, iconFrame());
 }
 
 QSize PackTile::sizeHint() const {
-    const int width = 2 * kPadding + kIconFrame + 2 * kSpacing + kMarkPixels +
+    const int width = 2 * padding() + iconFrame() + 2 * spacing() + markPixels() +
                       QFontMetrics(nameFont()).horizontalAdvance(m_pack.name);
     return {width, heightForWidth(width)};
 }
 
 QSize PackTile::minimumSizeHint() const {
-    return {2 * kPadding + kIconFrame + 2 * kSpacing + kMarkPixels, sizeHint().height()};
+    return {2 * padding() + iconFrame() + 2 * spacing() + markPixels(), sizeHint().height()};
 }
 
 void PackTile::paintEvent(QPaintEvent*) {
@@ -85,20 +106,23 @@ void PackTile::paintEvent(QPaintEvent*) {
                                 kCornerRadius - inset);
     }
 
-    const QRect content = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect content = rect().adjusted(padding(), padding(), -padding(), -padding());
     const int middle = content.center().y();
-    const QRectF iconFrame(content.left(), middle - kIconFrame / 2.0, kIconFrame, kIconFrame);
+    const int frameSide = iconFrame();
+    const int symbolSide = iconPixels();
+    const QRectF frame(content.left(), middle - frameSide / 2.0, frameSide, frameSide);
     painter.setPen(Qt::NoPen);
     // White on the deep orange that carries it; unticked, the orange symbol on a tint of it.
     painter.setBrush(ticked ? QVColors::solid(QVColors::Hue::orange)
                             : QVColors::withAlpha(QVColors::vivid(QVColors::Hue::orange, colours), kIconFillOpacity));
-    painter.drawRoundedRect(iconFrame, kIconCornerRadius, kIconCornerRadius);
-    const QRectF iconBox(iconFrame.center().x() - kIconPixels / 2.0, iconFrame.center().y() - kIconPixels / 2.0,
-                         kIconPixels, kIconPixels);
+    painter.drawRoundedRect(frame, kIconCornerRadius, kIconCornerRadius);
+    const QRectF iconBox(frame.center().x() - symbolSide / 2.0, frame.center().y() - symbolSide / 2.0, symbolSide,
+                         symbolSide);
     Symbol::paint(painter, m_pack.icon, iconBox, ticked ? QColor(Qt::white) : orange);
 
     // A check box, as the settings' are, not a round mark: several packs can be ticked at once.
-    const QRectF mark = QRectF(content.right() + 1 - kMarkPixels, middle - kMarkPixels / 2.0, kMarkPixels, kMarkPixels)
+    const int markSide = markPixels();
+    const QRectF mark = QRectF(content.right() + 1 - markSide, middle - markSide / 2.0, markSide, markSide)
                             .adjusted(kBoxEdge / 2, kBoxEdge / 2, -kBoxEdge / 2, -kBoxEdge / 2);
     painter.setPen(QPen(ticked ? orange : QVColors::controlEdge(colours), kBoxEdge));
     painter.setBrush(ticked ? QVColors::solid(QVColors::Hue::orange) : colours.color(QPalette::Base));
@@ -115,7 +139,7 @@ void PackTile::paintEvent(QPaintEvent*) {
         painter.drawPath(tick);
     }
 
-    const int textLeft = content.left() + kIconFrame + kSpacing;
+    const int textLeft = content.left() + iconFrame() + spacing();
     const int width = textWidth(this->width());
     const QFontMetrics termsMetrics(termsFont());
     const QRect name =

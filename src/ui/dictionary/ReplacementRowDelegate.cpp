@@ -30,7 +30,7 @@ constexpr int kButtonHeight = 20;
 constexpr int kButtonSymbolGap = 4;
 constexpr int kButtonSymbolPixels = 11;
 constexpr int kButtonFontPixels = 11;
-constexpr int kArrowPixels = 10;
+constexpr int kArrowPixels = 12;
 constexpr qreal kButtonRadius = 5;
 // The strongest pixel of a button's small symbol or label, thin antialiased strokes, carries about four
 // fifths of its colour (measured): the contrast a resting button keeps is aimed at what is really drawn.

@@ -23,7 +23,9 @@ namespace {
 constexpr int kInset = 12;
 constexpr int kControlsTop = 8;
 constexpr int kButtonSize = 28;
-constexpr int kTimeFontPixels = 10;
+// The small print's size: ten-pixel figures lose their shapes on a Linux desktop, and these grow with the
+// application font like every other text.
+constexpr TextStyle kTimeStyle = TextStyle::caption;
 constexpr qreal kCornerRadius = 8;
 
 }  // namespace
@@ -55,13 +57,13 @@ AudioPlayerView::AudioPlayerView(const QString& audioPath, Clock& clock, Loader 
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(12);
     m_playButton->setAutoRaise(true);
-    m_playButton->setIconSize(QSize(kButtonSize, kButtonSize));
+    m_playButton->setIconSize(QSize(TextStyles::scaled(kButtonSize), TextStyles::scaled(kButtonSize)));
     m_playButton->setCursor(Qt::PointingHandCursor);
     m_playButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     connect(m_playButton, &QToolButton::clicked, this, &AudioPlayerView::togglePlayback);
     controls->addWidget(m_playButton);
     for (QLabel* label : {m_elapsed, m_total}) {
-        static_cast<TextLabel*>(label)->setSystemFont(kTimeFontPixels, QFont::Medium, FontDesign::monospaced);
+        label->setFont(TextStyles::font(kTimeStyle, QFont::Medium, FontDesign::monospaced));
     }
     controls->addWidget(m_elapsed);
     controls->addStretch(1);

@@ -15,6 +15,15 @@ constexpr int kBadgeSpacing = 4;
 constexpr qreal kBadgeRadius = 6;
 constexpr qreal kFillOpacity = 0.1;
 
+// The room around the words grows with them.
+int paddingHorizontal() {
+    return TextStyles::scaled(kPaddingHorizontal);
+}
+
+int spacing() {
+    return TextStyles::scaled(kBadgeSpacing);
+}
+
 }  // namespace
 
 StatusBadge::StatusBadge(QWidget* parent) : QWidget(parent) {
@@ -45,8 +54,8 @@ QColor StatusBadge::colour() const {
 QSize StatusBadge::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = metrics.ascent();
-    return {2 * kPaddingHorizontal + symbol + kBadgeSpacing + metrics.horizontalAdvance(m_style.label),
-            2 * kPaddingVertical + metrics.height()};
+    return {2 * paddingHorizontal() + symbol + spacing() + metrics.horizontalAdvance(m_style.label),
+            2 * TextStyles::scaled(kPaddingVertical) + metrics.height()};
 }
 
 void StatusBadge::paintEvent(QPaintEvent* /*event*/) {
@@ -59,8 +68,9 @@ void StatusBadge::paintEvent(QPaintEvent* /*event*/) {
     painter.fillPath(plate, fill);
     const QFontMetrics metrics(font());
     const int symbol = metrics.ascent();
-    Symbol::paint(painter, m_style.symbol, QRectF(kPaddingHorizontal, (height() - symbol) / 2.0, symbol, symbol), tint);
+    Symbol::paint(painter, m_style.symbol, QRectF(paddingHorizontal(), (height() - symbol) / 2.0, symbol, symbol),
+                  tint);
     painter.setPen(tint);
-    painter.drawText(QRect(kPaddingHorizontal + symbol + kBadgeSpacing, 0, width(), height()),
+    painter.drawText(QRect(paddingHorizontal() + symbol + spacing(), 0, width(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_style.label);
 }

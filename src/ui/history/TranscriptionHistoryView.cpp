@@ -54,7 +54,7 @@ constexpr int kEmptySpacing = 16;
 constexpr int kPaneSpacing = 12;
 constexpr int kLargeSymbol = 48;
 constexpr int kActionsButtonWidth = 24;
-constexpr int kActionsSymbolPixels = 14;
+constexpr int kActionsSymbolPixels = 16;
 
 QString number(qint64 value) {
     return QString::number(value);

@@ -234,12 +234,15 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     const int symbolSize = QFontMetrics(caption).ascent();
     Symbol::paint(*painter, row.status.symbol, QRectF(x, y + (firstHeight - symbolSize) / 2.0, symbolSize, symbolSize),
                   statusColour);
-    x += symbolSize + kItemSpacing;
+    // The gaps and the badge's room grow with the words they separate.
+    const int itemSpacing = TextStyles::scaled(kItemSpacing);
+    x += symbolSize + itemSpacing;
     int badgeLeft = inner.right() + 1;
     if (row.lengthBadge) {
         const QFontMetrics metrics(caption2);
-        const int badgeWidth = metrics.horizontalAdvance(*row.lengthBadge) + 2 * kBadgePaddingHorizontal;
-        const int badgeHeight = metrics.height() + 2 * kBadgePaddingVertical;
+        const int badgeWidth =
+            metrics.horizontalAdvance(*row.lengthBadge) + 2 * TextStyles::scaled(kBadgePaddingHorizontal);
+        const int badgeHeight = metrics.height() + 2 * TextStyles::scaled(kBadgePaddingVertical);
         const QRectF badge(inner.right() + 1 - badgeWidth, y + (firstHeight - badgeHeight) / 2.0, badgeWidth,
                            badgeHeight);
         QPainterPath path;
@@ -257,7 +260,7 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     }
     painter->setFont(caption);
     painter->setPen(secondaryOf(QVColors::Tone::secondary));
-    const QRect dateArea(x, y, std::max(badgeLeft - kItemSpacing - x, 0), firstHeight);
+    const QRect dateArea(x, y, std::max(badgeLeft - itemSpacing - x, 0), firstHeight);
     painter->drawText(dateArea, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(caption).elidedText(row.date, Qt::ElideRight, dateArea.width()));
     y += firstHeight + kLineSpacing;

@@ -1,5 +1,7 @@
+#include "../ApplicationFont.h"
 #include "DictionaryFixture.h"
 #include "ui/common/ConfirmationSheet.h"
+#include "ui/common/QVColors.h"
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/dictionary/ReplacementListModel.h"
@@ -135,6 +137,48 @@ TEST_F(DictionaryPackBrowserSheetTest, ThePageReportsTheCountInItsAlert) {
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections.front().title, QStringLiteral("Legal"));
     EXPECT_EQ(sections.front().count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A ticked tile's check box, and its symbol's plate, grow with the desktop's font as its words do: at a
+// larger font a box of the designed size reads as a dot beside the name.
+TEST(PackTile, ItsCheckBoxAndSymbolGrowWithTheFont) {
+    const auto solidWidths = [] {
+        DictionaryPack pack;
+        pack.id = QStringLiteral("medical");
+        pack.name = QStringLiteral("Medical");
+        pack.icon = QStringLiteral("cross.case.fill");
+        pack.entryCount = 304;
+        PackTile tile(pack);
+        tile.setChecked(true);
+        tile.resize(320, tile.heightForWidth(320));
+        const QImage image = tile.grab().toImage();
+        const QRgb solid = QVColors::solid(QVColors::Hue::orange).rgb();
+        // The widest run of the solid orange in each half: the symbol's plate on the left, the box on the right.
+        std::pair<int, int> widths;
+        for (int y = 0; y < image.height(); ++y) {
+            int left = 0;
+            int right = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xffffff) == (solid & 0xffffff)) {
+                    ++(x < image.width() / 2 ? left : right);
+                }
+            }
+            widths = {std::max(widths.first, left), std::max(widths.second, right)};
+        }
+        return widths;
+    };
+    ApplicationFont font;
+    const auto [designedPlate, designedBox] = solidWidths();
+    ASSERT_GT(designedBox, 0);
+    ASSERT_GT(designedPlate, 0);
+    ApplicationFont::setPixels(20);
+    const auto [grownPlate, grownBox] = solidWidths();
+    EXPECT_GT(grownBox, designedBox * 5 / 4);
+    EXPECT_GT(grownPlate, designedPlate * 5 / 4);
 }
 
 }  // namespace

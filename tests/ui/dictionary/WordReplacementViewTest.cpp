@@ -1,3 +1,4 @@
+#include "../ApplicationFont.h"
 #include "DictionaryFixture.h"
 #include "cleanup/DictionaryListOrdering.h"
 #include "cleanup/DictionaryPackService.h"
@@ -10,11 +11,13 @@
 #include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
+#include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
 #include "ui/dictionary/DictionaryHeader.h"
 #include "ui/dictionary/EditReplacementSheet.h"
+#include "ui/dictionary/ExamplePill.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/ShortcutsView.h"
@@ -299,6 +302,30 @@ TEST_F(WordReplacementViewTest, ContentAndHeaderFollowWhatIsStored) {
         EXPECT_TRUE(header->packsButton()->isEnabled());
         EXPECT_TRUE(header->addButton()->isEnabled());
     }
+}
+
+// The header's menu symbol and the empty page's example pills grow with the desktop's font as the words
+// beside them do: the pill's arrow and room, not only its words.
+TEST_F(WordReplacementViewTest, TheMenuSymbolAndTheExamplesGrowWithTheFont) {
+    ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
+    const auto measure = [this] {
+        auto view = page();
+        ExamplePill wordsOnly(QStringLiteral("gonna"), QStringLiteral("going to"));
+        const QList<ExamplePill*> pills = view->findChildren<ExamplePill*>();
+        EXPECT_FALSE(pills.isEmpty());
+        const QFontMetrics words(
+            TextStyles::systemFont(ExamplePill::kTextPixels, QFont::Normal, FontDesign::monospaced));
+        // What the pill holds besides its two words: its room, its gaps and its arrow.
+        const int around = wordsOnly.sizeHint().width() - words.horizontalAdvance(QStringLiteral("gonna")) -
+                           words.horizontalAdvance(QStringLiteral("going to"));
+        return std::pair{view->header()->moreButton()->iconSize().width(), around};
+    };
+    ApplicationFont font;
+    const auto [designedSymbol, designedRoom] = measure();
+    ApplicationFont::setPixels(20);
+    const auto [grownSymbol, grownRoom] = measure();
+    EXPECT_GT(grownSymbol, designedSymbol);
+    EXPECT_GT(grownRoom, designedRoom * 5 / 4);
 }
 
 TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBringsTheSectionsBack) {

@@ -1,9 +1,11 @@
+#include "../ApplicationFont.h"
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/SpeakerMonitor.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/TextStyle.h"
 #include "ui/history/AudioPlayerView.h"
 #include "ui/history/AudioWaveformCanvas.h"
 
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -202,6 +205,26 @@ TEST_F(AudioPlayerViewTest, AnUnreadableFileSaysSoInPlaceOfThePlayer) {
     EXPECT_FALSE(view.playButton()->isVisibleTo(&view));
     EXPECT_FALSE(view.totalLabel()->isVisibleTo(&view));
     EXPECT_TRUE(view.unreadableNote()->isVisibleTo(&view));
+}
+
+// The times and the play button grow with the desktop's font: the times are as large as the page's other
+// small print (the unreadable note's callout is a size above it), at the designed font and a larger one.
+TEST_F(AudioPlayerViewTest, TheTimesAndThePlayButtonGrowWithTheFont) {
+    const auto measure = [this] {
+        AudioPlayerView view(QStringLiteral("/nowhere.wav"), m_clock,
+                             [](const QString&, const std::function<bool()>&) { return LoadedRecording{}; });
+        return std::tuple{QFontInfo(view.totalLabel()->font()).pixelSize(),
+                          QFontInfo(TextStyles::font(TextStyle::caption)).pixelSize(),
+                          view.playButton()->iconSize().height()};
+    };
+    ApplicationFont font;
+    const auto [designedTimes, designedCaption, designedButton] = measure();
+    EXPECT_GE(designedTimes, designedCaption);
+    ApplicationFont::setPixels(20);
+    const auto [grownTimes, grownCaption, grownButton] = measure();
+    EXPECT_GE(grownTimes, grownCaption);
+    EXPECT_GT(grownTimes, designedTimes);
+    EXPECT_GT(grownButton, designedButton);
 }
 
 TEST_F(AudioPlayerViewTest, LeavingTheScreenStopsTheSound) {
