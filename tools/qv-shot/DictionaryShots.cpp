@@ -78,9 +78,26 @@ void seedRules(ShotEnvironment& env, Seed seed = Seed::all) {
     }
 }
 
+// Packs go in at the wall clock's time: the demo's were installed on a day of the demo's own calendar.
 void installPacks(ShotEnvironment& env, const QSet<QString>& ids) {
-    if (!DictionaryPackService::installPacks(ids, env.store().mainContext())) {
+    ModelContext& context = env.store().mainContext();
+    if (!DictionaryPackService::installPacks(ids, context)) {
         fail("packs");
+        return;
+    }
+    constexpr int kPacksDaysAgo = 14;
+    const auto rules = context.fetch<WordReplacement>({});
+    if (!rules) {
+        fail("pack dates");
+        return;
+    }
+    for (WordReplacement* rule : rules.value()) {
+        if (rule->source() == Source::dictionaryPack) {
+            rule->setDateAdded(env.clock().wallNow().addDays(-kPacksDaysAgo));
+        }
+    }
+    if (!context.save()) {
+        fail("pack dates");
     }
 }
 
@@ -153,15 +170,16 @@ QWidget* page(ShotEnvironment& env, Page state) {
 
 QWidget* addSheet(ShotEnvironment& env) {
     auto* sheet = new AddReplacementSheet(env.store().mainContext());
-    sheet->originalField()->setText(QStringLiteral("my email, gonna, gotta,, wanna ,"));
-    sheet->replacementField()->setText(QStringLiteral("going to"));
+    // Shorthand for "your", and one original people say in ordinary sentences: the sheet warns about it.
+    sheet->originalField()->setText(QStringLiteral("ur, yr,, you are ,"));
+    sheet->replacementField()->setText(QStringLiteral("your"));
     return sheet;
 }
 
 QWidget* editSheet(ShotEnvironment& env) {
     seedRules(env);
     auto* sheet = new EditReplacementSheet(ruleWithTrigger(env, QStringLiteral("gonna")), env.store().mainContext());
-    sheet->originalField()->setText(QStringLiteral("my gonna, gona"));
+    sheet->originalField()->setText(QStringLiteral("gonna, gona"));
     return sheet;
 }
 
@@ -184,9 +202,7 @@ QWidget* shortcutSheet(ShotEnvironment& env) {
 
 QWidget* shortcutEditSheet(ShotEnvironment& env) {
     seedRules(env, Seed::shortcutsOnly);
-    auto* sheet = new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("sign off")), env.store().mainContext());
-    sheet->keywordField()->setText(QStringLiteral("my sign off"));
-    return sheet;
+    return new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("sign off")), env.store().mainContext());
 }
 
 QWidget* learnSheet(ShotEnvironment& env) {

@@ -120,6 +120,8 @@ QWidget* withImportedModel(ShotEnvironment& env) {
             state.setDefaultTranscriptionModel(model);
         }
     }
+    // A Dutch model is imported to dictate in Dutch: the picker says so.
+    env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("nl"));
     return new ModelManagementView(env.view(), shotOptions());
 }
 
