@@ -75,7 +75,7 @@ QWidget* seeded(ShotEnvironment& env) {
 }
 
 QWidget* banners(ShotEnvironment& env) {
-    fillCounters(env);
+    // Before the first dictation, which the banners' words speak of ("to start using Quelvox").
     return page(env, Missing{.microphone = false, .accessibility = true});
 }
 

@@ -14,7 +14,7 @@ bool settled(QWidget* page);
 QWidget* empty(ShotEnvironment& env);
 // Counters filled from the demo history, tracked for three weeks.
 QWidget* seeded(ShotEnvironment& env);
-// As seeded, with no model file and a permission missing: both banners.
+// A fresh installation with no model file and a permission missing: both banners.
 QWidget* banners(ShotEnvironment& env);
 // As seeded, while a dictation records: the needle up, the lamp on.
 QWidget* recording(ShotEnvironment& env);
