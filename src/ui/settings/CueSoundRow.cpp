@@ -46,7 +46,7 @@ CueSoundRow::CueSoundRow(SoundManager& sounds, Cue cue, QWidget* parent)
     auto* label = new QHBoxLayout(labelColumn);
     label->setContentsMargins(0, 0, 0, 0);
     label->setSpacing(6);
-    auto* icon = new SymbolView(QString::fromLatin1(cueLook.symbol), 12, labelColumn);
+    auto* icon = new SymbolView(QString::fromLatin1(cueLook.symbol), 13, labelColumn);
     icon->setTone(QVColors::Tone::secondary);
     icon->setFixedWidth(16);
     label->addWidget(icon);

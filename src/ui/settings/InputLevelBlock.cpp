@@ -46,7 +46,7 @@ InputLevelBlock::InputLevelBlock(AudioPaneServices& services, UserDefaults& defa
     auto* volume = new QHBoxLayout(m_volumeRow);
     volume->setContentsMargins(0, 0, 0, 0);
     volume->setSpacing(12);
-    auto* mic = new SymbolView(QStringLiteral("mic"), 11, m_volumeRow);
+    auto* mic = new SymbolView(QStringLiteral("mic"), 13, m_volumeRow);
     mic->setTone(QVColors::Tone::secondary);
     volume->addWidget(mic);
     m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeRow);

@@ -104,7 +104,7 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
     volume->addWidget(new TextLabel(QStringLiteral("Volume"), TextStyle::headline));
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(12);
-    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), 11);
+    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), 13);
     quiet->setTone(QVColors::Tone::secondary);
     volumeRow->addWidget(quiet);
     m_volumeSlider = new QSlider(Qt::Horizontal);
@@ -114,7 +114,7 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
     m_volumeSlider->setPageStep(1);
     m_volumeSlider->setMaximumWidth(kVolumeSliderMaxWidth);
     volumeRow->addWidget(m_volumeSlider, 1);
-    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), 11);
+    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), 13);
     loud->setTone(QVColors::Tone::secondary);
     volumeRow->addWidget(loud);
     m_volumeText = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary);
