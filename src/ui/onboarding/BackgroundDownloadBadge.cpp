@@ -20,11 +20,12 @@
 #include <cmath>
 
 namespace {
-constexpr int kRing = 28;
+// Its number at the caption's size, the smallest text the wizard sets.
+constexpr int kRing = 30;
 constexpr double kStroke = 3;
-constexpr int kNumberPixels = 9;
+constexpr int kNumberPixels = 11;
 constexpr int kBackgroundDownloadBadgeTitlePixels = 11;
-constexpr int kPercentPixels = 10;
+constexpr int kPercentPixels = 11;
 constexpr int kWarningPixels = 20;
 constexpr double kBackgroundDownloadBadgeRadius = 10;
 constexpr double kPlateOpacity = 0.85;

@@ -13,6 +13,7 @@
 
 namespace {
 constexpr double kKeySide = 64;
+constexpr int kKeyPixels = 20;
 // The floating recorder's own pill, at its own size.
 constexpr double kPillWidth = MiniRecorderView::kSize.width();
 constexpr double kPillHeight = MiniRecorderView::kSize.height();
@@ -33,6 +34,22 @@ DemoLoop::DemoLoop(Clock& clock, bool animate, QWidget* parent)
     : QWidget(parent), m_clock(clock), m_animate(animate), m_time(animate ? 0.0 : kWordsDoneAt) {
     setAccessibleName(QStringLiteral("A key is held, the recording pill listens, and the words appear in a field"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QRectF DemoLoop::keyBox() const {
+    return scene().key;
+}
+
+QFont DemoLoop::keyFont() {
+    return TextStyles::systemFont(kKeyPixels, QFont::Bold);
+}
+
+QSize DemoLoop::sizeHint() const {
+    return {TextStyles::scaled(480), TextStyles::scaled(230)};
+}
+
+QSize DemoLoop::minimumSizeHint() const {
+    return {TextStyles::scaled(320), TextStyles::scaled(170)};
 }
 
 void DemoLoop::setLoopTime(double seconds) {
@@ -64,13 +81,18 @@ bool DemoLoop::isRunning() const {
 }
 
 DemoLoop::Scene DemoLoop::scene() const {
+    // The key and the field grow with the words on them; the pill is the recorder at its own size.
+    const double s = TextStyles::scale();
+    const double keySide = kKeySide * s;
+    const double sceneHeight = kSceneHeight * s;
     // The key and pill above the field, the group in the middle of the widget.
-    const double top = std::max(0.0, (height() - kSceneHeight) / 2.0);
-    const double groupLeft = width() / 2.0 - (kKeySide + kKeyGap + kPillWidth) / 2.0;
-    const QRectF key(groupLeft, top + kTop, kKeySide, kKeySide);
-    const QRectF pill(groupLeft + kKeySide + kKeyGap, top + kTop + (kKeySide - kPillHeight) / 2, kPillWidth,
+    const double top = std::max(0.0, (height() - sceneHeight) / 2.0);
+    const double groupLeft = width() / 2.0 - (keySide + kKeyGap * s + kPillWidth) / 2.0;
+    const QRectF key(groupLeft, top + kTop * s, keySide, keySide);
+    const QRectF pill(groupLeft + keySide + kKeyGap * s, top + kTop * s + (keySide - kPillHeight) / 2, kPillWidth,
                       kPillHeight);
-    const QRectF field(kFieldInset, top + kTop + kKeySide + kFieldGap, width() - 2 * kFieldInset, kFieldHeight);
+    const QRectF field(kFieldInset * s, top + (kTop + kKeySide + kFieldGap) * s, width() - 2 * kFieldInset * s,
+                       kFieldHeight * s);
     return {key, pill, field};
 }
 
@@ -153,17 +175,19 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     const bool held = keyHeld();
     const Scene places = scene();
 
+    const double s = TextStyles::scale();
     // The key, pressed down a little while held.
-    const double press = held ? 3 : 0;
-    const QRectF key = places.key.adjusted(0, press, 0, press - 4);
+    const double press = held ? 3 * s : 0;
+    const QRectF key = places.key.adjusted(0, press, 0, press - 4 * s);
+    const double keyRadius = 12 * s;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QVColors::withAlpha(Qt::black, held ? 0.1 : 0.25));
-    painter.drawRoundedRect(key.translated(0, held ? 1 : 3), 12, 12);
+    painter.drawRoundedRect(key.translated(0, (held ? 1 : 3) * s), keyRadius, keyRadius);
     painter.setBrush(held ? QVColors::withAlpha(accent, 0.18) : base);
     painter.setPen(QPen(held ? accent : edge, 1));
-    painter.drawRoundedRect(key, 12, 12);
+    painter.drawRoundedRect(key, keyRadius, keyRadius);
     painter.setPen(ink);
-    painter.setFont(TextStyles::systemFont(20, QFont::Bold));
+    painter.setFont(keyFont());
     painter.drawText(key, Qt::AlignCenter, QStringLiteral("Ctrl"));
 
     // The floating recorder as it is drawn during a dictation, its bars following a voice while the key
@@ -174,15 +198,16 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     const QRectF& field = places.field;
     painter.setPen(QPen(edge, 1));
     painter.setBrush(base);
-    painter.drawRoundedRect(field, 8, 8);
+    painter.drawRoundedRect(field, 8 * s, 8 * s);
     const QFont font = TextStyles::systemFont(15);
     painter.setFont(font);
     painter.setPen(ink);
     const QString text = shownText();
-    const QRectF textBox = field.adjusted(14, 0, -14, 0);
+    const QRectF textBox = field.adjusted(14 * s, 0, -14 * s, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
     if (caretShown()) {
         const double caretX = textBox.left() + QFontMetrics(font).horizontalAdvance(text) + 2;
-        painter.fillRect(QRectF(caretX, field.center().y() - 10, 1.5, 20), accent);
+        const double caret = QFontMetrics(font).height();
+        painter.fillRect(QRectF(caretX, field.center().y() - caret / 2, 1.5, caret), accent);
     }
 }

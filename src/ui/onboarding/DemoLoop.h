@@ -27,6 +27,10 @@ public:
 
     DemoLoop(Clock& clock, bool animate, QWidget* parent = nullptr);
 
+    // Where the key is drawn, and the font of its word: both grow with the application font.
+    QRectF keyBox() const;
+    static QFont keyFont();
+
     // Seconds into the loop, as drawn now.
     double loopTime() const { return m_time; }
     void setLoopTime(double seconds);
@@ -35,8 +39,8 @@ public:
     // The part of the sentence shown in the field now.
     QString shownText() const;
 
-    QSize sizeHint() const override { return {480, 230}; }
-    QSize minimumSizeHint() const override { return {320, 170}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

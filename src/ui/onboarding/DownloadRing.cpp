@@ -48,6 +48,15 @@ DownloadRing::DownloadRing(const Look& look, Clock& clock, bool animates, QWidge
     connect(m_number, &CountingFigure::textChanged, this, qOverload<>(&QWidget::update));
 }
 
+QFont DownloadRing::numberFont() const {
+    return TextStyles::systemFont(m_look.numberPixels, m_look.percentSign ? QFont::DemiBold : QFont::Bold,
+                                  FontDesign::monospaced);
+}
+
+QSize DownloadRing::sizeHint() const {
+    return {TextStyles::scaled(m_look.side), TextStyles::scaled(m_look.side)};
+}
+
 void DownloadRing::setProgress(double progress) {
     if (progress == m_progress) {
         return;
@@ -120,16 +129,18 @@ QString DownloadRing::numberText() const {
 void DownloadRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double inset = m_look.stroke / 2;
+    // The stroke grows with the ring.
+    const double stroke = m_look.stroke * TextStyles::scale();
+    const double inset = stroke / 2;
     const QRectF circle = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
-    painter.setPen(QPen(QVColors::withAlpha(secondary, kTrackOpacity), m_look.stroke));
+    painter.setPen(QPen(QVColors::withAlpha(secondary, kTrackOpacity), stroke));
     painter.drawEllipse(circle);
 
     QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
     gradient.setColorAt(0, QVColors::vivid(QVColors::Hue::blue, palette()));
     gradient.setColorAt(1, QVColors::accent(palette()));
-    painter.setPen(QPen(QBrush(gradient), m_look.stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QBrush(gradient), stroke, Qt::SolidLine, Qt::RoundCap));
     if (m_progress <= 0) {
         // Twelve o'clock is 90°; Qt turns counter-clockwise, the arc runs clockwise.
         const int start = static_cast<int>((90.0 - m_phase * 360.0) * 16);
@@ -138,8 +149,6 @@ void DownloadRing::paintEvent(QPaintEvent*) {
     }
     painter.drawArc(circle, 90 * 16, -static_cast<int>(std::clamp(m_arc->value(), 0.0, 1.0) * kFullCircle));
     painter.setPen(secondary);
-    QFont font = TextStyles::systemFont(m_look.numberPixels, m_look.percentSign ? QFont::DemiBold : QFont::Bold,
-                                        FontDesign::monospaced);
-    painter.setFont(font);
+    painter.setFont(numberFont());
     painter.drawText(rect(), Qt::AlignCenter, numberText());
 }

@@ -43,9 +43,11 @@ public:
     // The whole percent as shown now ("28" for 0.29 once counted); empty while waiting.
     QString numberText() const;
     static int percent(double progress);
+    // The percentage's font, at the application font's scale.
+    QFont numberFont() const;
     bool isMoving() const;
 
-    QSize sizeHint() const override { return {m_look.side, m_look.side}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,8 +28,9 @@ FeaturePill::FeaturePill(const QString& symbol, const QString& text, OnboardingM
 QSize FeaturePill::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = TextStyles::scaled(kFeaturePillSymbol);
-    return {kFeaturePillPadX * 2 + symbol + kFeaturePillSpacing + metrics.horizontalAdvance(m_text),
-            kFeaturePillPadY * 2 + std::max(symbol, metrics.height())};
+    return {TextStyles::scaled(kFeaturePillPadX) * 2 + symbol + TextStyles::scaled(kFeaturePillSpacing) +
+                metrics.horizontalAdvance(m_text),
+            TextStyles::scaled(kFeaturePillPadY) * 2 + std::max(symbol, metrics.height())};
 }
 
 void FeaturePill::paintEvent(QPaintEvent*) {
@@ -40,8 +41,11 @@ void FeaturePill::paintEvent(QPaintEvent*) {
     painter.setBrush(QVColors::withAlpha(colour, kFill));
     painter.setPen(QPen(QVColors::withAlpha(colour, kEdge), 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    // The margins grow with the words, as the pill does.
     const int symbol = TextStyles::scaled(kFeaturePillSymbol);
-    Symbol::paint(painter, m_symbol, QRectF(kFeaturePillPadX, (height() - symbol) / 2.0, symbol, symbol), colour);
+    const int padX = TextStyles::scaled(kFeaturePillPadX);
+    Symbol::paint(painter, m_symbol, QRectF(padX, (height() - symbol) / 2.0, symbol, symbol), colour);
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, palette()));
-    painter.drawText(QRectF(kFeaturePillPadX + symbol + kFeaturePillSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(QRectF(padX + symbol + TextStyles::scaled(kFeaturePillSpacing), 0, width(), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -17,7 +17,9 @@ constexpr int kPadding = 12;
 constexpr int kIndicatorCardSpacing = 16;
 constexpr int kIndicatorCardTitleSpacing = 6;
 constexpr int kIndicatorCardTitlePixels = 14;
-constexpr int kBadgePixels = 9;
+// The badge's word at the caption's size, the smallest the wizard sets.
+constexpr int kBadgePadX = 6;
+constexpr int kBadgePadY = 2;
 constexpr double kIndicatorCardRadius = 10;
 constexpr double kOnFill = 0.06;
 constexpr double kOffFill = 0.5;
@@ -31,8 +33,9 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    row->setSpacing(kIndicatorCardSpacing);
+    const int padding = TextStyles::scaled(kPadding);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(TextStyles::scaled(kIndicatorCardSpacing));
     m_preview = new IndicatorPreview(kind, clock, this);
     row->addWidget(m_preview, 0, Qt::AlignVCenter);
 
@@ -44,9 +47,9 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     m_title->setSystemFont(kIndicatorCardTitlePixels, QFont::DemiBold);
     titleRow->addWidget(m_title);
     if (defaultOn) {
-        m_badge = new CapsuleBadge(QStringLiteral("Default"), QColor(), QColor(),
-                                   TextStyles::systemFont(kBadgePixels, QFont::Medium), this);
-        m_badge->setPadding(6, 2);
+        m_badge = new CapsuleBadge(QStringLiteral("Default"), QColor(), QColor(), TextStyles::font(TextStyle::caption2),
+                                   this);
+        m_badge->setPadding(TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY));
         OnboardingColors::followPalette(m_badge, [this] {
             const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
             m_badge->setColours(QVColors::withAlpha(secondary, kBadgeFill), secondary);
@@ -74,6 +77,10 @@ QString IndicatorCard::title() const {
 
 bool IndicatorCard::showsDefaultBadge() const {
     return m_badge != nullptr;
+}
+
+QWidget* IndicatorCard::defaultBadge() const {
+    return m_badge;
 }
 
 void IndicatorCard::setOn(bool on) {

@@ -22,6 +22,8 @@ public:
     IndicatorPreview* preview() const { return m_preview; }
     QString title() const;
     bool showsDefaultBadge() const;
+    // "Default" beside the title; null on a card that is off by default.
+    QWidget* defaultBadge() const;
     void setOn(bool on);
 
 Q_SIGNALS:

@@ -96,8 +96,7 @@ QString where(const QString& desktop) {
         return QStringLiteral("Add these lines to hyprland.conf:");
     case Desktop::plasma:
         return QStringLiteral(
-            "In System Settings › Shortcuts (systemsettings kcm_keys), choose Add New › Command or Script, and "
-            "give this command a key:");
+            "In System Settings › Shortcuts, choose Add New › Command or Script, then give this command a key:");
     case Desktop::other:
         break;
     }

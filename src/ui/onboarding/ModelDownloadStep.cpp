@@ -77,7 +77,8 @@ QWidget* ModelDownloadStep::buildReady() {
     auto* view = new QWidget(this);
     auto* column = centredColumn(view, kViewSpacing);
     auto* plate = new QWidget(view);
-    plate->setFixedSize(kReadyBadge, kReadyBadge);
+    // The plate grows with the symbol on it.
+    plate->setFixedSize(TextStyles::scaled(kReadyBadge), TextStyles::scaled(kReadyBadge));
     plate->setObjectName(QStringLiteral("readyPlate"));
     OnboardingColors::followPalette(plate, [plate] {
         const QColor green = QVColors::hue(QVColors::Hue::green, plate->palette());
@@ -85,7 +86,7 @@ QWidget* ModelDownloadStep::buildReady() {
                                  .arg(green.red())
                                  .arg(green.green())
                                  .arg(green.blue())
-                                 .arg(kReadyBadge / 2));
+                                 .arg(TextStyles::scaled(kReadyBadge) / 2));
     });
     auto* plateLayout = new QVBoxLayout(plate);
     plateLayout->setContentsMargins(0, 0, 0, 0);
@@ -212,24 +213,17 @@ void ModelDownloadStep::refresh() {
     headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")
                         : complete             ? QStringLiteral("AI Model Ready")
                                                : QStringLiteral("Download AI Model"));
+    // "No internet needed" is true of the model once it is here, not of the download that brings it: it is
+    // said on the ready view only, and the download's views name the model alone.
     if (complete) {
         // The models are on the Models page, not in Settings: the pointer names the page they are on.
-        body()->setText(QStringLiteral("<b>%1</b> is ready to go.<br>You can switch models anytime on the Models page.")
-                            .arg(model().readyModelName().toHtmlEscaped()));
+        body()->setText(offlineLine + QStringLiteral("<br><b>%1</b> is ready to go.<br>You can switch models anytime "
+                                                     "on the Models page.")
+                                          .arg(model().readyModelName().toHtmlEscaped()));
         body()->show();
     } else if (const auto recommended = DefaultModelInstaller::recommendedModel()) {
-        const QString name = recommended->displayName.toHtmlEscaped();
-        const QString size = recommended->size.toHtmlEscaped();
-        // Where the download failed the first line must not promise "no internet needed": it needs it once.
-        body()->setText(m_view == View::failure
-                            ? QStringLiteral("This AI model turns your speech into text right on your computer. "
-                                             "Downloading it needs the internet once; after that, no internet is "
-                                             "needed.<br><b>%1</b> (%2) \u2014 fast and accurate.")
-                                  .arg(name, size)
-                            : QStringLiteral("This AI model turns your speech into text \u2014 right on your "
-                                             "computer, no internet needed.<br><b>%1</b> (%2) \u2014 fast and "
-                                             "accurate.")
-                                  .arg(name, size));
+        body()->setText(QStringLiteral("<b>%1</b> (%2) - fast and accurate.")
+                            .arg(recommended->displayName.toHtmlEscaped(), recommended->size.toHtmlEscaped()));
         body()->show();
     } else {
         body()->hide();

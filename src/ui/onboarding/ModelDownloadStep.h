@@ -25,6 +25,10 @@ class ModelDownloadStep : public StepPage {
 public:
     enum class View { ready, progress, failure, countdown };
 
+    // What the model does, said once it is on this computer.
+    static inline const QString offlineLine =
+        QStringLiteral("This AI model turns your speech into text - right on your computer, no internet needed.");
+
     explicit ModelDownloadStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     View view() const { return m_view; }

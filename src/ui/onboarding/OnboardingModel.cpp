@@ -46,6 +46,12 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     connect(&m_installer, &DefaultModelInstaller::installed, this, &OnboardingModel::celebrateInstall);
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
+        connect(&m_services.hotkeys->shortcuts(), &GlobalShortcuts::shortcutChanged, this,
+                [this](const QString& name) {
+                    if (name == kCustomShortcutName) {
+                        Q_EMIT changed();
+                    }
+                });
     }
     // What the desktop bound for the key, and whether a quick tap starts a dictation, show on the key and
     // try-it steps.
@@ -111,11 +117,20 @@ bool OnboardingModel::canContinue() const {
     case accessibility:
         // What the wizard cannot switch on must not hold the user here.
         return std::none_of(m_access.cbegin(), m_access.cend(), &OnboardingProbes::isFixable);
+    case recordingKey:
+        return !needsCustomShortcut();
     case indicators:
         return m_floating || m_menuBar || m_notch;
     default:
         return true;
     }
+}
+
+bool OnboardingModel::needsCustomShortcut() const {
+    HotkeyManager* hotkeys = m_services.hotkeys;
+    // A custom key with no shortcut recorded would leave the user with nothing that starts a dictation.
+    return hotkeys != nullptr && hotkeys->selectedHotkey1() == HotkeyOption::custom &&
+           !hotkeys->shortcuts().shortcut(kCustomShortcutName).has_value();
 }
 
 void OnboardingModel::goForward() {

@@ -95,6 +95,8 @@ public:
     bool navigateForward() const { return m_navigateForward; }
     StepHue stepHue() const;
     bool canContinue() const;
+    // The key step's gate: "Custom" is chosen and no shortcut has been recorded for it yet.
+    bool needsCustomShortcut() const;
     // Continue: installs the chosen packs on the packs step, then moves on.
     void goForward();
     // Back, from step 1 on.

@@ -27,6 +27,7 @@ constexpr int kRecordingKeyStepActionSpacing = 16;
 constexpr int kPickerWidth = 200;
 constexpr int kFormRowSpacing = 10;
 constexpr int kFormColumnSpacing = 8;
+constexpr int kFieldPadding = 12;
 const QString kCustomShortcut = QStringLiteral("toggleMiniRecorder");
 // The recorder comes and goes from nearly its own size, as quickly as the keycap changes.
 constexpr double kRecorderScale = 0.95;
@@ -71,6 +72,9 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_picker->setObjectName(QStringLiteral("recordingKeyPicker"));
     m_picker->setAccessibleName(QStringLiteral("Recording Key"));
     m_picker->setFixedWidth(fieldWidth);
+    // The menu and the recorder's field keep room above and below their words at any font size.
+    const int fieldHeight = m_picker->fontMetrics().height() + TextStyles::scaled(kFieldPadding);
+    m_picker->setMinimumHeight(fieldHeight);
     applyPickerColours();
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
@@ -99,6 +103,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
         // The field and its clear button together as wide as the menu above.
         const int clear = m_recorder->clearButton()->sizeHint().width() + m_recorder->layout()->spacing();
         m_recorder->field()->setFixedWidth(std::max(fieldWidth / 2, fieldWidth - clear));
+        m_recorder->field()->setMinimumHeight(fieldHeight);
         recorderRow->addWidget(m_recorder);
         recorderRow->addStretch(1);
         formRows->addWidget(m_recorderRow);
@@ -118,8 +123,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : St
     m_routePanel =
         new KeyRoutePanel(DesktopRoutes::shared(), hotkeys != nullptr ? &hotkeys->input() : nullptr, m_action);
     action->addWidget(m_routePanel);
-    m_changeLater = new TextLabel(QStringLiteral("You can change this anytime in Settings."), TextStyle::caption,
-                                  QVColors::Tone::tertiary, m_action);
+    m_changeLater = new TextLabel(changeLaterText, TextStyle::caption, QVColors::Tone::tertiary, m_action);
     action->addWidget(m_changeLater, 0, Qt::AlignHCenter);
     column()->addWidget(m_action);
     addActionWidget(m_action);
@@ -179,6 +183,7 @@ void RecordingKeyStep::refresh() {
     const bool desktopDecides = use.boundInstead || use.desktopChooses;
     m_form->setVisible(!desktopDecides);
     m_changeLater->setVisible(!desktopDecides);
+    m_changeLater->setText(model().needsCustomShortcut() ? recordFirstText : changeLaterText);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
     switch (use.press) {
@@ -186,7 +191,7 @@ void RecordingKeyStep::refresh() {
         body()->setText(holdBody);
         break;
     case RecordingKeyUse::Press::toggle:
-        body()->setText(toggleBody);
+        body()->setText(use.desktopChooses ? bindFirstBody : toggleBody);
         break;
     case RecordingKeyUse::Press::holdShortcut:
         body()->setText(shortcutBody);

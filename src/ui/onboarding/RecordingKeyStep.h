@@ -27,6 +27,13 @@ public:
     static inline const QString toggleBody = QStringLiteral(
         "Press your shortcut once and talk.<br>Press it again when you’re finished, and what you said "
         "gets typed out for you.");
+    // Where the user binds the desktop's shortcut themselves: none exists until they have.
+    static inline const QString bindFirstBody = QStringLiteral(
+        "Once you’ve given Quelvox a shortcut below, press it once and talk.<br>Press it again when you’re "
+        "finished, and what you said gets typed out for you.");
+    // The custom choice holds the user on this step until a shortcut is recorded: the line says so.
+    static inline const QString changeLaterText = QStringLiteral("You can change this anytime in Settings.");
+    static inline const QString recordFirstText = QStringLiteral("Record a shortcut to continue.");
     // A combination the desktop bound, where a quick tap does not start a dictation.
     static inline const QString shortcutBody = QStringLiteral(
         "Press your shortcut and keep it down while you talk.<br>Let go when you’re finished, and what you "

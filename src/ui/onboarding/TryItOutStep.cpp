@@ -213,6 +213,9 @@ void TryItOutStep::refresh() {
     const bool missing = model().showsMissingModel();
     const bool appears = missing && !m_showsMissing;
     m_showsMissing = missing;
+    // Nothing has been tried, and nothing can be yet: no check on the step's icon until a model can run.
+    setIconSymbol(model().hasUsableModel() ? QStringLiteral("waveform.badge.checkmark") : QStringLiteral("waveform"),
+                  OnboardingModel::StepHue::accent);
     m_missing->setVisible(missing);
     m_suggestions->setVisible(!missing);
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));

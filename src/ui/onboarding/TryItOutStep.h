@@ -20,10 +20,10 @@ class TryItOutStep : public StepPage {
 public:
     // Under "Skip — I'll test later": how it differs from Get Started.
     static inline const QString skipCaption =
-        QStringLiteral("Both finish setup: Skip without a test, Get Started after one.");
+        QStringLiteral("Both close the setup guide: Skip without a test, Get Started after one.");
     // While no model can run there is no test to take.
     static inline const QString skipCaptionWithoutModel =
-        QStringLiteral("Both finish setup. Try a dictation once a speech model is ready.");
+        QStringLiteral("Both close the setup guide. Try a dictation once a speech model is ready.");
 
     explicit TryItOutStep(OnboardingModel& model, QWidget* parent = nullptr);
 

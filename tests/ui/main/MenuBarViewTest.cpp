@@ -353,8 +353,8 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         {unbound,
          TypingRoute::remoteDesktop(),
          {QStringLiteral("Hotkey: Quelvox command — bind a key in your desktop"), unbound.note,
-          QStringLiteral("In System Settings › Shortcuts (systemsettings kcm_keys), choose Add New › Command or "
-                         "Script, and give this command a key:"),
+          QStringLiteral("In System Settings › Shortcuts, choose Add New › Command or Script, then give this "
+                         "command a key:"),
           QStringLiteral("quelvox --dictate toggle"),
           QStringLiteral("Typing: keys (the desktop’s remote control, with your permission)")}},
         {InputRoute::none(), TypingRoute::none(), {}},

@@ -117,8 +117,8 @@ TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffe
     EXPECT_FALSE(badge->isVisible()) << "the step shows it all";
     ModelDownloadStep* modelStep = page<ModelDownloadStep>();
     ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::failure);
-    EXPECT_TRUE(modelStep->body()->text().contains(QStringLiteral("needs the internet once")));
     EXPECT_FALSE(modelStep->body()->text().contains(QStringLiteral("no internet needed")));
+    EXPECT_TRUE(modelStep->errorLabel()->text().contains(QStringLiteral("internet connection")));
     ModelChoices* choices = modelStep->choices();
     EXPECT_TRUE(choices->retryButton()->isVisible());
     EXPECT_TRUE(choices->systemSpeechButton()->isVisible());
@@ -256,12 +256,14 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
     EXPECT_EQ(tryIt->instructionText(),
               QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
     EXPECT_EQ(tryIt->skipCaptionLabel()->text(), TryItOutStep::skipCaptionWithoutModel) << "there is no test to take";
+    EXPECT_FALSE(tryIt->icon()->symbol().contains(QStringLiteral("checkmark"))) << "nothing has succeeded yet";
     EXPECT_FALSE(m_view->downloadBadge()->isShown());
     advance(OnboardingModel::kEditorFocusSeconds);
     EXPECT_FALSE(tryIt->editor()->hasFocus()) << "nothing can be dictated into it yet";
 
     click(tryIt->choices()->systemSpeechButton());
     EXPECT_FALSE(tryIt->missingModelNotice()->isVisible());
+    EXPECT_EQ(tryIt->icon()->symbol(), QStringLiteral("waveform.badge.checkmark")) << "a model can run now";
     EXPECT_EQ(tryIt->instructionText(),
               QStringLiteral("Go ahead! Press Right Control and speak. Let go when you’re finished talking."));
 }

@@ -22,6 +22,7 @@
 #include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/PackTile.h"
 #include "ui/main/ContentView.h"
@@ -317,6 +318,33 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              // The explanation says what Quelvox needs, not that it types, above "no program may type".
              const QString shown = shownTexts(t.page<AccessibilityStep>()).join(QLatin1Char('|'));
              EXPECT_FALSE(shown.contains(QStringLiteral("Quelvox types"))) << shown.toStdString();
+         }},
+        {"Custom without a recorded shortcut closes the gate and says so; a recorded one opens it",
+         [](FakeOnboardingProbes&) {},
+         [](OnboardingViewTest& t) {
+             GlobalShortcuts& shortcuts = t.m_env.hotkeys().shortcuts();
+             shortcuts.reset(QStringLiteral("toggleMiniRecorder"));
+             t.goTo(Step::recordingKey);
+             RecordingKeyStep* keyStep = t.page<RecordingKeyStep>();
+             const int custom = keyStep->picker()->findData(HotkeyOptions::rawValue(HotkeyOption::custom));
+             ASSERT_GE(custom, 0);
+             keyStep->picker()->setCurrentIndex(custom);
+             Q_EMIT keyStep->picker()->activated(custom);
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled()) << "no key would start a dictation";
+             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::recordFirstText));
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::recordingKey);
+             shortcuts.setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
+             // Clearing it closes the gate again; another key from the menu opens it without one.
+             shortcuts.reset(QStringLiteral("toggleMiniRecorder"));
+             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             keyStep->picker()->setCurrentIndex(0);
+             Q_EMIT keyStep->picker()->activated(0);
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             t.clickContinue();
+             EXPECT_EQ(t.step(), Step::indicators);
          }},
         {"all indicators off closes the gate; one on opens it", [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
@@ -662,6 +690,9 @@ TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurr
         if (s == Step::model) {
             EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::progress);
             EXPECT_FALSE(page<ModelDownloadStep>()->ring()->numberText().isEmpty());
+            // A download under way is no place for "no internet needed": the model line alone.
+            EXPECT_FALSE(page<ModelDownloadStep>()->body()->text().contains(QStringLiteral("internet")));
+            EXPECT_TRUE(page<ModelDownloadStep>()->body()->text().contains(recommended.displayName));
         }
     }
     EXPECT_TRUE(view.downloadBadge()->percentLabel()->text().endsWith(QLatin1Char('%')));
@@ -681,6 +712,8 @@ TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurr
     }
     click(bar().backButton());
     EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
+    EXPECT_TRUE(page<ModelDownloadStep>()->body()->text().startsWith(ModelDownloadStep::offlineLine))
+        << "true once the model is here";
     advance(OnboardingModel::kReadyAdvanceSeconds);
     EXPECT_EQ(step(), Step::model);
 }
@@ -1185,13 +1218,17 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_EQ(panel->boundLabel()->text(), unbound.note);
              EXPECT_TRUE(panel->linesLabel()->isVisible());
              EXPECT_EQ(panel->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
-             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::toggleBody) << "a toggle is pressed, not held";
+             // No shortcut exists yet: the body does not tell the user to press one as if it did.
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::bindFirstBody) << "a toggle, once bound";
              EXPECT_FALSE(keyStep->picker()->isVisible()) << "the key is chosen in Plasma's settings";
              EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kToggleTestText);
              const auto labels = panel->findChildren<TextLabel*>();
              EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](TextLabel* label) {
-                 return label->isVisible() && label->text().contains(QStringLiteral("systemsettings kcm_keys"));
-             })) << "the command that opens Plasma's shortcut settings";
+                 return label->isVisible() && label->text().contains(QStringLiteral("System Settings › Shortcuts")) &&
+                        label->text().contains(QStringLiteral("Command or Script"));
+             })) << "the way to Plasma's shortcut settings, in its own words";
+             const QString shown = shownTexts(keyStep).join(QLatin1Char('|'));
+             EXPECT_FALSE(shown.contains(QStringLiteral("kcm_"))) << "no program names a user cannot act on";
          }},
         {"sway through commands: its config lines for the chosen key, and the test", InputRoute::command(), "sway",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
@@ -1217,7 +1254,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
         {"a desktop that runs a binding on the press only: the toggle", InputRoute::command(), "ubuntu:GNOME",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              EXPECT_EQ(keyStep->routePanel()->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
-             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::toggleBody);
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::bindFirstBody) << "the shortcut is the user's to add";
              press(DictationCommand::toggle);
              EXPECT_TRUE(keyStep->routePanel()->testPassed());
          }},
@@ -1407,6 +1444,54 @@ TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
 }
 
 // A minimized window stays "visible" to Qt: only its hide and show events stop and start the motion.
+// For a user who set a larger font on the desktop, what the wizard draws itself grows with its words: the
+// demo's key round its word, the corner ring round its number, the key menu round its row, and no word
+// drawn smaller than the captions beside it.
+TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
+    const QFont saved = QApplication::font();
+    // One download, stalled, for both wizards: the corner shows its ring throughout.
+    LoopbackHttpServer server;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        if (pixels == 13) {
+            openWhileTheModelDownloads(server, m_probes);
+        } else {
+            open();
+        }
+        const int smallest = TextStyles::pixelSize(TextStyle::caption);
+
+        DemoLoop* demo = page<WelcomeStep>()->demo();
+        const QFontMetricsF keyWord(DemoLoop::keyFont());
+        EXPECT_GE(demo->keyBox().width(), keyWord.horizontalAdvance(QStringLiteral("Ctrl")) * 1.4)
+            << "the word keeps the key's margins";
+        EXPECT_GE(demo->keyBox().height(), keyWord.height() * 2);
+
+        BackgroundDownloadBadge* badge = m_view->downloadBadge();
+        ASSERT_TRUE(badge->isVisible());
+        DownloadRing* ring = badge->ring();
+        EXPECT_GE(ring->numberFont().pixelSize(), smallest);
+        EXPECT_GE(badge->percentLabel()->font().pixelSize(), smallest);
+        EXPECT_GT(ring->width() - 2 * TextStyles::scaled(3),
+                  QFontMetrics(ring->numberFont()).horizontalAdvance(QStringLiteral("100")))
+            << "the whole number inside the ring";
+
+        goTo(Step::recordingKey);
+        QComboBox* picker = page<RecordingKeyStep>()->picker();
+        EXPECT_GE(picker->height(), picker->fontMetrics().height() + TextStyles::scaled(8)) << "room round its row";
+
+        goTo(Step::indicators);
+        QWidget* defaultBadge = page<IndicatorsStep>()->floatingCard()->defaultBadge();
+        ASSERT_NE(defaultBadge, nullptr);
+        EXPECT_GE(defaultBadge->font().pixelSize(), smallest);
+        EXPECT_GE(defaultBadge->height(), QFontMetrics(defaultBadge->font()).height());
+        m_view.reset();
+    }
+    QApplication::setFont(saved);
+}
+
 TEST_F(OnboardingViewTest, NothingTicksWhileTheWizardIsMinimized) {
     m_probes.animations = true;
     OnboardingView& view = open();
