@@ -29,6 +29,7 @@ constexpr qreal kBadgeRadius = 4;
 // The length badge on a chosen row: a shade of black over the selection.
 constexpr qreal kSelectedBadgeShade = 0.2;
 constexpr int kItemSpacing = 6;
+constexpr qreal kStatusSymbolShare = 0.85;
 // A row's separator: the separator colour at half strength.
 constexpr qreal kSeparatorOpacity = 0.5;
 // More characters than a line of the narrowest letters holds at the list's widest: whether a text needs a
@@ -231,7 +232,8 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     int x = inner.left();
     const QColor statusColour =
         selected ? palette.color(QPalette::HighlightedText) : toneColour(row.status.tone, palette);
-    const int symbolSize = QFontMetrics(caption).ascent();
+    // As tall as the date's letters with their descenders: a status read at a glance, not a dot.
+    const int symbolSize = qRound(QFontMetrics(caption).height() * kStatusSymbolShare);
     Symbol::paint(*painter, row.status.symbol, QRectF(x, y + (firstHeight - symbolSize) / 2.0, symbolSize, symbolSize),
                   statusColour);
     // The gaps and the badge's room grow with the words they separate.
