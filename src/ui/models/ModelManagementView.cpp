@@ -299,7 +299,7 @@ void ModelManagementView::rebuildSystemSection() {
     } else {
         m_systemHeader->setHeader(QStringLiteral("System Speech"),
                                   QStringLiteral("Requires the pocketsphinx-en-us package"),
-                                  QStringLiteral("Not installed"), ModelPageColor::orange);
+                                  QStringLiteral("Not Installed"), ModelPageColor::orange);
     }
     discard(m_systemCard);
     discard(m_banner);

@@ -501,7 +501,7 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
     EXPECT_TRUE(card->showsCurrentStrip());
 
     ModelManagementView& without = open(false);
-    EXPECT_EQ(without.systemSpeechHeader()->badge()->text(), QStringLiteral("Not installed"));
+    EXPECT_EQ(without.systemSpeechHeader()->badge()->text(), QStringLiteral("Not Installed"));
     EXPECT_EQ(without.systemSpeechHeader()->badge()->color(), ModelPageColor::orange);
     EXPECT_EQ(without.systemSpeechHeader()->subtitle(), QStringLiteral("Requires the pocketsphinx-en-us package"));
     EXPECT_EQ(without.systemSpeechCard(), nullptr);
