@@ -52,8 +52,9 @@ QWidget* toasts() {
     stage->setAutoFillBackground(true);
     stage->setBackgroundRole(QPalette::Window);
     auto* column = new QVBoxLayout(stage);
-    column->setSpacing(16);
-    column->setAlignment(Qt::AlignCenter);
+    // The toasts close together in the middle, as a stack of them shows: their shadows' margins are the gap.
+    column->setSpacing(0);
+    column->addStretch(1);
     const std::pair<NotificationType, QString> toasts[] = {
         {NotificationType::warning,
          noticeOf(DataStoreOpening::Mode::rebuilt, DataStoreOpening::Cause::damaged, 47, 3).toastText},
@@ -67,6 +68,7 @@ QWidget* toasts() {
         toast->setFixedSize(toast->sizeHint());
         column->addWidget(toast, 0, Qt::AlignHCenter);
     }
+    column->addStretch(1);
     return stage;
 }
 
