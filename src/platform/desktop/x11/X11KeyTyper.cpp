@@ -17,6 +17,12 @@
 
 namespace {
 
+// Xkb's XkbBuildCoreState, in unsigned arithmetic: the macro mixes a signed group with unsigned modifiers,
+// which the sign-conversion warning rejects in the sanitized build.
+unsigned int coreState(unsigned int mods, int group) {
+    return ((static_cast<unsigned int>(group) & 0x3U) << 13U) | (mods & 0xffU);
+}
+
 using namespace std::chrono_literals;
 
 // Clients fetch the changed keymap when they come to the mapping change in their queue, which is before
@@ -241,7 +247,7 @@ bool X11KeyTyper::findLayoutKey(unsigned long keysym, KeyStroke& stroke) {
             unsigned int consumed = 0;
             KeySym produced = NoSymbol;
             if (XkbTranslateKeyCode(keymap, static_cast<KeyCode>(code),
-                                    static_cast<unsigned int>(XkbBuildCoreState(mods, m_group)), &consumed,
+                                    coreState(mods, m_group), &consumed,
                                     &produced) == 0) {
                 continue;
             }
