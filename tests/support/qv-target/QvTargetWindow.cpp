@@ -18,6 +18,10 @@
 #include <chrono>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 QLineEdit* makeLine(const QString& name, QWidget* parent) {
@@ -194,6 +198,10 @@ void QvTargetWindow::handle(const QString& line) {
                           QByteArray::fromBase64(content.value(QStringLiteral("png")).toString().toLatin1()));
         }
         QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+#if defined(__SANITIZE_ADDRESS__)
+        // Qt's Wayland clipboard does not free what it was given once another program took the clipboard.
+        __lsan_ignore_object(mime);
+#endif
     } else if (command == QLatin1String("window")) {
         answer.insert(QStringLiteral("window"), QString::number(winId()));
         answer.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));

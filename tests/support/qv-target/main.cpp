@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // qv-target [--class NAME] [--slow-paste MS] [--terminal] [--desktop-file ID] [--gtk-application-id ID]
 //           [--icon-colour NAME]:
 // see QvTargetWindow.
@@ -21,7 +25,15 @@ int main(int argc, char** argv) {
     }
     qputenv("RESOURCE_NAME", windowClass.toLocal8Bit());
     QApplication::setApplicationName(windowClass);
+    // Qt's Wayland platform binds the compositor's globals while the application starts and keeps them to
+    // the end, so a sanitized build would report them as leaked at every exit of this window.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
     QApplication app(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("class"), QStringLiteral("WM_CLASS of the window"), QStringLiteral("name")});
