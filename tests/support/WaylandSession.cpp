@@ -67,6 +67,13 @@ WaylandSession::WaylandSession(Options options) {
     m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), kwin ? QStringLiteral("KDE") : QStringLiteral("sway"));
     m_environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // The desktop's programs that are ours report as every program a test starts (in a sanitized build,
+    // where the test program collects the reports).
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name)) {
+            m_environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        }
+    }
     if (kwin) {
         m_environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
         m_ready =
