@@ -22,15 +22,13 @@ namespace {
 constexpr int kHorizontalMargin = 14;
 constexpr int kVerticalMargin = 8;
 constexpr int kRowSpacing = 4;
-constexpr int kCaptionPixels = 10;
-constexpr int kTextPixels = 11;
-
+// Text styles, so that both grow with the desktop's font as the rows under them do.
 QFont captionFont(QFont::Weight weight) {
-    return TextStyles::systemFont(kCaptionPixels, weight);
+    return TextStyles::font(TextStyle::caption, weight);
 }
 
 QFont textFont() {
-    return TextStyles::systemFont(kTextPixels);
+    return TextStyles::font(TextStyle::callout);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
+#include "core/Transcription.h"
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/HotkeyOption.h"
 #include "insertion/LastTranscriptionService.h"
@@ -16,6 +17,7 @@
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/LoginItem.h"
+#include "platform/store/ModelContext.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 #include "ui/common/ActionText.h"
 #include "ui/main/QuitConfirmation.h"
@@ -92,12 +94,19 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     connect(m_history, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("History")); });
     connect(m_settings, &QAction::triggered, this, [this] { openWindowOn(QStringLiteral("Settings")); });
 
+    // Offered only while there is a text to paste: an empty history or a newest dictation still being
+    // transcribed (or failed) has none, and a row that does nothing when clicked reads as broken.
+    connect(&state.modelContext(), &ModelContext::didSave, this, &MenuBarActions::refreshPasteLastTranscription);
+    refreshPasteLastTranscription();
+
+    // A switch with its state, as in Settings: checked while the icon is hidden.
+    m_taskbarIcon->setText(QStringLiteral("Hide Taskbar Icon"));
+    m_taskbarIcon->setCheckable(true);
     if (MenuBarManager* manager = m_environment.menuBarManager) {
-        connect(m_taskbarIcon, &QAction::triggered, manager,
-                [manager] { manager->setMenuBarOnly(!manager->isMenuBarOnly()); });
-        connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarActions::refreshTaskbarTitle);
+        connect(m_taskbarIcon, &QAction::triggered, manager, [manager](bool hidden) { manager->setMenuBarOnly(hidden); });
+        connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarActions::refreshTaskbarIcon);
     }
-    refreshTaskbarTitle();
+    refreshTaskbarIcon();
 
     m_launchAtLogin->setCheckable(true);
     refreshLaunchAtLogin();
@@ -154,9 +163,15 @@ void MenuBarActions::openWindowOn(const QString& destination) {
     }
 }
 
-void MenuBarActions::refreshTaskbarTitle() {
+void MenuBarActions::refreshTaskbarIcon() {
     const bool trayOnly = m_environment.menuBarManager != nullptr && m_environment.menuBarManager->isMenuBarOnly();
-    m_taskbarIcon->setText(trayOnly ? QStringLiteral("Show Taskbar Icon") : QStringLiteral("Hide Taskbar Icon"));
+    m_taskbarIcon->setChecked(trayOnly);
+}
+
+void MenuBarActions::refreshPasteLastTranscription() {
+    const auto newest = Transcription::newest(m_environment.transcriptionState.modelContext());
+    // A history that cannot be read stays offered: the paste then says what went wrong.
+    m_pasteLastTranscription->setEnabled(!newest || (newest.value() != nullptr && !newest.value()->text().isEmpty()));
 }
 
 void MenuBarActions::refreshLaunchAtLogin() {

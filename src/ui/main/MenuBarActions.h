@@ -87,7 +87,8 @@ Q_SIGNALS:
 
 private:
     void openWindowOn(const QString& destination);
-    void refreshTaskbarTitle();
+    void refreshTaskbarIcon();
+    void refreshPasteLastTranscription();
 
     ViewEnvironment m_environment;
     Services m_services;

@@ -156,9 +156,8 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->addWidget(spacedDivider(this, 4));
 
     addRow(actions.settings(), "gearshape");
-    // Its title says what a click does ("Hide Taskbar Icon"), which tells where the icon is.
+    // Both switches show their state as a check box at the row's end, the titles in line with the others'.
     addRow(actions.taskbarIcon(), "dock.rectangle");
-    // A check box at the row's end, the title in line with the other rows'.
     addRow(actions.launchAtLogin(), "arrow.clockwise");
     column->addWidget(spacedDivider(this, 4));
 

@@ -547,18 +547,59 @@ TEST_F(MenuBarViewTest, RowsDoWhatTheySay) {
     EXPECT_EQ(resets, 1);
     NotificationCenter::defaultCenter().removeObserver(observer);
 
-    // The taskbar row flips the mode; twice returns title and policy to where they were. Its title says
-    // what a click does, and nothing beside it says the opposite ("Hide Taskbar Icon  Shown").
+    // The taskbar row is a switch with its state, as in Settings: a click flips the mode and the box, and
+    // the title stays put (a title that flipped beside a box would say the opposite of it). A change made
+    // elsewhere shows in the box too.
     MenuRow* taskbar = row(QStringLiteral("Hide Taskbar Icon"));
     ASSERT_NE(taskbar, nullptr);
+    ASSERT_TRUE(taskbar->isCheckable());
+    EXPECT_FALSE(taskbar->isChecked());
     taskbar->click();
     EXPECT_TRUE(m_manager->isMenuBarOnly());
-    EXPECT_EQ(taskbar->text(), QStringLiteral("Show Taskbar Icon"));
+    EXPECT_TRUE(taskbar->isChecked());
+    EXPECT_EQ(taskbar->text(), QStringLiteral("Hide Taskbar Icon"));
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::accessory);
     taskbar->click();
     EXPECT_FALSE(m_manager->isMenuBarOnly());
-    EXPECT_EQ(taskbar->text(), QStringLiteral("Hide Taskbar Icon"));
+    EXPECT_FALSE(taskbar->isChecked());
     EXPECT_EQ(ActivationPolicy::current(), ActivationPolicy::Policy::regular);
+    m_manager->setMenuBarOnly(true);
+    EXPECT_TRUE(taskbar->isChecked());
+    EXPECT_TRUE(m_actions->taskbarIcon()->isChecked()) << "the tray's menu says the same";
+    m_manager->setMenuBarOnly(false);
+    EXPECT_FALSE(taskbar->isChecked());
+}
+
+// "Paste Last Transcription" is offered only while the newest entry has a text to paste, and follows the
+// history as it changes with the popup open.
+TEST_F(MenuBarViewTest, PasteLastTranscriptionIsOfferedOnlyWithATextToPaste) {
+    MenuRow* paste = row(QStringLiteral("Paste Last Transcription"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_FALSE(paste->isEnabled()) << "an empty history";
+    EXPECT_FALSE(m_actions->pasteLastTranscription()->isEnabled()) << "nor in the tray's menu";
+
+    Transcription* older = addEntry(QStringLiteral("Buy oat milk."), 10);
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_TRUE(m_actions->pasteLastTranscription()->isEnabled());
+
+    // A newer dictation still being transcribed has nothing to paste yet; once it has its text, it has.
+    Transcription* pending = addEntry(QString(), 1, TranscriptionStatus::pending);
+    EXPECT_FALSE(paste->isEnabled());
+    pending->setText(QStringLiteral("Call the garage."));
+    pending->setTranscriptionStatus(TranscriptionStatus::complete);
+    ASSERT_TRUE(m_env.context().save());
+    EXPECT_TRUE(paste->isEnabled());
+
+    // A failed newest entry has no text either.
+    Transcription* failed = addEntry(QString(), 0, TranscriptionStatus::failed);
+    EXPECT_FALSE(paste->isEnabled());
+
+    // Emptied again.
+    for (Transcription* entry : {older, pending, failed}) {
+        m_env.context().remove(entry);
+    }
+    ASSERT_TRUE(m_env.context().save());
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 TEST_F(MenuBarViewTest, FeedbackIsOfferedOnlyWhereTheBuildCanSendIt) {
