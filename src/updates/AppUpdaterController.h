@@ -39,7 +39,7 @@ public:
     bool canCheckForUpdates() const;
     // Why a check cannot start now, in words for the user; empty while it can.
     QString whyNoCheck() const;
-    static inline const QString kNoFeedNote = QStringLiteral("This copy of Quelvox has no update feed to check");
+    static inline const QString kNoFeedNote = QStringLiteral("This copy of Quelvox cannot check for updates");
     static inline const QString kBusyNote = QStringLiteral("Wait for the update under way to finish");
 
     // A check the user asked for: starts at once, or waits up to 8 s for a busy updater. Without an

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr qreal kStripOpacity = 0.08;
 constexpr qreal kRelaunchOpacity = 0.15;
 constexpr int kBannerSymbolPixels = 9;
 constexpr int kTextPixels = 10;
@@ -68,10 +67,20 @@ void UpdateBanner::refresh() {
     setVisible(m_monitor.hasPendingUpdate());
 }
 
-void UpdateBanner::applyColours() {
+QColor UpdateBanner::inkColour() const {
+    // Green on its own green tint reads dimmer than on the bare window: deepened until it reads on the
+    // strip over the window and over the sidebar, wherever the banner stands.
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
-    m_symbol->setColour(green);
-    m_version->setColour(green);
+    const QColor strip = QVColors::withAlpha(green, kStripOpacity);
+    const QList<QColor> surfaces{QVColors::over(strip, palette().color(QPalette::Window)),
+                                 QVColors::over(strip, QVColors::sidebarBackground(palette()))};
+    return QVColors::deepened(green, surfaces, palette().color(QPalette::WindowText), QVColors::kTextContrast + 0.1);
+}
+
+void UpdateBanner::applyColours() {
+    const QColor ink = inkColour();
+    m_symbol->setColour(ink);
+    m_version->setColour(ink);
 }
 
 void UpdateBanner::changeEvent(QEvent* event) {

@@ -17,6 +17,10 @@ public:
     explicit UpdateBanner(UpdateMonitor& monitor, QWidget* parent = nullptr);
 
     QString versionText() const;
+    // The version's colour and its symbol's: green, deep enough to read on the strip.
+    QColor inkColour() const;
+    static constexpr qreal kStripOpacity = 0.08;
+
     QSize sizeHint() const override;
 
 protected:

@@ -95,12 +95,36 @@ QRectF VersionBadge::capsuleRect() const {
     return {centre - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
+QColor VersionBadge::hueColour() const {
+    // A found release is news, in orange; one staged is ready, in the green of the banner that offers the
+    // relaunch: the two states do not look alike.
+    const QVColors::Hue hue = m_updater.monitor().hasPendingUpdate() ? QVColors::Hue::green : QVColors::Hue::orange;
+    return QVColors::hue(hue, palette());
+}
+
+QColor VersionBadge::fillColour() const {
+    const qreal hover = m_hoverProgress;
+    return m_updater.monitor().isUpdateKnown()
+               ? QVColors::withAlpha(hueColour(), mix(0.12, 0.3, hover))
+               : QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), mix(0.0, 0.18, hover));
+}
+
+QColor VersionBadge::inkColour() const {
+    if (!m_updater.monitor().isUpdateKnown()) {
+        return QVColors::tone(QVColors::Tone::secondary, palette());
+    }
+    // The tint under the letters dims them: the hue is deepened until it reads on it. A little over the
+    // ratio, so that whole 8-bit channels cannot take it under.
+    const QColor window = palette().color(QPalette::Window);
+    return QVColors::deepened(hueColour(), {QVColors::over(fillColour(), window)},
+                              palette().color(QPalette::WindowText), QVColors::kTextContrast + 0.1);
+}
+
 void VersionBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const bool known = m_updater.monitor().isUpdateKnown();
-    const QColor orange = QVColors::hue(QVColors::Hue::orange, palette());
-    const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
+    const QColor hue = hueColour();
     const qreal hover = m_hoverProgress;
 
     // Scaled about the capsule's centre.
@@ -111,19 +135,17 @@ void VersionBadge::paintEvent(QPaintEvent*) {
     const QRectF capsule = unscaled.translated(-unscaled.center());
     const qreal radius = capsule.height() / 2;
 
-    const QColor fill = known ? QVColors::withAlpha(orange, mix(0.12, 0.3, hover))
-                              : QVColors::withAlpha(secondary, mix(0.0, 0.18, hover));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
+    painter.setBrush(fillColour());
     painter.drawRoundedRect(capsule, radius, radius);
     if (known) {
         const qreal inset = kOutlineWidth / 2;
-        painter.setPen(QPen(QVColors::withAlpha(orange, mix(0.35, 0.9, hover)), kOutlineWidth));
+        painter.setPen(QPen(QVColors::withAlpha(hue, mix(0.35, 0.9, hover)), kOutlineWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(capsule.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
     }
     painter.setFont(badgeFont());
-    painter.setPen(known ? orange : secondary);
+    painter.setPen(inkColour());
     painter.drawText(capsule, Qt::AlignCenter, versionText());
 }
 

@@ -6,8 +6,8 @@
 class AppUpdaterController;
 class QVariantAnimation;
 
-// The version capsule: "v0.1.0 (1)" in the secondary colour, orange once an update is found or staged,
-// with a tooltip that says what a click does. A click installs a staged update or checks for one. The
+// The version capsule: "v0.1.0 (1)" in the secondary colour, orange once an update is found, green once
+// one is staged (as the banner that offers the relaunch), with a tooltip that says what a click does. A click installs a staged update or checks for one. The
 // first badge shown in a launch runs the launch's one silent check when the updater is free. Where the
 // badge only shows the version (the main window's toolbar) the caller makes it transparent to the mouse.
 class VersionBadge : public QWidget {
@@ -28,6 +28,10 @@ public:
     // 0 at rest, 1 hovered; moves with the hover animation.
     qreal hoverProgress() const { return m_hoverProgress; }
 
+    // The colours as drawn now: the letters, and the capsule's fill (translucent, over the window).
+    QColor inkColour() const;
+    QColor fillColour() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -41,6 +45,8 @@ protected:
 private:
     // The capsule at rest, in the badge's coordinates: what is drawn, and what takes clicks.
     QRectF capsuleRect() const;
+    // The hue of a known update: orange found, green staged.
+    QColor hueColour() const;
     void probeOnce();
     void setHovering(bool hovering);
     void refresh();

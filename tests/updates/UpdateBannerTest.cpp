@@ -1,5 +1,8 @@
+#include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateMonitor.h"
 
@@ -33,6 +36,25 @@ TEST(UpdateBanner, AppearsForAStagedUpdateAndInstallsItWhenClicked) {
     banner.click();
     EXPECT_EQ(installs, 1);
     EXPECT_TRUE(log.messages().isEmpty()) << "the banner installs without the controller's log line";
+}
+
+// The version reads on the green strip in both appearances, on the window and on the sidebar (plain green
+// on its own tint came to 4.27:1).
+TEST(UpdateBanner, ItsVersionReadsOnTheStripInBothAppearances) {
+    FakeClock clock;
+    UpdateMonitor monitor(clock);
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        UpdateBanner banner(monitor);
+        const QPalette& palette = banner.palette();
+        const QColor strip = QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), UpdateBanner::kStripOpacity);
+        for (const QColor& under : {palette.color(QPalette::Window), QVColors::sidebarBackground(palette)}) {
+            EXPECT_GE(contrastRatio(banner.inkColour(), over(strip, under)), 4.5) << under.name().toStdString();
+        }
+        EXPECT_GT(banner.inkColour().saturation(), 60) << "still green";
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "platform/base/BundleInfo.h"
+#include "support/ContrastRatio.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FakeUpdateFramework.h"
+#include "ui/common/Appearance.h"
 #include "updates/AppUpdaterController.h"
 #include "updates/UpdateMonitor.h"
 #include "updates/VersionBadge.h"
 
+#include <QEnterEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,6 +111,53 @@ TEST_F(VersionBadgeTest, OnlyTheCapsuleTakesClicks) {
     badge.show();
     QTest::mouseClick(&badge, Qt::LeftButton, {}, QPoint(1, 1));  // beside the rounded end
     EXPECT_EQ(m_framework.interactiveChecks, 0);
+}
+
+// A found release and a staged one are told apart at a glance (they once drew the same orange capsule),
+// and the letters read on the capsule's tint in both appearances, at rest and under the pointer (the tint
+// took the orange to 4.48:1 on the light window).
+TEST_F(VersionBadgeTest, AFoundAndAStagedUpdateLookDifferentAndTheirVersionReads) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        FakeUpdateFramework foundFramework;
+        UpdateMonitor foundMonitor{m_clock};
+        AppUpdaterController found{foundFramework, foundMonitor, m_clock};
+        foundFramework.delegate().didFindValidUpdate(releaseItem("1.2", "12"));
+        m_framework.delegate().didFindValidUpdate(releaseItem("1.2", "12"));
+        m_framework.delegate().willInstallUpdateOnQuit(releaseItem("1.2", "12"), [] {});
+        FakeClock::flushQueuedWork();
+
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* foundBadge = new VersionBadge(found, &window);
+        auto* stagedBadge = new VersionBadge(m_controller, &window);
+        stagedBadge->move(0, 40);
+        window.show();
+        for (bool hovered : {false, true}) {
+            SCOPED_TRACE(hovered ? "under the pointer" : "at rest");
+            if (hovered) {
+                for (VersionBadge* badge : {foundBadge, stagedBadge}) {
+                    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+                    QCoreApplication::sendEvent(badge, &enter);
+                    ASSERT_TRUE(eventually([&] { return badge->hoverProgress() == 1.0; }));
+                }
+            }
+            const QColor surface = window.palette().color(QPalette::Window);
+            for (VersionBadge* badge : {foundBadge, stagedBadge}) {
+                const QColor plate = over(badge->fillColour(), surface);
+                EXPECT_GE(contrastRatio(badge->inkColour(), plate), 4.5) << badge->toolTip().toStdString();
+                // As drawn: the strongest pixel of the letters against the capsule's middle.
+                const QImage picture = badge->grab().toImage();
+                const QRect letters = imagePixels(picture, badge->rect().adjusted(badge->height(), 4, -badge->height(), -4));
+                EXPECT_GE(strongestContrast(picture, letters), 4.5) << badge->toolTip().toStdString();
+            }
+            const int foundHue = foundBadge->inkColour().hslHue();
+            const int stagedHue = stagedBadge->inkColour().hslHue();
+            EXPECT_GE(std::abs(foundHue - stagedHue), 60) << "orange " << foundHue << ", green " << stagedHue;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 }  // namespace

@@ -579,7 +579,7 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment&) { return UpdateShots::updateWindow(UpdateShots::UpdateWindowState::failed); }},
         {QStringLiteral("update-controls"),
          QStringLiteral("The version badge in every update state, the update button and the update banner"),
-         QSize(420, 380), [](ShotEnvironment& env) { return UpdateShots::updateControls(env); }},
+         QSize(440, 440), [](ShotEnvironment& env) { return UpdateShots::updateControls(env); }},
         // The recording indicators and toasts, every state of each in one picture.
         {QStringLiteral("floating-recorder"),
          QStringLiteral("The floating recorder: recording into an app, warming up, transcribing, at rest"),

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -110,6 +111,13 @@ QWidget* updateControls(ShotEnvironment& env) {
     rows->setHorizontalSpacing(24);
     rows->setVerticalSpacing(14);
     rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The badge always names the copy that runs; the release found or staged is the one the tooltips and
+    // the banner name. Said once, so that the two versions in the picture do not read as a contradiction.
+    auto* story = new QLabel(QStringLiteral("This copy runs %1; the release found is 0.2.0 (2).")
+                                 .arg(VersionBadge::versionText()),
+                             page);
+    story->setWordWrap(true);
+    rows->addRow(story);
     const struct {
         const char* label;
         Known known;
@@ -126,13 +134,17 @@ QWidget* updateControls(ShotEnvironment& env) {
         }
         rows->addRow(QString::fromUtf8(shown.label), badge);
     }
+    // Beside the staged badge, as the sidebar shows both while the release waits for the relaunch.
+    auto* banner = new UpdateBanner(controllerIn(page, env, Known::staged).monitor(), page);
+    banner->setFixedWidth(200);
+    rows->addRow(QStringLiteral("Staged, in the sidebar"), banner);
     rows->addRow(QStringLiteral("Updater free"),
                  new CheckForUpdatesView(controllerIn(page, env, Known::nothing), page));
     rows->addRow(QStringLiteral("Updater busy"),
                  new CheckForUpdatesView(controllerIn(page, env, Known::nothing, false), page));
-    auto* banner = new UpdateBanner(controllerIn(page, env, Known::staged).monitor(), page);
-    banner->setFixedWidth(200);
-    rows->addRow(QStringLiteral("Sidebar banner"), banner);
+    // The focus on the page itself: no control shows a focus ring it would not have at rest.
+    page->setFocusPolicy(Qt::StrongFocus);
+    page->setFocus();
     return page;
 }
 

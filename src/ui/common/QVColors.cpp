@@ -138,6 +138,19 @@ QColor legible(const QColor& colour, const QList<QColor>& surfaces, double ratio
     return withAlpha(colour, leastOpacity(withAlpha(colour, 1.0), surfaces, opacity, ratio + kRoundingMargin));
 }
 
+QColor deepened(const QColor& ink, const QList<QColor>& surfaces, const QColor& toward, double ratio) {
+    // Twenty steps: a finer one is not a colour a user tells apart.
+    constexpr int kSteps = 20;
+    for (int step = 0; step <= kSteps; ++step) {
+        const QColor candidate = mixed(ink, toward, static_cast<qreal>(step) / kSteps);
+        if (std::all_of(surfaces.cbegin(), surfaces.cend(),
+                        [&](const QColor& surface) { return contrast(candidate, surface) >= ratio; })) {
+            return candidate;
+        }
+    }
+    return toward;
+}
+
 QColor cardBorder(const QPalette& palette) {
     return faded(Appearance::separatorColor(palette), kCardBorderOpacity);
 }

@@ -33,6 +33,9 @@ qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal fl
 // `colour` with its opacity raised as little as it takes to stand out at `ratio`:1 from each of `surfaces`:
 // a fade chosen for a quieter look stays where it reads and deepens where it would not.
 QColor legible(const QColor& colour, const QList<QColor>& surfaces, double ratio = kTextContrast);
+// Opaque `ink` moved toward `toward` (the text colour) as little as it takes to stand out at `ratio`:1 from
+// each of `surfaces`: a hue on a tint of itself, which no opacity can lift.
+QColor deepened(const QColor& ink, const QList<QColor>& surfaces, const QColor& toward, double ratio = kTextContrast);
 
 // The hairline around a card: the separator colour at 80 %.
 QColor cardBorder(const QPalette& palette);

@@ -77,16 +77,7 @@ QColor fill(OnboardingModel::StepHue hue, const QPalette& palette) {
 }
 
 QColor readableOn(const QColor& ink, const QList<QColor>& surfaces, const QPalette& palette, double ratio) {
-    const QColor text = palette.color(QPalette::WindowText);
-    constexpr int kSteps = 20;
-    for (int step = 0; step <= kSteps; ++step) {
-        const QColor candidate = QVColors::mixed(ink, text, static_cast<qreal>(step) / kSteps);
-        if (std::all_of(surfaces.cbegin(), surfaces.cend(),
-                        [&](const QColor& surface) { return QVColors::contrast(candidate, surface) >= ratio; })) {
-            return candidate;
-        }
-    }
-    return text;
+    return QVColors::deepened(ink, surfaces, palette.color(QPalette::WindowText), ratio);
 }
 
 QList<QColor> pageSurfaces(const QPalette& palette, const QColor& stepColour) {
