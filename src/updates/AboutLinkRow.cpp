@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kSymbolPixels = 16;
 constexpr int kSymbolColumn = 24;
-constexpr int kArrowPixels = 10;
+// The arrow's square at the body size: the stroke fills only the middle of it, so at the caption size the
+// mark came out some seven pixels across and did not read as an arrow.
+constexpr int kArrowPixels = 13;
 
 }  // namespace
 

@@ -200,7 +200,9 @@ QWidget* AboutView::makeAcknowledgments() {
             new TextLabel(QString::fromUtf8(acknowledgment.name), TextStyle::body, QVColors::Tone::primary, card);
         name->setTextStyle(TextStyle::body, QFont::Medium);
         row->addWidget(name);
-        row->addWidget(new TextLabel(QStringLiteral("-"), TextStyle::body, QVColors::Tone::tertiary, card));
+        // A dash between a name and what it does: an em dash, as everywhere in our words (a hyphen between
+        // spaces reads as a typing slip).
+        row->addWidget(new TextLabel(QStringLiteral("—"), TextStyle::body, QVColors::Tone::tertiary, card));
         row->addWidget(new TextLabel(QString::fromUtf8(acknowledgment.description), TextStyle::body,
                                      QVColors::Tone::secondary, card));
         row->addStretch();

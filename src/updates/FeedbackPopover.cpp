@@ -97,8 +97,9 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     buttons->addStretch();
     m_send->setFont(TextStyles::systemFont(12, QFont::DemiBold));
     m_send->setDefault(true);
-    m_send->setMinimumWidth(kSpinnerWidth + 14);
-    auto* spinner = new ActivityIndicator(kSpinnerSize, m_send);
+    // Both grow with the desktop's font, as the word "Send" they stand in for does.
+    m_send->setMinimumWidth(TextStyles::scaled(kSpinnerWidth) + 14);
+    auto* spinner = new ActivityIndicator(TextStyles::scaled(kSpinnerSize), m_send);
     spinner->setObjectName(QStringLiteral("sendProgress"));
     spinner->hide();
     auto* spinnerPlace = new QHBoxLayout(m_send);

@@ -79,6 +79,9 @@ TEST_F(AboutViewTest, SaysWhatQuelvoxIsAndWhatItIsBuiltWith) {
           "Automatic software updates"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
+    // Each name and its description are set apart by a dash, not a hyphen.
+    EXPECT_EQ(texts.count(QStringLiteral("—")), 4);
+    EXPECT_FALSE(texts.contains(QStringLiteral("-")));
 }
 
 TEST_F(AboutViewTest, EachLinkOpensItsAddress) {

@@ -9,6 +9,7 @@
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -119,6 +120,25 @@ TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsTheFieldsRestAndCancelStil
     EXPECT_TRUE(m_form->cancelButton()->isEnabled());
     m_form->cancelButton()->click();
     EXPECT_EQ(closing, 1);
+}
+
+// The spinner that stands in for "Send" grows with the desktop's font as the word does (it stayed 12 px
+// beside 15 px text).
+TEST_F(FeedbackPopoverTest, TheSendSpinnerGrowsWithTheFont) {
+    const QFont before = QApplication::font();
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        FeedbackPopover form(nullptr, m_clock);
+        auto* spinner = form.sendButton()->findChild<ActivityIndicator*>();
+        ASSERT_NE(spinner, nullptr);
+        const int letters = form.sendButton()->font().pixelSize();
+        EXPECT_GE(spinner->sizeHint().height(), letters - 1) << "beside " << letters << " px text";
+        EXPECT_GE(form.sendButton()->minimumWidth(), spinner->sizeHint().width() + 14);
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
