@@ -21,6 +21,7 @@ constexpr double kDotLow = 0.3;
 constexpr int kDotPulseMs = 800;
 constexpr int kElapsedPixels = 11;
 constexpr int kModelPixels = 9;
+constexpr float kModelOpacity = 0.7F;
 constexpr qint64 kOrangeFrom = 60;
 constexpr qint64 kRedFrom = 120;
 constexpr int kAbbreviationLength = 6;
@@ -216,7 +217,10 @@ void NotchRecorderView::settle() {
 
 void NotchRecorderView::relayout() {
     const double right = width() - kRightPadding;
-    m_display->setGeometry(static_cast<int>(std::lround(right - kStatusWidth)), 0, static_cast<int>(kStatusWidth),
+    // Wider with a larger desktop font, so that "Transcribing" grows as other text does instead of being
+    // fitted back to its design size; the strip's black middle has the room.
+    const int statusWidth = TextStyles::scaled(static_cast<int>(kStatusWidth));
+    m_display->setGeometry(static_cast<int>(std::lround(right)) - statusWidth, 0, statusWidth,
                            static_cast<int>(std::lround(wingsHeight())));
     update();
 }
@@ -295,7 +299,8 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
         const QFontMetricsF metrics(font);
         painter.setOpacity(m_hoverProgress);
         painter.setFont(font);
-        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.5F));
+        // White at 0.7: at half, the thin strokes of letters this small came out at 4.1:1 on the black.
+        painter.setPen(QColor::fromRgbF(1, 1, 1, kModelOpacity));
         // Inside the strip, under the wings, which it grows to hold; it slides down with the growth.
         painter.setClipRect(strip);
         const double top = wingsHeight() + kModelLineGap - (1 - m_hoverProgress) * metrics.height();

@@ -287,7 +287,9 @@ QImage TrayGlyph::drawMeter(const TrayFrame& frame, int side) {
         // The dot and its halo fade and pulse together, as one piece laid over the square.
         const double full = g.dotArea - 2 * g.edge;
         const double diameter = full * std::min(2 * p, 1.0);
-        const double alpha = frame.transcribing ? 0.7 * p : (0.7 + 0.3 * std::sin(3 * frame.time)) * p;
+        // Whole by half the change, as its size is: a dot half faded on a dark panel is a smudge, not a mark.
+        const double shown = std::min(2 * p, 1.0);
+        const double alpha = frame.transcribing ? 0.7 * shown : (0.7 + 0.3 * std::sin(3 * frame.time)) * shown;
         QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
         dot.fill(Qt::transparent);
         {

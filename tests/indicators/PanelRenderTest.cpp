@@ -308,7 +308,10 @@ TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
     EXPECT_GT(hovered.height(), image.height() + 4) << "grows by 4 and shows the model line";
     EXPECT_TRUE(isDark(at(hovered, 180, 24 + 2))) << "the strip is 4 taller";
     // The model's short name lies inside the black strip, which grows to hold it: seen on any desktop.
-    // The name is white at half opacity: grey on the black.
+    // The name is a light grey on the black. Its letters are so small that their strokes are drawn lighter
+    // than their colour: white at half (5.3:1 in full) read at 4.1:1, so its full colour keeps 7:1.
+    const QRect modelLine(120, 24 + 4, 120, hovered.height() - 24 - 4);
+    EXPECT_GE(strongestContrastOn(hovered, modelLine, Qt::black), 7.0);
     const auto nameInRow = [&](int y) {
         for (int x = 150; x < 210; ++x) {
             const QColor c = at(hovered, x, y);

@@ -143,6 +143,33 @@ TEST(TrayGlyphTest, TheDotIsRedWhileRecordingPurpleWhileTranscribingAndAbsentAtR
     }
 }
 
+// From halfway through the change to recording on, the dot (with its halo) stands out from every panel at
+// 3:1 (halfway, a half-faded dot came to 2.1:1 on a dark grey panel).
+TEST(TrayGlyphTest, TheDotStandsOutFromEveryPanelFromHalfwayOn) {
+    const QColor panels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0xdc, 0xda, 0xd5), QColor(0x00, 0x00, 0x00),
+                             QColor(0x2e, 0x34, 0x36)};
+    const double brightest = std::numbers::pi / 6;
+    for (const int side : TrayGlyph::kSides) {
+        const TrayGlyph::Geometry geometry = TrayGlyph::geometry(side);
+        const QPoint dot(geometry.dotArea / 2, side / 2);
+        for (const double progress : {0.5, 0.75, 1.0}) {
+            for (const bool transcribing : {false, true}) {
+                for (const QColor& panel : panels) {
+                    const bool dark = panel.lightness() < 128;
+                    const QImage glyph = TrayGlyph::draw({progress, brightest, 0.5, transcribing, dark}, side);
+                    QImage shown(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+                    shown.fill(panel);
+                    QPainter(&shown).drawImage(0, 0, glyph);
+                    const QRect area(0, dot.y() - geometry.dotArea / 2, geometry.dotArea, geometry.dotArea);
+                    EXPECT_GE(strongestContrastOn(shown, area, panel), 3.0)
+                        << side << " px, progress " << progress << (transcribing ? ", transcribing" : ", recording")
+                        << " on " << panel.name().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(TrayGlyphTest, TheIconOffersEverySlotSize) {
     const QIcon icon = TrayGlyph::icon({0, 0, 0, false, true});
     for (const int side : TrayGlyph::kSides) {

@@ -8,6 +8,7 @@
 #include "indicators/MiniRecorderView.h"
 #include "indicators/NotchRecorderView.h"
 #include "indicators/TrayGlyph.h"
+#include "ui/common/TextStyle.h"
 #include "ui/main/AppIcon.h"
 
 #include <QPainter>
@@ -116,12 +117,13 @@ QWidget* toasts() {
         const char* message;
     };
     auto* stage = new Stage;
-    for (const Toast& toast : {Toast{NotificationType::info, "Switched to the system speech engine"},
-                               Toast{NotificationType::success, "Model ready"},
-                               Toast{NotificationType::warning,
-                                     "Microphone level is very low. Check the input volume in the sound settings "
-                                     "or move closer to the microphone."},
-                               Toast{NotificationType::error, "Recording failed to start"}}) {
+    // Texts the app shows, so that the demo speaks as it does.
+    for (const Toast& toast :
+         {Toast{NotificationType::info, "Switched to: USB Microphone"},
+          Toast{NotificationType::success, "Downloaded Whisper Base"},
+          Toast{NotificationType::warning,
+                "Mic input level is 12% — quiet speech may be missed. Raise it in Settings › Sound & Mic."},
+          Toast{NotificationType::error, "Recording failed to start"}}) {
         auto* view = new AppToastView(QString::fromUtf8(toast.message), toast.type);
         stage->add(view, view->sizeHint());
     }
@@ -176,7 +178,6 @@ QWidget* trayImage() {
             };
             const QColor panels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0xdc, 0xda, 0xd5), QColor(0x00, 0x00, 0x00),
                                      QColor(0x2e, 0x34, 0x36)};
-            constexpr int kLabelColumn = 76;
             constexpr int kHeader = 28;
             constexpr int kRow = 44;
             constexpr int kSlotGap = 6;
@@ -184,11 +185,12 @@ QWidget* trayImage() {
             QPainter painter(this);
             painter.fillRect(rect(), palette().window());
             painter.setPen(palette().color(QPalette::WindowText));
-            QFont font = painter.font();
-            font.setPixelSize(11);
-            painter.setFont(font);
+            painter.setFont(TextStyles::font(TextStyle::caption));  // growing with the desktop's font
+            // As wide as the panels' names need, with room before the panel.
+            const int labelColumn =
+                std::max(76, painter.fontMetrics().horizontalAdvance(QStringLiteral("#dcdad5")) + 16);
             for (std::size_t i = 0; i < std::size(looks); ++i) {
-                const int left = kLabelColumn + static_cast<int>(i) * kGroup;
+                const int left = labelColumn + static_cast<int>(i) * kGroup;
                 painter.drawText(QRect(left, 0, kGroup - 22, kHeader), Qt::AlignCenter,
                                  QString::fromLatin1(looks[i].name));
             }
@@ -196,11 +198,11 @@ QWidget* trayImage() {
             for (std::size_t row = 0; row < std::size(panels); ++row) {
                 const int top = kHeader + static_cast<int>(row) * kRow;
                 painter.setPen(palette().color(QPalette::WindowText));
-                painter.drawText(QRect(8, top, kLabelColumn - 8, kRow), Qt::AlignVCenter | Qt::AlignLeft,
+                painter.drawText(QRect(8, top, labelColumn - 8, kRow), Qt::AlignVCenter | Qt::AlignLeft,
                                  panels[row].name());
-                painter.fillRect(QRect(kLabelColumn - 6, top, width() - kLabelColumn, kRow), panels[row]);
+                painter.fillRect(QRect(labelColumn - 6, top, width() - labelColumn, kRow), panels[row]);
                 for (std::size_t i = 0; i < std::size(looks); ++i) {
-                    int x = kLabelColumn + static_cast<int>(i) * kGroup;
+                    int x = labelColumn + static_cast<int>(i) * kGroup;
                     for (const int side : {22, 24, 32}) {
                         // At the screen's density, as a tray of that density asks for it.
                         QImage image = TrayGlyph::draw(looks[i].frame, static_cast<int>(std::lround(side * ratio)));
