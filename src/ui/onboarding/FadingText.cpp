@@ -52,9 +52,11 @@ int FadingText::textHeight(const QString& text, int width) const {
 }
 
 int FadingText::heightForWidth(int width) const {
+    // A layout offers the width of its column; a fixed width narrower than that is where the lines wrap.
+    const int wraps = std::min(width, maximumWidth());
     // The room of the taller of the two while they cross, so neither is cut.
-    const int shown = textHeight(m_text, width);
-    return m_fade->isMoving() ? std::max(shown, textHeight(m_previous, width)) : shown;
+    const int shown = textHeight(m_text, wraps);
+    return m_fade->isMoving() ? std::max(shown, textHeight(m_previous, wraps)) : shown;
 }
 
 QSize FadingText::sizeHint() const {

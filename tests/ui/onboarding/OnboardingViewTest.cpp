@@ -1487,6 +1487,16 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
         ASSERT_NE(defaultBadge, nullptr);
         EXPECT_GE(defaultBadge->font().pixelSize(), smallest);
         EXPECT_GE(defaultBadge->height(), QFontMetrics(defaultBadge->font()).height());
+
+        // The model step's ring, its caption, the tip (two lines in its narrower width) and Cancel keep
+        // their spacing: none is pressed against the next.
+        goTo(Step::model);
+        QLayout* progress = page<ModelDownloadStep>()->ring()->parentWidget()->layout();
+        for (int i = 1; i < progress->count(); ++i) {
+            EXPECT_GE(progress->itemAt(i)->geometry().top() - progress->itemAt(i - 1)->geometry().bottom() - 1,
+                      progress->spacing())
+                << "between items " << i - 1 << " and " << i;
+        }
         m_view.reset();
     }
     QApplication::setFont(saved);
