@@ -73,10 +73,8 @@ MicrophoneSection::MicrophoneSection(AudioPaneServices& services, UserDefaults& 
     list->addWidget(new TextLabel(QStringLiteral("Available Devices"), TextStyle::headline));
     m_emptyState = new QWidget;
     m_emptyState->setObjectName(QStringLiteral("noDevices"));
-    auto* emptyColumn = new QVBoxLayout(m_emptyState);
-    emptyColumn->setContentsMargins(0, 32, 0, 32);
-    emptyColumn->setSpacing(6);
-    auto* empty = new QHBoxLayout;
+    auto* empty = new QHBoxLayout(m_emptyState);
+    empty->setContentsMargins(0, 40, 0, 40);
     empty->addStretch();
     auto* slash = new SymbolView(QStringLiteral("mic.slash"), 17, m_emptyState);
     slash->setTone(QVColors::Tone::secondary);
@@ -84,14 +82,6 @@ MicrophoneSection::MicrophoneSection(AudioPaneServices& services, UserDefaults& 
     empty->addWidget(new TextLabel(QStringLiteral("No audio input devices found"), TextStyle::body,
                                    QVColors::Tone::secondary, m_emptyState));
     empty->addStretch();
-    emptyColumn->addLayout(empty);
-    // Without a microphone there is nothing to choose and no level to set: say what brings them back.
-    auto* emptyHint = new TextLabel(QStringLiteral("Plug in a microphone, then click Refresh Devices below."),
-                                    TextStyle::caption, QVColors::Tone::secondary, m_emptyState);
-    emptyHint->setObjectName(QStringLiteral("noDevicesHint"));
-    emptyHint->setAlignment(Qt::AlignHCenter);
-    emptyHint->setWordWrap(true);
-    emptyColumn->addWidget(emptyHint);
     list->addWidget(m_emptyState);
     m_list = new QWidget;
     auto* rows = new QVBoxLayout(m_list);
@@ -144,7 +134,11 @@ void MicrophoneSection::showMode() {
     }
     const QSignalBlocker quiet(m_modePicker);
     m_modePicker->setCurrentIndex(index);
-    m_modeExplanation->setText(explanationOf(mode));
+    // Beside a picker that rests for want of a microphone, why it rests and what brings it back.
+    m_modeExplanation->setText(
+        m_services.devices.availableDevices().isEmpty()
+            ? QStringLiteral("There is no microphone to choose: plug one in, then click Refresh Devices below.")
+            : explanationOf(mode));
 }
 
 void MicrophoneSection::showDevices() {
@@ -160,7 +154,7 @@ void MicrophoneSection::showDevices() {
     m_list->setVisible(!listed.isEmpty());
     // With no microphone, neither choice of one nor its level can do anything.
     m_modePicker->setEnabled(!listed.isEmpty());
-    m_modeExplanation->setVisible(!listed.isEmpty());
+    showMode();
     m_levelDivider->setVisible(!listed.isEmpty());
     m_inputLevel->setVisible(!listed.isEmpty());
     const std::uint32_t current = devices.getCurrentDevice();

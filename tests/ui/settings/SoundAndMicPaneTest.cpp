@@ -204,12 +204,11 @@ TEST_F(SoundAndMicPaneTest, WithNoMicrophoneTheListSaysSoAndNothingOffersOne) {
     open();
     EXPECT_TRUE(microphone().emptyState()->isVisible());
     EXPECT_TRUE(microphone().rows().isEmpty());
-    auto* hint = microphone().emptyState()->findChild<TextLabel*>(QStringLiteral("noDevicesHint"));
-    ASSERT_NE(hint, nullptr);
-    EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(hint->text().contains(QStringLiteral("Refresh Devices")));
     EXPECT_FALSE(microphone().modePicker()->isEnabled()) << "no microphone to choose";
-    EXPECT_FALSE(microphone().modeExplanation()->isVisible()) << "nor one in use to explain";
+    // Beside the resting picker: why it rests and what brings it back, not how a microphone is picked.
+    EXPECT_TRUE(microphone().modeExplanation()->isVisible());
+    EXPECT_TRUE(microphone().modeExplanation()->text().contains(QStringLiteral("Refresh Devices")))
+        << microphone().modeExplanation()->text().toStdString();
     EXPECT_FALSE(level().isVisible()) << "no level to show";
     EXPECT_TRUE(microphone().refreshButton()->isVisible());
 
@@ -219,6 +218,7 @@ TEST_F(SoundAndMicPaneTest, WithNoMicrophoneTheListSaysSoAndNothingOffersOne) {
     EXPECT_FALSE(microphone().emptyState()->isVisible());
     EXPECT_EQ(microphone().rows().size(), 1);
     EXPECT_TRUE(microphone().modePicker()->isEnabled());
+    EXPECT_FALSE(microphone().modeExplanation()->text().contains(QStringLiteral("Refresh Devices")));
     EXPECT_TRUE(level().isVisible());
 }
 
