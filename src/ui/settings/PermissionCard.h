@@ -28,6 +28,8 @@ public:
     void setCheck(const PermissionChecks::Check& check);
     // Whether a sound settings program is there to open: the microphone card's button and steps follow it.
     void setCanOpenSoundSettings(bool can);
+    // Granted, Access Required, Not Available or Limited, as the status says.
+    PermissionAdvice::Standing standing() const { return m_advice.standing; }
     // What the button does, none while it is hidden.
     PermissionAdvice::Action action() const { return m_advice.action; }
 

@@ -44,11 +44,13 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kPageSpacing);
     column->addWidget(m_summary);
-    m_cards = new QHBoxLayout;
-    m_cards->setSpacing(kPermissionCardSpacing);
-    m_cards->addWidget(m_microphone, 1);
-    m_cards->addWidget(m_accessibility, 1);
-    column->addLayout(m_cards);
+    // The two cards stand as tall as each other whatever they hold, so the row has no hole under the
+    // shorter one.
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(kPermissionCardSpacing);
+    cards->addWidget(m_microphone, 1);
+    cards->addWidget(m_accessibility, 1);
+    column->addLayout(cards);
     column->addWidget(m_troubleshooting);
 
     m_microphone->setCanOpenSoundSettings(canOpenSoundSettings(m_services));
@@ -184,13 +186,7 @@ void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
 
 void PermissionsView::showSummary() {
     m_summary->setMissing(m_microphone->check().missing, m_accessibility->check().missing);
-    // Two cards that both end in a button stand as tall as each other, their buttons on one line; a granted
-    // card has nothing to offer at its foot and keeps its own height beside the other, rather than standing
-    // as an empty plate as tall as the steps beside it.
-    const bool alike = micPermissionGranted() == accessibilityGranted();
-    const Qt::Alignment placement = alike ? Qt::Alignment() : Qt::AlignTop;
-    m_cards->setAlignment(m_microphone, placement);
-    m_cards->setAlignment(m_accessibility, placement);
+    m_troubleshooting->showFor(m_microphone->standing(), m_accessibility->standing());
 }
 
 void PermissionsView::confirmRestart(const QString& message) {

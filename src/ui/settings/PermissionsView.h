@@ -13,7 +13,6 @@
 
 class PermissionCard;
 class PermissionSummary;
-class QHBoxLayout;
 class TroubleshootingSection;
 class UserDefaults;
 
@@ -82,7 +81,6 @@ private:
     PermissionSummary* m_summary;
     PermissionCard* m_microphone;
     PermissionCard* m_accessibility;
-    QHBoxLayout* m_cards;
     TroubleshootingSection* m_troubleshooting;
     ScheduledCall m_poll;
     bool m_hasRequestedMicAccess = false;

@@ -40,11 +40,13 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
                          "browser first"),
           QStringLiteral("On a Wayland desktop, allow typing when your desktop asks: the Accessibility card above "
                          "shows \u201cAllow Typing\u201d while it is not allowed"),
-          QStringLiteral("Restart the app you dictate into after turning accessibility on")}},
+          QStringLiteral("Restart the app you dictate into after turning accessibility on")},
+         Applies::accessibilityGrantable},
         {QStringLiteral("Accessibility won\u2019t turn on"),
          {QStringLiteral("Where the Accessibility card above shows \u201cTurn On Accessibility\u201d, click it again"),
           QStringLiteral("Turn on assistive technologies in your desktop\u2019s accessibility settings"),
-          QStringLiteral("If managed by your organization, contact your IT administrator")}},
+          QStringLiteral("If managed by your organization, contact your IT administrator")},
+         Applies::accessibilityGrantable},
         {QStringLiteral("No microphone is listed"),
          {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"), soundSettingsStep,
           QStringLiteral("Log out and back in, which restarts the sound server")}},
@@ -52,12 +54,14 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
          {QStringLiteral("Quit completely: click the tray icon, then \u201cQuit Quelvox\u201d"),
           QStringLiteral("Relaunch the app"),
           QStringLiteral("If all else fails, log out and back in \u2014 some desktops start the accessibility service "
-                         "only at login")}},
+                         "only at login")},
+         Applies::accessibilityGranted},
         {QStringLiteral("Microphone picks up no audio"),
          {QStringLiteral("Check that the right microphone is selected in the Sound & Mic tab"), activityStep,
           QStringLiteral("Try unplugging and reconnecting external microphones"),
           QStringLiteral("Some Bluetooth headsets record poorly while they also play sound \u2014 try your "
-                         "computer\u2019s built-in mic instead")}},
+                         "computer\u2019s built-in mic instead")},
+         Applies::microphoneGranted},
     };
     // The first step says where to send the details, the second what to put in them.
     QStringList stuck;
@@ -75,6 +79,36 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
     stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u203a About)");
     list.append({QStringLiteral("Still stuck?"), stuck});
     return list;
+}
+
+bool TroubleshootingSection::applies(Applies applies, Standing microphone, Standing accessibility) {
+    switch (applies) {
+    case Applies::always:
+        return true;
+    case Applies::accessibilityGrantable:
+        return accessibility == Standing::granted || accessibility == Standing::accessRequired;
+    case Applies::accessibilityGranted:
+        return accessibility == Standing::granted;
+    case Applies::microphoneGranted:
+        return microphone == Standing::granted;
+    }
+    return true;
+}
+
+void TroubleshootingSection::showFor(Standing microphone, Standing accessibility) {
+    for (const Shown& shown : std::as_const(m_shown)) {
+        shown.item->setVisible(applies(shown.applies, microphone, accessibility));
+    }
+}
+
+QStringList TroubleshootingSection::shownTitles() const {
+    QStringList titles;
+    for (const Shown& shown : m_shown) {
+        if (!shown.item->isHidden()) {
+            titles << shown.title;
+        }
+    }
+    return titles;
 }
 
 TroubleshootingSection::TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings,
@@ -106,18 +140,23 @@ TroubleshootingSection::TroubleshootingSection(const SupportContact& support, bo
     auto* problemCard = new SettingsCard;
     problemCard->column()->setSpacing(0);
     const QList<Problem> list = problems(support, canOpenSoundSettings);
+    // The last problem is always shown, so each other one takes its divider with it when it goes.
     for (int i = 0; i < list.size(); ++i) {
         const bool last = i == list.size() - 1;
-        auto* item = new QVBoxLayout;
-        item->setSpacing(kItemSpacing);
-        item->addWidget(new TextLabel(list.at(i).title, TextStyle::headline));
-        item->addWidget(new NumberedSteps(list.at(i).steps, TextStyle::caption));
-        problemCard->column()->addLayout(item);
+        auto* item = new QWidget;
+        auto* itemColumn = new QVBoxLayout(item);
+        itemColumn->setContentsMargins(0, 0, 0, 0);
+        itemColumn->setSpacing(0);
+        itemColumn->addWidget(new TextLabel(list.at(i).title, TextStyle::headline));
+        itemColumn->addSpacing(kItemSpacing);
+        itemColumn->addWidget(new NumberedSteps(list.at(i).steps, TextStyle::caption));
         if (!last) {
-            problemCard->column()->addSpacing(kDividerAbove);
-            problemCard->column()->addWidget(new Divider);
-            problemCard->column()->addSpacing(kAfterItem);
+            itemColumn->addSpacing(kDividerAbove);
+            itemColumn->addWidget(new Divider);
+            itemColumn->addSpacing(kAfterItem);
         }
+        problemCard->column()->addWidget(item);
+        m_shown.append({list.at(i).applies, list.at(i).title, item});
     }
     column->addWidget(problemCard);
 

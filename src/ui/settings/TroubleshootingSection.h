@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/settings/PermissionAdvice.h"
 #include "ui/settings/PermissionPaneServices.h"
 
 #include <QStringList>
@@ -13,10 +14,21 @@ class TroubleshootingSection : public QWidget {
     Q_OBJECT
 
 public:
+    // The cards' states a problem's steps hold in: a problem whose steps point at what a card does not show
+    // (Access Granted, a button, a microphone to pick) would contradict the card above it.
+    enum class Applies {
+        always,
+        accessibilityGrantable,  // the accessibility card shows Access Granted or Access Required
+        accessibilityGranted,
+        microphoneGranted,
+    };
     struct Problem {
         QString title;
         QStringList steps;
+        Applies applies = Applies::always;
     };
+    using Standing = PermissionAdvice::Standing;
+    static bool applies(Applies applies, Standing microphone, Standing accessibility);
     using SupportContact = PermissionPaneServices::SupportContact;
 
     // The problems in the order shown; "Still stuck?" ends in where to send the details. Where no sound
@@ -24,6 +36,11 @@ public:
     static QList<Problem> problems(const SupportContact& support, bool canOpenSoundSettings);
 
     TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings, QWidget* parent = nullptr);
+
+    // Shows the problems that hold in the states the cards show.
+    void showFor(Standing microphone, Standing accessibility);
+    // The titles of the problems shown, in order.
+    QStringList shownTitles() const;
 
     QPushButton* restartButton() const { return m_restart; }
     QPushButton* rerunButton() const { return m_rerun; }
@@ -33,6 +50,12 @@ Q_SIGNALS:
     void rerunRequested();
 
 private:
+    struct Shown {
+        Applies applies;
+        QString title;
+        QWidget* item;  // with the divider below it, but for the last
+    };
+    QList<Shown> m_shown;
     QPushButton* m_restart;
     QPushButton* m_rerun;
 };

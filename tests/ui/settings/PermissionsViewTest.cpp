@@ -198,7 +198,54 @@ TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
             // card offers nothing either: there is no grant to revoke, and the tab's one restart is below.
             EXPECT_FALSE(card->button()->isVisible());
         }
+        // Side by side, whatever each holds: no hole under the shorter one.
+        EXPECT_EQ(view.card(PermissionType::microphone)->height(), view.card(PermissionType::accessibility)->height());
     }
+}
+
+// The troubleshooting list holds only the problems the cards above leave possible: nothing that sends the
+// user to "Access Granted" or a button where the desktop cannot type at all, nothing about a microphone
+// that hears nothing where there is none, and no "granted but" while a card says it is not.
+TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
+    const QString text = QStringLiteral("Text isn't appearing at my cursor");
+    const QString turnOn = QStringLiteral("Accessibility won\u2019t turn on");
+    const QString listed = QStringLiteral("No microphone is listed");
+    const QString granted = QStringLiteral("Permission was granted but still not working");
+    const QString silent = QStringLiteral("Microphone picks up no audio");
+    const QString stuck = QStringLiteral("Still stuck?");
+    struct Case {
+        bool soundServer;
+        bool xtest;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {true, true, {text, turnOn, listed, granted, silent, stuck}},
+        {false, true, {text, turnOn, listed, granted, stuck}},
+        {true, false, {listed, silent, stuck}},
+        {false, false, {listed, stuck}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("sound server ") + (c.soundServer ? "on" : "off") + ", XTest " +
+                     (c.xtest ? "on" : "off"));
+        useSoundServer(c.soundServer);
+        PermissionsView& view = openTab(sessionDesktop(c.xtest));
+        EXPECT_EQ(view.troubleshooting()->shownTitles(), c.shown);
+        QStringList steps;
+        for (const NumberedSteps* list : view.troubleshooting()->findChildren<NumberedSteps*>()) {
+            if (list->isVisible()) {
+                steps << list->steps();
+            }
+        }
+        const QString said = steps.join(QLatin1Char('\n'));
+        EXPECT_EQ(said.contains(QStringLiteral("Access Granted")), c.xtest);
+        EXPECT_EQ(said.contains(QStringLiteral("Turn On Accessibility")), c.xtest);
+    }
+
+    // Switched off for the session, accessibility is a thing to turn on: its problems come back, all but
+    // the one that says it was granted.
+    TroubleshootingSection* section = openTab(sessionDesktop(true)).troubleshooting();
+    section->showFor(PermissionAdvice::Standing::granted, PermissionAdvice::Standing::accessRequired);
+    EXPECT_EQ(section->shownTitles(), (QStringList{text, turnOn, listed, silent, stuck}));
 }
 
 // Each thing the desktop can report missing, alone on its card: the cause is said, the steps address that
