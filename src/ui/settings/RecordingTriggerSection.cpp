@@ -28,10 +28,6 @@ constexpr int kPickerRowSpacing = 12;
 constexpr int kIndent = 20;
 constexpr int kSliderMaxWidth = 300;
 constexpr int kDelayTextWidth = 60;
-// Remove is a softer red than the page's other red words: faded towards this opacity, but only as far as
-// it keeps text's 4.5:1 on the card.
-constexpr qreal kRemoveOpacity = 0.8;
-constexpr double kRemoveContrast = 4.5;
 
 const QString kPrimaryShortcut = QStringLiteral("toggleMiniRecorder");
 const QString kSecondaryShortcut = QStringLiteral("toggleMiniRecorder2");
@@ -124,18 +120,7 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     m_secondaryBlock = new QWidget;
     m_secondaryBlock->setObjectName(QStringLiteral("secondaryHotkeyBlock"));
     auto* column = block(m_secondaryBlock);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new TextLabel(QStringLiteral("Secondary Hotkey"), TextStyle::headline));
-    titleRow->addStretch(1);
-    auto* remove = new PlainTextButton(QStringLiteral("Remove"), TextStyle::caption, [](const QPalette& palette) {
-        const QColor red = QVColors::hue(QVColors::Hue::red, palette);
-        return QVColors::withAlpha(
-            red, QVColors::leastOpacity(red, QVColors::cardSurfaces(palette), kRemoveOpacity, kRemoveContrast));
-    });
-    remove->setObjectName(QStringLiteral("removeSecondHotkey"));
-    m_removeSecond = remove;
-    titleRow->addWidget(remove);
-    column->addLayout(titleRow);
+    column->addWidget(new TextLabel(QStringLiteral("Secondary Hotkey"), TextStyle::headline));
     auto* row = new QHBoxLayout;
     row->setSpacing(kPickerRowSpacing);
     m_secondary = new HotkeyPicker;
@@ -143,9 +128,17 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     m_secondaryRecorder =
         new ShortcutRecorder(m_hotkeys.shortcuts(), kSecondaryShortcut, QStringLiteral("Record custom shortcut:"));
     m_secondaryRecorder->setObjectName(QStringLiteral("secondaryShortcut"));
+    // Remove follows what it removes, the key and its recorded shortcut, rather than the card's far edge,
+    // in the same red as the page's other red words.
+    auto* remove = new PlainTextButton(QStringLiteral("Remove"), TextStyle::caption, [](const QPalette& palette) {
+        return QVColors::hue(QVColors::Hue::red, palette);
+    });
+    remove->setObjectName(QStringLiteral("removeSecondHotkey"));
+    m_removeSecond = remove;
     row->addWidget(m_secondary, 0, Qt::AlignVCenter);
-    row->addWidget(m_secondaryRecorder, 1, Qt::AlignVCenter);
-    row->addStretch(0);
+    row->addWidget(m_secondaryRecorder, 0, Qt::AlignVCenter);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     column->addLayout(row);
 
     auto* add = new PlainTextButton(

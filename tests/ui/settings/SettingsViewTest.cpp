@@ -492,6 +492,48 @@ TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
     Appearance::apply(QStringLiteral("light"));
 }
 
+// Remove belongs to the second key: it sits just after the key's picker, or after its recorder while that
+// shows, on the same line, and it is drawn in the red of the page's other red words (Clear), not a paler one.
+TEST_F(SettingsViewTest, RemoveSitsBesideTheSecondKeyInTheRedOfClear) {
+    defaults().registerDefaults(SettingsKeys::registeredDefaults());
+    openPage(SettingsTab::recording);
+    RecordingTriggerSection* section = trigger();
+    hotkeys().setSelectedHotkey2(HotkeyOption::rightShift);
+    QCoreApplication::processEvents();
+    QWidget* remove = section->removeSecondButton();
+    ASSERT_TRUE(remove->isVisible());
+    const auto besideOf = [&](QWidget* field) {
+        const QRect left(field->mapTo(section, QPoint(0, 0)), field->size());
+        const QRect right(remove->mapTo(section, QPoint(0, 0)), remove->size());
+        EXPECT_GT(right.left(), left.right());
+        EXPECT_LE(right.left() - left.right(), 2 * field->fontMetrics().height()) << "the gap to what it removes";
+        EXPECT_LE(std::abs(right.center().y() - left.center().y()), 2) << "on the same line";
+    };
+    besideOf(section->secondaryPicker());
+    hotkeys().setSelectedHotkey2(HotkeyOption::custom);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(section->secondaryRecorder()->isVisible());
+    besideOf(section->secondaryRecorder());
+
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        SettingsView& page = openPage(SettingsTab::recording);
+        const auto contrastOf = [&](QWidget* button) {
+            page.scrollArea()->ensureWidgetVisible(button);
+            QCoreApplication::processEvents();
+            const QImage shot = page.grab().toImage();
+            return strongestContrastOnSurroundings(
+                shot, imagePixels(shot, QRect(button->mapTo(&page, QPoint(0, 0)), button->size())));
+        };
+        const double removeContrast = contrastOf(trigger()->removeSecondButton());
+        const double clearContrast =
+            contrastOf(find<TranscriptionPromptSection>(QStringLiteral("transcriptionPrompt"))->clearButton());
+        EXPECT_GE(removeContrast, 4.5) << look;
+        EXPECT_GE(removeContrast, clearContrast - 0.3) << look << ": not paler than Clear";
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // Where text is typed, the user finds the field: the prompt editor's edge stands out at 3:1 from its card.
 TEST_F(SettingsViewTest, ThePromptEditorShowsItsEdge) {
     defaults().registerDefaults(SettingsKeys::registeredDefaults());
