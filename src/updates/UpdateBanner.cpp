@@ -5,6 +5,7 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "updates/UpdateMonitor.h"
+#include "updates/VersionBadge.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,6 +15,9 @@ namespace {
 constexpr qreal kRelaunchOpacity = 0.15;
 constexpr int kBannerSymbolPixels = 9;
 constexpr int kTextPixels = 10;
+// At 10 pixels the strokes are narrower than a pixel in places and antialiasing paints them lighter than
+// their ink: ink a full step past the text minimum keeps what is drawn above it.
+constexpr double kSmallInkContrast = QVColors::kTextContrast + 1.0;
 
 }  // namespace
 
@@ -54,16 +58,23 @@ UpdateBanner::UpdateBanner(UpdateMonitor& monitor, QWidget* parent)
     refresh();
 }
 
+// The update is only downloaded: this copy still runs the old version until the relaunch installs it,
+// so the strip says the new one is ready rather than that it is in.
 QString UpdateBanner::versionText() const {
-    return QStringLiteral("Updated to ") + m_monitor.pendingVersion().value_or(QString());
+    return versionText(m_monitor.pendingVersion().value_or(QString()));
+}
+
+QString UpdateBanner::versionText(const QString& version) {
+    return QStringLiteral("Version %1 is ready to install").arg(version);
 }
 
 void UpdateBanner::refresh() {
     // "0.2.0 (2)" is one name: wrapped in the narrow sidebar, the build number goes down with the version.
     QString version = m_monitor.pendingVersion().value_or(QString());
     version.replace(QLatin1Char(' '), QChar(0x00A0));
-    m_version->setText(QStringLiteral("Updated to ") + version);
+    m_version->setText(versionText(version));
     setAccessibleName(versionText() + QStringLiteral(". Relaunch"));
+    setToolTip(VersionBadge::readyText(m_monitor.pendingVersion().value_or(QString())));
     setVisible(m_monitor.hasPendingUpdate());
 }
 
@@ -74,7 +85,7 @@ QColor UpdateBanner::inkColour() const {
     const QColor strip = QVColors::withAlpha(green, kStripOpacity);
     const QList<QColor> surfaces{QVColors::over(strip, palette().color(QPalette::Window)),
                                  QVColors::over(strip, QVColors::sidebarBackground(palette()))};
-    return QVColors::deepened(green, surfaces, palette().color(QPalette::WindowText), QVColors::kTextContrast + 0.1);
+    return QVColors::deepened(green, surfaces, palette().color(QPalette::WindowText), kSmallInkContrast);
 }
 
 void UpdateBanner::applyColours() {

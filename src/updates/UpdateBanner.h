@@ -8,7 +8,7 @@ class TextLabel;
 class UpdateMonitor;
 
 // The green strip under the sidebar's destinations while an update waits to be installed at quit:
-// "Updated to 1.2 (12)" and "Relaunch". A click anywhere on it installs the update and relaunches.
+// "Version 1.2 (12) is ready to install" and "Relaunch". A click anywhere on it installs the update and relaunches.
 // Hidden, taking no space, while nothing is staged.
 class UpdateBanner : public QAbstractButton {
     Q_OBJECT
@@ -17,6 +17,7 @@ public:
     explicit UpdateBanner(UpdateMonitor& monitor, QWidget* parent = nullptr);
 
     QString versionText() const;
+    static QString versionText(const QString& version);
     // The version's colour and its symbol's: green, deep enough to read on the strip.
     QColor inkColour() const;
     static constexpr qreal kStripOpacity = 0.08;

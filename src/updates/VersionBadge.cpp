@@ -59,11 +59,14 @@ QString VersionBadge::versionText() {
            entryOrQuestionMark(bundle.buildNumber) + QLatin1Char(')');
 }
 
+QString VersionBadge::readyText(const QString& pendingVersion) {
+    return QStringLiteral("Version %1 is ready — click to install and relaunch").arg(pendingVersion);
+}
+
 QString VersionBadge::helpText() const {
     const UpdateMonitor& monitor = m_updater.monitor();
     if (monitor.hasPendingUpdate()) {
-        return QStringLiteral("Version %1 is ready — click to install and relaunch")
-            .arg(monitor.pendingVersion().value_or(QString()));
+        return readyText(monitor.pendingVersion().value_or(QString()));
     }
     if (monitor.updateAvailable()) {
         return QStringLiteral("Version %1 is available — click to download it")

@@ -24,6 +24,8 @@ public:
     // "v" + version + " (" + build + ")" from the bundle; "?" stands in for an entry it lacks.
     static QString versionText();
     QString helpText() const;
+    // What a staged update's controls say it does: shared by the badge and the sidebar's banner.
+    static QString readyText(const QString& pendingVersion);
     bool isHovering() const { return m_hovering; }
     // 0 at rest, 1 hovered; moves with the hover animation.
     qreal hoverProgress() const { return m_hoverProgress; }

@@ -30,7 +30,9 @@ TEST(UpdateBanner, AppearsForAStagedUpdateAndInstallsItWhenClicked) {
     monitor.willInstallUpdateOnQuit(item, [&] { ++installs; });
     FakeClock::flushQueuedWork();
     EXPECT_TRUE(banner.isVisible());
-    EXPECT_EQ(banner.versionText(), QStringLiteral("Updated to 1.3 (13)"));
+    // Still running the old version: the strip offers the new one, it does not claim it is installed.
+    EXPECT_EQ(banner.versionText(), QStringLiteral("Version 1.3 (13) is ready to install"));
+    EXPECT_EQ(banner.toolTip(), QStringLiteral("Version 1.3 (13) is ready — click to install and relaunch"));
 
     LogCapture log;
     banner.click();
@@ -39,7 +41,7 @@ TEST(UpdateBanner, AppearsForAStagedUpdateAndInstallsItWhenClicked) {
 }
 
 // The version reads on the green strip in both appearances, on the window and on the sidebar (plain green
-// on its own tint came to 4.27:1).
+// on its own tint came to 4.27:1, and ink at 4.6:1 drew its 10-pixel strokes at 4.37:1).
 TEST(UpdateBanner, ItsVersionReadsOnTheStripInBothAppearances) {
     FakeClock clock;
     UpdateMonitor monitor(clock);
@@ -50,7 +52,7 @@ TEST(UpdateBanner, ItsVersionReadsOnTheStripInBothAppearances) {
         const QPalette& palette = banner.palette();
         const QColor strip = QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), UpdateBanner::kStripOpacity);
         for (const QColor& under : {palette.color(QPalette::Window), QVColors::sidebarBackground(palette)}) {
-            EXPECT_GE(contrastRatio(banner.inkColour(), over(strip, under)), 4.5) << under.name().toStdString();
+            EXPECT_GE(contrastRatio(banner.inkColour(), over(strip, under)), 5.4) << under.name().toStdString();
         }
         EXPECT_GT(banner.inkColour().saturation(), 60) << "still green";
     }
