@@ -2,12 +2,14 @@
 
 #include "platform/base/BundleInfo.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/update/UpdateFramework.h"
 #include "ui/common/Card.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "updates/AboutLinkRow.h"
+#include "updates/AppUpdaterController.h"
 #include "updates/FeedbackPopover.h"
 #include "updates/FeedbackService.h"
 
@@ -32,13 +34,15 @@ const QString kTagline =
 struct Acknowledgment {
     const char* name;
     const char* description;
+    bool onlyWithUpdates = false;
 };
 // The libraries behind speech recognition, global keys, login items and updates.
 constexpr Acknowledgment kAcknowledgments[] = {
     {"whisper.cpp", "Local speech recognition engine"},
     {"Xlib and XInput 2", "Global hotkey handling"},
     {"XDG Autostart", "Login item management"},
-    {"OpenSSL", "Automatic software updates"},
+    // Credited for the updates it checks: a copy that cannot check for updates does not claim them.
+    {"OpenSSL", "Automatic software updates", true},
 };
 
 QString entryOrUnknown(const std::optional<QString>& entry) {
@@ -88,7 +92,8 @@ QWidget* applicationIcon(QWidget* parent) {
 
 AboutView::Links AboutView::Links::fromBundle() {
     const BundleInfo& bundle = BundleInfo::main();
-    return {bundle.websiteUrl, bundle.supportEmail, FeedbackService::isAvailable(UserDefaults::standard())};
+    return {bundle.websiteUrl, bundle.supportEmail, FeedbackService::isAvailable(UserDefaults::standard()),
+            AppUpdaterController::shared().framework().hasFeed()};
 }
 
 AboutView::AboutView(QWidget* parent) : AboutView(Links::fromBundle(), Clock::system(), parent) {}
@@ -194,6 +199,9 @@ QWidget* AboutView::makeAcknowledgments() {
     auto* list = new QVBoxLayout;
     list->setSpacing(6);
     for (const Acknowledgment& acknowledgment : kAcknowledgments) {
+        if (acknowledgment.onlyWithUpdates && !m_links.updates) {
+            continue;
+        }
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* name =

@@ -27,6 +27,7 @@ public:
         QString website;       // "https://host"
         QString supportEmail;  // "help@host"
         bool feedback = true;  // feedback can be sent (the build has its address)
+        bool updates = true;   // this copy can check for updates (it has an update feed)
 
         // The build's addresses.
         static Links fromBundle();

@@ -84,6 +84,21 @@ TEST_F(AboutViewTest, SaysWhatQuelvoxIsAndWhatItIsBuiltWith) {
     EXPECT_FALSE(texts.contains(QStringLiteral("-")));
 }
 
+// Updates are credited only where this copy can check for them (one made without an update feed cannot).
+TEST_F(AboutViewTest, CreditsUpdatesOnlyWhereThisCopyCanCheckForThem) {
+    for (const bool updates : {true, false}) {
+        SCOPED_TRACE(updates ? "with an update feed" : "without one");
+        AboutView::Links links = kAllLinks;
+        links.updates = updates;
+        AboutView about(links, m_clock);
+        const QStringList texts = shownTexts(about);
+        EXPECT_EQ(texts.contains(QStringLiteral("Automatic software updates")), updates);
+        EXPECT_EQ(texts.contains(QStringLiteral("OpenSSL")), updates);
+        EXPECT_EQ(texts.count(QStringLiteral("—")), updates ? 4 : 3) << "no dash left without its row";
+        EXPECT_TRUE(texts.contains(QStringLiteral("Local speech recognition engine")));
+    }
+}
+
 TEST_F(AboutViewTest, EachLinkOpensItsAddress) {
     AboutView about(kAllLinks, m_clock);
     about.show();
