@@ -1,7 +1,11 @@
 #include "ui/settings/NumberedSteps.h"
 
+#include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/settings/PlainTextButton.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -17,10 +21,35 @@ NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget*
         number->setAlignment(Qt::AlignRight | Qt::AlignTop);
         number->setFixedWidth(kNumberWidth);
         row->addWidget(number, 0, Qt::AlignTop);
-        auto* text = new TextLabel(steps.at(i), style, QVColors::Tone::secondary);
+        auto* text = new TextLabel(wordsOf(steps.at(i)), style, QVColors::Tone::secondary);
         text->setWordWrap(true);
         text->setObjectName(QStringLiteral("step"));
-        row->addWidget(text, 1, Qt::AlignTop);
+        const QString command = commandOf(steps.at(i));
+        if (command.isEmpty()) {
+            row->addWidget(text, 1, Qt::AlignTop);
+        } else {
+            auto* cell = new QVBoxLayout;
+            cell->setSpacing(4);
+            cell->addWidget(text);
+            auto* commandRow = new QHBoxLayout;
+            commandRow->setSpacing(8);
+            // Wrapped at its spaces only where the column is narrower than the whole line; Copy takes it whole.
+            auto* line = new TextLabel(command, style, QVColors::Tone::primary);
+            line->setTextStyle(style, QFont::Normal, FontDesign::monospaced);
+            line->setObjectName(QStringLiteral("command"));
+            line->setWordWrap(true);
+            line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            commandRow->addWidget(line, 1, Qt::AlignTop);
+            auto* copy = new PlainTextButton(QStringLiteral("Copy"), style, [](const QPalette& palette) {
+                return QVColors::accentForeground(palette);
+            });
+            copy->setObjectName(QStringLiteral("copyCommand"));
+            connect(copy, &QAbstractButton::clicked, this,
+                    [command] { QGuiApplication::clipboard()->setText(command); });
+            commandRow->addWidget(copy, 0, Qt::AlignTop);
+            cell->addLayout(commandRow);
+            row->addLayout(cell, 1);
+        }
         column->addLayout(row);
     }
 }

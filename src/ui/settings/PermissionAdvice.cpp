@@ -1,5 +1,7 @@
 #include "ui/settings/PermissionAdvice.h"
 
+#include "ui/settings/NumberedSteps.h"
+
 using Reason = PermissionChecks::Reason;
 
 namespace PermissionAdvice {
@@ -13,7 +15,8 @@ QStringList stepsOf(Reason reason, bool canOpenSoundSettings) {
     switch (reason) {
     case Reason::noSoundServer:
         return {QStringLiteral("Log out and back in: most desktops start the sound server at login"),
-                QStringLiteral("Or start it yourself: \u201csystemctl --user start pipewire pipewire-pulse\u201d"),
+                NumberedSteps::withCommand(QStringLiteral("Or start it yourself in a terminal:"),
+                                           QStringLiteral("systemctl --user start pipewire pipewire-pulse")),
                 QStringLiteral("If neither PipeWire nor PulseAudio is installed, install one with your package "
                                "manager")};
     case Reason::noMicrophone:

@@ -19,6 +19,8 @@
 #include "ui/settings/SettingsPageFixture.h"
 #include "ui/settings/TroubleshootingSection.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 
@@ -312,6 +314,31 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
             EXPECT_FALSE(card.reasonsText()->text().contains(QStringLiteral("X11")));
         }
     }
+}
+
+// A command to type stands on a line of its own in the fixed-width font, as it is typed: no quotation marks
+// around it, selectable, and Copy puts exactly it on the clipboard.
+TEST_F(PermissionsViewTest, ACommandToTypeIsShownAsTypedAndCopied) {
+    const QString command = QStringLiteral("systemctl --user start pipewire pipewire-pulse");
+    PermissionCard card(PermissionType::microphone);
+    card.setCheck({{Reason::noSoundServer}});
+    card.resize(340, 600);
+    card.show();
+    QCoreApplication::processEvents();
+    const QList<TextLabel*> lines = card.steps()->findChildren<TextLabel*>(QStringLiteral("command"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.constFirst()->text(), command);
+    EXPECT_TRUE(QFontInfo(lines.constFirst()->font()).fixedPitch());
+    EXPECT_TRUE(lines.constFirst()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    for (const TextLabel* step : card.steps()->findChildren<TextLabel*>(QStringLiteral("step"))) {
+        EXPECT_FALSE(step->text().contains(command)) << "said twice";
+        EXPECT_FALSE(step->text().contains(QChar(0x201C))) << step->text().toStdString();
+    }
+    auto* copy = card.steps()->findChild<QAbstractButton*>(QStringLiteral("copyCommand"));
+    ASSERT_NE(copy, nullptr);
+    QGuiApplication::clipboard()->clear();
+    click(copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
 }
 
 // The accessibility bus of a desktop that starts it switched off: the button switches it on, reads it back
