@@ -78,6 +78,10 @@ bool KeyRoutePanel::showsCommands() const {
     return m_routes.keyRoute().kind == InputRoute::Kind::command;
 }
 
+bool KeyRoutePanel::showsDesktopBinding() const {
+    return m_routes.keyRoute().kind == InputRoute::Kind::desktopShortcut;
+}
+
 void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop, const RecordingKeyUse& use) {
     const InputRoute route = m_routes.keyRoute();
     const bool portal = route.kind == InputRoute::Kind::desktopShortcut;

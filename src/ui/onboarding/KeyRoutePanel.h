@@ -37,6 +37,8 @@ public:
 
     // Whether this route needs the desktop to be told the key (the keycap then gives up its room).
     bool showsCommands() const;
+    // Whether the desktop binds the key through its shortcut portal (and its settings can change it).
+    bool showsDesktopBinding() const;
     TextLabel* boundLabel() const { return m_bound; }
     TextLabel* linesLabel() const { return m_lines; }
     PlainTextButton* copyButton() const { return m_copy; }

@@ -183,7 +183,10 @@ void RecordingKeyStep::refresh() {
     const bool desktopDecides = use.boundInstead || use.desktopChooses;
     m_form->setVisible(!desktopDecides);
     m_changeLater->setVisible(!desktopDecides);
-    m_changeLater->setText(model().needsCustomShortcut() ? recordFirstText : changeLaterText);
+    m_changeLater->setText(model().needsCustomShortcut()      ? recordFirstText
+                           : m_routePanel->showsCommands()    ? changeInLinesText
+                           : m_routePanel->showsDesktopBinding() ? changeWithDesktopText
+                                                                 : changeLaterText);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
     switch (use.press) {

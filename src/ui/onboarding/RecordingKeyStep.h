@@ -29,11 +29,16 @@ public:
         "gets typed out for you.");
     // Where the user binds the desktop's shortcut themselves: none exists until they have.
     static inline const QString bindFirstBody = QStringLiteral(
-        "Once you’ve given Quelvox a shortcut below, press it once and talk.<br>Press it again when you’re "
-        "finished, and what you said gets typed out for you.");
+        "Once your desktop runs the command below from a shortcut, press that shortcut once and talk.<br>Press "
+        "it again when you’re finished, and what you said gets typed out for you.");
     // The custom choice holds the user on this step until a shortcut is recorded: the line says so.
     static inline const QString changeLaterText = QStringLiteral("You can change this anytime in Settings.");
     static inline const QString recordFirstText = QStringLiteral("Record a shortcut to continue.");
+    // Where the desktop holds the key, Settings alone does not change it: the line says where it does.
+    static inline const QString changeInLinesText =
+        QStringLiteral("To change the key later, change it in these lines in your config.");
+    static inline const QString changeWithDesktopText =
+        QStringLiteral("You can change it here or in your desktop’s shortcut settings.");
     // A combination the desktop bound, where a quick tap does not start a dictation.
     static inline const QString shortcutBody = QStringLiteral(
         "Press your shortcut and keep it down while you talk.<br>Let go when you’re finished, and what you "

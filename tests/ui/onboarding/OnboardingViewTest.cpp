@@ -1163,6 +1163,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
          [](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              EXPECT_FALSE(keyStep->routePanel()->isVisible());
              EXPECT_TRUE(keyStep->keycap()->isVisible());
+             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText)) << "Quelvox holds the key";
          }},
         {"the desktop binds: asked, then what it bound", InputRoute::desktopShortcut(QStringLiteral("Plasma")), "KDE",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
@@ -1180,6 +1181,9 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("Ctrl")))
                  << shownTexts(keyStep).join(QLatin1Char('|')).toStdString();
              EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "one key, held";
+             // The desktop holds the binding: Settings is not the only place it changes.
+             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeWithDesktopText));
+             EXPECT_FALSE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
          }},
         {"a desktop that cannot bind the key alone: the keycap shows the key it bound instead, and why", proposed,
          "KDE",
@@ -1236,6 +1240,9 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(keyStep->keycap()->isVisible()) << "the lines name the key";
              EXPECT_FALSE(panel->boundLabel()->isVisible());
              EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "sway runs the release too";
+             // The key lives in sway's config: a choice in Settings alone would change nothing.
+             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeInLinesText));
+             EXPECT_FALSE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
              EXPECT_TRUE(keyStep->picker()->isVisible()) << "the lines follow the chosen key";
              EXPECT_EQ(panel->linesLabel()->text(),
                        QStringLiteral("bindsym --no-repeat Control_R exec quelvox --dictate press\n"
