@@ -5,8 +5,10 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
@@ -14,11 +16,15 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
+// The field's width at the design's body size; it grows with the desktop's font, and never below what its
+// longest placeholder needs.
 constexpr int kFieldWidth = 160;
+constexpr int kFieldPadding = 24;
 const QString kIdlePlaceholder = QStringLiteral("Record Shortcut");
 const QString kRecordingPlaceholder = QStringLiteral("Press Shortcut");
 constexpr int kClearSymbolPixels = 14;
@@ -75,7 +81,10 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, const QString& na
     auto* field = static_cast<CaptureField*>(m_field);
     field->setParent(this);
     field->setObjectName(QStringLiteral("shortcutField"));
-    field->setFixedWidth(kFieldWidth);
+    const QFontMetrics metrics(field->font());
+    const int placeholder = std::max(metrics.horizontalAdvance(kIdlePlaceholder),
+                                     metrics.horizontalAdvance(kRecordingPlaceholder));
+    field->setFixedWidth(std::max(TextStyles::scaled(kFieldWidth), placeholder + TextStyles::scaled(kFieldPadding)));
     field->setAccessibleName(label.isEmpty() ? name : label);
     field->keyHandler = [this](QKeyEvent* event) { return handleKey(event); };
     field->clicked = [this] { startRecording(); };

@@ -153,4 +153,27 @@ TEST_F(ShortcutRecorderX11Test, ACombinationAnotherProgramHoldsSaysSo) {
     EXPECT_TRUE(eventually([&] { return recorder->statusText().isEmpty(); }));
 }
 
+// The field holds "Record Shortcut" and "Press Shortcut" with room at the desktop's font size, and is wider
+// for a larger font: a fixed width let the words run into its border.
+TEST_F(ShortcutRecorderX11Test, TheFieldGrowsWithTheDesktopsFont) {
+    const QFont saved = QApplication::font();
+    int previous = 0;
+    for (const int pixels : {13, 16, 20}) {
+        SCOPED_TRACE(pixels);
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        ShortcutRecorder sized(*shortcuts, kPaste, QString());
+        const QWidget* field = sized.field();
+        const QFontMetrics metrics(field->font());
+        for (const char* placeholder : {"Record Shortcut", "Press Shortcut"}) {
+            EXPECT_GE(field->width(), metrics.horizontalAdvance(QString::fromLatin1(placeholder)) + 2 * pixels)
+                << placeholder;
+        }
+        EXPECT_GT(field->width(), previous);
+        previous = field->width();
+    }
+    QApplication::setFont(saved);
+}
+
 }  // namespace
