@@ -1,5 +1,6 @@
 #include "ui/main/SidebarRecordingLED.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -17,9 +18,10 @@ constexpr int kLedSpacing = 5;
 constexpr int kWordPixels = 11;
 constexpr int kRestingDiameter = 8;
 constexpr qreal kRestingOpacity = 0.2;
-// The word of a running dictation is a little quieter than its hue, and the word at rest quieter still (a
+// The word of a transcription is a little quieter than its hue, and the word at rest quieter still (a
 // state that is off), each as far as it still reads at 4.5:1 on the sidebar: the faint grey the design asks
-// for at rest (1.5:1) could not be read at all.
+// for at rest (1.5:1) could not be read at all. The word of a recording is the one that must not be missed:
+// its red at full strength (faded, the dark appearance's red turned a dusty pink that read as switched off).
 constexpr qreal kWordOpacity = 0.7;
 constexpr qreal kFaintWordOpacity = 0.25;
 
@@ -75,8 +77,7 @@ SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder
     m_word->setColour(colour(wordColour(recordingState, isLoadingModel), palette()));
     m_word->setVisible(!m_word->text().isEmpty());
     layout->addWidget(m_word, 0, Qt::AlignVCenter);
-    if (m_word->text().isEmpty()) {
-        setToolTip(QStringLiteral("Not recording"));
+    if (indicator(recordingState) == Indicator::restingDot && !isLoadingModel) {
         setAccessibleName(QStringLiteral("Not recording"));
     }
 }
@@ -96,7 +97,9 @@ SidebarRecordingLED::Indicator SidebarRecordingLED::indicator(RecordingState rec
 
 QString SidebarRecordingLED::statusWord(RecordingState recordingState, bool isLoadingModel) {
     // The tray popup's words for the same states, without the ellipsis: a status, not a sentence. At rest
-    // the grey dot says it alone: a word for recording beside it would read as a recording under way.
+    // the grey dot is named, quietly: alone it was a mark nobody could read, and "REC" beside it read as a
+    // recording under way. Not "Ready": the light cannot know whether a model and a microphone are there.
+    // The passing moment of a recorder being put away keeps the dot alone.
     if (isLoadingModel) {
         return QStringLiteral("Loading model");
     }
@@ -106,6 +109,7 @@ QString SidebarRecordingLED::statusWord(RecordingState recordingState, bool isLo
     case RecordingState::transcribing:
         return QStringLiteral("Transcribing");
     case RecordingState::idle:
+        return QStringLiteral("Not recording");
     case RecordingState::busy:
         break;
     }
@@ -130,7 +134,10 @@ QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
         return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette), kWordOpacity),
                                  surfaces);
     case WordColour::red:
-        return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, palette), kWordOpacity),
+        // The dark appearance's text red is a pale pink, tuned for reading anywhere; the vivid red still
+        // reads on the sidebar and keeps the urgency.
+        return QVColors::legible(Appearance::isDark(palette) ? QVColors::vivid(QVColors::Hue::red, palette)
+                                                             : QVColors::hue(QVColors::Hue::red, palette),
                                  surfaces);
     case WordColour::secondaryFaint:
         break;

@@ -38,8 +38,9 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         WordColour colour;
     };
     const Case cases[] = {
-        // At rest no word: "REC" beside the grey dot read as a recording under way.
-        {RecordingState::idle, false, Indicator::restingDot, "", WordColour::secondaryFaint},
+        // At rest the dot is named: alone it could not be read, and "REC" beside it read as a recording
+        // under way. Putting a recorder away is too brief to name.
+        {RecordingState::idle, false, Indicator::restingDot, "Not recording", WordColour::secondaryFaint},
         {RecordingState::busy, false, Indicator::restingDot, "", WordColour::secondaryFaint},
         {RecordingState::idle, true, Indicator::restingDot, "Loading model", WordColour::purple},
         {RecordingState::busy, true, Indicator::restingDot, "Loading model", WordColour::purple},
@@ -69,7 +70,11 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         palette.setColor(QPalette::Window, QVColors::sidebarBackground(palette));
         // A little quieter than the hue, as far as it still reads; the word at rest quieter than the grey of
         // secondary text, but still a word to read.
-        EXPECT_GE(SidebarRecordingLED::colour(WordColour::red, palette).alphaF(), 0.69);
+        // A recording is the state not to miss: its red at full strength and still red (faded in the dark
+        // appearance, it came out a dusty pink that read as switched off).
+        const QColor red = SidebarRecordingLED::colour(WordColour::red, palette);
+        EXPECT_DOUBLE_EQ(red.alphaF(), 1.0);
+        EXPECT_GT(red.hsvSaturation(), 160) << red.name().toStdString() << " on " << palette.color(QPalette::Window).name().toStdString();
         EXPECT_GE(SidebarRecordingLED::colour(WordColour::purple, palette).alphaF(), 0.69);
         EXPECT_LT(SidebarRecordingLED::colour(WordColour::secondaryFaint, palette).alphaF(),
                   QVColors::tone(QVColors::Tone::secondary, palette).alphaF());
@@ -102,13 +107,14 @@ struct LightOnSidebar {
     SidebarRecordingLED* led = nullptr;
 };
 
-// While a dictation runs, its word ("REC", "Transcribing") reads at 4.5:1 on the sidebar, measured on the
-// drawn pixels in both appearances.
+// Its word ("Not recording", "REC", "Transcribing") reads at 4.5:1 on the sidebar, measured on the drawn
+// pixels in both appearances.
 TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
     TestViewEnvironment env;
     for (const char* look : {"light", "dark"}) {
         Appearance::apply(QString::fromLatin1(look));
-        for (const RecordingState state : {RecordingState::recording, RecordingState::transcribing}) {
+        for (const RecordingState state :
+             {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
             LightOnSidebar light(env, state);
             const QImage shot = light.column.grab().toImage();
             EXPECT_GE(strongestContrastOnSurroundings(shot, light.pixelsOf(shot, light.led->word())), 4.5)
