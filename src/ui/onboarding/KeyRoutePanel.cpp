@@ -10,6 +10,7 @@
 #include "ui/settings/PlainTextButton.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,7 +18,6 @@
 namespace {
 constexpr int kKeyRoutePanelSpacing = 6;
 constexpr int kLinesPixels = 11;
-constexpr int kBoxPadding = 8;
 constexpr int kBoxRadius = 6;
 constexpr double kPassedFillOpacity = 0.1;
 const QString kDictate = QStringLiteral("dictate");
@@ -49,8 +49,10 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_lines->setObjectName(QStringLiteral("keyBindingLines"));
     m_lines->setSystemFont(kLinesPixels, QFont::Normal, FontDesign::monospaced);
     m_lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const int padding = TextStyles::scaled(kBoxPadding);
-    m_lines->setContentsMargins(padding, padding / 2, padding, padding / 2);
+    // Room around the lines after their own font, so they never run to the box's edge at any size.
+    const int line = QFontMetrics(m_lines->font()).height();
+    m_lines->setContentsMargins(line * 3 / 4, line / 2, line * 3 / 4, line / 2);
+    m_lines->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the room is not given up to a tight page
     m_lines->setStyleSheet(QStringLiteral("#keyBindingLines { border-radius: %1px; background: palette(base); }")
                                .arg(TextStyles::scaled(kBoxRadius)));
     linesRow->addWidget(m_lines, 1);
@@ -65,7 +67,9 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_test = new TextLabel(kTestText, TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_test->setObjectName(QStringLiteral("keyTest"));
     m_test->setAlignment(Qt::AlignCenter);
-    commands->addWidget(m_test);
+    // The test's status stands a line apart from the lines it tests: a row that reports, not a field to type in.
+    commands->addSpacing(QFontMetrics(m_test->font()).height() / 2);
+    commands->addWidget(m_test, 0, Qt::AlignHCenter);
     column->addWidget(m_commands);
 
     if (input != nullptr) {
@@ -128,14 +132,13 @@ void KeyRoutePanel::refreshTest() {
     m_test->setText(passed ? kTestPassedText : m_toggles ? kToggleTestText : kTestText);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
     m_test->setColour(passed ? green : QVColors::tone(QVColors::Tone::secondary, palette()));
-    // A box that waits for the key: its edge as findable as a field's in either appearance, green once the
-    // key has been seen.
-    const QColor edge = passed ? green : QVColors::controlEdge(palette());
-    const QColor fill = passed ? QVColors::withAlpha(green, kPassedFillOpacity) : palette().color(QPalette::Base);
-    const int padding = TextStyles::scaled(kBoxPadding);
-    m_test->setStyleSheet(
-        QStringLiteral("#keyTest { border-radius: %1px; border: 1px solid %2; background: %3; padding: %4px; }")
-            .arg(TextStyles::scaled(kBoxRadius))
-            .arg(edge.name(), fill.name(QColor::HexArgb))
-            .arg(padding));
+    // A status, not a field: no edge and no field's fill; once the key has been seen, a green tint behind it.
+    const QColor fill = passed ? QVColors::withAlpha(green, kPassedFillOpacity) : QColor(Qt::transparent);
+    const int line = QFontMetrics(m_test->font()).height();
+    m_test->setStyleSheet(QStringLiteral("#keyTest { border-radius: %1px; border: none; background: %2; "
+                                         "padding: %3px %4px; }")
+                              .arg(TextStyles::scaled(kBoxRadius))
+                              .arg(fill.name(QColor::HexArgb))
+                              .arg(line / 4)
+                              .arg(line * 3 / 4));
 }

@@ -1247,6 +1247,15 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_EQ(panel->linesLabel()->text(),
                        QStringLiteral("bindsym --no-repeat Control_R exec quelvox --dictate press\n"
                                       "bindsym --release Control_R exec quelvox --dictate release"));
+             // Two lines in a box with room around them, and the test's status a line apart from the box.
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+             const int line = QFontMetrics(panel->linesLabel()->font()).height();
+             const QRect box = panel->linesLabel()->geometry();
+             EXPECT_GE(box.height() - 2 * line, line * 3 / 4) << "the lines run to the box's edges";
+             const int gap = panel->testLabel()->mapTo(panel, QPoint(0, 0)).y() -
+                             panel->linesLabel()->mapTo(panel, QPoint(0, box.height())).y();
+             EXPECT_GE(gap, QFontMetrics(panel->testLabel()->font()).height() * 3 / 4)
+                 << "the test row sticks to the box";
              choose(keyStep, 1);
              EXPECT_TRUE(panel->linesLabel()->text().contains(QStringLiteral("--release Alt_R exec")));
 
