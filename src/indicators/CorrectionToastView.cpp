@@ -44,8 +44,17 @@ QPainterPath capsule(const QRectF& rect) {
 
 }  // namespace
 
+QString CorrectionToastView::shownMessage(const QString& message) {
+    // A question ending on a replacement ("teh → the?") reads the mark as part of the word it follows:
+    // a narrow space that never breaks keeps them apart and together.
+    if (message.size() >= 2 && message.endsWith(QLatin1Char('?')) && !message.at(message.size() - 2).isSpace()) {
+        return message.left(message.size() - 1) + QChar(0x202F) + QLatin1Char('?');
+    }
+    return message;
+}
+
 CorrectionToastView::CorrectionToastView(const QString& message, QWidget* parent)
-    : QWidget(parent), m_message(message) {
+    : QWidget(parent), m_message(shownMessage(message)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     resize(sizeFor(message));
@@ -64,7 +73,8 @@ void CorrectionToastView::resizeEvent(QResizeEvent* event) {
 QSize CorrectionToastView::sizeFor(const QString& message, int maxWidth) {
     // A larger desktop font widens the question as much as it enlarges its words.
     const int widest = std::max(TextStyles::scaled(kSize.width()), std::min(TextStyles::scaled(kMaxWidth), maxWidth));
-    const double oneLine = std::ceil(chromeWidth() + QFontMetricsF(correctionMessageFont()).horizontalAdvance(message));
+    const double oneLine =
+        std::ceil(chromeWidth() + QFontMetricsF(correctionMessageFont()).horizontalAdvance(shownMessage(message)));
     if (oneLine <= widest) {
         return {std::max(kSize.width(), static_cast<int>(oneLine)),
                 std::max(kSize.height(), static_cast<int>(std::ceil(rowHeight(1))))};
@@ -79,7 +89,8 @@ QColor CorrectionToastView::yesFill() {
 }
 
 QColor CorrectionToastView::noFill() {
-    return QVColors::solid(QVColors::Hue::red);
+    // Declining loses nothing: a neutral plate, not the red of an action that destroys.
+    return QVColors::solid(QVColors::Hue::gray);
 }
 
 QSizeF CorrectionToastView::buttonSize(const QString& label) {
@@ -112,7 +123,14 @@ QStringList CorrectionToastView::shownLines() const {
     }
     // Two lines only where the window is tall enough for them (sizeFor() makes it so).
     const int lines = height() >= rowHeight(kMaxLines) ? kMaxLines : 1;
-    return AppToastView::wrap(m_message, correctionMessageFont(), available, lines);
+    QStringList wrapped = AppToastView::wrap(m_message, correctionMessageFont(), available, lines);
+    // The wrap tidies every kind of space into a plain one, which a line may break at: the question mark's
+    // narrow space is put back.
+    const QString plainEnd = QStringLiteral(" ?");
+    if (!wrapped.isEmpty() && wrapped.last().endsWith(plainEnd) && m_message.endsWith(QChar(0x202F) + u'?')) {
+        wrapped.last().replace(wrapped.last().size() - plainEnd.size(), 1, QChar(0x202F));
+    }
+    return wrapped;
 }
 
 QRectF CorrectionToastView::noRect() const {

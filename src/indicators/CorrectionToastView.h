@@ -43,6 +43,8 @@ public:
 
     static QImage renderPreview(const QString& message, double scale);
     // The plates of "Yes" and "No", which carry white words.
+    // The question as drawn: its closing question mark set a narrow space apart from the last word.
+    static QString shownMessage(const QString& message);
     static QColor yesFill();
     static QColor noFill();
 

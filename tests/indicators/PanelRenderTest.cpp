@@ -250,7 +250,10 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
         const QStringList lines = question.shownLines();
         EXPECT_EQ(lines.size(), c.lines);
         if (c.whole) {
-            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.message);
+            // Every word, and the question mark a narrow space after the last replacement, not glued to it.
+            QString expected = c.message;
+            expected.insert(expected.size() - 1, QChar(0x202F));
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), expected);
         } else {
             EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
         }
@@ -274,7 +277,8 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
     const QColor yes = at(image, shortQuestion.yesRect().left() + 3, shortQuestion.yesRect().center().y());
     const QColor no = at(image, shortQuestion.noRect().left() + 3, shortQuestion.noRect().center().y());
     EXPECT_GT(yes.green(), yes.red()) << "Yes on green";
-    EXPECT_GT(no.red(), no.green()) << "No on red";
+    // Declining destroys nothing: No stands on a neutral grey, not on the destructive red.
+    EXPECT_LE(std::abs(no.red() - no.green()), 12) << "No on grey, not red: " << no.name().toStdString();
     // The answers' words read on their plates (a see-through green over the capsule left "Yes" at 3.6:1).
     for (const QRectF& answer : {shortQuestion.yesRect(), shortQuestion.noRect()}) {
         const QColor plate = at(image, answer.left() + 3, answer.center().y());
