@@ -48,7 +48,7 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
                                    OnboardingModel::StepHue::blue, pills));
     row->addWidget(new FeaturePill(QStringLiteral("bolt.fill"), QStringLiteral("Instant"),
                                    OnboardingModel::StepHue::accent, pills));
-    row->addWidget(new FeaturePill(QStringLiteral("wifi.slash"), QStringLiteral("Offline"),
+    row->addWidget(new FeaturePill(QStringLiteral("house.fill"), QStringLiteral("Offline"),
                                    OnboardingModel::StepHue::green, pills));
     row->addStretch(1);
     column()->addWidget(pills);
