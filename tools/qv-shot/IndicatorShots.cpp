@@ -63,9 +63,28 @@ private:
     std::vector<std::pair<QWidget*, QSize>> m_panels;
 };
 
-// The dictation as the panels see it midway: a voice at a good level, transcription 4 s along.
+// The dictation as the panels see it midway: a voice at a good level, recording or transcription 4 s along.
 constexpr AudioMeter kSpeech{0.55, 0.7};
 constexpr int kTranscribingSeconds = 4;
+constexpr int kRecordingSeconds = 4;
+
+// The picture's clock, set back while a recording starts so that its timer shows the seconds the voice
+// beside it has been speaking, not a recording begun this instant. Owned by the picture that uses it.
+class RewindableClock final : public QObject, public Clock {
+public:
+    RewindableClock(Clock& base, QObject* owner) : QObject(owner), m_base(base) {}
+    void setBack(int seconds) { m_back = seconds; }
+
+    Instant monotonicNow() const override { return m_base.monotonicNow(); }
+    QDateTime wallNow() const override { return m_base.wallNow().addSecs(-m_back); }
+    ScheduledCall schedule(Duration delay, QObject* context, std::function<void()> fn) override {
+        return m_base.schedule(delay, context, std::move(fn));
+    }
+
+private:
+    Clock& m_base;
+    int m_back = 0;
+};
 
 }  // namespace
 
@@ -95,19 +114,25 @@ QWidget* notchStrip(ShotEnvironment& env) {
         bool hovering;
     };
     auto* stage = new Stage;
+    auto& clock = *new RewindableClock(env.clock(), stage);
     for (const State& shown : {State{RecordingState::recording, false}, State{RecordingState::recording, true},
                                State{RecordingState::transcribing, false}}) {
-        auto* view = new NotchRecorderView(200, 24, env.clock());
+        auto* view = new NotchRecorderView(200, 24, clock);
         view->setContentVisible(true);
         view->setModelDisplayName(QStringLiteral("Whisper Large"));
         view->setTranscribeStartDate(env.clock().wallNow().addSecs(-kTranscribingSeconds));
         view->setRecordingState(RecordingState::idle);
+        clock.setBack(kRecordingSeconds);
         view->setRecordingState(shown.state);
+        clock.setBack(0);
+        view->setRecordingState(shown.state);  // reads its timer again, now
         view->setAudioMeter(kSpeech);
         view->setHovering(shown.hovering);
         view->settle();
         stage->add(view, QSize(360, view->contentHeight()));
     }
+    clock.setParent(nullptr);  // after the views among the stage's children, so it outlives them
+    clock.setParent(stage);
     return stage;
 }
 
