@@ -206,10 +206,11 @@ void MiniRecorderView::paintEvent(QPaintEvent*) {
     gray.setAlphaF(0.3F);
     gradient.setColorAt(1, gray);
     painter.fillPath(shape, gradient);
-    // Stroked inside the edge: half a point in from the outline.
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3F), 0.5));
+    // A whole pixel's light edge, stroked inside the outline: the black capsule alone vanishes on a dark
+    // desktop, and a hairline faded to a third left it barely there. Bright enough for 3:1 on black.
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.45F), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(capsule(bounds.adjusted(0.25, 0.25, -0.25, -0.25)));
+    painter.drawPath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
 
     if (const QRectF icon = iconRect(); !icon.isEmpty()) {
         painter.save();

@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,27 @@ TEST(PanelRender, TheCapsuleShowsWhatTheDictationDoes) {
             EXPECT_FALSE(isBright(at(image, 74, 3)));
         } else {
             EXPECT_EQ(lit, 0) << "the resting bars stay low and faint";
+        }
+    }
+}
+
+// The capsule keeps its outline over a dark desktop: its edge stands at 3:1 against what lies behind,
+// from a black desktop to the dark window colour (a faint hairline made the pill vanish there).
+TEST(PanelRender, TheCapsulesEdgeShowsOnADarkDesktop) {
+    FakeClock clock;
+    const QImage capsule = MiniRecorderView::renderPreview({RecordingState::recording, {0.9, 1.0}, false,
+                                                            std::nullopt, {}},
+                                                           1, clock);
+    for (const QColor desktop : {QColor(Qt::black), QColor(0x1e, 0x1e, 0x1e), QColor(0x32, 0x32, 0x32)}) {
+        SCOPED_TRACE(desktop.name().toStdString());
+        QImage shown(capsule.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(desktop);
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, capsule);
+        painter.end();
+        // The top and bottom edges in the middle of the pill.
+        for (const QPoint edge : {QPoint(capsule.width() / 2, 0), QPoint(capsule.width() / 2, capsule.height() - 1)}) {
+            EXPECT_GE(contrastRatio(shown.pixelColor(edge), desktop), 3.0) << edge.x() << "," << edge.y();
         }
     }
 }
