@@ -32,7 +32,7 @@ public:
     static inline const QString clipboardRemedy =
         QStringLiteral("Quelvox will copy your words to the clipboard for you to paste with Ctrl+V.");
     static inline const QString busRemedy = QStringLiteral(
-        "Install the at-spi2-core package with your package manager, then restart Quelvox.");
+        "Install the accessibility service (the at-spi2-core package), then restart Quelvox.");
     static inline const QString continueRemedy = QStringLiteral("You can continue now.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);
