@@ -285,6 +285,7 @@ void MetricsView::refreshBanners() {
     m_modelBanner->setVisible(hasNoModel());
     const PermissionChecks::Level level = permissionStatus();
     m_permissionBanner->setVisible(level != PermissionChecks::Level::allGranted);
+    m_story->setSetupUnfinished(!m_modelBanner->isHidden() || !m_permissionBanner->isHidden());
     // One missing: the banner names that one, so that its title counts what it lists.
     QString missing = QStringLiteral("microphone and accessibility");
     if (level == PermissionChecks::Level::partial) {

@@ -195,15 +195,9 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics, std::optional<Reset>
     const bool narrative = metrics.totalTranscriptions >= 1;
     m_narrative->setVisible(narrative);
     m_empty->setVisible(!narrative);
+    m_reset = reset;
     if (!narrative) {
-        // Not "your first transcription" to someone whose history is full of them.
-        m_emptySymbol->setName(reset ? QStringLiteral("arrow.counterclockwise") : QStringLiteral("mic.badge.plus"));
-        m_emptyTexts.front()->setText(reset ? resetText(reset->day, reset->today)
-                                            : QStringLiteral("Press your hotkey to start your first transcription"));
-        // Nor that savings are still to come above a chart of the week's: the history keeps them.
-        m_emptyTexts.back()->setText(reset ? QStringLiteral("Statistics count again from your next dictation. The chart "
-                                                            "shows the last seven days of your history.")
-                                           : QStringLiteral("Your time savings will appear here"));
+        applyEmptyTexts();
         // The story told again after a reset starts from its new figures, not from the old ones.
         m_wordFigure->clear();
         return;
@@ -217,6 +211,30 @@ void StoryCard::setMetrics(const DashboardMetrics& metrics, std::optional<Reset>
     const bool factor = showsFactor(metrics.speedMultiplier);
     m_factor->setText(factor ? DashboardFormat::factor(metrics.speedMultiplier) : QString());
     m_factorRow->setVisible(factor);
+}
+
+void StoryCard::setSetupUnfinished(bool unfinished) {
+    if (m_setupUnfinished != unfinished) {
+        m_setupUnfinished = unfinished;
+        applyEmptyTexts();
+    }
+}
+
+void StoryCard::applyEmptyTexts() {
+    // Not "your first transcription" to someone whose history is full of them.
+    m_emptySymbol->setName(m_reset ? QStringLiteral("arrow.counterclockwise") : QStringLiteral("mic.badge.plus"));
+    QString invitation = QStringLiteral("Press your hotkey to start your first transcription");
+    if (m_reset) {
+        invitation = resetText(m_reset->day, m_reset->today);
+    } else if (m_setupUnfinished) {
+        // The hotkey does nothing yet: the banners above say what it still needs.
+        invitation = QStringLiteral("Finish the steps above, then press your hotkey");
+    }
+    m_emptyTexts.front()->setText(invitation);
+    // Nor that savings are still to come above a chart of the week's: the history keeps them.
+    m_emptyTexts.back()->setText(m_reset ? QStringLiteral("Statistics count again from your next dictation. The chart "
+                                                          "shows the last seven days of your history.")
+                                         : QStringLiteral("Your time savings will appear here"));
 }
 
 bool StoryCard::showsNarrative() const {

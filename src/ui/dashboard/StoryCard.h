@@ -41,6 +41,9 @@ public:
     // `reset` is shown only while nothing has been counted since.
     void setMetrics(const DashboardMetrics& metrics, std::optional<Reset> reset = std::nullopt);
     bool showsNarrative() const;
+    // While the page's banners say dictation cannot work yet, the invitation to press the hotkey points
+    // at them instead.
+    void setSetupUnfinished(bool unfinished);
 
     // Shows or hides the figures box (the page's achievementVisible).
     void setAchievementVisible(bool visible, Reveal how);
@@ -72,6 +75,7 @@ private:
     QWidget* buildNarrative();
     void applyColours();
     void applyReveal();
+    void applyEmptyTexts();
 
     QWidget* m_empty = nullptr;
     QWidget* m_narrative = nullptr;
@@ -81,6 +85,8 @@ private:
     bool m_animates;
     CountingFigure* m_wordFigure = nullptr;
     bool m_achievementVisible = false;
+    std::optional<Reset> m_reset;
+    bool m_setupUnfinished = false;
     QList<TextLabel*> m_emptyTexts;
     SymbolView* m_emptySymbol = nullptr;
     TextLabel* m_wordsBefore = nullptr;

@@ -129,6 +129,16 @@ protected:
         }
         return values;
     }
+    // The system's speech engine, which needs no model file, or no usable model at all (the model banner).
+    void chooseModel(bool systemSpeech) {
+        if (systemSpeech) {
+            m_env.defaults().setString(QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("apple-speech"));
+        } else {
+            m_env.defaults().remove(QStringLiteral("SelectedTranscriptionModel"));
+        }
+        m_env.state().loadCurrentTranscriptionModel();
+        settle();
+    }
     void postCreated() {
         NotificationCenter::defaultCenter().post(AppNotifications::transcriptionCreated);
         settle();
@@ -151,6 +161,7 @@ protected:
 TEST_F(MetricsViewTest, AFreshInstallationInvitesAFirstDictation) {
     // Stale words and seconds without a counted dictation show as nothing.
     m_env.defaults().setValues({{Keys::totalWords, qint64{500}}, {Keys::totalRecordingTime, 80.0}});
+    chooseModel(true);  // set up to dictate: nothing a banner would ask for first
     MetricsView& view = page();
     EXPECT_FALSE(view.storyCard()->showsNarrative());
     EXPECT_EQ(view.storyCard()->emptyStateTexts(),
@@ -590,6 +601,57 @@ TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
     settle();
     QTest::mouseClick(page().permissionBanner(), Qt::LeftButton);
     EXPECT_EQ(m_went, QStringList{QStringLiteral("permissions")});
+}
+
+// While a banner says dictation cannot work yet, the story does not invite the user to press the hotkey:
+// it points at the banners, and the invitation comes back once nothing is missing.
+TEST_F(MetricsViewTest, TheInvitationToDictateWaitsForTheSetupTheBannersAskFor) {
+    const QString invitation = QStringLiteral("Press your hotkey to start your first transcription");
+    const QString setupFirst = QStringLiteral("Finish the steps above, then press your hotkey");
+    struct Case {
+        const char* name;
+        bool model;
+        MetricsView::MissingPermissions missing;
+        const QString& expected;
+    };
+    const Case cases[] = {
+        {"all set", true, {}, invitation},
+        {"no model", false, {}, setupFirst},
+        {"no microphone", true, {.microphone = true, .accessibility = false}, setupFirst},
+        {"no accessibility", true, {.microphone = false, .accessibility = true}, setupFirst},
+        {"nothing", false, {.microphone = true, .accessibility = true}, setupFirst},
+    };
+    ASSERT_TRUE(m_env.state().availableModels().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseModel(c.model);
+        m_missing = c.missing;
+        m_page.reset();
+        MetricsView& view = page();
+        ASSERT_EQ(view.modelBanner()->isVisible() || view.permissionBanner()->isVisible(), &c.expected == &setupFirst);
+        EXPECT_EQ(view.storyCard()->emptyStateTexts().front(), c.expected);
+    }
+
+    // The model arrives while the page is shown: the invitation stands again.
+    chooseModel(true);
+    settle();
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), setupFirst) << "permissions still missing";
+    m_missing = {};
+    page().hide();
+    page().show();
+    settle();
+    ASSERT_FALSE(page().permissionBanner()->isVisible());
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), invitation);
+
+    // After a reset the story says when it was, banners or not.
+    stats().record(2, 2.0);
+    settle();
+    page().performAnimatedReset();
+    advance(1.0);
+    chooseModel(false);
+    settle();
+    ASSERT_TRUE(page().modelBanner()->isVisible());
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), QStringLiteral("Statistics were reset today"));
 }
 
 TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
