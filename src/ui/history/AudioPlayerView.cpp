@@ -43,7 +43,7 @@ AudioPlayerView::AudioPlayerView(const QString& audioPath, Clock& clock, Loader 
       m_elapsed(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)),
       m_total(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this)),
       m_controls(new QWidget(this)),
-      m_unreadableNote(new TextLabel(QStringLiteral("This recording can’t be played: its file can’t be read."),
+      m_unreadableNote(new TextLabel(QStringLiteral("This recording can’t be played: its file could not be read."),
                                      TextStyle::callout, QVColors::Tone::secondary, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
