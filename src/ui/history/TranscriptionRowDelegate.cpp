@@ -101,6 +101,18 @@ TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const Transc
     return content;
 }
 
+QString TranscriptionRowDelegate::Content::footer() const {
+    // One space each side of the dot: the line reads as one phrase, "Whisper Lite · 0.9s".
+    QStringList parts;
+    if (modelName) {
+        parts << *modelName;
+    }
+    if (processingTime) {
+        parts << *processingTime;
+    }
+    return parts.join(u' ');
+}
+
 QString TranscriptionRowDelegate::formattedDate(const QDateTime& timestamp) {
     return dateFormatter().string(timestamp);
 }
@@ -314,17 +326,11 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     }
 
     // Third line: model and processing time.
-    QStringList footer;
-    if (row.modelName) {
-        footer << *row.modelName;
-    }
-    if (row.processingTime) {
-        footer << *row.processingTime;
-    }
+    const QString footer = row.footer();
     if (!footer.isEmpty()) {
         painter->setFont(caption2);
         painter->setPen(secondaryOf(QVColors::Tone::tertiary));
-        const QString text = footer.join(QStringLiteral("  "));
+        const QString& text = footer;
         painter->drawText(QRect(inner.left(), y, inner.width(), lineHeight(TextStyle::caption2)),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(caption2).elidedText(text, Qt::ElideRight, inner.width()));

@@ -40,6 +40,9 @@ public:
         std::optional<QString> modelName;
         // "· 2.3s", when the processing time is above 0.
         std::optional<QString> processingTime;
+
+        // The third line as drawn: the model and the processing time, a space apart.
+        QString footer() const;
     };
 
     explicit TranscriptionRowDelegate(QObject* parent = nullptr);

@@ -18,6 +18,7 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
         std::optional<QString> model;
         std::optional<QString> processing;
         const char* symbol;
+        const char* footer;  // the third line, a single space between its parts
     };
     const auto entry = [](double duration, std::optional<QString> model, std::optional<double> processing,
                           std::optional<QString> status) {
@@ -32,21 +33,23 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
     };
     const Case cases[] = {
         {"everything", entry(75.9, QStringLiteral("Whisper Base"), 2.34, QStringLiteral("complete")),
-         QStringLiteral("1:15"), QStringLiteral("Whisper Base"), QStringLiteral("· 2.3s"), "checkmark.circle.fill"},
+         QStringLiteral("1:15"), QStringLiteral("Whisper Base"), QStringLiteral("· 2.3s"), "checkmark.circle.fill",
+         "Whisper Base · 2.3s"},
         {"no length", entry(0, QStringLiteral("Whisper Base"), 1.0, QStringLiteral("failed")), std::nullopt,
-         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill"},
+         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill", "Whisper Base · 1.0s"},
         {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("pending")), QStringLiteral("0:03"),
-         std::nullopt, QStringLiteral("· 0.5s"), "clock.fill"},
+         std::nullopt, QStringLiteral("· 0.5s"), "clock.fill", "· 0.5s"},
         {"zero processing", entry(3, QStringLiteral("M"), 0.0, std::nullopt), QStringLiteral("0:03"),
-         QStringLiteral("M"), std::nullopt, "circle"},
+         QStringLiteral("M"), std::nullopt, "circle", "M"},
         {"neither", entry(3, std::nullopt, std::nullopt, QStringLiteral("completed")), QStringLiteral("0:03"),
-         std::nullopt, std::nullopt, "circle"},
+         std::nullopt, std::nullopt, "circle", ""},
     };
     for (const Case& c : cases) {
         const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry);
         EXPECT_EQ(row.lengthBadge, c.badge) << c.name;
         EXPECT_EQ(row.modelName, c.model) << c.name;
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
+        EXPECT_EQ(row.footer(), QString::fromUtf8(c.footer)) << c.name;
         EXPECT_EQ(row.status.symbol, QString::fromLatin1(c.symbol)) << c.name;
         EXPECT_FALSE(row.date.isEmpty()) << c.name;
         EXPECT_EQ(row.stateWord, std::nullopt) << c.name << ": a text says what it is";
