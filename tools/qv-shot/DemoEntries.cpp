@@ -43,47 +43,48 @@ constexpr const char* kSystem = "System Speech";
 // Newest first. Minutes before "now" (10:41 on a Thursday): today, yesterday, this week, older. Every
 // dictation is finished: an app at rest has none being transcribed (transcribing() adds the one that is).
 // The complete ones add up to figures whose averages and rates agree with the rounded totals shown
-// beside them, and so does the newest alone.
+// beside them, and so does the newest alone. Each lasts whole seconds, so that the length an entry shows
+// and the words a minute beside it agree for a reader who works one out from the other.
 const std::array<Demo, 14> kDemos = {{
     {2,
      "Can we move the Thursday call to the morning? I have the dentist at eleven, so anything before ten would "
      "work for me, or after two. Tell me which suits you.",
      13.0, TranscriptionStatus::complete, 0, Audio::file, kBase, 0.95},
-    {3, "Remind me to water the tomatoes before the heat comes back on Saturday.", 4.2, TranscriptionStatus::complete,
+    {3, "Remind me to water the tomatoes before the heat comes back on Saturday.", 4.0, TranscriptionStatus::complete,
      0, Audio::file, kBase, 0.38},
     {26,
      "Hi Priya, thanks for sending the draft over so quickly. I read it on the train this morning and I "
      "think the second section needs a clearer opening, but the numbers look right to me. Could we go "
      "through the charts together tomorrow after lunch?",
-     14.6, TranscriptionStatus::complete, 1, Audio::file, kTurbo, 1.42},
-    {98, "Add oat milk, lemons, a loaf of rye bread and the good coffee to the shopping list.", 5.3,
+     15.0, TranscriptionStatus::complete, 1, Audio::file, kTurbo, 1.42},
+    {98, "Add oat milk, lemons, a loaf of rye bread and the good coffee to the shopping list.", 5.0,
      TranscriptionStatus::complete, 0, Audio::file, kBase, 0.41},
     {187,
      "The meeting moved to Friday at half past two in the small room on the third floor. Bring the "
      "printed agenda.",
-     7.8, TranscriptionStatus::complete, -1, Audio::file, kSystem, 0.92},
-    {214, "Transcription Failed: The audio file could not be read.", 2.9, TranscriptionStatus::failed, 0,
+     8.0, TranscriptionStatus::complete, -1, Audio::file, kSystem, 0.92},
+    {214, "Transcription Failed: The audio file could not be read.", 3.0, TranscriptionStatus::failed, 0,
      Audio::unreadable, kBase, 0.05},
     {60 * 24 - 6 * 60 + 40,
      "Notes for the design review.\n\nFirst, the sidebar feels crowded on small screens. Second, the "
      "export button should say what it exports. Third, we still need a better empty state for the "
      "search results, something friendlier than a blank list.",
-     21.4, TranscriptionStatus::complete, 1, Audio::missing, kTurbo, 2.18},
-    {60 * 24 + 95, "Call the garage about the noise from the front left wheel.", 3.6, TranscriptionStatus::complete, 0,
+     21.0, TranscriptionStatus::complete, 1, Audio::missing, kTurbo, 2.18},
+    {60 * 24 + 95, "Call the garage about the noise from the front left wheel.", 4.0, TranscriptionStatus::complete, 0,
      Audio::file, kBase, 0.33},
-    {60 * 24 * 2 + 310, "Happy birthday, Tomasz! I hope the new year brings you long walks and short queues.", 5.9,
+    {60 * 24 * 2 + 310, "Happy birthday, Tomasz! I hope the new year brings you long walks and short queues.", 6.0,
      TranscriptionStatus::complete, 0, Audio::none, kBase, 0.52},
     {60 * 24 * 3 + 45,
      "Let's keep the release on Tuesday, but move the translation freeze one day earlier so the reviewers "
      "have a full day.",
-     8.4, TranscriptionStatus::complete, 0, Audio::file, kTurbo, 0.87},
-    {60 * 24 * 5 + 600, "Book two seats for the concert on the twenty-first, somewhere near the aisle.", 4.8,
+     8.0, TranscriptionStatus::complete, 0, Audio::file, kTurbo, 0.87},
+    {60 * 24 * 5 + 600, "Book two seats for the concert on the twenty-first, somewhere near the aisle.", 5.0,
      TranscriptionStatus::complete, 0, Audio::none, kBase, 0.44},
-    {60 * 24 * 9 + 120, "The invoice number is 40-17-2293 and it is due at the end of the month.", 5.1, std::nullopt, 0,
+    {60 * 24 * 9 + 120, "The invoice number is 40-17-2293 and it is due at the end of the month.", 5.0, std::nullopt, 0,
      Audio::none, kBase, 0.47},
-    {60 * 24 * 16 + 30, "Quick idea: a weekly summary of what I dictated, grouped by application.", 4.4,
+    {60 * 24 * 16 + 30, "Quick idea: a weekly summary of what I dictated, grouped by application.", 4.0,
      TranscriptionStatus::complete, 1, Audio::none, kSystem, 0.71},
-    {60 * 24 * 41 + 200, "Pick up the parcel from the post office, the slip is on the fridge.", 3.7,
+    {60 * 24 * 41 + 200, "Pick up the parcel from the post office, the slip is on the fridge.", 4.0,
      TranscriptionStatus::complete, 0, Audio::none, kBase, 0.36},
 }};
 
