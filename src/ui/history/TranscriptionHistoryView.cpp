@@ -301,6 +301,10 @@ void TranscriptionHistoryView::setSearchText(const QString& text) {
     m_search->setText(text);
 }
 
+QTreeView* TranscriptionHistoryView::list() const {
+    return m_list;
+}
+
 QLabel* TranscriptionHistoryView::selectionCount() const {
     return m_selectionCount;
 }
@@ -336,7 +340,19 @@ QString TranscriptionHistoryView::multipleSelectionText() const {
 void TranscriptionHistoryView::setSelectedIds(const QSet<QUuid>& ids) {
     m_selectedIds = ids;
     applySelectionToList();
+    revealSelectedRow();
     refreshPanes();
+}
+
+void TranscriptionHistoryView::revealSelectedRow() {
+    // The entry whose detail opens beside the list is seen in it too, not left below its fold.
+    if (m_selectedIds.size() != 1) {
+        return;
+    }
+    const int row = m_model->rowOf(m_selectedIds.values().constFirst());
+    if (row >= 0) {
+        m_list->reveal(m_model->index(row));
+    }
 }
 
 void TranscriptionHistoryView::userSelectionChanged() {
@@ -623,9 +639,6 @@ void TranscriptionHistoryView::selectRequested(const QUuid& id) {
         m_model->fetchMore({});
     }
     applySelectionToList();
-    const int row = m_model->rowOf(id);
-    if (row >= 0) {
-        m_list->scrollTo(m_model->index(row));
-    }
+    revealSelectedRow();
     refreshPanes();
 }

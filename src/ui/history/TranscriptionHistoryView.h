@@ -26,6 +26,7 @@ class ReadFailureNote;
 class TextLabel;
 class Transcription;
 class TranscriptionListModel;
+class TranscriptionListView;
 struct ViewEnvironment;
 
 // The History page: on the left a search field, the actions menu and every stored dictation by day,
@@ -96,7 +97,7 @@ public:
     QMenu* contextMenuFor(const QUuid& id, QWidget* parent);
 
     TranscriptionListModel* listModel() const { return m_model; }
-    QTreeView* list() const { return m_list; }
+    QTreeView* list() const;
     SearchField* searchField() const { return m_search; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* selectionCount() const;
@@ -118,6 +119,7 @@ private:
     void prepareActionsMenu();
     void userSelectionChanged();
     void applySelectionToList();
+    void revealSelectedRow();
     void refreshPanes();
     void showDetailFor(Transcription* entry);
     qint64 storedEntryCount();
@@ -139,7 +141,7 @@ private:
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionCount = nullptr;
     QStackedWidget* m_leftStack = nullptr;
-    QTreeView* m_list = nullptr;
+    TranscriptionListView* m_list = nullptr;
     QWidget* m_emptyState = nullptr;
     ReadFailureNote* m_readFailure = nullptr;
     class SymbolView* m_emptySymbol = nullptr;

@@ -15,6 +15,13 @@ void TranscriptionListView::doItemsLayout() {
     m_model->setFetchingHeld(false);
 }
 
+void TranscriptionListView::reveal(const QModelIndex& index) {
+    m_revealing = index;
+    if (isVisible()) {
+        scrollTo(index);
+    }
+}
+
 bool TranscriptionListView::viewportEvent(QEvent* event) {
     // The viewport, not the view: a scroll bar that comes or goes changes the rows' width too.
     if (event->type() == QEvent::Resize) {
@@ -23,5 +30,13 @@ bool TranscriptionListView::viewportEvent(QEvent* event) {
             scheduleDelayedItemsLayout();
         }
     }
-    return QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Paint) {
+        m_revealing = QPersistentModelIndex();
+    }
+    const bool handled = QTreeView::viewportEvent(event);
+    // Once drawn the list is the user's to scroll: a later resize leaves the offset alone.
+    if (m_revealing.isValid() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        scrollTo(m_revealing);
+    }
+    return handled;
 }

@@ -11,6 +11,9 @@ class TranscriptionListModel;
 //
 // A row's height depends on the list's width (a text of one line at one width takes two at a narrower
 // one), and a tree view keeps the heights it measured: a new width has the rows measured again.
+//
+// A row chosen by the program (not clicked) is scrolled into view; chosen before the list has its size,
+// it is scrolled to as the list takes that size, up to the first time the list is drawn.
 class TranscriptionListView : public QTreeView {
     Q_OBJECT
 
@@ -18,10 +21,12 @@ public:
     explicit TranscriptionListView(TranscriptionListModel* model, QWidget* parent = nullptr);
 
     void doItemsLayout() override;
+    void reveal(const QModelIndex& index);
 
 protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
     TranscriptionListModel* m_model;
+    QPersistentModelIndex m_revealing;
 };

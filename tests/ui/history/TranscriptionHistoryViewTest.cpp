@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -475,6 +476,47 @@ TEST_F(TranscriptionHistoryViewTest, ASelectionRequestSelectsThatEntryOnly) {
     // Anything but an id is ignored.
     m_center.post(AppNotifications::selectTranscriptionInHistory, QStringLiteral("not an id"));
     EXPECT_EQ(view->selectedIds(), QSet<QUuid>{gone});
+}
+
+// The entry whose detail opens beside the list is seen in the list too, however far down it lies: chosen
+// before the page is first shown (as a window opens on it), while it is shown, or asked for by another part
+// of the application.
+TEST_F(TranscriptionHistoryViewTest, TheChosenEntryIsScrolledIntoTheList) {
+    std::vector<Transcription*> entries;
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back(add(QStringLiteral("entry %1").arg(i), now().addSecs(-3600 * (i + 1))));
+    }
+    save();
+    const auto seenWhole = [](TranscriptionHistoryView& view, const Transcription* entry) {
+        QCoreApplication::processEvents();
+        const QTreeView* list = view.list();
+        const QRect row = list->visualRect(view.listModel()->index(view.listModel()->rowOf(entry->id())));
+        return !row.isEmpty() && list->viewport()->rect().contains(row);
+    };
+
+    TranscriptionHistoryView opening(services());
+    opening.setSelectedIds(ids({entries[25]}));
+    opening.resize(950, 500);
+    opening.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opening));
+    EXPECT_TRUE(seenWhole(opening, entries[25])) << "chosen before the page was shown";
+    opening.hide();
+
+    auto view = page();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const Transcription* entry : {entries[29], entries[3], entries[18]}) {
+        view->setSelectedIds(ids({entry}));
+        EXPECT_TRUE(seenWhole(*view, entry)) << entry->text().toStdString();
+    }
+    m_center.post(AppNotifications::makeSelectTranscriptionInHistory(entries[28]->id()));
+    EXPECT_TRUE(seenWhole(*view, entries[28])) << "asked for by another part";
+
+    // Once the list is drawn it stays where the user scrolls it, through a resize too.
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    view->resize(950, 650);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->minimum());
 }
 
 // A dictation saves new entries while the user reads another: the selection and its pane stay put.
