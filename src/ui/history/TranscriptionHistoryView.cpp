@@ -415,6 +415,11 @@ void TranscriptionHistoryView::refreshPanes() {
     m_readFailure->setVisible(m_model->readFailed());
     const bool empty = m_model->isEmpty() && !m_model->readFailed();
     m_leftStack->setCurrentWidget(empty ? m_emptyState : static_cast<QWidget*>(m_list));
+    // Nothing stored: nothing to search, and every action of the menu waits for entries. A search that
+    // finds nothing keeps its field, to be changed or cleared.
+    const bool nothingStored = empty && !searching;
+    m_search->setEnabled(!nothingStored);
+    m_actionsButton->setEnabled(!nothingStored);
 
     if (selected >= 2) {
         m_multipleText->setText(count + QStringLiteral(" transcriptions selected"));

@@ -99,6 +99,7 @@ public:
     TranscriptionListModel* listModel() const { return m_model; }
     QTreeView* list() const;
     SearchField* searchField() const { return m_search; }
+    QToolButton* actionsButton() const { return m_actionsButton; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* selectionCount() const;
     QPushButton* multipleSelectionDeleteButton() const { return m_multipleDelete; }

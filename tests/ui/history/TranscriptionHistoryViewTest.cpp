@@ -147,6 +147,19 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_EQ(openActions(*view, false), (QStringList{"Export as TXT", "Export as CSV", "-", "Clear All History"}));
     EXPECT_TRUE(openActions(*view, true).filter(QStringLiteral("Export")).isEmpty());
     EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
+    // Nothing to search and nothing the menu can do: both wait for the first entry.
+    EXPECT_FALSE(view->searchField()->isEnabled());
+    EXPECT_FALSE(view->actionsButton()->isEnabled());
+
+    add(QStringLiteral("first words"), now());
+    save();
+    EXPECT_TRUE(view->searchField()->isEnabled());
+    EXPECT_TRUE(view->actionsButton()->isEnabled());
+    // A search that finds nothing keeps its field, to be changed or cleared.
+    view->searchField()->field()->setText(QStringLiteral("zebra"));
+    ASSERT_TRUE(view->showsEmptyState());
+    EXPECT_TRUE(view->searchField()->isEnabled());
+    EXPECT_TRUE(view->actionsButton()->isEnabled()) << "the export holds everything, found or not";
 }
 
 // Beside an empty history, or a search that finds nothing, the right pane asks for no selection: nothing
