@@ -2,6 +2,7 @@
 
 #include "audio/ToastPresenter.h"
 #include "core/NotificationManager.h"
+#include "platform/base/BundleInfo.h"
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
@@ -48,6 +49,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)),
       m_failure(new TextLabel(kFailureNote, TextStyle::callout, QVColors::Tone::primary, this)),
+      m_otherRoute(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
       m_pages(new QStackedLayout) {
     setFixedWidth(kWidth);
     // The form says itself that the feedback did not go: no toast over it while it is seen.
@@ -88,6 +90,11 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     m_failure->setWordWrap(true);
     m_failure->hide();
     formLayout->addWidget(m_failure);
+    m_otherRoute->setObjectName(QStringLiteral("sendOtherRoute"));
+    m_otherRoute->setWordWrap(true);
+    m_otherRoute->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a mail
+    m_otherRoute->hide();
+    formLayout->addWidget(m_otherRoute);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -228,6 +235,7 @@ void FeedbackPopover::refreshSend() {
 QCoro::Task<> FeedbackPopover::submit() {
     m_isSubmitting = true;
     m_failure->hide();
+    m_otherRoute->hide();
     refreshSend();
     const QString email = m_email->text().trimmed();
     const QString message = m_message->toPlainText().trimmed();
@@ -249,8 +257,12 @@ QCoro::Task<> FeedbackPopover::submit() {
     m_isSubmitting = false;
     refreshSend();
     if (!accepted) {
-        // In the form itself, which stays as it was: the texts are there to send again.
+        // In the form itself, which stays as it was: the texts are there to send again. A send that keeps
+        // failing is not the only way: the support address reaches us by mail.
         m_failure->show();
+        const QString support = BundleInfo::main().supportEmail;
+        m_otherRoute->setText(QStringLiteral("You can also write to us at %1.").arg(support));
+        m_otherRoute->setVisible(!support.isEmpty());
         adjustSize();
         co_return;
     }

@@ -49,6 +49,8 @@ public:
     QPushButton* sendButton() const { return m_send; }
     // Says that the last send failed; hidden otherwise.
     TextLabel* failureLabel() const { return m_failure; }
+    // Beside a refused send, another way to reach us: the support address, where the build has one.
+    TextLabel* otherRouteLabel() const { return m_otherRoute; }
     bool isSubmitting() const { return m_isSubmitting; }
     bool isSubmitted() const { return m_submitted; }
 
@@ -71,6 +73,7 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_send;
     TextLabel* m_failure;
+    TextLabel* m_otherRoute;
     QStackedLayout* m_pages;
     bool m_isSubmitting = false;
     bool m_submitted = false;

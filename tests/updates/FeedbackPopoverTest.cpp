@@ -1,4 +1,5 @@
 #include "core/NotificationManager.h"
+#include "platform/base/BundleInfo.h"
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/RecordingToasts.h"
@@ -170,6 +171,32 @@ TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
     EXPECT_FALSE(m_form->failureLabel()->isVisible());
     answer(true);
     EXPECT_TRUE(m_form->isSubmitted());
+}
+
+// A refused send names the other way to reach us, the support address, where the build has one; a new
+// try puts it away with the failure.
+TEST_F(FeedbackPopoverTest, ARefusedSendOffersTheSupportAddressWhereThereIsOne) {
+    for (const QString& support : {QStringLiteral("help@quelvox.example"), QString()}) {
+        SCOPED_TRACE(support.isEmpty() ? "without an address" : "with an address");
+        BundleInfo bundle;
+        bundle.supportEmail = support;
+        BundleInfo::replaceMain(bundle);
+        FeedbackPopover form(nullptr, m_clock);
+        form.show();
+        form.messageEditor()->setPlainText(QStringLiteral("The tray icon vanished."));
+        m_held.answer.reset();
+        form.sendButton()->click();
+        answer(false);
+        EXPECT_EQ(form.otherRouteLabel()->isVisible(), !support.isEmpty());
+        if (!support.isEmpty()) {
+            EXPECT_TRUE(shows(form, QStringLiteral("You can also write to us at help@quelvox.example.")));
+        }
+        m_held.answer.reset();
+        form.sendButton()->click();
+        EXPECT_FALSE(form.otherRouteLabel()->isVisible());
+        answer(true);
+    }
+    BundleInfo::restoreMain();
 }
 
 // The form as the sidebar and the About pane open it: a popup, which a refused send must leave open.
