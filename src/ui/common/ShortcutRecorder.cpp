@@ -14,6 +14,8 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -26,17 +28,50 @@ namespace {
 constexpr int kFieldWidth = 160;
 constexpr int kFieldPadding = 24;
 const QString kIdlePlaceholder = QStringLiteral("Record Shortcut");
-const QString kRecordingPlaceholder = QStringLiteral("Press Shortcut");
+const QString kRecordingPlaceholder = QStringLiteral("Press keys\u2026");
 constexpr int kClearSymbolPixels = 14;
 
-// The field: a key sequence editor whose keys, clicks and focus the recorder sees first.
+// What the button says: the shortcut, or what a press does.
+QString faceOf(const QLineEdit& line) {
+    return line.text().isEmpty() ? line.placeholderText() : line.text();
+}
+
+// The field: a key sequence editor whose keys, clicks and focus the recorder sees first, drawn as a button
+// to press rather than a box to type in. Its own line is kept for the text it shows (the stored shortcut,
+// what is pressed so far, or the placeholder that says what a press does) but not drawn.
 class CaptureField : public QKeySequenceEdit {
 public:
     std::function<bool(QKeyEvent*)> keyHandler;
     std::function<void()> clicked;
     std::function<void()> focusLost;
+    bool capturing = false;
+
+    CaptureField() {
+        line()->hide();
+        connect(line(), &QLineEdit::textChanged, this, [this] {
+            updateGeometry();
+            update();
+        });
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QLineEdit* line() const { return findChild<QLineEdit*>(); }
+
+    QSize sizeHint() const override {
+        QStyleOptionButton option = face(QWIDGETSIZE_MAX);
+        ensurePolished();
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option,
+                                         fontMetrics().size(Qt::TextSingleLine, option.text), this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_PushButton, face(width()));
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (!keyHandler || !keyHandler(event)) {
             QKeySequenceEdit::keyPressEvent(event);
@@ -53,6 +88,22 @@ protected:
         if (focusLost) {
             focusLost();
         }
+    }
+
+private:
+    // The button's face at `width`: pressed in, with the focus ring, while it captures, so a user sees that
+    // the next keys go to it.
+    QStyleOptionButton face(int width) const {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        const QString text = faceOf(*line());
+        const int room = width - 2 * style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this);
+        option.text = fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(room, 0));
+        option.state |= QStyle::State_Raised;
+        if (capturing) {
+            option.state |= QStyle::State_On | QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        }
+        return option;
     }
 };
 
@@ -179,6 +230,10 @@ QString ShortcutRecorder::displayedText() const {
     return line ? line->text() : QString();
 }
 
+QString ShortcutRecorder::faceText() const {
+    return faceOf(*static_cast<CaptureField*>(m_field)->line());
+}
+
 QString ShortcutRecorder::statusText() const {
     return m_status->isHidden() ? QString() : m_status->text();
 }
@@ -274,9 +329,11 @@ void ShortcutRecorder::showStored() {
 
 void ShortcutRecorder::applyPlaceholder() {
     // The editor puts its own back whenever its sequence changes.
-    if (auto* line = m_field->findChild<QLineEdit*>()) {
-        line->setPlaceholderText(m_recording ? kRecordingPlaceholder : kIdlePlaceholder);
-    }
+    auto* field = static_cast<CaptureField*>(m_field);
+    field->line()->setPlaceholderText(m_recording ? kRecordingPlaceholder : kIdlePlaceholder);
+    field->capturing = m_recording;
+    field->updateGeometry();
+    field->update();
 }
 
 void ShortcutRecorder::setStatus(const QString& text) {

@@ -12,13 +12,12 @@ class QLabel;
 class QToolButton;
 class TextLabel;
 
-// Records the global shortcut of one name ("pasteLastTranscription"): a click on the field (or Space or
-// Return while it has the focus) starts the capture and the next key combination with Ctrl, Alt or Super (or a function
-// key alone) becomes the shortcut; Escape cancels, Backspace or Delete, or the clear button, removes it. While it
-// captures, the global shortcuts are released, so a combination that is already someone's shortcut reaches the field
-// instead of starting its action. A combination another application holds is refused: the old shortcut
-// stays and the control says "In use by another application", as it does whenever the stored shortcut
-// cannot be taken.
+// Records the global shortcut of one name ("pasteLastTranscription"): a click on the button that shows it
+// (or Space or Return while it has the focus) starts the capture and the next key combination with Ctrl, Alt or Super
+// (or a function key alone) becomes the shortcut; Escape cancels, Backspace or Delete, or the clear button, removes it.
+// While it captures, the global shortcuts are released, so a combination that is already someone's shortcut reaches the
+// field instead of starting its action. A combination another application holds is refused: the old shortcut stays and
+// the control says "In use by another application", as it does whenever the stored shortcut cannot be taken.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 
@@ -35,6 +34,8 @@ public:
     bool isRecording() const { return m_recording; }
     // What the field shows: the shortcut in the desktop's words ("Ctrl+Alt+K", "Super+H"), or empty.
     QString displayedText() const;
+    // What the button's face reads: the shortcut, else "Record Shortcut", or "Press keys…" while it captures.
+    QString faceText() const;
     // "In use by another application", or empty.
     QString statusText() const;
 

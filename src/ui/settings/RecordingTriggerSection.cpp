@@ -5,6 +5,7 @@
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ShortcutRecorder.h"
 #include "ui/common/TextLabel.h"
@@ -31,6 +32,16 @@ constexpr int kDelayTextWidth = 60;
 
 const QString kPrimaryShortcut = QStringLiteral("toggleMiniRecorder");
 const QString kSecondaryShortcut = QStringLiteral("toggleMiniRecorder2");
+
+// Under a key set to "Custom" whose shortcut is not recorded: that key starts nothing yet.
+TextLabel* unrecordedNote(const QString& name) {
+    auto* note =
+        new TextLabel(QStringLiteral("No shortcut recorded yet \u2014 this hotkey does nothing until you record one."),
+                      TextStyle::caption);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    return note;
+}
 
 QVBoxLayout* block(QWidget* owner) {
     auto* column = new QVBoxLayout(owner);
@@ -81,6 +92,7 @@ RecordingTriggerSection::RecordingTriggerSection(HotkeyManager& hotkeys, Recorde
     content()->addWidget(m_keepMicReady);
     content()->addStretch(1);
 
+    applyColours();
     connect(&m_hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &RecordingTriggerSection::refresh);
     connect(&m_hotkeys, &HotkeyManager::selectedHotkey2Changed, this, &RecordingTriggerSection::refresh);
     connect(&m_hotkeys, &HotkeyManager::isMiddleClickToggleEnabledChanged, this, &RecordingTriggerSection::refresh);
@@ -104,6 +116,9 @@ QWidget* RecordingTriggerSection::buildPrimary() {
     row->addWidget(m_primaryRecorder, 1, Qt::AlignVCenter);
     row->addStretch(0);
     column->addLayout(row);
+    m_primaryUnrecorded = unrecordedNote(QStringLiteral("primaryShortcutUnrecorded"));
+    column->addWidget(m_primaryUnrecorded);
+    connect(m_primaryRecorder, &ShortcutRecorder::shortcutChanged, this, &RecordingTriggerSection::refresh);
     connect(m_primary, &HotkeyPicker::optionChosen, this, [this](HotkeyOption option) {
         m_hotkeys.setSelectedHotkey1(option);
         // The manager may keep another choice (never both none): show what it kept.
@@ -140,6 +155,9 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     row->addWidget(remove, 0, Qt::AlignVCenter);
     row->addStretch(1);
     column->addLayout(row);
+    m_secondaryUnrecorded = unrecordedNote(QStringLiteral("secondaryShortcutUnrecorded"));
+    column->addWidget(m_secondaryUnrecorded);
+    connect(m_secondaryRecorder, &ShortcutRecorder::shortcutChanged, this, &RecordingTriggerSection::refresh);
 
     auto* add = new PlainTextButton(
         QStringLiteral("Add second shortcut"), TextStyle::subheadline,
@@ -205,16 +223,31 @@ QWidget* RecordingTriggerSection::buildMiddleClick() {
     return middle;
 }
 
+void RecordingTriggerSection::changeEvent(QEvent* event) {
+    SettingsSection::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        applyColours();
+    }
+}
+
+void RecordingTriggerSection::applyColours() {
+    const QColor caution = QVColors::hue(QVColors::Hue::orange, palette());
+    m_primaryUnrecorded->setColour(caution);
+    m_secondaryUnrecorded->setColour(caution);
+}
+
 void RecordingTriggerSection::refresh() {
     const HotkeyOption first = m_hotkeys.selectedHotkey1();
     const HotkeyOption second = m_hotkeys.selectedHotkey2();
     m_primary->showOption(first);
     m_primaryRecorder->setVisible(first == HotkeyOption::custom);
+    m_primaryUnrecorded->setVisible(first == HotkeyOption::custom && !m_primaryRecorder->shortcut());
     const bool secondaryShown = second != HotkeyOption::none || m_showSecondaryHotkey;
     m_secondaryBlock->setVisible(secondaryShown);
     m_addSecond->setVisible(!secondaryShown);
     m_secondary->showOption(second);
     m_secondaryRecorder->setVisible(second == HotkeyOption::custom);
+    m_secondaryUnrecorded->setVisible(second == HotkeyOption::custom && !m_secondaryRecorder->shortcut());
 
     m_delayRow->setVisible(m_hotkeys.isMiddleClickToggleEnabled());
     const int delay = m_hotkeys.middleClickActivationDelay();

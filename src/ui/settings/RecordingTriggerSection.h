@@ -35,6 +35,9 @@ public:
     HotkeyPicker* secondaryPicker() const { return m_secondary; }
     ShortcutRecorder* primaryRecorder() const { return m_primaryRecorder; }
     ShortcutRecorder* secondaryRecorder() const { return m_secondaryRecorder; }
+    // Shown while the key is "Custom" and no shortcut is recorded for it.
+    TextLabel* primaryUnrecordedNote() const { return m_primaryUnrecorded; }
+    TextLabel* secondaryUnrecordedNote() const { return m_secondaryUnrecorded; }
     QWidget* secondaryBlock() const { return m_secondaryBlock; }
     QAbstractButton* addSecondButton() const { return m_addSecond; }
     QAbstractButton* removeSecondButton() const { return m_removeSecond; }
@@ -48,8 +51,12 @@ public:
 
     bool showsSecondaryHotkey() const { return m_showSecondaryHotkey; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* buildPrimary();
+    void applyColours();
     QWidget* buildSecondary();
     QWidget* buildMiddleClick();
     void refresh();
@@ -60,9 +67,11 @@ private:
 
     HotkeyPicker* m_primary = nullptr;
     ShortcutRecorder* m_primaryRecorder = nullptr;
+    TextLabel* m_primaryUnrecorded = nullptr;
     QWidget* m_secondaryBlock = nullptr;
     HotkeyPicker* m_secondary = nullptr;
     ShortcutRecorder* m_secondaryRecorder = nullptr;
+    TextLabel* m_secondaryUnrecorded = nullptr;
     QAbstractButton* m_removeSecond = nullptr;
     QAbstractButton* m_addSecond = nullptr;
     QCheckBox* m_middleClick = nullptr;

@@ -83,10 +83,14 @@ protected:
 };
 
 TEST_F(ShortcutRecorderX11Test, ACapturedCombinationIsStoredAndWorksAtOnce) {
+    // The button's face says what a press does, then that keys are awaited, then the shortcut.
+    EXPECT_EQ(recorder->faceText(), QStringLiteral("Record Shortcut"));
     recorder->startRecording();
     ASSERT_TRUE(shortcuts->isRecorderActive());
+    EXPECT_EQ(recorder->faceText(), QStringLiteral("Press keys\u2026"));
     press({XK_Control_L, XK_Alt_L}, XK_k);
     ASSERT_TRUE(eventually([&] { return !recorder->isRecording(); }));
+    EXPECT_EQ(recorder->faceText(), QStringLiteral("Ctrl+Alt+K"));
     ASSERT_TRUE(stored(kHistory));
     EXPECT_EQ(*stored(kHistory), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
     EXPECT_EQ(recorder->displayedText(), QStringLiteral("Ctrl+Alt+K"));

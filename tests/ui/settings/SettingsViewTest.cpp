@@ -376,6 +376,57 @@ TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAno
     EXPECT_FALSE(section->delayRow()->isVisible());
 }
 
+// A key set to "Custom" with no shortcut recorded starts nothing: the page says so under that key, on the
+// recorder's button face as well, until a shortcut is recorded, and not for a key that is not "Custom".
+TEST_F(SettingsViewTest, ACustomKeyWithNothingRecordedSaysSoUntilOneIsRecorded) {
+    GlobalShortcuts& shortcuts = hotkeys().shortcuts();
+    const QString first = QStringLiteral("toggleMiniRecorder");
+    const QString second = QStringLiteral("toggleMiniRecorder2");
+    struct Step {
+        const char* what;
+        std::function<void(SettingsViewTest&)> act;
+        bool firstNote;
+        bool secondNote;
+    };
+    const Step steps[] = {
+        {"custom, nothing recorded",
+         [&](SettingsViewTest& t) {
+             shortcuts.reset(first);
+             t.hotkeys().setSelectedHotkey1(HotkeyOption::custom);
+         },
+         true, false},
+        {"recorded", [&](SettingsViewTest&) { shortcuts.setShortcut(first, QKeySequence(Qt::CTRL | Qt::Key_F9)); },
+         false, false},
+        {"cleared again", [&](SettingsViewTest& t) { t.trigger()->primaryRecorder()->clearButton()->click(); }, true,
+         false},
+        {"another key: the note goes with the recorder",
+         [&](SettingsViewTest& t) { t.hotkeys().setSelectedHotkey1(HotkeyOption::rightControl); }, false, false},
+        {"the second key custom, nothing recorded",
+         [&](SettingsViewTest& t) {
+             shortcuts.reset(second);
+             t.hotkeys().setSelectedHotkey2(HotkeyOption::custom);
+         },
+         false, true},
+        {"the second recorded",
+         [&](SettingsViewTest&) { shortcuts.setShortcut(second, QKeySequence(Qt::ALT | Qt::Key_F8)); }, false, false},
+    };
+    openPage(SettingsTab::recording);
+    RecordingTriggerSection* section = trigger();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*this);
+        EXPECT_EQ(section->primaryUnrecordedNote()->isVisible(), step.firstNote);
+        EXPECT_EQ(section->secondaryUnrecordedNote()->isVisible(), step.secondNote);
+        for (ShortcutRecorder* recorder : {section->primaryRecorder(), section->secondaryRecorder()}) {
+            if (recorder->isVisible() && !recorder->shortcut()) {
+                EXPECT_EQ(str(recorder->faceText()), "Record Shortcut");
+            }
+        }
+    }
+    EXPECT_EQ(str(section->primaryUnrecordedNote()->text()),
+              "No shortcut recorded yet \u2014 this hotkey does nothing until you record one.");
+}
+
 TEST_F(SettingsViewTest, ResetPositionForgetsTheFloatingRecordersPlaceOnOrOff) {
     defaults().setString(QStringLiteral("MiniRecorderPanelFrame"), QStringLiteral("{40, 600}"));
     m_env->state().setFloatingRecorderEnabled(false);
