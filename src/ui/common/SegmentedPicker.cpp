@@ -208,12 +208,14 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(font());
     for (int i = 0; i < m_choices.size(); ++i) {
-        QColor colour = i == m_current && enabled ? chosenText(colours)
-                                                  : QVColors::tone(i == m_current ? QVColors::Tone::primary
-                                                                                  : QVColors::Tone::secondary,
-                                                                   colours);
+        QColor colour =
+            i == m_current && enabled
+                ? chosenText(colours)
+                : QVColors::tone(i == m_current ? QVColors::Tone::primary : QVColors::Tone::secondary, colours);
         if (!enabled) {
-            colour = colours.color(QPalette::Disabled, QPalette::WindowText);
+            // At rest, the choice still shows: its words stay readable on their plate, the others recede.
+            colour = i == m_current ? QVColors::tone(QVColors::Tone::primary, colours)
+                                    : colours.color(QPalette::Disabled, QPalette::WindowText);
         }
         painter.setPen(colour);
         const QRect segment = segmentRect(i);

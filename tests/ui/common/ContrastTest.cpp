@@ -334,6 +334,18 @@ TEST(ContrastTest, SegmentedPickersReadOnEverySurface) {
                     << (index == 0 ? "the chosen" : "an unchosen") << " segment on the " << look.name << " "
                     << surface.name;
             }
+            // At rest (disabled) the choice is still the one that shows most, never fainter than the others, and
+            // is still made out at 3:1.
+            picker.setEnabled(false);
+            QImage resting(picker.size(), QImage::Format_ARGB32);
+            resting.fill(surface.colour);
+            picker.render(&resting, {}, {}, QWidget::DrawChildren);
+            const auto words = [&](int index) {
+                return strongestContrast(resting,
+                                         imagePixels(resting, picker.segmentRect(index).adjusted(6, 4, -6, -4)));
+            };
+            EXPECT_GE(words(0), words(1)) << "a disabled picker's choice on the " << look.name << " " << surface.name;
+            EXPECT_GE(words(0), kControl) << "a disabled picker's choice on the " << look.name << " " << surface.name;
         }
     }
     Appearance::apply(QStringLiteral("light"));
