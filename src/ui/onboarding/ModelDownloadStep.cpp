@@ -207,7 +207,9 @@ void ModelDownloadStep::refresh() {
     m_failureView->setVisible(m_view == View::failure);
     m_countdownView->setVisible(m_view == View::countdown);
 
-    setIconSymbol(complete ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
+    // The ready badge below carries the check mark: the header keeps the download's arrow, green once done,
+    // so the page does not show the same badge twice.
+    setIconSymbol(QStringLiteral("arrow.down.circle.fill"),
                   complete ? OnboardingModel::StepHue::green : OnboardingModel::StepHue::blue);
     // A model chosen instead of the download was not downloaded: the headline does not say it was.
     headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")

@@ -764,6 +764,8 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
 
     // Arriving on the model step while it completes: confetti for 3 s, then the next step 0.5 s later.
     ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
+    EXPECT_NE(modelStep->icon()->symbol(), QStringLiteral("checkmark.circle.fill")) << "one check mark, not two";
     EXPECT_TRUE(model().showConfetti());
     ConfettiView* confetti = m_view->confetti();
     ASSERT_NE(confetti, nullptr);
