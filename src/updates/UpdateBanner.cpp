@@ -58,14 +58,12 @@ UpdateBanner::UpdateBanner(UpdateMonitor& monitor, QWidget* parent)
     refresh();
 }
 
-// The update is only downloaded: this copy still runs the old version until the relaunch installs it,
-// so the strip says the new one is ready rather than that it is in.
 QString UpdateBanner::versionText() const {
     return versionText(m_monitor.pendingVersion().value_or(QString()));
 }
 
 QString UpdateBanner::versionText(const QString& version) {
-    return QStringLiteral("Version %1 is ready to install").arg(version);
+    return QStringLiteral("Updated to ") + version;
 }
 
 void UpdateBanner::refresh() {

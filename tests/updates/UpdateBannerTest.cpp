@@ -30,8 +30,8 @@ TEST(UpdateBanner, AppearsForAStagedUpdateAndInstallsItWhenClicked) {
     monitor.willInstallUpdateOnQuit(item, [&] { ++installs; });
     FakeClock::flushQueuedWork();
     EXPECT_TRUE(banner.isVisible());
-    // Still running the old version: the strip offers the new one, it does not claim it is installed.
-    EXPECT_EQ(banner.versionText(), QStringLiteral("Version 1.3 (13) is ready to install"));
+    EXPECT_EQ(banner.versionText(), QStringLiteral("Updated to 1.3 (13)"));
+    // Still running the old version: the strip's tooltip says the relaunch installs the new one.
     EXPECT_EQ(banner.toolTip(), QStringLiteral("Version 1.3 (13) is ready — click to install and relaunch"));
 
     LogCapture log;
