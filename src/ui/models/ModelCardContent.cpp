@@ -108,6 +108,9 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
         }
         content.firstLoadNotice = true;
     }
+    if (inputs.model.asNativeAppleModel() && !inputs.isCurrentModel && !inputs.languageWarning.isEmpty()) {
+        content.warning = Warning{QStringLiteral("globe"), inputs.languageWarning, ModelPageColor::orange};
+    }
     content.progressView = inputs.isDownloading;
     return content;
 }

@@ -27,6 +27,8 @@ struct ModelCardContent {
         QString failure{};
         // Bytes an unfinished download of the model kept to be continued; 0: none.
         qint64 partialBytes = 0;
+        // The system speech engine's: why it would not dictate in the stored language; empty: it would.
+        QString languageWarning{};
     };
 
     struct Badge {

@@ -244,6 +244,7 @@ void ModelManagementView::refreshInfoBar() {
 void ModelManagementView::pickLanguage(const QString& code) {
     m_selectedLanguage = code;
     m_environment.defaults.setString(selectedLanguageKey, code);
+    refreshCards();  // the system speech card says whether it would dictate in it
 }
 
 void ModelManagementView::importModel() {
@@ -386,6 +387,8 @@ void ModelManagementView::refreshCards() {
         ModelCardContent::Inputs inputs = m_systemCard->inputs();
         inputs.isCurrentModel = ModelPageFigures::isCurrentModel(inputs.model.name(), current);
         inputs.isHovered = m_hoveredModel == inputs.model.name();
+        inputs.languageWarning =
+            ModelPageFigures::systemSpeechLanguageWarning(m_selectedLanguage, m_options.systemSpeechLocales());
         m_systemCard->setInputs(inputs, progress);
     }
     // The cards keep their models (a change of the list rebuilds them); only the states change here.

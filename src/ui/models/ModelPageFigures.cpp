@@ -51,6 +51,17 @@ std::optional<QString> shownLanguage(const QString& stored, const QList<Language
     return std::nullopt;
 }
 
+namespace {
+
+// "English", "English and German", "Arabic, English and German".
+QString spokenList(const QStringList& names) {
+    return names.size() == 1 ? names.front()
+                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+                                   names.back();
+}
+
+}  // namespace
+
 QString languageNote(const std::optional<TranscriptionModel>& current, const QList<Language>& languages) {
     if (!current || current->provider() != ModelProvider::nativeApple) {
         return {};
@@ -62,13 +73,26 @@ QString languageNote(const std::optional<TranscriptionModel>& current, const QLi
     for (const Language& language : languages) {
         names << language.name;
     }
-    const QString list = names.size() == 1 ? names.front()
-                                           : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
-                                                 QStringLiteral(" and ") + names.back();
     return QStringLiteral("System Speech recognises only %1 here: %2. The Whisper models recognise every "
                           "language.")
-        .arg(list, names.size() == 1 ? QStringLiteral("the language of its installed package")
+        .arg(spokenList(names), names.size() == 1 ? QStringLiteral("the language of its installed package")
                                      : QStringLiteral("the languages of its installed packages"));
+}
+
+QString systemSpeechLanguageWarning(const QString& stored, const QStringList& systemLocales) {
+    const QString storedName = PredefinedModels::allLanguages().value(stored);
+    const QStringList recognised = NativeAppleTranscriptionService::languagesFor(systemLocales);
+    if (stored == QStringLiteral("auto") || storedName.isEmpty() || recognised.isEmpty() ||
+        recognised.contains(stored)) {
+        return {};
+    }
+    QStringList names;
+    for (const QString& code : recognised) {
+        names << PredefinedModels::allLanguages().value(code);
+    }
+    names.sort();
+    return QStringLiteral("Recognises only %1 here \u2014 dictating in %2 needs a Whisper model")
+        .arg(spokenList(names), storedName);
 }
 
 QString chipName(const QString& measured) {

@@ -37,6 +37,10 @@ std::optional<QString> shownLanguage(const QString& stored, const QList<Language
 // What the page says under the picker for the system speech engine: which languages it recognises here,
 // and why only those. Empty for any other model.
 QString languageNote(const std::optional<TranscriptionModel>& current, const QList<Language>& languages);
+// What the system speech engine's card says while the stored dictation language is one the engine does not
+// recognise here: selecting it would go on dictating in another language, unannounced. Empty when it
+// recognises the language, for "auto", and while it recognises none (its card is not shown then).
+QString systemSpeechLanguageWarning(const QString& stored, const QStringList& systemLocales);
 
 // The chip name without "Apple ".
 QString chipName(const QString& measured);

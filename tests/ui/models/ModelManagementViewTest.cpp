@@ -377,6 +377,36 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     EXPECT_EQ(m_env.defaults().string(ModelManagementView::selectedLanguageKey), QStringLiteral("de"));
 }
 
+// Picking a language the system speech engine does not recognise here puts that on its card, beside its
+// Select: selecting it would go on dictating in English.
+TEST_F(ModelManagementViewTest, SystemSpeechCardSaysWhenItWouldNotDictateTheLanguage) {
+    placeModelFile(kLite);
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));
+    ModelManagementView& page = open();
+    ModelCard* system = page.cardFor(kSystem);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->warningText(), QString());
+
+    QComboBox* picker = page.infoBar()->languagePicker();
+    picker->setFocus();
+    QTest::keyClicks(picker, QStringLiteral("Dutch"));
+    ASSERT_EQ(picker->currentText(), QStringLiteral("Dutch"));
+    EXPECT_EQ(system->warningText(),
+              QStringLiteral("Recognises only English here \u2014 dictating in Dutch needs a Whisper model"));
+    EXPECT_NE(system->selectButton(), nullptr) << "the choice stays the user's";
+
+    QTest::keyClick(picker, Qt::Key_Down);  // the next language by name
+    ASSERT_EQ(picker->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(system->warningText(), QString());
+
+    // In use, the page's note under the picker says it instead.
+    m_env.defaults().setString(ModelManagementView::selectedLanguageKey, QStringLiteral("nl"));
+    state().setDefaultTranscriptionModel(catalogueModel(kSystem));
+    ModelManagementView& reopened = open();
+    EXPECT_EQ(reopened.cardFor(kSystem)->warningText(), QString());
+    EXPECT_FALSE(reopened.languageNoteText().isEmpty());
+}
+
 TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     state().setDefaultTranscriptionModel(catalogueModel(kSystem));  // where the guard's switch leaves dictation
     placeModelFile(kLarge);  // the model the guard switched away from was in use, so on disk

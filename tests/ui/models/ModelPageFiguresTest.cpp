@@ -90,6 +90,31 @@ TEST(ModelPageFiguresTest, TheShownLanguageIsTheOneRecognised) {
               QString());
 }
 
+// The system speech card warns while the stored language is one that engine would not dictate in.
+TEST(ModelPageFiguresTest, SystemSpeechWarnsOfALanguageItDoesNotRecognise) {
+    const QStringList english{QStringLiteral("en-US")};
+    const struct {
+        const char* what;
+        QString stored;
+        QStringList installed;
+        QString warning;
+    } cases[] = {
+        {"Dutch, English package", QStringLiteral("nl"), english,
+         QStringLiteral("Recognises only English here \u2014 dictating in Dutch needs a Whisper model")},
+        {"Dutch, two packages", QStringLiteral("nl"), {QStringLiteral("en-US"), QStringLiteral("de-DE")},
+         QStringLiteral("Recognises only English and German here \u2014 dictating in Dutch needs a Whisper model")},
+        {"English", QStringLiteral("en"), english, QString()},
+        {"German with its package", QStringLiteral("de"), {QStringLiteral("en-US"), QStringLiteral("de-DE")},
+         QString()},
+        {"detection", QStringLiteral("auto"), english, QString()},
+        {"no package: no card to warn on", QStringLiteral("nl"), {}, QString()},
+        {"a code no model has", QStringLiteral("xx"), english, QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModelPageFigures::systemSpeechLanguageWarning(c.stored, c.installed), c.warning) << c.what;
+    }
+}
+
 TEST(ModelPageFiguresTest, MachineFiguresDropTheMakerAndTheFraction) {
     const struct {
         QString measured;
