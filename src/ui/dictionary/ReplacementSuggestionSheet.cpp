@@ -25,6 +25,12 @@ constexpr int kRowPaddingY = 8;
 constexpr qreal kRowRadius = 8;
 constexpr int kHeaderSymbolPixels = 28;
 constexpr qreal kStruckOpacity = 0.7;
+constexpr int kNoteSymbolSpacing = 4;
+
+// What a row's words are drawn on: the half-opaque control background over the sheet.
+QColor rowSurface(const QPalette& palette) {
+    return QVColors::over(RoundedPanel::halfControlBackground()(palette), palette.color(QPalette::Window));
+}
 
 QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* toggle) {
     auto* row = new RoundedPanel(kRowRadius, RoundedPanel::halfControlBackground());
@@ -37,7 +43,11 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
     QFont struck = mono;
     struck.setStrikeOut(true);
     original->setFont(struck);
-    original->setColour(QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, row->palette()), kStruckOpacity));
+    // The fade quiets the word being replaced, but the word must still be read: it deepens where the faded red
+    // would not stand out from the row.
+    original->setColour(QVColors::legible(
+        QVColors::withAlpha(QVColors::hue(QVColors::Hue::red, row->palette()), kStruckOpacity),
+        {rowSurface(row->palette())}));
     line->addWidget(original);
     auto* arrow = new SymbolView(QStringLiteral("arrow.right"), TextStyle::caption);
     arrow->setTone(QVColors::Tone::tertiary);
@@ -51,11 +61,24 @@ QWidget* suggestionRow(const ReplacementSuggestion& suggestion, ToggleSwitch* to
     } else {
         // Takes the rest of the row, at its end, and wraps onto a second line only where long words leave
         // it too little room: the list does not scroll sideways.
+        // The check beside the note says the rule is there already: the switch alone, off and dimmed, could be
+        // read as one still to turn on.
+        auto* known = new QWidget;
+        auto* knownLine = new QHBoxLayout(known);
+        knownLine->setContentsMargins(0, 0, 0, 0);
+        knownLine->setSpacing(kNoteSymbolSpacing);
+        knownLine->addStretch(1);
+        auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), TextStyle::caption2);
+        check->setColour(QVColors::hue(QVColors::Hue::green, row->palette()));
+        knownLine->addWidget(check);
         auto* note = new TextLabel(QStringLiteral("Already in dictionary"), TextStyle::caption2, QVColors::Tone::tertiary);
         note->setObjectName(QStringLiteral("alreadyInDictionary"));
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(note, 1);
+        knownLine->addWidget(note);
+        line->addWidget(known, 1);
+        toggle->setToolTip(note->text());
+        toggle->setAccessibleName(note->text());
     }
     return row;
 }

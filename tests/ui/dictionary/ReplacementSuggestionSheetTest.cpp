@@ -1,6 +1,10 @@
 #include "DictionaryFixture.h"
 #include "ui/ApplicationFont.h"
 #include "cleanup/DictionaryLearningService.h"
+#include "support/ContrastRatio.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/ReplacementSuggestionSheet.h"
 
@@ -74,6 +78,36 @@ TEST_F(ReplacementSuggestionSheetTest, AKnownWordsNoteStaysInsideTheListAtALarge
                                                                           QStringLiteral("Already in dictionary"))
                                      .width());
     }
+}
+
+// The struck word being replaced is faded, yet read at 4.5:1 on its row; a known word's row carries the check
+// beside its note, and its switch says why it is off, in both appearances.
+TEST_F(ReplacementSuggestionSheetTest, TheStruckWordReadsAndAKnownRuleShowsAsThere) {
+    add(QStringLiteral("cubernetes"), QStringLiteral("Kubernetes"));
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        auto sheet = sheetFor(suggestions({{"cubernetes", "Kubernetes"}, {"clustr", "cluster"}}));
+        QCoreApplication::processEvents();
+        const QImage shot = sheet->grab().toImage();
+        for (const QString& word : {QStringLiteral("cubernetes"), QStringLiteral("clustr")}) {
+            const auto labels = sheet->findChildren<TextLabel*>();
+            const auto found = std::find_if(labels.cbegin(), labels.cend(),
+                                            [&](const TextLabel* label) { return label->text() == word; });
+            ASSERT_NE(found, labels.cend()) << word.toStdString();
+            const QRect area((*found)->mapTo(sheet.get(), QPoint(0, 0)), (*found)->size());
+            EXPECT_GE(strongestContrast(shot, imagePixels(shot, area)), 4.5) << word.toStdString();
+        }
+        auto* note = sheet->findChild<QWidget*>(QStringLiteral("alreadyInDictionary"));
+        ASSERT_NE(note, nullptr);
+        const auto checks = note->parentWidget()->findChildren<SymbolView*>();
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_TRUE(checks.front()->isVisible());
+        EXPECT_LT(checks.front()->mapTo(sheet.get(), QPoint(0, 0)).x(), note->mapTo(sheet.get(), QPoint(0, 0)).x());
+        EXPECT_EQ(sheet->switches()[0]->toolTip(), QStringLiteral("Already in dictionary"));
+        EXPECT_EQ(sheet->switches()[1]->toolTip(), QString());
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(ReplacementSuggestionSheetTest, TheSwitchesChooseAndTheCountAddedReachesTheCaller) {
