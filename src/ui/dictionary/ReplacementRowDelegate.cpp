@@ -38,7 +38,9 @@ constexpr qreal kStrokeCoverage = 0.75;
 // Section headers.
 constexpr int kHeaderSpacing = 8;
 constexpr int kChevronFrame = 10;
-constexpr int kChevronPixels = 10;
+// The symbol's square: its drawing fills about five eighths of it, so a square a little wider than the frame
+// (its empty margin spilling over) draws a chevron as tall as a ten-pixel font's.
+constexpr int kChevronPixels = 12;
 constexpr int kSectionIconPixels = 12;
 constexpr int kSectionTitlePixels = 13;
 constexpr int kBadgeFontPixels = 11;
@@ -306,7 +308,22 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     const int room = showsDate ? withDate : withoutDate;
     // A replacement shares the room equally with its trigger; a shortcut's full text, longer than the
     // keyword that calls it, takes two thirds.
-    const int triggerWidth = std::max(columnMinimum, m_presentation == Presentation::shortcuts ? room / 3 : room / 2);
+    const bool shortcuts = m_presentation == Presentation::shortcuts;
+    int triggerWidth = std::max(columnMinimum, shortcuts ? room / 3 : room / 2);
+    // What the user says is read whole where the row has room for it: a trigger longer than its share takes
+    // what the text beside it leaves empty of its column, and a keyword up to half the room from a full text
+    // that is cut anyway. Only such a row's arrow leaves the column of the others.
+    const int triggerNeeds = QFontMetrics(triggerFont()).horizontalAdvance(rule->originalText());
+    if (triggerNeeds > triggerWidth) {
+        const int replacementShare = room - triggerWidth;
+        const int replacementNeeds =
+            QFontMetrics(replacementFont()).horizontalAdvance(shownReplacement(rule->replacementText()));
+        int lendable = replacementShare - std::max(replacementNeeds, columnMinimum);
+        if (shortcuts) {
+            lendable = std::max(lendable, std::min(replacementShare - columnMinimum, room / 2 - triggerWidth));
+        }
+        triggerWidth += std::clamp(lendable, 0, triggerNeeds - triggerWidth);
+    }
     const int replacementWidth = std::max(columnMinimum, room - triggerWidth);
 
     int x = content.left();
@@ -501,7 +518,8 @@ void ReplacementRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVi
     // The chevron and the section's symbol grow with the title beside them.
     const int chevronPixels = TextStyles::scaled(kChevronPixels);
     const int chevronFrame = TextStyles::scaled(kChevronFrame);
-    const QRect chevron(x, middle - chevronPixels / 2, chevronFrame, chevronPixels);
+    const QRect chevron(x + (chevronFrame - chevronPixels) / 2, middle - chevronPixels / 2, chevronPixels,
+                        chevronPixels);
     Symbol::paint(*painter, section->isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                   chevron, QVColors::tone(QVColors::Tone::secondary, palette));
     x += chevronFrame + kHeaderSpacing;

@@ -1,6 +1,7 @@
 #include "DictionaryFixture.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ReadFailureNote.h"
+#include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
@@ -150,6 +151,28 @@ TEST_F(ShortcutsViewTest, AFullTextRunsOnIntoTheRoomItsOwnShortDateLeaves) {
     EXPECT_EQ(shortDate.replacement.left(), longDate.replacement.left());
     EXPECT_GT(shortDate.replacement.width(), longDate.replacement.width());
     EXPECT_LT(shortDate.replacement.right(), shortDate.date.left());
+}
+
+// A keyword is what the user says: one longer than its third of the row takes up to half of it from a full
+// text that is cut anyway, and is read whole; a short keyword's row keeps its third.
+TEST_F(ShortcutsViewTest, ALongKeywordIsReadWholeBesideALongFullText) {
+    const QString longText = QStringLiteral("Priya Natarajan\n14 Harbour Lane\nFremantle, Western Australia 6160");
+    add(QStringLiteral("sign off"), longText, Source::shortcut, 1);
+    add(QStringLiteral("insert my address"), longText, Source::shortcut, 1);
+    auto view = shortcuts();
+    ReplacementListView* list = view->list();
+    const int longRow = static_cast<int>(listed(*view).indexOf(QStringLiteral("insert my address")));
+    ASSERT_GE(longRow, 0);
+    const auto shortKeyword = list->rowGeometry(1 - longRow);
+    const auto longKeyword = list->rowGeometry(longRow);
+    const QFontMetrics words(TextStyles::font(TextStyle::body));
+    ASSERT_GT(words.horizontalAdvance(QStringLiteral("insert my address")), shortKeyword.trigger.width())
+        << "the keyword must be longer than its third for this to show anything";
+
+    EXPECT_GE(longKeyword.trigger.width(), words.horizontalAdvance(QStringLiteral("insert my address")));
+    EXPECT_GT(longKeyword.arrow.left(), shortKeyword.arrow.left());
+    EXPECT_GT(longKeyword.replacement.width(), longKeyword.trigger.width()) << "the full text keeps the larger part";
+    EXPECT_EQ(longKeyword.replacement.right(), shortKeyword.replacement.right());
 }
 
 TEST_F(ShortcutsViewTest, DeleteOnTheCurrentRowDeletesItAndTheNextOneTakesItsPlace) {

@@ -385,6 +385,28 @@ TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
     EXPECT_EQ(view->content(), Content::emptyState);
 }
 
+// An original longer than its half of the row takes what the replacement beside it leaves empty and is read
+// whole; where the replacement needs its half too, the row keeps the halves every other row has.
+TEST_F(WordReplacementViewTest, ALongOriginalTakesTheRoomItsReplacementLeaves) {
+    WordReplacement* plain = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    WordReplacement* roomy = add(QStringLiteral("kubernetes cluster, kube cluster"), QStringLiteral("k8s"));
+    WordReplacement* crowded = add(QStringLiteral("kubernetes clusters, kube clusters"),
+                                   QStringLiteral("a Kubernetes cluster in production"));
+    auto view = page();
+    using Row = ReplacementRowDelegate::RowGeometry;
+    const QFontMetrics words(TextStyles::font(TextStyle::body));
+    const QFontMetrics code(TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced));
+    ASSERT_GT(words.horizontalAdvance(roomy->originalText()), rowPart(*view, plain, &Row::trigger).width())
+        << "the original must be longer than its half for this to show anything";
+
+    EXPECT_GE(rowPart(*view, roomy, &Row::trigger).width(), words.horizontalAdvance(roomy->originalText()));
+    EXPECT_GE(rowPart(*view, roomy, &Row::replacement).width(), code.horizontalAdvance(roomy->replacementText()));
+    EXPECT_GT(rowPart(*view, roomy, &Row::arrow).left(), rowPart(*view, plain, &Row::arrow).left());
+
+    EXPECT_EQ(rowPart(*view, crowded, &Row::trigger).width(), rowPart(*view, plain, &Row::trigger).width());
+    EXPECT_EQ(rowPart(*view, crowded, &Row::arrow).left(), rowPart(*view, plain, &Row::arrow).left());
+}
+
 TEST_F(WordReplacementViewTest, RowsExplainTheirControlsAndShowDisabledRulesFaded) {
     WordReplacement* on = add(QStringLiteral("gonna"), QStringLiteral("going to"));
     WordReplacement* off = add(QStringLiteral("wanna"), QStringLiteral("want to"), Source::manual, 1, false);
