@@ -49,10 +49,13 @@ const DemoRule kRules[] = {
     {"gonna", "going to", Source::manual, 4},
     {"wanna, wana", "want to", Source::manual, 12},
     {"ur", "your", Source::manual, 30, false},
+    // Turned off after it fired mid-sentence: what the common-phrase warning of its edit sheet is about.
+    {"my name", "Priya Natarajan", Source::manual, 25, false},
     {"quelvox", "Quelvox", Source::manual, 60},
     {"insert my email", "priya.natarajan@example.com", Source::shortcut, 2},
     {"insert my address", "Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN", Source::shortcut, 9},
     {"sign off", "Best wishes,\nPriya", Source::shortcut, 16},
+    {"my number", "+44 7700 900123", Source::shortcut, 6},
 };
 
 void fail(const char* what) {
@@ -170,17 +173,17 @@ QWidget* page(ShotEnvironment& env, Page state) {
 
 QWidget* addSheet(ShotEnvironment& env) {
     auto* sheet = new AddReplacementSheet(env.store().mainContext());
-    // Shorthand for "your", and one original people say in ordinary sentences: the sheet warns about it.
-    sheet->originalField()->setText(QStringLiteral("ur, yr,, you are ,"));
-    sheet->replacementField()->setText(QStringLiteral("your"));
+    // What the recogniser writes for a colleague's name: two mishearings, and one word people say in every
+    // sentence, which the sheet warns about. Stray commas and spaces show how the entries are read.
+    sheet->originalField()->setText(QStringLiteral("hew, hue,, you ,"));
+    sheet->replacementField()->setText(QStringLiteral("Hugh"));
     return sheet;
 }
 
 QWidget* editSheet(ShotEnvironment& env) {
     seedRules(env);
-    auto* sheet = new EditReplacementSheet(ruleWithTrigger(env, QStringLiteral("gonna")), env.store().mainContext());
-    sheet->originalField()->setText(QStringLiteral("gonna, gona"));
-    return sheet;
+    // As stored, as its row shows it: the sheet warns of it as it opens.
+    return new EditReplacementSheet(ruleWithTrigger(env, QStringLiteral("my name")), env.store().mainContext());
 }
 
 QWidget* packBrowser(ShotEnvironment& env) {
@@ -202,7 +205,7 @@ QWidget* shortcutSheet(ShotEnvironment& env) {
 
 QWidget* shortcutEditSheet(ShotEnvironment& env) {
     seedRules(env, Seed::shortcutsOnly);
-    return new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("sign off")), env.store().mainContext());
+    return new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("my number")), env.store().mainContext());
 }
 
 QWidget* learnSheet(ShotEnvironment& env) {

@@ -1,6 +1,7 @@
 #include "DictionaryFixture.h"
 #include "cleanup/WordReplacementService.h"
 #include "ui/dictionary/AddReplacementSheet.h"
+#include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/EditReplacementSheet.h"
 
 #include <QLineEdit>
@@ -143,6 +144,36 @@ TEST_F(ReplacementSheetsTest, BlankFieldsAreRefusedAndNothingIsStored) {
         EXPECT_EQ(sheet->errorText(), QStringLiteral("Both fields are required"));
         EXPECT_NE(sheet->result(), QDialog::Accepted);
         EXPECT_EQ(stored(), QStringList({"gonna|going to|1|manual"}));
+    }
+}
+
+// A stored rule that may fire mid-sentence is warned about the moment its edit sheet opens, in the advice
+// of its kind, as the add sheets warn while it is typed; a rule that is safe opens without a warning.
+TEST_F(ReplacementSheetsTest, AnEditSheetWarnsOfItsStoredTriggerAsItOpens) {
+    const QString risk = QStringLiteral("\u201D is a common phrase \u2014 it may fire during normal speech. ");
+    const struct {
+        const char* what;
+        QString trigger;
+        Source source;
+        QString warning;
+    } cases[] = {
+        {"a word replacement", QStringLiteral("my name"), Source::manual,
+         QStringLiteral("\u201Cmy name") + risk + QStringLiteral("Consider a more specific original.")},
+        {"a learned one, variants", QStringLiteral("gona, the end"), Source::autoLearned,
+         QStringLiteral("\u201Cthe end") + risk + QStringLiteral("Consider a more specific original.")},
+        {"a voice shortcut found by the search", QStringLiteral("My Number"), Source::shortcut,
+         QStringLiteral("\u201CMy Number") + risk + QStringLiteral("Consider \u201Cinsert My Number\u201D.")},
+        {"a safe one", QStringLiteral("gonna, gona"), Source::manual, QString()},
+        {"a shortcut as advised", QStringLiteral("insert my number"), Source::shortcut, QString()},
+    };
+    for (const auto& c : cases) {
+        WordReplacement* rule = add(c.trigger, QStringLiteral("x"), c.source);
+        EditReplacementSheet sheet(rule, context());
+        EXPECT_EQ(sheet.warningText(), c.warning) << c.what;
+        if (c.source == Source::shortcut) {
+            AddShortcutSheet shortcutSheet(rule, context());
+            EXPECT_EQ(shortcutSheet.warningText(), c.warning) << c.what << ", on the Shortcuts tab";
+        }
     }
 }
 
