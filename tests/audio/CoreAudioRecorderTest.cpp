@@ -87,6 +87,15 @@ protected:
         return eventually([&] { return m_engine->capturedSampleCount() >= samples; });
     }
 
+    // Writes into the microphone and waits until the engine has taken in every one of these samples. The
+    // count runs on from the stream's start, so a wait for the samples alone could already hold before they
+    // arrive; they would then come in after the test, into whatever records next.
+    bool speak(const std::vector<std::int16_t>& samples) {
+        const std::uint64_t before = m_engine->capturedSampleCount();
+        writeToMicrophone(samples);
+        return waitForCaptured(before + samples.size());
+    }
+
     std::unique_ptr<AudioHal> m_hal;
     std::unique_ptr<CoreAudioRecorder> m_engine;
     std::uint32_t m_micId = 0;
@@ -198,8 +207,7 @@ TEST_F(CoreAudioRecorderTest, MetersReadEachBlockAndAStopClearsThemOnlyWhenItEnd
     ASSERT_TRUE(m_engine->enterStandby(m_micId).ok());
     EXPECT_EQ(m_engine->averagePowerDb(), -160.0F) << "no block yet";
 
-    writeToMicrophone(std::vector<std::int16_t>(1600, 0));
-    ASSERT_TRUE(waitForCaptured(1600));
+    ASSERT_TRUE(speak(std::vector<std::int16_t>(1600, 0)));
     EXPECT_EQ(m_engine->averagePowerDb(), -120.0F);
     EXPECT_EQ(m_engine->peakPowerDb(), -120.0F);
     m_engine->stopRecording();  // not recording: changes nothing
@@ -207,8 +215,7 @@ TEST_F(CoreAudioRecorderTest, MetersReadEachBlockAndAStopClearsThemOnlyWhenItEnd
 
     ASSERT_TRUE(m_engine->startRecording(file("meters.wav"), 0).ok());
     // Half scale: RMS and peak both about −6 dB.
-    writeToMicrophone(std::vector<std::int16_t>(1600, 16384));
-    ASSERT_TRUE(waitForCaptured(3200));
+    ASSERT_TRUE(speak(std::vector<std::int16_t>(1600, 16384)));
     EXPECT_NEAR(m_engine->averagePowerDb(), -6.02F, 0.01F);
     EXPECT_NEAR(m_engine->peakPowerDb(), -6.02F, 0.01F);
     m_engine->stopRecording();
@@ -216,8 +223,7 @@ TEST_F(CoreAudioRecorderTest, MetersReadEachBlockAndAStopClearsThemOnlyWhenItEnd
     EXPECT_EQ(m_engine->peakPowerDb(), -160.0F);
 
     ASSERT_TRUE(m_engine->startRecording(file("meters2.wav"), 0).ok());
-    writeToMicrophone(std::vector<std::int16_t>(1600, 0));
-    ASSERT_TRUE(waitForCaptured(1600));
+    ASSERT_TRUE(speak(std::vector<std::int16_t>(1600, 0)));
     m_engine->stopFully();
     EXPECT_EQ(m_engine->averagePowerDb(), -160.0F);
     EXPECT_EQ(m_engine->peakPowerDb(), -160.0F);
