@@ -166,6 +166,8 @@ QWidget* keyboardDevicesWithoutAccess(ShotEnvironment& env) {
     auto* outer = new QVBoxLayout(container);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->addWidget(new KeyboardDevicesRow(env.defaults(), *routes, container));
+    // The frame is taller than the row: the rest stays below it, as on the page.
+    outer->addStretch(1);
     return container;
 }
 

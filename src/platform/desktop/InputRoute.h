@@ -37,6 +37,9 @@ struct InputRoute {
 
     // The setting that opts into reading the keyboards' own events (off by default).
     static inline const QString kUseKeyboardDevicesKey = QStringLiteral("UseKeyboardDevices");
+    // What adds this user to the group that may read the keyboards; it counts from the next login.
+    static inline const QString kJoinInputGroup = QStringLiteral("sudo usermod -aG input $USER");
     static inline const QString kNoDeviceAccess =
-        QStringLiteral("No access to keyboard devices: add yourself to the input group");
+        QStringLiteral("No access to keyboard devices: add yourself to the input group in a terminal with ") +
+        kJoinInputGroup + QStringLiteral(", then log out and back in.");
 };

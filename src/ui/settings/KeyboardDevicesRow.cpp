@@ -4,6 +4,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/settings/CommandLine.h"
 #include "ui/settings/SettingBinding.h"
 #include "ui/settings/SettingsToggleRow.h"
 
@@ -20,16 +21,23 @@ KeyboardDevicesRow::KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& ro
                        "desktop, a lone modifier included. Only the hotkeys and shortcuts are looked at."));
     m_toggle->setObjectName(QStringLiteral("useKeyboardDevices"));
     SettingBinding::bindCheckBox(m_toggle->checkBox(), defaults, InputRoute::kUseKeyboardDevicesKey);
-    m_accessNote = new TextLabel(InputRoute::kNoDeviceAccess, TextStyle::caption);
+    // The same advice as the tray popup's, with the command on a line of its own to select or copy.
+    m_accessNote = new TextLabel(
+        QStringLiteral("No access to keyboard devices: add yourself to the input group with this command in a "
+                       "terminal, then log out and back in."),
+        TextStyle::caption);
     m_accessNote->setObjectName(QStringLiteral("keyboardDevicesAccess"));
     m_accessNote->setWordWrap(true);
+    m_accessCommand = new CommandLine(InputRoute::kJoinInputGroup, TextStyle::caption);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(m_toggle);
-    auto* note = new QHBoxLayout;
+    auto* note = new QVBoxLayout;
     note->setContentsMargins(SettingsToggleRow::kExplanationIndent, 0, 0, 0);
+    note->setSpacing(4);
     note->addWidget(m_accessNote);
+    note->addWidget(m_accessCommand);
     column->addLayout(note);
     connect(&m_routes, &DesktopRoutes::keyRouteChanged, this, &KeyboardDevicesRow::refresh);
     refresh();
@@ -54,5 +62,7 @@ void KeyboardDevicesRow::refresh() {
     const InputRoute route = m_routes.keyRoute();
     setVisible(isOffered(route));
     m_accessNote->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
-    m_accessNote->setVisible(route.missingConsent == InputRoute::kNoDeviceAccess);
+    const bool noAccess = route.missingConsent == InputRoute::kNoDeviceAccess;
+    m_accessNote->setVisible(noAccess);
+    m_accessCommand->setVisible(noAccess);
 }

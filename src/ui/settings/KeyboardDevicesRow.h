@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CommandLine;
 class DesktopRoutes;
 struct InputRoute;
 class QCheckBox;
@@ -24,6 +25,8 @@ public:
     QCheckBox* checkBox() const;
     // The missing access, shown only while it is missing.
     TextLabel* accessNote() const { return m_accessNote; }
+    // The command that gives the access, under the note and shown with it.
+    CommandLine* accessCommand() const { return m_accessCommand; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,4 +37,5 @@ private:
     DesktopRoutes& m_routes;
     SettingsToggleRow* m_toggle = nullptr;
     TextLabel* m_accessNote = nullptr;
+    CommandLine* m_accessCommand = nullptr;
 };

@@ -1,11 +1,8 @@
 #include "ui/settings/NumberedSteps.h"
 
-#include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
-#include "ui/settings/PlainTextButton.h"
+#include "ui/settings/CommandLine.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -31,23 +28,7 @@ NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget*
             auto* cell = new QVBoxLayout;
             cell->setSpacing(4);
             cell->addWidget(text);
-            auto* commandRow = new QHBoxLayout;
-            commandRow->setSpacing(8);
-            // Wrapped at its spaces only where the column is narrower than the whole line; Copy takes it whole.
-            auto* line = new TextLabel(command, style, QVColors::Tone::primary);
-            line->setTextStyle(style, QFont::Normal, FontDesign::monospaced);
-            line->setObjectName(QStringLiteral("command"));
-            line->setWordWrap(true);
-            line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-            commandRow->addWidget(line, 1, Qt::AlignTop);
-            auto* copy = new PlainTextButton(QStringLiteral("Copy"), style, [](const QPalette& palette) {
-                return QVColors::accentForeground(palette);
-            });
-            copy->setObjectName(QStringLiteral("copyCommand"));
-            connect(copy, &QAbstractButton::clicked, this,
-                    [command] { QGuiApplication::clipboard()->setText(command); });
-            commandRow->addWidget(copy, 0, Qt::AlignTop);
-            cell->addLayout(commandRow);
+            cell->addWidget(new CommandLine(command, style));
             row->addLayout(cell, 1);
         }
         column->addLayout(row);

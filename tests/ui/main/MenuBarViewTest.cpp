@@ -340,7 +340,8 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         {devicesDenied,
          TypingRoute::clipboardOnly(),
          {QStringLiteral("Hotkey: Quelvox command — bind a key in your desktop"),
-          QStringLiteral("No access to keyboard devices: add yourself to the input group"),
+          QStringLiteral("No access to keyboard devices: add yourself to the input group in a terminal with sudo "
+                         "usermod -aG input $USER, then log out and back in."),
           QStringLiteral("Typing: clipboard only — paste with Ctrl+V")}},
         {InputRoute::command(),
          TypingRoute::none(),

@@ -17,6 +17,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/onboarding/FakeOnboardingProbes.h"
 #include "ui/settings/AppProfilesSection.h"
+#include "ui/settings/CommandLine.h"
 #include "ui/settings/HotkeyPicker.h"
 #include "ui/settings/KeyboardDevicesRow.h"
 #include "ui/settings/KeyboardShortcutsSection.h"
@@ -29,6 +30,7 @@
 #include "updates/CheckForUpdatesView.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -344,8 +346,16 @@ TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOn
         DesktopRoutes::shared().setKeyRoute(step.route);
         EXPECT_EQ(row->isVisibleTo(trigger()), step.rowShown);
         EXPECT_EQ(row->accessNote()->isVisibleTo(row), step.noteShown);
+        EXPECT_EQ(row->accessCommand()->isVisibleTo(row), step.noteShown);
     }
-    EXPECT_EQ(str(row->accessNote()->text()), "No access to keyboard devices: add yourself to the input group");
+    // It says how, and that the access counts from the next login; the command is there to select or copy.
+    EXPECT_EQ(str(row->accessNote()->text()),
+              "No access to keyboard devices: add yourself to the input group with this command in a terminal, "
+              "then log out and back in.");
+    EXPECT_EQ(str(row->accessCommand()->text()->text()), "sudo usermod -aG input $USER");
+    QGuiApplication::clipboard()->clear();
+    row->accessCommand()->copyButton()->click();
+    EXPECT_EQ(str(QGuiApplication::clipboard()->text()), "sudo usermod -aG input $USER");
     DesktopRoutes::shared().setKeyRoute(InputRoute::none());
 }
 

@@ -1,0 +1,27 @@
+#include "ui/settings/CommandLine.h"
+
+#include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
+#include "ui/settings/PlainTextButton.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+
+CommandLine::CommandLine(const QString& command, TextStyle style, QWidget* parent)
+    : QWidget(parent), m_text(new TextLabel(command, style, QVColors::Tone::primary, this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_text->setTextStyle(style, QFont::Normal, FontDesign::monospaced);
+    m_text->setObjectName(QStringLiteral("command"));
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    m_copy = new PlainTextButton(
+        QStringLiteral("Copy"), style, [](const QPalette& palette) { return QVColors::accentForeground(palette); },
+        QString(), this);
+    m_copy->setObjectName(QStringLiteral("copyCommand"));
+    connect(m_copy, &QAbstractButton::clicked, this, [command] { QGuiApplication::clipboard()->setText(command); });
+    row->addWidget(m_copy, 0, Qt::AlignTop);
+}
