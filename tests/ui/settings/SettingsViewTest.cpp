@@ -901,9 +901,12 @@ TEST_F(SettingsViewTest, TheWholeAboutPaneScrollsIntoViewWithThePage) {
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
 
+    // The pane's lowest line, whichever credit it is in this copy.
     QWidget* last = nullptr;
     for (TextLabel* label : about->findChildren<TextLabel*>()) {
-        if (label->text() == QStringLiteral("Automatic software updates")) {
+        if (label->isVisibleTo(about) &&
+            (last == nullptr || label->mapTo(about, QPoint(0, label->height())).y() >
+                                    last->mapTo(about, QPoint(0, last->height())).y())) {
             last = label;
         }
     }
