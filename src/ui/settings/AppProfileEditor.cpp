@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPickerWidth = 180;
@@ -73,27 +75,6 @@ protected:
     }
 };
 
-// "Reset to Defaults": text only, in the secondary tone.
-class PlainTextButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(QVColors::tone(isDown() ? QVColors::Tone::primary : QVColors::Tone::secondary, palette()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only
-            painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.5), 1.0));
-            painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        }
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2, metrics.height() + 8};
-    }
-};
-
 }  // namespace
 
 AppProfileEditor::AppProfileEditor(const DetectedApp& app, AppProfileManager& manager, QWidget* parent)
@@ -129,11 +110,17 @@ AppProfileEditor::AppProfileEditor(const DetectedApp& app, AppProfileManager& ma
     connect(m_useCustomPrompt, &QCheckBox::toggled, m_promptFrame, &QWidget::setVisible);
 
     auto* buttons = new QHBoxLayout;
-    m_reset = new PlainTextButton(QStringLiteral("Reset to Defaults"), this);
+    // A bordered button: words alone beside the filled "Save" would not read as something to press.
+    m_reset = new QPushButton(QStringLiteral("Reset to Defaults"), this);
     m_save = new ProminentButton(QStringLiteral("Save"), this);
     for (QPushButton* button : {m_reset, m_save}) {
         TextStyles::apply(button, TextStyle::caption);
         button->setCursor(Qt::PointingHandCursor);
+    }
+    // Side by side, the bordered and the filled button stand equally tall.
+    const int buttonHeight = std::max(m_reset->sizeHint().height(), m_save->sizeHint().height());
+    for (QPushButton* button : {m_reset, m_save}) {
+        button->setFixedHeight(buttonHeight);
     }
     buttons->addWidget(m_reset);
     buttons->addStretch();

@@ -16,11 +16,13 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconSide = 24;
 constexpr qreal kIconRadius = 5.0;
-constexpr int kChevronSize = 10;  // the caption's size
+constexpr int kChevronSize = 13;  // as large as the name beside it
 constexpr qreal kTileOpacity = 0.18;
 constexpr qreal kInitialShare = 0.55;  // the initial's size in its tile
 
@@ -53,6 +55,9 @@ public:
         const int side = TextStyles::scaled(kIconSide);
         setFixedSize(side, side);
         setObjectName(icon.isNull() ? QStringLiteral("appInitial") : QStringLiteral("appIcon"));
+        if (!icon.isNull()) {
+            m_rim = rimOf(icon.pixmap(QSize(kRimSample, kRimSample)).toImage());
+        }
     }
 
 protected:
@@ -61,26 +66,106 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal radius = kIconRadius * width() / kIconSide;
+        const bool edged = needsEdge();
+        // The edge rings the tile on the card, where its contrast holds; the tile sits inside it.
+        const QRect tile = edged ? rect().adjusted(1, 1, -1, -1) : rect();
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), radius, radius);
+        clip.addRoundedRect(QRectF(tile), radius - (edged ? 1 : 0), radius - (edged ? 1 : 0));
         if (!m_icon.isNull()) {
+            painter.save();
             painter.setClipPath(clip);
-            painter.drawPixmap(rect(), m_icon.pixmap(size(), devicePixelRatioF()));
-            return;
+            painter.drawPixmap(tile, m_icon.pixmap(tile.size(), devicePixelRatioF()));
+            painter.restore();
+        } else {
+            const QColor ink = QVColors::tone(QVColors::Tone::secondary, palette());
+            painter.fillPath(clip, QVColors::withAlpha(ink, kTileOpacity));
+            QFont letter = font();
+            letter.setPixelSize(qRound(height() * kInitialShare));
+            letter.setWeight(QFont::DemiBold);
+            painter.setFont(letter);
+            painter.setPen(ink);
+            painter.drawText(rect(), Qt::AlignCenter, m_initial);
         }
-        const QColor ink = QVColors::tone(QVColors::Tone::secondary, palette());
-        painter.fillPath(clip, QVColors::withAlpha(ink, kTileOpacity));
-        QFont letter = font();
-        letter.setPixelSize(qRound(height() * kInitialShare));
-        letter.setWeight(QFont::DemiBold);
-        painter.setFont(letter);
-        painter.setPen(ink);
-        painter.drawText(rect(), Qt::AlignCenter, m_initial);
+        if (edged) {
+            painter.setPen(QPen(QVColors::controlEdge(palette()), 1.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        }
     }
 
 private:
+    static constexpr int kRimSample = 32;
+    static constexpr float kGreyChroma = 0.12F;  // of 1: what the eye still takes for grey
+
+    // The mean colour along the straight stretches of the edge of the icon's plate (what is opaque of it:
+    // many icons leave a see-through margin), its opacity kept: what meets the card around the tile.
+    static QColor rimOf(const QImage& picture) {
+        const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QRect plate;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 127) {
+                    plate |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (plate.width() < 4 || plate.height() < 4) {
+            return QColor(0, 0, 0, 0);  // nothing of a plate: see-through, or a wisp
+        }
+        double red = 0, green = 0, blue = 0, alpha = 0;
+        int samples = 0;
+        const auto add = [&](const QPoint at) {
+            const QRgb pixel = image.pixel(at);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+            alpha += qAlpha(pixel);
+            ++samples;
+        };
+        // One pixel in from the plate's edge, whose own pixels are often antialiased; clear of its corners.
+        const QRect inner = plate.adjusted(1, 1, -1, -1);
+        for (int x = plate.left() + plate.width() / 4; x < plate.right() - plate.width() / 4; ++x) {
+            add({x, inner.top()});
+            add({x, inner.bottom()});
+        }
+        for (int y = plate.top() + plate.height() / 4; y < plate.bottom() - plate.height() / 4; ++y) {
+            add({inner.left(), y});
+            add({inner.right(), y});
+        }
+        if (alpha <= 0 || samples == 0) {
+            return QColor(0, 0, 0, 0);
+        }
+        // From premultiplied sums back to a plain colour and its mean opacity.
+        return QColor::fromRgbF(static_cast<float>(red / alpha), static_cast<float>(green / alpha),
+                                static_cast<float>(blue / alpha), static_cast<float>(alpha / (255.0 * samples)));
+    }
+
+    // A tile of a colour of its own is told from the card by its hue; a grey one (a dark terminal icon,
+    // the initial's faint plate) only by its lightness, which a dark icon on a dark card lacks. Such a
+    // tile gets the edge a control has wherever it would not stand out by itself.
+    bool needsEdge() const {
+        if (m_icon.isNull()) {
+            return true;
+        }
+        if (!m_rim.isValid() || m_rim.alphaF() < 0.5F) {
+            return false;  // no plate of its own: the icon's own shape is what shows
+        }
+        const float chroma = std::max({m_rim.redF(), m_rim.greenF(), m_rim.blueF()}) -
+                              std::min({m_rim.redF(), m_rim.greenF(), m_rim.blueF()});
+        if (chroma > kGreyChroma) {
+            return false;
+        }
+        for (const QColor& surface : QVColors::cardSurfaces(palette())) {
+            if (QVColors::contrast(QVColors::over(m_rim, surface), surface) < QVColors::kControlContrast) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     QIcon m_icon;
     QString m_initial;
+    QColor m_rim;
 };
 
 }  // namespace

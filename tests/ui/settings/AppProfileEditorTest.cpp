@@ -3,6 +3,10 @@
 #include "ui/settings/AppProfileEditor.h"
 #include "ui/settings/AppProfileList.h"
 #include "ui/settings/AppProfileRow.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/DisclosureChevron.h"
+#include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 
 #include "platform/base/UserDefaults.h"
 #include "support/FakeApplicationWorkspace.h"
@@ -15,7 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +213,104 @@ TEST_F(AppProfileEditorTest, AnApplicationWithoutIconGetsAFilledTileThatLinesUpW
         const QColor corner = picture.pixelColor(0, 0);
         const QColor inside = picture.pixelColor(picture.width() / 6, picture.height() / 2);
         EXPECT_NE(inside.rgba(), corner.rgba()) << "filled, not an outline";
+    }
+}
+
+// A tile that has no colour of its own (a dark terminal icon, a light one, the initial's plate) is told
+// from the card only by its lightness: its edge stands out from the card at 3:1 in either appearance,
+// also where the icon leaves a see-through margin around its plate.
+TEST_F(AppProfileEditorTest, GreyTilesStandOutFromTheCardInBothAppearances) {
+    struct Case {
+        const char* what;
+        std::optional<QColor> icon;  // none: the initial's tile
+        int margin;                  // a see-through margin around the icon's plate, of 64 pixels
+    };
+    const Case cases[] = {{"dark icon", QColor(0x3a, 0x3a, 0x3c), 0},
+                          {"dark icon with a margin", QColor(0x3a, 0x3a, 0x3c), 4},
+                          {"light icon", QColor(0xf2, 0xf2, 0xf4), 0},
+                          {"black icon", QColor(Qt::black), 0},
+                          {"no icon", std::nullopt, 0}};
+    for (const bool dark : {false, true}) {
+        const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        const QColor card = QVColors::cardSurfaces(palette).constFirst();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (dark ? ", dark" : ", light"));
+            DetectedApp app = mail(false);
+            if (c.icon) {
+                QPixmap picture(64, 64);
+                picture.fill(Qt::transparent);
+                QPainter(&picture).fillRect(QRect(0, 0, 64, 64).adjusted(c.margin, c.margin, -c.margin, -c.margin),
+                                            *c.icon);
+                app.icon = QIcon(picture);
+            }
+            auto row = rowFor(app);
+            row->setPalette(palette);
+            QWidget* tile = row->header()->findChild<QWidget*>(
+                c.icon ? QStringLiteral("appIcon") : QStringLiteral("appInitial"));
+            ASSERT_NE(tile, nullptr);
+            QImage onCard(tile->size(), QImage::Format_ARGB32_Premultiplied);
+            onCard.fill(card);
+            tile->render(&onCard, QPoint(), QRegion(), QWidget::DrawChildren);
+            // What meets the card in the middle of the top and of the leading side, within its outer pixels.
+            for (const QPoint step : {QPoint(0, 1), QPoint(1, 0)}) {
+                const QPoint start = step.y() != 0 ? QPoint(tile->width() / 2, 0) : QPoint(0, tile->height() / 2);
+                double strongest = 1.0;
+                for (int in = 0; in < 3; ++in) {
+                    strongest = std::max(strongest, QVColors::contrast(onCard.pixelColor(start + step * in), card));
+                }
+                EXPECT_GE(strongest, QVColors::kControlContrast) << (step.y() != 0 ? "top" : "side");
+            }
+        }
+    }
+}
+
+// The chevron that opens a row is drawn as large as the name beside it grows, not a speck at a large
+// desktop font; "Reset to Defaults" is drawn as a button, its edge as plain as any control's.
+TEST_F(AppProfileEditorTest, TheChevronGrowsWithTheNameAndResetLooksPressable) {
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        auto row = rowFor(mail());
+        auto* chevron = row->header()->findChild<DisclosureChevron*>();
+        ASSERT_NE(chevron, nullptr);
+        QImage drawn(chevron->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        chevron->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        int top = drawn.height();
+        int bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (qAlpha(drawn.pixel(x, y)) > 127) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_GE((bottom - top + 1) * 10, pixels * 6) << "ink " << top << "…" << bottom;
+    }
+
+    QuelvoxStyle style;
+    auto row = rowFor(mail());
+    AppProfileEditor* editor = open(*row);
+    ASSERT_NE(editor, nullptr);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        auto* reset = qobject_cast<QPushButton*>(editor->resetButton());
+        ASSERT_NE(reset, nullptr);
+        reset->setStyle(&style);
+        reset->setPalette(palette);
+        const QColor window = palette.color(QPalette::Window);
+        QImage drawn(reset->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(window);
+        reset->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        double edge = 1.0;  // the strongest mark along the middle of its top, where no letter is
+        for (int y = 0; y < 3; ++y) {
+            edge = std::max(edge, QVColors::contrast(drawn.pixelColor(drawn.width() / 2, y), window));
+        }
+        EXPECT_GE(edge, QVColors::kControlContrast);
+        reset->setStyle(nullptr);
     }
 }
 
