@@ -203,7 +203,8 @@ TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
         {"cut in half", QByteArrayLiteral("{\"hasCompletedOnboarding\": tr"), false, "kept as \u201Cdefaults.json.corrupt-"},
         {"empty", QByteArray(), false, "kept as \u201Cdefaults.json.corrupt-"},
         {"unreadable where it cannot be moved", QByteArrayLiteral("\x89PNG\x01"), true,
-         "The file has not been changed, and changes to your settings are kept only until you quit Quelvox."},
+         "\u201Cdefaults.json\u201D has not been changed, and changes to your settings are kept only until you quit "
+         "Quelvox."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

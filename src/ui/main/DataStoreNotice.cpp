@@ -2,6 +2,7 @@
 
 #include "cleanup/WordReplacement.h"
 #include "core/Transcription.h"
+#include "ui/main/NoticeFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,11 +57,15 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
     notice.cause = opening.cause;
     notice.keptAsidePath = opening.keptAsidePath;
     const QFileInfo kept(opening.keptAsidePath);
-    const QString where =
-        kept.fileName().isEmpty()
-            ? QString()
-            : QStringLiteral(" The damaged copy is kept as \u201C%1\u201D in %2.")
-                  .arg(kept.fileName(), QDir::toNativeSeparators(kept.absolutePath()));
+    // Said last, so that the folder can close the notice on a line of its own.
+    const auto withWhere = [&kept](const QString& text) {
+        return kept.fileName().isEmpty()
+                   ? text
+                   : NoticeFolder::after(text + QStringLiteral(" The damaged copy is kept as \u201C%1\u201D in this "
+                                                               "folder:")
+                                                    .arg(kept.fileName()),
+                                         QDir::toNativeSeparators(kept.absolutePath()));
+    };
 
     if (opening.mode == Mode::rebuilt) {
         notice.title = QStringLiteral("Your history file was damaged");
@@ -70,7 +75,7 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
                 : QStringLiteral("Quelvox started a new history with the %1 and %2 that could still be read.")
                       .arg(counted(entries, QStringLiteral("entry"), QStringLiteral("entries")),
                            counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements")));
-        notice.text = QStringLiteral("Nothing was deleted. ") + recovered + where;
+        notice.text = withWhere(QStringLiteral("Nothing was deleted. ") + recovered);
         notice.toastText = entries == 0 ? QStringLiteral("Your history file was damaged. Quelvox kept it aside.")
                                         : QStringLiteral("Your history file was damaged. Quelvox kept it aside and "
                                                          "recovered %1.")
@@ -88,7 +93,7 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
         shown ? QStringLiteral("Your history is shown, but changes and new dictations are kept only until you quit "
                                "Quelvox.")
               : QStringLiteral("New dictations are kept only until you quit Quelvox.");
-    notice.text = whyAndRemedy(opening.cause) + QStringLiteral(" The file has not been changed. ") + session + where;
+    notice.text = withWhere(whyAndRemedy(opening.cause) + QStringLiteral(" The file has not been changed. ") + session);
     notice.toastText = failure + QStringLiteral(". New dictations are kept only until you quit.");
     return notice;
 }

@@ -1,5 +1,7 @@
 #include "ui/main/SettingsNotice.h"
 
+#include "ui/main/NoticeFolder.h"
+
 #include "platform/base/UserDefaults.h"
 
 #include <QDir>
@@ -21,16 +23,20 @@ SettingsNotice SettingsNotice::of(const QString& settingsFile, const QString& ke
     if (keptAsPath.isEmpty()) {
         // It stays where it is, untouched, and nothing this run changes is written over it.
         notice.keptAsidePath = file.absoluteFilePath();
-        notice.text = QStringLiteral("Your settings file \u201C%1\u201D in %2 could not be read, so Quelvox uses its "
-                                     "default settings. The file has not been changed, and changes to your settings "
-                                     "are kept only until you quit Quelvox.")
-                          .arg(file.fileName(), folder);
+        notice.text = NoticeFolder::after(
+            QStringLiteral("Quelvox uses its default settings. Your settings file \u201C%1\u201D has not been changed, "
+                           "and changes to your settings are kept only until you quit Quelvox. The file is in this "
+                           "folder:")
+                .arg(file.fileName()),
+            folder);
         return notice;
     }
     const QFileInfo kept(keptAsPath);
     notice.keptAsidePath = kept.absoluteFilePath();
-    notice.text = QStringLiteral("Your settings file could not be read, so Quelvox starts with its default settings. "
-                                 "Nothing was deleted: the file is kept as \u201C%1\u201D in %2.")
-                      .arg(kept.fileName(), QDir::toNativeSeparators(kept.absolutePath()));
+    notice.text = NoticeFolder::after(QStringLiteral("Quelvox starts with its default settings. Nothing was deleted: "
+                                                     "the file it could not read is kept as \u201C%1\u201D in this "
+                                                     "folder:")
+                                          .arg(kept.fileName()),
+                                      QDir::toNativeSeparators(kept.absolutePath()));
     return notice;
 }
