@@ -45,16 +45,6 @@ TextLabel* caption(const QString& text, QVColors::Tone tone = QVColors::Tone::se
     return label;
 }
 
-// "Enable polish": on, off, or on but waiting for an engine (drawn neither ticked nor empty). A click on
-// it when it is on in any way turns polish off, and turns it on when it is off.
-class EnableBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
-};
-
 // An on/off setting of the section: a check box like every other setting of the page.
 QCheckBox* settingBox(const QString& title, TextStyle style, const char* name) {
     auto* box = new QCheckBox(title);
@@ -151,7 +141,7 @@ void LocalPolishSection::build() {
     connect(m_acknowledge, &QAbstractButton::clicked, this, [this](bool on) { m_state->setAcknowledgedRisk(on); });
     enableGroup->addWidget(m_acknowledge);
     enableGroup->addSpacing(kSectionSpacing / 2);
-    m_enable = new EnableBox(QStringLiteral("Enable polish"));
+    m_enable = new QCheckBox(QStringLiteral("Enable polish"));
     m_enable->setObjectName(QStringLiteral("enablePolish"));
     TextStyles::apply(m_enable, TextStyle::headline);
     connect(m_enable, &QAbstractButton::clicked, this,
@@ -262,13 +252,13 @@ QWidget* LocalPolishSection::buildOptions() {
     m_serverGroup = buildServerGroup();
     inset->addWidget(m_serverGroup);
 
-    // How polish rewrites: only of use, so only live, while an engine can run.
-    m_styleGroup = new QWidget;
-    m_styleGroup->setObjectName(QStringLiteral("polishStyle"));
-    auto* style = new QVBoxLayout(m_styleGroup);
+    // How polish rewrites: stored settings of their own, so they can be chosen before an engine runs.
+    auto* styleGroup = new QWidget;
+    styleGroup->setObjectName(QStringLiteral("polishStyle"));
+    auto* style = new QVBoxLayout(styleGroup);
     style->setContentsMargins(0, 0, 0, 0);
     style->setSpacing(8);
-    inset->addWidget(m_styleGroup);
+    inset->addWidget(styleGroup);
 
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
@@ -390,10 +380,9 @@ void LocalPolishSection::refresh() {
     const bool enabled = m_state->isPolishEnabled();
     const bool acknowledged = m_state->hasAcknowledgedRisk();
     const bool canPolish = m_state->canPolishNow();
-    // On, but no engine can run: not shown as on and working.
+    // On, but no engine can run: the box shows the setting as it is, the line under it what polish waits for.
     const bool waiting = enabled && acknowledged && !canPolish;
-    m_enable->setTristate(waiting);
-    m_enable->setCheckState(waiting ? Qt::PartiallyChecked : (enabled ? Qt::Checked : Qt::Unchecked));
+    m_enable->setChecked(enabled);
     // Someone with polish on can always turn it off; turning it on needs the acknowledgement.
     m_enable->setEnabled(acknowledged || enabled);
     // Each note is inset in a holder of its own: the holder goes with it, so no gap stays behind.
@@ -402,7 +391,6 @@ void LocalPolishSection::refresh() {
     m_waiting->parentWidget()->setVisible(waiting);
     m_acknowledge->setChecked(acknowledged);
     m_options->setVisible(enabled && acknowledged);
-    m_styleGroup->setEnabled(canPolish);
 
     refreshSystemRow();
     refreshServerStatus();

@@ -58,7 +58,6 @@ private:
     QCheckBox* m_enable = nullptr;
     TextLabel* m_enableReason = nullptr;
     TextLabel* m_waiting = nullptr;
-    QWidget* m_styleGroup = nullptr;
     QCheckBox* m_acknowledge = nullptr;
     QWidget* m_options = nullptr;
     PolishEngineRow* m_systemRow = nullptr;

@@ -530,21 +530,26 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideOpensByItselfOnlyWhileNoServerServes
     EXPECT_TRUE(help->isExpanded()) << "as the user left it";
 }
 
-// Polish switched on with nothing to run it: the box does not show it on and working, it says what it
-// waits for, and the style controls rest; a click still turns polish off, and on again.
-TEST_F(LocalPolishSectionTest, WithNoEngineToRunPolishTheBoxShowsItWaitingAndTheStyleRests) {
+// Polish switched on with nothing to run it: the box shows the setting as it is (ticked), the line under
+// it says what polish waits for, and the style can be chosen ahead and is stored; a click turns polish
+// off, and on again.
+TEST_F(LocalPolishSectionTest, WithNoEngineToRunPolishTheBoxStaysTickedSaysWhatItWaitsForAndTheStyleCanBeSetAhead) {
     turnOnWithServer();
     makeSection(false, false);
     show();
     auto* enable = find<QCheckBox>("enablePolish");
-    EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(enable->isTristate());
+    EXPECT_EQ(enable->checkState(), Qt::Checked);
     ASSERT_TRUE(shown("polishWaiting"));
     EXPECT_EQ(text("polishWaiting"),
               QStringLiteral("On, but waiting: polish starts once a local server has a chat model loaded."));
-    EXPECT_FALSE(find<SegmentedPicker>("polishModes")->isEnabled());
-    EXPECT_FALSE(find<QCheckBox>("noTimeLimit")->isEnabled());
+    EXPECT_TRUE(find<SegmentedPicker>("polishModes")->isEnabled());
+    auto* noTimeLimit = find<QCheckBox>("noTimeLimit");
+    EXPECT_TRUE(noTimeLimit->isEnabled());
     chooseMode(QStringLiteral("Email"));
-    EXPECT_FALSE(m_defaults.contains(QStringLiteral("LocalPolishMode")));
+    EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishMode")), QStringLiteral("Email"));
+    click(noTimeLimit);
+    EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishNoTimeLimit")));
 
     click(enable);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
@@ -553,15 +558,17 @@ TEST_F(LocalPolishSectionTest, WithNoEngineToRunPolishTheBoxShowsItWaitingAndThe
     click(enable);
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("LocalPolishEnabled")));
     settle();
-    EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(enable->checkState(), Qt::Checked);
+    EXPECT_TRUE(shown("polishWaiting"));
 
-    // A server with a chat model: on and working, the style live.
+    // A server with a chat model: on and working, with what was chosen ahead.
     makeSection(true, false);
     show();
     enable = find<QCheckBox>("enablePolish");
     EXPECT_EQ(enable->checkState(), Qt::Checked);
     EXPECT_FALSE(shown("polishWaiting"));
-    EXPECT_TRUE(find<SegmentedPicker>("polishModes")->isEnabled());
+    EXPECT_EQ(find<SegmentedPicker>("polishModes")->currentText(), QStringLiteral("Email"));
+    EXPECT_TRUE(find<QCheckBox>("noTimeLimit")->isChecked());
 }
 
 // Every word the section shows about the server, with and without one, names it one way ("local
