@@ -623,8 +623,10 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("dictionary-import-notice"),
          QStringLiteral("The Dictionary's notice of what an import added"), kNatural,
          [](ShotEnvironment&) -> QWidget* {
-             return ConfirmationSheet::notice(nullptr, QStringLiteral("Import/Export"),
-                                              QStringLiteral("Added 12 new word replacements"));
+             return ConfirmationSheet::notice(
+                 nullptr, QStringLiteral("Import/Export"),
+                 QStringLiteral("Import completed: 12 added, 3 skipped (duplicates)\n\nFrom \u201Cterms.json\u201D. An "
+                                "entry is skipped when your dictionary already has a rule for its original."));
          }},
         {QStringLiteral("history-and-disk-toasts"),
          QStringLiteral("The toasts of a start in the tray with a damaged or a locked history, and of a full disk"),

@@ -442,7 +442,7 @@ void WordReplacementView::importReplacements(const QString& path) {
     // Duplicates are told by what is stored, whether or not the page has read all of it yet.
     auto existing = DictionaryImport::storedTriggers(m_services.context);
     if (!existing) {
-        showAlert(QStringLiteral("Import failed: ") + existing.error().description);
+        finishImport(path, QStringLiteral("Import failed: ") + existing.error().description, false);
         return;
     }
     // The file is read and checked on a worker, then its rules are saved there, all in one transaction,
@@ -454,21 +454,23 @@ void WordReplacementView::importReplacements(const QString& path) {
     auto* watcher = new QFutureWatcher<Planned>(this);
     m_import = watcher;
     connect(watcher, &QFutureWatcherBase::progressValueChanged, sheet, &ImportProgressSheet::setProgress);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
         watcher->deleteLater();
         const Planned planned = watcher->result();
         if (!planned) {
-            finishImport(QStringLiteral("Import failed: ") + planned.error().description);
+            finishImport(path, QStringLiteral("Import failed: ") + planned.error().description, false);
             return;
         }
         using Applied = Result<DictionaryImport::Outcome, TransferError>;
         auto* saving = new QFutureWatcher<Applied>(this);
         m_import = saving;
-        connect(saving, &QFutureWatcherBase::finished, this, [this, saving] {
+        connect(saving, &QFutureWatcherBase::finished, this, [this, saving, path] {
             saving->deleteLater();
             const Applied outcome = saving->result();
-            finishImport(outcome ? DictionaryImport::completionMessage(outcome.value())
-                                 : QStringLiteral("Import failed: ") + outcome.error().description);
+            finishImport(path,
+                         outcome ? DictionaryImport::completionMessage(outcome.value())
+                                 : QStringLiteral("Import failed: ") + outcome.error().description,
+                         static_cast<bool>(outcome));
         });
         saving->setFuture(DictionaryImport::applyLater(planned.value(), m_services.context));
     });
@@ -476,12 +478,17 @@ void WordReplacementView::importReplacements(const QString& path) {
     sheet->open();
 }
 
-void WordReplacementView::finishImport(const QString& message) {
+void WordReplacementView::finishImport(const QString& path, const QString& message, bool imported) {
     if (m_importSheet) {
         m_importSheet->close();
     }
     m_import = nullptr;
-    showAlert(message);
+    // The alert's own words say how many; these say from where, and what a skipped entry is.
+    const QString file = QFileInfo(path).fileName();
+    showOutcome(message, imported ? QStringLiteral("From \u201C%1\u201D. An entry is skipped when your dictionary "
+                                                   "already has a rule for its original.")
+                                        .arg(file)
+                                  : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(file));
 }
 
 bool WordReplacementView::isImporting() const {
@@ -523,16 +530,21 @@ void WordReplacementView::reportSaveFailure(const QString& description) {
 }
 
 void WordReplacementView::showAlert(const QString& message) {
+    showOutcome(message, QString());
+}
+
+void WordReplacementView::showOutcome(const QString& message, const QString& detail) {
     m_alertMessage = message;
+    const QString shown = detail.isEmpty() ? message : message + QStringLiteral("\n\n") + detail;
     // Messages carry descriptions from the system and the decoder: the sheet shows them as plain text.
     ConfirmationSheet* box = isOpen(m_alert.data()) ? m_alert.data() : nullptr;
     if (box == nullptr) {
-        box = ConfirmationSheet::notice(this, QStringLiteral("Import/Export"), message);
+        box = ConfirmationSheet::notice(this, QStringLiteral("Import/Export"), shown);
         box->setAttribute(Qt::WA_DeleteOnClose);
         connect(box, &QDialog::finished, this, [this] { m_alertMessage.reset(); });
         m_alert = box;
     } else {
-        box->setMessage(message);
+        box->setMessage(shown);
     }
     box->open();
 }

@@ -144,8 +144,11 @@ private:
     void showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure);
     void handleSetting(const QString& key);
     void showAlert(const QString& message);
-    // An import is over: its sheet goes and the message says how it went.
-    void finishImport(const QString& message);
+    // The alert with `message` and, under it, `detail` in words of our own (which file an import read).
+    void showOutcome(const QString& message, const QString& detail);
+    // An import of `path` is over: its sheet goes, the message says how it went, and the line under it
+    // which file it read and whether anything came of it.
+    void finishImport(const QString& path, const QString& message, bool imported);
     void reportSaveFailure(const QString& description);
 
     Services m_services;

@@ -43,15 +43,24 @@ protected:
         return closeAlert(view);
     }
 
-    static QString closeAlert(WordReplacementView& view) {
+    // The alert's own message; the paragraph of ours under it, if any, is kept in m_detail.
+    QString closeAlert(WordReplacementView& view) {
+        m_detail.clear();
         ConfirmationSheet* alert = view.alert();
         if (alert == nullptr || !alert->isVisible()) {
             return {};
         }
-        const QString message = alert->message();
+        const QString shown = alert->message();
         alert->actionButton()->click();
-        return message;
+        const qsizetype gap = shown.indexOf(QStringLiteral("\n\n"));
+        if (gap < 0) {
+            return shown;
+        }
+        m_detail = shown.mid(gap + 2);
+        return shown.left(gap);
     }
+
+    QString m_detail;
 
     // Every stored rule with its date to the second: what survives a round trip.
     QStringList storedWithDates() {
@@ -87,11 +96,15 @@ TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
     view->prepareExport();
     EXPECT_EQ(m_proposedNames, QStringList({"word-replacements.json"}));
     EXPECT_EQ(closeAlert(*view), QStringLiteral("Export successful"));
+    EXPECT_EQ(m_detail, QString()) << "an export's message stands alone";
     ASSERT_TRUE(QFile::exists(*m_exportPath));
 
-    // Into the same store: every entry is a duplicate.
+    // Into the same store: every entry is a duplicate. Under the alert's count, the file it came from
+    // and what a skipped entry is.
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
               QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
+    EXPECT_EQ(m_detail, QStringLiteral("From \u201Cword-replacements.json\u201D. An entry is skipped when your "
+                                       "dictionary already has a rule for its original."));
 
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
@@ -148,6 +161,7 @@ TEST_F(DictionaryFilesTest, ABrokenFileFailsWholeAndChangesNothing) {
         const QString message = importThroughThePage(*view, writeFile(QStringLiteral("broken.json"), c.bytes));
         EXPECT_TRUE(message.startsWith(QStringLiteral("Import failed: "))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+        EXPECT_EQ(m_detail, QStringLiteral("Nothing was imported from \u201Cbroken.json\u201D."));
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(context().hasChanges());
     }
@@ -356,6 +370,7 @@ TEST_F(DictionaryFilesTest, AFailedSaveImportsNothingAndARetryImportsOnce) {
     const QString message = importThroughThePage(*view, file);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Import failed: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(refusal()));
+    EXPECT_EQ(m_detail, QStringLiteral("Nothing was imported from \u201Cin.json\u201D."));
     EXPECT_FALSE(context().hasChanges()) << "no half import waits for a later save";
     lift(QStringLiteral("INSERT"));
     EXPECT_EQ(importThroughThePage(*view, file), QStringLiteral("Import completed: 2 added, 0 skipped (duplicates)"));
