@@ -474,6 +474,8 @@ private:
         RestoreWatch* pointer = &watch;
         if (!handOff) {
             watch.minimum = scheduleMinimum(pointer);
+            // A quick program asks while the keys are still going out, before there was a watch to tell.
+            watch.requested = m_servedUnwatched == generation;
         }
         watch.fallback =
             m_services.clock->schedule(Clock::seconds(handOff ? CursorPaster::kHandOffRestoreSeconds
@@ -504,6 +506,7 @@ private:
                 return;
             }
         }
+        m_servedUnwatched = generation;
     }
 
     void onLost(quint64 generation) {
@@ -564,6 +567,7 @@ private:
     std::optional<QString> m_lastPastedText;
     quint64 m_lastPasteGeneration = 0;
     quint64 m_ownedGeneration = 0;
+    quint64 m_servedUnwatched = 0;  // the last content asked for before its restore was being watched
     std::list<RestoreWatch> m_watches;
 };
 

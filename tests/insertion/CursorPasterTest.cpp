@@ -507,8 +507,10 @@ TEST_F(CursorPasterTest, TheClipboardComesBackOnceTheProgramTookTheText) {
         const char* name;
         std::optional<double> requestAt;  // when the program asks for our text
         double restoredAt;
+        bool askedWithTheKeys = false;  // before the keys' press is even reported done
     };
     const Case cases[] = {
+        {"asked with the keys: back after the second", std::nullopt, 1.0, true},
         {"asked at once: back after the second", 0.3, 1.0},
         {"a slow program: back once it asked", 2.5, 2.5},
         {"never asked: back after five seconds", std::nullopt, 5.0},
@@ -518,6 +520,7 @@ TEST_F(CursorPasterTest, TheClipboardComesBackOnceTheProgramTookTheText) {
         SCOPED_TRACE(c.name);
         pasteboard.foreign = {Pasteboard::Read::Status::ok, userClipboard(), 0};
         pasteboard.owned.clear();
+        keys.whilePasting = c.askedWithTheKeys ? std::function<void()>([this] { pasteboard.serve(); }) : nullptr;
         paste(QStringLiteral("dictated"));
         ASSERT_EQ(pasteboard.owned.size(), 1);
         double now = 0;

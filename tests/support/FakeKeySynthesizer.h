@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QStringList>
 
+#include <functional>
+
 // Records what would be typed or pressed, with the outcome and lock state a test sets.
 class FakeKeySynthesizer final : public KeySynthesizer {
 public:
@@ -15,6 +17,8 @@ public:
     Outcome outcome = Outcome::sent;
     QStringList typed;
     QList<PasteKeys> pastes;
+    // What happens while the paste keys go out, before their press is reported done.
+    std::function<void()> whilePasting;
 
     bool isAvailable() override { return available; }
     Reach reach() const override { return reaches; }
@@ -29,6 +33,9 @@ public:
     QFuture<Outcome> pressPaste(PasteKeys keys) override {
         if (outcome == Outcome::sent) {
             pastes << keys;
+        }
+        if (whilePasting) {
+            whilePasting();
         }
         return QtFuture::makeReadyFuture(outcome);
     }

@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 constexpr auto kTransferIdleLimit = 5s;
 // Getting a timestamp for our ownership is one round trip through our own window.
 constexpr auto kServerTimeLimit = 1s;
+// What a command posted to the clipboard's thread may take besides its own round trips.
+constexpr std::chrono::milliseconds kPostMargin{250};
 // Pieces of a large transfer; well below the server's request limit.
 constexpr std::size_t kTransferChunk = 256 * 1024;
 // Our read requests rotate over a few properties, so a late answer to an abandoned request never lands
@@ -169,10 +171,24 @@ void X11Clipboard::read(const std::string& selection, ReadLimits limits, std::fu
     post([this, selection, limits, done = std::move(done)] { done(readNow(selection, limits)); });
 }
 
+void X11Clipboard::postAndWait(std::function<void()> command, std::chrono::milliseconds limit) {
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    post([command = std::move(command), finished] {
+        command();
+        finished->set_value();
+    });
+    done.wait_for(limit);
+}
+
 std::uint64_t X11Clipboard::own(Content content) {
     const std::uint64_t generation = m_nextGeneration++;
     if (m_display != nullptr) {
-        post([this, content = std::move(content), generation]() mutable { ownNow(std::move(content), generation); });
+        // The paste keys follow at once on a connection of their own: the server must name us the owner,
+        // with a time before theirs, or the program is refused or pastes what the clipboard held before.
+        postAndWait(
+            [this, content = std::move(content), generation]() mutable { ownNow(std::move(content), generation); },
+            kServerTimeLimit + kPostMargin);
     }
     return generation;
 }
@@ -181,13 +197,7 @@ void X11Clipboard::handOverToManager(std::chrono::milliseconds timeout) {
     if (m_display == nullptr) {
         return;
     }
-    auto finished = std::make_shared<std::promise<void>>();
-    std::future<void> done = finished->get_future();
-    post([this, timeout, finished] {
-        handOverNow(timeout);
-        finished->set_value();
-    });
-    done.wait();
+    postAndWait([this, timeout] { handOverNow(timeout); }, timeout + kPostMargin);
 }
 
 void X11Clipboard::run() {

@@ -58,7 +58,8 @@ public:
 
     // Reads `selection` ("CLIPBOARD", "PRIMARY"); `done` runs on the clipboard's thread.
     void read(const std::string& selection, ReadLimits limits, std::function<void(ReadResult)> done);
-    // Owns CLIPBOARD with `content` from now on; returns the content's generation (never 0).
+    // Owns CLIPBOARD with `content` from now on, once the server has made us the owner (it waits for that);
+    // returns the content's generation (never 0).
     std::uint64_t own(Content content);
     // Offers owned CLIPBOARD content to the clipboard manager (SAVE_TARGETS) and waits, at most `timeout`,
     // until it has taken it. Returns at once when we own nothing or no manager runs.
@@ -73,6 +74,8 @@ private:
 
     void run();
     void post(std::function<void()> command);
+    // Runs `command` on the clipboard's thread and waits until it has run, at most `limit`.
+    void postAndWait(std::function<void()> command, std::chrono::milliseconds limit);
     void wake();
     // Handles one event of the owner side, or leaves it when it is none of its business.
     void dispatch(_XEvent& event);

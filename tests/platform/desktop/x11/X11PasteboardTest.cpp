@@ -4,6 +4,7 @@
 #include "support/QtPrinters.h"
 #include "support/QvTarget.h"
 #include "support/X11FakeClipboardManager.h"
+#include "support/X11PasteRequestor.h"
 #include "support/X11SilentClipboardOwner.h"
 #include "support/Xclip.h"
 
@@ -118,6 +119,22 @@ TEST_F(X11PasteboardTest, OwnedContentIsServedAndEachDeliveryReported) {
     const Pasteboard::Read own = readNow(pasteboard);
     EXPECT_EQ(own.ownGeneration, generation);
     EXPECT_EQ(PasteboardText::plainText(own.content), QStringLiteral("dictated"));
+}
+
+// The paste keys go out the moment own() returns, on another connection: by then the server must already
+// name us the owner, with an ownership time no later than the keys'.
+TEST_F(X11PasteboardTest, OwnedContentIsThereForAPasteTheMomentOwnReturns) {
+    X11PasteRequestor program;
+    ASSERT_TRUE(program.isConnected());
+    XclipOwner user("the user's copy", QStringLiteral("UTF8_STRING"));
+    ASSERT_TRUE(eventually([&] { return Xclip::read(QStringLiteral("UTF8_STRING")) == "the user's copy"; }));
+    const unsigned long before = program.owner();
+    for (const char* text : {"first dictation", "second dictation"}) {
+        SCOPED_TRACE(text);
+        pasteboard.own({PasteboardText::item(QStringLiteral("UTF8_STRING"), text)});
+        EXPECT_NE(program.owner(), before);
+        EXPECT_EQ(program.pasteNow(), text);
+    }
 }
 
 TEST_F(X11PasteboardTest, AnotherProgramsCopyEndsOurOwnership) {
