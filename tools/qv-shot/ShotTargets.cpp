@@ -626,7 +626,7 @@ const std::vector<ShotTarget>& shotTargets() {
              return ConfirmationSheet::notice(
                  nullptr, QStringLiteral("Import/Export"),
                  QStringLiteral("Import completed: 12 added, 3 skipped (duplicates)\n\nFrom \u201Cterms.json\u201D. An "
-                                "entry is skipped when your dictionary already has a rule for its original."));
+                                "entry is skipped when your dictionary already has one with the same original."));
          }},
         {QStringLiteral("history-and-disk-toasts"),
          QStringLiteral("The toasts of a start in the tray with a damaged or a locked history, and of a full disk"),

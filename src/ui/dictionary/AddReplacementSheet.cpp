@@ -112,7 +112,7 @@ void AddReplacementSheet::refresh() {
     const auto count = entries.size();
     const bool batch = count >= 2;
 
-    m_badge->setText(QStringLiteral("%1 replacements").arg(count));
+    m_badge->setText(QStringLiteral("%1 entries").arg(count));
     m_badge->setColours(QVColors::accent(palette()), Qt::white);
     m_badge->setVisible(batch);
     m_caption->setText(QStringLiteral("All %1 words will be replaced with this text").arg(count));
@@ -136,7 +136,7 @@ void AddReplacementSheet::refresh() {
     m_preview->setVisible(batch);
 
     m_warning->check(entries);
-    m_add->setText(batch ? QStringLiteral("Add %1 Replacements").arg(count) : QStringLiteral("Add"));
+    m_add->setText(batch ? QStringLiteral("Add %1 Entries").arg(count) : QStringLiteral("Add"));
     // As typed: a replacement of spaces enables the button, and the press then explains what is missing.
     m_add->setEnabled(!entries.isEmpty() && !m_replacement->text().isEmpty());
     fitHeight();

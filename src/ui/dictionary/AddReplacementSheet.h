@@ -34,7 +34,7 @@ public:
     QLineEdit* replacementField() const { return m_replacement; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
-    // "3 replacements", empty while hidden.
+    // "3 entries", empty while hidden.
     QString countBadgeText() const;
     // "All 3 words will be replaced with this text", empty while hidden.
     QString replacementCaption() const;

@@ -59,7 +59,7 @@ std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rule
                                    QVColors::Hue::orange, expansion, std::move(kinds.recent)));
     }
     if (!kinds.manual.empty()) {
-        sections.push_back(section(manualKey, QStringLiteral("Manual Replacements"),
+        sections.push_back(section(manualKey, QStringLiteral("Manual Entries"),
                                    QStringLiteral("hand.point.up.left.fill"), QVColors::Hue::blue, expansion,
                                    std::move(kinds.manual)));
     }

@@ -40,7 +40,7 @@ struct Expansion {
 // Whether a change of this setting changes what the sections show.
 bool isExpansionSetting(const QString& key);
 
-// "Recently Auto-Learned", "Manual Replacements" and "Older Auto-Learned" when they hold rules, then one
+// "Recently Auto-Learned", "Manual Entries" and "Older Auto-Learned" when they hold rules, then one
 // section per pack that has a stored rule, by the pack's name.
 std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rules,
                                        const QHash<QString, QList<DictionaryPack>>& packLookup,

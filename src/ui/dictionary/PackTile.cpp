@@ -63,7 +63,7 @@ PackTile::PackTile(const DictionaryPack& pack, QWidget* parent) : QAbstractButto
 }
 
 QString PackTile::termsText() const {
-    return QStringLiteral("%1 replacements").arg(m_pack.entryCount);
+    return QStringLiteral("%1 terms").arg(m_pack.entryCount);
 }
 
 int PackTile::textWidth(int tileWidth) {

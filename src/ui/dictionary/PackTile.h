@@ -23,7 +23,7 @@ public:
     explicit PackTile(const DictionaryPack& pack, QWidget* parent = nullptr);
 
     const DictionaryPack& pack() const { return m_pack; }
-    // "304 replacements".
+    // "304 terms".
     QString termsText() const;
 
     QSize sizeHint() const override;

@@ -89,7 +89,7 @@ std::optional<QString> chooseExportWithDialog(QWidget* parent, const QString& fi
 }  // namespace
 
 QString WordReplacementView::tabTitle(DictionaryTab tab) {
-    return tab == DictionaryTab::corrections ? QStringLiteral("Replacements") : QStringLiteral("Shortcuts");
+    return tab == DictionaryTab::corrections ? QStringLiteral("Corrections") : QStringLiteral("Shortcuts");
 }
 
 WordReplacementView::Services WordReplacementView::Services::standard(const ViewEnvironment& environment) {
@@ -405,7 +405,7 @@ void WordReplacementView::presentPackBrowser() {
     }
     auto* sheet = new DictionaryPackBrowserSheet(
         m_services.context, m_services.clock,
-        [this](int added) { showAlert(QStringLiteral("Added %1 new word replacements").arg(added)); }, this);
+        [this](int added) { showAlert(QStringLiteral("Added %1 new dictionary entries").arg(added)); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_packBrowser = sheet;
     sheet->open();
@@ -416,8 +416,8 @@ void WordReplacementView::confirmRemoveAll() {
         return;
     }
     auto* sheet = ConfirmationSheet::confirmation(
-        this, QStringLiteral("Remove All Replacements?"),
-        QStringLiteral("This will delete all %1 word replacements, voice shortcuts included. This cannot be undone.")
+        this, QStringLiteral("Remove All Entries?"),
+        QStringLiteral("This will delete all %1 dictionary entries. This cannot be undone.")
             .arg(static_cast<qint64>(m_rules.size())),
         QStringLiteral("Remove All"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -486,7 +486,7 @@ void WordReplacementView::finishImport(const QString& path, const QString& messa
     // The alert's own words say how many; these say from where, and what a skipped entry is.
     const QString file = QFileInfo(path).fileName();
     showOutcome(message, imported ? QStringLiteral("From \u201C%1\u201D. An entry is skipped when your dictionary "
-                                                   "already has a rule for its original.")
+                                                   "already has one with the same original.")
                                         .arg(file)
                                   : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(file));
 }

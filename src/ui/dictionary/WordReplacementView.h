@@ -31,7 +31,7 @@ class WordReplacement;
 struct ModelChanges;
 
 // The Dictionary page of the main window, made anew at each visit. Its header stands above two tabs and
-// carries the chosen tab's controls: "Replacements", where the user searches, browses (in collapsible
+// carries the chosen tab's controls: "Corrections", where the user searches, browses (in collapsible
 // sections: recent and older learned rules, manual rules and one per installed pack), adds, edits,
 // switches off and deletes rules, with the pack browser, "Remove All" and the file actions (import,
 // export, a template to fill in), whose outcomes the "Import/Export" alert reports; and "Shortcuts", the
@@ -45,7 +45,7 @@ class WordReplacementView : public QWidget {
 
 public:
     enum class DictionaryTab { corrections, shortcuts };
-    // "Replacements", "Shortcuts".
+    // "Corrections", "Shortcuts".
     static QString tabTitle(DictionaryTab tab);
 
     // What the corrections tab shows below its search bar.

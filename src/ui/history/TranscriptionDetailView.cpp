@@ -587,7 +587,7 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
         if (added < 1) {
             return;
         }
-        notes->showNotification(QStringLiteral("Added %1 word replacement%2 to dictionary")
+        notes->showNotification(QStringLiteral("Added %1 word%2 to dictionary")
                                     .arg(added)
                                     .arg(added == 1 ? QString() : QStringLiteral("s")),
                                 NotificationType::success, 3.0);

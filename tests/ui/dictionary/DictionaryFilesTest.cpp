@@ -104,7 +104,7 @@ TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
               QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
     EXPECT_EQ(m_detail, QStringLiteral("From \u201Cword-replacements.json\u201D. An entry is skipped when your "
-                                       "dictionary already has a rule for its original."));
+                                       "dictionary already has one with the same original."));
 
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),

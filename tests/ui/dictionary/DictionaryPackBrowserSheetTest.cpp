@@ -34,7 +34,7 @@ TEST_F(DictionaryPackBrowserSheetTest, TheInstallButtonNamesHowManyPacksAreTicke
     auto sheet = browser();
     ASSERT_EQ(sheet->tiles().size(), 13);
     EXPECT_EQ(sheet->tiles().constLast()->pack().name, QStringLiteral("Creative & Design"));
-    EXPECT_EQ(sheet->tile(QStringLiteral("medical"))->termsText(), QStringLiteral("304 replacements"));
+    EXPECT_EQ(sheet->tile(QStringLiteral("medical"))->termsText(), QStringLiteral("304 terms"));
 
     struct Step {
         const char* tick;
@@ -108,7 +108,7 @@ TEST_F(DictionaryPackBrowserSheetTest, AFailedInstallSaysWhyStaysOpenAndReportsN
 
     EXPECT_TRUE(sheet->errorText().startsWith(QStringLiteral("Failed to save: "))) << sheet->errorText().toStdString();
     EXPECT_TRUE(sheet->errorText().contains(refusal()));
-    EXPECT_TRUE(m_reported.empty()) << "no \"Added 0 new word replacements\"";
+    EXPECT_TRUE(m_reported.empty()) << "no \"Added 0 new dictionary entries\"";
     EXPECT_FALSE(sheet->installedLabel()->isVisible());
     EXPECT_TRUE(sheet->installButton()->isEnabled());
     m_clock.advanceSeconds(1);
@@ -131,7 +131,7 @@ TEST_F(DictionaryPackBrowserSheetTest, ThePageReportsTheCountInItsAlert) {
     const ConfirmationSheet* alert = view->alert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), QStringLiteral("Import/Export"));
-    EXPECT_EQ(alert->message(), QStringLiteral("Added 2 new word replacements"));
+    EXPECT_EQ(alert->message(), QStringLiteral("Added 2 new dictionary entries"));
     EXPECT_EQ(view->content(), WordReplacementView::Content::groupedSections);
     const auto& sections = view->listView()->listModel()->sections();
     ASSERT_EQ(sections.size(), 1u);

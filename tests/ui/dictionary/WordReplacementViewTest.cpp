@@ -194,7 +194,7 @@ TEST_F(WordReplacementViewTest, EqualDatesKeepTriggerOrderAndUnknownSourcesCount
     auto view = page();
 
     EXPECT_EQ(sectionTriggers(*view, QStringLiteral("recent")), QStringList({"alpha", "beta"}));
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Replacements:5"}))
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:2", "Manual Entries:5"}))
         << "a voice shortcut belongs to no section";
 }
 
@@ -254,7 +254,7 @@ TEST_F(WordReplacementViewTest, HeadersFoldTheirSectionsAndStoreItAnywhereOnThei
     clickHeader(*view, QStringLiteral("manual"), true);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
     EXPECT_EQ(listedTriggers(*view), QStringList({"learned", "habeus"}));
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Replacements:1", "Legal:1"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:1", "Legal:1"}));
 
     clickHeader(*view, QStringLiteral("pack:legal"));
     EXPECT_EQ(m_defaults.string(DictionaryListOrdering::packsExpandedKey), QStringLiteral("a"));
@@ -354,7 +354,7 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
     view->searchField()->clearButton()->click();
     EXPECT_EQ(view->searchText(), QString());
     EXPECT_EQ(view->content(), Content::groupedSections);
-    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Replacements:2"}));
+    EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:2"}));
 }
 
 TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
@@ -581,9 +581,9 @@ TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsInc
     view->header()->removeAllButton()->click();
     ConfirmationSheet* ask = view->removeAllConfirmation();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->title(), QStringLiteral("Remove All Replacements?"));
+    EXPECT_EQ(ask->title(), QStringLiteral("Remove All Entries?"));
     EXPECT_EQ(ask->message(),
-              QStringLiteral("This will delete all 3 word replacements, voice shortcuts included. This cannot be undone."));
+              QStringLiteral("This will delete all 3 dictionary entries. This cannot be undone."));
     ASSERT_NE(ask->cancelButton(), nullptr);
     ASSERT_NE(ask->button(QStringLiteral("Remove All")), nullptr);
 
@@ -606,7 +606,7 @@ TEST_F(WordReplacementViewTest, EachTabsHeaderCarriesItsOwnControlsAndCtrlNAddsW
     auto view = page();
     DictionaryHeader* header = view->header();
     EXPECT_EQ(WordReplacementView::tabTitle(WordReplacementView::DictionaryTab::corrections),
-              QStringLiteral("Replacements"));
+              QStringLiteral("Corrections"));
     EXPECT_EQ(header->subtitle(), QStringLiteral("Automatically replace words during transcription"));
     for (QWidget* control : std::initializer_list<QWidget*>{header->packsButton(), header->moreButton(),
                                                             header->removeAllButton(), header->addButton()}) {
@@ -679,14 +679,14 @@ TEST_F(WordReplacementViewTest, TheKeyboardWalksHeadersAndRulesAndActsOnTheCurre
     press(Qt::Key_Down);
     EXPECT_EQ(current(), QStringLiteral("alpha"));
     press(Qt::Key_Down);
-    EXPECT_EQ(current(), QStringLiteral("Manual Replacements"));
+    EXPECT_EQ(current(), QStringLiteral("Manual Entries"));
     press(Qt::Key_Right);
     EXPECT_TRUE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true)) << "already unfolded";
     press(Qt::Key_Left);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("dict_otherExpanded"), true));
     EXPECT_EQ(listedTriggers(*view), QStringList({"alpha"}));
     press(Qt::Key_Down);
-    EXPECT_EQ(current(), QStringLiteral("Manual Replacements")) << "nothing below a folded last section";
+    EXPECT_EQ(current(), QStringLiteral("Manual Entries")) << "nothing below a folded last section";
     press(Qt::Key_Space);
     EXPECT_EQ(listedTriggers(*view), QStringList({"alpha", "gonna", "wanna"}));
 

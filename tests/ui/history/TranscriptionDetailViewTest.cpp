@@ -428,10 +428,10 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
         const char* note;  // null: no note
     };
     const Case cases[] = {
-        {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word replacement to dictionary"},
+        {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word to dictionary"},
         {"please deploy the cubernetes clustr to the stagng server today",
          "please deploy the kubernetes cluster to the staging server today", true, 3,
-         "Added 2 word replacements to dictionary"},
+         "Added 2 words to dictionary"},
         {"send it to Jon now", "send it to John now", false, 1, nullptr},
         {"Please Call Now", "please call now", true, 0, nullptr},  // letter case only
     };
