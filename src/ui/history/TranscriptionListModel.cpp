@@ -136,6 +136,14 @@ const TranscriptionSummary* TranscriptionListModel::summaryAt(int row) const {
     return &m_rows[static_cast<std::size_t>(row)].entry;
 }
 
+HistoryGrouping::Group TranscriptionListModel::groupAt(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return HistoryGrouping::Group::older;
+    }
+    const Row& at = m_rows[static_cast<std::size_t>(row)];
+    return at.header ? *at.header : at.group;
+}
+
 int TranscriptionListModel::rowOf(const QUuid& id) const {
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
         if (!m_rows[row].header && m_rows[row].entry.id == id) {
@@ -255,9 +263,9 @@ void TranscriptionListModel::insertEntry(const TranscriptionSummary& entry) {
     }
     std::vector<Row> added;
     if (needsHeader) {
-        added.push_back(Row{group, {}});
+        added.push_back(Row{group, {}, group});
     }
-    added.push_back(Row{std::nullopt, entry});
+    added.push_back(Row{std::nullopt, entry, group});
     QScopedValueRollback updating(m_updating, true);
     beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
     m_rows.insert(m_rows.begin() + at, added.begin(), added.end());
@@ -381,10 +389,10 @@ std::vector<TranscriptionListModel::Row> TranscriptionListModel::groupedRows(
         const HistoryGrouping::Group group =
             std::max(groups.groupOf(entry.timestamp), current.value_or(HistoryGrouping::Group::today));
         if (!current || group != *current) {
-            rows.push_back(Row{group, {}});
+            rows.push_back(Row{group, {}, group});
             current = group;
         }
-        rows.push_back(Row{std::nullopt, entry});
+        rows.push_back(Row{std::nullopt, entry, group});
     }
     return rows;
 }

@@ -62,6 +62,8 @@ public:
     bool isHeader(int row) const;
     // The entry on `row`, or null for a header or a row out of range.
     const TranscriptionSummary* summaryAt(int row) const;
+    // The group whose header stands above `row` (a header's own group).
+    HistoryGrouping::Group groupAt(int row) const;
     // The row of a loaded entry, or -1.
     int rowOf(const QUuid& id) const;
     int loadedEntryCount() const { return m_entryCount; }
@@ -82,6 +84,8 @@ private:
     struct Row {
         std::optional<HistoryGrouping::Group> header;
         TranscriptionSummary entry;
+        // The group an entry is listed under.
+        HistoryGrouping::Group group = HistoryGrouping::Group::today;
     };
 
     void handleSave(const ModelChanges& changes);

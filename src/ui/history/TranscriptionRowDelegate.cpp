@@ -61,6 +61,11 @@ const DateFormatter& dateFormatter() {
     return formatter;
 }
 
+const DateFormatter& timeFormatter() {
+    static const DateFormatter formatter(DateFormatter::Style::none, DateFormatter::Style::shortStyle);
+    return formatter;
+}
+
 // What an entry without text is doing, shown where its text would be.
 std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
@@ -81,13 +86,21 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
     // opened on a worker while the list is built and laid out, and the first date waits for it only if it
     // is not ready by then.
     static std::once_flag opening;
-    std::call_once(opening, [] { QThreadPool::globalInstance()->start([] { dateFormatter(); }); });
+    std::call_once(opening, [] {
+        QThreadPool::globalInstance()->start([] {
+            dateFormatter();
+            timeFormatter();
+        });
+    });
 }
 
-TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry) {
+TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
+                                                                   HistoryGrouping::Group listedUnder) {
     Content content;
     content.status = TranscriptionStatusStyle::forStatus(entry.transcriptionStatus);
-    content.date = formattedDate(entry.timestamp);
+    const bool headerSaysTheDay =
+        listedUnder == HistoryGrouping::Group::today || listedUnder == HistoryGrouping::Group::yesterday;
+    content.date = headerSaysTheDay ? formattedTime(entry.timestamp) : formattedDate(entry.timestamp);
     if (entry.duration > 0) {
         content.lengthBadge = TranscriptionMetrics::formatDuration(entry.duration);
     }
@@ -115,6 +128,10 @@ QString TranscriptionRowDelegate::Content::footer() const {
 
 QString TranscriptionRowDelegate::formattedDate(const QDateTime& timestamp) {
     return dateFormatter().string(timestamp);
+}
+
+QString TranscriptionRowDelegate::formattedTime(const QDateTime& timestamp) {
+    return timeFormatter().string(timestamp);
 }
 
 int TranscriptionRowDelegate::textLines(const QString& text, int width) {
@@ -204,7 +221,9 @@ void TranscriptionRowDelegate::paintHeader(QPainter* painter, const QStyleOption
 
 void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index, const TranscriptionSummary& entry) const {
-    const Content row = content(entry);
+    const auto* model = qobject_cast<const TranscriptionListModel*>(index.model());
+    const Content row =
+        content(entry, model != nullptr ? model->groupAt(index.row()) : HistoryGrouping::Group::older);
     // The window's palette: the list's own is bent by its style sheet.
     const QPalette palette = option.widget != nullptr ? option.widget->window()->palette() : option.palette;
     const bool selected = option.state.testFlag(QStyle::State_Selected);

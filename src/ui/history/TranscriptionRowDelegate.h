@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/history/HistoryGrouping.h"
 #include "ui/history/TranscriptionStatusStyle.h"
 #include "ui/history/TranscriptionSummary.h"
 
@@ -47,9 +48,13 @@ public:
 
     explicit TranscriptionRowDelegate(QObject* parent = nullptr);
 
-    static Content content(const TranscriptionSummary& entry);
+    // `listedUnder` is the group whose header stands above the row: under "Today" and "Yesterday" the
+    // header already says the day, so the row says only the time.
+    static Content content(const TranscriptionSummary& entry, HistoryGrouping::Group listedUnder);
     // Medium date and short time in the user's locale and zone, by one formatter made on first use.
     static QString formattedDate(const QDateTime& timestamp);
+    // The short time alone, the same way.
+    static QString formattedTime(const QDateTime& timestamp);
     // How many lines the text takes at `width` in the body font: 0, 1 or 2 (more is cut off).
     static int textLines(const QString& text, int width);
 

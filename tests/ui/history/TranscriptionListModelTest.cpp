@@ -3,6 +3,7 @@
 #include "platform/store/SqliteStatement.h"
 #include "ui/history/HistoryDeletion.h"
 #include "ui/history/TranscriptionListModel.h"
+#include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QItemSelectionModel>
 
@@ -53,6 +54,43 @@ TEST_F(TranscriptionListModelTest, ListsNewestFirstUnderHeadersThatCannotBeSelec
     EXPECT_EQ(summary->timestamp, hoursAgo(1));
     EXPECT_EQ(model.rowOf(summary->id), 2);
     EXPECT_EQ(model.summaryAt(0), nullptr);
+}
+
+// Under "Today" and "Yesterday" a row says only its time: the header already says the day, and a full
+// date under it would say it twice. Further down, where the header names no day, the row says the date.
+TEST_F(TranscriptionListModelTest, RowsSayTheDateOnlyWhereTheirHeaderDoesNot) {
+    add(QStringLiteral("this morning"), hoursAgo(1));
+    add(QStringLiteral("yesterday evening"), hoursAgo(12));
+    add(QStringLiteral("four days ago"), hoursAgo(24 * 4));
+    add(QStringLiteral("last year"), hoursAgo(24 * 30));
+    save();
+
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    struct Case {
+        const char* text;
+        const char* header;
+        bool saysTheDate;
+    };
+    const Case cases[] = {
+        {"this morning", "Today", false},
+        {"yesterday evening", "Yesterday", false},
+        {"four days ago", "This Week", true},
+        {"last year", "Older", true},
+    };
+    for (const Case& c : cases) {
+        int row = 0;
+        while (row < model.rowCount() && (model.isHeader(row) || model.index(row).data().toString() != c.text)) {
+            ++row;
+        }
+        ASSERT_LT(row, model.rowCount()) << c.text;
+        EXPECT_EQ(HistoryGrouping::label(model.groupAt(row)), QString::fromLatin1(c.header)) << c.text;
+        const TranscriptionSummary* entry = model.summaryAt(row);
+        ASSERT_NE(entry, nullptr);
+        const QString date = TranscriptionRowDelegate::content(*entry, model.groupAt(row)).date;
+        EXPECT_FALSE(date.isEmpty()) << c.text;
+        const QString year = QString::number(entry->timestamp.toLocalTime().date().year());
+        EXPECT_EQ(date.contains(year), c.saysTheDate) << c.text << ": " << date.toStdString();
+    }
 }
 
 // Pages continue after the last loaded entry; entries sharing its timestamp across a page boundary

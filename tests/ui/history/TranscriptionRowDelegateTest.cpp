@@ -45,7 +45,7 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
          std::nullopt, std::nullopt, "circle", ""},
     };
     for (const Case& c : cases) {
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry);
+        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
         EXPECT_EQ(row.lengthBadge, c.badge) << c.name;
         EXPECT_EQ(row.modelName, c.model) << c.name;
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
@@ -76,7 +76,7 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
         summary.text = c.text;
         summary.timestamp = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
         summary.transcriptionStatus = c.status;
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary);
+        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
         EXPECT_EQ(row.stateWord, c.word) << c.name;
         EXPECT_EQ(row.text, c.text) << c.name;
     }
