@@ -55,7 +55,7 @@ const DemoRule kRules[] = {
     {"insert my email", "priya.natarajan@example.com", Source::shortcut, 2},
     {"insert my address", "Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN", Source::shortcut, 9},
     {"sign off", "Best wishes,\nPriya", Source::shortcut, 16},
-    {"my number", "+44 7700 900123", Source::shortcut, 6},
+    {"the office", "Harbour Lane Studio, 14 Harbour Lane, Bristol BS1 4RN", Source::shortcut, 6},
 };
 
 void fail(const char* what) {
@@ -198,14 +198,14 @@ QWidget* packBrowser(ShotEnvironment& env) {
 
 QWidget* shortcutSheet(ShotEnvironment& env) {
     auto* sheet = new AddShortcutSheet(env.store().mainContext());
-    sheet->keywordField()->setText(QStringLiteral("my address"));
-    sheet->expansionEditor()->setPlainText(QStringLiteral("Priya Natarajan\n14 Harbour Lane\nBristol BS1 4RN"));
+    sheet->keywordField()->setText(QStringLiteral("my phone number"));
+    sheet->expansionEditor()->setPlainText(QStringLiteral("Priya Natarajan\nMobile: +44 7700 900123\nOffice: +44 117 496 0000"));
     return sheet;
 }
 
 QWidget* shortcutEditSheet(ShotEnvironment& env) {
     seedRules(env, Seed::shortcutsOnly);
-    return new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("my number")), env.store().mainContext());
+    return new AddShortcutSheet(ruleWithTrigger(env, QStringLiteral("the office")), env.store().mainContext());
 }
 
 QWidget* learnSheet(ShotEnvironment& env) {

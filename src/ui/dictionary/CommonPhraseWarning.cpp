@@ -43,7 +43,10 @@ void CommonPhraseWarning::setWording(Wording wording) {
 }
 
 void CommonPhraseWarning::check(const QStringList& triggers) {
-    const std::optional<QString> variant = WordReplacementService::riskyCommonPhrase(triggers);
+    std::optional<QString> variant = WordReplacementService::riskyCommonPhrase(triggers);
+    if (variant && m_wording == Wording::shortcut && variant->toLower().startsWith(QStringLiteral("my "))) {
+        variant.reset();
+    }
     if (variant) {
         m_label->setText(text(*variant, m_wording));
     }

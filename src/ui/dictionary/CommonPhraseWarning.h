@@ -12,6 +12,8 @@ class TextLabel;
 // common word ("my email", "the plan", "it"). For a voice shortcut it suggests the same keyword with
 // "insert " in front, the shortcuts' own way of not firing mid-sentence; for a word replacement, whose
 // original is what the recogniser mishears, a more specific original. It only warns: it never stops a save.
+// A keyword that begins with "my " raises no warning: it is the form the Shortcuts tab's own example
+// teaches ("my email"), and Quelvox puts "insert " in front of such a keyword itself when it next starts.
 class CommonPhraseWarning : public QWidget {
     Q_OBJECT
 

@@ -103,8 +103,15 @@ void DictionaryHeader::setHasRules(bool hasRules) {
 
 void DictionaryHeader::setShowsShortcuts(bool shortcuts) {
     m_subtitle->setText(shortcuts ? kShortcutsSubtitle : kCorrectionsSubtitle);
+    m_showsShortcuts = shortcuts;
     m_correctionControls->setVisible(!shortcuts);
-    m_addShortcut->setVisible(shortcuts);
+    m_addShortcut->setVisible(shortcuts && !m_shortcutsEmpty);
+}
+
+void DictionaryHeader::setShortcutsEmpty(bool empty) {
+    // The empty state's own "Add Shortcut" stands alone: two buttons of one name would ask which.
+    m_shortcutsEmpty = empty;
+    m_addShortcut->setVisible(m_showsShortcuts && !empty);
 }
 
 QString DictionaryHeader::subtitle() const {

@@ -29,6 +29,8 @@ public:
     void setHasRules(bool hasRules);
     // The Shortcuts tab's subtitle and "Add Shortcut", or the Replacements tab's.
     void setShowsShortcuts(bool shortcuts);
+    // While the Shortcuts tab has none, its "Add Shortcut" is the empty state's, not the header's.
+    void setShortcutsEmpty(bool empty);
 
     QString subtitle() const;
     QPushButton* packsButton() const { return m_packs; }
@@ -67,4 +69,6 @@ private:
     QPushButton* m_addShortcut;
     QWidget* m_correctionControls;
     TextLabel* m_subtitle;
+    bool m_showsShortcuts = false;
+    bool m_shortcutsEmpty = false;
 };

@@ -48,6 +48,7 @@ ShortcutsView::ShortcutsView(ModelContext& context, QWidget* parent)
     connect(m_list, &ReplacementListView::deleteRequested, this, &ShortcutsView::deleteShortcut);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);
+    connect(m_stack, &QStackedWidget::currentChanged, this, [this] { Q_EMIT emptyStateShown(showsEmptyState()); });
     connect(&m_context, &ModelContext::didSave, this, &ShortcutsView::handleSave);
     restyle();
     reload();
@@ -81,7 +82,7 @@ QWidget* ShortcutsView::buildEmptyState() {
     help->setAlignment(Qt::AlignHCenter);
     m_emptyHelp = help;
     column->addWidget(help, 0, Qt::AlignHCenter);
-    m_emptyAdd = new QPushButton(QStringLiteral("Add First Shortcut"));
+    m_emptyAdd = new QPushButton(QStringLiteral("Add Shortcut"));
     connect(m_emptyAdd, &QPushButton::clicked, this, &ShortcutsView::presentAddSheet);
     column->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -193,5 +194,5 @@ void ShortcutsView::changeEvent(QEvent* event) {
 }
 
 void ShortcutsView::restyle() {
-    ButtonStyle::prominent(m_emptyAdd, QVColors::accent(palette()), ButtonStyle::Size::regular);
+    ButtonStyle::prominent(m_emptyAdd, QVColors::accent(palette()), ButtonStyle::Size::regular, QStringLiteral("plus"));
 }

@@ -18,8 +18,8 @@ struct ModelChanges;
 
 // The Shortcuts tab of the dictionary page: every voice shortcut (a rule of source "shortcut"), newest
 // first, each a card like a word replacement's (a switch, the keyword, the full text it expands to, the
-// date, Edit and Delete); or, while there is none, a short explanation with "Add First Shortcut". The page's
-// header carries the tab's "Add Shortcut". It follows every change to the stored rules, whoever made it.
+// date, Edit and Delete); or, while there is none, a short explanation with "Add Shortcut". The page's
+// header carries the tab's "Add Shortcut" while the list shows. It follows every change to the stored rules, whoever made it.
 // When the rules cannot be read it keeps what it listed and says "Could not read the voice shortcuts"
 // above it (never "No Shortcuts Yet" for a list it has not read).
 class ShortcutsView : public QWidget {
@@ -39,7 +39,7 @@ public:
     // The last reading failed; what is listed is what the one before found.
     bool showsReadFailure() const;
     ReplacementListView* list() const { return m_list; }
-    // The empty state's "Add First Shortcut".
+    // The empty state's "Add Shortcut".
     QPushButton* emptyStateButton() const { return m_emptyAdd; }
     // The open add or edit sheet, or null.
     AddShortcutSheet* addSheet() const { return m_sheet; }
@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     // A change could not be saved; the message says why, for the page to show.
     void saveFailed(const QString& message);
+    // The empty state came or went.
+    void emptyStateShown(bool shown);
 
 protected:
     void changeEvent(QEvent* event) override;

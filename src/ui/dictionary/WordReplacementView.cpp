@@ -142,6 +142,8 @@ WordReplacementView::WordReplacementView(Services services, QWidget* parent)
     connect(m_header, &DictionaryHeader::exportClicked, this, &WordReplacementView::prepareExport);
     connect(m_header, &DictionaryHeader::templateClicked, this, &WordReplacementView::downloadImportTemplate);
     connect(m_shortcuts, &ShortcutsView::saveFailed, this, &WordReplacementView::showAlert);
+    connect(m_shortcuts, &ShortcutsView::emptyStateShown, m_header, &DictionaryHeader::setShortcutsEmpty);
+    m_header->setShortcutsEmpty(m_shortcuts->showsEmptyState());
 
     // Ctrl+N adds what the tab lists (a word replacement or a voice shortcut), wherever the focus is on the
     // page: the header's one Add of that tab.

@@ -161,8 +161,10 @@ TEST_F(ReplacementSheetsTest, AnEditSheetWarnsOfItsStoredTriggerAsItOpens) {
          QStringLiteral("\u201Cmy name") + risk + QStringLiteral("Consider a more specific original.")},
         {"a learned one, variants", QStringLiteral("gona, the end"), Source::autoLearned,
          QStringLiteral("\u201Cthe end") + risk + QStringLiteral("Consider a more specific original.")},
-        {"a voice shortcut found by the search", QStringLiteral("My Number"), Source::shortcut,
-         QStringLiteral("\u201CMy Number") + risk + QStringLiteral("Consider \u201Cinsert My Number\u201D.")},
+        {"a voice shortcut found by the search", QStringLiteral("The Office"), Source::shortcut,
+         QStringLiteral("\u201CThe Office") + risk + QStringLiteral("Consider \u201Cinsert The Office\u201D.")},
+        // The form the Shortcuts tab's own example teaches: Quelvox itself puts "insert " in front of it.
+        {"a shortcut like the tab's example", QStringLiteral("My Number"), Source::shortcut, QString()},
         {"a safe one", QStringLiteral("gonna, gona"), Source::manual, QString()},
         {"a shortcut as advised", QStringLiteral("insert my number"), Source::shortcut, QString()},
     };

@@ -47,7 +47,7 @@ TEST_F(ShortcutsViewTest, AnEmptyListExplainsAndTheFirstShortcutReplacesTheExpla
     add(QStringLiteral("gonna"), QStringLiteral("going to"));
     auto view = shortcuts();
     EXPECT_TRUE(view->showsEmptyState()) << "rules that are no shortcuts are not listed";
-    EXPECT_EQ(view->emptyStateButton()->text(), QStringLiteral("Add First Shortcut"));
+    EXPECT_EQ(view->emptyStateButton()->text(), QStringLiteral("Add Shortcut"));
 
     view->emptyStateButton()->click();
     AddShortcutSheet* sheet = view->addSheet();
@@ -216,9 +216,12 @@ TEST_F(ShortcutsViewTest, AShortcutCanBeSwitchedOffAndEdited) {
     EXPECT_EQ(sheet->expansionEditor()->toPlainText(), QStringLiteral("Best wishes"));
 
     // A keyword people say in ordinary sentences may fire mid-sentence: the shortcut's own advice.
+    sheet->keywordField()->setText(QStringLiteral(" the office "));
+    EXPECT_EQ(sheet->warningText(), QStringLiteral("\u201Cthe office\u201D is a common phrase \u2014 it may fire during "
+                                                   "normal speech. Consider \u201Cinsert the office\u201D."));
+    // The tab's own example ("my email") is not warned against as it is typed.
     sheet->keywordField()->setText(QStringLiteral(" my name "));
-    EXPECT_EQ(sheet->warningText(), QStringLiteral("\u201Cmy name\u201D is a common phrase \u2014 it may fire during "
-                                                   "normal speech. Consider \u201Cinsert my name\u201D."));
+    EXPECT_TRUE(sheet->warningText().isEmpty()) << "the form the empty tab's example teaches";
     sheet->keywordField()->setText(QStringLiteral(" my sign off "));
     EXPECT_TRUE(sheet->warningText().isEmpty()) << "no phrase of everyday speech";
     sheet->keywordField()->setText(QStringLiteral("insert my sign off"));

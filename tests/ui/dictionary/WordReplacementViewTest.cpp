@@ -620,11 +620,19 @@ TEST_F(WordReplacementViewTest, EachTabsHeaderCarriesItsOwnControlsAndCtrlNAddsW
                                                             header->removeAllButton(), header->addButton()}) {
         EXPECT_FALSE(control->isVisible());
     }
+    // No shortcut yet: the empty state's "Add Shortcut" is the only one on screen, not two of one name.
+    EXPECT_FALSE(header->addShortcutButton()->isVisible());
+    ASSERT_TRUE(view->shortcutsView()->emptyStateButton()->isVisible());
+    EXPECT_EQ(view->shortcutsView()->emptyStateButton()->text(), QStringLiteral("Add Shortcut"));
+    add(QStringLiteral("insert my email"), QStringLiteral("me@example.com"), Source::shortcut);
+    ASSERT_FALSE(view->shortcutsView()->showsEmptyState());
     ASSERT_TRUE(header->addShortcutButton()->isVisible());
     EXPECT_EQ(header->addShortcutButton()->text(), QStringLiteral("Add Shortcut"));
     header->addShortcutButton()->click();
     ASSERT_NE(view->shortcutsView()->addSheet(), nullptr);
     view->shortcutsView()->addSheet()->cancelButton()->click();
+    view->setSelectedTab(WordReplacementView::DictionaryTab::corrections);
+    EXPECT_FALSE(header->addShortcutButton()->isVisible()) << "a shortcut is added on its own tab";
 
     struct Case {
         WordReplacementView::DictionaryTab tab;
