@@ -38,12 +38,15 @@ QPointF pointAt(const QPointF& pivot, double position, double distance) {
     return pivot + QPointF(distance * std::cos(angle), distance * std::sin(angle));
 }
 
-// A major tick's length in from the arc, and the room between its inner end and the ink of its number.
+// A major tick's length in from the arc. The numbers' ink starts this far out from the arc: clear of the
+// red zone drawn just outside it. The numbers keep this much of the canvas free around them.
 constexpr double kMajorTickLength = 6;
-constexpr double kLabelGap = 2.5;
+constexpr double kLabelOffset = 6;
+constexpr double kCanvasMargin = 1;
 constexpr int kBrandPixels = 10;
-// Between the needle's tip and the nearest number, and between the brand and the needle's pivot.
-constexpr double kNeedleClearance = 3;
+// The needle ends a pixel short of the major ticks' inner ends, its round tip just over them; and the
+// brand stands this far beside the pivot.
+constexpr double kNeedleInset = kMajorTickLength + 1;
 constexpr double kBrandGap = 10;
 
 // The dial is one picture, drawn in the design's pixels: a larger desktop font draws all of it larger, its
@@ -193,17 +196,52 @@ QColor VUMeterView::tickColour(bool inRed, bool major, const QPalette& palette) 
                                                               QVColors::cardSurfaces(palette), floor, kTickContrast));
 }
 
+namespace {
+
+// The ink of a mark's number, and how far its centre stands from its nearest edge towards the pivot: a
+// wide "−20" on its side reaches further along its ray than the flat "−3" at the top.
+struct LabelInk {
+    QSizeF box;
+    double reach;
+};
+
+LabelInk labelInk(std::size_t index) {
+    const QString text = shownLabel(VUMeterView::kScaleMarks.at(index).label);
+    const QSizeF box = QFontMetricsF(labelFont()).tightBoundingRect(text).size();
+    const double angle = radians(VUMeterView::needleAngle(VUMeterView::kScaleMarks.at(index).position));
+    return {box, box.width() / 2 * std::abs(std::sin(angle)) + box.height() / 2 * std::abs(std::cos(angle))};
+}
+
+}  // namespace
+
+double VUMeterView::scaleRadius(const QSizeF& canvas) {
+    // The numbers stand outside the arc, where the scale is widest and the needle never goes: the arc is
+    // the largest that leaves every number whole on the canvas, and never larger than the dial's room.
+    const QPointF centre = pivot(canvas);
+    double r = radius(canvas);
+    for (std::size_t i = 0; i < kScaleMarks.size(); ++i) {
+        const LabelInk ink = labelInk(i);
+        const double angle = radians(needleAngle(kScaleMarks.at(i).position));
+        const double sideways = std::abs(std::sin(angle));
+        const double upwards = std::cos(angle);
+        const double beyond = kLabelOffset + ink.reach;
+        if (sideways > 0) {
+            r = std::min(r, (canvas.width() / 2 - kCanvasMargin - ink.box.width() / 2) / sideways - beyond);
+        }
+        if (upwards > 0) {
+            r = std::min(r, (centre.y() - kCanvasMargin - ink.box.height() / 2) / upwards - beyond);
+        }
+    }
+    return std::max(r, 0.0);
+}
+
 QRectF VUMeterView::designLabelRect(std::size_t index, const QSizeF& canvas) {
     // The ink of the number, centred where it is drawn: what the eye sees touch or not. Each number stands
-    // the same gap in from its tick whichever way it lies: a wide "−20" on its side further in than the
-    // flat "−3" at the top, so that neither runs into its tick nor leaves a hole.
-    const QString text = shownLabel(kScaleMarks.at(index).label);
-    const QSizeF box = QFontMetricsF(labelFont()).tightBoundingRect(text).size();
-    const double angle = radians(needleAngle(kScaleMarks.at(index).position));
-    const double reach = box.width() / 2 * std::abs(std::sin(angle)) + box.height() / 2 * std::abs(std::cos(angle));
+    // the same gap out from the arc (and the red zone on it) whichever way it lies.
+    const LabelInk ink = labelInk(index);
     const QPointF centre =
-        pointAt(pivot(canvas), kScaleMarks.at(index).position, radius(canvas) - kMajorTickLength - kLabelGap - reach);
-    return {centre - QPointF(box.width() / 2, box.height() / 2), box};
+        pointAt(pivot(canvas), kScaleMarks.at(index).position, scaleRadius(canvas) + kLabelOffset + ink.reach);
+    return {centre - QPointF(ink.box.width() / 2, ink.box.height() / 2), ink.box};
 }
 
 QRectF VUMeterView::labelRect(std::size_t index) const {
@@ -213,17 +251,9 @@ QRectF VUMeterView::labelRect(std::size_t index) const {
 }
 
 double VUMeterView::needleLength(const QSizeF& canvas) {
-    // The needle reaches towards the numbers but stops short of every one of them: resting on the left
-    // stop, it would otherwise lie across the first.
-    const QPointF centre = pivot(canvas);
-    double reach = radius(canvas) - 22;
-    for (std::size_t i = 0; i < kScaleMarks.size(); ++i) {
-        const QRectF box = designLabelRect(i, canvas);
-        const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
-                              std::clamp(centre.y(), box.top(), box.bottom()));
-        reach = std::min(reach, std::hypot(nearest.x() - centre.x(), nearest.y() - centre.y()) - kNeedleClearance);
-    }
-    return std::max(reach, 0.0);
+    // The needle points at the ticks it is read against; its round tip stays inside the arc, on the left
+    // stop at rest and on the right one at full level alike.
+    return std::max(scaleRadius(canvas) - kNeedleInset, 0.0);
 }
 
 QRectF VUMeterView::brandRect(const QSizeF& canvas) {
@@ -275,7 +305,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     painter.scale(TextStyles::scale(), TextStyles::scale());
     const QSizeF canvas = designSize(size());
     const QPointF centre = pivot(canvas);
-    const double r = radius(canvas);
+    const double r = scaleRadius(canvas);
     if (r <= 0) {
         return;
     }

@@ -80,17 +80,19 @@ public:
     static double smoothedLevel(double previous, double shaped);
     // Degrees from straight up, to the right positive: −80 at the left stop, +80 at the right.
     static double needleAngle(double level);
-    // The scale's radius in a canvas of this size, and its pivot.
+    // The dial's room in a canvas of this size, and its pivot.
     static double radius(const QSizeF& size);
     static QPointF pivot(const QSizeF& size);
+    // The arc's radius: the dial's room less what the numbers outside the arc need to stay on the canvas.
+    static double scaleRadius(const QSizeF& canvas);
     static bool isInRedZone(double level);
     static QColor labelColour(bool inRed, const QPalette& palette);
     static QColor tickColour(bool inRed, bool major, const QPalette& palette);
     // Where the number of `kScaleMarks[index]` is drawn in this meter: the box of its ink.
     QRectF labelRect(std::size_t index) const;
     // The dial is drawn in design pixels and scaled with the desktop's font as a whole. In a canvas of
-    // `canvas` design pixels: a number's box, the needle's length (short of every number) and the box of
-    // the "VU" under the line of the needle's stops.
+    // `canvas` design pixels: a number's box (outside the arc), the needle's length (its tip inside the
+    // arc) and the box of the "VU" under the line of the needle's stops.
     static QRectF designLabelRect(std::size_t index, const QSizeF& canvas);
     static double needleLength(const QSizeF& canvas);
     static QRectF brandRect(const QSizeF& canvas);

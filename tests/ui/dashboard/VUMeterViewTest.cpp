@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -215,66 +216,80 @@ TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
 }
 
 // The dial is one picture that grows with the desktop's font as a whole: its numbers grow with the words
-// around them, never into each other ("-7-5"), and the needle stops short of every one of them, at rest on
-// the left stop too. The brand "VU" stands where the needle never goes.
+// around them. They stand outside the arc with room between them ("-7-5" read as one), whole on the
+// canvas, in the room a roomy card gives the dial and in the narrower one a large font leaves it. The
+// needle points at the ticks and stops inside the arc at every level, its round tip too, and crosses no
+// lettering. The brand "VU" stands where the needle never goes.
 TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) {
     const QFont saved = QApplication::font();
     FakeClock clock;
     FakeAudioHal hal;
     MeterFixture fixture(hal, clock);
     VUMeterView meter(fixture.recorder(), RecordingState::idle, clock);
-    const auto useFont = [&](int pixels) {
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
-        // The room the dashboard's card gives the dial at the design's font, grown with the font.
-        meter.resize((QSizeF(200, 96) * TextStyles::scale()).toSize());
+    // The gap the eye needs to see two numbers as two, in design pixels (a tenth of their height inside
+    // the arc left next to none between "-7" and "-5").
+    constexpr double kLeastGap = 2;
+    const auto gapBetween = [](const QRectF& a, const QRectF& b) {
+        return std::max({a.left() - b.right(), b.left() - a.right(), a.top() - b.bottom(), b.top() - a.bottom()});
     };
-    useFont(13);
-    const QRectF designedZero = meter.labelRect(5);
-    for (const int pixels : {13, 16, 20}) {
-        SCOPED_TRACE(testing::Message() << pixels << " px");
-        useFont(pixels);
-        if (pixels > 13) {
-            EXPECT_GT(meter.labelRect(5).height(), designedZero.height()) << "the numbers grow with the font";
-        }
-        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
-            for (std::size_t j = i + 1; j < VUMeterView::kScaleMarks.size(); ++j) {
-                EXPECT_FALSE(meter.labelRect(i).intersects(meter.labelRect(j)))
-                    << VUMeterView::kScaleMarks[i].label << " and " << VUMeterView::kScaleMarks[j].label;
+    // In design pixels: the room a roomy card gives the dial, the card's at a large font, the dial's own.
+    for (const QSizeF room : {QSizeF(200, 96), QSizeF(150, 88), QSizeF(180, 80)}) {
+        const auto useFont = [&](int pixels) {
+            QFont font = saved;
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+            meter.resize((room * TextStyles::scale()).toSize());
+        };
+        useFont(13);
+        const QRectF designedZero = meter.labelRect(5);
+        for (const int pixels : {13, 16, 20}) {
+            SCOPED_TRACE(testing::Message() << room.width() << "×" << room.height() << " at " << pixels << " px");
+            useFont(pixels);
+            if (pixels > 13) {
+                EXPECT_GT(meter.labelRect(5).height(), designedZero.height()) << "the numbers grow with the font";
             }
-        }
-        // In design pixels: the needle at every level, from the pivot to its length, misses every number and
-        // the brand.
-        const QSizeF canvas = QSizeF(meter.size()) / TextStyles::scale();
-        const QPointF pivot = VUMeterView::pivot(canvas);
-        // Every number stands clear of its own tick (6 long, in from the arc), the wide ones on the dial's
-        // sides too.
-        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
-            const double angle =
-                (VUMeterView::needleAngle(VUMeterView::kScaleMarks[i].position) - 90) * std::numbers::pi / 180;
-            const QRectF clear = VUMeterView::designLabelRect(i, canvas).adjusted(-1.5, -1.5, 1.5, 1.5);
-            for (double along = VUMeterView::radius(canvas) - 6; along <= VUMeterView::radius(canvas); along += 0.5) {
-                EXPECT_FALSE(clear.contains(pivot + along * QPointF(std::cos(angle), std::sin(angle))))
-                    << VUMeterView::kScaleMarks[i].label << " touches its tick";
-            }
-        }
-        const double length = VUMeterView::needleLength(canvas);
-        EXPECT_GT(length, VUMeterView::radius(canvas) / 3) << "still a needle";
-        QList<QRectF> lettering{VUMeterView::brandRect(canvas)};
-        for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
-            lettering << VUMeterView::designLabelRect(i, canvas);
-        }
-        for (int step = 0; step <= 100; ++step) {
-            const double angle = (VUMeterView::needleAngle(step / 100.0) - 90) * std::numbers::pi / 180;
-            for (double along = 0; along <= length + 2; along += 0.5) {  // its round tip reaches 2 further
-                const QPointF point = pivot + along * QPointF(std::cos(angle), std::sin(angle));
-                for (const QRectF& box : lettering) {
-                    ASSERT_FALSE(box.contains(point)) << "level " << step << "% crosses " << box.x() << "," << box.y();
+            const QSizeF canvas = QSizeF(meter.size()) / TextStyles::scale();
+            const QPointF pivot = VUMeterView::pivot(canvas);
+            const double arc = VUMeterView::scaleRadius(canvas);
+            EXPECT_GT(arc, VUMeterView::radius(canvas) * 0.7) << "the numbers take a rim, not the dial";
+            for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+                const QRectF box = VUMeterView::designLabelRect(i, canvas);
+                EXPECT_TRUE(QRectF(QPointF(0, 0), canvas).contains(box))
+                    << VUMeterView::kScaleMarks[i].label << " is whole on the dial";
+                for (std::size_t j = i + 1; j < VUMeterView::kScaleMarks.size(); ++j) {
+                    EXPECT_GE(gapBetween(box, VUMeterView::designLabelRect(j, canvas)), kLeastGap)
+                        << VUMeterView::kScaleMarks[i].label << " and " << VUMeterView::kScaleMarks[j].label;
+                }
+                // Clear of its own tick (6 long, in from the arc) and of the arc, the wide ones on the dial's
+                // sides too.
+                const double angle =
+                    (VUMeterView::needleAngle(VUMeterView::kScaleMarks[i].position) - 90) * std::numbers::pi / 180;
+                const QRectF clear = box.adjusted(-1.5, -1.5, 1.5, 1.5);
+                for (double along = arc - 6; along <= arc + 2; along += 0.5) {
+                    EXPECT_FALSE(clear.contains(pivot + along * QPointF(std::cos(angle), std::sin(angle))))
+                        << VUMeterView::kScaleMarks[i].label << " touches its tick";
                 }
             }
+            // The needle, its round tip reaching 2 further: inside the arc, yet over the ticks' inner ends.
+            const double length = VUMeterView::needleLength(canvas);
+            EXPECT_LE(length + 2, arc - 1) << "the tip stays inside the arc";
+            EXPECT_GE(length + 2, arc - 6) << "the needle points at the ticks";
+            QList<QRectF> lettering{VUMeterView::brandRect(canvas)};
+            for (std::size_t i = 0; i < VUMeterView::kScaleMarks.size(); ++i) {
+                lettering << VUMeterView::designLabelRect(i, canvas);
+            }
+            for (int step = 0; step <= 100; ++step) {
+                const double angle = (VUMeterView::needleAngle(step / 100.0) - 90) * std::numbers::pi / 180;
+                for (double along = 0; along <= length + 2; along += 0.5) {
+                    const QPointF point = pivot + along * QPointF(std::cos(angle), std::sin(angle));
+                    for (const QRectF& box : lettering) {
+                        ASSERT_FALSE(box.contains(point))
+                            << "level " << step << "% crosses " << box.x() << "," << box.y();
+                    }
+                }
+            }
+            EXPECT_LE(VUMeterView::brandRect(canvas).bottom(), canvas.height()) << "the brand is inside the dial";
         }
-        EXPECT_LE(VUMeterView::brandRect(canvas).bottom(), canvas.height()) << "the brand is inside the dial";
     }
     QApplication::setFont(saved);
 }
