@@ -31,8 +31,10 @@ SearchField::SearchField(const QString& placeholder, QWidget* parent)
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     m_clear->setAccessibleName(QStringLiteral("Clear search"));
+    m_clear->setToolTip(QStringLiteral("Clear search"));
     m_clear->setCursor(Qt::ArrowCursor);
-    m_clear->setIconSize(QSize(14, 14));
+    // As large beside larger words as beside the usual ones: a target the pointer finds.
+    m_clear->setIconSize(QSize(TextStyles::scaled(14), TextStyles::scaled(14)));
     ButtonStyle::plain(m_clear);
     m_clear->hide();
     row->addWidget(m_clear);

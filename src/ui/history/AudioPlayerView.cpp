@@ -216,6 +216,7 @@ void AudioPlayerView::refresh() {
     const QString symbol = m_isPlaying ? QStringLiteral("pause.circle.fill") : QStringLiteral("play.circle.fill");
     m_playButton->setIcon(Symbol::icon(symbol, tint));
     m_playButton->setToolTip(m_isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_playButton->setAccessibleName(m_playButton->toolTip());
     m_playButton->setProperty("symbolName", symbol);
 }
 

@@ -177,8 +177,8 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     m_retry = new QPushButton(QStringLiteral("Retry"));
     m_retry->setToolTip(QStringLiteral("Transcribe the recording again"));
     m_delete = new QPushButton;
-    m_delete->setToolTip(QStringLiteral("Delete"));
-    m_delete->setAccessibleName(QStringLiteral("Delete"));
+    m_delete->setToolTip(QStringLiteral("Delete this transcription"));
+    m_delete->setAccessibleName(QStringLiteral("Delete transcription"));
     for (QPushButton* button : {m_retry, m_edit, m_copy, m_share, m_delete}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setIconSize(QSize(TextStyles::scaled(kButtonSymbolPixels), TextStyles::scaled(kButtonSymbolPixels)));
@@ -205,7 +205,9 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     m_thumbsUp = new QToolButton;
     m_thumbsDown = new QToolButton;
     m_thumbsUp->setAccessibleName(QStringLiteral("Good transcription"));
+    m_thumbsUp->setToolTip(m_thumbsUp->accessibleName());
     m_thumbsDown->setAccessibleName(QStringLiteral("Poor transcription"));
+    m_thumbsDown->setToolTip(m_thumbsDown->accessibleName());
     for (QToolButton* button : {m_thumbsUp, m_thumbsDown}) {
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);

@@ -177,6 +177,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     m_actionsButton->setIcon(
         Symbol::icon(QStringLiteral("line.3.horizontal.decrease.circle"), QVColors::tone(QVColors::Tone::secondary)));
     m_actionsButton->setAccessibleName(QStringLiteral("History actions"));
+    m_actionsButton->setToolTip(QStringLiteral("Export and clear the history"));
     m_actionsButton->setPopupMode(QToolButton::InstantPopup);
     m_actionsButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"

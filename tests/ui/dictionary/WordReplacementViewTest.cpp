@@ -5,6 +5,7 @@
 #include "cleanup/WordReplacementService.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
+#include "support/UnnamedIconButtons.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ConfirmationSheet.h"
@@ -854,6 +855,30 @@ TEST_F(WordReplacementViewTest, APieceThatCannotBeReadKeepsWhatWasShownWithTheNo
     ASSERT_TRUE(readsToTheEnd(*view));
     EXPECT_TRUE(view->readFailureNote()->isHidden());
     EXPECT_TRUE(ids(view->replacements()) == shown);
+}
+
+// Every button that shows only a symbol says what it does, in a tooltip and to a screen reader, on both
+// tabs and while a search shows its results.
+TEST_F(WordReplacementViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
+    add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    add(QStringLiteral("insert my email"), QStringLiteral("me@example.com"), Source::shortcut);
+    auto view = page();
+    const struct {
+        const char* state;
+        WordReplacementView::DictionaryTab tab;
+        const char* search;
+    } cases[] = {
+        {"corrections", WordReplacementView::DictionaryTab::corrections, ""},
+        {"corrections, searching", WordReplacementView::DictionaryTab::corrections, "go"},
+        {"shortcuts", WordReplacementView::DictionaryTab::shortcuts, ""},
+    };
+    for (const auto& c : cases) {
+        view->setSelectedTab(c.tab);
+        view->setSearchText(QString::fromLatin1(c.search));
+        QCoreApplication::processEvents();
+        const QStringList unnamed = unnamedIconButtons(*view);
+        EXPECT_TRUE(unnamed.isEmpty()) << c.state << ": " << unnamed.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "support/ContrastRatio.h"
 #include "support/SqliteProbe.h"
+#include "support/UnnamedIconButtons.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -583,6 +586,31 @@ TEST_F(TranscriptionHistoryViewTest, ALongHistoryReadsOnePageUntilScrolledToItsE
     const TranscriptionSummary* last = view->listModel()->summaryAt(view->listModel()->rowCount() - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->text, QStringLiteral("entry %1").arg(total - 1));
+}
+
+// Every button that shows only a symbol says what it does, in a tooltip and to a screen reader: beside the
+// detail of an entry, beside several selected, and while a search shows its results.
+TEST_F(TranscriptionHistoryViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
+    auto entries = seedThree();
+    auto view = page();
+    const struct {
+        const char* state;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"one entry selected", [&] { view->setSelectedIds(ids({entries[1]})); }},
+        {"two selected", [&] { view->setSelectedIds(ids({entries[0], entries[2]})); }},
+        {"searching, one found and selected",
+         [&] {
+             view->setSearchText(QStringLiteral("alpha"));
+             view->setSelectedIds(ids({entries[0]}));
+         }},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        QCoreApplication::processEvents();
+        const QStringList unnamed = unnamedIconButtons(*view);
+        EXPECT_TRUE(unnamed.isEmpty()) << c.state << ": " << unnamed.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"
 #include "support/Fixtures.h"
+#include "support/UnnamedIconButtons.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
@@ -838,6 +839,17 @@ TEST_F(ModelManagementViewTest, ProgressOfADownloadIsDrawnFromThePublishedTable)
     }
     state().setDownloadProgress(kLite + "_main", std::nullopt);
     EXPECT_EQ(page.cardFor(kLite)->progressView(), nullptr);
+}
+
+// Every button that shows only a symbol says what it does, in a tooltip and to a screen reader, beside a
+// downloaded model as beside the others.
+TEST_F(ModelManagementViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
+    ModelManagementView& page = open();
+    placeModelFile(kFast);
+    ASSERT_TRUE(eventually([&] { return page.cardFor(kFast)->deleteButton() != nullptr; }));
+    QCoreApplication::processEvents();
+    const QStringList unnamed = unnamedIconButtons(page);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
 }  // namespace
