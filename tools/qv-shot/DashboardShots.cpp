@@ -14,11 +14,16 @@
 #include "ui/dashboard/VUMeterView.h"
 #include "ui/dashboard/stats/CumulativeStats.h"
 
+#include <optional>
+
 namespace DashboardShots {
 
 namespace {
 
 using Missing = MetricsView::MissingPermissions;
+
+// How bright the recording lamp is when the picture is taken: at the top of its pulse.
+constexpr double kLampLit = 0.97;
 
 // The system speech engine as the current model: no model banner without a model file.
 void chooseSystemSpeech(ShotEnvironment& env) {
@@ -26,9 +31,39 @@ void chooseSystemSpeech(ShotEnvironment& env) {
     env.transcriptionState().loadCurrentTranscriptionModel();
 }
 
-MetricsView* page(ShotEnvironment& env, Missing missing = {}) {
-    MetricsView::Services services = MetricsView::Services::standard(env.view());
-    services.missingPermissions = [missing] { return QtFuture::makeReadyFuture(missing); };
+// The shot's clock, which the picture can stop at a chosen moment: a lamp that pulses for ever is taken at
+// its brightest, not wherever the tool happened to be.
+class HoldableClock final : public QObject, public Clock {
+public:
+    static constexpr const char* name = "dashboard-shot-clock";
+
+    explicit HoldableClock(Clock& base) : m_base(base) { setObjectName(QString::fromLatin1(name)); }
+    void hold() { m_held = m_base.monotonicNow(); }
+
+    Instant monotonicNow() const override { return m_held.value_or(m_base.monotonicNow()); }
+    QDateTime wallNow() const override { return m_base.wallNow(); }
+    ScheduledCall schedule(Duration delay, QObject* context, std::function<void()> fn) override {
+        return m_base.schedule(delay, context, std::move(fn));
+    }
+
+private:
+    Clock& m_base;
+    std::optional<Instant> m_held;
+};
+
+MetricsView* page(ShotEnvironment& env, Missing missing = {}, Clock* clock = nullptr) {
+    const MetricsView::Services standard = MetricsView::Services::standard(env.view());
+    MetricsView::Services services{
+        .transcriptionState = standard.transcriptionState,
+        .context = standard.context,
+        .defaults = standard.defaults,
+        .clock = clock != nullptr ? *clock : standard.clock,
+        .notifications = standard.notifications,
+        .zone = standard.zone,
+        .missingPermissions = [missing] { return QtFuture::makeReadyFuture(missing); },
+        .confirm = standard.confirm,
+        .animates = standard.animates,
+    };
     auto* view = new MetricsView(services, MetricsView::Navigation{});
     view->setAutoFillBackground(true);
     return view;
@@ -59,6 +94,17 @@ bool settled(QWidget* widget) {
     return view == nullptr || !view->storyCard()->showsNarrative() || view->storyCard()->revealProgress() == 1.0;
 }
 
+bool lampLit(QWidget* widget) {
+    auto* view = qobject_cast<MetricsView*>(widget);
+    if (view == nullptr || !settled(widget) || view->inputLevelCard()->meter()->ledBrightness() < kLampLit) {
+        return false;
+    }
+    if (auto* clock = view->findChild<QObject*>(QString::fromLatin1(HoldableClock::name))) {
+        static_cast<HoldableClock*>(clock)->hold();
+    }
+    return true;
+}
+
 void countHistory(ShotEnvironment& env) {
     fillCounters(env);
 }
@@ -82,11 +128,15 @@ QWidget* banners(ShotEnvironment& env) {
 QWidget* recording(ShotEnvironment& env) {
     fillCounters(env);
     chooseSystemSpeech(env);
+    auto* clock = new HoldableClock(env.clock());
+    MetricsView* view = page(env, {}, clock);
+    clock->setParent(view);  // after the page's parts among its children, so it outlives them
+    // The dictation starts while the page is open, as it does when the user holds the hotkey: the meter
+    // sees it start and lights its lamp.
     env.setRecordingState(RecordingState::recording);
-    MetricsView* view = page(env);
     VUMeterView* meter = view->inputLevelCard()->meter();
     for (int i = 0; i < 4; ++i) {
-        meter->takeLevel(0.55);  // a voice at a good level
+        meter->takeLevel(0.35);  // a voice at a good level: the needle near −5, beside the lamp
     }
     return view;
 }

@@ -9,6 +9,8 @@ namespace DashboardShots {
 
 // Whether the page has come to rest: the story's figures grown into place.
 bool settled(QWidget* page);
+// As settled, and the recording lamp at the top of its pulse, where the picture then holds it.
+bool lampLit(QWidget* page);
 
 // A fresh installation: no counters, no history.
 QWidget* empty(ShotEnvironment& env);

@@ -358,7 +358,7 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The Dashboard page of a fresh installation with no model on disk and a permission missing"),
          kPage, [](ShotEnvironment& env) { return DashboardShots::banners(env); }, 0, DashboardShots::settled},
         {QStringLiteral("dashboard-recording"), QStringLiteral("The Dashboard page while a dictation records"), kPage,
-         [](ShotEnvironment& env) { return DashboardShots::recording(env); }, std::nullopt, DashboardShots::settled},
+         [](ShotEnvironment& env) { return DashboardShots::recording(env); }, std::nullopt, DashboardShots::lampLit},
         {QStringLiteral("dashboard-reset"),
          QStringLiteral("The Dashboard page just after Reset Statistics, beside a week of history"), kPage,
          [](ShotEnvironment& env) { return DashboardShots::afterReset(env, false); }, std::nullopt,
