@@ -67,13 +67,13 @@ QString languageNote(const std::optional<TranscriptionModel>& current, const QLi
         return {};
     }
     if (languages.isEmpty()) {
-        return QStringLiteral("System Speech recognises no language until its language package is installed.");
+        return QStringLiteral("System Speech recognizes no language until its language package is installed.");
     }
     QStringList names;
     for (const Language& language : languages) {
         names << language.name;
     }
-    return QStringLiteral("System Speech recognises only %1 here: %2. The Whisper models recognise every "
+    return QStringLiteral("System Speech recognizes only %1 here: %2. The Whisper models recognize every "
                           "language.")
         .arg(spokenList(names), names.size() == 1 ? QStringLiteral("the language of its installed package")
                                      : QStringLiteral("the languages of its installed packages"));
@@ -91,7 +91,7 @@ QString systemSpeechLanguageWarning(const QString& stored, const QStringList& sy
         names << PredefinedModels::allLanguages().value(code);
     }
     names.sort();
-    return QStringLiteral("Recognises only %1 here \u2014 dictating in %2 needs a Whisper model")
+    return QStringLiteral("Recognizes only %1 here \u2014 dictating in %2 needs a Whisper model")
         .arg(spokenList(names), storedName);
 }
 

@@ -369,8 +369,8 @@ TEST_F(ModelManagementViewTest, LanguagePickerStoresOnlyWhatTheUserPicks) {
     EXPECT_EQ(picker->count(), 1);
     EXPECT_EQ(picker->currentText(), QStringLiteral("English"));
     EXPECT_EQ(system.languageNoteText(),
-              QStringLiteral("System Speech recognises only English here: the language of its installed package. "
-                             "The Whisper models recognise every language."));
+              QStringLiteral("System Speech recognizes only English here: the language of its installed package. "
+                             "The Whisper models recognize every language."));
     state().setDefaultTranscriptionModel(catalogueModel(kLarge));
     EXPECT_EQ(picker->count(), 101);
     EXPECT_EQ(picker->currentText(), QStringLiteral("German"));
@@ -393,7 +393,7 @@ TEST_F(ModelManagementViewTest, SystemSpeechCardSaysWhenItWouldNotDictateTheLang
     QTest::keyClicks(picker, QStringLiteral("Dutch"));
     ASSERT_EQ(picker->currentText(), QStringLiteral("Dutch"));
     EXPECT_EQ(system->warningText(),
-              QStringLiteral("Recognises only English here \u2014 dictating in Dutch needs a Whisper model"));
+              QStringLiteral("Recognizes only English here \u2014 dictating in Dutch needs a Whisper model"));
     EXPECT_NE(system->selectButton(), nullptr) << "the choice stays the user's";
 
     QTest::keyClick(picker, Qt::Key_Down);  // the next language by name

@@ -84,8 +84,8 @@ TEST(ModelPageFiguresTest, TheShownLanguageIsTheOneRecognised) {
         EXPECT_EQ(ModelPageFigures::shownLanguage(c.stored, languages, c.current, c.installed), c.shown) << c.what;
     }
     EXPECT_EQ(ModelPageFigures::languageNote(system, ModelPageFigures::availableLanguages(system, english)),
-              QStringLiteral("System Speech recognises only English here: the language of its installed package. "
-                             "The Whisper models recognise every language."));
+              QStringLiteral("System Speech recognizes only English here: the language of its installed package. "
+                             "The Whisper models recognize every language."));
     EXPECT_EQ(ModelPageFigures::languageNote(whisper, ModelPageFigures::availableLanguages(whisper, english)),
               QString());
 }
@@ -100,9 +100,9 @@ TEST(ModelPageFiguresTest, SystemSpeechWarnsOfALanguageItDoesNotRecognise) {
         QString warning;
     } cases[] = {
         {"Dutch, English package", QStringLiteral("nl"), english,
-         QStringLiteral("Recognises only English here \u2014 dictating in Dutch needs a Whisper model")},
+         QStringLiteral("Recognizes only English here \u2014 dictating in Dutch needs a Whisper model")},
         {"Dutch, two packages", QStringLiteral("nl"), {QStringLiteral("en-US"), QStringLiteral("de-DE")},
-         QStringLiteral("Recognises only English and German here \u2014 dictating in Dutch needs a Whisper model")},
+         QStringLiteral("Recognizes only English and German here \u2014 dictating in Dutch needs a Whisper model")},
         {"English", QStringLiteral("en"), english, QString()},
         {"German with its package", QStringLiteral("de"), {QStringLiteral("en-US"), QStringLiteral("de-DE")},
          QString()},
