@@ -1,5 +1,6 @@
 #include "ui/dictionary/ExamplePill.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -51,7 +52,8 @@ void ExamplePill::paintEvent(QPaintEvent*) {
     const QPalette& colours = palette();
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, QVColors::withAlpha(QVColors::accent(colours), kFillOpacity));
+    painter.fillPath(capsule, QVColors::withAlpha(QVColors::accent(colours),
+                                                  Appearance::isDark(colours) ? kDarkFillOpacity : kFillOpacity));
 
     const QFontMetrics metrics(pillFont());
     painter.setFont(pillFont());

@@ -15,6 +15,8 @@ public:
     static constexpr int kTextPixels = 12;
     static constexpr int kArrowPixels = 11;
     static constexpr qreal kFillOpacity = 0.08;
+    // On a dark page the accent at 8 % all but vanishes: more of it there, for the same separation.
+    static constexpr qreal kDarkFillOpacity = 0.2;
 
     ExamplePill(const QString& from, const QString& to, QWidget* parent = nullptr);
 

@@ -329,6 +329,34 @@ TEST_F(WordReplacementViewTest, TheMenuSymbolAndTheExamplesGrowWithTheFont) {
     EXPECT_GT(grownRoom, designedRoom * 5 / 4);
 }
 
+// The empty page's example pills stand apart from the page in dark as in light: the faint accent that
+// sets them off a light page all but vanishes on a dark one. Measured on the drawn pixels, at the pill's
+// rounded end, clear of its words.
+TEST_F(WordReplacementViewTest, TheExamplePillsStandApartFromThePageInBothAppearances) {
+    ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
+    double lightSeparation = 0;
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        auto view = page();
+        const QList<ExamplePill*> pills = view->findChildren<ExamplePill*>();
+        ASSERT_FALSE(pills.isEmpty());
+        ExamplePill* pill = pills.constFirst();
+        const QImage shot = view->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QPoint inPill = pill->mapTo(view.get(), QPoint(4, pill->height() / 2));
+        const QPoint besidePill = pill->mapTo(view.get(), QPoint(-6, pill->height() / 2));
+        const double separation = contrastRatio(shot.pixelColor((QPointF(inPill) * ratio).toPoint()),
+                                                shot.pixelColor((QPointF(besidePill) * ratio).toPoint()));
+        if (std::string(look) == "light") {
+            lightSeparation = separation;
+            EXPECT_GT(separation, 1.05) << look;
+        } else {
+            EXPECT_GE(separation, lightSeparation) << look;
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBringsTheSectionsBack) {
     add(QStringLiteral("gonna"), QStringLiteral("going to"), Source::manual, 3);
     add(QStringLiteral("Wanna"), QStringLiteral("want to"), Source::autoLearned, 2, false);
