@@ -7,7 +7,7 @@
 #include "updates/UpdateMonitor.h"
 #include "updates/VersionBadge.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QPainter>
 
 namespace {
@@ -28,24 +28,31 @@ UpdateBanner::UpdateBanner(UpdateMonitor& monitor, QWidget* parent)
       m_version(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::primary, this)),
       m_relaunch(new TextLabel(QStringLiteral("Relaunch"), TextStyle::footnote, QVColors::Tone::primary, this)) {
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Free to grow in height: a fixed one is held to the one-line hint and cuts the wrapped words.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // A button's labels would take the button colours; these are text on the strip.
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     m_version->setSystemFont(kTextPixels, QFont::Medium);
     m_version->setWordWrap(true);  // a narrow sidebar puts the version on a second line rather than cut it
+    // As tall as a line of the words, which centres the symbol on the first of them however large they are.
+    m_symbol->setFixedSize(m_symbol->shownSize(), std::max(m_symbol->shownSize(), m_version->fontMetrics().height()));
     m_relaunch->setSystemFont(kTextPixels, QFont::DemiBold);
     m_relaunch->setContentsMargins(8, 2, 8, 2);
     for (QWidget* child : std::initializer_list<QWidget*>{m_symbol, m_version, m_relaunch}) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    auto* layout = new QHBoxLayout(this);
+    // The line takes the strip's width and wraps in the narrow sidebar, the strip growing with it; the
+    // Relaunch pill stands under its end, so a larger font never squeezes the words beside it.
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(6);
-    layout->addWidget(m_symbol);
-    layout->addWidget(m_version, 1);
-    layout->addWidget(m_relaunch);
+    layout->setHorizontalSpacing(6);
+    layout->setVerticalSpacing(4);
+    layout->addWidget(m_symbol, 0, 0, Qt::AlignTop);
+    layout->addWidget(m_version, 0, 1);
+    layout->addWidget(m_relaunch, 1, 1, Qt::AlignRight);
+    layout->setColumnStretch(1, 1);
 
     // Runs the staged install directly: the banner is the install, not a request to the controller.
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -62,8 +69,10 @@ QString UpdateBanner::versionText() const {
     return versionText(m_monitor.pendingVersion().value_or(QString()));
 }
 
+// The update is only downloaded: this copy runs the old version until the relaunch installs the new one,
+// so the strip says what the tray says of that state, never that the update is in.
 QString UpdateBanner::versionText(const QString& version) {
-    return QStringLiteral("Updated to ") + version;
+    return UpdateMonitor::readyLine(version);
 }
 
 void UpdateBanner::refresh() {
@@ -71,7 +80,7 @@ void UpdateBanner::refresh() {
     QString version = m_monitor.pendingVersion().value_or(QString());
     version.replace(QLatin1Char(' '), QChar(0x00A0));
     m_version->setText(versionText(version));
-    setAccessibleName(versionText() + QStringLiteral(". Relaunch"));
+    setAccessibleName(versionText());
     setToolTip(VersionBadge::readyText(m_monitor.pendingVersion().value_or(QString())));
     setVisible(m_monitor.hasPendingUpdate());
 }

@@ -8,7 +8,8 @@ class TextLabel;
 class UpdateMonitor;
 
 // The green strip under the sidebar's destinations while an update waits to be installed at quit:
-// "Updated to 1.2 (12)" and "Relaunch"; its tooltip says the relaunch installs it. A click anywhere on it installs the update and relaunches.
+// "Version 1.2 (12) ready — relaunch to install" and "Relaunch". A click anywhere on it installs the update
+// and relaunches.
 // Hidden, taking no space, while nothing is staged.
 class UpdateBanner : public QAbstractButton {
     Q_OBJECT

@@ -29,7 +29,7 @@ QString UpdateMonitor::statusLine() const {
         return QStringLiteral("Checking…");
     }
     if (m_hasPendingUpdate && m_pendingVersion) {
-        return QStringLiteral("Version ") + *m_pendingVersion + QStringLiteral(" ready \u2014 relaunch to install");
+        return readyLine(*m_pendingVersion);
     }
     if (m_updateAvailable && m_latestVersionFound) {
         return QStringLiteral("Version ") + *m_latestVersionFound + QStringLiteral(" available");
@@ -38,6 +38,10 @@ QString UpdateMonitor::statusLine() const {
         return QStringLiteral("You're up to date!");
     }
     return {};
+}
+
+QString UpdateMonitor::readyLine(const QString& pendingVersion) {
+    return QStringLiteral("Version ") + pendingVersion + QStringLiteral(" ready \u2014 relaunch to install");
 }
 
 void UpdateMonitor::later(std::function<void()> change) {

@@ -45,9 +45,11 @@ public:
     // An update is found or staged: the badge turns orange.
     bool isUpdateKnown() const { return m_updateAvailable || m_hasPendingUpdate; }
 
-    // "Checking…", "Version 1.2 (12) ready - relaunch to install", "Version 1.2 available",
+    // "Checking…", "Version 1.2 (12) ready — relaunch to install", "Version 1.2 available",
     // "You're up to date!", or empty before any check.
     QString statusLine() const;
+    // The status line while `pendingVersion` ("1.2 (12)") waits for the relaunch that installs it.
+    static QString readyLine(const QString& pendingVersion);
 
     bool willInstallUpdateOnQuit(const UpdateItem& item, std::function<void()> installNow) override;
     void didFindValidUpdate(const UpdateItem& item) override;

@@ -1,11 +1,14 @@
 #include "support/ContrastRatio.h"
+#include "ui/ApplicationFont.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/TextLabel.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateMonitor.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -30,14 +33,57 @@ TEST(UpdateBanner, AppearsForAStagedUpdateAndInstallsItWhenClicked) {
     monitor.willInstallUpdateOnQuit(item, [&] { ++installs; });
     FakeClock::flushQueuedWork();
     EXPECT_TRUE(banner.isVisible());
-    EXPECT_EQ(banner.versionText(), QStringLiteral("Updated to 1.3 (13)"));
-    // Still running the old version: the strip's tooltip says the relaunch installs the new one.
+    // Still running the old version: the strip says the new one waits for the relaunch, as the tray does,
+    // never that it is installed.
+    EXPECT_EQ(banner.versionText(), QStringLiteral("Version 1.3 (13) ready — relaunch to install"));
+    EXPECT_EQ(banner.versionText(), monitor.statusLine());
     EXPECT_EQ(banner.toolTip(), QStringLiteral("Version 1.3 (13) is ready — click to install and relaunch"));
 
     LogCapture log;
     banner.click();
     EXPECT_EQ(installs, 1);
     EXPECT_TRUE(log.messages().isEmpty()) << "the banner installs without the controller's log line";
+}
+
+// In the narrowest and widest sidebar, at the design's font and a larger desktop font, the strip grows
+// to hold its whole line: nothing is cut, and the Relaunch pill sits beside no word it could crowd.
+TEST(UpdateBanner, GrowsToHoldItsWordsAtEverySidebarWidthAndFont) {
+    FakeClock clock;
+    UpdateMonitor monitor(clock);
+    UpdateItem item;
+    item.displayVersion = QStringLiteral("10.12.3");
+    item.version = QStringLiteral("1204");
+    monitor.willInstallUpdateOnQuit(item, [] {});
+    FakeClock::flushQueuedWork();
+
+    const struct {
+        int sidebarWidth;
+        int fontPixels;
+    } cases[] = {{180, 13}, {260, 13}, {180, 16}, {260, 16}, {180, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sidebarWidth << " px wide at " << c.fontPixels << " px");
+        ApplicationFont font;
+        ApplicationFont::setPixels(c.fontPixels);
+        QWidget sidebar;
+        auto* column = new QVBoxLayout(&sidebar);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* banner = new UpdateBanner(monitor, &sidebar);
+        column->addWidget(banner);
+        column->addStretch();
+        sidebar.resize(c.sidebarWidth, 600);
+        sidebar.show();
+        QCoreApplication::processEvents();
+
+        const QList<TextLabel*> labels = banner->findChildren<TextLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        const TextLabel* words = labels[0]->text() == QStringLiteral("Relaunch") ? labels[1] : labels[0];
+        const TextLabel* relaunch = words == labels[0] ? labels[1] : labels[0];
+        EXPECT_GE(words->height(), words->heightForWidth(words->width())) << "the line is cut";
+        EXPECT_TRUE(banner->rect().contains(words->geometry()));
+        EXPECT_TRUE(banner->rect().contains(relaunch->geometry()));
+        EXPECT_GE(relaunch->width(), relaunch->sizeHint().width()) << "the pill is squeezed";
+        EXPECT_FALSE(relaunch->geometry().intersects(words->geometry()));
+    }
 }
 
 // The version reads on the green strip in both appearances, on the window and on the sidebar (plain green
