@@ -156,10 +156,25 @@ void UpdateDialogs::showUpToDate(const QString& currentVersion) {
     present(window);
 }
 
-void UpdateDialogs::showFailed(const QString& cause) {
+void UpdateDialogs::showFailed(const QString& cause, std::function<void()> openPage) {
     UpdateWindow* window = replaceWindow();
     window->setHeading(QStringLiteral("The update failed"));
-    window->setText(cause);
-    window->addButton(QStringLiteral("OK"), notNow, true);
+    if (!openPage) {
+        window->setText(cause);
+        window->addButton(QStringLiteral("OK"), notNow, true);
+        present(window);
+        return;
+    }
+    // A release that could not be installed here is still on its page: the way on, and the reassurance
+    // that the copy running was left alone.
+    window->setText(cause + QStringLiteral("\n\nNothing was installed; this copy of Quelvox is unchanged. You can "
+                                           "download the new version from its page instead."));
+    window->addButton(QStringLiteral("OK"), notNow);
+    window->addButton(QStringLiteral("Open Download Page"), openDownloadPage, true);
+    connect(window, &QDialog::finished, window, [openPage = std::move(openPage)](int result) {
+        if (result == openDownloadPage) {
+            openPage();
+        }
+    });
     present(window);
 }

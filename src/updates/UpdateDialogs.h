@@ -35,7 +35,7 @@ public:
     void showDownloadProgress(qint64 received, qint64 total) override;
     QCoro::Task<ReadyChoice> askReadyToInstall(UpdateItem item) override;
     void showUpToDate(const QString& currentVersion) override;
-    void showFailed(const QString& cause) override;
+    void showFailed(const QString& cause, std::function<void()> openPage) override;
     void dismiss() override;
 
     // The window on screen, if any.

@@ -26,6 +26,8 @@ public:
     std::optional<Ready> readyAnswer = Ready::installOnQuit;
     bool cancelWhileChecking = false;
     bool cancelAtFirstProgress = false;
+    // What the last failure offered to open: the release's download page, or nothing.
+    std::function<void()> openPageAfterFailure;
 
     void showChecking(std::function<void()> cancel) override {
         events << QStringLiteral("checking");
@@ -61,7 +63,10 @@ public:
     void showUpToDate(const QString& currentVersion) override {
         events << QStringLiteral("up to date %1").arg(currentVersion);
     }
-    void showFailed(const QString& cause) override { events << QStringLiteral("failed: ") + cause; }
+    void showFailed(const QString& cause, std::function<void()> openDownloadPage) override {
+        events << QStringLiteral("failed: ") + cause;
+        openPageAfterFailure = std::move(openDownloadPage);
+    }
     void dismiss() override { events << QStringLiteral("dismissed"); }
 
 private:

@@ -104,12 +104,44 @@ TEST(UpdateDialogs, TellsTheOutcome) {
     dialogs.showUpToDate(QStringLiteral("1.4.1"));
     EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("You're up to date!"));
     EXPECT_EQ(dialogs.window()->text(), QStringLiteral("Quelvox 1.4.1 is the newest version available."));
-    dialogs.showFailed(QStringLiteral("The update server answered with status 503."));
-    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("The update failed"));
-    EXPECT_EQ(dialogs.window()->text(), QStringLiteral("The update server answered with status 503."));
     press(dialogs, "OK");
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.window(), nullptr);
+}
+
+// A failure offers the release's download page only when there is one to open, says that nothing was
+// installed beside that offer, and opens the page only on its own button.
+TEST(UpdateDialogs, AFailureOffersTheDownloadPageOnlyWhereThereIsOne) {
+    const QString cause = QStringLiteral("The update was refused: the archive is not signed by Quelvox’s key.");
+    const struct {
+        const char* name;
+        bool hasPage;
+        const char* pressed;
+        int opened;
+    } cases[] = {
+        {"no page, closed", false, "OK", 0},
+        {"a page, closed", true, "OK", 0},
+        {"a page, opened", true, "Open Download Page", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateDialogs dialogs;
+        int opened = 0;
+        dialogs.showFailed(cause, c.hasPage ? std::function<void()>([&] { ++opened; }) : std::function<void()>());
+        UpdateWindow* window = dialogs.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->heading(), QStringLiteral("The update failed"));
+        EXPECT_TRUE(window->text().startsWith(cause));
+        EXPECT_EQ(window->text().contains(QStringLiteral("Nothing was installed")), c.hasPage);
+        QPushButton* page = window->button(QStringLiteral("Open Download Page"));
+        ASSERT_EQ(page != nullptr, c.hasPage);
+        // The way on is what Return presses when there is one.
+        EXPECT_TRUE((c.hasPage ? page : window->button(QStringLiteral("OK")))->isDefault());
+        press(dialogs, c.pressed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.window(), nullptr);
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 }  // namespace

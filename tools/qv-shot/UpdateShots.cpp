@@ -172,7 +172,9 @@ QWidget* updateWindow(UpdateWindowState state) {
         dialogs->askReadyToInstall(item);
         break;
     case UpdateWindowState::failed:
-        dialogs->showFailed(QStringLiteral("The update was refused: the archive is not signed by Quelvox’s key."));
+        // A download refused after the feed named the release's page: the page is offered.
+        dialogs->showFailed(QStringLiteral("The update was refused: the archive is not signed by Quelvox’s key."),
+                            [] {});
         break;
     }
     UpdateWindow* window = dialogs->window();

@@ -258,7 +258,16 @@ QCoro::Task<> FeedUpdateFramework::interactiveSession() {
             co_return;
         }
         if (!staged) {
-            endWithError(staged.error(), true);
+            // Nothing was installed; the release's page still offers it, for the user to install by hand.
+            std::function<void()> openPage;
+            if (!item.link.isEmpty() || !reading.value().link.isEmpty()) {
+                openPage = [self, item, link = reading.value().link] {
+                    if (self) {
+                        self->openDownloadPage(item, link);
+                    }
+                };
+            }
+            endWithError(staged.error(), true, std::move(openPage));
             co_return;
         }
         m_pending = Pending{item, target.value(), false};
@@ -350,13 +359,14 @@ QCoro::Task<Result<void, UpdateError>> FeedUpdateFramework::downloadAndStage(con
     co_return staged;
 }
 
-void FeedUpdateFramework::endWithError(const UpdateError& error, bool showWindow) {
+void FeedUpdateFramework::endWithError(const UpdateError& error, bool showWindow,
+                                       std::function<void()> openDownloadPage) {
     qCInfo(lcFeedUpdater).noquote() << "update activity ended:" << error.description;
     if (showWindow) {
         if (error.kind == UpdateError::Kind::cancelled) {
             m_environment.driver->dismiss();
         } else {
-            m_environment.driver->showFailed(error.description);
+            m_environment.driver->showFailed(error.description, std::move(openDownloadPage));
         }
     }
     m_delegate->didAbortWithError(error);
@@ -366,7 +376,7 @@ void FeedUpdateFramework::endWithError(const UpdateError& error, bool showWindow
 void FeedUpdateFramework::openDownloadPage(const UpdateItem& item, const QUrl& feedLink) {
     const QUrl page = item.link.isEmpty() ? feedLink : item.link;
     if (page.isEmpty()) {
-        m_environment.driver->showFailed(QStringLiteral("The update feed names no download page."));
+        m_environment.driver->showFailed(QStringLiteral("The update feed names no download page."), {});
         return;
     }
     qCInfo(lcFeedUpdater).noquote() << "opening the download page" << page.toString();
@@ -392,14 +402,14 @@ void FeedUpdateFramework::installNowAndRelaunch() {
         return;
     }
     if (!m_pending->installed && !installPendingUpdate()) {
-        m_environment.driver->showFailed(QStringLiteral("The update could not be installed."));
+        m_environment.driver->showFailed(QStringLiteral("The update could not be installed."), {});
         return;
     }
     const QString program = m_pending->copy.launcher();
     if (const auto started = m_environment.launch(program); !started) {
         qCWarning(lcFeedUpdater).noquote() << "the new version could not be started:" << started.error().description;
         m_environment.driver->showFailed(
-            QStringLiteral("The update is installed, but Quelvox could not restart. Please open it again."));
+            QStringLiteral("The update is installed, but Quelvox could not restart. Please open it again."), {});
         return;
     }
     qCInfo(lcFeedUpdater) << "relaunching into the new version";

@@ -102,7 +102,9 @@ private:
     QCoro::Task<Result<void, UpdateError>> downloadAndStage(const UpdateItem& item, const ManagedCopy& copy,
                                                             CancellationToken token);
     void installNowAndRelaunch();
-    void endWithError(const UpdateError& error, bool showWindow);
+    // Ends the activity; with `showWindow` the failure is shown, and `openDownloadPage` (when set) is offered
+    // beside it as the way to the release that could not be installed.
+    void endWithError(const UpdateError& error, bool showWindow, std::function<void()> openDownloadPage = {});
     void openDownloadPage(const UpdateItem& item, const QUrl& feedLink);
 
     UserDefaults& m_defaults;

@@ -28,7 +28,9 @@ public:
     // The update is ready: install it now (and relaunch), or when the application quits.
     virtual QCoro::Task<ReadyChoice> askReadyToInstall(UpdateItem item) = 0;
     virtual void showUpToDate(const QString& currentVersion) = 0;
-    virtual void showFailed(const QString& cause) = 0;
+    // What went wrong. `openDownloadPage`, when set, opens the page of the release that could not be
+    // installed: the window offers it as the way on.
+    virtual void showFailed(const QString& cause, std::function<void()> openDownloadPage) = 0;
     // Closes whatever window shows.
     virtual void dismiss() = 0;
 };

@@ -118,6 +118,7 @@ TEST_F(FeedUpdateFrameworkTest, AnInteractiveCheckShowsItsWindows) {
     ASSERT_TRUE(h.checkAndWait());
     ASSERT_EQ(h.driver().events.size(), 2);
     EXPECT_TRUE(h.driver().events[1].startsWith(QStringLiteral("failed: The update feed cannot be read")));
+    EXPECT_FALSE(h.driver().openPageAfterFailure) << "an unread feed names no page to offer";
 }
 
 TEST_F(FeedUpdateFrameworkTest, CancellingTheCheckClosesItsWindowAndReportsAnAbort) {

@@ -1,5 +1,6 @@
 #include "UpdateHarness.h"
 #include "support/Eventually.h"
+#include "support/OpenedUrls.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -208,6 +209,12 @@ TEST(UpdateInstall, ABadDownloadStagesNothingAndLeavesNoPartialFile) {
             << harness.driver().events.back().toStdString();
         EXPECT_TRUE(harness.delegate().events.back().startsWith(QStringLiteral("aborted: ")));
         expectNothingStaged(harness);
+        // The release is still on its page (its own, or the feed's): the failure offers it as the way on.
+        ASSERT_TRUE(harness.driver().openPageAfterFailure);
+        OpenedUrls opened;
+        harness.driver().openPageAfterFailure();
+        ASSERT_EQ(opened.urls.size(), 1);
+        EXPECT_TRUE(opened.urls[0].toString().startsWith(QStringLiteral("https://quelvox.example/")));
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/quelvox-escaped")));
         EXPECT_FALSE(QFileInfo::exists(harness.root() + QStringLiteral("/escaped")));
     }
