@@ -107,12 +107,18 @@ std::vector<std::size_t> ActivityChart::labelledDays(std::size_t dayCount, int s
     return labelled;
 }
 
-int ActivityChart::dateStride(double dayWidth, double dateWidth) {
+int ActivityChart::dateStride(double dayWidth, double dateWidth, std::size_t dayCount) {
     // A date wider than its day is moved in from the plot's edge, towards its neighbour, by the difference.
     const double edgeShift = std::max(0.0, (dateWidth - dayWidth) / 2);
     int stride = kDateStride;
     // Seven days at the most: a stride of seven leaves today's date alone.
     while (stride < 7 && stride * dayWidth - dateWidth - edgeShift < kDateGap) {
+        ++stride;
+    }
+    // The dates count back from today: a stride that divides the days between the first and today dates
+    // both ends of the chart ("Mar 6 … Mar 12", not "Mar 8 … Mar 12").
+    const auto span = static_cast<int>(dayCount) - 1;
+    while (stride < span && span % stride != 0) {
         ++stride;
     }
     return stride;
@@ -178,13 +184,13 @@ void ActivityChart::paintEvent(QPaintEvent*) {
     }
 
     // Every second day's date (or fewer, where the dates would run together), under its day, the last
-    // label on today.
+    // label on today and, where the stride allows, the first on the week's first day.
     const QLocale locale;
     double widestDate = 0;
     for (const Day& day : shown) {
         widestDate = std::max(widestDate, metrics.horizontalAdvance(dateLabel(day.date, locale)));
     }
-    const int stride = dateStride(plot.width() / static_cast<double>(shown.size()), widestDate);
+    const int stride = dateStride(plot.width() / static_cast<double>(shown.size()), widestDate, shown.size());
     for (const std::size_t i : labelledDays(shown.size(), stride)) {
         const QString label = dateLabel(shown[i].date, locale);
         const double labelWidthHere = metrics.horizontalAdvance(label);

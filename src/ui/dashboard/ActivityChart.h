@@ -41,9 +41,10 @@ public:
     // Which of `dayCount` days, oldest first, carry a date under them: every `stride`th day (every second
     // unless the dates need more room), the last one (today) always.
     static std::vector<std::size_t> labelledDays(std::size_t dayCount, int stride = kDateStride);
-    // The stride of the dates for days `dayWidth` apart whose widest date is `dateWidth`: every second day,
-    // or every third or more where that would bring two dates closer than kDateGap.
-    static int dateStride(double dayWidth, double dateWidth);
+    // The stride of the dates over `dayCount` days `dayWidth` apart whose widest date is `dateWidth`: every
+    // second day, or every third or more where that would bring two dates closer than kDateGap; a stride
+    // that reaches the first day too, so that the dates say where the chart starts as well as where it ends.
+    static int dateStride(double dayWidth, double dateWidth, std::size_t dayCount);
     // A date as the axis writes it: the day and the short month in the order of the locale ("15 Jan").
     static QString dateLabel(const QDate& date, const QLocale& locale);
 

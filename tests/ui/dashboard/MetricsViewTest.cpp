@@ -1089,22 +1089,28 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
         EXPECT_EQ(ActivityChart::labelledDays(stride.days), stride.labelled) << stride.days << " days";
     }
 
-    // Dates never run together: where every second one would come closer than the gap, every third or more.
+    // Dates never run together: where every second one would come closer than the gap, every third or more;
+    // and the week's first day keeps its date, so the axis says which days the chart shows.
     struct Spacing {
         double dayWidth;
         double dateWidth;
+        std::size_t days;
         int stride;
+        std::vector<std::size_t> labelled;
     };
     const Spacing spacings[] = {
-        {70, 40, 2},   // a wide chart
-        {25, 40, 3},   // a larger font: "10 Mar 12 Mar" would touch
-        {10, 60, 7},   // never more than a week apart, today's date alone
+        {70, 40, 7, 2, {0, 2, 4, 6}},  // a wide chart
+        {25, 40, 7, 3, {0, 3, 6}},     // a larger font: "10 Mar 12 Mar" would touch
+        {17, 40, 7, 6, {0, 6}},        // every fourth would leave the first day without its date
+        {10, 60, 7, 7, {6}},           // never more than a week apart, today's date alone
+        {17, 40, 5, 4, {0, 4}},        // a shorter span divides otherwise
     };
     for (const Spacing& spacing : spacings) {
-        const int stride = ActivityChart::dateStride(spacing.dayWidth, spacing.dateWidth);
+        const int stride = ActivityChart::dateStride(spacing.dayWidth, spacing.dateWidth, spacing.days);
         EXPECT_EQ(stride, spacing.stride) << spacing.dayWidth << " / " << spacing.dateWidth;
+        EXPECT_EQ(ActivityChart::labelledDays(spacing.days, stride), spacing.labelled)
+            << spacing.dayWidth << " / " << spacing.dateWidth;
     }
-    EXPECT_EQ(ActivityChart::labelledDays(7, 3), (std::vector<std::size_t>{0, 3, 6}));
 
     const QDate day(2026, 1, 5);
     EXPECT_EQ(ActivityChart::dateLabel(day, QLocale(QStringLiteral("en_GB"))), QStringLiteral("5 Jan"));
