@@ -36,11 +36,11 @@ struct Acknowledgment {
     const char* description;
     bool onlyWithUpdates = false;
 };
-// The libraries behind speech recognition, global keys, login items and updates.
+// The libraries behind speech recognition, global keys, Open at Login and updates.
 constexpr Acknowledgment kAcknowledgments[] = {
     {"whisper.cpp", "Local speech recognition engine"},
     {"Xlib and XInput 2", "Global hotkey handling"},
-    {"XDG Autostart", "Login item management"},
+    {"XDG Autostart", "Open at Login"},
     // Credited for the updates it checks: a copy that cannot check for updates does not claim them.
     {"OpenSSL", "Automatic software updates", true},
 };

@@ -75,7 +75,7 @@ TEST_F(AboutViewTest, SaysWhatQuelvoxIsAndWhatItIsBuiltWith) {
     for (const char* text :
          {"Quelvox", "Local-only voice transcription for Linux.\nYour voice never leaves your device.", "Links",
           "Acknowledgments", "Built with:", "whisper.cpp", "Local speech recognition engine", "Xlib and XInput 2",
-          "Global hotkey handling", "XDG Autostart", "Login item management", "OpenSSL",
+          "Global hotkey handling", "XDG Autostart", "Open at Login", "OpenSSL",
           "Automatic software updates"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
