@@ -139,7 +139,7 @@ void UpdateDialogs::showDownloadProgress(qint64 received, qint64 total) {
 QCoro::Task<UpdateUserDriver::ReadyChoice> UpdateDialogs::askReadyToInstall(UpdateItem item) {
     UpdateWindow* window = replaceWindow();
     window->setHeading(QStringLiteral("Quelvox %1 is ready to install").arg(item.displayVersion));
-    window->setText(QStringLiteral("Install it now and Quelvox relaunches, or it is installed when you quit Quelvox."));
+    window->setText(QStringLiteral("Install it and relaunch Quelvox now, or it installs the next time you quit Quelvox."));
     window->addButton(QStringLiteral("Install on Quit"), installOnQuit);
     window->addButton(QStringLiteral("Install and Relaunch"), installAndRelaunch, true);
     present(window);

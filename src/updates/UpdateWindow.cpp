@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +37,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     : QDialog(parent),
       m_heading(new TextLabel(QString(), TextStyle::headline, QVColors::Tone::primary, this)),
       m_text(new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary, this)),
+      m_notesTitle(new TextLabel(QStringLiteral("What’s new:"), TextStyle::headline, QVColors::Tone::primary, this)),
       m_notes(new QPlainTextEdit(this)),
       m_progress(new QProgressBar(this)),
       m_caption(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
@@ -62,6 +66,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     // The notes keep off their box's edge, as the text of every other field does.
     m_notes->document()->setDocumentMargin(TextStyles::scaled(kNotesInset));
     m_notes->hide();
+    m_notesTitle->hide();
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->hide();
@@ -71,7 +76,12 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     column->setSpacing(10);
     column->addWidget(m_heading);
     column->addWidget(m_text);
-    column->addWidget(m_notes);
+    // The title stands with its notes, closer to them than to the text above.
+    auto* notes = new QVBoxLayout;
+    notes->setSpacing(4);
+    notes->addWidget(m_notesTitle);
+    notes->addWidget(m_notes);
+    column->addLayout(notes);
     column->addWidget(m_progress);
     column->addWidget(m_caption);
     column->addStretch();
@@ -100,11 +110,28 @@ void UpdateWindow::setText(const QString& text) {
 }
 
 void UpdateWindow::setNotes(const QString& notes) {
-    // Shown as text: markup from the network is never interpreted, nor anything fetched for it.
-    QString plain = notes.contains(QLatin1Char('<')) ? QTextDocumentFragment::fromHtml(notes).toPlainText() : notes;
-    plain.remove(QChar::ObjectReplacementCharacter);  // where an image would have been
+    // Shown as text: markup from the network is never interpreted, nor anything fetched for it. Only a
+    // list keeps its shape, each of its items a line with a bullet.
+    QString plain = notes;
+    if (notes.contains(QLatin1Char('<'))) {
+        QTextDocument document;
+        QTextCursor(&document).insertFragment(QTextDocumentFragment::fromHtml(notes));
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QString line = block.text();
+            line.remove(QChar::ObjectReplacementCharacter);  // where an image would have been
+            if (block.textList() != nullptr && !line.trimmed().isEmpty()) {
+                line.prepend(QStringLiteral("•\u2002"));
+            }
+            lines << line;
+        }
+        plain = lines.join(QLatin1Char('\n'));
+    }
+    plain.remove(QChar::ObjectReplacementCharacter);
     m_notes->setPlainText(plain.trimmed());
-    m_notes->setVisible(!plain.trimmed().isEmpty());
+    const bool shown = !plain.trimmed().isEmpty();
+    m_notes->setVisible(shown);
+    m_notesTitle->setVisible(shown);
 }
 
 void UpdateWindow::setProgress(qint64 received, qint64 total, const QString& caption) {

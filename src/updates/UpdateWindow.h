@@ -37,6 +37,7 @@ public:
 private:
     TextLabel* m_heading;
     TextLabel* m_text;
+    TextLabel* m_notesTitle;
     QPlainTextEdit* m_notes;
     QProgressBar* m_progress;
     TextLabel* m_caption;

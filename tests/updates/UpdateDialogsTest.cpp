@@ -51,7 +51,8 @@ TEST(UpdateDialogs, TheFoundWindowOffersWhatThisCopyCanDo) {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->heading(), QStringLiteral("A new version of Quelvox is available"));
         EXPECT_TRUE(window->text().startsWith(QStringLiteral("Quelvox 1.4.2 is available; you have 1.4.1.")));
-        EXPECT_EQ(window->notes(), QStringLiteral("Faster start\nFewer typos")) << "notes shown as text";
+        EXPECT_EQ(window->notes(), QStringLiteral("•\u2002Faster start\n•\u2002Fewer typos"))
+            << "notes shown as text, a list with its bullets";
         EXPECT_EQ(window->button(QStringLiteral("Download and Install")) != nullptr, c.canInstall);
         EXPECT_EQ(window->button(QStringLiteral("Open Download Page")) != nullptr, !c.canInstall);
         press(dialogs, c.button);

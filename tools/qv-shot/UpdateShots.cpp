@@ -158,7 +158,7 @@ QWidget* updateWindow(UpdateWindowState state) {
     item.notes = QStringLiteral(
         "<ul><li>Dictation starts faster after the computer wakes.</li>"
         "<li>The History page finds words with accents.</li>"
-        "<li>Fixes a crash when the microphone is unplugged.</li></ul>");
+        "<li>Unplugging the mic no longer closes Quelvox.</li></ul>");
     switch (state) {
     case UpdateWindowState::found:
     case UpdateWindowState::foundElsewhere:
