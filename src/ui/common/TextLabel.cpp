@@ -1,6 +1,7 @@
 #include "ui/common/TextLabel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -77,12 +78,61 @@ bool TextLabel::isElided() const {
 
 QSize TextLabel::minimumSizeHint() const {
     QSize minimum = QLabel::minimumSizeHint();
+    if (m_balanced) {
+        // The balancing margins are the label's own choice at its width, no room it asks for.
+        minimum.setWidth(std::max(0, minimum.width() - contentsMargins().left() - contentsMargins().right()));
+    }
     if (m_elideMode != Qt::ElideNone && !text().isEmpty()) {
         // Room for the ellipsis alone: the rest is given up before the label overflows.
         const int frame = contentsMargins().left() + contentsMargins().right() + 2 * margin();
         minimum.setWidth(std::min(minimum.width(), fontMetrics().horizontalAdvance(QChar(0x2026)) + frame));
     }
     return minimum;
+}
+
+void TextLabel::setBalancedWrap(bool balanced) {
+    m_balanced = balanced;
+    if (!balanced) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    balanceLines();
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    balanceLines();
+}
+
+void TextLabel::balanceLines() {
+    if (!m_balanced || !wordWrap() || width() <= 0) {
+        return;
+    }
+    const QFontMetrics metrics(font());
+    const auto heightAt = [&](int lineWidth) {
+        return metrics.boundingRect(QRect(0, 0, lineWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text()).height();
+    };
+    const int full = width();
+    const int lines = heightAt(full);
+    int narrowest = full;
+    if (lines > metrics.height()) {
+        // The narrowest width that keeps the number of lines, with a letter to spare for the label's own
+        // layout, which breaks a line a little differently from the metrics.
+        int low = 1;
+        int high = full;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (heightAt(middle) <= lines) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        narrowest = std::min(full, high + metrics.averageCharWidth());
+    }
+    const int side = (full - narrowest) / 2;
+    if (contentsMargins() != QMargins(side, 0, side, 0)) {
+        setContentsMargins(side, 0, side, 0);
+    }
 }
 
 bool TextLabel::event(QEvent* event) {

@@ -42,15 +42,22 @@ public:
     QString displayedText() const;
     bool isElided() const;
 
+    // A wrapped text that needs more than one line breaks into lines of even length, centred, not into a
+    // full line and a word left alone on the next. Balanced again at each resize; a caller that changes
+    // the text calls it again.
+    void setBalancedWrap(bool balanced);
+
     QSize minimumSizeHint() const override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColour();
+    void balanceLines();
     QRect textRect() const;
 
     QVColors::Tone m_tone;
@@ -58,4 +65,5 @@ private:
     bool m_applying = false;
     bool m_readableWhenDisabled = false;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;
+    bool m_balanced = false;
 };

@@ -247,6 +247,7 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     // The list's pane may be narrower than the sentence with a larger desktop font: it wraps, centred.
     m_emptySubtitle->setWordWrap(true);
     m_emptySubtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptySubtitle->setBalancedWrap(true);
     m_emptyState = centredColumn(kEmptySpacing, [this](QVBoxLayout* empty) {
         empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
         empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
@@ -412,6 +413,7 @@ void TranscriptionHistoryView::refreshPanes() {
     m_emptyTitle->setText(searching ? QStringLiteral("No Results Found") : QStringLiteral("No Transcriptions Yet"));
     m_emptySubtitle->setText(searching ? QStringLiteral("Try searching for different keywords")
                                        : QStringLiteral("Your transcriptions will appear here"));
+    m_emptySubtitle->setBalancedWrap(true);
     // A history that could not be read is not known to be empty: no "No Transcriptions Yet" then.
     m_readFailure->setVisible(m_model->readFailed());
     const bool empty = m_model->isEmpty() && !m_model->readFailed();

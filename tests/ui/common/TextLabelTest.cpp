@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,80 @@ TEST(TextLabelTest, WithoutAnElideModeTheLabelKeepsItsWholeWidth) {
     label.resize(40, label.height());
     EXPECT_EQ(label.displayedText(), name);
     EXPECT_FALSE(label.isElided());
+}
+
+// The width of each line of words a label draws, measured on its pixels: rows with ink, grouped into
+// lines, each as wide as its leftmost to its rightmost ink.
+std::vector<int> drawnLineWidths(QWidget& label) {
+    const QImage image = label.grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    const auto ink = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                   std::abs(pixel.blue() - background.blue()) >
+               120;
+    };
+    std::vector<int> widths;
+    bool inLine = false;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        int rowLeft = image.width();
+        int rowRight = -1;
+        for (int x = 0; y < image.height() && x < image.width(); ++x) {
+            if (ink(x, y)) {
+                rowLeft = std::min(rowLeft, x);
+                rowRight = std::max(rowRight, x);
+            }
+        }
+        if (rowRight >= 0) {
+            inLine = true;
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (inLine) {
+            widths.push_back(right - left + 1);
+            inLine = false;
+            left = image.width();
+            right = -1;
+        }
+    }
+    return widths;
+}
+
+// A sentence that needs two lines at the label's width is broken into two lines of about even length, not
+// a full line and one word left alone on the next; one that fits stays on one line. Measured on the drawn
+// pixels, for a width that leaves the last word alone when the lines are not balanced.
+TEST(TextLabelTest, ABalancedWrapLeavesNoWordAloneOnALine) {
+    const QString sentence = QStringLiteral("Your transcriptions will appear here");
+    const QFontMetrics metrics(TextLabel(sentence).font());
+    const int orphaning = metrics.horizontalAdvance(QStringLiteral("Your transcriptions will appear")) + 8;
+    const struct {
+        const char* what;
+        bool balanced;
+        int width;
+        std::size_t lines;
+        double shortestToLongest;  // at least, or at most when not balanced
+    } cases[] = {
+        {"balanced, two lines", true, orphaning, 2, 0.6},
+        {"not balanced: the word alone", false, orphaning, 2, 0.35},
+        {"balanced, room for one line", true, metrics.horizontalAdvance(sentence) + 20, 1, 1.0},
+    };
+    for (const auto& c : cases) {
+        TextLabel label(sentence);
+        label.setWordWrap(true);
+        label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label.setBalancedWrap(c.balanced);
+        label.resize(c.width, label.heightForWidth(c.width));
+        const std::vector<int> widths = drawnLineWidths(label);
+        ASSERT_EQ(widths.size(), c.lines) << c.what;
+        const auto [shortest, longest] = std::minmax_element(widths.begin(), widths.end());
+        const double ratio = static_cast<double>(*shortest) / *longest;
+        if (c.balanced) {
+            EXPECT_GE(ratio, c.shortestToLongest) << c.what;
+        } else {
+            EXPECT_LE(ratio, c.shortestToLongest) << c.what;
+        }
+    }
 }
 
 // The colour the label's letters are drawn in: of the pixels of a large bold text, the one farthest from
