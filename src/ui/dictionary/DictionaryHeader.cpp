@@ -78,7 +78,7 @@ DictionaryHeader::DictionaryHeader(QWidget* parent)
 
     m_removeAll->setToolTip(QStringLiteral("Remove All"));
     m_removeAll->setAccessibleName(QStringLiteral("Remove All"));
-    m_removeAll->setIconSize(QSize(kTrashPixels, kTrashPixels));
+    m_removeAll->setIconSize(QSize(TextStyles::scaled(kTrashPixels), TextStyles::scaled(kTrashPixels)));
     controls->addWidget(m_removeAll);
     controls->addWidget(m_add);
     for (QWidget* widget : std::initializer_list<QWidget*>{m_packs, m_more, m_removeAll, m_add}) {

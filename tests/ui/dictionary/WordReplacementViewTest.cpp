@@ -305,7 +305,7 @@ TEST_F(WordReplacementViewTest, ContentAndHeaderFollowWhatIsStored) {
     }
 }
 
-// The header's menu symbol and the empty page's example pills grow with the desktop's font as the words
+// The header's menu and trash symbols and the empty page's example pills grow with the desktop's font as the words
 // beside them do: the pill's arrow and room, not only its words.
 TEST_F(WordReplacementViewTest, TheMenuSymbolAndTheExamplesGrowWithTheFont) {
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
@@ -319,13 +319,15 @@ TEST_F(WordReplacementViewTest, TheMenuSymbolAndTheExamplesGrowWithTheFont) {
         // What the pill holds besides its two words: its room, its gaps and its arrow.
         const int around = wordsOnly.sizeHint().width() - words.horizontalAdvance(QStringLiteral("gonna")) -
                            words.horizontalAdvance(QStringLiteral("going to"));
-        return std::pair{view->header()->moreButton()->iconSize().width(), around};
+        return std::tuple{view->header()->moreButton()->iconSize().width(),
+                          view->header()->removeAllButton()->iconSize().width(), around};
     };
     ApplicationFont font;
-    const auto [designedSymbol, designedRoom] = measure();
+    const auto [designedSymbol, designedTrash, designedRoom] = measure();
     ApplicationFont::setPixels(20);
-    const auto [grownSymbol, grownRoom] = measure();
+    const auto [grownSymbol, grownTrash, grownRoom] = measure();
     EXPECT_GT(grownSymbol, designedSymbol);
+    EXPECT_GT(grownTrash, designedTrash) << "the Remove All trash beside the grown Packs and Add";
     EXPECT_GT(grownRoom, designedRoom * 5 / 4);
 }
 
