@@ -73,7 +73,10 @@ SidebarRecordingLED::SidebarRecordingLED(RecordingState recordingState, Recorder
         layout->addWidget(new RestingDot(this), 0, Qt::AlignVCenter);
         break;
     }
-    m_word->setSystemFont(kWordPixels, QFont::Bold, FontDesign::monospaced);
+    // "REC" is a code, set like one; the states said in words read as the sidebar's other labels do.
+    const bool code = m_word->text() == QStringLiteral("REC");
+    m_word->setSystemFont(kWordPixels, code ? QFont::Bold : QFont::DemiBold,
+                          code ? FontDesign::monospaced : FontDesign::standard);
     m_word->setColour(colour(wordColour(recordingState, isLoadingModel), palette()));
     m_word->setVisible(!m_word->text().isEmpty());
     layout->addWidget(m_word, 0, Qt::AlignVCenter);

@@ -62,6 +62,8 @@ TEST(SidebarRecordingLED, EachStateHasItsIndicatorWordAndColour) {
         EXPECT_EQ(led.word()->text(), QString::fromUtf8(c.word));
         EXPECT_EQ(led.word()->isVisibleTo(&led), *c.word != '\0');
         EXPECT_EQ(led.word()->font().pixelSize(), TextStyles::scaled(11));
+        // Only the code "REC" in the fixed-width letters; words in the sidebar's own.
+        EXPECT_EQ(led.word()->font().fixedPitch(), QString::fromUtf8(c.word) == QStringLiteral("REC"));
         EXPECT_EQ(led.findChild<SidebarMiniWaveform*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<PulsingDot*>() != nullptr, c.indicator == Indicator::levelMeterAndPulsingDot);
         EXPECT_EQ(led.findChild<TranscribingPulse*>() != nullptr, c.indicator == Indicator::transcribingPulse);
