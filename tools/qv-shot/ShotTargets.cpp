@@ -717,7 +717,7 @@ const std::vector<ShotTarget>& shotTargets() {
          kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); },
          std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-model"),
-         QStringLiteral("First-run wizard: the model step's countdown, after a cancelled download"), kWindow,
+         QStringLiteral("First-run wizard: the model step after a cancelled download, its Download and Skip"), kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
                                             OnboardingShots::ModelState::cancelled);

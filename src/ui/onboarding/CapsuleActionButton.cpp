@@ -14,6 +14,10 @@ constexpr double kCapsuleActionButtonEdgeOpacity = 0.3;
 constexpr double kPressedFill = 0.22;
 }  // namespace
 
+CapsuleActionButton::Look CapsuleActionButton::compact() {
+    return {.symbolPixels = 12, .padX = 14, .padY = 8, .spacing = 6};
+}
+
 CapsuleActionButton::CapsuleActionButton(const QString& symbol, const QString& text, QWidget* parent)
     : CapsuleActionButton(symbol, text, Look{}, parent) {}
 

@@ -17,6 +17,9 @@ public:
         int spacing = 8;
     };
 
+    // The smaller capsule of a row of choices (the failed download's Retry, the model step's Skip).
+    static Look compact();
+
     CapsuleActionButton(const QString& symbol, const QString& text, QWidget* parent = nullptr);
     CapsuleActionButton(const QString& symbol, const QString& text, const Look& look, QWidget* parent = nullptr);
 

@@ -16,7 +16,7 @@ namespace {
 constexpr int kModelChoicesSpacing = 10;
 constexpr int kButtonSpacing = 8;
 // Three capsules side by side within the page's width.
-const CapsuleActionButton::Look kLook{.symbolPixels = 12, .padX = 14, .padY = 8, .spacing = 6};
+const CapsuleActionButton::Look kLook = CapsuleActionButton::compact();
 
 ModelChoices::FileChooser& installedChooser() {
     static ModelChoices::FileChooser chooser;

@@ -34,6 +34,9 @@ constexpr int kReadyPixels = 17;
 constexpr int kTipPixels = 13;
 constexpr int kTipWidth = 380;
 constexpr int kCountdownCaptionPixels = 15;
+constexpr int kModelStepButtonSpacing = 10;
+// The size of the failed download's Retry: the ways on from this step look alike.
+const CapsuleActionButton::Look kStepButtonLook = CapsuleActionButton::compact();
 
 QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
     auto* column = new QVBoxLayout(owner);
@@ -145,14 +148,31 @@ QWidget* ModelDownloadStep::buildCountdown() {
     auto* column = centredColumn(view, kModelDownloadStepSpacing);
     m_countdown = new CountdownNumber(model().services().clock, model().animates(), view);
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
-    auto* caption = new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body,
-                                  QVColors::Tone::secondary, view);
-    caption->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
-    column->addWidget(caption, 0, Qt::AlignHCenter);
-    m_skip = stopButton(QStringLiteral("Skip"), view);
+    m_countdownCaption = new TextLabel(QStringLiteral("Auto-installing default model..."), TextStyle::body,
+                                       QVColors::Tone::secondary, view);
+    m_countdownCaption->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
+    column->addWidget(m_countdownCaption, 0, Qt::AlignHCenter);
+    // After a Cancel nothing counts down: the page says what happened, and the download is one press away.
+    m_cancelled =
+        new TextLabel(QStringLiteral("Download cancelled."), TextStyle::body, QVColors::Tone::secondary, view);
+    m_cancelled->setSystemFont(kCountdownCaptionPixels, QFont::DemiBold);
+    column->addWidget(m_cancelled, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kModelStepButtonSpacing);
+    const auto recommended = DefaultModelInstaller::recommendedModel();
+    m_download = new CapsuleActionButton(
+        QStringLiteral("arrow.down.circle"),
+        recommended ? QStringLiteral("Download %1").arg(recommended->displayName) : QStringLiteral("Download"),
+        kStepButtonLook, view);
+    m_download->setObjectName(QStringLiteral("downloadModel"));
+    connect(m_download, &QAbstractButton::clicked, this, [this] { model().downloadAgain(); });
+    row->addWidget(m_download);
+    m_skip = new CapsuleActionButton(QStringLiteral("chevron.right"), QStringLiteral("Skip"), kStepButtonLook, view);
     m_skip->setObjectName(QStringLiteral("skipModel"));
     connect(m_skip, &QAbstractButton::clicked, this, [this] { model().skipModel(); });
-    column->addWidget(m_skip, 0, Qt::AlignHCenter);
+    row->addWidget(m_skip);
+    column->addLayout(row);
+    column->setAlignment(row, Qt::AlignHCenter);
     return view;
 }
 
@@ -199,13 +219,19 @@ void ModelDownloadStep::refresh() {
         m_view = View::progress;
     } else if (installer.error()) {
         m_view = View::failure;
+    } else if (model().downloadCancelled()) {
+        m_view = View::cancelled;
     } else {
         m_view = View::countdown;
     }
     m_readyView->setVisible(m_view == View::ready);
     m_progressView->setVisible(m_view == View::progress);
     m_failureView->setVisible(m_view == View::failure);
-    m_countdownView->setVisible(m_view == View::countdown);
+    m_countdownView->setVisible(m_view == View::countdown || m_view == View::cancelled);
+    m_countdown->setVisible(m_view == View::countdown);
+    m_countdownCaption->setVisible(m_view == View::countdown);
+    m_cancelled->setVisible(m_view == View::cancelled);
+    m_download->setVisible(m_view == View::cancelled);
 
     // The ready badge below carries the check mark: the header keeps the download's arrow, green once done,
     // so the page does not show the same badge twice.

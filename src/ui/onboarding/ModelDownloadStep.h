@@ -14,8 +14,9 @@ class PlainTextButton;
 
 // Step 5: the default speech model. Shows the download in whatever state the wizard's start left it:
 // ready, downloading (ring, tip, Cancel), failed (the reason, that the download needs the internet once,
-// Retry and the ways without it: System Speech or a model file), or, when nothing ran, a 3-2-1 countdown
-// that starts it (Skip moves on without it). A model chosen instead of the download makes it ready too.
+// Retry and the ways without it: System Speech or a model file), cancelled (that it was, with buttons to
+// download it after all or skip it), or, when nothing ran, a 3-2-1 countdown that starts it (Skip moves on
+// without it). A model chosen instead of the download makes it ready too.
 // A Retry shows the waiting ring for a moment even when it fails at once, and then when it tried. While
 // the wizard can be seen and the desktop wants animations, the tips cross-fade, the ring sweeps and
 // counts, and the countdown's numbers roll.
@@ -23,7 +24,7 @@ class ModelDownloadStep : public StepPage {
     Q_OBJECT
 
 public:
-    enum class View { ready, progress, failure, countdown };
+    enum class View { ready, progress, failure, cancelled, countdown };
 
     // What the model does, said once it is on this computer.
     static inline const QString offlineLine =
@@ -43,7 +44,11 @@ public:
     CapsuleActionButton* retryButton() const;
     ModelChoices* choices() const { return m_choices; }
     CountdownNumber* countdownLabel() const { return m_countdown; }
-    PlainTextButton* skipButton() const { return m_skip; }
+    TextLabel* countdownCaption() const { return m_countdownCaption; }
+    // "Download cancelled." and the button that starts it again, on the cancelled view only.
+    TextLabel* cancelledLabel() const { return m_cancelled; }
+    CapsuleActionButton* downloadButton() const { return m_download; }
+    CapsuleActionButton* skipButton() const { return m_skip; }
     // The ready badge's scale: it springs from nothing to full size when the badge first shows.
     double completionScale() const;
     bool isMoving() const override;
@@ -73,7 +78,10 @@ private:
     TextLabel* m_retried = nullptr;
     ModelChoices* m_choices = nullptr;
     CountdownNumber* m_countdown = nullptr;
-    PlainTextButton* m_skip = nullptr;
+    TextLabel* m_countdownCaption = nullptr;
+    TextLabel* m_cancelled = nullptr;
+    CapsuleActionButton* m_download = nullptr;
+    CapsuleActionButton* m_skip = nullptr;
     AnimatedValue* m_completion;
     ScaleFadeEffect* m_badgeScale = nullptr;
 };

@@ -364,6 +364,7 @@ void OnboardingModel::startCountdown() {
     if (m_installer.isDownloading() || m_installer.isComplete() || m_installer.error()) {
         return;
     }
+    m_downloadCancelled = false;
     m_countdown = kCountdownFrom;
     m_countdownCall.cancel();
     m_countdownCall =
@@ -413,12 +414,22 @@ void OnboardingModel::cancelDownload() {
     // Cancelled is not trying: the step falls back at once.
     m_retryShown.cancel();
     m_retrying = false;
+    m_downloadCancelled = m_downloadCancelled || m_installer.isDownloading();
     m_installer.cancel();
+    Q_EMIT changed();
+}
+
+void OnboardingModel::downloadAgain() {
+    qCInfo(lcOnboarding) << "downloading the default model again after a cancel";
+    m_downloadCancelled = false;
+    m_countdownCall.cancel();
+    m_installer.start();
     Q_EMIT changed();
 }
 
 void OnboardingModel::retryDownload() {
     qCInfo(lcOnboarding) << "retrying the default model's download";
+    m_downloadCancelled = false;
     m_lastRetry = m_services.clock.wallNow();
     m_retrying = true;
     m_retryShown.cancel();

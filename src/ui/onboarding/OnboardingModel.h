@@ -139,6 +139,10 @@ public:
     QString currentTip() const;
     bool showConfetti() const { return m_showConfetti; }
     void cancelDownload();
+    // A download the user cancelled on this visit of the step: nothing counts down until they start it
+    // again (the step's Download button) or come back to the step.
+    bool downloadCancelled() const { return m_downloadCancelled; }
+    void downloadAgain();
     void retryDownload();
     // "Skip": on without a download.
     void skipModel();
@@ -254,6 +258,7 @@ private:
     bool m_notch = false;
 
     bool m_retrying = false;
+    bool m_downloadCancelled = false;
     ScheduledCall m_retryShown;
     std::optional<QDateTime> m_lastRetry;
     bool m_chosenInstead = false;

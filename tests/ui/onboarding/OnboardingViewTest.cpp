@@ -499,22 +499,25 @@ TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
                 EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, edge), beside), 3.0) << "the capsule's edge";
             }
             if (s == Step::model) {
-                // Cancel while the download runs, and Skip on the countdown that follows it.
+                // Cancel while the download runs, and Download and Skip on the page a Cancel leaves.
                 ModelDownloadStep* modelStep = page<ModelDownloadStep>();
                 ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
                 for (const bool downloading : {true, false}) {
                     if (!downloading) {
                         click(modelStep->cancelButton());
-                        ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::countdown);
+                        ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::cancelled);
                     }
-                    QWidget* stop =
-                        downloading ? static_cast<QWidget*>(modelStep->cancelButton()) : modelStep->skipButton();
-                    EXPECT_GE(stop->font().pixelSize(), modelStep->body()->font().pixelSize()) << "easy to find";
+                    const QList<QWidget*> stops =
+                        downloading ? QList<QWidget*>{modelStep->cancelButton()}
+                                    : QList<QWidget*>{modelStep->downloadButton(), modelStep->skipButton()};
                     const QImage stopShot = view.grab().toImage();
-                    const QRect stopWords = area(stop);
-                    const QColor window = pixel(stopShot, QPoint(stopWords.left() - 6, stopWords.center().y()));
-                    EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), window), 4.5)
-                        << (downloading ? "Cancel" : "Skip");
+                    for (QWidget* stop : stops) {
+                        SCOPED_TRACE(stop->objectName().toStdString());
+                        EXPECT_GE(stop->font().pixelSize(), modelStep->body()->font().pixelSize()) << "easy to find";
+                        const QRect stopWords = area(stop);
+                        const QColor window = pixel(stopShot, QPoint(stopWords.left() - 6, stopWords.center().y()));
+                        EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), window), 4.5);
+                    }
                 }
             }
         }
@@ -741,11 +744,35 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
     EXPECT_TRUE(modelStep->errorLabel()->text().isEmpty());
     ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    // After a Cancel the page says what is true, with buttons to download after all and to skip: no number
+    // and no "Auto-installing" line, for nothing counts down until the step is shown again.
+    const auto expectCancelled = [&] {
+        EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::cancelled);
+        const QStringList texts = shownTexts(modelStep);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Download cancelled."))) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Auto-installing default model...")));
+        EXPECT_FALSE(modelStep->countdownLabel()->isVisibleTo(modelStep)) << "no number that counts nothing";
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(modelStep->downloadButton()),
+                                        static_cast<QAbstractButton*>(modelStep->skipButton())}) {
+            EXPECT_TRUE(button->isVisibleTo(modelStep)) << button->text().toStdString();
+            EXPECT_TRUE(button->isEnabled());
+            EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus) << "a button the keyboard reaches too";
+        }
+    };
     click(modelStep->cancelButton());
-    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::countdown);
-    EXPECT_EQ(modelStep->countdownLabel()->text(), QStringLiteral("3"));
+    expectCancelled();
     advance(4);
     EXPECT_FALSE(model().installer().isDownloading()) << "no countdown runs until the step is shown again";
+    expectCancelled();
+    ASSERT_TRUE(eventually([&] { return m_env.state().runningDownloads().isEmpty(); }));
+
+    // Its Download button starts it again at once; a second Cancel comes back to the same page.
+    click(modelStep->downloadButton());
+    EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
+    EXPECT_TRUE(model().installer().isDownloading());
+    ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+    click(modelStep->cancelButton());
+    expectCancelled();
     ASSERT_TRUE(eventually([&] { return m_env.state().runningDownloads().isEmpty(); }));
     server.release();
     serveModel(server);
@@ -779,17 +806,41 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     EXPECT_EQ(step(), Step::packs);
 }
 
-TEST_F(OnboardingViewTest, SkipOnTheCountdownMovesOnWithoutADownload) {
-    open();
-    // Nothing was started: a model step reached before the start delay counts down.
-    goTo(Step::model);
-    EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::countdown);
-    // Pressed at once: a click of the mouse waits out the moment after the page change, by which time the
-    // wizard's own start has begun the download.
-    page<ModelDownloadStep>()->skipButton()->click();
-    EXPECT_EQ(step(), Step::packs);
-    EXPECT_TRUE(m_env.state().downloads.isEmpty());
-    EXPECT_FALSE(m_view->downloadBadge()->isVisible());
+TEST_F(OnboardingViewTest, SkipOnTheCountdownOrAfterACancelMovesOnWithoutADownload) {
+    {
+        SCOPED_TRACE("countdown");
+        open();
+        // Nothing was started: a model step reached before the start delay counts down.
+        goTo(Step::model);
+        ModelDownloadStep* modelStep = page<ModelDownloadStep>();
+        EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::countdown);
+        EXPECT_TRUE(shownTexts(modelStep).contains(QStringLiteral("Auto-installing default model...")))
+            << "true while it counts";
+        EXPECT_FALSE(modelStep->downloadButton()->isVisibleTo(modelStep)) << "the countdown starts it";
+        // Pressed at once: a click of the mouse waits out the moment after the page change, by which time the
+        // wizard's own start has begun the download.
+        modelStep->skipButton()->click();
+        EXPECT_EQ(step(), Step::packs);
+        EXPECT_TRUE(m_env.state().downloads.isEmpty());
+        EXPECT_FALSE(m_view->downloadBadge()->isVisible());
+        m_view.reset();
+    }
+    {
+        SCOPED_TRACE("after a cancel");
+        LoopbackHttpServer server;
+        serveStallingModel(server);
+        open();
+        advance(OnboardingModel::kDownloadStartSeconds);
+        ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
+        goTo(Step::model);
+        click(page<ModelDownloadStep>()->cancelButton());
+        ASSERT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::cancelled);
+        click(page<ModelDownloadStep>()->skipButton());
+        EXPECT_EQ(step(), Step::packs);
+        EXPECT_FALSE(model().installer().isDownloading());
+        EXPECT_FALSE(m_view->downloadBadge()->isVisible());
+        server.release();
+    }
 }
 
 TEST_F(OnboardingViewTest, EachClickStoresItsChoiceAtOnce) {
