@@ -202,6 +202,13 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     // The selection's one delete button is the right pane's, beside its count: a second here, for the
     // same entries, read as a second thing to delete.
     bar->addStretch(1);
+    // The bar's own action is the way out of a selection: clearing it brings the list back to one entry
+    // at a time, with nothing deleted.
+    m_deselect = new QPushButton(QStringLiteral("Deselect"));
+    ButtonStyle::bordered(m_deselect);
+    m_deselect->setCursor(Qt::PointingHandCursor);
+    connect(m_deselect, &QPushButton::clicked, this, [this] { setSelectedIds({}); });
+    bar->addWidget(m_deselect);
     barColumn->addLayout(bar);
     barColumn->addWidget(new Divider);
     column->addWidget(m_selectionBar);

@@ -102,6 +102,8 @@ public:
     QToolButton* actionsButton() const { return m_actionsButton; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* selectionCount() const;
+    // The selection bar's "Deselect".
+    QPushButton* deselectButton() const { return m_deselect; }
     QPushButton* multipleSelectionDeleteButton() const { return m_multipleDelete; }
     QWidget* emptyState() const { return m_emptyState; }
     QString emptyStateTitle() const;
@@ -141,6 +143,7 @@ private:
     QMenu* m_actions = nullptr;
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionCount = nullptr;
+    QPushButton* m_deselect = nullptr;
     QStackedWidget* m_leftStack = nullptr;
     TranscriptionListView* m_list = nullptr;
     QWidget* m_emptyState = nullptr;

@@ -339,8 +339,19 @@ TEST_F(TranscriptionHistoryViewTest, TheSelectionDecidesTheRightPane) {
     EXPECT_EQ(view->multipleSelectionDeleteButton()->text(), QStringLiteral("Delete 2 Transcriptions"));
     EXPECT_TRUE(view->selectionBar()->isVisible());
     EXPECT_EQ(view->selectionCount()->text(), QStringLiteral("2 selected"));
-    // One delete button for one selection: the pane's, none in the bar.
-    EXPECT_TRUE(view->selectionBar()->findChildren<QPushButton*>().isEmpty());
+    // One delete button for one selection, the pane's; the bar's one button clears the selection.
+    const QList<QPushButton*> barButtons = view->selectionBar()->findChildren<QPushButton*>();
+    ASSERT_EQ(barButtons.size(), 1);
+    EXPECT_EQ(barButtons.constFirst(), view->deselectButton());
+    EXPECT_EQ(view->deselectButton()->text(), QStringLiteral("Deselect"));
+    view->deselectButton()->click();
+    EXPECT_TRUE(view->selectedIds().isEmpty());
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_FALSE(view->selectionBar()->isVisible());
+    for (const Transcription* entry : entries) {
+        EXPECT_TRUE(stored(entry->id(), QStringLiteral("text")).isValid()) << "nothing deleted";
+    }
+    view->setSelectedIds(ids({entries[0], entries[2]}));
     EXPECT_TRUE(openActions(*view, false).contains(QStringLiteral("Delete 2 Selected")));
 
     // The user's clicks in the list set the same selection.
