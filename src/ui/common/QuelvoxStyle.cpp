@@ -315,7 +315,12 @@ void QuelvoxStyle::drawSlider(const QStyleOptionComplex& option, QPainter& paint
     const Qt::Orientation orientation = slider->orientation;
     const QRect grooveArea = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
     const QRectF handleArea = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
-    const QRectF groove = capsuleIn(grooveArea, orientation, TextStyles::scaled(kGrooveThickness));
+    // The track ends under the knob at either end, not past it: the knob is drawn inside the handle's room
+    // by the focus ring's width, and a track to the room's edge would show a stub beyond a knob at 100 %.
+    const qreal knobInset = kFocusRingWidth + 1 + kEdgeWidth;
+    QRectF groove = capsuleIn(grooveArea, orientation, TextStyles::scaled(kGrooveThickness));
+    groove = orientation == Qt::Horizontal ? groove.adjusted(knobInset, 0, -knobInset, 0)
+                                           : groove.adjusted(0, knobInset, 0, -knobInset);
     QColor track = trackColor(colours);
     QColor fill = trackFillColor(colours);
     QColor edge = QVColors::controlEdge(colours);

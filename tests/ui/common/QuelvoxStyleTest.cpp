@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QtTest/QTest>
@@ -72,6 +73,61 @@ TEST(QuelvoxStyleTest, TheHandleStandsOutInBothAppearances) {
                 << inside.name().toStdString() << " on " << track.name().toStdString();
         }
     }
+}
+
+// A slider's track ends under its knob: at 100 % (and at 0) no stub of it shows past the knob, in either
+// direction and at a larger desktop font too. The middle row, where the track runs, reaches no further out
+// than the knob does just above the track.
+TEST(QuelvoxStyleTest, ASlidersTrackEndsUnderItsKnobAtEitherEnd) {
+    const QFont saved = QApplication::font();
+    Appearance::apply(QStringLiteral("light"));
+    const QColor behind = Appearance::lightPalette().color(QPalette::Window);
+    // The outermost drawn pixel of a row, towards the right or the left.
+    const auto outermost = [&](const QImage& image, int y, bool right) {
+        for (int step = 0; step < image.width(); ++step) {
+            const int x = right ? image.width() - 1 - step : step;
+            if (contrastRatio(image.pixelColor(x, y), behind) > 1.1) {
+                return x;
+            }
+        }
+        return right ? -1 : image.width();
+    };
+    struct Case {
+        int pixels;
+        int value;
+        bool upsideDown;
+        bool atRight;  // where the knob stands
+    };
+    const Case cases[] = {
+        {13, 100, false, true}, {13, 0, false, false}, {13, 100, true, false}, {16, 100, false, true},
+        {16, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " px, value " << c.value << (c.upsideDown ? " inverted" : ""));
+        QFont font = saved;
+        font.setPixelSize(c.pixels);
+        QApplication::setFont(font);
+        QSlider slider(Qt::Horizontal);
+        slider.setRange(0, 100);
+        slider.setValue(c.value);
+        slider.setInvertedAppearance(c.upsideDown);
+        slider.resize(200, slider.sizeHint().height());
+        QImage image(slider.size(), QImage::Format_ARGB32);
+        image.fill(behind);
+        slider.render(&image, {}, {}, QWidget::DrawChildren);
+        const int middle = slider.height() / 2;
+        // Just above the track (4 px thick at 13 px, more at a larger font), the knob alone.
+        const int aboveTrack = middle - 4 * c.pixels / 13;
+        const int track = outermost(image, middle, c.atRight);
+        const int knob = outermost(image, aboveTrack, c.atRight);
+        ASSERT_TRUE(knob >= 0 && knob < image.width()) << "the knob is drawn";
+        if (c.atRight) {
+            EXPECT_LE(track, knob + 1) << "the track shows past the knob";
+        } else {
+            EXPECT_GE(track, knob - 1) << "the track shows past the knob";
+        }
+    }
+    QApplication::setFont(saved);
 }
 
 TEST(QuelvoxStyleTest, TheBarScrollsByHandleAndPageWithoutArrowButtons) {
