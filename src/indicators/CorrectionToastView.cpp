@@ -45,12 +45,16 @@ QPainterPath capsule(const QRectF& rect) {
 }  // namespace
 
 QString CorrectionToastView::shownMessage(const QString& message) {
+    // A correction is read as one thing: its two words never part over two lines ("postgress →" above
+    // "PostgreSQL"), so the spaces around its arrow do not break.
+    QString shown = message;
+    shown.replace(QStringLiteral(" \u2192 "), QStringLiteral("\u00A0\u2192\u00A0"));
     // A question ending on a replacement ("teh → the?") reads the mark as part of the word it follows:
     // a narrow space that never breaks keeps them apart and together.
-    if (message.size() >= 2 && message.endsWith(QLatin1Char('?')) && !message.at(message.size() - 2).isSpace()) {
-        return message.left(message.size() - 1) + QChar(0x202F) + QLatin1Char('?');
+    if (shown.size() >= 2 && shown.endsWith(QLatin1Char('?')) && !shown.at(shown.size() - 2).isSpace()) {
+        return shown.left(shown.size() - 1) + QChar(0x202F) + QLatin1Char('?');
     }
-    return message;
+    return shown;
 }
 
 CorrectionToastView::CorrectionToastView(const QString& message, QWidget* parent)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
+
 // The correction question's content: a checked-text symbol, the question, and "Yes" and "No" capsule
 // buttons on a dark capsule, centred vertically in its window. The question is what the user answers, so it
 // is shown whole wherever it can be: the window is 320 × 38 for a short one, as wide as its line needs up to
@@ -30,8 +32,8 @@ public:
     explicit CorrectionToastView(const QString& message, QWidget* parent = nullptr);
 
     // The window that shows `message` (see above), at most `maxWidth` wide (a narrow screen's limit when
-    // below kMaxWidth).
-    static QSize sizeFor(const QString& message, int maxWidth = kMaxWidth);
+    // below kMaxWidth, which grows with a larger desktop font as the words do).
+    static QSize sizeFor(const QString& message, int maxWidth = std::numeric_limits<int>::max());
 
     QRectF yesRect() const;
     QRectF noRect() const;

@@ -275,7 +275,8 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
             // Every word, and the question mark a narrow space after the last replacement, not glued to it.
             QString expected = c.message;
             expected.insert(expected.size() - 1, QChar(0x202F));
-            EXPECT_EQ(lines.join(QLatin1Char(' ')), expected);
+            // (a correction's own spaces do not break; the last line may draw them plain)
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' ')), expected);
         } else {
             EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
         }
@@ -306,6 +307,26 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
         const QColor plate = at(image, answer.left() + 3, answer.center().y());
         const QRect words = answer.adjusted(6, 3, -6, -3).toAlignedRect();
         EXPECT_GE(strongestContrastOn(image, imagePixels(image, words), plate), 4.5) << plate.name().toStdString();
+    }
+}
+
+// However large the desktop font makes the words, the question is whole and a correction's original and
+// replacement stay on one line: it breaks between corrections, never inside one.
+TEST(PanelRender, TheCorrectionQuestionNeverPartsACorrectionOverTwoLines) {
+    const QString message =
+        QStringLiteral("Learn: kubernetees → Kubernetes, postgress → PostgreSQL, elasticsearh → Elasticsearch?");
+    for (const int pixels : {13, 16, 20}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont font;
+        ApplicationFont::setPixels(pixels);
+        const CorrectionToastView question(message);
+        const QStringList lines = question.shownLines();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << "the window grows with the words: nothing is cut";
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.trimmed().startsWith(QStringLiteral("→")) || line.trimmed().endsWith(QStringLiteral("→")))
+                << line.toStdString();
+        }
     }
 }
 
