@@ -142,9 +142,9 @@ QWidget* toasts() {
         const char* message;
     };
     auto* stage = new Stage;
-    // Texts the app shows, so that the demo speaks as it does.
+    // Texts the app shows, so that the demo speaks as it does; the microphone is one the Sound & Mic demo lists.
     for (const Toast& toast :
-         {Toast{NotificationType::info, "Switched to: USB Microphone"},
+         {Toast{NotificationType::info, "Switched to: Built-in Audio Analog Stereo"},
           Toast{NotificationType::success, "Downloaded Whisper Base"},
           Toast{NotificationType::warning,
                 "Mic input level is 12% — quiet speech may be missed. Raise it in Settings › Sound & Mic."},

@@ -97,8 +97,15 @@ QWidget* feedbackForm(ShotEnvironment& env, FeedbackState state) {
         form->messageEditor()->setFocus();
         return form;
     }
+    if (state == FeedbackState::refused) {
+        // A build that sends feedback has a support address too: the refused form names it as the other way.
+        BundleInfo bundle = BundleInfo::main();
+        bundle.supportEmail = QStringLiteral("support@quelvox.com");
+        BundleInfo::replaceMain(bundle);
+    }
     form->messageEditor()->setPlainText(
         QStringLiteral("The history search could find words with accents when I type them without."));
+    form->messageEditor()->setFocus();  // where the user wrote it
     form->sendButton()->click();
     return form;
 }
