@@ -19,8 +19,8 @@ enum class Desktop {
     typingConsent,
     clipboardOnly
 };
-// `cancelled`: the download was started and cancelled on the model step, which then shows its countdown
-// standing still (a countdown that runs is overtaken by the download the wizard starts by itself).
+// `cancelled`: the download was started and cancelled on the model step, which then says so and offers to
+// download it after all.
 // `usual`: as a first run with the internet meets the step: the model still downloading on the steps before
 // the model step, on disk on the steps after it.
 enum class ModelState { usual, downloading, cancelled, onDisk, failed };

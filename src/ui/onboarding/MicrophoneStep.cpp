@@ -4,6 +4,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/CauseNote.h"
+#include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/WaitingRow.h"
@@ -28,13 +29,8 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     auto* refused = new QVBoxLayout(m_refused);
     refused->setContentsMargins(0, 0, 0, 0);
     refused->setSpacing(kRefusedSpacing);
-    m_cause = new CauseNote(m_refused);
-    refused->addWidget(m_cause);
-    m_soundSettings =
-        new CapsuleActionButton(QStringLiteral("gearshape"), QStringLiteral("Open Sound Settings"), m_refused);
-    m_soundSettings->setObjectName(QStringLiteral("openSoundSettings"));
-    connect(m_soundSettings, &QAbstractButton::clicked, this, [this] { this->model().openSoundSettings(); });
-    refused->addWidget(m_soundSettings, 0, Qt::AlignHCenter);
+    m_trouble = new MicrophoneTrouble(model, m_refused);
+    refused->addWidget(m_trouble);
     refused->addWidget(new WaitingRow(waitingText, m_refused));
     m_continue = new TextLabel(continueText, TextStyle::callout, QVColors::Tone::secondary, m_refused);
     m_continue->setAlignment(Qt::AlignCenter);
@@ -45,17 +41,21 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     refresh();
 }
 
+CapsuleActionButton* MicrophoneStep::soundSettingsButton() const {
+    return m_trouble->soundSettingsButton();
+}
+
+CauseNote* MicrophoneStep::causeNote() const {
+    return m_trouble->causeNote();
+}
+
 TextLabel* MicrophoneStep::causeLabel() const {
-    return m_cause->causeLabel();
+    return causeNote()->causeLabel();
 }
 
 void MicrophoneStep::refresh() {
     const bool granted = model().micGranted();
     m_badge->setShown(granted);
     m_refused->setVisible(!granted);
-    const bool noMicrophone = model().microphoneState() == OnboardingProbes::Microphone::noMicrophone;
-    // The sound settings show a server's microphones; they cannot start a server that is not there.
-    m_soundSettings->setVisible(noMicrophone && model().canOpenSoundSettings());
-    m_cause->setCause(noMicrophone ? noMicrophoneText : noServerText);
-    m_cause->setRemedy(noMicrophone ? noMicrophoneRemedy : noServerRemedy);
+    m_trouble->refresh();
 }

@@ -4,6 +4,7 @@
 
 class CapsuleActionButton;
 class CauseNote;
+class MicrophoneTrouble;
 class SuccessBadge;
 
 // Step 1: the microphone. Granted when a sound server answers with a real input; otherwise the page says
@@ -13,11 +14,6 @@ class MicrophoneStep : public StepPage {
     Q_OBJECT
 
 public:
-    static inline const QString noServerText = QStringLiteral("No sound server answers.");
-    static inline const QString noServerRemedy = QStringLiteral("Start PulseAudio or PipeWire, then come back.");
-    static inline const QString noMicrophoneText = QStringLiteral("No microphone found.");
-    static inline const QString noMicrophoneRemedy =
-        QStringLiteral("Plug one in or switch it on in your sound settings.");
     // Linux asks no permission for a microphone: the page waits for one to appear.
     static inline const QString waitingText = QStringLiteral("Looking for a microphone…");
     static inline const QString continueText = QStringLiteral(
@@ -27,9 +23,9 @@ public:
     explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     SuccessBadge* badge() const { return m_badge; }
-    CapsuleActionButton* soundSettingsButton() const { return m_soundSettings; }
+    CapsuleActionButton* soundSettingsButton() const;
     QWidget* refusedArea() const { return m_refused; }
-    CauseNote* causeNote() const { return m_cause; }
+    CauseNote* causeNote() const;
     TextLabel* causeLabel() const;
     TextLabel* continueLabel() const { return m_continue; }
 
@@ -39,7 +35,6 @@ protected:
 private:
     SuccessBadge* m_badge;
     QWidget* m_refused;
-    CauseNote* m_cause;
-    CapsuleActionButton* m_soundSettings;
+    MicrophoneTrouble* m_trouble;
     TextLabel* m_continue;
 };

@@ -210,11 +210,23 @@ void OnboardingModel::setStep(int step, bool forward) {
 void OnboardingModel::enterStep(int step) {
     switch (step) {
     case microphone:
+    case tryItOut:
+        // The try-it step looks again too: a microphone that went missing since (or came) shows there.
         m_canOpenSoundSettings = m_services.probes.canOpenSoundSettings();
         checkMicrophone();
         if (!micGranted()) {
-            scheduleRecheck(microphone);
+            scheduleRecheck(step);
         }
+        if (step == microphone) {
+            break;
+        }
+        m_services.clock.schedule(Clock::seconds(kEditorFocusSeconds), this, [this] {
+            // Without a model or a microphone nothing can be dictated into the editor: the keys stay with
+            // the ways to fix it.
+            if (m_currentStep == tryItOut && canTryDictation()) {
+                Q_EMIT editorFocusRequested();
+            }
+        });
         break;
     case accessibility:
         checkAccess();
@@ -239,14 +251,6 @@ void OnboardingModel::enterStep(int step) {
             startCountdown();
         }
         break;
-    case tryItOut:
-        m_services.clock.schedule(Clock::seconds(kEditorFocusSeconds), this, [this] {
-            // Without a model nothing can be dictated into the editor: the keys stay with the ways to one.
-            if (m_currentStep == tryItOut && !showsMissingModel()) {
-                Q_EMIT editorFocusRequested();
-            }
-        });
-        break;
     default:
         break;
     }
@@ -256,6 +260,7 @@ void OnboardingModel::leaveStep(int step) {
     switch (step) {
     case microphone:
     case accessibility:
+    case tryItOut:
         m_recheck.cancel();
         break;
     case model:
@@ -276,7 +281,7 @@ void OnboardingModel::scheduleRecheck(int step) {
         if (m_currentStep != step) {
             return;
         }
-        if (step == microphone) {
+        if (step == microphone || step == tryItOut) {
             checkMicrophone();
             if (!micGranted()) {
                 scheduleRecheck(step);
@@ -500,10 +505,12 @@ void OnboardingModel::chose(const TranscriptionModel& chosen) {
     state.setDefaultTranscriptionModel(chosen);
     if (m_currentStep == model) {
         autoAdvance(model, kReadyAdvanceSeconds);
-    } else if (m_currentStep == tryItOut) {
+    }
+    // The pages first: the try-it step shows its editor only once a model can run.
+    Q_EMIT changed();
+    if (m_currentStep == tryItOut && canTryDictation()) {
         Q_EMIT editorFocusRequested();  // the next dictation goes where the first was meant to
     }
-    Q_EMIT changed();
 }
 
 bool OnboardingModel::showsInPlace(const NoteSubject& subject) const {
@@ -541,6 +548,10 @@ bool OnboardingModel::showsMissingModel() const {
         return false;
     }
     return m_keyWithoutModel || (m_currentStep == tryItOut && !m_installer.isDownloading());
+}
+
+bool OnboardingModel::canTryDictation() const {
+    return hasUsableModel() && micGranted();
 }
 
 bool OnboardingModel::modelReady() const {

@@ -176,6 +176,8 @@ public:
     // No model can run, and the try-it step says what is missing and offers the choices above: once the
     // recording key was pressed without one, and on that step whenever no download is under way.
     bool showsMissingModel() const;
+    // Whether a dictation could land in the try-it step's editor now: a model to run and a microphone.
+    bool canTryDictation() const;
     // Whether the wizard, as it stands, shows what a note about `subject` tells: the default model's
     // failed download, a failed import, the need of a model. The view asks it while it is seen.
     bool showsInPlace(const NoteSubject& subject) const;

@@ -7,6 +7,8 @@
 #include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
+#include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/ModelChoices.h"
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
@@ -85,6 +87,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     addActionWidget(instruction);
 
     auto* card = new Card(this);
+    m_card = card;
     card->setFixedWidth(TextStyles::scaled(kCardWidth));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
@@ -127,6 +130,9 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     phraseRow->addStretch(1);
     suggestions->addLayout(phraseRow);
     column()->addWidget(m_suggestions);
+
+    m_micTrouble = new MicrophoneTrouble(model, this);
+    column()->addWidget(m_micTrouble);
 
     m_missing = new QWidget(this);
     m_missing->setObjectName(QStringLiteral("missingModel"));
@@ -184,13 +190,14 @@ void TryItOutStep::showInstruction() {
     const bool named = !use.name.isEmpty();
     m_key->setText(use.name);
     m_key->setVisible(named);
-    const QString caption = model().hasUsableModel() ? skipCaption : skipCaptionWithoutModel;
-    m_skipCaption->setText(caption);
-    m_skip->setToolTip(caption);
-    if (!model().hasUsableModel()) {
+    if (!model().canTryDictation()) {
         // Nothing to try yet: the line says when the key will work, and asks for nothing.
-        m_before->setText(named ? QStringLiteral("Once a speech model is ready,")
-                                : QStringLiteral("Once a speech model is ready, your shortcut"));
+        const bool noModel = !model().hasUsableModel();
+        const bool noMicrophone = !model().micGranted();
+        const QString when = noModel && noMicrophone ? QStringLiteral("Once a speech model and a microphone are ready,")
+                             : noModel               ? QStringLiteral("Once a speech model is ready,")
+                                                     : QStringLiteral("Once a microphone is ready,");
+        m_before->setText(named ? when : when + QStringLiteral(" your shortcut"));
         m_after->setText(QStringLiteral("starts a dictation."));
         return;
     }
@@ -213,11 +220,19 @@ void TryItOutStep::refresh() {
     const bool missing = model().showsMissingModel();
     const bool appears = missing && !m_showsMissing;
     m_showsMissing = missing;
-    // Nothing has been tried, and nothing can be yet: no check on the step's icon until a model can run.
-    setIconSymbol(model().hasUsableModel() ? QStringLiteral("waveform.badge.checkmark") : QStringLiteral("waveform"),
+    const bool tested = model().hasTestedHotkey();
+    // A test that cannot run is no test: no "Let's Test" title, no box that cannot fill, no phrases to
+    // say, and Get Started alone finishes, without a Skip that would do the same.
+    const bool testable = model().canTryDictation() || tested;
+    headline()->setText(testable ? QStringLiteral("Let's Test Your Setup!") : untestableHeadline);
+    // Nothing has been tried, and nothing can be yet: no check on the step's icon until a dictation can run.
+    setIconSymbol(testable ? QStringLiteral("waveform.badge.checkmark") : QStringLiteral("waveform"),
                   OnboardingModel::StepHue::accent);
+    m_card->setVisible(testable);
+    m_micTrouble->setVisible(!model().micGranted() && !tested);
+    m_micTrouble->refresh();
     m_missing->setVisible(missing);
-    m_suggestions->setVisible(!missing);
+    m_suggestions->setVisible(testable && !missing);
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
     if (missing) {
         m_missingNote->setRemedy(whyNoModel(model()));
@@ -228,6 +243,6 @@ void TryItOutStep::refresh() {
     if (appears) {
         m_choices->focusSuggested();
     }
-    m_badge->setShown(model().hasTestedHotkey());
-    m_skipRow->setVisible(!model().hasTestedHotkey());
+    m_badge->setShown(tested);
+    m_skipRow->setVisible(testable && !tested);
 }

@@ -3,6 +3,7 @@
 #include "ui/onboarding/StepPage.h"
 
 class CauseNote;
+class MicrophoneTrouble;
 class ModelChoices;
 class PlainTextButton;
 class QPlainTextEdit;
@@ -10,10 +11,12 @@ class SuccessBadge;
 
 // Step 8: a first dictation. The editor takes the keyboard focus shortly after the page shows, so a
 // dictation lands in it like in any other program; the first words that arrive swap the skip button for
-// "It works!". The instruction names the key to press and how (held, or pressed again to stop), and asks
-// for nothing while no model can run. Where no model can run and none is on its way, or the recording key
-// found none, the page puts in place of the suggested phrases what is missing and the ways to a model
-// (System Speech, a model file, the download again).
+// "It works!". The instruction names the key to press and how (held, or pressed again to stop). While no
+// model can run or no microphone can be heard there is no test to take: the page is not titled as one,
+// shows no editor that could not fill and no Skip beside Get Started, and the instruction says when the
+// key will work. Where no model can run and none is on its way, or the recording key found none, the page
+// says what is missing and offers the ways to a model (System Speech, a model file, the download again);
+// without a microphone it says what is wrong with it and how to fix it, and looks again every second.
 class TryItOutStep : public StepPage {
     Q_OBJECT
 
@@ -21,9 +24,8 @@ public:
     // Under "Skip — I'll test later": how it differs from Get Started.
     static inline const QString skipCaption =
         QStringLiteral("Both close the setup guide: Skip without a test, Get Started after one.");
-    // While no model can run there is no test to take.
-    static inline const QString skipCaptionWithoutModel =
-        QStringLiteral("Both close the setup guide. Try a dictation once a speech model is ready.");
+    // The headline while there is nothing to test yet.
+    static inline const QString untestableHeadline = QStringLiteral("Almost Ready");
 
     explicit TryItOutStep(OnboardingModel& model, QWidget* parent = nullptr);
 
@@ -34,7 +36,9 @@ public:
     SuccessBadge* badge() const { return m_badge; }
     PlainTextButton* skipButton() const { return m_skip; }
     TextLabel* skipCaptionLabel() const { return m_skipCaption; }
+    QWidget* editorCard() const { return m_card; }
     QWidget* missingModelNotice() const { return m_missing; }
+    MicrophoneTrouble* microphoneTrouble() const { return m_micTrouble; }
     TextLabel* missingModelReason() const;
     ModelChoices* choices() const { return m_choices; }
 
@@ -47,8 +51,10 @@ private:
     TextLabel* m_before;
     TextLabel* m_key;
     TextLabel* m_after;
+    QWidget* m_card;
     QPlainTextEdit* m_editor;
     QWidget* m_suggestions;
+    MicrophoneTrouble* m_micTrouble;
     QWidget* m_missing;
     CauseNote* m_missingNote;
     ModelChoices* m_choices;

@@ -255,7 +255,11 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
         << tryIt->instructionText().toStdString();
     EXPECT_EQ(tryIt->instructionText(),
               QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
-    EXPECT_EQ(tryIt->skipCaptionLabel()->text(), TryItOutStep::skipCaptionWithoutModel) << "there is no test to take";
+    // There is no test to take: not titled as one, no box that cannot fill, Get Started the one way on.
+    EXPECT_EQ(tryIt->headline()->text(), TryItOutStep::untestableHeadline);
+    EXPECT_FALSE(tryIt->editorCard()->isVisible());
+    EXPECT_FALSE(tryIt->skipButton()->isVisible());
+    EXPECT_TRUE(bar().getStartedButton()->isVisible());
     EXPECT_FALSE(tryIt->icon()->symbol().contains(QStringLiteral("checkmark"))) << "nothing has succeeded yet";
     EXPECT_FALSE(m_view->downloadBadge()->isShown());
     advance(OnboardingModel::kEditorFocusSeconds);
@@ -266,6 +270,9 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
     EXPECT_EQ(tryIt->icon()->symbol(), QStringLiteral("waveform.badge.checkmark")) << "a model can run now";
     EXPECT_EQ(tryIt->instructionText(),
               QStringLiteral("Go ahead! Press Right Control and speak. Let go when you’re finished talking."));
+    EXPECT_EQ(tryIt->headline()->text(), QStringLiteral("Let's Test Your Setup!"));
+    EXPECT_TRUE(tryIt->editorCard()->isVisible());
+    EXPECT_TRUE(tryIt->skipButton()->isVisible());
 }
 
 TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {

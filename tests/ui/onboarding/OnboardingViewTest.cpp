@@ -38,11 +38,13 @@
 #include "ui/onboarding/DictionaryPackStep.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/FadingText.h"
+#include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/IndicatorCard.h"
 #include "ui/onboarding/IndicatorsStep.h"
 #include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/MicrophoneStep.h"
+#include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
@@ -205,8 +207,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.goTo(Step::microphone);
              MicrophoneStep* mic = t.page<MicrophoneStep>();
              EXPECT_TRUE(t.bar().continueButton()->isEnabled()) << "the user may go on without one";
-             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noServerText);
-             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneStep::noServerRemedy);
+             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneTrouble::noServerText);
+             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneTrouble::noServerRemedy);
              // The cause leads, in larger words than the explanation, above the button and the waiting row.
              EXPECT_GT(mic->causeLabel()->font().pixelSize(), mic->body()->font().pixelSize());
              EXPECT_EQ(mic->continueLabel()->text(), MicrophoneStep::continueText);
@@ -239,8 +241,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.goTo(Step::welcome);
              t.clickContinue();
              MicrophoneStep* mic = t.page<MicrophoneStep>();
-             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneStep::noMicrophoneText);
-             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneStep::noMicrophoneRemedy);
+             EXPECT_EQ(mic->causeLabel()->text(), MicrophoneTrouble::noMicrophoneText);
+             EXPECT_EQ(mic->causeNote()->remedyLabel()->text(), MicrophoneTrouble::noMicrophoneRemedy);
              EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
              t.key(Qt::Key_Return);
              EXPECT_EQ(t.step(), Step::accessibility) << "Return goes on without a microphone";
@@ -1098,7 +1100,56 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
 }
 
 // Finishing stores the flag, and the main window shows its content; the next start shows it at once.
+// With the model there but nothing for it to hear, the try-it step offers no test: it says what is wrong with
+// the microphone and how to fix it, looks again by itself, and turns into the test once one answers.
+TEST_F(OnboardingViewTest, TheTryItStepWithoutAMicrophoneSaysWhatToFixAndWaitsForIt) {
+    struct Case {
+        const char* name;
+        OnboardingProbes::Microphone mic;
+        QString cause;
+        bool soundSettings;
+    };
+    const Case cases[] = {
+        {"no microphone", OnboardingProbes::Microphone::noMicrophone, MicrophoneTrouble::noMicrophoneText, true},
+        {"no sound server", OnboardingProbes::Microphone::noSoundServer, MicrophoneTrouble::noServerText, false},
+    };
+    useModelOnDisk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_probes.mic = c.mic;
+        open();
+        goTo(Step::tryItOut);
+        TryItOutStep* tryIt = page<TryItOutStep>();
+        EXPECT_EQ(tryIt->headline()->text(), TryItOutStep::untestableHeadline);
+        EXPECT_EQ(tryIt->instructionText(), QStringLiteral("Once a microphone is ready, Right Control starts a dictation."));
+        EXPECT_FALSE(tryIt->instructionText().contains(QStringLiteral("Go ahead")));
+        EXPECT_FALSE(tryIt->editorCard()->isVisible()) << "a box that cannot fill";
+        ASSERT_TRUE(tryIt->microphoneTrouble()->isVisible());
+        EXPECT_EQ(tryIt->microphoneTrouble()->causeNote()->causeLabel()->text(), c.cause);
+        EXPECT_FALSE(tryIt->microphoneTrouble()->causeNote()->remedyLabel()->text().isEmpty()) << "how to fix it";
+        EXPECT_EQ(tryIt->microphoneTrouble()->soundSettingsButton()->isVisible(), c.soundSettings);
+        EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "the model is there";
+        EXPECT_FALSE(tryIt->skipButton()->isVisible()) << "Get Started is the one way on";
+        EXPECT_TRUE(bar().getStartedButton()->isVisible());
+        advance(OnboardingModel::kEditorFocusSeconds);
+        EXPECT_FALSE(tryIt->editor()->hasFocus());
+
+        // Fixed while the step is open: it looks again by itself and becomes the test.
+        m_probes.mic = OnboardingProbes::Microphone::granted;
+        advance(1.0);
+        EXPECT_FALSE(tryIt->microphoneTrouble()->isVisible());
+        EXPECT_EQ(tryIt->headline()->text(), QStringLiteral("Let's Test Your Setup!"));
+        EXPECT_TRUE(tryIt->editorCard()->isVisible());
+        EXPECT_TRUE(tryIt->skipButton()->isVisible());
+        EXPECT_EQ(tryIt->instructionText(),
+                  QStringLiteral("Go ahead! Press Right Control and speak. Let go when you’re finished talking."));
+        m_view.reset();
+    }
+}
+
 TEST_F(OnboardingViewTest, GetStartedAndSkipFinishTheWizard) {
+    // A test to take, so that the step offers its Skip beside Get Started.
+    useModelOnDisk();
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "skip" : "get started");
         m_env.defaults().setBool(SettingsKeys::hasCompletedOnboarding, false);
