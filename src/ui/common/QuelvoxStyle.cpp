@@ -56,6 +56,10 @@ constexpr int kFusionSymbolGap = 4;
 // words two pixels from the edge, where a selection runs into the focus ring.
 constexpr int kFieldPaddingX = 4;
 constexpr int kFieldPaddingY = 2;
+// What Fusion and a line edit leave between a field's edge and its words (frame and margin): it does not
+// grow with the font, so the room we add grows the whole in proportion.
+constexpr int kFusionFieldRoomX = 4;
+constexpr int kFusionFieldRoomY = 3;
 // A disabled control's edge: still there, clearly quieter.
 constexpr qreal kDisabledEdgeFade = 0.5;
 // The default button's plate under the pointer and pressed: toward white, toward black.
@@ -89,6 +93,15 @@ QRect span(const QRect& rect, Qt::Orientation orientation, int start, int length
 // A rectangle whose `width` line lies wholly inside `rect`.
 QRectF inside(const QRect& rect, qreal width) {
     return QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+}
+
+// The room a framed field adds beside and above its words, past Fusion's.
+int fieldRoomX() {
+    return TextStyles::scaled(kFusionFieldRoomX + kFieldPaddingX) - kFusionFieldRoomX;
+}
+
+int fieldRoomY() {
+    return TextStyles::scaled(kFusionFieldRoomY + kFieldPaddingY) - kFusionFieldRoomY;
 }
 
 // A text field that draws its own edge (the search field's line and a combo box's have none).
@@ -507,6 +520,10 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
         return TextStyles::scaled(kSliderThickness);
     case PM_SliderControlThickness:
         return TextStyles::scaled(kSliderThickness);
+    case PM_CheckBoxLabelSpacing:
+    case PM_RadioButtonLabelSpacing:
+        // The gap between a box and its words grows with the words, as the box does.
+        return TextStyles::scaled(QProxyStyle::pixelMetric(metric, option, widget));
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
@@ -520,17 +537,25 @@ int QuelvoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
 QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // Every room below is the design's at the design's font and grows with a larger one, so the words keep
+    // the same share of air to the edge they are drawn inside.
     if (type == CT_LineEdit && isFramedField(option)) {
-        result += QSize(2 * kFieldPaddingX, 2 * kFieldPaddingY);
+        result += QSize(2 * fieldRoomX(), 2 * fieldRoomY());
     }
     // A combo box as tall as a text field, so the two line up in a row (a key's picker beside its recorder).
     if (type == CT_ComboBox) {
-        result.rheight() += 2 * kFieldPaddingY;
+        // The room around the line, whatever Qt and Fusion each put there, grows with ours.
+        const int fusionRoom = result.height() - option->fontMetrics.height();
+        result.rheight() += TextStyles::scaled(fusionRoom + 2 * kFieldPaddingY) - fusionRoom;
     }
     if (type == CT_PushButton) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (button != nullptr && (button->features & QStyleOptionButton::Flat) == 0) {
-            result.rwidth() += 2 * kButtonPaddingX;
+            // Fusion's own room beside the words (half its margin, and its frame) stays the same at any
+            // font: ours grows it, with the room we add, in proportion.
+            const int fusionSide = QProxyStyle::pixelMetric(PM_ButtonMargin, option, widget) / 2 +
+                                   QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
+            result.rwidth() += 2 * (TextStyles::scaled(fusionSide + kButtonPaddingX) - fusionSide);
         }
         if (button != nullptr && !button->icon.isNull() && !button->text.isEmpty()) {
             result.rwidth() += TextStyles::scaled(kButtonSymbolGap) - kFusionSymbolGap;
@@ -545,7 +570,7 @@ QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
 QRect QuelvoxStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
     const QRect rect = QProxyStyle::subElementRect(element, option, widget);
     if (element == SE_LineEditContents && isFramedField(option)) {
-        return rect.adjusted(kFieldPaddingX, 0, -kFieldPaddingX, 0);
+        return rect.adjusted(fieldRoomX(), 0, -fieldRoomX(), 0);
     }
     return rect;
 }

@@ -53,9 +53,9 @@ QColor SegmentedPicker::chosenText(const QPalette& colours) {
 
 int SegmentedPicker::neededWidth(int index) const {
     const QFontMetrics metrics(font());
-    int needed = metrics.horizontalAdvance(m_choices.at(index)) + 2 * kLeastSegmentPadding;
+    int needed = metrics.horizontalAdvance(m_choices.at(index)) + 2 * grown(kLeastSegmentPadding);
     if (index < m_symbols.size()) {
-        needed += metrics.height() + kSegmentSymbolGap;
+        needed += metrics.height() + grown(kSegmentSymbolGap);
     }
     return needed;
 }
@@ -101,24 +101,29 @@ int SegmentedPicker::designPixels() const {
     return TextStyles::designPixels(m_large ? TextStyle::body : TextStyle::subheadline);
 }
 
+// A room of the design beside the words, for this picker's font: a larger font keeps its share of air.
+int SegmentedPicker::grown(int designLength) const {
+    return ControlMetrics::grown(designLength, font(), designPixels());
+}
+
 QSize SegmentedPicker::sizeHint() const {
     const int height = segmentHeight();
     if (m_width > 0) {
         // The design's width grows with the words too, and never cuts one.
-        const int grown = ControlMetrics::grown(m_width, font(), designPixels());
-        return {std::max(grown, segmentsWidth(kLeastSegmentPadding)), height};
+        return {std::max(grown(m_width), segmentsWidth(kLeastSegmentPadding)), height};
     }
     return {segmentsWidth(kSegmentPadding), height};
 }
 
-// Every segment as wide as the widest needs, with `padding` beside its symbol and words.
+// Every segment as wide as the widest needs, with the design's `padding` (grown with the font) beside its
+// symbol and words.
 int SegmentedPicker::segmentsWidth(int padding) const {
     const QFontMetrics metrics(font());
     int widest = 0;
     for (int i = 0; i < m_choices.size(); ++i) {
-        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * padding;
+        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * grown(padding);
         if (i < m_symbols.size()) {
-            needed += metrics.height() + kSegmentSymbolGap;
+            needed += metrics.height() + grown(kSegmentSymbolGap);
         }
         widest = std::max(widest, needed);
     }
@@ -225,11 +230,12 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         }
         // The symbol and the text centred together.
         const int symbolSize = metrics.height();
+        const int gap = grown(kSegmentSymbolGap);
         const int textWidth = metrics.horizontalAdvance(m_choices.at(i));
-        const int left = segment.center().x() - (symbolSize + kSegmentSymbolGap + textWidth) / 2;
+        const int left = segment.center().x() - (symbolSize + gap + textWidth) / 2;
         Symbol::paint(painter, m_symbols.at(i),
                       QRectF(left, segment.center().y() - symbolSize / 2.0, symbolSize, symbolSize), colour);
-        painter.drawText(QRect(left + symbolSize + kSegmentSymbolGap, segment.top(), textWidth + 2, segment.height()),
+        painter.drawText(QRect(left + symbolSize + gap, segment.top(), textWidth + 2, segment.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_choices.at(i));
     }
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only

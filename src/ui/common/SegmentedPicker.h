@@ -50,6 +50,7 @@ private:
     void updateSize();
     int segmentHeight() const;
     int designPixels() const;
+    int grown(int designLength) const;
     int segmentsWidth(int padding) const;
     int neededWidth(int index) const;
     void noteFit();

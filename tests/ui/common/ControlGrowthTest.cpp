@@ -15,13 +15,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -73,7 +76,24 @@ Measure picker(bool large) {
     return {picker.sizeHint().height(), QFontMetrics(picker.font()).height(), picker.font().pixelSize()};
 }
 
+// A framed text field and a combo box beside it, in the application's style.
+Measure field(bool combo) {
+    std::unique_ptr<QWidget> widget;
+    if (combo) {
+        auto* box = new QComboBox;
+        box->addItem(QStringLiteral("Right Control"));
+        widget.reset(box);
+    } else {
+        widget = std::make_unique<QLineEdit>(QStringLiteral("Right Alt"));
+    }
+    widget->setStyle(&style());
+    TextStyles::apply(widget.get(), TextStyle::body);
+    return {widget->sizeHint().height(), QFontMetrics(widget->font()).height(), widget->font().pixelSize()};
+}
+
 const Control kControls[] = {
+    {"text field", [] { return field(false); }},
+    {"combo box", [] { return field(true); }},
     {"small bordered button", [] { return button(ButtonStyle::Size::small, false); }},
     {"regular bordered button", [] { return button(ButtonStyle::Size::regular, false); }},
     {"small prominent button", [] { return button(ButtonStyle::Size::small, true); }},
@@ -96,6 +116,79 @@ TEST(ControlGrowthTest, LabelsKeepTheirAirToTheEdgeAtALargerFont) {
         // Half a pixel of rounding, no more.
         EXPECT_GE(larger.room() + 0.5 / larger.pixels, design.room())
             << "room " << larger.room() << " at 16 px against " << design.room() << " at 13 px";
+    }
+}
+
+// A control of the table at one font: the air beside its words (the narrowest, where it holds several) and
+// the words' size.
+struct Beside {
+    int air;
+    int pixels;
+    double room() const { return static_cast<double>(air) / pixels; }
+};
+
+struct SideControl {
+    const char* name;
+    std::function<Beside()> measure;
+};
+
+// A button in the application's style, wider than Fusion's least width for a button with words.
+Beside styledButtonSides(const QString& words) {
+    QPushButton button(words);
+    button.setStyle(&style());
+    TextStyles::apply(&button, TextStyle::callout);
+    const QFontMetrics metrics(button.font());
+    return {(button.sizeHint().width() - metrics.horizontalAdvance(words)) / 2, button.font().pixelSize()};
+}
+
+// Where the caret stands before the first letter of a framed text field, from its left edge.
+Beside fieldSide() {
+    QLineEdit field(QStringLiteral("Right Alt"));
+    field.setStyle(&style());
+    TextStyles::apply(&field, TextStyle::body);
+    field.resize(field.sizeHint());
+    field.setCursorPosition(0);
+    return {field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), field.font().pixelSize()};
+}
+
+// The narrowest air between a segment's edge and its words.
+Beside segmentSides(const QStringList& choices, int width) {
+    SegmentedPicker picker(choices, width);
+    picker.resize(picker.sizeHint());
+    const QFontMetrics metrics(picker.font());
+    int air = picker.width();
+    for (int i = 0; i < choices.size(); ++i) {
+        air = std::min(air, (picker.segmentRect(i).width() - metrics.horizontalAdvance(choices.at(i))) / 2);
+    }
+    return {air, picker.font().pixelSize()};
+}
+
+const SideControl kSideControls[] = {
+    {"button", [] { return styledButtonSides(QStringLiteral("Check Permissions Again")); }},
+    {"text field", fieldSide},
+    {"picker of the design's width",
+     [] { return segmentSides({QStringLiteral("Default"), QStringLiteral("On"), QStringLiteral("Off")}, 180); }},
+    {"picker as wide as its words",
+     [] {
+         return segmentSides({QStringLiteral("Clean up"), QStringLiteral("Formal"), QStringLiteral("Custom")}, 0);
+     }},
+};
+
+TEST(ControlGrowthTest, LabelsKeepTheirAirBesideThemAtALargerFont) {
+    Appearance::apply(QStringLiteral("light"));
+    const ApplicationFont restore;
+    for (const SideControl& control : kSideControls) {
+        SCOPED_TRACE(control.name);
+        ApplicationFont::setPixels(13);
+        const Beside design = control.measure();
+        ApplicationFont::setPixels(16);
+        const Beside larger = control.measure();
+        EXPECT_GT(larger.pixels, design.pixels) << "the words themselves grew";
+        EXPECT_GT(larger.air, design.air);
+        // A pixel of rounding, no more.
+        EXPECT_GE(larger.room() + 1.0 / larger.pixels, design.room())
+            << larger.air << " px beside " << larger.pixels << " px words against " << design.air << " beside "
+            << design.pixels;
     }
 }
 
