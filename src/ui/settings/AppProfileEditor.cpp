@@ -24,10 +24,6 @@ constexpr int kPromptHeight = 50;
 constexpr int kPromptPadding = 6;
 constexpr qreal kPromptRadius = 6.0;
 
-const QString kAddSpaceAfterPaste = QStringLiteral("Add Space After Paste");
-const QString kSmartInsert = QStringLiteral("Smart Insert");
-const QString kRemoveFillerWords = QStringLiteral("Remove Filler Words");
-
 // The prompt's field: the control background, rounded, with the text inset.
 class PromptFrame : public QWidget {
 public:
@@ -71,7 +67,8 @@ protected:
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 20, metrics.height() + 8};
+        // The room around the words grows with a larger desktop font, as every button's does.
+        return {metrics.horizontalAdvance(text()) + TextStyles::scaled(20), metrics.height() + TextStyles::scaled(8)};
     }
 };
 
@@ -84,25 +81,26 @@ AppProfileEditor::AppProfileEditor(const DetectedApp& app, AppProfileManager& ma
     layout->setSpacing(10);
     layout->addWidget(new Divider(Qt::Horizontal, this));
 
-    m_trailingSpace = triToggle(kAddSpaceAfterPaste);
-    m_smartInsert = triToggle(kSmartInsert);
-    m_fillerWords = triToggle(kRemoveFillerWords);
+    m_trailingSpace = triToggle(addSpaceAfterPaste);
+    m_smartInsert = triToggle(smartInsertLabel);
+    m_fillerWords = triToggle(removeFillerWords);
 
     auto* promptColumn = new QVBoxLayout;
     promptColumn->setSpacing(4);
-    m_useCustomPrompt = new QCheckBox(QStringLiteral("Custom Prompt"), this);
+    m_useCustomPrompt = new QCheckBox(customPromptLabel, this);
     TextStyles::apply(m_useCustomPrompt, TextStyle::subheadline);
     promptColumn->addWidget(m_useCustomPrompt, 0, Qt::AlignLeft);
     m_promptFrame = new PromptFrame(this);
-    m_promptFrame->setFixedHeight(kPromptHeight + 2 * kPromptPadding);
+    m_promptFrame->setFixedHeight(TextStyles::scaled(kPromptHeight) + 2 * kPromptPadding);
     auto* frameLayout = new QVBoxLayout(m_promptFrame);
     frameLayout->setContentsMargins(kPromptPadding, kPromptPadding, kPromptPadding, kPromptPadding);
     m_customPrompt = new QPlainTextEdit(m_promptFrame);
-    m_customPrompt->setFont(TextStyles::font(TextStyle::caption, QFont::Normal, FontDesign::monospaced));
+    // A prompt is prose, written in the words of the text it guides: the text font, as every field has.
+    TextStyles::apply(m_customPrompt, TextStyle::callout);
     m_customPrompt->setFrameShape(QFrame::NoFrame);
     m_customPrompt->viewport()->setAutoFillBackground(false);  // the frame's background shows
     m_customPrompt->setAutoFillBackground(false);
-    m_customPrompt->setAccessibleName(QStringLiteral("Custom Prompt"));
+    m_customPrompt->setAccessibleName(customPromptLabel);
     frameLayout->addWidget(m_customPrompt);
     m_promptFrame->setVisible(false);
     promptColumn->addWidget(m_promptFrame);

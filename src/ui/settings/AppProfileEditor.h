@@ -27,6 +27,12 @@ public:
 
     AppProfileEditor(const DetectedApp& app, AppProfileManager& manager, QWidget* parent = nullptr);
 
+    // The names of the settings it overrides, as its rows show them.
+    static inline const QString addSpaceAfterPaste = QStringLiteral("Add Space After Paste");
+    static inline const QString smartInsertLabel = QStringLiteral("Smart Insert");
+    static inline const QString removeFillerWords = QStringLiteral("Remove Filler Words");
+    static inline const QString customPromptLabel = QStringLiteral("Custom Prompt");
+
     // "Default", "On", "Off": the state's text and raw value.
     static QString text(TriState state);
     static TriState fromFlag(const std::optional<bool>& flag);

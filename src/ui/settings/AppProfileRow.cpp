@@ -224,24 +224,54 @@ AppProfileRow::AppProfileRow(const DetectedApp& app, const std::optional<AppProf
     updateHeader();
 }
 
-QString AppProfileRow::overrideSummary(const AppProfile& profile) {
-    QStringList names;
+namespace {
+
+// A field the profile holds: its short name in the summary and the setting's name as the editor shows it.
+struct Override {
+    QString shortName;
+    QString setting;
+};
+
+QList<Override> overridesOf(const AppProfile& profile) {
+    QList<Override> present;
     if (profile.appendTrailingSpace) {
-        names << QStringLiteral("space");
+        present.append({QStringLiteral("space"), AppProfileEditor::addSpaceAfterPaste});
     }
     if (profile.smartInsertEnabled) {
-        names << QStringLiteral("smart insert");
+        present.append({QStringLiteral("smart insert"), AppProfileEditor::smartInsertLabel});
     }
     if (profile.removeFillerWords) {
-        names << QStringLiteral("filler words");
+        present.append({QStringLiteral("filler words"), AppProfileEditor::removeFillerWords});
     }
     if (profile.formattingPreset) {
-        names << QStringLiteral("preset");
+        present.append({QStringLiteral("preset"), QStringLiteral("Formatting Preset")});
     }
     if (profile.transcriptionPrompt) {
-        names << QStringLiteral("prompt");
+        present.append({QStringLiteral("prompt"), AppProfileEditor::customPromptLabel});
+    }
+    return present;
+}
+
+}  // namespace
+
+QString AppProfileRow::overrideSummary(const AppProfile& profile) {
+    QStringList names;
+    for (const Override& each : overridesOf(profile)) {
+        names << each.shortName;
     }
     return QStringLiteral("Custom: ") + names.join(QStringLiteral(", "));
+}
+
+QString AppProfileRow::overrideDetail(const AppProfile& profile) {
+    QStringList names;
+    for (const Override& each : overridesOf(profile)) {
+        names << each.setting;
+    }
+    return QStringLiteral("Set for this app: ") + names.join(QStringLiteral(", "));
+}
+
+QString AppProfileRow::summaryDetail() const {
+    return m_summary->toolTip();
 }
 
 QString AppProfileRow::summaryText() const {
@@ -252,9 +282,11 @@ void AppProfileRow::updateHeader() {
     m_name->setText(m_app.displayName);
     if (m_profile && m_profile->hasOverrides()) {
         m_summary->setText(overrideSummary(*m_profile));
+        m_summary->setToolTip(overrideDetail(*m_profile));
         m_summary->setColour(QVColors::hue(QVColors::Hue::blue, palette()));
     } else {
         m_summary->setText(QStringLiteral("Using defaults"));
+        m_summary->setToolTip(QString());
         m_summary->setTone(QVColors::Tone::secondary);
     }
 }

@@ -39,6 +39,9 @@ public:
     QString summaryText() const;
     // "Custom: " and the names of the profile's present fields.
     static QString overrideSummary(const AppProfile& profile);
+    // The summary's short names are not the settings' own: its tooltip names them as the editor does.
+    static QString overrideDetail(const AppProfile& profile);
+    QString summaryDetail() const;
 
     AppProfileEditor* editor() const { return m_editor; }
     QAbstractButton* header() const { return m_header; }

@@ -15,7 +15,9 @@
 #include "ui/UiTestHelpers.h"
 #include "ui/ApplicationFont.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -86,26 +88,41 @@ protected:
     AppProfileManager manager;
 };
 
+// The summary's short names are designed; its tooltip names each overridden setting as the editor's rows do,
+// so a user who cannot read "space" as a setting finds which one it is.
 TEST_F(AppProfileEditorTest, SummariesSayWhatAProfileOverrides) {
     struct Case {
         AppProfile profile;
         QString summary;
+        QString detail;
     };
     const QString name = QStringLiteral("Mail");
     const Case cases[] = {
-        {{kId, name, {}, {}, {}, {}, {}}, QStringLiteral("Using defaults")},
-        {{kId, name, {}, {}, {}, false, {}}, QStringLiteral("Custom: filler words")},
-        {{kId, name, {}, {}, false, {}, QStringLiteral("x")}, QStringLiteral("Custom: smart insert, prompt")},
+        {{kId, name, {}, {}, {}, {}, {}}, QStringLiteral("Using defaults"), QString()},
+        {{kId, name, {}, {}, {}, false, {}}, QStringLiteral("Custom: filler words"),
+         QStringLiteral("Set for this app: Remove Filler Words")},
+        {{kId, name, {}, {}, false, {}, QStringLiteral("x")}, QStringLiteral("Custom: smart insert, prompt"),
+         QStringLiteral("Set for this app: Smart Insert, Custom Prompt")},
         {{kId, name, QStringLiteral("email"), true, true, true, QString()},
-         QStringLiteral("Custom: space, smart insert, filler words, preset, prompt")},
-        {{kId, name, {}, {}, {}, {}, QString()}, QStringLiteral("Custom: prompt")},  // an empty prompt counts
+         QStringLiteral("Custom: space, smart insert, filler words, preset, prompt"),
+         QStringLiteral("Set for this app: Add Space After Paste, Smart Insert, Remove Filler Words, Formatting "
+                        "Preset, Custom Prompt")},
+        {{kId, name, {}, {}, {}, {}, QString()}, QStringLiteral("Custom: prompt"),  // an empty prompt counts
+         QStringLiteral("Set for this app: Custom Prompt")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary.toStdString());
         AppProfileRow row(mail(), c.profile, manager);
         EXPECT_EQ(row.summaryText(), c.summary);
+        EXPECT_EQ(row.summaryDetail(), c.detail);
     }
     AppProfileRow none(mail(), std::nullopt, manager);
     EXPECT_EQ(none.summaryText(), QStringLiteral("Using defaults"));
+    EXPECT_EQ(none.summaryDetail(), QString());
+    // A profile saved back to no override loses the tooltip with its summary.
+    AppProfileRow changed(mail(), cases[1].profile, manager);
+    changed.setProfile(cases[0].profile);
+    EXPECT_EQ(changed.summaryDetail(), QString());
 }
 
 TEST_F(AppProfileEditorTest, WithoutAProfileEverythingIsDefaultAndSavingThatStoresNoOverride) {
@@ -262,6 +279,17 @@ TEST_F(AppProfileEditorTest, GreyTilesStandOutFromTheCardInBothAppearances) {
             }
         }
     }
+}
+
+// A custom prompt is prose: it is written in the text font every other field uses, not in monospace.
+TEST_F(AppProfileEditorTest, TheCustomPromptIsSetInTheTextFont) {
+    auto row = rowFor(mail());
+    AppProfileEditor* editor = open(*row);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->customPromptToggle(), Qt::LeftButton);
+    const QFontInfo shown(editor->customPromptEditor()->font());
+    EXPECT_FALSE(shown.fixedPitch()) << shown.family().toStdString();
+    EXPECT_EQ(shown.family(), QFontInfo(QApplication::font()).family());
 }
 
 // The chevron that opens a row is drawn as large as the name beside it grows, not a speck at a large
