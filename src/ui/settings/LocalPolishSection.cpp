@@ -269,8 +269,9 @@ QWidget* LocalPolishSection::buildOptions() {
     }
     m_modes = new SegmentedPicker(modes, 0);
     m_modes->setObjectName(QStringLiteral("polishModes"));
-    // At most 360 wide at the design size; a larger desktop font widens it with its words.
-    m_modes->setMaximumWidth(TextStyles::scaled(kPickerMaxWidth));
+    // At most 360 wide at the design size, but never so narrow that a mode's words reach its segment's edge;
+    // a larger desktop font widens it with its words.
+    m_modes->setMaximumWidth(std::max(TextStyles::scaled(kPickerMaxWidth), m_modes->sizeHint().width()));
     connect(m_modes, &SegmentedPicker::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && !m_refreshing) {
             m_state->setMode(kAllLocalPolishModes[static_cast<std::size_t>(index)]);

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,11 @@
 namespace {
 
 constexpr int kLineSpacing = 6;
+// Between the guide's blocks: the steps, the Ollama way, the tip.
+constexpr int kGuideBlockSpacing = 12;
+// A step's number stands in a column of its own, so the step's words (and a warning under it) line up.
+constexpr int kGuideNumberWidth = 14;
+constexpr int kGuideNumberGap = 6;
 constexpr int kSpaceAboveContent = 4;
 constexpr int kSymbolSize = 14;
 constexpr int kChevronWidth = 12;
@@ -29,22 +35,36 @@ constexpr qreal kChevronHalf = 3.0;
 // One run of a line: its text and whether it is bold.
 using Run = std::pair<QString, bool>;
 
+// Where a line stands: across the guide, as a numbered step, or under the step before it, in line with its
+// words (a warning about that step).
+enum class Place { across, step, underStep };
+
 struct Line {
     std::vector<Run> runs;
     std::optional<QVColors::Hue> hue;  // orange warnings
     bool secondary = false;
+    Place place = Place::across;
+    bool opensBlock = false;  // set apart from the lines above it
 };
 
 Line plain(std::vector<Run> runs) {
-    return {std::move(runs), std::nullopt, false};
+    return {std::move(runs), std::nullopt, false, Place::across, false};
+}
+
+Line step(std::vector<Run> runs) {
+    return {std::move(runs), std::nullopt, false, Place::step, false};
 }
 
 Line warning(std::vector<Run> runs) {
-    return {std::move(runs), QVColors::Hue::orange, false};
+    return {std::move(runs), QVColors::Hue::orange, false, Place::underStep, false};
+}
+
+Line block(std::vector<Run> runs) {
+    return {std::move(runs), std::nullopt, false, Place::across, true};
 }
 
 Line tip(std::vector<Run> runs) {
-    return {std::move(runs), std::nullopt, true};
+    return {std::move(runs), std::nullopt, true, Place::across, true};
 }
 
 const QString kQuote = QStringLiteral("\"");
@@ -54,10 +74,10 @@ std::vector<Line> helpLines() {
         // Linux has no built-in model for polish to use instead, so the guide is what polish needs.
         plain({{QStringLiteral("Polish runs on a local server of your own, LM Studio or Ollama. To set one up:"),
                 false}}),
-        plain({{QStringLiteral("1.  Install "), false},
+        step({{QStringLiteral("1.  Install "), false},
                {QStringLiteral("LM Studio"), true},
                {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
-        plain({{QStringLiteral("2.  Download "), false},
+        step({{QStringLiteral("2.  Download "), false},
                {QStringLiteral("Llama 3.2 3B Instruct"), true},
                {QStringLiteral(" (") + PolishSetupHelp::recommendedDownloadText() +
                     QStringLiteral(") \u2014 the recommended model. In LM Studio, search ") + kQuote +
@@ -69,14 +89,14 @@ std::vector<Line> helpLines() {
                              "reserves ~9 GB and LM Studio refuses to load it on a 16 GB computer \u2014 polish then "
                              "silently does nothing."),
               false}}),
-        plain({{QStringLiteral("3.  In LM Studio, start the local server (127.0.0.1:1234)."), false}}),
-        plain({{QStringLiteral("4.  Press the refresh button above \u2014 your model appears in the list."), false}}),
+        step({{QStringLiteral("3.  In LM Studio, start the local server (127.0.0.1:1234)."), false}}),
+        step({{QStringLiteral("4.  Press the refresh button above \u2014 your model appears in the list."), false}}),
         warning({{QStringLiteral("\u26A0\uFE0F Keep the model loaded: "), true},
                  {QStringLiteral("load your model manually in LM Studio (rather than letting it load on demand). "
                                  "A model you load yourself stays loaded, so polish never waits for it to load "
                                  "again."),
                   false}}),
-        plain({{QStringLiteral("Using Ollama instead? Run "), false},
+        block({{QStringLiteral("Using Ollama instead? Run "), false},
                {QStringLiteral("ollama pull llama3.2:3b"), true},
                {QStringLiteral(" \u2014 keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
                     QStringLiteral(" on (the default; it shows below once your model is found). Serves automatically "
@@ -150,14 +170,36 @@ protected:
     }
 };
 
-QString html(const Line& line) {
+// A step's number ("1.") and its words, apart; no number for any other line.
+std::pair<QString, std::vector<Run>> numbered(const Line& line) {
+    std::vector<Run> runs = line.runs;
+    if (line.place != Place::step || runs.empty()) {
+        return {QString(), runs};
+    }
+    const qsizetype end = runs.front().first.indexOf(QLatin1Char(' '));
+    const QString number = runs.front().first.left(end);
+    runs.front().first = runs.front().first.mid(end).trimmed() + QLatin1Char(' ');
+    return {number, runs};
+}
+
+QString html(const std::vector<Run>& runs) {
     QString out;
-    for (const auto& [text, bold] : line.runs) {
-        // Rich text folds runs of spaces into one; the steps are numbered with two.
-        const QString escaped = text.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
+    for (const auto& [text, bold] : runs) {
+        const QString escaped = text.toHtmlEscaped();
         out += bold ? QStringLiteral("<b>") + escaped + QStringLiteral("</b>") : escaped;
     }
     return out;
+}
+
+QLabel* lineLabel(const QString& text, const Line& line, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TextStyles::apply(label, TextStyle::caption);
+    label->setProperty("hue", line.hue ? static_cast<int>(*line.hue) : -1);
+    label->setProperty("secondary", line.secondary);
+    return label;
 }
 
 }  // namespace
@@ -178,15 +220,35 @@ PolishSetupHelp::PolishSetupHelp(QWidget* parent)
     auto* lines = new QVBoxLayout(m_content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(kLineSpacing);
+    // Short steps a user follows one by one: each number in a column of its own, a step's warning under its
+    // words, and the other way (Ollama) and the tip set apart.
     for (const Line& line : helpLines()) {
-        auto* label = new QLabel(html(line), m_content);
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        TextStyles::apply(label, TextStyle::caption);
-        label->setProperty("hue", line.hue ? static_cast<int>(*line.hue) : -1);
-        label->setProperty("secondary", line.secondary);
-        lines->addWidget(label);
+        if (line.opensBlock) {
+            lines->addSpacing(kGuideBlockSpacing - kLineSpacing);
+        }
+        const auto [number, runs] = numbered(line);
+        QLabel* words = lineLabel(html(runs), line, m_content);
+        if (line.place == Place::across) {
+            lines->addWidget(words);
+            m_lines.append(QPair<QLabel*, QLabel*>(nullptr, words));
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        row->setSpacing(TextStyles::scaled(kGuideNumberGap));
+        QLabel* numberLabel = nullptr;
+        if (line.place == Place::step) {
+            numberLabel = lineLabel(number, line, m_content);
+            numberLabel->setProperty("secondary", true);
+            numberLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            numberLabel->setFixedWidth(TextStyles::scaled(kGuideNumberWidth));
+            row->addWidget(numberLabel, 0, Qt::AlignTop);
+        } else {
+            // A spacer takes no spacing after it: the gap is its own.
+            row->addSpacing(TextStyles::scaled(kGuideNumberWidth) + TextStyles::scaled(kGuideNumberGap));
+        }
+        row->addWidget(words, 1, Qt::AlignTop);
+        lines->addLayout(row);
+        m_lines.append(QPair<QLabel*, QLabel*>(numberLabel, words));
     }
 
     m_header->setChecked(true);
@@ -231,8 +293,9 @@ void PolishSetupHelp::setExpanded(bool expanded) {
 
 QStringList PolishSetupHelp::lines() const {
     QStringList texts;
-    for (const QLabel* label : m_content->findChildren<QLabel*>()) {
-        texts << QTextDocumentFragment::fromHtml(label->text()).toPlainText().replace(QChar::Nbsp, u' ');
+    for (const auto& [number, words] : m_lines) {
+        const QString plain = QTextDocumentFragment::fromHtml(words->text()).toPlainText();
+        texts << (number != nullptr ? number->text() + QStringLiteral("  ") + plain : plain);
     }
     return texts;
 }

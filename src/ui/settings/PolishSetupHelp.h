@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QLabel;
 
 // "How to set up local polish": a disclosure group on a faint accent-coloured plate, with the steps
 // for LM Studio and Ollama inside.
@@ -17,6 +18,9 @@ public:
     QAbstractButton* header() const { return m_header; }
     // The help's lines as plain text, in order.
     QStringList lines() const;
+    // A line's words and its number (null but for a numbered step), where they are drawn.
+    QLabel* lineWords(int index) const { return m_lines.value(index).second; }
+    QLabel* lineNumber(int index) const { return m_lines.value(index).first; }
 
     // The download of the recommended model, Llama 3.2 3B Instruct as LM Studio and Ollama offer it (its
     // 4-bit file): the guide's figure, which the model picker shows as the same size once it is there.
@@ -41,4 +45,6 @@ private:
     bool m_expanded = true;
     QAbstractButton* m_header;
     QWidget* m_content;
+    // Each line's number (none but for a step) and words, in order.
+    QList<QPair<QLabel*, QLabel*>> m_lines;
 };

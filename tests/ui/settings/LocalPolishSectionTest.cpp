@@ -627,4 +627,49 @@ TEST_F(LocalPolishSectionTest, TheGuidesModelSizeAgreesWithThePicker) {
         << str(step) << " against " << str(picker->itemText(recommended));
 }
 
+// The guide is steps a user follows one by one: each number in a column of its own, so the steps' words
+// line up with each other and with the warnings under them; the Ollama way and the tip stand apart, across.
+// The modes keep the air around their words that the picker asks for.
+TEST_F(LocalPolishSectionTest, TheSetupGuideIsStepsAndTheModesKeepTheirAir) {
+    m_lmStudio.answer(kModels, Answer::json(R"({"data":[]})"));
+    turnOnWithServer();
+    makeSection();
+    show();
+    auto* help = find<PolishSetupHelp>("polishSetupHelp");
+    ASSERT_TRUE(help->isExpanded());
+    const auto left = [&](int line) { return help->lineWords(line)->mapTo(help, QPoint(0, 0)).x(); };
+    const auto top = [&](int line) { return help->lineWords(line)->mapTo(help, QPoint(0, 0)).y(); };
+    const auto bottom = [&](int line) { return top(line) + help->lineWords(line)->height(); };
+    struct Case {
+        int line;
+        const char* number;  // empty: none
+        bool inStepColumn;
+    };
+    const Case cases[] = {
+        {0, "", false},  {1, "1.", true}, {2, "2.", true}, {3, "", true},  // a warning about step 2
+        {4, "3.", true}, {5, "4.", true}, {6, "", true},                    // a warning about step 4
+        {7, "", false},  {8, "", false},
+    };
+    ASSERT_EQ(help->lines().size(), static_cast<qsizetype>(std::size(cases)));
+    const int across = left(0);
+    const int steps = left(1);
+    EXPECT_GT(steps, across) << "the numbers stand in a column before the steps' words";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QLabel* number = help->lineNumber(c.line);
+        EXPECT_EQ(number != nullptr ? number->text() : QString(), QString::fromLatin1(c.number));
+        if (number != nullptr) {
+            EXPECT_LT(number->mapTo(help, QPoint(number->width(), 0)).x(), steps);
+            EXPECT_FALSE(help->lineWords(c.line)->text().startsWith(number->text())) << "said once";
+        }
+        EXPECT_EQ(left(c.line), c.inStepColumn ? steps : across);
+    }
+    EXPECT_EQ(str(help->lines().value(1)), "1.  Install LM Studio (https://lmstudio.ai), or Ollama.");
+    // The Ollama way is set further apart from the last step than the steps are from each other.
+    EXPECT_GT(top(7) - bottom(6), top(5) - bottom(4));
+
+    auto* modes = find<SegmentedPicker>("polishModes");
+    EXPECT_GE(modes->width(), modes->sizeHint().width());
+}
+
 #include "LocalPolishSectionTest.moc"
