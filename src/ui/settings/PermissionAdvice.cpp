@@ -29,7 +29,8 @@ QStringList stepsOf(Reason reason, bool canOpenSoundSettings) {
     case Reason::waylandSession:
         return {QStringLiteral("Dictate into apps that run under X11 to have your words typed"), kClipboardStep};
     case Reason::noXTest:
-        return {QStringLiteral("Log in to a session that lets apps type for you (most X11 sessions do)"),
+        return {QStringLiteral("Log in to a session that lets apps type for you: most login screens offer one "
+                               "named \u201cXorg\u201d or \u201cX11\u201d"),
                 kClipboardStep};
     case Reason::typingRefused:
         return {QStringLiteral("Click \u201cAllow Typing\u201d below"),
@@ -65,6 +66,10 @@ Action actionOf(Reason reason, bool canOpenSoundSettings) {
 
 bool isPermission(Reason reason) {
     return reason == Reason::accessibilityOff || reason == Reason::typingRefused;
+}
+
+bool reachesEveryApp(const QList<Reason>& missing) {
+    return !missing.contains(Reason::noXTest) && !missing.contains(Reason::waylandSession);
 }
 
 QString cause(Reason reason) {

@@ -35,6 +35,9 @@ QString cause(PermissionChecks::Reason reason);
 QString consequence(const QList<PermissionChecks::Reason>& missing);
 // Whether the user grants it (the accessibility switch, the desktop's consent to typing).
 bool isPermission(PermissionChecks::Reason reason);
+// Whether Quelvox can put words at the cursor of any app, once what is missing is granted: not where the
+// desktop lets it type into no app, or into some only.
+bool reachesEveryApp(const QList<PermissionChecks::Reason>& missing);
 
 // The button's words.
 QString actionText(Action action);

@@ -156,6 +156,10 @@ void PermissionCard::showCheck() {
     const bool needed = granted || m_advice.standing == PermissionAdvice::Standing::accessRequired;
     m_description->setText(QString::fromUtf8(content.description) +
                            (needed ? QString::fromUtf8(content.needed) : QString()));
+    // "…in any app" is untrue where the desktop lets Quelvox type into no app or some only: the cause
+    // below says what it does there instead.
+    m_description->setVisible(m_type != PermissionType::accessibility ||
+                              PermissionAdvice::reachesEveryApp(m_check.missing));
     m_status->setColour(state);
 
     m_reasons->setText(m_advice.causes.join(QLatin1Char('\n')));

@@ -253,7 +253,8 @@ TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
 // Each thing the desktop can report missing, alone on its card: the cause is said, the steps address that
 // cause, and a button shows only where it can do something about it, named in the steps that use it. A
 // missing sound server is not sent to the sound settings, missing keys are not sent to "Turn On
-// Accessibility"; without a sound settings program there is no button to open one.
+// Accessibility"; without a sound settings program there is no button to open one. A card's description
+// shows only while it is true.
 TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
     struct Case {
         PermissionType type;
@@ -262,21 +263,23 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
         const char* status;
         const char* button;  // empty: none
         const char* aStep;   // a step that addresses the cause
+        bool described;      // the card's description holds: it says what the access does, in any app
     };
     const Case cases[] = {
-        {PermissionType::microphone, {Reason::noSoundServer}, true, "Not Available", "", "start it yourself"},
+        {PermissionType::microphone, {Reason::noSoundServer}, true, "Not Available", "", "start it yourself", true},
         {PermissionType::microphone, {Reason::noMicrophone}, true, "Not Available", "Open Sound Settings",
-         "Plug in a microphone"},
-        {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "", "a switch or key"},
+         "Plug in a microphone", true},
+        {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "", "a switch or key", true},
         {PermissionType::accessibility, {Reason::accessibilityOff}, true, "Access Required", "Turn On Accessibility",
-         "Restart apps"},
+         "Restart apps", true},
         {PermissionType::accessibility, {Reason::typingRefused}, true, "Access Required", "Allow Typing",
-         "dialog your desktop shows"},
-        {PermissionType::accessibility, {Reason::noXTest}, true, "Not Available", "", "Ctrl+V"},
-        {PermissionType::accessibility, {Reason::waylandSession}, true, "Limited", "", "run under X11"},
-        {PermissionType::accessibility, {Reason::noAccessibilityBus}, true, "Not Available", "", "at-spi2-core"},
+         "dialog your desktop shows", true},
+        {PermissionType::accessibility, {Reason::noXTest}, true, "Not Available", "", "Ctrl+V", false},
+        {PermissionType::accessibility, {Reason::waylandSession}, true, "Limited", "", "run under X11", false},
+        {PermissionType::accessibility, {Reason::noAccessibilityBus}, true, "Not Available", "", "at-spi2-core",
+         true},
         {PermissionType::accessibility, {Reason::waylandSession, Reason::noXTest}, true, "Not Available", "",
-         "Ctrl+V"},
+         "Ctrl+V", false},
     };
     const QStringList buttons{QStringLiteral("Open Sound Settings"), QStringLiteral("Turn On Accessibility"),
                               QStringLiteral("Allow Typing")};
@@ -306,6 +309,9 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
         }
         // Accessibility is called required only where the desktop can grant it: elsewhere Quelvox still
         // delivers the words (on the clipboard, or into fewer apps).
+        // Where Quelvox cannot type into every app, the card does not promise it does: the cause says what
+        // it can do instead.
+        EXPECT_EQ(card.descriptionText()->isVisible(), c.described);
         const bool required = c.type == PermissionType::accessibility && QByteArray(c.status) == "Access Required";
         EXPECT_EQ(card.descriptionText()->text().contains(QStringLiteral("Required for the core workflow")), required)
             << card.descriptionText()->text().toStdString();
