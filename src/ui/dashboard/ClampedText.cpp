@@ -7,12 +7,21 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 #include <limits>
+
+namespace {
+
+constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop;
+// Taller than any text: the lines are set from the top, and the widget's own rect cuts them.
+constexpr int kUnbounded = std::numeric_limits<int>::max() / 4;
+
+}  // namespace
 
 ClampedText::ClampedText(int collapsedLines, Clock& clock, bool animates, QWidget* parent)
     : QWidget(parent),
@@ -66,8 +75,16 @@ QString ClampedText::laidOut(int width, bool expanded) const {
     return LineClamp::clamp(m_text, font(), std::max(width, 1), lines);
 }
 
-int ClampedText::lineCount(int width, bool expanded) const {
-    return static_cast<int>(laidOut(width, expanded).count(QLatin1Char('\n'))) + 1;
+int ClampedText::textHeight(int width, bool expanded) const {
+    // Measured as drawText sets it: its lines stand at the font's unrounded height, which the rounded line
+    // spacing times the lines falls short of by a pixel or two, cutting the last line's descenders.
+    const QRect needed = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), kUnbounded), kFlags,
+                                                    laidOut(width, expanded));
+    return std::max(needed.height(), oneLine());
+}
+
+int ClampedText::oneLine() const {
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
 }
 
 QString ClampedText::shownText() const {
@@ -75,12 +92,11 @@ QString ClampedText::shownText() const {
 }
 
 int ClampedText::heightForWidth(int width) const {
-    const int line = fontMetrics().lineSpacing();
     if (!m_unfold->isMoving()) {
-        return lineCount(width, m_expanded) * line;
+        return textHeight(width, m_expanded);
     }
-    const int folded = lineCount(width, false) * line;
-    const int whole = lineCount(width, true) * line;
+    const int folded = textHeight(width, false);
+    const int whole = textHeight(width, true);
     return static_cast<int>(std::lround(folded + (whole - folded) * m_unfold->value()));
 }
 
@@ -90,7 +106,7 @@ QSize ClampedText::sizeHint() const {
 }
 
 QSize ClampedText::minimumSizeHint() const {
-    return {40, fontMetrics().lineSpacing()};
+    return {40, oneLine()};
 }
 
 void ClampedText::paintEvent(QPaintEvent*) {
@@ -99,9 +115,8 @@ void ClampedText::paintEvent(QPaintEvent*) {
     // Unfolding or folding, the whole text shows as far as the height has come.
     // Laid out once: a painting during the motion comes every frame.
     const QString text = laidOut(width(), m_expanded || m_unfold->isMoving());
-    const auto lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     painter.setClipRect(rect());
-    painter.drawText(QRect(0, 0, width(), lines * fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(QRect(0, 0, width(), kUnbounded), kFlags, text);
 }
 
 void ClampedText::mouseReleaseEvent(QMouseEvent* event) {

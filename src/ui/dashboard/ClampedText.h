@@ -43,7 +43,9 @@ protected:
 
 private:
     QString laidOut(int width, bool expanded) const;
-    int lineCount(int width, bool expanded) const;
+    // The height its lines take as drawn, and one line's.
+    int textHeight(int width, bool expanded) const;
+    int oneLine() const;
 
     QString m_text;
     int m_collapsedLines;

@@ -1160,3 +1160,28 @@ TEST_F(MetricsViewTest, AHistoryThatCannotBeReadKeepsWhatWasShown) {
     EXPECT_FALSE(opened.lastTranscriptionCard()->showsPlaceholder());
     ASSERT_TRUE(probe.execute(QStringLiteral("ALTER TABLE Unreachable RENAME TO Transcription")));
 }
+
+// Laid out on the page, the newest entry's folded text is as tall as its lines at every desktop font size:
+// the page never squeezes it toward one line, cutting the descenders of its last line.
+TEST_F(MetricsViewTest, TheNewestEntrysLinesShowWhole) {
+    const QFont saved = QApplication::font();
+    for (const int pixels : {13, 16}) {
+        QFont font = saved;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        m_page.reset();
+        add(QStringLiteral("Can we move the Thursday call to the morning? I have the dentist at eleven, so anything "
+                           "before ten would work for me, or after two. Tell me which suits you."),
+            9.0, now().addSecs(-120));
+        ClampedText* shown = page().lastTranscriptionCard()->textView();
+        settle();
+        const QFontMetrics metrics(shown->font());
+        const QString drawn = shown->shownText();
+        const auto lines = static_cast<int>(drawn.count(QLatin1Char('\n'))) + 1;
+        EXPECT_EQ(lines, 2) << pixels << " px";
+        const QRect needed = metrics.boundingRect(QRect(0, 0, shown->width(), 10000), Qt::AlignLeft | Qt::AlignTop, drawn);
+        EXPECT_GE(shown->height(), lines * metrics.lineSpacing()) << pixels << " px";
+        EXPECT_GE(shown->height(), needed.height()) << pixels << " px";
+    }
+    QApplication::setFont(saved);
+}
