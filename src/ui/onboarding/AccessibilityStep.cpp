@@ -102,7 +102,8 @@ void AccessibilityStep::refresh() {
     m_actions->setVisible(!granted);
     m_turnOn->setVisible(off);
     m_allowTyping->setVisible(consent);
-    m_waiting->setVisible(off || consent);
+    // Nothing is waited for until a button asked: before that the button is the next thing to do.
+    m_waiting->setVisible((off || consent) && model().accessAsked());
     m_hint->setVisible(off);
     const QString notes = notesText();
     m_cause->setCause(notes);

@@ -40,6 +40,8 @@ public:
     SuccessBadge* badge() const { return m_badge; }
     CapsuleActionButton* turnOnButton() const { return m_turnOn; }
     CapsuleActionButton* allowTypingButton() const { return m_allowTyping; }
+    // "Waiting for permission...", shown once a button here asked the desktop and until it answers.
+    WaitingRow* waitingRow() const { return m_waiting; }
     CauseNote* causeNote() const { return m_cause; }
     // The explanations of what cannot be switched on here, one per line; empty when none.
     QString notesText() const;

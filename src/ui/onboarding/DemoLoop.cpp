@@ -3,6 +3,7 @@
 #include "indicators/MiniRecorderView.h"
 #include "ui/common/FrameTicker.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 
 #include <QFontMetrics>
@@ -28,6 +29,25 @@ constexpr double kFieldInset = 24;
 // Shadows, pressed keys and antialiased edges reach this far out of their shapes.
 constexpr double kBleed = 4;
 constexpr double kCaretOnShare = 0.6;
+constexpr int kKeySidePixels = 11;
+// Room at either end of a key word, and the widest a key grows for its word before it shows a keyboard.
+constexpr double kKeyInset = 12;
+constexpr double kKeyWidest = 150;
+constexpr int kKeyboardSymbol = 30;
+
+// "Right Control" → {"Right", "Control"}; a one-word key → {word}; anything else (a shortcut such as
+// "Ctrl+Alt+D", a longer name) → nothing.
+QStringList keyWordsOf(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('+'))) {
+        return {};
+    }
+    const QStringList words = name.split(QLatin1Char(' '));
+    if (words.size() == 1) {
+        return words;
+    }
+    const bool sided = words.size() == 2 && (words.at(0) == QStringLiteral("Left") || words.at(0) == QStringLiteral("Right"));
+    return sided ? words : QStringList{};
+}
 }  // namespace
 
 DemoLoop::DemoLoop(Clock& clock, bool animate, QWidget* parent)
@@ -42,6 +62,23 @@ QRectF DemoLoop::keyBox() const {
 
 QFont DemoLoop::keyFont() {
     return TextStyles::systemFont(kKeyPixels, QFont::Bold);
+}
+
+void DemoLoop::setKeyName(const QString& name) {
+    if (name == m_keyName) {
+        return;
+    }
+    m_keyName = name;
+    update();
+}
+
+QStringList DemoLoop::keyWords() const {
+    const QStringList words = keyWordsOf(m_keyName);
+    const double s = TextStyles::scale();
+    if (words.isEmpty() || QFontMetrics(keyFont()).horizontalAdvance(words.last()) + 2 * kKeyInset * s > kKeyWidest * s) {
+        return {};
+    }
+    return words;
 }
 
 QSize DemoLoop::sizeHint() const {
@@ -84,12 +121,17 @@ DemoLoop::Scene DemoLoop::scene() const {
     // The key and the field grow with the words on them; the pill is the recorder at its own size.
     const double s = TextStyles::scale();
     const double keySide = kKeySide * s;
+    // As wide as the key's word needs, square at the least.
+    const QStringList words = keyWords();
+    const double keyWidth =
+        words.isEmpty() ? keySide
+                        : std::max(keySide, QFontMetrics(keyFont()).horizontalAdvance(words.last()) + 2 * kKeyInset * s);
     const double sceneHeight = kSceneHeight * s;
     // The key and pill above the field, the group in the middle of the widget.
     const double top = std::max(0.0, (height() - sceneHeight) / 2.0);
-    const double groupLeft = width() / 2.0 - (keySide + kKeyGap * s + kPillWidth) / 2.0;
-    const QRectF key(groupLeft, top + kTop * s, keySide, keySide);
-    const QRectF pill(groupLeft + keySide + kKeyGap * s, top + kTop * s + (keySide - kPillHeight) / 2, kPillWidth,
+    const double groupLeft = width() / 2.0 - (keyWidth + kKeyGap * s + kPillWidth) / 2.0;
+    const QRectF key(groupLeft, top + kTop * s, keyWidth, keySide);
+    const QRectF pill(groupLeft + keyWidth + kKeyGap * s, top + kTop * s + (keySide - kPillHeight) / 2, kPillWidth,
                       kPillHeight);
     const QRectF field(kFieldInset * s, top + (kTop + kKeySide + kFieldGap) * s, width() - 2 * kFieldInset * s,
                        kFieldHeight * s);
@@ -186,9 +228,30 @@ void DemoLoop::paintEvent(QPaintEvent*) {
     painter.setBrush(held ? QVColors::withAlpha(accent, 0.18) : base);
     painter.setPen(QPen(held ? accent : edge, 1));
     painter.drawRoundedRect(key, keyRadius, keyRadius);
-    painter.setPen(ink);
-    painter.setFont(keyFont());
-    painter.drawText(key, Qt::AlignCenter, QStringLiteral("Ctrl"));
+    const QStringList words = keyWords();
+    if (words.isEmpty()) {
+        const double symbol = kKeyboardSymbol * s;
+        Symbol::paint(painter, QStringLiteral("keyboard"),
+                      QRectF(key.center().x() - symbol / 2, key.center().y() - symbol / 2, symbol, symbol), ink);
+    } else if (words.size() == 1) {
+        painter.setPen(ink);
+        painter.setFont(keyFont());
+        painter.drawText(key, Qt::AlignCenter, words.first());
+    } else {
+        // The side small over the key's word, the pair centred on the key.
+        const QFont sideFont = TextStyles::systemFont(kKeySidePixels, QFont::DemiBold);
+        const QFontMetricsF sideMetrics(sideFont);
+        const QFontMetricsF wordMetrics(keyFont());
+        const double block = sideMetrics.height() + wordMetrics.height();
+        const double blockTop = key.center().y() - block / 2;
+        painter.setPen(QVColors::tone(QVColors::Tone::secondary, pal));
+        painter.setFont(sideFont);
+        painter.drawText(QRectF(key.left(), blockTop, key.width(), sideMetrics.height()), Qt::AlignCenter, words.at(0));
+        painter.setPen(ink);
+        painter.setFont(keyFont());
+        painter.drawText(QRectF(key.left(), blockTop + sideMetrics.height(), key.width(), wordMetrics.height()),
+                         Qt::AlignCenter, words.at(1));
+    }
 
     // The floating recorder as it is drawn during a dictation, its bars following a voice while the key
     // is down, resting otherwise.

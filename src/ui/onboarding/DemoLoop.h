@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // The welcome page's silent demo, drawn rather than played: a key is pressed and held, the floating
@@ -30,6 +31,12 @@ public:
     // Where the key is drawn, and the font of its word: both grow with the application font.
     QRectF keyBox() const;
     static QFont keyFont();
+    // The recording key as the key step names it ("Right Control"): its side in small letters over its
+    // word, as the key step's keycap shows it; a name that is no single key (a shortcut, a key the
+    // desktop chooses, none) is drawn as a keyboard, which cannot be read as another key.
+    void setKeyName(const QString& name);
+    // The words drawn on the key, side first; empty while it shows the keyboard.
+    QStringList keyWords() const;
 
     // Seconds into the loop, as drawn now.
     double loopTime() const { return m_time; }
@@ -64,6 +71,7 @@ private:
     void join();
 
     Clock& m_clock;
+    QString m_keyName;
     bool m_animate;
     double m_time;
     Clock::Instant m_started{};

@@ -31,7 +31,8 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     refused->setSpacing(kRefusedSpacing);
     m_trouble = new MicrophoneTrouble(model, m_refused);
     refused->addWidget(m_trouble);
-    refused->addWidget(new WaitingRow(waitingText, m_refused));
+    m_waiting = new WaitingRow(waitingText, m_refused);
+    refused->addWidget(m_waiting);
     m_continue = new TextLabel(continueText, TextStyle::callout, QVColors::Tone::secondary, m_refused);
     m_continue->setAlignment(Qt::AlignCenter);
     m_continue->setWordWrap(true);
@@ -58,4 +59,11 @@ void MicrophoneStep::refresh() {
     m_badge->setShown(granted);
     m_refused->setVisible(!granted);
     m_trouble->refresh();
+    // A warning under the header: the microphone there does not say all is well.
+    setIconSymbol(QStringLiteral("mic.circle.fill"),
+                  granted ? OnboardingModel::StepHue::blue : OnboardingModel::StepHue::orange);
+    // What the step looks for is what is missing: without a server there is no microphone to look for.
+    m_waiting->label()->setText(model().microphoneState() == OnboardingProbes::Microphone::noSoundServer
+                                    ? serverWaitingText
+                                    : waitingText);
 }

@@ -6,6 +6,7 @@ class CapsuleActionButton;
 class CauseNote;
 class MicrophoneTrouble;
 class SuccessBadge;
+class WaitingRow;
 
 // Step 1: the microphone. Granted when a sound server answers with a real input; otherwise the page says
 // first, and large, which is missing and what to do about it, offers the desktop's sound settings when a
@@ -14,8 +15,9 @@ class MicrophoneStep : public StepPage {
     Q_OBJECT
 
 public:
-    // Linux asks no permission for a microphone: the page waits for one to appear.
+    // Linux asks no permission for a microphone: the page looks again every second for what is missing.
     static inline const QString waitingText = QStringLiteral("Looking for a microphone…");
+    static inline const QString serverWaitingText = QStringLiteral("Looking for a sound server…");
     static inline const QString continueText = QStringLiteral(
         "You can continue without it: until it is fixed, each press of your hotkey will say why nothing "
         "records.");
@@ -25,6 +27,7 @@ public:
     SuccessBadge* badge() const { return m_badge; }
     CapsuleActionButton* soundSettingsButton() const;
     QWidget* refusedArea() const { return m_refused; }
+    WaitingRow* waitingRow() const { return m_waiting; }
     CauseNote* causeNote() const;
     TextLabel* causeLabel() const;
     TextLabel* continueLabel() const { return m_continue; }
@@ -36,5 +39,6 @@ private:
     SuccessBadge* m_badge;
     QWidget* m_refused;
     MicrophoneTrouble* m_trouble;
+    WaitingRow* m_waiting;
     TextLabel* m_continue;
 };

@@ -15,7 +15,7 @@ class MicrophoneTrouble : public QWidget {
 
 public:
     static inline const QString noServerText = QStringLiteral("No sound server answers.");
-    static inline const QString noServerRemedy = QStringLiteral("Start PulseAudio or PipeWire, then come back.");
+    static inline const QString noServerRemedy = QStringLiteral("Start PulseAudio or PipeWire.");
     static inline const QString noMicrophoneText = QStringLiteral("No microphone found.");
     static inline const QString noMicrophoneRemedy =
         QStringLiteral("Plug one in or switch it on in your sound settings.");

@@ -124,6 +124,8 @@ public:
     bool accessGranted() const { return m_access.isEmpty(); }
     void turnOnAccessibility();
     void requestTypingConsent();
+    // Whether a button of the step asked the desktop for what is missing.
+    bool accessAsked() const { return m_accessAsked; }
 
     // Indicator step: the three flags of the controller, loaded each time the step is shown.
     bool floatingEnabled() const { return m_floating; }
@@ -253,6 +255,7 @@ private:
     bool m_canOpenSoundSettings = false;
     QList<OnboardingProbes::AccessIssue> m_access{OnboardingProbes::AccessIssue::accessibilityOff};
     bool m_accessChecked = false;
+    bool m_accessAsked = false;
     ScheduledCall m_recheck;
 
     bool m_floating = true;

@@ -1,10 +1,12 @@
 #include "ui/onboarding/WelcomeStep.h"
 
+#include "hotkeys/HotkeyManager.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/DemoLoop.h"
 #include "ui/onboarding/FeaturePill.h"
 #include "ui/onboarding/GradientHeadline.h"
+#include "ui/onboarding/Keycap.h"
 #include "ui/onboarding/OnboardingModel.h"
 
 #include <QHBoxLayout>
@@ -53,4 +55,16 @@ WelcomeStep::WelcomeStep(OnboardingModel& model, QWidget* parent) : StepPage(mod
     row->addStretch(1);
     column()->addWidget(pills);
     addActionWidget(pills);
+    refresh();
+}
+
+void WelcomeStep::refresh() {
+    // The demo's key is the one the key step will show, not a key of its own; a shortcut, a key the desktop
+    // bound or chooses, or none shows as a keyboard.
+    const RecordingKeyUse use = model().keyUse();
+    const HotkeyOption option = model().services().hotkeys != nullptr ? model().services().hotkeys->selectedHotkey1()
+                                                                      : HotkeyOption::rightControl;
+    const Keycap::Legend legend = Keycap::legend(option);
+    const bool singleKey = !use.boundInstead && !use.desktopChooses && !legend.side.isEmpty();
+    m_demo->setKeyName(singleKey ? legend.side + QLatin1Char(' ') + legend.key : QString());
 }

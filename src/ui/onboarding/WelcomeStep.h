@@ -17,6 +17,9 @@ public:
     QWidget* titleBlock() const { return m_titles; }
     QWidget* pillRow() const { return m_pills; }
 
+protected:
+    void refresh() override;
+
 private:
     QWidget* m_titles;
     DemoLoop* m_demo;

@@ -13,6 +13,8 @@ public:
     int consentRequests = 0;
     // What the desktop does when asked for consent: allow (the issue goes) or refuse (no route is left).
     bool consentGranted = true;
+    // Whether the desktop acts on the buttons at once; false: asked, and no answer yet.
+    bool answers = true;
     bool animations = false;
 
     Microphone microphone() override { return mic; }
@@ -21,10 +23,16 @@ public:
     QList<AccessIssue> accessIssues() override { return issues; }
     void turnOnAccessibility() override {
         ++accessibilityTurnedOn;
+        if (!answers) {
+            return;
+        }
         issues.removeAll(AccessIssue::accessibilityOff);
     }
     void requestTypingConsent(std::function<void()> answered) override {
         ++consentRequests;
+        if (!answers) {
+            return;
+        }
         issues.removeAll(AccessIssue::typingNeedsConsent);
         if (!consentGranted) {
             issues.append(AccessIssue::noTypingRoute);

@@ -46,6 +46,7 @@
 #include "ui/onboarding/MicrophoneStep.h"
 #include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/ModelDownloadStep.h"
+#include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/ProgressDots.h"
@@ -55,6 +56,7 @@
 #include "ui/onboarding/TryItOutStep.h"
 #include "ui/dictionary/RuleFields.h"
 #include "ui/onboarding/VoiceShortcutsStep.h"
+#include "ui/onboarding/WaitingRow.h"
 #include "ui/onboarding/WelcomeStep.h"
 #include "ui/onboarding/WizardNavigationBar.h"
 #include "ui/settings/PlainTextButton.h"
@@ -374,6 +376,72 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
 // and until it has rested a moment, and a press that comes just after a page change, or began before it,
 // clicks nothing on the new page. Nothing is granted on the accessibility step, so nothing moves on from
 // there by itself.
+// "Waiting for permission..." is true only once a button asked the desktop: before the press the step shows
+// the button alone; after it, the waiting line, until the desktop answers.
+TEST_F(OnboardingViewTest, TheAccessibilityStepWaitsOnlyOnceItAsked) {
+    struct Case {
+        const char* name;
+        Issue issue;
+        std::function<QAbstractButton*(AccessibilityStep*)> button;
+    };
+    const Case cases[] = {
+        {"accessibility off", Issue::accessibilityOff, [](AccessibilityStep* a) { return a->turnOnButton(); }},
+        {"typing needs consent", Issue::typingNeedsConsent,
+         [](AccessibilityStep* a) { return a->allowTypingButton(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_probes.issues = {c.issue};
+        m_probes.answers = false;
+        open();
+        goTo(Step::accessibility);
+        AccessibilityStep* access = page<AccessibilityStep>();
+        EXPECT_FALSE(shownTexts(access).contains(WaitingRow::permissionText)) << "nothing asked yet";
+        advance(3);
+        EXPECT_FALSE(access->waitingRow()->isVisible()) << "still nothing asked";
+        click(c.button(access));
+        EXPECT_TRUE(access->waitingRow()->isVisible());
+        EXPECT_TRUE(shownTexts(access).contains(WaitingRow::permissionText));
+        // The desktop answers: the grant replaces the waiting.
+        m_probes.issues.clear();
+        advance(1.0);
+        EXPECT_TRUE(access->badge()->isVisible());
+        EXPECT_FALSE(access->waitingRow()->isVisible());
+        m_view.reset();
+    }
+}
+
+// Without a microphone the step's header does not stay the blue of a step that is fine, and the line that
+// shows it keeps looking names what it looks for.
+TEST_F(OnboardingViewTest, TheMicrophoneStepSaysWhatItLooksForUnderAWarningHeader) {
+    struct Case {
+        OnboardingProbes::Microphone mic;
+        const char* name;
+        QString waiting;  // empty: no waiting line
+        OnboardingModel::StepHue hue;
+    };
+    const Case cases[] = {
+        {OnboardingProbes::Microphone::noSoundServer, "no sound server", MicrophoneStep::serverWaitingText,
+         OnboardingModel::StepHue::orange},
+        {OnboardingProbes::Microphone::noMicrophone, "no microphone", MicrophoneStep::waitingText,
+         OnboardingModel::StepHue::orange},
+        {OnboardingProbes::Microphone::granted, "granted", QString(), OnboardingModel::StepHue::blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_probes.mic = c.mic;
+        open();
+        goTo(Step::microphone);
+        MicrophoneStep* mic = page<MicrophoneStep>();
+        EXPECT_EQ(mic->icon()->colour(), OnboardingColors::text(c.hue, mic->palette()));
+        const QStringList texts = shownTexts(mic);
+        for (const QString& line : {MicrophoneStep::waitingText, MicrophoneStep::serverWaitingText}) {
+            EXPECT_EQ(texts.contains(line), line == c.waiting) << line.toStdString();
+        }
+        m_view.reset();
+    }
+}
+
 TEST_F(OnboardingViewTest, NoPageMovesOnUnderAClickOnItsWay) {
     struct Case {
         const char* name;
@@ -1585,7 +1653,8 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
 
         DemoLoop* demo = page<WelcomeStep>()->demo();
         const QFontMetricsF keyWord(DemoLoop::keyFont());
-        EXPECT_GE(demo->keyBox().width(), keyWord.horizontalAdvance(QStringLiteral("Ctrl")) * 1.4)
+        ASSERT_EQ(demo->keyWords().size(), 2);
+        EXPECT_GE(demo->keyBox().width(), keyWord.horizontalAdvance(demo->keyWords().last()) * 1.2)
             << "the word keeps the key's margins";
         EXPECT_GE(demo->keyBox().height(), keyWord.height() * 2);
 
@@ -1620,6 +1689,41 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
         m_view.reset();
     }
     QApplication::setFont(saved);
+}
+
+// The welcome's demo presses the key the key step shows, in its words, side over key; a key that is no
+// single key there (a custom shortcut) is drawn as a keyboard, not as some other key.
+TEST_F(OnboardingViewTest, TheWelcomeDemoPressesTheKeyTheKeyStepShows) {
+    struct Case {
+        HotkeyOption option;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {HotkeyOption::rightControl, {QStringLiteral("Right"), QStringLiteral("Control")}},
+        {HotkeyOption::leftOption, {QStringLiteral("Left"), QStringLiteral("Alt")}},
+        {HotkeyOption::rightShift, {QStringLiteral("Right"), QStringLiteral("Shift")}},
+        {HotkeyOption::custom, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(HotkeyOptions::displayName(c.option).toStdString());
+        m_env.hotkeys().setSelectedHotkey1(c.option);
+        open();
+        EXPECT_EQ(page<WelcomeStep>()->demo()->keyWords(), c.words);
+        // The key step's keycap says the same words.
+        const Keycap::Legend legend = Keycap::legend(c.option);
+        if (!c.words.isEmpty()) {
+            EXPECT_EQ(QStringList({legend.side, legend.key}), c.words) << "the key step's words";
+        }
+        m_view.reset();
+    }
+    // A key chosen on the key step is the one the welcome shows on the way back.
+    open();
+    goTo(Step::recordingKey);
+    m_env.hotkeys().setSelectedHotkey1(HotkeyOption::rightShift);
+    while (step() > Step::welcome) {
+        model().goBack();
+    }
+    EXPECT_EQ(page<WelcomeStep>()->demo()->keyWords(), QStringList({QStringLiteral("Right"), QStringLiteral("Shift")}));
 }
 
 TEST_F(OnboardingViewTest, NothingTicksWhileTheWizardIsMinimized) {
