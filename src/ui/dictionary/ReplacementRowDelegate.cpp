@@ -310,19 +310,20 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     // keyword that calls it, takes two thirds.
     const bool shortcuts = m_presentation == Presentation::shortcuts;
     int triggerWidth = std::max(columnMinimum, shortcuts ? room / 3 : room / 2);
-    // What the user says is read whole where the row has room for it: a trigger longer than its share takes
-    // what the text beside it leaves empty of its column, and a keyword up to half the room from a full text
-    // that is cut anyway. Only such a row's arrow leaves the column of the others.
-    const int triggerNeeds = QFontMetrics(triggerFont()).horizontalAdvance(rule->originalText());
-    if (triggerNeeds > triggerWidth) {
-        const int replacementShare = room - triggerWidth;
-        const int replacementNeeds =
-            QFontMetrics(replacementFont()).horizontalAdvance(shownReplacement(rule->replacementText()));
-        int lendable = replacementShare - std::max(replacementNeeds, columnMinimum);
-        if (shortcuts) {
-            lendable = std::max(lendable, std::min(replacementShare - columnMinimum, room / 2 - triggerWidth));
+    // A keyword is what the user says: one longer than its third takes up to half the row from a full text
+    // that is cut anyway, and is read whole. Only such a row's arrow leaves the column of the others. An
+    // original keeps its half in every row, cut where it is longer, so that the arrows and replacements of
+    // a list stand in one column whatever the rows say.
+    if (shortcuts) {
+        const int triggerNeeds = QFontMetrics(triggerFont()).horizontalAdvance(rule->originalText());
+        if (triggerNeeds > triggerWidth) {
+            const int replacementShare = room - triggerWidth;
+            const int replacementNeeds =
+                QFontMetrics(replacementFont()).horizontalAdvance(shownReplacement(rule->replacementText()));
+            const int lendable = std::max(replacementShare - std::max(replacementNeeds, columnMinimum),
+                                          std::min(replacementShare - columnMinimum, room / 2 - triggerWidth));
+            triggerWidth += std::clamp(lendable, 0, triggerNeeds - triggerWidth);
         }
-        triggerWidth += std::clamp(lendable, 0, triggerNeeds - triggerWidth);
     }
     const int replacementWidth = std::max(columnMinimum, room - triggerWidth);
 

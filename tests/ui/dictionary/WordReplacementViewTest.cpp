@@ -416,26 +416,33 @@ TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
     EXPECT_EQ(view->content(), Content::emptyState);
 }
 
-// An original longer than its half of the row takes what the replacement beside it leaves empty and is read
-// whole; where the replacement needs its half too, the row keeps the halves every other row has.
-TEST_F(WordReplacementViewTest, ALongOriginalTakesTheRoomItsReplacementLeaves) {
+// The originals of a list keep one column whatever their length: a long one is cut inside its half of the
+// row (and read whole in its tooltip) rather than pushing its arrow and replacement out of line with the
+// rows around it, whether the replacement beside it is short or long.
+TEST_F(WordReplacementViewTest, LongOriginalsAreCutInsideTheOneOriginalColumn) {
     WordReplacement* plain = add(QStringLiteral("gonna"), QStringLiteral("going to"));
-    WordReplacement* roomy = add(QStringLiteral("kubernetes cluster, kube cluster"), QStringLiteral("k8s"));
-    WordReplacement* crowded = add(QStringLiteral("kubernetes clusters, kube clusters"),
+    WordReplacement* roomy = add(QStringLiteral("kubernetes cluster, kube cluster, the cluster"), QStringLiteral("k8s"));
+    WordReplacement* crowded = add(QStringLiteral("kubernetes clusters, kube clusters, the clusters"),
                                    QStringLiteral("a Kubernetes cluster in production"));
     auto view = page();
     using Row = ReplacementRowDelegate::RowGeometry;
     const QFontMetrics words(TextStyles::font(TextStyle::body));
-    const QFontMetrics code(TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced));
     ASSERT_GT(words.horizontalAdvance(roomy->originalText()), rowPart(*view, plain, &Row::trigger).width())
         << "the original must be longer than its half for this to show anything";
 
-    EXPECT_GE(rowPart(*view, roomy, &Row::trigger).width(), words.horizontalAdvance(roomy->originalText()));
-    EXPECT_GE(rowPart(*view, roomy, &Row::replacement).width(), code.horizontalAdvance(roomy->replacementText()));
-    EXPECT_GT(rowPart(*view, roomy, &Row::arrow).left(), rowPart(*view, plain, &Row::arrow).left());
-
-    EXPECT_EQ(rowPart(*view, crowded, &Row::trigger).width(), rowPart(*view, plain, &Row::trigger).width());
-    EXPECT_EQ(rowPart(*view, crowded, &Row::arrow).left(), rowPart(*view, plain, &Row::arrow).left());
+    ReplacementListView* list = view->listView();
+    for (const WordReplacement* rule : {roomy, crowded}) {
+        SCOPED_TRACE(rule->originalText().toStdString());
+        EXPECT_EQ(rowPart(*view, rule, &Row::trigger).width(), rowPart(*view, plain, &Row::trigger).width());
+        EXPECT_EQ(rowPart(*view, rule, &Row::arrow).left(), rowPart(*view, plain, &Row::arrow).left());
+        EXPECT_EQ(rowPart(*view, rule, &Row::replacement).left(), rowPart(*view, plain, &Row::replacement).left());
+        const QPoint point = rowPart(*view, rule, &Row::trigger).center();
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().contains(rule->originalText()))
+            << "the cut original is read whole in its tooltip";
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(WordReplacementViewTest, RowsExplainTheirControlsAndShowDisabledRulesFaded) {
