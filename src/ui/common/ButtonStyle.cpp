@@ -37,11 +37,11 @@ QString padding(Size size, int edge = 1) {
 
 // The ring of the keyboard's focus, as the style draws it around every other control. A button styled
 // here takes the focus from the keyboard only (a click does not leave a ring behind).
-QString focusRing(QAbstractButton* button, Size size) {
+QString focusRing(QAbstractButton* button, const QPalette& palette, Size size) {
     button->setFocusPolicy(Qt::TabFocus);
     return QStringLiteral("QAbstractButton:focus { border: %1px solid %2; %3 }")
         .arg(static_cast<int>(QuelvoxStyle::kFocusRingWidth))
-        .arg(css(QuelvoxStyle::focusRingColor(button->palette())))
+        .arg(css(QuelvoxStyle::focusRingColor(palette)))
         .arg(padding(size, static_cast<int>(QuelvoxStyle::kFocusRingWidth)));
 }
 
@@ -68,7 +68,10 @@ QColor disabledText(const QPalette& palette) {
 }
 
 void bordered(QAbstractButton* button, Size size, bool destructive) {
-    const QPalette palette = button->palette();
+    bordered(button, button->palette(), size, destructive);
+}
+
+void bordered(QAbstractButton* button, const QPalette& palette, Size size, bool destructive) {
     const QColor fill = palette.color(QPalette::Button);
     const QColor text = destructive ? QVColors::hue(QVColors::Hue::red, palette) : palette.color(QPalette::ButtonText);
     const QColor disabled = disabledText(palette);
@@ -83,11 +86,14 @@ void bordered(QAbstractButton* button, Size size, bool destructive) {
                               .arg(fontPixels(size))
                               .arg(padding(size), css(hovered), css(pressed), css(disabled),
                                    css(disabledEdge(palette))) +
-                          focusRing(button, size));
+                          focusRing(button, palette, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
-    const QPalette palette = button->palette();
+    prominent(button, button->palette(), tint, size);
+}
+
+void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size) {
     // A border in the plate's own colour, which the focus ring takes over: the words do not move.
     button->setStyleSheet(
         QStringLiteral("QAbstractButton { background: %1; color: white; border: 1px solid %1; "
@@ -99,7 +105,7 @@ void prominent(QAbstractButton* button, const QColor& tint, Size size) {
             .arg(fontPixels(size))
             .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabledFill(palette)),
                  css(disabledEdge(palette)), css(disabledText(palette))) +
-        focusRing(button, size));
+        focusRing(button, palette, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {

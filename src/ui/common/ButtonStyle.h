@@ -26,8 +26,12 @@ QColor disabledText(const QPalette& palette);
 // A bordered button in the control colours, its edge at 3:1 like every control's; `destructive` draws
 // its label and symbol in red.
 void bordered(QAbstractButton* button, Size size = Size::small, bool destructive = false);
+// The same in the colours of `palette`. A button once styled holds its style sheet's colours in its own
+// palette, so a restyle after an appearance change takes the palette of a widget around it.
+void bordered(QAbstractButton* button, const QPalette& palette, Size size = Size::small, bool destructive = false);
 // Filled with `tint`, white label. The label's room grows with the desktop's font, as every button's here.
 void prominent(QAbstractButton* button, const QColor& tint, Size size = Size::small);
+void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size = Size::small);
 // The same with a white symbol before the label, at the label's size.
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol);
 // No border or fill; only the symbol (or label).

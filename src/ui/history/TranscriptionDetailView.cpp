@@ -446,10 +446,20 @@ void TranscriptionDetailView::refreshState() {
 
 void TranscriptionDetailView::refreshCopyButton() {
     const QColor tint = m_showCopiedIndicator ? QVColors::solid(QVColors::Hue::green) : QVColors::accent(palette());
-    m_copy->setText(m_showCopiedIndicator ? QStringLiteral("Copied!") : QStringLiteral("Copy"));
+    refreshCopyLabel();
     m_copy->setIcon(
         Symbol::icon(m_showCopiedIndicator ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), Qt::white));
-    ButtonStyle::prominent(m_copy, tint);
+    ButtonStyle::prominent(m_copy, palette(), tint);
+}
+
+void TranscriptionDetailView::refreshCopyLabel() {
+    const QString word = m_showCopiedIndicator ? QStringLiteral("Copied!") : QStringLiteral("Copy");
+    const QString shown = m_compactActions ? QString() : word;
+    if (m_copy->text() != shown) {
+        m_copy->setText(shown);
+    }
+    m_copy->setToolTip(m_compactActions ? word : QString());
+    m_copy->setAccessibleName(QStringLiteral("Copy"));
 }
 
 void TranscriptionDetailView::refreshRating() {
@@ -467,14 +477,14 @@ void TranscriptionDetailView::refreshRating() {
 
 void TranscriptionDetailView::restyle() {
     const QColor text = palette().color(QPalette::ButtonText);
-    ButtonStyle::bordered(m_edit);
+    ButtonStyle::bordered(m_edit, palette());
     m_edit->setIcon(Symbol::icon(QStringLiteral("pencil"), text));
-    ButtonStyle::bordered(m_share);
+    ButtonStyle::bordered(m_share, palette());
     m_share->setIcon(Symbol::icon(QStringLiteral("square.and.arrow.up"), text));
-    ButtonStyle::bordered(m_delete, ButtonStyle::Size::small, true);
+    ButtonStyle::bordered(m_delete, palette(), ButtonStyle::Size::small, true);
     m_delete->setIcon(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red, palette())));
-    ButtonStyle::bordered(m_cancel);
-    ButtonStyle::prominent(m_save, QVColors::accent(palette()));
+    ButtonStyle::bordered(m_cancel, palette());
+    ButtonStyle::prominent(m_save, palette(), QVColors::accent(palette()));
     ButtonStyle::prominent(m_retry, QVColors::accent(palette()), ButtonStyle::Size::small,
                            QStringLiteral("arrow.clockwise"));
     refreshCopyButton();
@@ -500,32 +510,42 @@ bool TranscriptionDetailView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TranscriptionDetailView::fitActionLabels() {
-    // A narrow pane, or a large desktop font, has no room for every action's word in the header: Edit and
-    // Share then show their symbols alone (their names stay as tooltips), so no action runs past the pane
-    // and under its scroll bar. Copy keeps its word: it is the one to press.
+    // A narrow pane, or a large desktop font, has no room for every action's word in the header: Edit, Copy
+    // and Share then show their symbols alone, all three together (their names stay as tooltips), so no
+    // action runs past the pane and under its scroll bar and none reads as more of a button than the rest.
+    // Copy is measured with its longer word, so that "Copied!" never pushes the row out of the pane.
     const int room = m_scroll->viewport()->width() - 2 * kPanePadding - 2 * kHeaderPadding;
-    const std::pair<QPushButton*, QString> labelled[] = {{m_edit, QStringLiteral("Edit")},
-                                                        {m_share, QStringLiteral("Share")}};
+    const std::pair<QPushButton*, QStringList> labelled[] = {
+        {m_edit, {QStringLiteral("Edit")}},
+        {m_copy, {QStringLiteral("Copy"), QStringLiteral("Copied!")}},
+        {m_share, {QStringLiteral("Share")}}};
     int full = m_buttons->layout()->spacing() * (m_buttons->layout()->count() - 1);
     for (QPushButton* button : {m_retry, m_edit, m_copy, m_share, m_delete}) {
         if (button->isHidden()) {
             continue;
         }
         full += button->sizeHint().width();
-        for (const auto& [each, label] : labelled) {
-            if (each == button && button->text().isEmpty()) {
-                full += button->fontMetrics().horizontalAdvance(label);
+        for (const auto& [each, words] : labelled) {
+            if (each == button) {
+                const QFontMetrics metrics = button->fontMetrics();
+                int widest = 0;
+                for (const QString& word : words) {
+                    widest = std::max(widest, metrics.horizontalAdvance(word));
+                }
+                full += widest - metrics.horizontalAdvance(button->text());
             }
         }
     }
-    const bool compact = full > room;
-    for (const auto& [button, label] : labelled) {
-        if (button->text().isEmpty() != compact) {
-            button->setText(compact ? QString() : label);
+    m_compactActions = full > room;
+    for (QPushButton* button : {m_edit, m_share}) {
+        const QString label = button == m_edit ? QStringLiteral("Edit") : QStringLiteral("Share");
+        if (button->text().isEmpty() != m_compactActions) {
+            button->setText(m_compactActions ? QString() : label);
         }
-        button->setToolTip(compact ? label : QString());
+        button->setToolTip(m_compactActions ? label : QString());
         button->setAccessibleName(label);
     }
+    refreshCopyLabel();
 }
 
 void TranscriptionDetailView::showEvent(QShowEvent* event) {

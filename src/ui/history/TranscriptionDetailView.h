@@ -130,6 +130,8 @@ private:
     void refreshEditing();
     void refreshState();
     void fitActionLabels();
+    // Copy's word, or none while the actions show their symbols alone.
+    void refreshCopyLabel();
     void refreshCopyButton();
     void refreshRating();
     void restyle();
@@ -143,6 +145,8 @@ private:
     std::function<void()> m_onDelete;
     bool m_isEditing = false;
     bool m_showCopiedIndicator = false;
+    // The header's actions show their symbols without their words.
+    bool m_compactActions = false;
     qint64 m_copyPresses = 0;
     std::optional<SuggestionSheetItem> m_suggestionItem;
 

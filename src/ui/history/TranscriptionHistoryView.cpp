@@ -7,6 +7,7 @@
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/store/ModelContext.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
@@ -124,6 +125,7 @@ TranscriptionHistoryView::TranscriptionHistoryView(Services services, QWidget* p
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({kListIdealWidth, 10'000});
     layout->addWidget(splitter);
+    restyle();
 
     connect(m_model, &TranscriptionListModel::contentChanged, this, [this] {
         applySelectionToList();
@@ -174,8 +176,6 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     m_actionsButton->setFixedWidth(TextStyles::scaled(kActionsButtonWidth));
     m_actionsButton->setIconSize(
         QSize(TextStyles::scaled(kActionsSymbolPixels), TextStyles::scaled(kActionsSymbolPixels)));
-    m_actionsButton->setIcon(
-        Symbol::icon(QStringLiteral("line.3.horizontal.decrease.circle"), QVColors::tone(QVColors::Tone::secondary)));
     m_actionsButton->setAccessibleName(QStringLiteral("History actions"));
     m_actionsButton->setToolTip(QStringLiteral("Export and clear the history"));
     m_actionsButton->setPopupMode(QToolButton::InstantPopup);
@@ -205,7 +205,6 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
     // The bar's own action is the way out of a selection: clearing it brings the list back to one entry
     // at a time, with nothing deleted.
     m_deselect = new QPushButton(QStringLiteral("Deselect"));
-    ButtonStyle::bordered(m_deselect);
     m_deselect->setCursor(Qt::PointingHandCursor);
     connect(m_deselect, &QPushButton::clicked, this, [this] { setSelectedIds({}); });
     bar->addWidget(m_deselect);
@@ -288,7 +287,6 @@ QWidget* TranscriptionHistoryView::buildRightPane() {
     m_multipleText = new TextLabel(QString(), TextStyle::title2, QVColors::Tone::secondary);
     m_multipleDelete = new QPushButton;
     m_multipleDelete->setIcon(Symbol::icon(QStringLiteral("trash"), Qt::white));
-    ButtonStyle::prominent(m_multipleDelete, QVColors::solid(QVColors::Hue::red), ButtonStyle::Size::regular);
     connect(m_multipleDelete, &QPushButton::clicked, this, &TranscriptionHistoryView::confirmDeleteSelected);
     m_multiple = centredColumn(kPaneSpacing, [this](QVBoxLayout* column) {
         auto* symbol = new SymbolView(QStringLiteral("checkmark.circle"), kLargeSymbol);
@@ -518,6 +516,22 @@ QMenu* TranscriptionHistoryView::contextMenuFor(const QUuid& id, QWidget* parent
     menu->addAction(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red)), QStringLiteral("Delete"),
                     this, [this, id] { confirmDelete(id); });
     return menu;
+}
+
+void TranscriptionHistoryView::restyle() {
+    // Style sheets and symbols hold the colours of the appearance they were made in.
+    m_actionsButton->setIcon(Symbol::icon(QStringLiteral("line.3.horizontal.decrease.circle"),
+                                          QVColors::tone(QVColors::Tone::secondary, palette())));
+    ButtonStyle::bordered(m_deselect, palette());
+    ButtonStyle::prominent(m_multipleDelete, palette(), QVColors::solid(QVColors::Hue::red),
+                           ButtonStyle::Size::regular);
+}
+
+void TranscriptionHistoryView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event) && m_multipleDelete != nullptr) {
+        restyle();
+    }
 }
 
 bool TranscriptionHistoryView::eventFilter(QObject* watched, QEvent* event) {

@@ -113,9 +113,11 @@ public:
     QString multipleSelectionText() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void restyle();
     void alignRightPane();
     QWidget* buildLeftPane();
     QWidget* buildRightPane();

@@ -260,8 +260,8 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
     }
 }
 
-// With a larger desktop font, the narrowest pane has no room for every action's word: Edit and Share show
-// their symbols (named by their tooltips), and every action, and every panel, stays clear of the scroll
+// With a larger desktop font, the narrowest pane has no room for every action's word: Edit, Copy and Share
+// show their symbols together (named by their tooltips), and every action, and every panel, stays clear of the scroll
 // bar. A wide pane shows every word.
 TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowestPane) {
     QString longText;
@@ -287,12 +287,15 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
         auto* scroll = detail->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
         ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->width() < c.width && scroll->widget()->width() > 0; }));
-        EXPECT_EQ(detail->editButton()->text().isEmpty(), !c.words);
-        EXPECT_EQ(detail->shareButton()->text().isEmpty(), !c.words);
-        EXPECT_EQ(detail->copyButton()->text(), QStringLiteral("Copy")) << "the one to press keeps its word";
-        if (!c.words) {
-            EXPECT_EQ(detail->editButton()->toolTip(), QStringLiteral("Edit"));
-            EXPECT_EQ(detail->shareButton()->accessibleName(), QStringLiteral("Share"));
+        // The three labelled actions keep their words or show their symbols alike, named by their tooltips.
+        const std::pair<QPushButton*, QString> labelled[] = {{detail->editButton(), QStringLiteral("Edit")},
+                                                            {detail->copyButton(), QStringLiteral("Copy")},
+                                                            {detail->shareButton(), QStringLiteral("Share")}};
+        for (const auto& [button, word] : labelled) {
+            EXPECT_EQ(button->text(), c.words ? word : QString()) << word.toStdString();
+            EXPECT_EQ(button->toolTip(), c.words ? QString() : word) << word.toStdString();
+            EXPECT_EQ(button->accessibleName(), word);
+            EXPECT_FALSE(button->icon().isNull()) << word.toStdString();
         }
         // The content takes the viewport's width once laid out, unless something in it is wider.
         EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))

@@ -2,6 +2,7 @@
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
+#include "support/ColourDistance.h"
 #include "support/ContrastRatio.h"
 #include "support/SqliteProbe.h"
 #include "support/UnnamedIconButtons.h"
@@ -481,6 +482,63 @@ TEST_F(TranscriptionHistoryViewTest, TheChosenRowsSmallPrintReadsOnItsPlate) {
         EXPECT_GE(strongestContrast(shot, imagePixels(shot, footer)), 4.5) << "model and time, " << look;
     }
     Appearance::apply(QStringLiteral("light"));
+}
+
+// Switching the appearance with the page open redraws its buttons in the new one, both ways: the
+// selection bar's Deselect, the detail's Delete and the actions symbol beside the title are drawn as on a
+// page opened in that appearance, not in the colours they were made with.
+TEST_F(TranscriptionHistoryViewTest, ButtonsFollowAnAppearanceSwitchWhileOpen) {
+    auto entries = seedThree();
+    Appearance::apply(QStringLiteral("light"));
+    auto one = page();
+    one->setSelectedIds(ids({entries[0]}));
+    auto several = page();
+    several->setSelectedIds(ids({entries[0], entries[1]}));
+    ASSERT_NE(one->detailView(), nullptr);
+    ASSERT_TRUE(several->deselectButton()->isVisibleTo(several.get()));
+
+    // The plate just inside a bordered button's edge, half way down.
+    const auto plate = [](QWidget* button) {
+        const QImage shot = button->grab().toImage();
+        return QColor(shot.pixel(3, shot.height() / 2));
+    };
+    // The symbol's strongest pixel against the window behind it.
+    const auto symbolLightness = [](QWidget* button, const QColor& window) {
+        const QImage shot = button->grab().toImage();
+        QColor strongest = window;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel(shot.pixel(x, y));
+                if (colourDistance(pixel, window) > colourDistance(strongest, window)) {
+                    strongest = pixel;
+                }
+            }
+        }
+        return strongest.lightness();
+    };
+    const struct {
+        const char* mode;
+        QPalette palette;
+    } steps[] = {{"dark", Appearance::darkPalette()}, {"light", Appearance::lightPalette()}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        Appearance::apply(QString::fromLatin1(step.mode));
+        QApplication::processEvents();
+        const QColor button = step.palette.color(QPalette::Button);
+        EXPECT_LE(colourDistance(plate(several->deselectButton()), button), 6);
+        EXPECT_LE(colourDistance(plate(one->detailView()->deleteButton()), button), 6);
+        const QColor window = step.palette.color(QPalette::Window);
+        const int symbol = symbolLightness(one->actionsButton(), window);
+        if (Appearance::isDark(step.palette)) {
+            EXPECT_GT(symbol, window.lightness() + 60) << "a light symbol on the dark window";
+        } else {
+            EXPECT_LT(symbol, window.lightness() - 60) << "a dark symbol on the light window";
+        }
+    }
+    // The two appearances' buttons differ, or this would show nothing.
+    EXPECT_GT(colourDistance(Appearance::darkPalette().color(QPalette::Button),
+                             Appearance::lightPalette().color(QPalette::Button)),
+              60);
 }
 
 // Another part of the application asks for an entry: it becomes the selection, whatever was selected.
