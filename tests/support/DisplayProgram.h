@@ -20,12 +20,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(program, arguments);
     }
-    ~DisplayProgram() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            killAndWait(m_process);
-        }
-    }
+    ~DisplayProgram() { stopOrKill(m_process); }
     DisplayProgram(const DisplayProgram&) = delete;
     DisplayProgram& operator=(const DisplayProgram&) = delete;
 

@@ -31,12 +31,7 @@ GtkField::GtkField(const Options& options) {
 }
 
 GtkField::~GtkField() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000)) {
-            killAndWait(m_process);
-        }
-    }
+    stopOrKill(m_process, 3000, "quit\n");
 }
 
 QString GtkField::program() {

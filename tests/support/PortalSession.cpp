@@ -48,12 +48,7 @@ PortalSession::PortalSession() : m_watch(QDBusConnection(QString())) {
 
 PortalSession::~PortalSession() {
     for (QProcess* process : {&m_portal, &m_bus}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                killAndWait(*process);
-            }
-        }
+        stopOrKill(*process);
     }
     m_backend.reset();
     for (int i = 1; i <= m_clients; ++i) {

@@ -40,11 +40,6 @@ PrivateXServer::PrivateXServer(bool withWindowManager) {
 
 PrivateXServer::~PrivateXServer() {
     for (QProcess* process : {&m_windowManager, &m_server}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                killAndWait(*process);
-            }
-        }
+        stopOrKill(*process);
     }
 }

@@ -36,3 +36,19 @@ inline void killAndWait(QProcess& process) {
         expectFinished(process);
     }
 }
+
+// Asks a program that is still running to end (with `quitLine` on its standard input where it reads one,
+// otherwise SIGTERM), and kills it when it has not ended within `milliseconds`; returns once it is gone.
+inline void stopOrKill(QProcess& process, int milliseconds = 5000, const QByteArray& quitLine = {}) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    if (quitLine.isEmpty()) {
+        process.terminate();
+    } else {
+        process.write(quitLine);
+    }
+    if (!process.waitForFinished(milliseconds)) {
+        killAndWait(process);
+    }
+}

@@ -67,14 +67,7 @@ public:
         line << arguments;
         m_process.start(line.takeFirst(), line);
     }
-    ~QuelvoxProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(10000)) {
-                killAndWait(m_process);
-            }
-        }
-    }
+    ~QuelvoxProcess() { stopOrKill(m_process, 10000); }
     QuelvoxProcess(const QuelvoxProcess&) = delete;
     QuelvoxProcess& operator=(const QuelvoxProcess&) = delete;
 

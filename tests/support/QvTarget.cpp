@@ -67,12 +67,7 @@ QvTarget::QvTarget(const Options& options) {
 }
 
 QvTarget::~QvTarget() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000)) {
-            killAndWait(m_process);
-        }
-    }
+    stopOrKill(m_process, 3000, "quit\n");
 }
 
 QString QvTarget::program() {

@@ -85,13 +85,7 @@ WaylandSession::WaylandSession(Options options) {
 
 WaylandSession::~WaylandSession() {
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        QProcess& process = **it;
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                killAndWait(process);
-            }
-        }
+        stopOrKill(**it);
     }
 }
 
