@@ -5,6 +5,7 @@
 #include "platform/store/SqliteDatabase.h"
 #include "support/Eventually.h"
 #include "support/SqliteProbe.h"
+#include "support/StoreSizeLimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -627,12 +628,8 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         ASSERT_TRUE(m_context->save().ok());
         state();
         SqliteDatabase& database = m_store->database();
-        auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
-        ASSERT_TRUE(pages);
-        ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
-        // SQLite's own size limit fails a write as a full disk does (SQLITE_FULL); each new entry brings
-        // more than fits when the entry itself is not to fit.
-        ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+        // Each new entry brings more than fits when the entry itself is not to fit.
+        ASSERT_TRUE(holdStoreAtItsSize(database));
         if (c.entryFails) {
             ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS padding(b BLOB)")));
             ASSERT_TRUE(
@@ -667,7 +664,7 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         if (c.entryFails) {
             ASSERT_TRUE(database.execute(QStringLiteral("DROP TRIGGER pad")));
         }
-        ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+        ASSERT_TRUE(liftStoreSizeLimit(database));
         if (c.storedAtQuit) {
             state().storeUnsavedDictations();
         } else {

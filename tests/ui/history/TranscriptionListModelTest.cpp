@@ -1,6 +1,6 @@
 #include "HistoryStoreFixture.h"
 #include "platform/store/SqliteDatabase.h"
-#include "platform/store/SqliteStatement.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/history/HistoryDeletion.h"
 #include "ui/history/TranscriptionListModel.h"
 #include "ui/history/TranscriptionRowDelegate.h"
@@ -207,10 +207,7 @@ TEST_F(TranscriptionListModelTest, AnEntryTheDiskHasNoRoomForShowsTheTextItHolds
     ASSERT_EQ(shown(model), (QStringList{"[Today]", "", "earlier"}));
 
     SqliteDatabase& database = m_store->database();
-    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
-    ASSERT_TRUE(pages);
-    ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
-    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value().integer(0))));
+    ASSERT_TRUE(holdStoreAtItsSize(database));
     const QString text = QStringLiteral("words the disk has no room for ").repeated(400).trimmed();
     pending->setText(text);
     pending->setTranscriptionStatus(TranscriptionStatus::complete);
@@ -224,7 +221,7 @@ TEST_F(TranscriptionListModelTest, AnEntryTheDiskHasNoRoomForShowsTheTextItHolds
     TranscriptionListModel opened(context(), m_clock, QTimeZone::utc());
     EXPECT_EQ(shown(opened), (QStringList{"[Today]", text, "earlier"}));
 
-    ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    ASSERT_TRUE(liftStoreSizeLimit(database));
     save();
     EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"}));
     EXPECT_EQ(stored(pending->id(), QStringLiteral("text")).toString(), text);

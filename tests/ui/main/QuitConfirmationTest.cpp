@@ -2,8 +2,8 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
-#include "platform/store/SqliteStatement.h"
 #include "support/QtPrinters.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/ConfirmationSheet.h"
@@ -19,8 +19,7 @@
 
 // "Quit Quelvox" (the tray's menus, the window's menu, Ctrl+Q) while a dictation waits in memory because
 // the disk is full: the app's sheet asks first; without such a dictation, or once there is room, the
-// quit goes ahead at once. The full disk is SQLite's own size limit, which fails a write as a full disk
-// does.
+// quit goes ahead at once. The full disk is the store's size limit (support/StoreSizeLimit.h).
 
 namespace {
 
@@ -34,14 +33,7 @@ struct QuitSetup {
 
     void setDiskFull(bool full) {
         SqliteDatabase& database = env.context().store().database();
-        qint64 limit = 1'000'000;
-        if (full) {
-            auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
-            ASSERT_TRUE(pages);
-            ASSERT_EQ(pages.value().step(), SqliteStatement::StepResult::row);
-            limit = pages.value().integer(0);
-        }
-        ASSERT_TRUE(database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(limit)));
+        ASSERT_TRUE(full ? holdStoreAtItsSize(database) : liftStoreSizeLimit(database));
     }
 
     // A dictation whose entry was stored while pending and whose text then found no room.
