@@ -3,6 +3,7 @@
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/RecordingToasts.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QuelvoxStyle.h"
@@ -126,12 +127,10 @@ TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsTheFieldsRestAndCancelStil
 // The spinner that stands in for "Send" grows with the desktop's font as the word does (it stayed 12 px
 // beside 15 px text).
 TEST_F(FeedbackPopoverTest, TheSendSpinnerGrowsWithTheFont) {
-    const QFont before = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = before;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         FeedbackPopover form(nullptr, m_clock);
         auto* spinner = form.sendButton()->findChild<ActivityIndicator*>();
         ASSERT_NE(spinner, nullptr);
@@ -139,7 +138,6 @@ TEST_F(FeedbackPopoverTest, TheSendSpinnerGrowsWithTheFont) {
         EXPECT_GE(spinner->sizeHint().height(), letters - 1) << "beside " << letters << " px text";
         EXPECT_GE(form.sendButton()->minimumWidth(), spinner->sizeHint().width() + 14);
     }
-    QApplication::setFont(before);
 }
 
 TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {

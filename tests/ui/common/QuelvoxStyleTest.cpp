@@ -1,6 +1,7 @@
 // The scroll bars of every list and page: a handle a user can see in both appearances, and a bar that
 // still scrolls as bars do (drag, page clicks) without the arrow buttons it no longer draws.
 #include "support/ContrastRatio.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
@@ -221,15 +222,15 @@ int checkedBoxHeight() {
 // looked like a speck and was as hard to hit.
 TEST(QuelvoxStyleTest, CheckBoxesGrowWithTheirWords) {
     Appearance::apply(QStringLiteral("light"));
-    const QFont saved = QApplication::font();
-    QFont font = saved;
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    const int designed = checkedBoxHeight();
-    font.setPixelSize(20);
-    QApplication::setFont(font);
-    const int larger = checkedBoxHeight();
-    QApplication::setFont(saved);
+    int designed = 0;
+    int larger = 0;
+    {
+        const ApplicationFont restore;
+        ApplicationFont::setPixels(13);
+        designed = checkedBoxHeight();
+        ApplicationFont::setPixels(20);
+        larger = checkedBoxHeight();
+    }
     ASSERT_GT(designed, 6);
     EXPECT_GE(larger, designed * 20 / 13 - 1) << designed << " at 13 px";
 }

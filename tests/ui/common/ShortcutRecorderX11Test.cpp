@@ -3,6 +3,7 @@
 #include "platform/desktop/x11/X11GlobalInput.h"
 #include "support/Eventually.h"
 #include "support/XTestInput.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/ShortcutRecorder.h"
 
 #include <QApplication>
@@ -160,13 +161,11 @@ TEST_F(ShortcutRecorderX11Test, ACombinationAnotherProgramHoldsSaysSo) {
 // The field holds "Record Shortcut" and "Press Shortcut" with room at the desktop's font size, and is wider
 // for a larger font: a fixed width let the words run into its border.
 TEST_F(ShortcutRecorderX11Test, TheFieldGrowsWithTheDesktopsFont) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     int previous = 0;
     for (const int pixels : {13, 16, 20}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         ShortcutRecorder sized(*shortcuts, kPaste, QString());
         const QWidget* field = sized.field();
         const QFontMetrics metrics(field->font());
@@ -177,7 +176,6 @@ TEST_F(ShortcutRecorderX11Test, TheFieldGrowsWithTheDesktopsFont) {
         EXPECT_GT(field->width(), previous);
         previous = field->width();
     }
-    QApplication::setFont(saved);
 }
 
 }  // namespace

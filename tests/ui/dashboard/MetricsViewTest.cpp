@@ -11,6 +11,7 @@
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/SqliteProbe.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/CountingFigure.h"
 #include "ui/common/LinkButton.h"
@@ -762,13 +763,11 @@ TEST_F(MetricsViewTest, TheQuieterWordsAndSymbolsReadOnWhatIsBehindThem) {
 // The chart's legend is no smaller than the smallest text style, and it and the statistics' reset button
 // grow with the desktop font, as the words around them do.
 TEST(DashboardSmallParts, GrowWithTheDesktopFont) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     QSize designLegend;
     QSize designButton;
     for (const int pixels : {13, 16}) {
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         const LegendDot legend([](const QPalette& palette) { return palette.color(QPalette::Highlight); },
                                QStringLiteral("Time saved"));
         const RoundSymbolButton button(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset all statistics"));
@@ -782,7 +781,6 @@ TEST(DashboardSmallParts, GrowWithTheDesktopFont) {
             EXPECT_GT(button.sizeHint().height(), designButton.height());
         }
     }
-    QApplication::setFont(saved);
 }
 
 TEST_F(MetricsViewTest, MilestonesAreCelebratedOnceEach) {

@@ -10,6 +10,7 @@
 #include "platform/base/UserDefaults.h"
 #include "support/FakeClock.h"
 #include "support/PacedMicrophone.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
@@ -221,7 +222,7 @@ TEST(VUMeterView, TheNeedleSwingsWithARealMicrophone) {
 // needle points at the ticks and stops inside the arc at every level, its round tip too, and crosses no
 // lettering. The brand "VU" stands where the needle never goes.
 TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     FakeClock clock;
     FakeAudioHal hal;
     MeterFixture fixture(hal, clock);
@@ -235,9 +236,7 @@ TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) 
     // In design pixels: the room a roomy card gives the dial, the card's at a large font, the dial's own.
     for (const QSizeF room : {QSizeF(200, 96), QSizeF(150, 88), QSizeF(180, 80)}) {
         const auto useFont = [&](int pixels) {
-            QFont font = saved;
-            font.setPixelSize(pixels);
-            QApplication::setFont(font);
+            ApplicationFont::setPixels(pixels);
             meter.resize((room * TextStyles::scale()).toSize());
         };
         useFont(13);
@@ -291,5 +290,4 @@ TEST(VUMeterView, TheDialGrowsWithTheDesktopFontAndTheNeedleCrossesNoLettering) 
             EXPECT_LE(VUMeterView::brandRect(canvas).bottom(), canvas.height()) << "the brand is inside the dial";
         }
     }
-    QApplication::setFont(saved);
 }

@@ -2,6 +2,7 @@
 #include "core/NotificationManager.h"
 #include "support/Fixtures.h"
 #include "support/SqliteProbe.h"
+#include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/ViewEnvironment.h"
@@ -271,7 +272,6 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
     Transcription* entry = add(longText, QDateTime(QDate(2026, 9, 30), QTime(22, 15)));
     entry->setTranscriptionModelName(QStringLiteral("Whisper Large v3 Turbo (English, quantised)"));
     save();
-    const QFont saved = QApplication::font();
     const struct {
         int pixels;
         int width;
@@ -279,9 +279,8 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
     } cases[] = {{13, 338, true}, {16, 338, false}, {16, 1100, true}, {20, 338, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixels << " px, " << c.width);
-        QFont font = saved;
-        font.setPixelSize(c.pixels);
-        QApplication::setFont(font);
+        const ApplicationFont restore;
+        ApplicationFont::setPixels(c.pixels);
         auto detail = detailOf(entry);
         detail->resize(c.width, 700);
         auto* scroll = detail->findChild<QScrollArea*>();
@@ -308,7 +307,6 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
                 << action->accessibleName().toStdString();
         }
     }
-    QApplication::setFont(saved);
 
     // Built hidden inside a page and shown with it, as the History page shows it: the words are measured
     // against the room it is shown with, not the room it had before.

@@ -1,4 +1,5 @@
 #include "audio/SoundManager.h"
+#include "cleanup/WordReplacement.h"
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "core/Transcription.h"
@@ -8,13 +9,13 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
-#include "cleanup/WordReplacement.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/SqliteProbe.h"
+#include "ui/ApplicationFont.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -445,12 +446,10 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
     addEntry(QStringLiteral("Remind me to water the tomatoes before the heat comes back on Saturday, and buy "
                             "more of the good soil at the garden centre."),
              1);
-    const QFont before = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = before;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         m_view->layout()->invalidate();
         m_view->adjustSize();
         QCoreApplication::processEvents();
@@ -471,7 +470,6 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
         EXPECT_FALSE(inkIn(picture.height() - 4, picture.height())) << "nothing drawn on the bottom margin";
         EXPECT_TRUE(inkIn(picture.height() / 2, picture.height() - 4)) << "the last line is there";
     }
-    QApplication::setFont(before);
 }
 
 // The popup follows its content while it is open: an entry that arrives then (a dictation finished

@@ -1,5 +1,6 @@
 #include "audio/Recorder.h"
 #include "support/ContrastRatio.h"
+#include "ui/ApplicationFont.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
@@ -131,12 +132,7 @@ TEST(SidebarRecordingLED, TheWordReadsOnTheSidebarInEveryState) {
 // marks, grows with the desktop font.
 TEST(SidebarRecordingLED, ItsMarksStandOutAndGrowWithTheDesktopFont) {
     TestViewEnvironment env;
-    const QFont saved = QApplication::font();
-    const auto useFont = [&](int pixels) {
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
-    };
+    const ApplicationFont restore;
     // The indicator's area and the word's pixel size, drawn on the sidebar's column.
     struct Drawn {
         QSize mark;
@@ -158,17 +154,16 @@ TEST(SidebarRecordingLED, ItsMarksStandOutAndGrowWithTheDesktopFont) {
     };
     for (const RecordingState state : {RecordingState::idle, RecordingState::recording, RecordingState::transcribing}) {
         SCOPED_TRACE(static_cast<int>(state));
-        useFont(13);
+        ApplicationFont::setPixels(13);
         const Drawn design = draw(state, "light");
         draw(state, "dark");
-        useFont(16);
+        ApplicationFont::setPixels(16);
         const Drawn larger = draw(state, "dark");
         EXPECT_GT(larger.mark.width(), design.mark.width());
         EXPECT_GT(larger.mark.height(), design.mark.height());
         EXPECT_GE(design.word, 11) << "a word, not a speck";
         EXPECT_GT(larger.word, design.word);
     }
-    QApplication::setFont(saved);
     Appearance::apply(QStringLiteral("light"));
 }
 

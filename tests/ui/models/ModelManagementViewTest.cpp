@@ -234,11 +234,9 @@ TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguageP
 
     // With a larger desktop font the bar has no room for both names: the processor's is cut, the model
     // in use keeps its own ("Whisper L…" told the user nothing).
-    const QFont saved = QApplication::font();
-    QFont larger = saved;
-    larger.setPixelSize(16);
-    QApplication::setFont(larger);
     {
+        const ApplicationFont restore;
+        ApplicationFont::setPixels(16);
         ModelManagementView large(m_env.view(), options);
         large.resize(750, 900);
         large.show();
@@ -247,7 +245,6 @@ TEST_F(ModelManagementViewTest, ALongProcessorNameIsShownWholeBesideTheLanguageP
             << large.infoBar()->currentModelLabel()->text().toStdString();
         EXPECT_TRUE(large.infoBar()->chipLabel()->isElided()) << "the processor gives way";
     }
-    QApplication::setFont(saved);
 }
 
 // Switching the appearance while the page is shown recolours its hued notices: a card's warning and

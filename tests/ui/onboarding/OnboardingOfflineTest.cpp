@@ -441,7 +441,7 @@ QStringList cutLabels(QWidget* page, QWidget* frame) {
 // microphone, nothing to reach other programs with, Plasma that bound no key (its note, steps and command
 // on the key's step), the failed download, and the try-it step's ways to a model.
 TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     const InputRoute savedRoute = DesktopRoutes::shared().keyRoute();
     InputRoute unbound = InputRoute::command();
     unbound.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
@@ -453,9 +453,7 @@ TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
 
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         openAndFail();
         for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
             goTo(s);
@@ -471,7 +469,6 @@ TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
 
     qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
     DesktopRoutes::shared().setKeyRoute(savedRoute);
-    QApplication::setFont(saved);
 }
 
 }  // namespace

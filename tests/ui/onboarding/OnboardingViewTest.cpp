@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SqliteProbe.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/ScaleFadeTransition.h"
@@ -25,6 +26,7 @@
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/PackTile.h"
+#include "ui/dictionary/RuleFields.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/onboarding/AccessibilityStep.h"
@@ -54,7 +56,6 @@
 #include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/SuccessBadge.h"
 #include "ui/onboarding/TryItOutStep.h"
-#include "ui/dictionary/RuleFields.h"
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WaitingRow.h"
 #include "ui/onboarding/WelcomeStep.h"
@@ -667,16 +668,14 @@ TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
 // menu and the custom shortcut's recorder line up as one form, at the design's text size and at a 16-pixel
 // desktop font.
 TEST_F(OnboardingViewTest, IconsKeepClearOfTheDotsAndTheKeyFormLinesUp) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     m_env.hotkeys().setSelectedHotkey1(HotkeyOption::custom);
     // A recorded shortcut, so that the recorder shows its clear button beside it.
     m_env.hotkeys().shortcuts().setShortcut(QStringLiteral("toggleMiniRecorder"),
                                             QKeySequence(QStringLiteral("Ctrl+Alt+K")));
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         OnboardingView& view = open();
         const auto top = [&view](const QWidget* widget) { return widget->mapTo(view.frame(), QPoint()).y(); };
         const int dotsBottom = top(view.dots()) + view.dots()->height();
@@ -697,7 +696,6 @@ TEST_F(OnboardingViewTest, IconsKeepClearOfTheDotsAndTheKeyFormLinesUp) {
         }
         m_view.reset();
     }
-    QApplication::setFont(saved);
 }
 
 // The indicators step draws each indicator as it looks while a dictation records, in either appearance: the
@@ -1636,14 +1634,12 @@ TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
 // demo's key round its word, the corner ring round its number, the key menu round its row, and no word
 // drawn smaller than the captions beside it.
 TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     // One download, stalled, for both wizards: the corner shows its ring throughout.
     LoopbackHttpServer server;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         if (pixels == 13) {
             openWhileTheModelDownloads(server, m_probes);
         } else {
@@ -1688,7 +1684,6 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
         }
         m_view.reset();
     }
-    QApplication::setFont(saved);
 }
 
 // The welcome's demo presses the key the key step shows, in its words, side over key; a key that is no
