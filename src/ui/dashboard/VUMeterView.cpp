@@ -140,6 +140,13 @@ void VUMeterView::hideEvent(QHideEvent* event) {
     breathe(false);
 }
 
+void VUMeterView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        m_layout.canvas = QSizeF();  // the numbers' boxes, and the arc they leave room for, have changed
+    }
+}
+
 double VUMeterView::displayLevel() const {
     return m_displayLevel->value();
 }
@@ -298,6 +305,18 @@ QSize VUMeterView::minimumSizeHint() const {
     return QSizeF(QSizeF(96, 52) * TextStyles::scale()).toSize();
 }
 
+const VUMeterView::Layout& VUMeterView::layout(const QSizeF& canvas) {
+    if (canvas != m_layout.canvas) {
+        m_layout.canvas = canvas;
+        m_layout.scaleRadius = scaleRadius(canvas);
+        m_layout.needleLength = needleLength(canvas);
+        for (std::size_t index = 0; index < kScaleMarks.size(); ++index) {
+            m_layout.labelCentres.at(index) = designLabelRect(index, canvas).center();
+        }
+    }
+    return m_layout;
+}
+
 void VUMeterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -305,7 +324,8 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     painter.scale(TextStyles::scale(), TextStyles::scale());
     const QSizeF canvas = designSize(size());
     const QPointF centre = pivot(canvas);
-    const double r = scaleRadius(canvas);
+    const Layout& dial = layout(canvas);
+    const double r = dial.scaleRadius;
     if (r <= 0) {
         return;
     }
@@ -327,7 +347,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
         painter.setPen(pen(tickColour(inRed, true, palette()), label == QLatin1String("0") ? 2.0 : 1.0));
         painter.drawLine(pointAt(centre, mark.position, r - kMajorTickLength), pointAt(centre, mark.position, r));
         painter.setPen(inRed ? redLabels : labels);
-        drawCentred(painter, designLabelRect(index, canvas).center(), label);
+        drawCentred(painter, dial.labelCentres.at(index), label);
     }
     // Minor ticks.
     for (const double position : kMinorTicks) {
@@ -356,7 +376,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     // The needle with its tip, the pivot, and while recording the glow ring and the lamp.
     const double level = displayLevel();
     const QColor needle = isInRedZone(level) ? red : accent;
-    const QPointF tip = pointAt(centre, level, needleLength(canvas));
+    const QPointF tip = pointAt(centre, level, dial.needleLength);
     painter.setPen(pen(needle, 1.5, Qt::RoundCap));
     painter.drawLine(centre, tip);
     painter.setPen(Qt::NoPen);

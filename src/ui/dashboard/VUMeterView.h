@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -108,6 +109,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updateAccessibleText();
@@ -119,4 +121,14 @@ private:
     AnimatedValue* m_ledBrightness;
     AnimatedValue* m_pivotGlow;
     int m_spokenPercent = -1;
+    // Where the scale, its numbers and the needle's tip lie depends only on the canvas and the dial's font,
+    // not on what is painted: worked out once for the canvas the dial was last painted in.
+    struct Layout {
+        QSizeF canvas;
+        double scaleRadius = 0.0;
+        double needleLength = 0.0;
+        std::array<QPointF, kScaleMarks.size()> labelCentres{};
+    };
+    const Layout& layout(const QSizeF& canvas);
+    Layout m_layout;
 };
