@@ -1,6 +1,7 @@
 #include "ui/main/AppIcon.h"
 
 #include "indicators/MicrophoneGlyph.h"
+#include "platform/desktop/DesktopLauncherEntry.h"
 
 #include <QBuffer>
 #include <QLinearGradient>
@@ -12,7 +13,6 @@
 namespace AppIcon {
 
 namespace {
-constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 const QColor kTopLeft(0x5b, 0x8d, 0xef);
 const QColor kBottomRight(0x2b, 0x4f, 0xc7);
 constexpr qreal kCornerRatio = 0.225;  // the rounded square most desktop icon sets use
@@ -61,7 +61,7 @@ QByteArray svg() {
 
 QIcon icon() {
     QIcon icon;
-    for (const int size : kSizes) {
+    for (const int size : DesktopLauncherEntry::kIconSizes) {
         icon.addPixmap(QPixmap::fromImage(render(size)));
     }
     return icon;

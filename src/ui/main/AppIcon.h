@@ -10,7 +10,8 @@ namespace AppIcon {
 QImage render(int size);
 // The same drawing as an SVG document, for icon themes that scale it themselves.
 QByteArray svg();
-// Rendered at the sizes desktops use for title bars, task switchers and about boxes.
+// Rendered at the sizes the icon theme holds (those desktops use for title bars, task switchers and
+// about boxes).
 QIcon icon();
 
 }  // namespace AppIcon
