@@ -365,7 +365,8 @@ private:
     // unsaved in the context, where the history finds it, and its recording stays on disk; the save is
     // tried again every kUnsavedRetrySeconds until it succeeds.
     void saveEntry(const char* what);
-    void retryUnsavedSave();
+    // True when nothing is left to store.
+    bool retryUnsavedSave();
     // The next retry, unless one is due already.
     void scheduleUnsavedRetry();
 

@@ -551,16 +551,17 @@ void TranscriptionState::scheduleUnsavedRetry() {
     }
 }
 
-void TranscriptionState::retryUnsavedSave() {
+bool TranscriptionState::retryUnsavedSave() {
     if (!m_modelContext.hasChanges()) {
-        return;
+        return true;
     }
     if (const auto saved = m_modelContext.save(); !saved.ok()) {
         m_unsavedForLackOfRoom = saved.error().isDiskFull();
         scheduleUnsavedRetry();
-        return;
+        return false;
     }
     qCInfo(lcRecording) << "The dictation kept in memory is saved now";
+    return true;
 }
 
 bool TranscriptionState::hasUnsavedDictation() const {
@@ -568,10 +569,8 @@ bool TranscriptionState::hasUnsavedDictation() const {
 }
 
 bool TranscriptionState::storeUnsavedDictationsNow() {
-    if (hasUnsavedDictation()) {
-        retryUnsavedSave();
-    }
-    return !hasUnsavedDictation();
+    // A failed save leaves every record as it was, so what waited still waits.
+    return !hasUnsavedDictation() || retryUnsavedSave();
 }
 
 void TranscriptionState::storeUnsavedDictations() {
