@@ -10,9 +10,10 @@ CheckForUpdatesAction::CheckForUpdatesAction(AppUpdaterController& updater, QObj
     setMenuRole(QAction::ApplicationSpecificRole);
     // Disabled, it says why: a menu that shows status tips (the tray popup) shows it under the row.
     const auto follow = [this, &updater] {
+        const QString why = updater.whyNoCheck();
         setEnabled(updater.canCheckForUpdates());
-        setStatusTip(updater.whyNoCheck());
-        setToolTip(updater.whyNoCheck());
+        setStatusTip(why);
+        setToolTip(why);
     };
     follow();
     connect(&updater, &AppUpdaterController::canCheckForUpdatesChanged, this, follow);
