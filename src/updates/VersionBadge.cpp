@@ -116,11 +116,11 @@ QColor VersionBadge::inkColour() const {
     if (!m_updater.monitor().isUpdateKnown()) {
         return QVColors::tone(QVColors::Tone::secondary, palette());
     }
-    // The tint under the letters dims them: the hue is deepened until it reads on it. A little over the
-    // ratio, so that whole 8-bit channels cannot take it under.
+    // The tint under the letters dims them: the hue is deepened until it reads on it.
     const QColor window = palette().color(QPalette::Window);
     return QVColors::deepened(hueColour(), {QVColors::over(fillColour(), window)},
-                              palette().color(QPalette::WindowText), QVColors::kTextContrast + 0.1);
+                              palette().color(QPalette::WindowText),
+                              QVColors::kTextContrast + QVColors::kRoundingMargin);
 }
 
 void VersionBadge::paintEvent(QPaintEvent*) {

@@ -132,8 +132,6 @@ qreal leastOpacity(const QColor& colour, const QList<QColor>& surfaces, qreal fl
 }
 
 QColor legible(const QColor& colour, const QList<QColor>& surfaces, double ratio) {
-    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
-    constexpr double kRoundingMargin = 0.1;
     const qreal opacity = colour.alphaF();
     return withAlpha(colour, leastOpacity(withAlpha(colour, 1.0), surfaces, opacity, ratio + kRoundingMargin));
 }

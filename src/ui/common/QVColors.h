@@ -15,6 +15,8 @@ namespace QVColors {
 // What text must keep against what it is drawn on; what the edge of a control and large text must keep.
 inline constexpr double kTextContrast = 4.5;
 inline constexpr double kControlContrast = 3.0;
+// A little over a ratio, so that drawing in whole 8-bit channels cannot take a colour under it.
+inline constexpr double kRoundingMargin = 0.1;
 
 // `colour` with its opacity set to `alpha` (0…1).
 QColor withAlpha(QColor colour, qreal alpha);

@@ -9,33 +9,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace {
 
 constexpr qreal kTintOpacity = 0.12;
 constexpr int kSymbolSpacing = 4;
 constexpr int kSymbolPixels = 11;
-// How far the ink moves toward the window's text at each step while it does not read on its plate.
-constexpr qreal kInkStep = 0.1;
-
 // The colour's text, moved toward the window's text as little as it takes to read at 4.5:1 on each of
 // `plates`: the bright shades of the dark appearance stand out less from their own tint.
 QColor readableInk(const QColor& colour, const QList<QColor>& plates, const QPalette& palette) {
     QColor text = palette.color(QPalette::WindowText);
     text.setAlpha(255);
-    // A little over the ratio, so that drawing in whole 8-bit channels cannot take it under.
-    constexpr double kRoundingMargin = 0.1;
-    const auto reads = [&](const QColor& ink) {
-        return std::all_of(plates.cbegin(), plates.cend(), [&](const QColor& plate) {
-            return QVColors::contrast(ink, plate) >= QVColors::kTextContrast + kRoundingMargin;
-        });
-    };
-    QColor ink = colour;
-    for (qreal share = kInkStep; !reads(ink) && share <= 1.0; share += kInkStep) {
-        ink = QVColors::mixed(colour, text, share);
-    }
-    return ink;
+    return QVColors::deepened(colour, plates, text, QVColors::kTextContrast + QVColors::kRoundingMargin);
 }
 
 }  // namespace
