@@ -1,5 +1,7 @@
 #include "ui/common/ControlMetrics.h"
 
+#include "ui/common/TextStyle.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -18,6 +20,10 @@ int grown(int designLength, const QFont& font, int designPixels) {
     // Rounded up: a larger font never gets less of a share than the design's. The products are exact
     // in floating point, so a length at the design's font stays what it was.
     return static_cast<int>(std::ceil(static_cast<qreal>(designLength) * pixels / designPixels));
+}
+
+int besideText(int designLength, const QFont& font) {
+    return std::max(TextStyles::scaled(designLength), grown(designLength, font, TextStyles::kDesignBodyPixels));
 }
 
 int height(int designHeight, const QFont& font, int designPixels) {

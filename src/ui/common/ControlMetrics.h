@@ -11,6 +11,10 @@ namespace ControlMetrics {
 // for words of `font`'s size: in proportion (rounded up), never below the design's.
 int grown(int designLength, const QFont& font, int designPixels);
 
+// A length of the design beside words of the design's body size (a check box, a switch) beside words of
+// `font`: grown with them, or with the desktop's font where that is the larger.
+int besideText(int designLength, const QFont& font);
+
 // The height of a control whose design height is `designHeight` around one line of `font`: the line
 // and the room the design leaves around it, grown with the font; never below the design height.
 int height(int designHeight, const QFont& font, int designPixels);

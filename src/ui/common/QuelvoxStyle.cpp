@@ -695,11 +695,10 @@ void QuelvoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 int QuelvoxStyle::indicatorSide(const QWidget* widget) {
     // A check box or radio button grows with the words beside it (its own font, or a larger desktop
     // font), as large to click and to see as they are to read.
-    const int byDesktop = TextStyles::scaled(kIndicatorSide);
     if (widget == nullptr) {
-        return byDesktop;
+        return TextStyles::scaled(kIndicatorSide);
     }
-    return std::max(byDesktop, ControlMetrics::grown(kIndicatorSide, widget->font(), TextStyles::kDesignBodyPixels));
+    return ControlMetrics::besideText(kIndicatorSide, widget->font());
 }
 
 QuelvoxStyle::IndicatorLook QuelvoxStyle::indicatorLook(const QStyleOption& option) {

@@ -26,9 +26,7 @@ ToggleSwitch::ToggleSwitch(const QString& text, TextStyle style, QWidget* parent
 }
 
 QSize ToggleSwitch::trackSize(const QFont& font) {
-    const int byDesktop = TextStyles::scaled(kTrackHeight);
-    const int height =
-        std::max(byDesktop, ControlMetrics::grown(kTrackHeight, font, TextStyles::kDesignBodyPixels));
+    const int height = ControlMetrics::besideText(kTrackHeight, font);
     // The design's proportions, so the knob travels as far at every size.
     return {static_cast<int>(std::lround(static_cast<double>(height) * kTrackWidth / kTrackHeight)), height};
 }
