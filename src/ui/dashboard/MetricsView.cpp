@@ -51,7 +51,21 @@ namespace {
 const QColor kBannerOrange(0xa0, 0x4a, 0x00);
 const QColor kBannerRed(0xc0, 0x27, 0x1c);
 
-// The accent as symbols show it: lifted on dark windows, where the plain accent is too dim for them.
+// The permission banner's words for what is missing: one missing, the banner names that one, so that its
+// title counts what it lists.
+QString permissionTitle(PermissionChecks::Level level) {
+    return level == PermissionChecks::Level::none ? QStringLiteral("Permissions Required")
+                                                  : QStringLiteral("Permission Missing");
+}
+
+QString permissionSubtitle(const MetricsView::MissingPermissions& missing) {
+    QString what = QStringLiteral("microphone and accessibility");
+    if (missing.microphone != missing.accessibility) {
+        what = missing.microphone ? QStringLiteral("microphone") : QStringLiteral("accessibility");
+    }
+    return QStringLiteral("Transcription won't work without %1 access. Click to fix.").arg(what);
+}
+
 }  // namespace
 
 MetricsView::Services MetricsView::Services::standard(const ViewEnvironment& environment) {
@@ -148,10 +162,10 @@ QWidget* MetricsView::buildContent() {
         m_services.notifications.post(AppNotifications::navigateToDestination, QStringLiteral("models"));
         m_services.notifications.post(AppNotifications::downloadDefaultModel);
     });
-    m_permissionBanner = new SetupBanner(
-        QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Permissions Required"),
-        QStringLiteral("Transcription won't work without microphone and accessibility access. Click to fix."),
-        kBannerOrange, kBannerRed, content);
+    m_permissionBanner = new SetupBanner(QStringLiteral("exclamationmark.triangle.fill"),
+                                         permissionTitle(PermissionChecks::Level::none),
+                                         permissionSubtitle({.microphone = true, .accessibility = true}),
+                                         kBannerOrange, kBannerRed, content);
     connect(m_permissionBanner, &QAbstractButton::clicked, this, [this] {
         if (m_navigation.onNavigateToPermissions) {
             m_navigation.onNavigateToPermissions();
@@ -282,19 +296,14 @@ PermissionChecks::Level MetricsView::permissionStatus() const {
 }
 
 void MetricsView::refreshBanners() {
-    m_modelBanner->setVisible(hasNoModel());
+    const bool noModel = hasNoModel();
     const PermissionChecks::Level level = permissionStatus();
-    m_permissionBanner->setVisible(level != PermissionChecks::Level::allGranted);
-    m_story->setSetupUnfinished(!m_modelBanner->isHidden() || !m_permissionBanner->isHidden());
-    // One missing: the banner names that one, so that its title counts what it lists.
-    QString missing = QStringLiteral("microphone and accessibility");
-    if (level == PermissionChecks::Level::partial) {
-        missing = m_missing.microphone ? QStringLiteral("microphone") : QStringLiteral("accessibility");
-    }
-    m_permissionBanner->setTitle(level == PermissionChecks::Level::none ? QStringLiteral("Permissions Required")
-                                                                        : QStringLiteral("Permission Missing"));
-    m_permissionBanner->setSubtitle(
-        QStringLiteral("Transcription won't work without %1 access. Click to fix.").arg(missing));
+    const bool permissionMissing = level != PermissionChecks::Level::allGranted;
+    m_modelBanner->setVisible(noModel);
+    m_permissionBanner->setVisible(permissionMissing);
+    m_story->setSetupUnfinished(noModel || permissionMissing);
+    m_permissionBanner->setTitle(permissionTitle(level));
+    m_permissionBanner->setSubtitle(permissionSubtitle(m_missing));
 }
 
 void MetricsView::refreshPermissionStatus() {
