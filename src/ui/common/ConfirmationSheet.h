@@ -20,10 +20,9 @@ class ConfirmationSheet : public QDialog {
 
 public:
     // A question whose trailing button, `destructiveButton`, does what cannot be undone; the safe leading
-    // one says `cancelButton`.
+    // one says `cancelButton` ("Cancel" when empty).
     static ConfirmationSheet* confirmation(QWidget* parent, const QString& title, const QString& message,
-                                           const QString& destructiveButton,
-                                           const QString& cancelButton = QStringLiteral("Cancel"));
+                                           const QString& destructiveButton, const QString& cancelButton = {});
     // An outcome to acknowledge with "OK"; `title` may be empty, the message then standing alone.
     static ConfirmationSheet* notice(QWidget* parent, const QString& title, const QString& message);
     // The same for an outcome that went wrong and needs the user's eye (a damaged file kept aside): the
