@@ -2,7 +2,7 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
-#include "ui/main/SidebarRecordingLED.h"
+#include "ui/main/SidebarMarks.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -69,7 +69,7 @@ void PulsingDot::paintEvent(QPaintEvent*) {
         painter.drawEllipse(centre, kDiameter / 2.0 + kGlowRadius / 2.0, kDiameter / 2.0 + kGlowRadius / 2.0);
     }
     // Dim, it still stands out from the sidebar at 3:1.
-    const QColor dot = SidebarRecordingLED::markColour(QVColors::withAlpha(red, 0.6 + 0.4 * m_pulse), palette());
+    const QColor dot = SidebarMarks::colour(QVColors::withAlpha(red, 0.6 + 0.4 * m_pulse), palette());
     painter.setPen(Qt::NoPen);
     painter.setBrush(dot);
     painter.drawEllipse(centre, kDiameter / 2.0, kDiameter / 2.0);

@@ -4,7 +4,7 @@
 #include "platform/base/Clock.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
-#include "ui/main/SidebarRecordingLED.h"
+#include "ui/main/SidebarMarks.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -96,7 +96,7 @@ void SidebarMiniWaveform::paintEvent(QPaintEvent*) {
     // Bars a level meter is read by: at 3:1 on the sidebar, however quiet the design's fade.
     const QColor red = QVColors::withAlpha(QVColors::vivid(QVColors::Hue::red, palette()), kBarOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(SidebarRecordingLED::markColour(red, palette()));
+    painter.setBrush(SidebarMarks::colour(red, palette()));
     // Drawn in design pixels, grown with the desktop font like the word beside them.
     const qreal scale = TextStyles::scale();
     painter.scale(scale, scale);

@@ -5,6 +5,7 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/main/PulsingDot.h"
+#include "ui/main/SidebarMarks.h"
 #include "ui/main/SidebarMiniWaveform.h"
 #include "ui/main/TranscribingPulse.h"
 
@@ -25,11 +26,6 @@ constexpr qreal kRestingOpacity = 0.2;
 constexpr qreal kWordOpacity = 0.7;
 constexpr qreal kFaintWordOpacity = 0.25;
 
-QList<QColor> sidebarSurfaces(const QPalette& palette) {
-    // The sidebar's column, and the window it is given where it stands alone.
-    return {QVColors::sidebarBackground(palette), palette.color(QPalette::Window)};
-}
-
 // The grey dot of a recorder at rest: quiet, yet a light one can find.
 class RestingDot : public QWidget {
 public:
@@ -44,7 +40,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing, true);
         const QColor grey = QVColors::faded(QVColors::tone(QVColors::Tone::secondary, palette()), kRestingOpacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(SidebarRecordingLED::markColour(grey, palette()));
+        painter.setBrush(SidebarMarks::colour(grey, palette()));
         painter.drawEllipse(QRectF(rect()));
     }
 };
@@ -126,12 +122,8 @@ SidebarRecordingLED::WordColour SidebarRecordingLED::wordColour(RecordingState r
     return recordingState == RecordingState::recording ? WordColour::red : WordColour::secondaryFaint;
 }
 
-QColor SidebarRecordingLED::markColour(const QColor& colour, const QPalette& palette) {
-    return QVColors::legible(colour, sidebarSurfaces(palette), QVColors::kControlContrast);
-}
-
 QColor SidebarRecordingLED::colour(WordColour colour, const QPalette& palette) {
-    const QList<QColor> surfaces = sidebarSurfaces(palette);
+    const QList<QColor> surfaces = SidebarMarks::surfaces(palette);
     switch (colour) {
     case WordColour::purple:
         return QVColors::legible(QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette), kWordOpacity),

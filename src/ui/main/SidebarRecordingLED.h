@@ -24,13 +24,11 @@ public:
                         QWidget* parent = nullptr);
 
     static Indicator indicator(RecordingState recordingState);
-    // "Loading model", "Transcribing" or "REC"; nothing at rest.
+    // "Loading model", "Transcribing", "REC" or, at rest, "Not recording"; nothing while a recorder is put
+    // away.
     static QString statusWord(RecordingState recordingState, bool isLoadingModel);
     static WordColour wordColour(RecordingState recordingState, bool isLoadingModel);
     static QColor colour(WordColour colour, const QPalette& palette);
-    // A dot or a bar of the light in `colour`, deepened as little as it takes to stand out at 3:1 from the
-    // sidebar (and from the window, where the light stands alone).
-    static QColor markColour(const QColor& colour, const QPalette& palette);
 
     RecordingState recordingState() const { return m_recordingState; }
     bool isLoadingModel() const { return m_isLoadingModel; }

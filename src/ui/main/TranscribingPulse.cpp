@@ -2,7 +2,7 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
-#include "ui/main/SidebarRecordingLED.h"
+#include "ui/main/SidebarMarks.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -45,7 +45,7 @@ void TranscribingPulse::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor purple = QVColors::withAlpha(QVColors::hue(QVColors::Hue::purple, palette()), 0.6);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(SidebarRecordingLED::markColour(purple, palette()));
+    painter.setBrush(SidebarMarks::colour(purple, palette()));
     const qreal radius = kDiameter * TextStyles::scale() * m_scale / 2.0;
     painter.drawEllipse(QRectF(rect()).center(), radius, radius);
 }
