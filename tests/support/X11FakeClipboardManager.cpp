@@ -1,28 +1,13 @@
 #include "support/X11FakeClipboardManager.h"
 
+#include "support/X11Waits.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <poll.h>
 #include <chrono>
 #include <climits>
-
-namespace {
-
-// Waits up to a second for an event of `type` on `window`.
-bool waitForEvent(Display* display, Window window, int type, XEvent& event) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (XCheckTypedWindowEvent(display, window, type, &event)) {
-            return true;
-        }
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, 10);
-    }
-    return false;
-}
-
-}  // namespace
 
 X11FakeClipboardManager::X11FakeClipboardManager() {
     m_thread = std::thread(&X11FakeClipboardManager::run, this);
@@ -75,7 +60,8 @@ void X11FakeClipboardManager::run() {
             // Copy the text now, then serve it as the new owner.
             XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
             XEvent notify;
-            if (waitForEvent(display, window, SelectionNotify, notify) && notify.xselection.property != None) {
+            if (waitForWindowEvent(display, window, SelectionNotify, notify, std::chrono::seconds(1)) &&
+                notify.xselection.property != None) {
                 Atom type = None;
                 int format = 0;
                 unsigned long count = 0;

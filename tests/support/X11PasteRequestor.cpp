@@ -1,9 +1,9 @@
 #include "support/X11PasteRequestor.h"
 
+#include "support/X11Waits.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include <poll.h>
 
 #include <chrono>
 
@@ -40,17 +40,8 @@ std::string X11PasteRequestor::pasteNow() {
     XConvertSelection(m_display, m_clipboard, XInternAtom(m_display, "UTF8_STRING", False), into, m_window,
                       event.xproperty.time);
     XFlush(m_display);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event)) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return {};
-        }
-        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left.count()));
-    }
-    if (event.xselection.property == None) {
+    if (!waitForWindowEvent(m_display, m_window, SelectionNotify, event, std::chrono::seconds(5)) ||
+        event.xselection.property == None) {
         return {};
     }
     Atom type = None;
