@@ -80,7 +80,7 @@ TEST(QuelvoxStyleTest, TheHandleStandsOutInBothAppearances) {
 // direction and at a larger desktop font too. The middle row, where the track runs, reaches no further out
 // than the knob does just above the track.
 TEST(QuelvoxStyleTest, ASlidersTrackEndsUnderItsKnobAtEitherEnd) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     Appearance::apply(QStringLiteral("light"));
     const QColor behind = Appearance::lightPalette().color(QPalette::Window);
     // The outermost drawn pixel of a row, towards the right or the left.
@@ -105,9 +105,7 @@ TEST(QuelvoxStyleTest, ASlidersTrackEndsUnderItsKnobAtEitherEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixels << " px, value " << c.value << (c.upsideDown ? " inverted" : ""));
-        QFont font = saved;
-        font.setPixelSize(c.pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(c.pixels);
         QSlider slider(Qt::Horizontal);
         slider.setRange(0, 100);
         slider.setValue(c.value);
@@ -128,7 +126,6 @@ TEST(QuelvoxStyleTest, ASlidersTrackEndsUnderItsKnobAtEitherEnd) {
             EXPECT_GE(track, knob - 1) << "the track shows past the knob";
         }
     }
-    QApplication::setFont(saved);
 }
 
 TEST(QuelvoxStyleTest, TheBarScrollsByHandleAndPageWithoutArrowButtons) {
