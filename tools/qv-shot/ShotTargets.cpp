@@ -26,6 +26,8 @@
 #include "ui/common/Card.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
+#include "ui/dictionary/DictionaryImport.h"
+#include "ui/dictionary/WordReplacementView.h"
 #include "ui/history/AudioPlayerView.h"
 #include "ui/history/TranscriptionDetailView.h"
 #include "ui/history/TranscriptionHistoryView.h"
@@ -623,10 +625,12 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("dictionary-import-notice"),
          QStringLiteral("The Dictionary's notice of what an import added"), kNatural,
          [](ShotEnvironment&) -> QWidget* {
-             return ConfirmationSheet::notice(
-                 nullptr, QStringLiteral("Import/Export"),
-                 QStringLiteral("Import completed: 12 added, 3 skipped (duplicates)\n\nFrom \u201Cterms.json\u201D. An "
-                                "entry is skipped when your dictionary already has one with the same original."));
+             DictionaryImport::Outcome outcome;
+             outcome.added = 12;
+             outcome.skipped = 3;
+             return ConfirmationSheet::notice(nullptr, QStringLiteral("Import/Export"),
+                                              DictionaryImport::completionMessage(outcome) + QStringLiteral("\n\n") +
+                                                  WordReplacementView::importDetail(QStringLiteral("terms.json"), true));
          }},
         {QStringLiteral("history-and-disk-toasts"),
          QStringLiteral("The toasts of a start in the tray with a damaged or a locked history, and of a full disk"),

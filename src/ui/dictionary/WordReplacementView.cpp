@@ -485,12 +485,16 @@ void WordReplacementView::finishImport(const QString& path, const QString& messa
         m_importSheet->close();
     }
     m_import = nullptr;
+    showOutcome(message, importDetail(QFileInfo(path).fileName(), imported));
+}
+
+QString WordReplacementView::importDetail(const QString& fileName, bool imported) {
     // The alert's own words say how many; these say from where, and what a skipped entry is.
-    const QString file = QFileInfo(path).fileName();
-    showOutcome(message, imported ? QStringLiteral("From \u201C%1\u201D. An entry is skipped when your dictionary "
-                                                   "already has one with the same original.")
-                                        .arg(file)
-                                  : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(file));
+    return imported ? QStringLiteral(
+                          "The entries came from \u201C%1\u201D. An entry is skipped when your "
+                          "dictionary already has a word replacement with the same original.")
+                          .arg(fileName)
+                    : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(fileName);
 }
 
 bool WordReplacementView::isImporting() const {

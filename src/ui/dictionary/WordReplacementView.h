@@ -47,6 +47,9 @@ public:
     enum class DictionaryTab { corrections, shortcuts };
     // "Corrections", "Shortcuts".
     static QString tabTitle(DictionaryTab tab);
+    // The words under an import's outcome in its alert: which file it read (`fileName`), and what a
+    // skipped entry is, or that nothing came of it when it did not go through (`imported` false).
+    static QString importDetail(const QString& fileName, bool imported);
 
     // What the corrections tab shows below its search bar.
     enum class Content { emptyState, flatList, groupedSections };

@@ -103,8 +103,8 @@ TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
     // and what a skipped entry is.
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
               QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
-    EXPECT_EQ(m_detail, QStringLiteral("From \u201Cword-replacements.json\u201D. An entry is skipped when your "
-                                       "dictionary already has one with the same original."));
+    EXPECT_EQ(m_detail, QStringLiteral("The entries came from \u201Cword-replacements.json\u201D. An entry is skipped "
+                                       "when your dictionary already has a word replacement with the same original."));
 
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
