@@ -92,8 +92,8 @@ public:
     static constexpr double kWakeWarmUpDelaySeconds = 5.0;
     static constexpr double kFirstGrantSettleSeconds = 0.1;
     static constexpr const char* kEntryNotSavedText =
-        "Not enough disk space to save the dictation. Its recording and text are kept and saved once there is "
-        "room.";
+        "Not enough disk space: Quelvox keeps the dictation while it runs and saves it to your history once there "
+        "is room.";
     static constexpr double kDiskFullToastSeconds = 8.0;
     // What the user is told when the microphone does not start, in whole; `recordingsDirectory` is named
     // when it is the cause.
