@@ -252,7 +252,8 @@ QuelvoxApp::QuelvoxApp(UserDefaults& defaults, DataStoreOpening opening)
     m_menuBarActions = std::make_unique<MenuBarActions>(environment, MenuBarActions::Services::standard());
     m_mainWindow = std::make_unique<MainWindow>(environment, m_menuBarActions.get());
     if (auto notice = DataStoreNotice::about(opening)) {
-        m_storeNotice = std::make_unique<DataStoreNoticePresenter>(*notice, *m_mainWindow, *m_toasts);
+        m_storeNotice = std::make_unique<DataStoreNoticePresenter>(*notice, *m_mainWindow, *m_toasts,
+                                                                   [this] { m_menuBarActions->quit()->trigger(); });
     }
     m_trayIcon = std::make_unique<TrayIcon>(*m_menuBarIconState, *m_menuBarActions);
     connect(m_trayIcon.get(), &TrayIcon::menuOpenChanged, m_hotkeyManager.get(), &HotkeyManager::setMenuOpen);

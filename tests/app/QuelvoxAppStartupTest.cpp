@@ -200,8 +200,9 @@ TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
         const char* told;
     };
     const Case cases[] = {
-        {"cut in half", QByteArrayLiteral("{\"hasCompletedOnboarding\": tr"), false, "kept as \u201Cdefaults.json.corrupt-"},
-        {"empty", QByteArray(), false, "kept as \u201Cdefaults.json.corrupt-"},
+        {"cut in half", QByteArrayLiteral("{\"hasCompletedOnboarding\": tr"), false,
+         "kept, unchanged, as \u201Cdefaults.json.corrupt-"},
+        {"empty", QByteArray(), false, "kept, unchanged, as \u201Cdefaults.json.corrupt-"},
         {"unreadable where it cannot be moved", QByteArrayLiteral("\x89PNG\x01"), true,
          "\u201Cdefaults.json\u201D has not been changed, and changes to your settings are kept only until you quit "
          "Quelvox."},
@@ -236,7 +237,11 @@ TEST(QuelvoxAppStartup, AnUnreadableSettingsFileIsToldBeforeTheWindowShows) {
         const QString text = box->message();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("default settings"))) << text.toStdString();
+        // The defaults leave the setup guide to come: the user is told why it shows again.
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("Your settings are back to their defaults, and the setup guide "
+                                           "will help you set Quelvox up again.")))
+            << text.toStdString();
         // Escape closes it as OK does: a notice that cannot be closed would hold up a quit.
         QTest::keyClick(box.data(), Qt::Key_Escape);
         EXPECT_EQ(continued, 1);

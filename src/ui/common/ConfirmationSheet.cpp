@@ -29,6 +29,15 @@ constexpr int kButtonMinimumWidth = 84;
 const QString kCancel = QStringLiteral("Cancel");
 const QString kOk = QStringLiteral("OK");
 
+// A button that acts without closing the sheet, in the sheet's type.
+QPushButton* plainButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    button->setFont(TextStyles::font(TextStyle::body));
+    button->setMinimumWidth(TextStyles::scaled(kButtonMinimumWidth));
+    return button;
+}
+
 }  // namespace
 
 ConfirmationSheet::ConfirmationSheet(Kind kind, QWidget* parent, const QString& title, const QString& message,
@@ -144,11 +153,15 @@ void ConfirmationSheet::setMessage(const QString& message) {
     }
 }
 
+QPushButton* ConfirmationSheet::addTrailingButton(const QString& text) {
+    QPushButton* button = plainButton(text);
+    m_buttonRow->insertWidget(m_buttonRow->indexOf(m_action), button);
+    m_buttons.insert(m_buttons.indexOf(m_action), button);
+    return button;
+}
+
 QPushButton* ConfirmationSheet::addLeadingButton(const QString& text) {
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    button->setFont(TextStyles::font(TextStyle::body));
-    button->setMinimumWidth(TextStyles::scaled(kButtonMinimumWidth));
+    QPushButton* button = plainButton(text);
     const auto leading = static_cast<int>(
         std::count_if(m_buttons.cbegin(), m_buttons.cend(), [this](QPushButton* each) { return each != m_action; }));
     m_buttonRow->insertWidget(leading, button);

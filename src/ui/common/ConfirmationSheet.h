@@ -37,6 +37,9 @@ public:
     // A plain button on the leading side that acts without closing the sheet, for a notice's way to see more
     // (a kept-aside file in the file manager). The caller connects its click.
     QPushButton* addLeadingButton(const QString& text);
+    // A plain button just before the trailing one, for a second answer to a notice that asks something of
+    // the user ("Quit Quelvox" beside OK). The caller connects its click.
+    QPushButton* addTrailingButton(const QString& text);
     // The buttons from the leading to the trailing side.
     QList<QPushButton*> buttons() const { return m_buttons; }
     // The button showing `text`, or null.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -16,21 +17,48 @@ QString counted(int count, const QString& one, const QString& many) {
     return count == 1 ? QStringLiteral("1 ") + one : QStringLiteral("%1 ").arg(count) + many;
 }
 
+QString entriesCounted(int entries) {
+    return counted(entries, QStringLiteral("entry"), QStringLiteral("entries"));
+}
+
+// "the 47 entries and 3 word replacements": only what there is.
+QString whatCameBack(int entries, int words) {
+    QStringList parts;
+    if (entries > 0) {
+        parts << entriesCounted(entries);
+    }
+    if (words > 0) {
+        parts << counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements"));
+    }
+    return QStringLiteral("the ") + parts.join(QStringLiteral(" and "));
+}
+
+// The same words on the dialog and on the toast: one account of what happened.
+QString startedAnew(const QString& what) {
+    return QStringLiteral("Quelvox started a new history with %1 it could still read.").arg(what);
+}
+
+// What lets Quelvox use the file again once its cause is gone: a new start, which the notice offers.
+const QString kStartAgain = QStringLiteral("quit Quelvox and open it again.");
+
 // Why the file could not be used, and what would let Quelvox use it again.
 QString whyAndRemedy(Cause cause) {
     switch (cause) {
     case Cause::busy:
-        return QStringLiteral("Another program is using the history file, so Quelvox cannot write to it. Close "
-                              "that program or wait for it to finish, then restart Quelvox.");
+        return QStringLiteral("Another program is using the history file. Close it or let it finish, then ") +
+               kStartAgain;
     case Cause::readOnly:
-        return QStringLiteral("The history file or its folder is read-only, so Quelvox cannot save to it. Make them "
-                              "writable again, then restart Quelvox.");
+        return QStringLiteral("The history file or its folder is read-only. Make them writable, then ") + kStartAgain;
     case Cause::diskFull:
-        return QStringLiteral("The disk is full, so Quelvox could not open its history file. Free up some space, "
-                              "then restart Quelvox.");
+        return QStringLiteral(
+                   "The disk is full, so Quelvox could not open its history file. Free up some space, "
+                   "then ") +
+               kStartAgain;
     case Cause::ioError:
-        return QStringLiteral("The disk reported an error while Quelvox opened its history file. Check the disk, "
-                              "then restart Quelvox.");
+        return QStringLiteral(
+                   "The disk reported an error while Quelvox opened its history file. Check the disk, "
+                   "then ") +
+               kStartAgain;
     case Cause::newerSchema:
         return QStringLiteral("This history was written by a newer version of Quelvox. Install that version to use "
                               "it again.");
@@ -45,6 +73,10 @@ QString whyAndRemedy(Cause cause) {
     return {};
 }
 
+bool asksToStartAgain(Cause cause) {
+    return cause == Cause::busy || cause == Cause::readOnly || cause == Cause::diskFull || cause == Cause::ioError;
+}
+
 }  // namespace
 
 std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& opening) {
@@ -57,29 +89,25 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
     notice.cause = opening.cause;
     notice.keptAsidePath = opening.keptAsidePath;
     const QFileInfo kept(opening.keptAsidePath);
-    // Said last, so that the folder can close the notice on a line of its own.
+    // Said last, in a paragraph of its own, so that the folder can close the notice on a line of its own.
     const auto withWhere = [&kept](const QString& text) {
         return kept.fileName().isEmpty()
                    ? text
-                   : NoticeFolder::after(text + QStringLiteral(" The damaged copy is kept as \u201C%1\u201D in this "
-                                                               "folder:")
-                                                    .arg(kept.fileName()),
-                                         QDir::toNativeSeparators(kept.absolutePath()));
+                   : text + QStringLiteral("\n\n") +
+                         NoticeFolder::after(QStringLiteral("The damaged file is kept, unchanged, as \u201C%1\u201D in")
+                                                 .arg(kept.fileName()),
+                                             QDir::toNativeSeparators(kept.absolutePath()));
     };
 
     if (opening.mode == Mode::rebuilt) {
         notice.title = QStringLiteral("Your history file was damaged");
-        const QString recovered =
-            entries + words == 0
-                ? QStringLiteral("Nothing in it could be read any more, so your history starts empty.")
-                : QStringLiteral("Quelvox started a new history with the %1 and %2 that could still be read.")
-                      .arg(counted(entries, QStringLiteral("entry"), QStringLiteral("entries")),
-                           counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements")));
-        notice.text = withWhere(QStringLiteral("Nothing was deleted. ") + recovered);
-        notice.toastText = entries == 0 ? QStringLiteral("Your history file was damaged. Quelvox kept it aside.")
-                                        : QStringLiteral("Your history file was damaged. Quelvox kept it aside and "
-                                                         "recovered %1.")
-                                              .arg(counted(entries, QStringLiteral("entry"), QStringLiteral("entries")));
+        notice.text = withWhere(entries + words == 0
+                                    ? QStringLiteral("Nothing in it could be read any more, so your history starts "
+                                                     "empty.")
+                                    : startedAnew(whatCameBack(entries, words)));
+        notice.toastText = notice.title + QStringLiteral(". ") +
+                           (entries == 0 ? QStringLiteral("Quelvox kept it and started a new history.")
+                                         : startedAnew(whatCameBack(entries, 0)));
         return notice;
     }
 
@@ -89,11 +117,12 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
     const QString failure = shown ? QStringLiteral("Quelvox cannot save to your history")
                                   : QStringLiteral("Quelvox could not open your history");
     notice.title = failure;
+    notice.offersQuit = asksToStartAgain(opening.cause);
     const QString session =
-        shown ? QStringLiteral("Your history is shown, but changes and new dictations are kept only until you quit "
-                               "Quelvox.")
-              : QStringLiteral("New dictations are kept only until you quit Quelvox.");
-    notice.text = withWhere(whyAndRemedy(opening.cause) + QStringLiteral(" The file has not been changed. ") + session);
+        shown ? QStringLiteral("Your history is shown, but new dictations and changes are kept only until you quit.")
+              : QStringLiteral("New dictations are kept only until you quit.");
+    notice.text =
+        withWhere(whyAndRemedy(opening.cause) + QStringLiteral("\n\nThe file has not been changed. ") + session);
     notice.toastText = failure + QStringLiteral(". New dictations are kept only until you quit.");
     return notice;
 }

@@ -11,8 +11,8 @@
 QUELVOX_LOGGING_CATEGORY(lcDataStoreNotice, "QuelvoxApp")
 
 DataStoreNoticePresenter::DataStoreNoticePresenter(DataStoreNotice notice, MainWindow& window, ToastPresenter& toasts,
-                                                   QObject* parent)
-    : QObject(parent), m_notice(std::move(notice)), m_window(window), m_toasts(toasts) {
+                                                   std::function<void()> quit, QObject* parent)
+    : QObject(parent), m_notice(std::move(notice)), m_window(window), m_toasts(toasts), m_quit(std::move(quit)) {
     qCWarning(lcDataStoreNotice).noquote() << "History notice:" << m_notice.title << "-" << m_notice.text;
     connect(&m_window, &MainWindow::contentFirstShown, this, &DataStoreNoticePresenter::presentDialog);
 }
@@ -30,9 +30,20 @@ void DataStoreNoticePresenter::presentInTray() {
     m_toasts.show(m_notice.toastText, NotificationType::warning, kToastSeconds);
 }
 
-ConfirmationSheet* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent) {
+ConfirmationSheet* DataStoreNoticePresenter::makeDialog(const DataStoreNotice& notice, QWidget* parent,
+                                                        const std::function<void()>& quit) {
     ConfirmationSheet* box = makeDialog(notice.title, notice.text, notice.keptAsidePath, parent);
     box->setObjectName(QStringLiteral("dataStoreNotice"));
+    if (notice.offersQuit) {
+        QPushButton* quitButton = box->addTrailingButton(DataStoreNotice::kQuitQuelvox);
+        QObject::connect(quitButton, &QPushButton::clicked, box, [box, quit] {
+            qCInfo(lcDataStoreNotice) << "Quitting from the history notice, to start again";
+            box->reject();
+            if (quit) {
+                quit();
+            }
+        });
+    }
     return box;
 }
 
@@ -52,7 +63,7 @@ void DataStoreNoticePresenter::presentDialog() {
     }
     m_dialogShown = true;
     qCInfo(lcDataStoreNotice) << "Showing the history notice over the main window";
-    ConfirmationSheet* box = makeDialog(m_notice, &m_window);
+    ConfirmationSheet* box = makeDialog(m_notice, &m_window, m_quit);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     m_dialog = box;

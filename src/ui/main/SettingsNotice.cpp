@@ -18,25 +18,27 @@ std::optional<SettingsNotice> SettingsNotice::about(const UserDefaults& defaults
 SettingsNotice SettingsNotice::of(const QString& settingsFile, const QString& keptAsPath) {
     SettingsNotice notice;
     notice.title = QStringLiteral("Quelvox could not read your settings");
+    // The defaults leave the setup guide unfinished: it opens with the window.
+    const QString anew = QStringLiteral(
+        "Your settings are back to their defaults, and the setup guide will help you set Quelvox up "
+        "again.\n\n");
     const QFileInfo file(settingsFile);
-    const QString folder = QDir::toNativeSeparators(file.absolutePath());
     if (keptAsPath.isEmpty()) {
         // It stays where it is, untouched, and nothing this run changes is written over it.
         notice.keptAsidePath = file.absoluteFilePath();
-        notice.text = NoticeFolder::after(
-            QStringLiteral("Quelvox uses its default settings. Your settings file \u201C%1\u201D has not been changed, "
-                           "and changes to your settings are kept only until you quit Quelvox. The file is in this "
-                           "folder:")
-                .arg(file.fileName()),
-            folder);
+        notice.text =
+            anew + NoticeFolder::after(QStringLiteral("Your settings file \u201C%1\u201D has not been changed, and "
+                                                      "changes to your settings are kept only until you quit "
+                                                      "Quelvox. It is in")
+                                           .arg(file.fileName()),
+                                       QDir::toNativeSeparators(file.absolutePath()));
         return notice;
     }
     const QFileInfo kept(keptAsPath);
     notice.keptAsidePath = kept.absoluteFilePath();
-    notice.text = NoticeFolder::after(QStringLiteral("Quelvox starts with its default settings. Nothing was deleted: "
-                                                     "the file it could not read is kept as \u201C%1\u201D in this "
-                                                     "folder:")
-                                          .arg(kept.fileName()),
-                                      QDir::toNativeSeparators(kept.absolutePath()));
+    notice.text =
+        anew + NoticeFolder::after(
+                   QStringLiteral("The damaged file is kept, unchanged, as \u201C%1\u201D in").arg(kept.fileName()),
+                   QDir::toNativeSeparators(kept.absolutePath()));
     return notice;
 }

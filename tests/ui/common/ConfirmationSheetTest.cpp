@@ -104,24 +104,33 @@ TEST_F(ConfirmationSheetTest, ANoticeHasOneDefaultOk) {
     EXPECT_FALSE(notice->isVisible());
 }
 
-// A warning about a file kept aside: a way to see the file on the leading side that leaves the sheet open,
-// OK still the default and the one way out; new words grow the open sheet to hold them.
-TEST_F(ConfirmationSheetTest, AWarningsLeadingButtonActsWithoutClosingAndOkStaysTheDefault) {
+// A warning about a file kept aside: a way to see the file on the leading side and a second answer beside
+// OK, neither closing the sheet by itself; OK still the default and the one way out; new words grow the open
+// sheet to hold them.
+TEST_F(ConfirmationSheetTest, AWarningsOtherButtonsActWithoutClosingAndOkStaysTheDefault) {
     std::unique_ptr<ConfirmationSheet> warning(ConfirmationSheet::warning(
         nullptr, QStringLiteral("Your history file was damaged"), QStringLiteral("The damaged copy is kept.")));
     QPushButton* reveal = warning->addLeadingButton(QStringLiteral("Show in file manager"));
+    QPushButton* beside = warning->addTrailingButton(QStringLiteral("Quit Quelvox"));
     int revealed = 0;
+    int besideClicks = 0;
     QObject::connect(reveal, &QPushButton::clicked, [&revealed] { ++revealed; });
+    QObject::connect(beside, &QPushButton::clicked, [&besideClicks] { ++besideClicks; });
     warning->show();
     QCoreApplication::processEvents();
-    ASSERT_EQ(warning->buttons().size(), 2);
-    EXPECT_EQ(warning->buttons().first(), reveal);
-    EXPECT_LT(reveal->geometry().right(), warning->actionButton()->geometry().left());
+    EXPECT_EQ(warning->buttons(), (QList<QPushButton*>{reveal, beside, warning->actionButton()}));
+    EXPECT_LT(reveal->geometry().right(), beside->geometry().left());
+    EXPECT_LT(beside->geometry().right(), warning->actionButton()->geometry().left());
+    // Beside OK, not drifting toward the leading one: whatever room is left lies between the two sides.
+    EXPECT_LE(warning->actionButton()->geometry().left() - beside->geometry().right(),
+              beside->geometry().left() - reveal->geometry().right());
     EXPECT_EQ(warning->defaultButton(), warning->actionButton());
 
     reveal->click();
+    beside->click();
     EXPECT_EQ(revealed, 1);
-    EXPECT_TRUE(warning->isVisible()) << "seeing the file is not an answer";
+    EXPECT_EQ(besideClicks, 1);
+    EXPECT_TRUE(warning->isVisible()) << "the caller decides what these buttons close";
     EXPECT_FALSE(warning->wasConfirmed());
 
     const int shortHeight = warning->height();
