@@ -117,8 +117,9 @@ void UpdateBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
     painter.fillRect(rect(), QVColors::withAlpha(green, kStripOpacity));
-    const QRectF pill = QRectF(m_relaunch->geometry());
-    painter.setPen(Qt::NoPen);
+    // The pill's own tint is too close to the strip's to show a button: its edge in the version's ink does.
+    const QRectF pill = QRectF(m_relaunch->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(inkColour(), 1.0));
     painter.setBrush(QVColors::withAlpha(green, kRelaunchOpacity));
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     if (hasFocus()) {

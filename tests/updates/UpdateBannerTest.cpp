@@ -1,13 +1,14 @@
 #include "support/ContrastRatio.h"
-#include "ui/ApplicationFont.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "updates/UpdateBanner.h"
 #include "updates/UpdateMonitor.h"
 
+#include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -96,11 +97,51 @@ TEST(UpdateBanner, ItsVersionReadsOnTheStripInBothAppearances) {
         Appearance::apply(QString::fromLatin1(look));
         UpdateBanner banner(monitor);
         const QPalette& palette = banner.palette();
-        const QColor strip = QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), UpdateBanner::kStripOpacity);
+        const QColor strip =
+            QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), UpdateBanner::kStripOpacity);
         for (const QColor& under : {palette.color(QPalette::Window), QVColors::sidebarBackground(palette)}) {
             EXPECT_GE(contrastRatio(banner.inkColour(), over(strip, under)), 5.4) << under.name().toStdString();
         }
         EXPECT_GT(banner.inkColour().saturation(), 60) << "still green";
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The Relaunch pill shows as a button on the strip in both appearances: its edge stands out from the strip
+// beside it by the 3:1 a control needs (its tint alone came to 1.22:1 in light).
+TEST(UpdateBanner, TheRelaunchPillsEdgeStandsOutFromTheStripInBothAppearances) {
+    FakeClock clock;
+    UpdateMonitor monitor(clock);
+    UpdateItem item;
+    item.displayVersion = QStringLiteral("0.2.0");
+    item.version = QStringLiteral("2");
+    monitor.willInstallUpdateOnQuit(item, [] {});
+    FakeClock::flushQueuedWork();
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        QWidget sidebar;
+        auto* column = new QVBoxLayout(&sidebar);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* banner = new UpdateBanner(monitor, &sidebar);
+        column->addWidget(banner);
+        column->addStretch();
+        sidebar.resize(200, 300);
+        sidebar.show();
+        QCoreApplication::processEvents();
+        const TextLabel* relaunch = nullptr;
+        for (TextLabel* label : banner->findChildren<TextLabel*>()) {
+            if (label->text() == QStringLiteral("Relaunch")) {
+                relaunch = label;
+            }
+        }
+        ASSERT_NE(relaunch, nullptr);
+        const QImage image = sidebar.grab().toImage();
+        const QRect pill = relaunch->geometry().translated(banner->pos());
+        const int middle = pill.center().y();
+        const QColor edge = image.pixelColor(pill.left(), middle);
+        const QColor strip = image.pixelColor(pill.left() - 3, middle);
+        EXPECT_GE(contrastRatio(edge, strip), 3.0) << edge.name().toStdString() << " on " << strip.name().toStdString();
     }
     Appearance::apply(QStringLiteral("light"));
 }
