@@ -33,10 +33,18 @@ std::string X11PasteRequestor::pasteNow() {
         return {};
     }
     const Atom into = XInternAtom(m_display, "_QV_TEST_PASTE", False);
+    // The last paste's own property events (the owner's write, our delete) may still wait in the queue:
+    // taking one of those for "now" would ask with a time before the newest ownership, which an owner
+    // rightly refuses.
+    XSync(m_display, False);
+    XEvent event;
+    while (XCheckWindowEvent(m_display, m_window, PropertyChangeMask, &event)) {
+    }
     // A zero-length append changes nothing but tells the server's time.
     XChangeProperty(m_display, m_window, into, XA_STRING, 8, PropModeAppend, nullptr, 0);
-    XEvent event;
-    XWindowEvent(m_display, m_window, PropertyChangeMask, &event);
+    do {
+        XWindowEvent(m_display, m_window, PropertyChangeMask, &event);
+    } while (event.xproperty.atom != into || event.xproperty.state != PropertyNewValue);
     XConvertSelection(m_display, m_clipboard, XInternAtom(m_display, "UTF8_STRING", False), into, m_window,
                       event.xproperty.time);
     XFlush(m_display);

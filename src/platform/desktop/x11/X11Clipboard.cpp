@@ -292,13 +292,11 @@ unsigned long X11Clipboard::serverTime() {
 void X11Clipboard::ownNow(Content content, std::uint64_t generation) {
     State& s = *m_state;
     X11ErrorTrap trap(m_display);
-    const std::uint64_t previous = s.owned ? s.generation : 0;
     s.content = std::move(content);
     s.generation = generation;
     s.ownTime = serverTime();
     XSetSelectionOwner(m_display, s.clipboard, s.window, s.ownTime);
     s.owned = XGetSelectionOwner(m_display, s.clipboard) == s.window;
-    (void)previous;  // replacing our own content is no loss: nobody else took the selection
     if (!s.owned && m_listener.lost) {
         m_listener.lost(generation);
     }
