@@ -89,9 +89,15 @@ void apply(xcb_connection_t* connection, std::uint32_t window, WindowType type) 
               {intern(connection, "_NET_WM_STATE_ABOVE"), intern(connection, "_NET_WM_STATE_STICKY"),
                intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"), intern(connection, "_NET_WM_STATE_SKIP_PAGER")});
 
-    const xcb_atom_t windowType = intern(connection, typeName(type));
+    // A notification names utility as its second type: window managers take the first type they know,
+    // and tiling ones that know no notification (sway's XWayland, i3) would otherwise give the toast a
+    // tile of its own and squeeze the user's windows aside while it shows. A utility window floats.
+    std::vector<xcb_atom_t> types{intern(connection, typeName(type))};
+    if (type == WindowType::notification) {
+        types.push_back(intern(connection, typeName(WindowType::utility)));
+    }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, intern(connection, "_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &windowType);
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()), types.data());
     xcb_flush(connection);
 }
 

@@ -12,7 +12,7 @@ enum class WindowType { notification, utility, dock };
 
 // WM_HINTS with input false (never give us the keyboard), _NET_WM_USER_TIME 0 (do not raise or focus
 // on map), _NET_WM_STATE ABOVE, STICKY, SKIP_TASKBAR and SKIP_PAGER (added to what is there), and the
-// window type.
+// window type (a notification also names utility, for window managers that know no notification).
 void apply(xcb_connection_t* connection, std::uint32_t window, WindowType type);
 
 // Whether a compositing manager owns _NET_WM_CM_Sn for the connection's default screen: only then do

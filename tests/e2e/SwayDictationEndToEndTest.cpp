@@ -56,8 +56,7 @@ protected:
     // and waits for the words in the history and in the program's field; the field's text.
     QString dictateIntoTheFocusedProgram(QuelvoxProcess& quelvox, QvTarget& target, const QTemporaryDir& userHome) {
         [&] {
-            ASSERT_TRUE(quelvox.logged(QStringLiteral("Hotkey: Quelvox command")))
-                << quelvox.output().toStdString();
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("Hotkey: Quelvox command"))) << quelvox.output().toStdString();
             ASSERT_TRUE(target.isRunning());
 
             // A keyboard of its own holds the key until it goes, which lets go of the key.
@@ -133,6 +132,23 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser(home));
     dictateIntoTheFocusedProgram(quelvox, target, home);
+}
+
+// A toast floats above the user's windows: on a tiling desktop it takes no tile of its own, which would
+// squeeze the user's program (and Quelvox's window) aside while it shows. The start's own toast (the
+// default model cannot be downloaded here) comes up beside Quelvox's window.
+TEST_F(SwayDictationEndToEndTest, AToastFloatsAboveTheTilesAndSqueezesNoWindow) {
+    QvTarget target(session.waylandTarget());
+    QuelvoxProcess quelvox(home, asTheDesktopsUser(home));
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("the default model did not arrive"))) << quelvox.output().toStdString();
+    WaylandSession::Windows shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = session.windowsOf(quelvox.processId());
+        return shown.tiled + shown.floating >= 2;
+    })) << "Quelvox's window and its toast";
+    EXPECT_EQ(shown.tiled, 1) << "only Quelvox's own window takes a tile";
+    EXPECT_GE(shown.floating, 1);
+    EXPECT_EQ(session.windowsOf(target.pid()).tiled, 1);
 }
 
 // With "UseClipboardPaste" the words go by the compositor's own clipboard and Ctrl+V, and what the user

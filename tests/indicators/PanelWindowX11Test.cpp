@@ -107,15 +107,20 @@ TEST_F(PanelWindowX11Test, EveryPanelTellsTheWindowManagerToKeepItAboveAndOutOfT
     struct Case {
         const char* name;
         QWidget* window;
-        const char* type;
+        std::vector<std::string> types;  // as the window manager should take them, first known first
         bool overrideRedirect;
         bool clicksPassThrough;
     };
     const Case cases[] = {
-        {"floating recorder", m_floating->panel(), "_NET_WM_WINDOW_TYPE_UTILITY", false, false},
-        {"notch strip", m_notch->panel(), "_NET_WM_WINDOW_TYPE_DOCK", true, false},
-        {"toast", AppToast::panel(), "_NET_WM_WINDOW_TYPE_NOTIFICATION", false, true},
-        {"question", CorrectionToast::panel(), "_NET_WM_WINDOW_TYPE_NOTIFICATION", false, false},
+        {"floating recorder", m_floating->panel(), {"_NET_WM_WINDOW_TYPE_UTILITY"}, false, false},
+        {"notch strip", m_notch->panel(), {"_NET_WM_WINDOW_TYPE_DOCK"}, true, false},
+        // A notification floats also where the window manager knows no notification (a tiling one).
+        {"toast", AppToast::panel(), {"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_UTILITY"}, false, true},
+        {"question",
+         CorrectionToast::panel(),
+         {"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_UTILITY"},
+         false,
+         false},
     };
     ASSERT_TRUE(waitUntil([&] {
         return std::all_of(std::begin(cases), std::end(cases),
@@ -125,7 +130,7 @@ TEST_F(PanelWindowX11Test, EveryPanelTellsTheWindowManagerToKeepItAboveAndOutOfT
         SCOPED_TRACE(c.name);
         const X11Probe::WindowFacts facts = X11Probe::read(c.window->winId());
         ASSERT_TRUE(facts.exists);
-        EXPECT_EQ(facts.types, std::vector<std::string>{c.type});
+        EXPECT_EQ(facts.types, c.types);
         for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                   "_NET_WM_STATE_SKIP_PAGER"}) {
             EXPECT_TRUE(contains(facts.states, state)) << state;

@@ -41,6 +41,20 @@ bool windowIn(const QJsonObject& node, qint64 pid, bool focused) {
     return false;
 }
 
+// Adds the windows of process `pid` at or below `node` to `windows`; `floating` when `node` hangs from a
+// workspace's floating list.
+void countWindowsIn(const QJsonObject& node, qint64 pid, bool floating, WaylandSession::Windows& windows) {
+    if (node.value(QStringLiteral("pid")).toInteger() == pid) {
+        ++(floating ? windows.floating : windows.tiled);
+    }
+    for (const QJsonValue child : node.value(QStringLiteral("nodes")).toArray()) {
+        countWindowsIn(child.toObject(), pid, floating, windows);
+    }
+    for (const QJsonValue child : node.value(QStringLiteral("floating_nodes")).toArray()) {
+        countWindowsIn(child.toObject(), pid, true, windows);
+    }
+}
+
 }  // namespace
 
 WaylandSession::WaylandSession(Options options) {
@@ -323,6 +337,13 @@ bool WaylandSession::focusesWindowOf(qint64 pid) const {
                     true);
 }
 
+WaylandSession::Windows WaylandSession::windowsOf(qint64 pid) const {
+    Windows windows;
+    countWindowsIn(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), pid,
+                   false, windows);
+    return windows;
+}
+
 bool WaylandSession::focusWindowOf(qint64 pid) const {
     // Asked of sway each time: a window mapped meanwhile (another program's) may have taken the focus.
     return eventually(
@@ -392,7 +413,7 @@ bool WaylandSession::startKwin(const Options& options) {
     writeWholeFile(m_dir.filePath(QStringLiteral("home/.config/kglobalshortcutsrc")), shortcuts);
     // KWin locks an idle session after a few minutes, and a locked one gives the keys to its greeter.
     writeWholeFile(m_dir.filePath(QStringLiteral("home/.config/kscreenlockerrc")),
-              "[Daemon]\nAutolock=false\nLockOnResume=false\n");
+                   "[Daemon]\nAutolock=false\nLockOnResume=false\n");
     giveToUser(m_dir.filePath(QStringLiteral("home")));
 
     // KWin finds desktop files through KDE's service cache, which must be built before it starts.

@@ -72,6 +72,12 @@ public:
     // Whether sway shows a window of process `pid` (mapped, wherever it lies); whether one has the focus.
     bool showsWindowOf(qint64 pid) const;
     bool focusesWindowOf(qint64 pid) const;
+    // The windows of process `pid` that sway shows, by how: laid out in tiles, or floating above them.
+    struct Windows {
+        int tiled = 0;
+        int floating = 0;
+    };
+    Windows windowsOf(qint64 pid) const;
     // Gives the window of process `pid` the focus (as a click would); true once sway says it has it.
     bool focusWindowOf(qint64 pid) const;
     // Gives the target's window the focus (as a click would) and moves it to `field` inside the program;
