@@ -3,6 +3,7 @@
 #include "audio/AudioDeviceManager.h"
 #include "platform/base/Logging.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/PermissionChecks.h"
 #include "platform/desktop/Permissions.h"
 #include "platform/desktop/portal/PortalKeySynthesizer.h"
@@ -144,7 +145,7 @@ bool StandardOnboardingProbes::animationsEnabled() {
 bool StandardOnboardingProbes::desktopAnimations() {
     // GNOME keeps the switch in its own settings; the other X11 desktops' settings daemons (Xfce, MATE,
     // Cinnamon, ...) publish GTK's over XSETTINGS.
-    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("GNOME"))) {
+    if (DesktopSession::currentDesktop().split(QLatin1Char(':')).contains(QLatin1String("GNOME"))) {
         if (const std::optional<bool> gnome = gnomeAnimations()) {
             return *gnome;
         }

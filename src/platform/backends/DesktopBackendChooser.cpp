@@ -1,11 +1,11 @@
 #include "platform/backends/DesktopBackendChooser.h"
 
-#include "platform/backends/DesktopSession.h"
 #include "platform/backends/RoutedGlobalInput.h"
 #include "platform/base/Logging.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/atspi/AtspiAccessibility.h"
 #include "platform/desktop/atspi/AtspiApplicationWorkspace.h"
 #include "platform/desktop/evdev/EvdevGlobalInput.h"

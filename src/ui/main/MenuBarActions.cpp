@@ -16,6 +16,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/store/ModelContext.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
@@ -103,7 +104,8 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     m_taskbarIcon->setText(QStringLiteral("Hide Taskbar Icon"));
     m_taskbarIcon->setCheckable(true);
     if (MenuBarManager* manager = m_environment.menuBarManager) {
-        connect(m_taskbarIcon, &QAction::triggered, manager, [manager](bool hidden) { manager->setMenuBarOnly(hidden); });
+        connect(m_taskbarIcon, &QAction::triggered, manager,
+                [manager](bool hidden) { manager->setMenuBarOnly(hidden); });
         connect(manager, &MenuBarManager::isMenuBarOnlyChanged, this, &MenuBarActions::refreshTaskbarIcon);
     }
     refreshTaskbarIcon();
@@ -255,7 +257,7 @@ void MenuBarActions::rebuildHotkeyMenu() {
             // The desktop's shortcut did not work out: what to bind in its own settings instead.
             const HotkeyOption option = m_environment.hotkeyManager ? m_environment.hotkeyManager->selectedHotkey1()
                                                                     : HotkeyOption::rightControl;
-            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+            const QString desktop = DesktopSession::currentDesktop();
             lines << KeyBindingLines::where(desktop);
             lines << KeyBindingLines::lines(desktop, option).split(QLatin1Char('\n'));
         }

@@ -5,7 +5,7 @@
 #include <QString>
 
 // What to add to a Wayland desktop's own key bindings so that the recording key reaches Quelvox through
-// its commands, for the desktop the session names (XDG_CURRENT_DESKTOP): lines for the config files of
+// its commands, for the desktop the session names (DesktopSession::currentDesktop): lines for the config files of
 // sway and Hyprland, and the command of a custom shortcut elsewhere (on Plasma, where its settings take it).
 namespace KeyBindingLines {
 

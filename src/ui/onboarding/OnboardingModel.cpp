@@ -13,6 +13,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/store/ModelContext.h"
 #include "recognition/SpeechAnalyzer.h"
@@ -46,12 +47,11 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     connect(&m_installer, &DefaultModelInstaller::installed, this, &OnboardingModel::celebrateInstall);
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
-        connect(&m_services.hotkeys->shortcuts(), &GlobalShortcuts::shortcutChanged, this,
-                [this](const QString& name) {
-                    if (name == kCustomShortcutName) {
-                        Q_EMIT changed();
-                    }
-                });
+        connect(&m_services.hotkeys->shortcuts(), &GlobalShortcuts::shortcutChanged, this, [this](const QString& name) {
+            if (name == kCustomShortcutName) {
+                Q_EMIT changed();
+            }
+        });
     }
     // What the desktop bound for the key, and whether a quick tap starts a dictation, show on the key and
     // try-it steps.
@@ -521,7 +521,8 @@ bool OnboardingModel::showsInPlace(const NoteSubject& subject) const {
         return m_currentStep == model || m_currentStep == tryItOut;
     case NoteSubject::Topic::modelImport:
         // Under the button that started it, on the model step or the try-it step's choices.
-        return !m_importError.isEmpty() && (m_currentStep == model || (m_currentStep == tryItOut && showsMissingModel()));
+        return !m_importError.isEmpty() &&
+               (m_currentStep == model || (m_currentStep == tryItOut && showsMissingModel()));
     case NoteSubject::Topic::modelFile: {
         // The first run's own download: the model step says why until a model is ready there; the other
         // steps say it (the corner, the try-it notice) until any model can run.
@@ -716,8 +717,8 @@ QString OnboardingModel::shortcutDisplayName() const {
 RecordingKeyUse OnboardingModel::keyUse() const {
     const HotkeyOption option =
         m_services.hotkeys != nullptr ? m_services.hotkeys->selectedHotkey1() : HotkeyOption::rightControl;
-    const bool quickTap = m_services.defaults.boolValue(SettingsKeys::quickTapStartsHandsFree,
-                                                        SettingsKeys::boolDefault(SettingsKeys::quickTapStartsHandsFree));
-    return RecordingKeyUse::of(DesktopRoutes::shared().keyRoute(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), option,
+    const bool quickTap = m_services.defaults.boolValue(
+        SettingsKeys::quickTapStartsHandsFree, SettingsKeys::boolDefault(SettingsKeys::quickTapStartsHandsFree));
+    return RecordingKeyUse::of(DesktopRoutes::shared().keyRoute(), DesktopSession::currentDesktop(), option,
                                shortcutDisplayName(), quickTap);
 }

@@ -2,6 +2,7 @@
 
 #include "hotkeys/HotkeyManager.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/DesktopSession.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
@@ -40,7 +41,8 @@ const QList<HotkeyOption>& RecordingKeyStep::offeredKeys() {
     return keys;
 }
 
-RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kRecordingKeyStepSpacing, parent) {
+RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
+    : StepPage(model, kRecordingKeyStepSpacing, parent) {
     setObjectName(QStringLiteral("recordingKeyStep"));
     addHeader(QStringLiteral("keyboard"), OnboardingModel::StepHue::accent, QStringLiteral("Your Recording Key"));
     addBody(holdBody);
@@ -175,7 +177,7 @@ void RecordingKeyStep::refresh() {
     m_picker->setPlaceholderText(offeredKeys().contains(current) ? QString() : HotkeyOptions::displayName(current));
     m_keycap->setOption(current);
     const RecordingKeyUse use = model().keyUse();
-    m_routePanel->refresh(current, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), use);
+    m_routePanel->refresh(current, DesktopSession::currentDesktop(), use);
     // The keycap shows the key to press: the one the desktop bound where it could not take the choice.
     m_keycap->setBoundText(use.boundInstead ? use.name : QString());
     // Where the desktop bound another key or its own settings choose the key, the key is changed there, as
@@ -183,8 +185,8 @@ void RecordingKeyStep::refresh() {
     const bool desktopDecides = use.boundInstead || use.desktopChooses;
     m_form->setVisible(!desktopDecides);
     m_changeLater->setVisible(!desktopDecides);
-    m_changeLater->setText(model().needsCustomShortcut()      ? recordFirstText
-                           : m_routePanel->showsCommands()    ? changeInLinesText
+    m_changeLater->setText(model().needsCustomShortcut()         ? recordFirstText
+                           : m_routePanel->showsCommands()       ? changeInLinesText
                            : m_routePanel->showsDesktopBinding() ? changeWithDesktopText
                                                                  : changeLaterText);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.

@@ -1468,6 +1468,60 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
     }
 }
 
+// A compositor started by hand from a console names no desktop in XDG_CURRENT_DESKTOP: the key step
+// still gives the config lines of the compositor whose socket the session carries. A desktop the
+// session does name wins.
+TEST_F(OnboardingViewTest, TheKeyStepKnowsACompositorStartedWithoutADesktopName) {
+    DesktopRoutes& routes = DesktopRoutes::shared();
+    const InputRoute before = routes.keyRoute();
+    const char* const variables[] = {"XDG_CURRENT_DESKTOP", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"};
+    std::vector<QByteArray> saved;
+    for (const char* variable : variables) {
+        saved.push_back(qgetenv(variable));
+    }
+    struct Case {
+        const char* name;
+        const char* desktop;
+        const char* socketVariable;
+        QString lines;
+    };
+    const Case cases[] = {
+        {"sway from a console", "", "SWAYSOCK",
+         QStringLiteral("bindsym --no-repeat Control_R exec quelvox --dictate press\n"
+                        "bindsym --release Control_R exec quelvox --dictate release")},
+        {"Hyprland from a console", "", "HYPRLAND_INSTANCE_SIGNATURE",
+         QStringLiteral("bind = , Control_R, exec, quelvox --dictate press\n"
+                        "bindr = , Control_R, exec, quelvox --dictate release")},
+        {"a named desktop wins", "GNOME", "SWAYSOCK", QStringLiteral("quelvox --dictate toggle")},
+        {"nothing names a desktop", "", nullptr, QStringLiteral("quelvox --dictate toggle")},
+    };
+    routes.setKeyRoute(InputRoute::command());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* variable : variables) {
+            qunsetenv(variable);
+        }
+        if (*c.desktop != 0) {
+            qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        }
+        if (c.socketVariable != nullptr) {
+            qputenv(c.socketVariable, "/run/user/1000/compositor.sock");
+        }
+        m_env.hotkeys().setSelectedHotkey1(HotkeyOption::rightControl);
+        open();
+        goTo(Step::recordingKey);
+        EXPECT_EQ(page<RecordingKeyStep>()->routePanel()->linesLabel()->text(), c.lines);
+    }
+    routes.setKeyRoute(before);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i].isNull()) {
+            qunsetenv(variables[i]);
+        } else {
+            qputenv(variables[i], saved[i]);
+        }
+    }
+}
+
 // A step change slides the new page in from the side it stands on while the old one slides out the
 // other way; the old page is only drawn, and goes once the new one is in place.
 TEST_F(OnboardingViewTest, PagesSlideInFromTheSideOfTheirStep) {
