@@ -35,8 +35,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -512,7 +514,7 @@ void OnboardingView::resizeEvent(QResizeEvent* event) {
     placeBadge();
 }
 
-void OnboardingView::paintEvent(QPaintEvent*) {
+void OnboardingView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), palette().color(QPalette::Window));
@@ -521,8 +523,12 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     }
     const QColor colour = orbColour();
     const QPointF centre = QRectF(m_frame->geometry()).center();
-    const double phase = m_phase->value();
-    m_paintedPhase = phase;
+    // A part repainted for a child alone (the icon breathes every frame) keeps the orbs where the rest of
+    // the view shows them: drawn where they have drifted since, it would stand out as a square.
+    if (m_paintedPhase < 0 || QRegion(rect()).subtracted(event->region()).isEmpty()) {
+        m_paintedPhase = m_phase->value();
+    }
+    const double phase = m_paintedPhase;
     painter.setPen(Qt::NoPen);
     paintOrb(painter, centre + QPointF(40 * phase - 20, 15 - 30 * phase), kOrb1Diameter, colour, kOrb1Opacity);
     paintOrb(painter, centre + QPointF(100 - 50 * phase, 50 + 40 * phase), kOrb2Diameter, colour, kOrb2Opacity);

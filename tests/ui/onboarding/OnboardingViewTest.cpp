@@ -617,12 +617,13 @@ TEST_F(OnboardingViewTest, AClosedGateLooksClosedInBothAppearances) {
         const QColor window = pixel(QPoint(area.left() - 6, area.center().y()));
         const QColor plate = pixel(QPoint(area.left() + 8, area.top() + 8));
         EXPECT_LT(contrastRatio(plate, window), 1.5) << "a faint plate, not a filled button";
-        const QRect words = imagePixels(shot, QRect(area.left() + 20, area.top() + 6, area.width() - 40,
-                                                    area.height() - 16));
+        const QRect words =
+            imagePixels(shot, QRect(area.left() + 20, area.top() + 6, area.width() - 40, area.height() - 16));
         EXPECT_GE(strongestContrastOn(shot, words, plate), 3.0) << "its words still read";
         const QHash<QRgb, int> inks = colourCounts(shot, words);
-        EXPECT_TRUE(std::none_of(inks.keyBegin(), inks.keyEnd(), [](QRgb ink) { return QColor(ink).lightness() > 240; }))
-            << "no white words";
+        EXPECT_TRUE(std::none_of(inks.keyBegin(), inks.keyEnd(), [](QRgb ink) {
+            return QColor(ink).lightness() > 240;
+        })) << "no white words";
         m_view.reset();
     }
     Appearance::apply(QStringLiteral("light"));
@@ -652,9 +653,9 @@ TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
             const QColor plate =
                 shot.pixelColor(imagePixels(shot, QRect(box.left() - 6, box.center().y(), 1, 1)).topLeft());
             // Just inside each corner of the box: a box's edge runs there, a circle leaves the tile's colour.
-            for (const QPoint corner : {QPoint(box.left() + 1, box.top() + 1), QPoint(box.right() - 2, box.top() + 1),
-                                        QPoint(box.left() + 1, box.bottom() - 2),
-                                        QPoint(box.right() - 2, box.bottom() - 2)}) {
+            for (const QPoint corner :
+                 {QPoint(box.left() + 1, box.top() + 1), QPoint(box.right() - 2, box.top() + 1),
+                  QPoint(box.left() + 1, box.bottom() - 2), QPoint(box.right() - 2, box.bottom() - 2)}) {
                 EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, QRect(corner, QSize(2, 2))), plate), 3.0)
                     << corner.x() << "," << corner.y();
             }
@@ -1118,7 +1119,8 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
     openWhileTheModelDownloads(server, m_probes);
     goTo(Step::tryItOut);
     TryItOutStep* tryIt = page<TryItOutStep>();
-    EXPECT_EQ(tryIt->instructionText(), QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
+    EXPECT_EQ(tryIt->instructionText(),
+              QStringLiteral("Once a speech model is ready, Right Control starts a dictation."));
     EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "the model is on its way";
     EXPECT_TRUE(m_view->downloadBadge()->isShown());
     server.release();
@@ -1187,7 +1189,8 @@ TEST_F(OnboardingViewTest, TheTryItStepWithoutAMicrophoneSaysWhatToFixAndWaitsFo
         goTo(Step::tryItOut);
         TryItOutStep* tryIt = page<TryItOutStep>();
         EXPECT_EQ(tryIt->headline()->text(), TryItOutStep::untestableHeadline);
-        EXPECT_EQ(tryIt->instructionText(), QStringLiteral("Once a microphone is ready, Right Control starts a dictation."));
+        EXPECT_EQ(tryIt->instructionText(),
+                  QStringLiteral("Once a microphone is ready, Right Control starts a dictation."));
         EXPECT_FALSE(tryIt->instructionText().contains(QStringLiteral("Go ahead")));
         EXPECT_FALSE(tryIt->editorCard()->isVisible()) << "a box that cannot fill";
         ASSERT_TRUE(tryIt->microphoneTrouble()->isVisible());
@@ -1251,6 +1254,37 @@ TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
     EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
     advance(OnboardingModel::kReadyAdvanceSeconds);
     EXPECT_EQ(step(), Step::packs) << "arriving forward on a ready model moves on";
+}
+
+// A part of the backdrop repainted alone, as for the icon's breathing glow every frame, shows the orbs
+// where the last whole painting put them: drawn where they have drifted since, it stands out as a square
+// around the icon.
+TEST_F(OnboardingViewTest, APartOfTheBackdropRepaintedAloneMatchesTheRest) {
+    m_probes.animations = true;
+    OnboardingView& view = open();
+    advance(2.0);
+    const auto backdrop = [&view](const QRegion& region) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+        return image;
+    };
+    // The screen shows this whole painting while the orbs drift on, not yet far enough to paint it again.
+    view.setUpdatesEnabled(false);
+    const QImage whole = backdrop(QRegion(view.rect()));
+    const double painted = view.backgroundPhase();
+    advance(1.0);
+    ASSERT_GT(std::abs(view.backgroundPhase() - painted), 0.01) << "the orbs drifted";
+    const QRect part(view.rect().center() - QPoint(40, 120), QSize(80, 80));
+    const QImage repainted = backdrop(QRegion(part));
+    int differing = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            differing += repainted.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the part unlike the whole painting around it";
+    view.setUpdatesEnabled(true);
 }
 
 TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown) {
@@ -1376,8 +1410,8 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              // Where a quick tap starts nothing, the combination is kept down, and still not "held".
              m_env.defaults().setBool(SettingsKeys::quickTapStartsHandsFree, false);
              EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::shortcutBody);
-             EXPECT_FALSE(shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("hold"),
-                                                                             Qt::CaseInsensitive));
+             EXPECT_FALSE(
+                 shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("hold"), Qt::CaseInsensitive));
              m_env.defaults().setBool(SettingsKeys::quickTapStartsHandsFree, true);
              // Once the desktop takes the choice, the keycap and the menu show the choice again.
              routes.setKeyRoute(bound);
