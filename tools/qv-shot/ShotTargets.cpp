@@ -721,7 +721,7 @@ const std::vector<ShotTarget>& shotTargets() {
          kWindow, [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 4); },
          std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-model"),
-         QStringLiteral("First-run wizard: the model step after a cancelled download, its Download and Skip"), kWindow,
+         QStringLiteral("First-run wizard: the model step after a cancelled download, Download leading"), kWindow,
          [](ShotEnvironment& env) {
              return OnboardingShots::wizard(env, 5, OnboardingShots::Desktop::granted,
                                             OnboardingShots::ModelState::cancelled);

@@ -1,10 +1,13 @@
 #include "ui/common/TextLabel.h"
 
+#include "ui/common/BalancedLines.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -107,29 +110,9 @@ void TextLabel::balanceLines() {
     if (!m_balanced || !wordWrap() || width() <= 0) {
         return;
     }
-    const QFontMetrics metrics(font());
-    const auto heightAt = [&](int lineWidth) {
-        return metrics.boundingRect(QRect(0, 0, lineWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text()).height();
-    };
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
     const int full = width();
-    const int lines = heightAt(full);
-    int narrowest = full;
-    if (lines > metrics.height()) {
-        // The narrowest width that keeps the number of lines, with a letter to spare for the label's own
-        // layout, which breaks a line a little differently from the metrics.
-        int low = 1;
-        int high = full;
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (heightAt(middle) <= lines) {
-                high = middle;
-            } else {
-                low = middle + 1;
-            }
-        }
-        narrowest = std::min(full, high + metrics.averageCharWidth());
-    }
-    const int side = (full - narrowest) / 2;
+    const int side = (full - BalancedLines::width(font(), text(), full, rich)) / 2;
     if (contentsMargins() != QMargins(side, 0, side, 0)) {
         setContentsMargins(side, 0, side, 0);
     }

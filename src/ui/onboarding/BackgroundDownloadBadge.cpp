@@ -6,6 +6,7 @@
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/DownloadRing.h"
 #include "ui/onboarding/Motion.h"
@@ -64,18 +65,20 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(kBadgeActionSpacing);
     const auto accent = [](const QPalette& palette) { return QVColors::accentForeground(palette); };
-    m_retry = new PlainTextButton(QStringLiteral("Retry"), TextStyle::caption, accent,
-                                  QStringLiteral("arrow.clockwise"), m_actions);
-    m_retry->setObjectName(QStringLiteral("cornerRetry"));
-    connect(m_retry, &QAbstractButton::clicked, &model, &OnboardingModel::retryDownload);
-    actions->addWidget(m_retry);
-    m_choices = new PlainTextButton(QStringLiteral("Other Choices"), TextStyle::caption, accent, QString(), m_actions);
+    m_choices = new PlainTextButton(QStringLiteral("Other Models"), TextStyle::caption, accent, QString(), m_actions);
     m_choices->setObjectName(QStringLiteral("cornerChoices"));
     connect(m_choices, &QAbstractButton::clicked, &model, &OnboardingModel::showModelChoices);
     actions->addWidget(m_choices);
     actions->addStretch(1);
     texts->addWidget(m_actions);
     row->addLayout(texts);
+    // The one way to recover, a button of the model step's own look beside what failed, not a word of
+    // small print under it; as tall as the badge lets it be beside Continue.
+    m_retry = new CapsuleActionButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"),
+                                      CapsuleActionButton::compact(), this);
+    m_retry->setObjectName(QStringLiteral("cornerRetry"));
+    connect(m_retry, &QAbstractButton::clicked, &model, &OnboardingModel::retryDownload);
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
     // The line counts with the ring's number.
     m_percentFigure = new CountingFigure(
         model.services().clock, model.animates(), m_percent,
@@ -124,8 +127,10 @@ void BackgroundDownloadBadge::refresh() {
     }
     m_title->setText(failed ? failedTitle : QStringLiteral("Preparing model…"));
     m_percent->setVisible(!failed && progress > 0);
-    m_actions->setVisible(failed);
-    m_choices->setVisible(m_model.currentStep() > OnboardingModel::model);
+    const bool choices = failed && m_model.currentStep() > OnboardingModel::model;
+    m_retry->setVisible(failed);
+    m_actions->setVisible(choices);
+    m_choices->setVisible(choices);
     adjustSize();
     m_transition->setShown(isCalledFor(m_model));
 }

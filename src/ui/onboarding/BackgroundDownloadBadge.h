@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CapsuleActionButton;
 class CountingFigure;
 class DownloadRing;
 class OnboardingModel;
@@ -28,7 +29,7 @@ public:
     DownloadRing* ring() const { return m_ring; }
     TextLabel* titleLabel() const { return m_title; }
     TextLabel* percentLabel() const { return m_percent; }
-    PlainTextButton* retryButton() const { return m_retry; }
+    CapsuleActionButton* retryButton() const { return m_retry; }
     // Back to the model step, from the steps after it.
     PlainTextButton* choicesButton() const { return m_choices; }
     SymbolView* warningSign() const { return m_warning; }
@@ -54,7 +55,7 @@ private:
     TextLabel* m_title;
     TextLabel* m_percent;
     QWidget* m_actions;
-    PlainTextButton* m_retry;
+    CapsuleActionButton* m_retry;
     PlainTextButton* m_choices;
     CountingFigure* m_percentFigure;
     ScaleFadeTransition* m_transition;

@@ -30,6 +30,11 @@ CapsuleActionButton::CapsuleActionButton(const QString& symbol, const QString& t
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void CapsuleActionButton::setFilled(bool filled) {
+    m_filled = filled;
+    update();
+}
+
 QSize CapsuleActionButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = TextStyles::scaled(m_look.symbolPixels);
@@ -40,6 +45,20 @@ QSize CapsuleActionButton::sizeHint() const {
 void CapsuleActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int symbol = TextStyles::scaled(m_look.symbolPixels);
+    const QRectF symbolRect(m_look.padX, (height() - symbol) / 2.0, symbol, symbol);
+    const QRectF textRect(m_look.padX + symbol + m_look.spacing, 0, width(), height());
+    if (m_filled) {
+        const QColor deep = OnboardingColors::fill(OnboardingModel::StepHue::blue, palette());
+        painter.setBrush(isDown() ? deep.darker(115) : deep);
+        painter.setPen(hasFocus() ? QPen(QVColors::accentForeground(palette()), 2) : QPen(Qt::NoPen));
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        Symbol::paint(painter, m_symbol, symbolRect, Qt::white);
+        painter.setPen(Qt::white);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+        return;
+    }
     const QColor blue = QVColors::hue(QVColors::Hue::blue, palette());
     const QColor fill = QVColors::withAlpha(blue, isDown() ? kPressedFill : kCapsuleActionButtonFillOpacity);
     const QList<QColor> under = OnboardingColors::pageSurfaces(palette(), blue);
@@ -53,13 +72,10 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
     const QColor edge =
         hasFocus() ? blue
                    : QVColors::legible(QVColors::withAlpha(blue, kCapsuleActionButtonEdgeOpacity), under, QVColors::kControlContrast);
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(fill);
     painter.setPen(QPen(edge, hasFocus() ? 2 : 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const int symbol = TextStyles::scaled(m_look.symbolPixels);
-    Symbol::paint(painter, m_symbol, QRectF(m_look.padX, (height() - symbol) / 2.0, symbol, symbol), ink);
+    Symbol::paint(painter, m_symbol, symbolRect, ink);
     painter.setPen(ink);
-    painter.drawText(QRectF(m_look.padX + symbol + m_look.spacing, 0, width(), height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The wizard's action button: a symbol and a word on a pale capsule of the hue with a thin edge of it,
-// the label in the hue ("Grant Microphone Access", "Retry").
+// the label in the hue ("Grant Microphone Access", "Retry"). The one action a step leads with is filled:
+// white words on the deep hue, as Continue's.
 class CapsuleActionButton : public QAbstractButton {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     CapsuleActionButton(const QString& symbol, const QString& text, const Look& look, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    void setFilled(bool filled);
+    bool isFilled() const { return m_filled; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,4 +37,5 @@ protected:
 private:
     QString m_symbol;
     Look m_look;
+    bool m_filled = false;
 };

@@ -45,6 +45,8 @@ CauseNote::CauseNote(QWidget* parent) : QWidget(parent) {
     m_remedy->setObjectName(QStringLiteral("remedy"));
     m_remedy->setAlignment(Qt::AlignCenter);
     m_remedy->setWordWrap(true);
+    // A remedy that wraps breaks into even lines, not a full line and a word or two left alone.
+    m_remedy->setBalancedWrap(true);
     column->addWidget(m_remedy);
 }
 
@@ -82,5 +84,6 @@ void CauseNote::fitCause() {
 
 void CauseNote::setRemedy(const QString& remedy) {
     m_remedy->setText(remedy);
+    m_remedy->setBalancedWrap(true);
     m_remedy->setVisible(!remedy.isEmpty());
 }

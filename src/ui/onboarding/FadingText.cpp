@@ -1,6 +1,7 @@
 #include "ui/onboarding/FadingText.h"
 
 #include "ui/common/AnimatedValue.h"
+#include "ui/common/BalancedLines.h"
 #include "ui/common/DesktopMotion.h"
 #include "ui/common/QVColors.h"
 #include "ui/onboarding/Motion.h"
@@ -64,16 +65,22 @@ QSize FadingText::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
+QRect FadingText::linesRect(const QString& text) const {
+    // Lines of even length, not a full line and a word left alone on the next.
+    const int lines = BalancedLines::width(font(), text, width());
+    return {(width() - lines) / 2, 0, lines, height()};
+}
+
 void FadingText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, palette()));
     const double fade = std::clamp(m_fade->value(), 0.0, 1.0);
     if (fade < 1.0) {
         painter.setOpacity(1.0 - fade);
-        painter.drawText(rect(), kFlags, m_previous);
+        painter.drawText(linesRect(m_previous), kFlags, m_previous);
     }
     painter.setOpacity(fade);
-    painter.drawText(rect(), kFlags, m_text);
+    painter.drawText(linesRect(m_text), kFlags, m_text);
 }
 
 void FadingText::hideEvent(QHideEvent* event) {

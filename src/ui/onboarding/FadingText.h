@@ -19,6 +19,9 @@ public:
     // How far the new text has come in (1: only it shows).
     double crossFade() const;
     bool isFading() const;
+    // Where `text` is drawn: as narrow as keeps its number of lines, centred, so that its lines come out
+    // of even length.
+    QRect linesRect(const QString& text) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

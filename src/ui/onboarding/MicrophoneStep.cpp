@@ -7,7 +7,6 @@
 #include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
-#include "ui/onboarding/WaitingRow.h"
 
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     setObjectName(QStringLiteral("microphoneStep"));
     addHeader(QStringLiteral("mic.circle.fill"), OnboardingModel::StepHue::blue, QStringLiteral("Microphone Access"));
     addBody(QStringLiteral("Quelvox needs a working microphone.<br>Your voice never leaves your computer."));
+    body()->setBalancedWrap(true);
 
     m_badge = addSuccessBadge(QStringLiteral("Microphone access granted"));
 
@@ -31,11 +31,10 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     refused->setSpacing(kRefusedSpacing);
     m_trouble = new MicrophoneTrouble(model, m_refused);
     refused->addWidget(m_trouble);
-    m_waiting = new WaitingRow(waitingText, m_refused);
-    refused->addWidget(m_waiting);
     m_continue = new TextLabel(continueText, TextStyle::callout, QVColors::Tone::secondary, m_refused);
     m_continue->setAlignment(Qt::AlignCenter);
     m_continue->setWordWrap(true);
+    m_continue->setBalancedWrap(true);
     refused->addWidget(m_continue);
     column()->addWidget(m_refused);
     addActionWidget(m_refused);
@@ -44,6 +43,10 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
 
 CapsuleActionButton* MicrophoneStep::soundSettingsButton() const {
     return m_trouble->soundSettingsButton();
+}
+
+WaitingRow* MicrophoneStep::waitingRow() const {
+    return m_trouble->waitingRow();
 }
 
 CauseNote* MicrophoneStep::causeNote() const {
@@ -62,8 +65,4 @@ void MicrophoneStep::refresh() {
     // A warning under the header: the microphone there does not say all is well.
     setIconSymbol(QStringLiteral("mic.circle.fill"),
                   granted ? OnboardingModel::StepHue::blue : OnboardingModel::StepHue::orange);
-    // What the step looks for is what is missing: without a server there is no microphone to look for.
-    m_waiting->label()->setText(model().microphoneState() == OnboardingProbes::Microphone::noSoundServer
-                                    ? serverWaitingText
-                                    : waitingText);
 }

@@ -15,19 +15,15 @@ class MicrophoneStep : public StepPage {
     Q_OBJECT
 
 public:
-    // Linux asks no permission for a microphone: the page looks again every second for what is missing.
-    static inline const QString waitingText = QStringLiteral("Looking for a microphone…");
-    static inline const QString serverWaitingText = QStringLiteral("Looking for a sound server…");
-    static inline const QString continueText = QStringLiteral(
-        "You can continue without it: until it is fixed, each press of your hotkey will say why nothing "
-        "records.");
+    static inline const QString continueText =
+        QStringLiteral("You can continue without it. Until it works, Quelvox will tell you why nothing records.");
 
     explicit MicrophoneStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     SuccessBadge* badge() const { return m_badge; }
     CapsuleActionButton* soundSettingsButton() const;
     QWidget* refusedArea() const { return m_refused; }
-    WaitingRow* waitingRow() const { return m_waiting; }
+    WaitingRow* waitingRow() const;
     CauseNote* causeNote() const;
     TextLabel* causeLabel() const;
     TextLabel* continueLabel() const { return m_continue; }
@@ -39,6 +35,5 @@ private:
     SuccessBadge* m_badge;
     QWidget* m_refused;
     MicrophoneTrouble* m_trouble;
-    WaitingRow* m_waiting;
     TextLabel* m_continue;
 };

@@ -2,7 +2,9 @@
 
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/CauseNote.h"
+#include "ui/common/TextLabel.h"
 #include "ui/onboarding/OnboardingModel.h"
+#include "ui/onboarding/WaitingRow.h"
 
 #include <QVBoxLayout>
 
@@ -21,6 +23,8 @@ MicrophoneTrouble::MicrophoneTrouble(OnboardingModel& model, QWidget* parent) : 
     m_soundSettings->setObjectName(QStringLiteral("openSoundSettings"));
     connect(m_soundSettings, &QAbstractButton::clicked, this, [this] { m_model.openSoundSettings(); });
     column->addWidget(m_soundSettings, 0, Qt::AlignHCenter);
+    m_waiting = new WaitingRow(waitingText, this);
+    column->addWidget(m_waiting);
     refresh();
 }
 
@@ -30,4 +34,6 @@ void MicrophoneTrouble::refresh() {
     m_soundSettings->setVisible(noMicrophone && m_model.canOpenSoundSettings());
     m_cause->setCause(noMicrophone ? noMicrophoneText : noServerText);
     m_cause->setRemedy(noMicrophone ? noMicrophoneRemedy : noServerRemedy);
+    // Without a server there is no microphone to look for.
+    m_waiting->label()->setText(noMicrophone ? waitingText : serverWaitingText);
 }

@@ -86,6 +86,10 @@ void ModelChoices::setExplained(bool explained) {
     refresh();
 }
 
+void ModelChoices::setRetryLeads(bool leads) {
+    m_retry->setFilled(leads);
+}
+
 void ModelChoices::refresh() {
     const DefaultModelInstaller& installer = m_model.installer();
     m_retry->setVisible(installer.error() && !installer.isDownloading());

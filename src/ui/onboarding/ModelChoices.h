@@ -35,6 +35,9 @@ public:
     void refresh();
     // Whether the line under the choices explains System Speech; its words stay the button's tooltip.
     void setExplained(bool explained);
+    // Whether Retry is the filled button the row leads with (the model step, where the download is the
+    // step's own task).
+    void setRetryLeads(bool leads);
     // Gives the keyboard focus to the choice that works right away (System Speech where it is installed):
     // Space then takes it.
     void focusSuggested();

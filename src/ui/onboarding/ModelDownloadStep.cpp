@@ -18,7 +18,6 @@
 #include "ui/onboarding/OnboardingColors.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/StepIcon.h"
-#include "ui/settings/PlainTextButton.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -44,14 +43,6 @@ QVBoxLayout* centredColumn(QWidget* owner, int spacing) {
     column->setSpacing(spacing);
     column->setAlignment(Qt::AlignHCenter);
     return column;
-}
-
-// Cancel and Skip are the only ways to stop a download of hundreds of megabytes: words of the body's size in
-// the secondary tone, not the design's faint caption.
-PlainTextButton* stopButton(const QString& text, QWidget* parent) {
-    return new PlainTextButton(
-        text, TextStyle::body,
-        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(), parent);
 }
 
 }  // namespace
@@ -121,7 +112,10 @@ QWidget* ModelDownloadStep::buildProgress() {
     m_tip->setFont(TextStyles::systemFont(kTipPixels));
     m_tip->setFixedWidth(TextStyles::scaled(kTipWidth));
     column->addWidget(m_tip, 0, Qt::AlignHCenter);
-    m_cancel = stopButton(QStringLiteral("Cancel"), view);
+    // The only way to stop a download of hundreds of megabytes: a button as easy to find as Retry, not the
+    // design's faint caption.
+    m_cancel = new CapsuleActionButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Cancel"), kStepButtonLook,
+                                       view);
     m_cancel->setObjectName(QStringLiteral("cancelDownload"));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { model().cancelDownload(); });
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
@@ -139,6 +133,8 @@ QWidget* ModelDownloadStep::buildFailure() {
     m_retried->setAlignment(Qt::AlignCenter);
     column->addWidget(m_retried);
     m_choices = new ModelChoices(model(), view);
+    // Retry is what this page offers; the other choices and Continue are the ways round it.
+    m_choices->setRetryLeads(true);
     column->addWidget(m_choices);
     return view;
 }
@@ -160,11 +156,13 @@ QWidget* ModelDownloadStep::buildCountdown() {
     auto* row = new QHBoxLayout;
     row->setSpacing(kModelStepButtonSpacing);
     const auto recommended = DefaultModelInstaller::recommendedModel();
+    // Alone on its row, the full size of the wizard's other lead buttons ("Open Sound Settings").
     m_download = new CapsuleActionButton(
         QStringLiteral("arrow.down.circle"),
-        recommended ? QStringLiteral("Download %1").arg(recommended->displayName) : QStringLiteral("Download"),
-        kStepButtonLook, view);
+        recommended ? QStringLiteral("Download %1").arg(recommended->displayName) : QStringLiteral("Download"), view);
     m_download->setObjectName(QStringLiteral("downloadModel"));
+    // After a Cancel the download is what the page offers; Continue is the way on without it.
+    m_download->setFilled(true);
     connect(m_download, &QAbstractButton::clicked, this, [this] { model().downloadAgain(); });
     row->addWidget(m_download);
     m_skip = new CapsuleActionButton(QStringLiteral("chevron.right"), QStringLiteral("Skip"), kStepButtonLook, view);
@@ -232,11 +230,11 @@ void ModelDownloadStep::refresh() {
     m_countdownCaption->setVisible(m_view == View::countdown);
     m_cancelled->setVisible(m_view == View::cancelled);
     m_download->setVisible(m_view == View::cancelled);
+    // The countdown's Skip stops what is about to start; after a Cancel nothing is, and Continue moves on.
+    m_skip->setVisible(m_view == View::countdown);
 
-    // The ready badge below carries the check mark: the header keeps the download's arrow, green once done,
-    // so the page does not show the same badge twice.
-    setIconSymbol(QStringLiteral("arrow.down.circle.fill"),
-                  complete ? OnboardingModel::StepHue::green : OnboardingModel::StepHue::blue);
+    // The ready badge below is the page's one green mark of success: the header keeps the step's blue arrow.
+    setIconSymbol(QStringLiteral("arrow.down.circle.fill"), OnboardingModel::StepHue::blue);
     // A model chosen instead of the download was not downloaded: the headline does not say it was.
     headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")
                         : complete             ? QStringLiteral("AI Model Ready")
@@ -256,6 +254,8 @@ void ModelDownloadStep::refresh() {
     } else {
         body()->hide();
     }
+    // A line that wraps breaks into even lines, not a full line and a word left alone ("needed.").
+    body()->setBalancedWrap(true);
     m_ring->setProgress(installer.progress());
     m_tip->setText(model().currentTip());
     m_failure->setRemedy(installer.error().value_or(QString()));

@@ -10,13 +10,12 @@ class FadingText;
 class ModelChoices;
 class ScaleFadeEffect;
 class DownloadRing;
-class PlainTextButton;
 
 // Step 5: the default speech model. Shows the download in whatever state the wizard's start left it:
 // ready, downloading (ring, tip, Cancel), failed (the reason, that the download needs the internet once,
-// Retry and the ways without it: System Speech or a model file), cancelled (that it was, with buttons to
-// download it after all or skip it), or, when nothing ran, a 3-2-1 countdown that starts it (Skip moves on
-// without it). A model chosen instead of the download makes it ready too.
+// Retry and the ways without it: System Speech or a model file), cancelled (that it was, with a button to
+// download it after all; Continue moves on without it), or, when nothing ran, a 3-2-1 countdown that starts
+// it (Skip moves on without it). A model chosen instead of the download makes it ready too.
 // A Retry shows the waiting ring for a moment even when it fails at once, and then when it tried. While
 // the wizard can be seen and the desktop wants animations, the tips cross-fade, the ring sweeps and
 // counts, and the countdown's numbers roll.
@@ -35,7 +34,7 @@ public:
     View view() const { return m_view; }
     DownloadRing* ring() const { return m_ring; }
     FadingText* tipLabel() const { return m_tip; }
-    PlainTextButton* cancelButton() const { return m_cancel; }
+    CapsuleActionButton* cancelButton() const { return m_cancel; }
     // "Download failed", and why below it.
     CauseNote* failureNote() const { return m_failure; }
     TextLabel* errorLabel() const;
@@ -73,7 +72,7 @@ private:
     QWidget* m_countdownView;
     DownloadRing* m_ring = nullptr;
     FadingText* m_tip = nullptr;
-    PlainTextButton* m_cancel = nullptr;
+    CapsuleActionButton* m_cancel = nullptr;
     CauseNote* m_failure = nullptr;
     TextLabel* m_retried = nullptr;
     ModelChoices* m_choices = nullptr;

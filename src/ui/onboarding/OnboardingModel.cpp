@@ -45,6 +45,8 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
       m_animates(services.probes.animationsEnabled()) {
     connect(&m_installer, &DefaultModelInstaller::changed, this, &OnboardingModel::installerChanged);
     connect(&m_installer, &DefaultModelInstaller::installed, this, &OnboardingModel::celebrateInstall);
+    // Queued: the pages redraw first, and the try-it step's editor is shown before it is given the focus.
+    connect(this, &OnboardingModel::changed, this, &OnboardingModel::focusEditorOnceTestable, Qt::QueuedConnection);
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
         connect(&m_services.hotkeys->shortcuts(), &GlobalShortcuts::shortcutChanged, this, [this](const QString& name) {
@@ -220,6 +222,9 @@ void OnboardingModel::enterStep(int step) {
         if (step == microphone) {
             break;
         }
+        // Arriving, the editor takes the focus after a moment; from here on it takes it at once whenever
+        // a dictation becomes possible (a microphone plugged in, a model chosen or downloaded).
+        m_editorTestable = canTryDictation();
         m_services.clock.schedule(Clock::seconds(kEditorFocusSeconds), this, [this] {
             // Without a model or a microphone nothing can be dictated into the editor: the keys stay with
             // the ways to fix it.
@@ -508,11 +513,15 @@ void OnboardingModel::chose(const TranscriptionModel& chosen) {
     if (m_currentStep == model) {
         autoAdvance(model, kReadyAdvanceSeconds);
     }
-    // The pages first: the try-it step shows its editor only once a model can run.
     Q_EMIT changed();
-    if (m_currentStep == tryItOut && canTryDictation()) {
+}
+
+void OnboardingModel::focusEditorOnceTestable() {
+    const bool testable = m_currentStep == tryItOut && canTryDictation();
+    if (testable && !m_editorTestable) {
         Q_EMIT editorFocusRequested();  // the next dictation goes where the first was meant to
     }
+    m_editorTestable = testable;
 }
 
 bool OnboardingModel::showsInPlace(const NoteSubject& subject) const {
@@ -555,6 +564,13 @@ bool OnboardingModel::showsMissingModel() const {
 
 bool OnboardingModel::canTryDictation() const {
     return hasUsableModel() && micGranted();
+}
+
+bool OnboardingModel::modelStepLeads() const {
+    if (m_currentStep != model || modelReady() || m_installer.isDownloading() || m_retrying) {
+        return false;
+    }
+    return m_installer.error().has_value() || m_downloadCancelled;
 }
 
 bool OnboardingModel::modelReady() const {

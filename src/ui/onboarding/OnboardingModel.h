@@ -149,12 +149,15 @@ public:
     // "Skip": on without a download.
     void skipModel();
     // Back to the model step from a step after it, where its other ways to a model are (the corner's
-    // "Other Choices" after a failed download).
+    // "Other Models" after a failed download).
     void showModelChoices();
     // Retry shows its try (the waiting ring) for at least kMinimumTrySeconds, and then, should it fail
     // again, when it tried last.
     bool isRetrying() const { return m_retrying; }
     const std::optional<QDateTime>& lastRetry() const { return m_lastRetry; }
+    // The model step leads with a button of its own (Retry after a failed download, Download after a
+    // cancelled one): Continue, the way on without a model, steps back beside it.
+    bool modelStepLeads() const;
 
     // What the first run offers where the download failed, cannot start or has not brought a model yet:
     // the system speech engine (no download; English) and a model file the user has.
@@ -240,6 +243,8 @@ private:
     const TranscriptionModel* systemSpeechModel() const;
     void saveShortcuts();
     void installerChanged();
+    // On the try-it step, gives the editor the focus when a dictation has just become possible there.
+    void focusEditorOnceTestable();
 
     Services m_services;
     DefaultModelInstaller& m_installer;
@@ -287,4 +292,6 @@ private:
 
     QString m_tryItOutText;
     bool m_hasTestedHotkey = false;
+    // Whether a dictation could land in the try-it editor when the wizard last looked.
+    bool m_editorTestable = false;
 };

@@ -37,7 +37,6 @@ constexpr int kCardPadding = 14;
 constexpr int kSuggestionSpacing = 8;
 constexpr int kSuggestionPixels = 15;
 constexpr int kNoticeSpacing = 8;
-constexpr int kSkipCaptionSpacing = 2;
 
 // Why no model can run yet, as far as the first run knows.
 QString whyNoModel(const OnboardingModel& model) {
@@ -150,21 +149,19 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     column()->addWidget(m_missing);
 
     m_badge = addSuccessBadge(QStringLiteral("It works!"));
-    // Skip and Get Started both finish setup: the line under Skip says how they differ.
+    // Skip and Get Started both close the guide, with or without a test: the words of Skip say it, and no
+    // line under it claims that Get Started waits for one.
     m_skipRow = new QWidget(this);
     auto* skipRow = new QVBoxLayout(m_skipRow);
     skipRow->setContentsMargins(0, 0, 0, 0);
-    skipRow->setSpacing(kSkipCaptionSpacing);
     m_skip = new PlainTextButton(
         QStringLiteral("Skip — I'll test later"), TextStyle::callout,
         [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(),
         m_skipRow);
     m_skip->setObjectName(QStringLiteral("skipTest"));
-    m_skip->setToolTip(skipCaption);
+    m_skip->setToolTip(skipTooltip);
     connect(m_skip, &QAbstractButton::clicked, this, [this] { this->model().finish(); });
     skipRow->addWidget(m_skip, 0, Qt::AlignHCenter);
-    m_skipCaption = new TextLabel(skipCaption, TextStyle::caption, QVColors::Tone::tertiary, m_skipRow);
-    skipRow->addWidget(m_skipCaption, 0, Qt::AlignHCenter);
     column()->addWidget(m_skipRow);
     addActionWidget(m_skipRow);
     refresh();

@@ -21,9 +21,8 @@ class TryItOutStep : public StepPage {
     Q_OBJECT
 
 public:
-    // Under "Skip — I'll test later": how it differs from Get Started.
-    static inline const QString skipCaption =
-        QStringLiteral("Both close the setup guide: Skip without a test, Get Started after one.");
+    // "Skip — I'll test later" on hover: it closes the guide, as Get Started does, but with no test taken.
+    static inline const QString skipTooltip = QStringLiteral("Closes the setup guide without a test.");
     // The headline while there is nothing to test yet.
     static inline const QString untestableHeadline = QStringLiteral("Almost Ready");
 
@@ -35,7 +34,6 @@ public:
     QString instructionText() const;
     SuccessBadge* badge() const { return m_badge; }
     PlainTextButton* skipButton() const { return m_skip; }
-    TextLabel* skipCaptionLabel() const { return m_skipCaption; }
     QWidget* editorCard() const { return m_card; }
     QWidget* missingModelNotice() const { return m_missing; }
     MicrophoneTrouble* microphoneTrouble() const { return m_micTrouble; }
@@ -61,6 +59,5 @@ private:
     SuccessBadge* m_badge;
     QWidget* m_skipRow;
     PlainTextButton* m_skip;
-    TextLabel* m_skipCaption;
     bool m_showsMissing = false;
 };

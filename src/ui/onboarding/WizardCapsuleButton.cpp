@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
+#include "ui/onboarding/OnboardingColors.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -17,6 +18,9 @@ constexpr int kWizardCapsuleButtonPadY = 10;
 constexpr double kWizardCapsuleButtonShadowOpacity = 0.3;
 // The plate of a closed gate: a shape to find, nothing like a filled button.
 constexpr double kClosedPlateOpacity = 0.07;
+// A quiet one: the pale plate and the thin edge of the wizard's other capsules.
+constexpr double kQuietPlateOpacity = 0.12;
+constexpr double kQuietEdgeOpacity = 0.3;
 }  // namespace
 
 WizardCapsuleButton::WizardCapsuleButton(const QString& text, const QString& symbol, QWidget* parent)
@@ -30,6 +34,11 @@ WizardCapsuleButton::WizardCapsuleButton(const QString& text, const QString& sym
 
 void WizardCapsuleButton::setFill(const QColor& fill) {
     m_fill = fill;
+    update();
+}
+
+void WizardCapsuleButton::setQuiet(bool quiet) {
+    m_quiet = quiet;
     update();
 }
 
@@ -56,7 +65,22 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     // A closed gate shows as a faint plate with faint words, in either appearance: no colour, no shadow,
     // and not the white words of a button that can be pressed.
     const bool enabled = isEnabled();
-    if (!enabled) {
+    const bool quiet = enabled && m_quiet && !m_gradient;
+    QColor ink = Qt::white;
+    if (quiet) {
+        const QList<QColor> under = OnboardingColors::pageSurfaces(palette(), m_fill);
+        const QColor plate = QVColors::withAlpha(m_fill, isDown() ? 2 * kQuietPlateOpacity : kQuietPlateOpacity);
+        QList<QColor> plates;
+        for (const QColor& surface : under) {
+            plates << QVColors::over(plate, surface);
+        }
+        ink = OnboardingColors::readableOn(m_fill, plates, palette());
+        painter.setBrush(plate);
+        painter.setPen(
+            QVColors::legible(QVColors::withAlpha(m_fill, kQuietEdgeOpacity), under, QVColors::kControlContrast));
+        painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter.setPen(Qt::NoPen);
+    } else if (!enabled) {
         painter.setBrush(QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kClosedPlateOpacity));
         painter.drawRoundedRect(capsule, radius, radius);
     } else {
@@ -83,7 +107,9 @@ void WizardCapsuleButton::paintEvent(QPaintEvent*) {
     // The chevron grows with the word beside it.
     const int symbol = TextStyles::scaled(kWizardCapsuleButtonSymbol);
     const double left = (width() - (textWidth + kWizardCapsuleButtonSpacing + symbol)) / 2.0;
-    const QColor ink = enabled ? QColor(Qt::white) : QVColors::tone(QVColors::Tone::tertiary, palette());
+    if (!enabled) {
+        ink = QVColors::tone(QVColors::Tone::tertiary, palette());
+    }
     painter.setPen(ink);
     painter.drawText(QRectF(left, capsule.top(), textWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());

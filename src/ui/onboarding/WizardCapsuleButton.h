@@ -5,6 +5,8 @@
 
 // Continue and Get Started: white semibold words and a trailing chevron or arrow on a capsule of the
 // step's deep colour (Get Started: the accent running into blue); a disabled one is a faint grey capsule.
+// A quiet one (while the page itself leads with an action of its own) is a pale capsule of the colour with
+// a thin edge and words in it, so the page's filled button stays the one to press first.
 class WizardCapsuleButton : public QAbstractButton {
     Q_OBJECT
 
@@ -14,6 +16,8 @@ public:
     void setFill(const QColor& fill);
     QColor fill() const { return m_fill; }
     void setGradient(bool gradient);
+    void setQuiet(bool quiet);
+    bool isQuiet() const { return m_quiet; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -25,4 +29,5 @@ private:
     QString m_symbol;
     QColor m_fill;
     bool m_gradient = false;
+    bool m_quiet = false;
 };

@@ -84,5 +84,7 @@ void WizardNavigationBar::refresh() {
     m_continue->setVisible(!last);
     m_getStarted->setVisible(last);
     m_continue->setEnabled(m_model.canContinue());
-    static_cast<WizardCapsuleButton*>(m_continue)->setFill(OnboardingColors::fill(m_model.stepHue(), palette()));
+    auto* next = static_cast<WizardCapsuleButton*>(m_continue);
+    next->setFill(OnboardingColors::fill(m_model.stepHue(), palette()));
+    next->setQuiet(m_model.modelStepLeads());
 }

@@ -28,6 +28,7 @@
 #include "ui/onboarding/ModelDownloadStep.h"
 #include "ui/onboarding/StepIcon.h"
 #include "ui/onboarding/TryItOutStep.h"
+#include "ui/onboarding/WizardCapsuleButton.h"
 #include "updates/VersionBadge.h"
 
 #include <QApplication>
@@ -108,6 +109,8 @@ TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffe
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->titleLabel()->text(), BackgroundDownloadBadge::failedTitle);
     EXPECT_TRUE(badge->retryButton()->isVisible());
+    EXPECT_GE(badge->retryButton()->height(), badge->retryButton()->fontMetrics().height() + 12)
+        << "a button to press, not a word of small print";
     EXPECT_FALSE(badge->choicesButton()->isVisible()) << "the model step with its choices is still ahead";
     EXPECT_FALSE(badge->ring()->isVisible());
     goTo(Step::indicators);
@@ -125,6 +128,11 @@ TEST_F(OnboardingOfflineTest, AFailedDownloadShowsOnEveryStepAndTheModelStepOffe
     EXPECT_TRUE(choices->importButton()->isVisible());
     EXPECT_EQ(choices->captionLabel()->text(), ModelChoices::systemSpeechText);
     EXPECT_FALSE(modelStep->retryLabel()->isVisible());
+    // Retry leads, filled; the other ways and Continue are quiet beside it.
+    EXPECT_TRUE(choices->retryButton()->isFilled());
+    EXPECT_FALSE(choices->systemSpeechButton()->isFilled());
+    EXPECT_FALSE(choices->importButton()->isFilled());
+    EXPECT_TRUE(static_cast<WizardCapsuleButton*>(bar().continueButton())->isQuiet());
 
     // Retry fails again at once, yet shows for a moment that it tried: the waiting ring turns.
     click(choices->retryButton());
@@ -186,7 +194,7 @@ TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitch
 
 // The failed download's card stands in the bar's row, between Back and Continue, at either text size, and not
 // on the welcome; its Retry tries again (the try shows a moment even where it fails at once), and from a step after the model
-// step its Other Choices goes back there, to Retry, System Speech and Import Model….
+// step its Other Models goes back there, to Retry, System Speech and Import Model….
 TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToItsChoices) {
     std::optional<ApplicationFont> font(std::in_place);
     for (const int pixels : {13, 16}) {

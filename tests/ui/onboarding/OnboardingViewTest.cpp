@@ -59,6 +59,7 @@
 #include "ui/onboarding/VoiceShortcutsStep.h"
 #include "ui/onboarding/WaitingRow.h"
 #include "ui/onboarding/WelcomeStep.h"
+#include "ui/onboarding/WizardCapsuleButton.h"
 #include "ui/onboarding/WizardNavigationBar.h"
 #include "ui/settings/PlainTextButton.h"
 
@@ -74,6 +75,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,34 @@ QStringList shownTexts(QWidget* page) {
         add(keycap, keycap->accessibleName());
     }
     return texts;
+}
+
+// The lines of `text` as a label lays it out at `width` (markup when `rich`), a list for each paragraph.
+QList<QStringList> paragraphLines(const QFont& font, const QString& text, int width, bool rich) {
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    if (rich) {
+        document.setHtml(text);
+    } else {
+        document.setPlainText(text);
+    }
+    document.setTextWidth(width);
+    QList<QStringList> paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        paragraphs.append(QStringList());
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QString words = block.text().mid(line.textStart(), line.textLength());
+            const bool ends = words.endsWith(QChar::LineSeparator);
+            paragraphs.last().append(words.remove(QChar::LineSeparator).trimmed());
+            if (ends) {
+                paragraphs.append(QStringList());  // a line break in the markup starts the next
+            }
+        }
+    }
+    return paragraphs;
 }
 
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
@@ -422,9 +454,9 @@ TEST_F(OnboardingViewTest, TheMicrophoneStepSaysWhatItLooksForUnderAWarningHeade
         OnboardingModel::StepHue hue;
     };
     const Case cases[] = {
-        {OnboardingProbes::Microphone::noSoundServer, "no sound server", MicrophoneStep::serverWaitingText,
+        {OnboardingProbes::Microphone::noSoundServer, "no sound server", MicrophoneTrouble::serverWaitingText,
          OnboardingModel::StepHue::orange},
-        {OnboardingProbes::Microphone::noMicrophone, "no microphone", MicrophoneStep::waitingText,
+        {OnboardingProbes::Microphone::noMicrophone, "no microphone", MicrophoneTrouble::waitingText,
          OnboardingModel::StepHue::orange},
         {OnboardingProbes::Microphone::granted, "granted", QString(), OnboardingModel::StepHue::blue},
     };
@@ -436,7 +468,7 @@ TEST_F(OnboardingViewTest, TheMicrophoneStepSaysWhatItLooksForUnderAWarningHeade
         MicrophoneStep* mic = page<MicrophoneStep>();
         EXPECT_EQ(mic->icon()->colour(), OnboardingColors::text(c.hue, mic->palette()));
         const QStringList texts = shownTexts(mic);
-        for (const QString& line : {MicrophoneStep::waitingText, MicrophoneStep::serverWaitingText}) {
+        for (const QString& line : {MicrophoneTrouble::waitingText, MicrophoneTrouble::serverWaitingText}) {
             EXPECT_EQ(texts.contains(line), line == c.waiting) << line.toStdString();
         }
         m_view.reset();
@@ -570,7 +602,8 @@ TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
                 EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, edge), beside), 3.0) << "the capsule's edge";
             }
             if (s == Step::model) {
-                // Cancel while the download runs, and Download and Skip on the page a Cancel leaves.
+                // Cancel while the download runs; on the page a Cancel leaves, the filled Download and the
+                // quiet Continue beside it, their words readable on their plates.
                 ModelDownloadStep* modelStep = page<ModelDownloadStep>();
                 ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
                 for (const bool downloading : {true, false}) {
@@ -578,17 +611,27 @@ TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
                         click(modelStep->cancelButton());
                         ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::cancelled);
                     }
-                    const QList<QWidget*> stops =
-                        downloading ? QList<QWidget*>{modelStep->cancelButton()}
-                                    : QList<QWidget*>{modelStep->downloadButton(), modelStep->skipButton()};
+                    QWidget* stop = downloading ? static_cast<QWidget*>(modelStep->cancelButton())
+                                                : static_cast<QWidget*>(modelStep->downloadButton());
+                    SCOPED_TRACE(stop->objectName().toStdString());
                     const QImage stopShot = view.grab().toImage();
-                    for (QWidget* stop : stops) {
-                        SCOPED_TRACE(stop->objectName().toStdString());
-                        EXPECT_GE(stop->font().pixelSize(), modelStep->body()->font().pixelSize()) << "easy to find";
-                        const QRect stopWords = area(stop);
-                        const QColor window = pixel(stopShot, QPoint(stopWords.left() - 6, stopWords.center().y()));
-                        EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), window), 4.5);
+                    EXPECT_GE(stop->font().pixelSize(), modelStep->body()->font().pixelSize()) << "easy to find";
+                    const QRect stopArea = area(stop);
+                    const QColor window = pixel(stopShot, QPoint(stopArea.left() - 6, stopArea.center().y()));
+                    if (downloading) {
+                        EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopArea), window), 4.5);
+                        continue;
                     }
+                    const QColor plateFill = pixel(stopShot, QPoint(stopArea.left() + 8, stopArea.center().y()));
+                    EXPECT_NE(plateFill, window) << "a filled plate";
+                    const QRect stopWords(stopArea.left() + 16, stopArea.top() + 6, stopArea.width() - 32,
+                                          stopArea.height() - 12);
+                    EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, stopWords), plateFill), 4.5);
+                    const QRect quiet = area(bar().continueButton());
+                    const QColor plate = pixel(stopShot, QPoint(quiet.left() + 8, quiet.top() + 8));
+                    const QRect quietWords(quiet.left() + 20, quiet.top() + 6, quiet.width() - 40, quiet.height() - 16);
+                    EXPECT_GE(strongestContrastOn(stopShot, imagePixels(stopShot, quietWords), plate), 4.5)
+                        << "the quiet Continue's words";
                 }
             }
         }
@@ -813,20 +856,23 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
     EXPECT_TRUE(modelStep->errorLabel()->text().isEmpty());
     ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
-    // After a Cancel the page says what is true, with buttons to download after all and to skip: no number
-    // and no "Auto-installing" line, for nothing counts down until the step is shown again.
+    // After a Cancel the page says what is true, and leads with the one thing it offers, the download after
+    // all, filled, with Continue a quiet way on beside it and no Skip that would do the same: no number and
+    // no "Auto-installing" line, for nothing counts down until the step is shown again.
     const auto expectCancelled = [&] {
         EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::cancelled);
         const QStringList texts = shownTexts(modelStep);
         EXPECT_TRUE(texts.contains(QStringLiteral("Download cancelled."))) << texts.join(u'|').toStdString();
         EXPECT_FALSE(texts.contains(QStringLiteral("Auto-installing default model...")));
         EXPECT_FALSE(modelStep->countdownLabel()->isVisibleTo(modelStep)) << "no number that counts nothing";
-        for (QAbstractButton* button : {static_cast<QAbstractButton*>(modelStep->downloadButton()),
-                                        static_cast<QAbstractButton*>(modelStep->skipButton())}) {
-            EXPECT_TRUE(button->isVisibleTo(modelStep)) << button->text().toStdString();
-            EXPECT_TRUE(button->isEnabled());
-            EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus) << "a button the keyboard reaches too";
-        }
+        CapsuleActionButton* download = modelStep->downloadButton();
+        EXPECT_TRUE(download->isVisibleTo(modelStep));
+        EXPECT_TRUE(download->isEnabled());
+        EXPECT_EQ(download->focusPolicy(), Qt::StrongFocus) << "a button the keyboard reaches too";
+        EXPECT_TRUE(download->isFilled());
+        EXPECT_FALSE(modelStep->skipButton()->isVisibleTo(modelStep)) << "Continue is the way on";
+        EXPECT_TRUE(bar().continueButton()->isEnabled());
+        EXPECT_TRUE(static_cast<WizardCapsuleButton*>(bar().continueButton())->isQuiet());
     };
     click(modelStep->cancelButton());
     expectCancelled();
@@ -839,6 +885,7 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     click(modelStep->downloadButton());
     EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::progress);
     EXPECT_TRUE(model().installer().isDownloading());
+    EXPECT_FALSE(static_cast<WizardCapsuleButton*>(bar().continueButton())->isQuiet()) << "nothing else to press";
     ASSERT_TRUE(eventually([&] { return model().installer().progress() > 0; }));
     click(modelStep->cancelButton());
     expectCancelled();
@@ -875,7 +922,7 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     EXPECT_EQ(step(), Step::packs);
 }
 
-TEST_F(OnboardingViewTest, SkipOnTheCountdownOrAfterACancelMovesOnWithoutADownload) {
+TEST_F(OnboardingViewTest, SkipOnTheCountdownOrContinueAfterACancelMovesOnWithoutADownload) {
     {
         SCOPED_TRACE("countdown");
         open();
@@ -904,7 +951,7 @@ TEST_F(OnboardingViewTest, SkipOnTheCountdownOrAfterACancelMovesOnWithoutADownlo
         goTo(Step::model);
         click(page<ModelDownloadStep>()->cancelButton());
         ASSERT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::cancelled);
-        click(page<ModelDownloadStep>()->skipButton());
+        clickContinue();
         EXPECT_EQ(step(), Step::packs);
         EXPECT_FALSE(model().installer().isDownloading());
         EXPECT_FALSE(m_view->downloadBadge()->isVisible());
@@ -1092,10 +1139,13 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
     TryItOutStep* tryIt = page<TryItOutStep>();
     EXPECT_EQ(tryIt->keyLabel()->text(), QStringLiteral("Right Control"));
     EXPECT_TRUE(tryIt->skipButton()->isVisible());
-    // Skip and Get Started both finish; the line beside Skip says what it leaves out.
-    EXPECT_TRUE(tryIt->skipCaptionLabel()->isVisible());
-    EXPECT_EQ(tryIt->skipCaptionLabel()->text(), TryItOutStep::skipCaption);
+    // Skip and Get Started both finish, tested or not: nothing on the page says Get Started waits for a test.
     EXPECT_TRUE(bar().getStartedButton()->isVisible());
+    EXPECT_TRUE(bar().getStartedButton()->isEnabled());
+    for (const QString& text : shownTexts(tryIt)) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Get Started"))) << text.toStdString();
+    }
+    EXPECT_EQ(tryIt->skipButton()->toolTip(), TryItOutStep::skipTooltip);
     m_view->activateWindow();
     advance(OnboardingModel::kEditorFocusSeconds);
     ASSERT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); }));
@@ -1105,8 +1155,7 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
     EXPECT_TRUE(tryIt->skipButton()->isVisible()) << "white space is no dictation";
     QTest::keyClicks(tryIt->editor(), QStringLiteral("hello"));
     EXPECT_TRUE(tryIt->badge()->isVisible());
-    EXPECT_FALSE(tryIt->skipButton()->isVisible());
-    EXPECT_FALSE(tryIt->skipCaptionLabel()->isVisible()) << "tested: Get Started is the one way on";
+    EXPECT_FALSE(tryIt->skipButton()->isVisible()) << "tested: Get Started is the one way on";
     tryIt->editor()->clear();
     EXPECT_TRUE(tryIt->badge()->isVisible()) << "once confirmed, it stays";
 }
@@ -1176,10 +1225,13 @@ TEST_F(OnboardingViewTest, TheTryItStepWithoutAMicrophoneSaysWhatToFixAndWaitsFo
         OnboardingProbes::Microphone mic;
         QString cause;
         bool soundSettings;
+        QString waiting;
     };
     const Case cases[] = {
-        {"no microphone", OnboardingProbes::Microphone::noMicrophone, MicrophoneTrouble::noMicrophoneText, true},
-        {"no sound server", OnboardingProbes::Microphone::noSoundServer, MicrophoneTrouble::noServerText, false},
+        {"no microphone", OnboardingProbes::Microphone::noMicrophone, MicrophoneTrouble::noMicrophoneText, true,
+         MicrophoneTrouble::waitingText},
+        {"no sound server", OnboardingProbes::Microphone::noSoundServer, MicrophoneTrouble::noServerText, false,
+         MicrophoneTrouble::serverWaitingText},
     };
     useModelOnDisk();
     for (const Case& c : cases) {
@@ -1197,15 +1249,20 @@ TEST_F(OnboardingViewTest, TheTryItStepWithoutAMicrophoneSaysWhatToFixAndWaitsFo
         EXPECT_EQ(tryIt->microphoneTrouble()->causeNote()->causeLabel()->text(), c.cause);
         EXPECT_FALSE(tryIt->microphoneTrouble()->causeNote()->remedyLabel()->text().isEmpty()) << "how to fix it";
         EXPECT_EQ(tryIt->microphoneTrouble()->soundSettingsButton()->isVisible(), c.soundSettings);
+        // As on the microphone step, the page says it keeps looking, so a microphone plugged in now is noticed.
+        EXPECT_TRUE(shownTexts(tryIt).contains(c.waiting));
         EXPECT_FALSE(tryIt->missingModelNotice()->isVisible()) << "the model is there";
         EXPECT_FALSE(tryIt->skipButton()->isVisible()) << "Get Started is the one way on";
         EXPECT_TRUE(bar().getStartedButton()->isVisible());
+        m_view->activateWindow();
         advance(OnboardingModel::kEditorFocusSeconds);
         EXPECT_FALSE(tryIt->editor()->hasFocus());
 
-        // Fixed while the step is open: it looks again by itself and becomes the test.
+        // Fixed while the step is open: it looks again by itself and becomes the test, its editor ready for
+        // the first dictation without a click.
         m_probes.mic = OnboardingProbes::Microphone::granted;
         advance(1.0);
+        EXPECT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); })) << "the editor takes the focus";
         EXPECT_FALSE(tryIt->microphoneTrouble()->isVisible());
         EXPECT_EQ(tryIt->headline()->text(), QStringLiteral("Let's Test Your Setup!"));
         EXPECT_TRUE(tryIt->editorCard()->isVisible());
@@ -1241,6 +1298,79 @@ TEST_F(OnboardingViewTest, GetStartedAndSkipFinishTheWizard) {
     }
     UserDefaults reread(m_home.filePath(QStringLiteral("defaults.json")));
     EXPECT_TRUE(reread.boolValue(SettingsKeys::hasCompletedOnboarding));
+}
+
+// A sentence that wraps on the model and microphone steps breaks into lines of even length, at the design's
+// text size and at a 16-pixel desktop font: no last line of one word ("needed.", "account.", "records.").
+TEST_F(OnboardingViewTest, WrappedSentencesLeaveNoWordAlone) {
+    const ApplicationFont restore;
+    struct Shown {
+        QFont font;
+        QString text;
+        int width;
+        bool rich;
+    };
+    const auto label = [](const TextLabel* l) {
+        return Shown{l->font(), l->text(), l->contentsRect().width(), l->textFormat() == Qt::RichText};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(OnboardingViewTest&)> open;
+        std::function<QList<Shown>(OnboardingViewTest&)> shown;
+    };
+    const Case cases[] = {
+        {"the ready model's explanation",
+         [](OnboardingViewTest& t) {
+             t.putModelOnDisk();
+             t.open();
+             t.goTo(Step::model);
+         },
+         [&](OnboardingViewTest& t) { return QList<Shown>{label(t.page<ModelDownloadStep>()->body())}; }},
+        {"the tips under the ring",
+         [](OnboardingViewTest& t) {
+             t.open();
+             t.goTo(Step::model);
+         },
+         [](OnboardingViewTest& t) {
+             FadingText* tip = t.page<ModelDownloadStep>()->tipLabel();
+             QList<Shown> tips;
+             for (const QString& text : OnboardingModel::educationTips) {
+                 tips.append(Shown{tip->font(), text, tip->linesRect(text).width(), false});
+             }
+             return tips;
+         }},
+        {"a missing microphone",
+         [](OnboardingViewTest& t) {
+             t.m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+             t.open();
+             t.goTo(Step::microphone);
+         },
+         [&](OnboardingViewTest& t) {
+             MicrophoneStep* mic = t.page<MicrophoneStep>();
+             return QList<Shown>{label(mic->continueLabel()), label(mic->causeNote()->remedyLabel()),
+                                 label(mic->body())};
+         }},
+    };
+    for (const int pixels : {13, 16}) {
+        ApplicationFont::setPixels(pixels);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << pixels << " px");
+            c.open(*this);
+            advance(1.0);  // the page in place
+            QCoreApplication::processEvents();
+            for (const Shown& shown : c.shown(*this)) {
+                ASSERT_GT(shown.width, 0);
+                for (const QStringList& lines : paragraphLines(shown.font, shown.text, shown.width, shown.rich)) {
+                    if (lines.size() < 2) {
+                        continue;
+                    }
+                    EXPECT_GE(lines.last().split(u' ', Qt::SkipEmptyParts).size(), 2)
+                        << lines.join(u'|').toStdString();
+                }
+            }
+            m_view.reset();
+        }
+    }
 }
 
 TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
