@@ -143,8 +143,6 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_missingNote->setCause(QStringLiteral("No speech model yet"));
     notice->addWidget(m_missingNote);
     m_choices = new ModelChoices(model, m_missing);
-    // Under the editor, the instruction and the cause there is no room for a third line of small print.
-    m_choices->setExplained(false);
     notice->addWidget(m_choices);
     column()->addWidget(m_missing);
 
@@ -233,6 +231,9 @@ void TryItOutStep::refresh() {
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
     if (missing) {
         m_missingNote->setRemedy(whyNoModel(model()));
+        // What System Speech is, said under the choices as on the model step, where the page has the room:
+        // beside the editor (a test already taken) there is none for a third line of small print.
+        m_choices->setExplained(!testable);
         m_choices->refresh();
     }
     // Nothing can be dictated into the editor yet: the keys go to the way out until a model is chosen,

@@ -166,13 +166,19 @@ TEST(TextLabelTest, ABalancedWrapLeavesNoWordAloneOnALine) {
         int width;
         std::size_t lines;
         double shortestToLongest;  // at least, or at most when not balanced
+        bool rich = false;         // the first two words in bold markup, measured as drawn, not as tags
     } cases[] = {
         {"balanced, two lines", true, orphaning, 2, 0.6},
         {"not balanced: the word alone", false, orphaning, 2, 0.35},
         {"balanced, room for one line", true, metrics.horizontalAdvance(sentence) + 20, 1, 1.0},
+        {"balanced markup, two lines", true, orphaning + 20, 2, 0.6, true},
     };
     for (const auto& c : cases) {
         TextLabel label(sentence);
+        if (c.rich) {
+            label.setTextFormat(Qt::RichText);
+            label.setText(QStringLiteral("<b>Your transcriptions</b> will appear here"));
+        }
         label.setWordWrap(true);
         label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label.setBalancedWrap(c.balanced);

@@ -259,6 +259,7 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
     TryItOutStep* tryIt = page<TryItOutStep>();
     EXPECT_TRUE(tryIt->missingModelNotice()->isVisible());
     EXPECT_TRUE(tryIt->choices()->systemSpeechButton()->isVisible());
+    EXPECT_TRUE(tryIt->choices()->captionLabel()->isVisible()) << "what System Speech is, with no editor to crowd";
     EXPECT_FALSE(tryIt->instructionText().contains(QStringLiteral("and speak")))
         << tryIt->instructionText().toStdString();
     EXPECT_EQ(tryIt->instructionText(),
@@ -270,6 +271,7 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
     EXPECT_TRUE(bar().getStartedButton()->isVisible());
     EXPECT_FALSE(tryIt->icon()->symbol().contains(QStringLiteral("checkmark"))) << "nothing has succeeded yet";
     EXPECT_FALSE(m_view->downloadBadge()->isShown());
+    m_view->activateWindow();
     advance(OnboardingModel::kEditorFocusSeconds);
     EXPECT_FALSE(tryIt->editor()->hasFocus()) << "nothing can be dictated into it yet";
 
@@ -281,6 +283,7 @@ TEST_F(OnboardingOfflineTest, TheTryItStepWithoutAModelAsksForNoDictation) {
     EXPECT_EQ(tryIt->headline()->text(), QStringLiteral("Let's Test Your Setup!"));
     EXPECT_TRUE(tryIt->editorCard()->isVisible());
     EXPECT_TRUE(tryIt->skipButton()->isVisible());
+    EXPECT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); })) << "the first dictation lands in the editor";
 }
 
 TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {
