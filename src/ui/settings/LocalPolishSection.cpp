@@ -103,8 +103,9 @@ std::pair<QString, QString> LocalPolishSection::systemModelStatus(const SystemLa
     }
     switch (*reason) {
     case Unavailability::systemTooOld:
-        return {QStringLiteral("Not available on Linux"),
-                QStringLiteral("Linux has no built-in system model yet. Use LM Studio or Ollama below.")};
+        // The status word says it all, and the way that works here is the row right below: a note
+        // pointing to it would only say the same thing twice.
+        return {QStringLiteral("Not available on Linux"), QString()};
     case Unavailability::deviceNotEligible:
         return {QStringLiteral("Not supported on this computer"),
                 QStringLiteral("This computer's hardware can't run a built-in system model. Use LM Studio or Ollama "
@@ -431,6 +432,9 @@ void LocalPolishSection::refreshSystemRow() {
     m_systemRow->setChosen(!m_state->usesServer());
     m_systemRow->setEnabled(available);
     m_systemRow->setNote(note);
+    // Where the system has no model at all, a greyed paragraph about what it would offer tells nothing:
+    // the name and the status say it.
+    m_systemRow->setDescribed(available || !note.isEmpty());
     m_systemStatus->setText(word);
     if (available) {
         m_systemStatus->setColour(QVColors::hue(QVColors::Hue::green, palette()));

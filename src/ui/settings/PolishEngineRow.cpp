@@ -73,7 +73,12 @@ void PolishEngineRow::setChosen(bool chosen) {
 void PolishEngineRow::setNote(const QString& note) {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
-    m_description->setVisible(note.isEmpty());
+    m_description->setVisible(m_described && note.isEmpty());
+}
+
+void PolishEngineRow::setDescribed(bool described) {
+    m_described = described;
+    m_description->setVisible(described && m_note->text().isEmpty());
 }
 
 QString PolishEngineRow::note() const {

@@ -24,6 +24,9 @@ public:
     // The orange note under the name, in place of the description: a line about what an engine offers
     // reads as a promise beside the note that it cannot run. None when empty.
     void setNote(const QString& note);
+    // Whether the description shows while there is no note: a row that can never be chosen on this
+    // system needs only its name and its status.
+    void setDescribed(bool described);
     QString note() const;
     QString description() const;
 
@@ -39,6 +42,7 @@ private:
     SymbolView* m_radio;
     TextLabel* m_description;
     TextLabel* m_note;
+    bool m_described = true;
     QHBoxLayout* m_row;
     QWidget* m_trailing = nullptr;
 };

@@ -41,7 +41,7 @@ enum class Place { across, step, underStep };
 
 struct Line {
     std::vector<Run> runs;
-    std::optional<QVColors::Hue> hue;  // orange warnings
+    std::optional<QVColors::Hue> hue;  // a warning's bold lead; its words stay in the secondary tone
     bool secondary = false;
     Place place = Place::across;
     bool opensBlock = false;  // set apart from the lines above it
@@ -55,8 +55,10 @@ Line step(std::vector<Run> runs) {
     return {std::move(runs), std::nullopt, false, Place::step, false};
 }
 
+// Only the warning's bold lead is orange: the guide's two warnings stand out from the steps without
+// turning the guide into a block of orange.
 Line warning(std::vector<Run> runs) {
-    return {std::move(runs), QVColors::Hue::orange, false, Place::underStep, false};
+    return {std::move(runs), QVColors::Hue::orange, true, Place::underStep, false};
 }
 
 Line block(std::vector<Run> runs) {
@@ -72,17 +74,16 @@ const QString kQuote = QStringLiteral("\"");
 std::vector<Line> helpLines() {
     return {
         // Linux has no built-in model for polish to use instead, so the guide is what polish needs.
-        plain({{QStringLiteral("Polish runs on a local server of your own, LM Studio or Ollama. To set one up:"),
-                false}}),
+        plain({{QStringLiteral("Polish runs on a local server of your own. To set one up:"), false}}),
         step({{QStringLiteral("1.  Install "), false},
-               {QStringLiteral("LM Studio"), true},
-               {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
+              {QStringLiteral("LM Studio"), true},
+              {QStringLiteral(" (https://lmstudio.ai), or Ollama."), false}}),
         step({{QStringLiteral("2.  Download "), false},
-               {QStringLiteral("Llama 3.2 3B Instruct"), true},
-               {QStringLiteral(" (") + PolishSetupHelp::recommendedDownloadText() +
-                    QStringLiteral(") \u2014 the recommended model. In LM Studio, search ") + kQuote +
-                    QStringLiteral("llama 3.2 3b") + kQuote + QStringLiteral(" and grab the Instruct build."),
-                false}}),
+              {QStringLiteral("Llama 3.2 3B Instruct"), true},
+              {QStringLiteral(" (") + PolishSetupHelp::recommendedDownloadText() +
+                   QStringLiteral(") \u2014 the recommended model. In LM Studio, search ") + kQuote +
+                   QStringLiteral("llama 3.2 3b") + kQuote + QStringLiteral(" and grab the Instruct build."),
+               false}}),
         warning(
             {{QStringLiteral("\u26A0\uFE0F Load it with a small context: "), true},
              {QStringLiteral("in LM Studio's load dialog set Context Length to about 4096. Its much larger default "
@@ -182,11 +183,16 @@ std::pair<QString, std::vector<Run>> numbered(const Line& line) {
     return {number, runs};
 }
 
-QString html(const std::vector<Run>& runs) {
+// Where a bold run's colour goes in a line's text: filled in with the palette's shade of the line's hue.
+const QString kLeadColour = QStringLiteral("{lead}");
+
+QString html(const std::vector<Run>& runs, bool colouredLead) {
+    const QString open =
+        colouredLead ? QStringLiteral("<b style=\"color:%1\">").arg(kLeadColour) : QStringLiteral("<b>");
     QString out;
     for (const auto& [text, bold] : runs) {
         const QString escaped = text.toHtmlEscaped();
-        out += bold ? QStringLiteral("<b>") + escaped + QStringLiteral("</b>") : escaped;
+        out += bold ? open + escaped + QStringLiteral("</b>") : escaped;
     }
     return out;
 }
@@ -199,6 +205,7 @@ QLabel* lineLabel(const QString& text, const Line& line, QWidget* parent) {
     TextStyles::apply(label, TextStyle::caption);
     label->setProperty("hue", line.hue ? static_cast<int>(*line.hue) : -1);
     label->setProperty("secondary", line.secondary);
+    label->setProperty("html", text);
     return label;
 }
 
@@ -227,7 +234,7 @@ PolishSetupHelp::PolishSetupHelp(QWidget* parent)
             lines->addSpacing(kGuideBlockSpacing - kLineSpacing);
         }
         const auto [number, runs] = numbered(line);
-        QLabel* words = lineLabel(html(runs), line, m_content);
+        QLabel* words = lineLabel(html(runs, line.hue.has_value()), line, m_content);
         if (line.place == Place::across) {
             lines->addWidget(words);
             m_lines.append(QPair<QLabel*, QLabel*>(nullptr, words));
@@ -273,10 +280,12 @@ void PolishSetupHelp::changeEvent(QEvent* event) {
 void PolishSetupHelp::applyColours() {
     for (QLabel* label : m_content->findChildren<QLabel*>()) {
         const int hue = label->property("hue").toInt();
-        QColor colour = QVColors::tone(QVColors::Tone::primary, palette());
         if (hue >= 0) {
-            colour = QVColors::hue(static_cast<QVColors::Hue>(hue), palette());
-        } else if (label->property("secondary").toBool()) {
+            const QColor lead = QVColors::hue(static_cast<QVColors::Hue>(hue), palette());
+            label->setText(label->property("html").toString().replace(kLeadColour, lead.name()));
+        }
+        QColor colour = QVColors::tone(QVColors::Tone::primary, palette());
+        if (label->property("secondary").toBool()) {
             colour = QVColors::tone(QVColors::Tone::secondary, palette());
         }
         QPalette own = palette();

@@ -190,8 +190,8 @@ TEST_F(LocalPolishSectionTest, TheBuiltInModelsRowSaysWhyItCannotBeUsed) {
         const char* note;
     };
     const Case cases[] = {
-        {std::nullopt, "Not available on Linux",
-         "Linux has no built-in system model yet. Use LM Studio or Ollama below."},
+        // The word alone: the row that works here is right below, and a note would repeat the word.
+        {std::nullopt, "Not available on Linux", ""},
         {Availability::deviceNotEligible, "Not supported on this computer",
          "This computer's hardware can't run a built-in system model. Use LM Studio or Ollama below."},
         {Availability::notEnabled, "Turn on the system model",
@@ -212,8 +212,9 @@ TEST_F(LocalPolishSectionTest, TheBuiltInModelsRowSaysWhyItCannotBeUsed) {
         auto* row = find<PolishEngineRow>("systemModelRow");
         EXPECT_EQ(str(text("systemModelStatus")), c.word);
         EXPECT_EQ(str(row->note()), c.note) << c.word;
-        // The note stands where the line about what the engine offers would: not a promise beside it.
-        EXPECT_EQ(row->description().isEmpty(), *c.note != '\0') << c.word;
+        // The note stands where the line about what the engine offers would: not a promise beside it. With
+        // no model on the system at all, neither shows: the status says it.
+        EXPECT_EQ(row->description().isEmpty(), *c.note != '\0' || !c.fake) << c.word;
         EXPECT_EQ(row->isEnabled(), c.fake == Availability::available) << c.word;
         EXPECT_EQ(row->radioSymbol(), QStringLiteral("circle"));
         click(row);
@@ -248,17 +249,24 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
 }
 
 // A greyed-out engine row still tells the user why: its note and its status read at 4.5:1 in both
-// appearances, though the rest of the row recedes.
+// appearances, though the rest of the row recedes. On Linux the status says it alone; on a system whose
+// model cannot run, a note joins it.
 TEST_F(LocalPolishSectionTest, ADisabledEngineRowKeepsItsReasonReadable) {
     turnOnWithServer();
-    for (const char* look : {"light", "dark"}) {
-        SCOPED_TRACE(look);
+    m_fakeModel.state = Availability::deviceNotEligible;
+    for (const auto& [look, model] : {std::pair{"light", &SystemLanguageModel::system()},
+                                      std::pair{"dark", &SystemLanguageModel::system()},
+                                      std::pair{"light", static_cast<SystemLanguageModel*>(&m_fakeModel)},
+                                      std::pair{"dark", static_cast<SystemLanguageModel*>(&m_fakeModel)}}) {
+        const bool noted = model == &m_fakeModel;
+        SCOPED_TRACE(std::string(look) + (noted ? ", with a note" : ", the status alone"));
         Appearance::apply(QString::fromLatin1(look));
+        m_systemModel = model;
         makeSection(false, false);
         show();
         auto* row = find<PolishEngineRow>("systemModelRow");
         ASSERT_FALSE(row->isEnabled());
-        ASSERT_FALSE(row->note().isEmpty());
+        ASSERT_EQ(row->note().isEmpty(), !noted);
         const QImage picture = m_section->grab().toImage();
         const auto area = [&](const QWidget* widget) {
             return QRect(widget->mapTo(m_section.get(), QPoint(0, 0)), widget->size());
