@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kIconSide = 24;
 constexpr qreal kIconRadius = 5.0;
-constexpr int kChevronSize = 13;  // as large as the name beside it
+constexpr int kChevronSize = 13;  // the design's, before it is sized to the name
 constexpr qreal kTileOpacity = 0.18;
 constexpr qreal kInitialShare = 0.55;  // the initial's size in its tile
 
@@ -187,11 +187,13 @@ AppProfileRow::AppProfileRow(const DetectedApp& app, const std::optional<AppProf
     texts->setSpacing(1);
     m_name = new TextLabel(app.displayName, TextStyle::headline, QVColors::Tone::primary, m_header);
     m_summary = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, m_header);
+    // A summary that names every override with its state may not fit one line beside the chevron.
+    m_summary->setWordWrap(true);
     texts->addWidget(m_name);
     texts->addWidget(m_summary);
-    headerLayout->addLayout(texts);
-    headerLayout->addStretch();
+    headerLayout->addLayout(texts, 1);
     m_chevron = new DisclosureChevron(kChevronSize, kAnimationMs, m_header);
+    sizeChevron();
     headerLayout->addWidget(m_chevron, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
     connect(m_header, &QAbstractButton::clicked, this, &AppProfileRow::toggle);
@@ -226,22 +228,32 @@ AppProfileRow::AppProfileRow(const DetectedApp& app, const std::optional<AppProf
 
 namespace {
 
-// A field the profile holds: its short name in the summary and the setting's name as the editor shows it.
+// A field the profile holds: its short name in the summary and the setting's name as the editor shows it,
+// each with the state a flag is set to. A bare name would read as "on" for a flag set to off.
 struct Override {
     QString shortName;
     QString setting;
 };
 
+Override flag(const QString& shortName, const QString& setting, bool on) {
+    return {shortName + (on ? QStringLiteral(" on") : QStringLiteral(" off")),
+            setting + (on ? QStringLiteral(" On") : QStringLiteral(" Off"))};
+}
+
 QList<Override> overridesOf(const AppProfile& profile) {
     QList<Override> present;
     if (profile.appendTrailingSpace) {
-        present.append({QStringLiteral("space"), AppProfileEditor::addSpaceAfterPaste});
+        present.append(flag(QStringLiteral("space after paste"), AppProfileEditor::addSpaceAfterPaste,
+                            *profile.appendTrailingSpace));
     }
     if (profile.smartInsertEnabled) {
-        present.append({QStringLiteral("smart insert"), AppProfileEditor::smartInsertLabel});
+        present.append(
+            flag(QStringLiteral("smart insert"), AppProfileEditor::smartInsertLabel, *profile.smartInsertEnabled));
     }
     if (profile.removeFillerWords) {
-        present.append({QStringLiteral("filler words"), AppProfileEditor::removeFillerWords});
+        // "filler words off" would read as filler words taken out, the opposite of the setting off.
+        present.append(
+            flag(QStringLiteral("filler removal"), AppProfileEditor::removeFillerWords, *profile.removeFillerWords));
     }
     if (profile.formattingPreset) {
         present.append({QStringLiteral("preset"), QStringLiteral("Formatting Preset")});
@@ -291,9 +303,18 @@ void AppProfileRow::updateHeader() {
     }
 }
 
+// The chevron is as tall as a line of the name beside it, at any desktop font: its box's height, which its
+// stroke nearly fills, not the caption's size, which leaves a speck beside a large name.
+void AppProfileRow::sizeChevron() {
+    const int side = m_name->fontMetrics().height();
+    m_chevron->setFixedSize(side, side);
+}
+
 void AppProfileRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         updateHeader();  // the blue of the summary has a light and a dark shade
+    } else if (event->type() == QEvent::FontChange) {
+        sizeChevron();
     }
     QWidget::changeEvent(event);
 }

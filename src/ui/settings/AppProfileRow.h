@@ -15,9 +15,9 @@ class QParallelAnimationGroup;
 class TextLabel;
 
 // One application of the settings' App Profiles list: its icon, name and what it overrides ("Using
-// defaults" or "Custom: space, smart insert"), opening on a click into its AppProfileEditor. The editor
-// is made when the row opens and dropped when it closes, so unsaved edits go with it; a new profile
-// for the same application (after "Save") only changes the summary.
+// defaults" or "Custom: space after paste on, smart insert off"), opening on a click into its
+// AppProfileEditor. The editor is made when the row opens and dropped when it closes, so unsaved edits go
+// with it; a new profile for the same application (after "Save") only changes the summary.
 class AppProfileRow : public QWidget {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ public:
 
     // The summary line as shown.
     QString summaryText() const;
-    // "Custom: " and the names of the profile's present fields.
+    // "Custom: " and the names of the profile's present fields, each flag with its state ("smart insert off").
     static QString overrideSummary(const AppProfile& profile);
     // The summary's short names are not the settings' own: its tooltip names them as the editor does.
     static QString overrideDetail(const AppProfile& profile);
@@ -54,6 +54,7 @@ protected:
 
 private:
     void updateHeader();
+    void sizeChevron();
     void finishCollapse();
 
     DetectedApp m_app;

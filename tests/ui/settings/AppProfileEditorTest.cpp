@@ -88,8 +88,9 @@ protected:
     AppProfileManager manager;
 };
 
-// The summary's short names are designed; its tooltip names each overridden setting as the editor's rows do,
-// so a user who cannot read "space" as a setting finds which one it is.
+// The summary names each override with the state a flag is set to, so a flag set to off does not read as on;
+// its tooltip names each overridden setting as the editor's rows do. A long summary wraps in a narrow row
+// rather than running under the chevron.
 TEST_F(AppProfileEditorTest, SummariesSayWhatAProfileOverrides) {
     struct Case {
         AppProfile profile;
@@ -99,14 +100,16 @@ TEST_F(AppProfileEditorTest, SummariesSayWhatAProfileOverrides) {
     const QString name = QStringLiteral("Mail");
     const Case cases[] = {
         {{kId, name, {}, {}, {}, {}, {}}, QStringLiteral("Using defaults"), QString()},
-        {{kId, name, {}, {}, {}, false, {}}, QStringLiteral("Custom: filler words"),
-         QStringLiteral("Set for this app: Remove Filler Words")},
-        {{kId, name, {}, {}, false, {}, QStringLiteral("x")}, QStringLiteral("Custom: smart insert, prompt"),
-         QStringLiteral("Set for this app: Smart Insert, Custom Prompt")},
+        {{kId, name, {}, {}, {}, false, {}}, QStringLiteral("Custom: filler removal off"),
+         QStringLiteral("Set for this app: Remove Filler Words Off")},
+        {{kId, name, {}, {}, false, {}, QStringLiteral("x")}, QStringLiteral("Custom: smart insert off, prompt"),
+         QStringLiteral("Set for this app: Smart Insert Off, Custom Prompt")},
+        {{kId, name, {}, true, false, {}, {}}, QStringLiteral("Custom: space after paste on, smart insert off"),
+         QStringLiteral("Set for this app: Add Space After Paste On, Smart Insert Off")},
         {{kId, name, QStringLiteral("email"), true, true, true, QString()},
-         QStringLiteral("Custom: space, smart insert, filler words, preset, prompt"),
-         QStringLiteral("Set for this app: Add Space After Paste, Smart Insert, Remove Filler Words, Formatting "
-                        "Preset, Custom Prompt")},
+         QStringLiteral("Custom: space after paste on, smart insert on, filler removal on, preset, prompt"),
+         QStringLiteral("Set for this app: Add Space After Paste On, Smart Insert On, Remove Filler Words On, "
+                        "Formatting Preset, Custom Prompt")},
         {{kId, name, {}, {}, {}, {}, QString()}, QStringLiteral("Custom: prompt"),  // an empty prompt counts
          QStringLiteral("Set for this app: Custom Prompt")},
     };
@@ -115,6 +118,18 @@ TEST_F(AppProfileEditorTest, SummariesSayWhatAProfileOverrides) {
         AppProfileRow row(mail(), c.profile, manager);
         EXPECT_EQ(row.summaryText(), c.summary);
         EXPECT_EQ(row.summaryDetail(), c.detail);
+        row.resize(300, row.heightForWidth(300));
+        row.show();
+        QLabel* summary = nullptr;
+        for (QLabel* label : row.header()->findChildren<QLabel*>()) {
+            if (label->text() == c.summary) {
+                summary = label;
+            }
+        }
+        ASSERT_NE(summary, nullptr);
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << "shown whole";
+        auto* chevron = row.header()->findChild<DisclosureChevron*>();
+        EXPECT_LE(summary->mapTo(&row, QPoint(summary->width(), 0)).x(), chevron->mapTo(&row, QPoint()).x());
     }
     AppProfileRow none(mail(), std::nullopt, manager);
     EXPECT_EQ(none.summaryText(), QStringLiteral("Using defaults"));
@@ -157,7 +172,7 @@ TEST_F(AppProfileEditorTest, SaveStoresThePickersAndThePrompt) {
                                      {"smartInsertEnabled", true},
                                      {"transcriptionPrompt", ""}}));
     // The row shows the new summary at once, and stays open with the same editor.
-    EXPECT_EQ(list.row(0)->summaryText(), QStringLiteral("Custom: space, smart insert, prompt"));
+    EXPECT_EQ(list.row(0)->summaryText(), QStringLiteral("Custom: space after paste off, smart insert on, prompt"));
     EXPECT_EQ(list.row(0)->editor(), editor);
 
     QTest::keyClicks(editor->customPromptEditor(), QStringLiteral("Formal English."));
@@ -315,7 +330,8 @@ TEST_F(AppProfileEditorTest, TheChevronGrowsWithTheNameAndResetLooksPressable) {
                 }
             }
         }
-        EXPECT_GE((bottom - top + 1) * 10, pixels * 6) << "ink " << top << "…" << bottom;
+        // As tall as the name's capitals and more, at either size: not a mark smaller than the letters.
+        EXPECT_GE((bottom - top + 1) * 10, pixels * 8) << "ink " << top << "…" << bottom;
     }
 
     QuelvoxStyle style;
