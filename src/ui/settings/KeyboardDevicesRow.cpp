@@ -17,8 +17,8 @@ KeyboardDevicesRow::KeyboardDevicesRow(UserDefaults& defaults, DesktopRoutes& ro
     setObjectName(QStringLiteral("keyboardDevicesRow"));
     m_toggle = new SettingsToggleRow(
         QStringLiteral("Use Keyboard Devices"),
-        QStringLiteral("Reads your keyboards directly, so that the hotkey works over every window of a Wayland "
-                       "desktop, a lone modifier included. Only the hotkeys and shortcuts are looked at."));
+        QStringLiteral("Reads your keyboards directly, so that even a single-key hotkey such as Right Control "
+                       "works over every window on Wayland. Only the hotkeys and shortcuts are looked at."));
     m_toggle->setObjectName(QStringLiteral("useKeyboardDevices"));
     SettingBinding::bindCheckBox(m_toggle->checkBox(), defaults, InputRoute::kUseKeyboardDevicesKey);
     // The same advice as the tray popup's, with the command on a line of its own to select or copy.

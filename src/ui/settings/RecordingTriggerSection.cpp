@@ -187,15 +187,19 @@ QWidget* RecordingTriggerSection::buildSecondary() {
 QWidget* RecordingTriggerSection::buildMiddleClick() {
     auto* middle = new QWidget;
     auto* column = block(middle);
-    m_middleClick = new QCheckBox(QStringLiteral("Middle-Click Toggle"));
+    // Like every other switch of the section, it says what it does: the name alone does not tell that the
+    // button is held, not clicked, nor that the same hold ends the recording.
+    auto* toggle = new SettingsToggleRow(
+        QStringLiteral("Middle-Click Toggle"),
+        QStringLiteral("Hold the middle mouse button to start recording, and hold it again to finish."));
+    m_middleClick = toggle->checkBox();
     m_middleClick->setObjectName(QStringLiteral("middleClickToggle"));
-    TextStyles::apply(m_middleClick, TextStyle::headline);
     HotkeyManager* hotkeys = &m_hotkeys;
     SettingBinding::bindCheckBox(
         m_middleClick, hotkeys, &HotkeyManager::isMiddleClickToggleEnabledChanged,
         [hotkeys] { return hotkeys->isMiddleClickToggleEnabled(); },
         [hotkeys](bool on) { hotkeys->setMiddleClickToggleEnabled(on); });
-    column->addWidget(m_middleClick);
+    column->addWidget(toggle);
 
     m_delayRow = new QWidget;
     m_delayRow->setObjectName(QStringLiteral("activationDelay"));

@@ -140,6 +140,12 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
     });
     connect(m_search, &SearchField::textChanged, this, [this] { showContent(false); });
     showContent(false);
+
+    // The page opens with its own focus, not a caret in the search field: a field lit up and blinking on
+    // arrival reads as a question the page asks. A click on the page takes the focus back; Tab goes on
+    // to the search field, the first control.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 SettingsView::~SettingsView() {

@@ -227,6 +227,17 @@ TEST_F(SettingsViewTest, TheQueryDecidesBetweenResultsAndTheTab) {
     SettingsView& page = openPage(SettingsTab::recording);
     auto* clear = page.searchField()->clearButton();
 
+    // The page opens with no caret in the search field; Tab reaches the field first.
+    page.activateWindow();
+    if (!QTest::qWaitForWindowActive(&page, 2000)) {
+        QApplication::setActiveWindow(&page);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.searchField()->field()->hasFocus());
+    EXPECT_FALSE(page.searchField()->isSearchFocused());
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &page, Qt::Key_Tab);
+    EXPECT_TRUE(page.searchField()->field()->hasFocus());
+
     // Spaces are a query for the clear button, not for the results.
     page.setSearchText(QStringLiteral("   "));
     EXPECT_TRUE(clear->isVisible());
@@ -348,6 +359,10 @@ TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOn
         EXPECT_EQ(row->accessNote()->isVisibleTo(row), step.noteShown);
         EXPECT_EQ(row->accessCommand()->isVisibleTo(row), step.noteShown);
     }
+    // What the switch does, in words a user knows: the hotkey the switch is for by its name.
+    EXPECT_EQ(str(row->findChild<SettingsToggleRow*>()->explanation()->text()),
+              "Reads your keyboards directly, so that even a single-key hotkey such as Right Control works over "
+              "every window on Wayland. Only the hotkeys and shortcuts are looked at.");
     // It says how, and that the access counts from the next login; the command is there to select or copy.
     EXPECT_EQ(str(row->accessNote()->text()),
               "No access to keyboard devices: add yourself to the input group with this command in a terminal, "
@@ -373,7 +388,13 @@ TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAno
     hotkeys().setSelectedHotkey1(HotkeyOption::custom);
     EXPECT_EQ(section->primaryRecorder()->displayedText(), QStringLiteral("Alt+/"));
 
-    // The middle button's delay: shown as 100 ms until set, stored in steps of 50.
+    // The middle button's switch says that the button is held, to start and to finish, like every switch
+    // beside it says what it does. Its delay: shown as 100 ms until set, stored in steps of 50.
+    auto* middleRow = qobject_cast<SettingsToggleRow*>(section->middleClickToggle()->parentWidget());
+    ASSERT_NE(middleRow, nullptr);
+    EXPECT_TRUE(middleRow->explanation()->isVisible());
+    EXPECT_EQ(str(middleRow->explanation()->text()),
+              "Hold the middle mouse button to start recording, and hold it again to finish.");
     section->middleClickToggle()->click();
     ASSERT_TRUE(section->delayRow()->isVisible());
     EXPECT_EQ(section->delayText()->text(), QStringLiteral("100ms"));
