@@ -489,10 +489,11 @@ void WordReplacementView::finishImport(const QString& path, const QString& messa
 }
 
 QString WordReplacementView::importDetail(const QString& fileName, bool imported) {
-    // The alert's own words say how many; these say from where, and what a skipped entry is.
+    // The alert's own words say how many; these say from where, and what became of a duplicate, in the
+    // alert's own word for it.
     return imported ? QStringLiteral(
-                          "The entries came from \u201C%1\u201D. An entry is skipped when your "
-                          "dictionary already has a word replacement with the same original.")
+                          "Read from \u201C%1\u201D. A duplicate is a word replacement whose original your "
+                          "dictionary already has; yours stays as it was.")
                           .arg(fileName)
                     : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(fileName);
 }

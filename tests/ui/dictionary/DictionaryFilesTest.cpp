@@ -100,11 +100,12 @@ TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
     ASSERT_TRUE(QFile::exists(*m_exportPath));
 
     // Into the same store: every entry is a duplicate. Under the alert's count, the file it came from
-    // and what a skipped entry is.
+    // and what became of a duplicate.
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
               QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
-    EXPECT_EQ(m_detail, QStringLiteral("The entries came from \u201Cword-replacements.json\u201D. An entry is skipped "
-                                       "when your dictionary already has a word replacement with the same original."));
+    EXPECT_EQ(m_detail, QStringLiteral("Read from \u201Cword-replacements.json\u201D. A duplicate is a word "
+                                       "replacement whose original your dictionary already has; yours stays as it "
+                                       "was."));
 
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
