@@ -22,10 +22,10 @@ const QColor kPanel(0x2e, 0x34, 0x36);
 // A moment of the live meter, the same each time it is drawn.
 constexpr double kTrayTime = 1.7;
 constexpr double kTrayLevel = 0.6;
-// The top strip: a narrow notch area, its wings either side, drawn at this share of its size: a slim bar
-// across the middle of the small screen's top edge, not all of it.
+// The top strip: a narrow notch area, its wings either side, drawn at this share of its size: a bar across
+// most of the small screen's top edge, large enough to make out its dot, its time and its meter.
 constexpr double kNotchWidth = 40;
-constexpr double kStripScale = 0.32;
+constexpr double kStripScale = 0.45;
 constexpr double kScreenRadius = 4;
 constexpr double kIndicatorPreviewEdgeOpacity = 0.3;
 

@@ -75,6 +75,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -135,6 +136,7 @@ QList<QStringList> paragraphLines(const QFont& font, const QString& text, int wi
     QList<QStringList> paragraphs;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         paragraphs.append(QStringList());
+        document.documentLayout()->blockBoundingRect(block);  // lays the block out
         const QTextLayout* layout = block.layout();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
@@ -783,6 +785,17 @@ TEST_F(OnboardingViewTest, TheIndicatorPreviewsLookLikeTheIndicators) {
         EXPECT_LT(relativeLuminance(strip.pixelColor(topMiddle)), 0.03) << "a black bar from the top edge";
         const QPoint topCorner(static_cast<int>(4 * strip.devicePixelRatio()), topMiddle.y());
         EXPECT_NE(strip.pixelColor(topCorner), strip.pixelColor(topMiddle)) << "at the middle of the screen's top";
+        // Large enough to make out as a bar across most of the small screen, not a sliver.
+        QRect black;
+        for (int y = 0; y < strip.height(); ++y) {
+            for (int x = 0; x < strip.width(); ++x) {
+                if (relativeLuminance(strip.pixelColor(x, y)) < 0.003) {
+                    black |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_GE(black.width(), strip.width() * 3 / 4) << "across most of the screen";
+        EXPECT_GE(black.height(), static_cast<int>(9 * strip.devicePixelRatio())) << "tall enough to read";
     }
     Appearance::apply(QStringLiteral("light"));
 }
