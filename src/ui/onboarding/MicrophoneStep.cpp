@@ -31,7 +31,8 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     refused->setSpacing(kRefusedSpacing);
     m_trouble = new MicrophoneTrouble(model, m_refused);
     refused->addWidget(m_trouble);
-    m_continue = new TextLabel(continueText, TextStyle::callout, QVColors::Tone::secondary, m_refused);
+    // In the remedy's size and tone: the way on is said as plainly as the way to fix it.
+    m_continue = new TextLabel(continueText, TextStyle::body, QVColors::Tone::secondary, m_refused);
     m_continue->setAlignment(Qt::AlignCenter);
     m_continue->setWordWrap(true);
     m_continue->setBalancedWrap(true);

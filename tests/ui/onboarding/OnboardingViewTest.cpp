@@ -250,6 +250,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_GT(mic->causeLabel()->font().pixelSize(), mic->body()->font().pixelSize());
              EXPECT_EQ(mic->continueLabel()->text(), MicrophoneStep::continueText);
              EXPECT_TRUE(mic->continueLabel()->isVisible());
+             EXPECT_EQ(mic->continueLabel()->font().pixelSize(), mic->causeNote()->remedyLabel()->font().pixelSize())
+                 << "said as plainly as the remedy";
              // The sound settings cannot start a server: nothing here claims to.
              EXPECT_FALSE(mic->soundSettingsButton()->isVisible());
              // Where the server answers without a microphone, its settings are the way to one.
