@@ -924,6 +924,8 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
     EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
     EXPECT_NE(modelStep->icon()->symbol(), QStringLiteral("checkmark.circle.fill")) << "one check mark, not two";
+    EXPECT_EQ(modelStep->icon()->colour(), OnboardingColors::text(OnboardingModel::StepHue::blue, modelStep->palette()))
+        << "and one green mark: the ready badge's";
     EXPECT_TRUE(model().showConfetti());
     ConfettiView* confetti = m_view->confetti();
     ASSERT_NE(confetti, nullptr);
