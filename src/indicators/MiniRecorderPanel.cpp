@@ -108,8 +108,10 @@ void MiniRecorderPanel::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_glide.stop();
-    // A window manager that moves windows itself does it best (edge snapping, screen limits).
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+    // A window manager that moves windows itself does it best (edge snapping, screen limits); a panel that
+    // places itself is no window the window manager moves.
+    if (!windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && windowHandle() != nullptr &&
+        windowHandle()->startSystemMove()) {
         return;
     }
     m_dragging = true;

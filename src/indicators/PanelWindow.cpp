@@ -1,6 +1,7 @@
 #include "indicators/PanelWindow.h"
 
 #include "indicators/X11PanelHints.h"
+#include "platform/desktop/DesktopSession.h"
 
 #include <qguiapplication_platform.h>
 #include <QGuiApplication>
@@ -16,7 +17,11 @@ Qt::WindowFlags flagsFor(PanelWindow::Role role) {
     if (role == PanelWindow::Role::toast) {
         flags |= Qt::WindowTransparentForInput;
     }
-    if (role == PanelWindow::Role::notchStrip) {
+    // Under a Wayland compositor the panels are XWayland windows, and a compositor puts a window it
+    // manages where it likes: sway floats it in the middle of the screen, over the field the user dictates
+    // into. There every panel places itself, as the notch strip does everywhere; the window types below
+    // still keep the focus away.
+    if (role == PanelWindow::Role::notchStrip || DesktopSession::isWayland()) {
         flags |= Qt::X11BypassWindowManagerHint;
     }
     return flags;

@@ -12,6 +12,7 @@
 #include "support/QvTarget.h"
 #include "support/WaylandSession.h"
 #include "support/WordErrorRate.h"
+#include "support/X11Windows.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -134,20 +135,32 @@ TEST_F(SwayDictationEndToEndTest, RightControlHeldOnTheSeatDictatesThroughTheDes
     dictateIntoTheFocusedProgram(quelvox, target, home);
 }
 
-// A toast floats above the user's windows: on a tiling desktop it takes no tile of its own, which would
-// squeeze the user's program (and Quelvox's window) aside while it shows. The start's own toast (the
-// default model cannot be downloaded here) comes up beside Quelvox's window.
-TEST_F(SwayDictationEndToEndTest, AToastFloatsAboveTheTilesAndSqueezesNoWindow) {
+// A toast shows where Quelvox puts it, above the recorder's place low on the screen, and takes no place
+// among the user's windows: sway would tile a window it manages beside them, squeezing them aside, or
+// float it in the middle of the screen over the user's work. The start's own toast (the default model
+// cannot be downloaded here) comes up beside Quelvox's window.
+TEST_F(SwayDictationEndToEndTest, AToastShowsWhereQuelvoxPutsItAndSqueezesNoWindow) {
     QvTarget target(session.waylandTarget());
     QuelvoxProcess quelvox(home, asTheDesktopsUser(home));
     ASSERT_TRUE(quelvox.logged(QStringLiteral("the default model did not arrive"))) << quelvox.output().toStdString();
-    WaylandSession::Windows shown;
+    const QByteArray xwayland = session.environment().value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    std::optional<X11Windows::Placement> toast;
     ASSERT_TRUE(eventually([&] {
-        shown = session.windowsOf(quelvox.processId());
-        return shown.tiled + shown.floating >= 2;
-    })) << "Quelvox's window and its toast";
+        for (const unsigned long window : X11Windows::everyShownWindow(quelvox.processId(), xwayland.constData())) {
+            if (const auto placed = X11Windows::placement(window, xwayland.constData());
+                placed && placed->overrideRedirect) {
+                toast = placed;
+                return true;
+            }
+        }
+        return false;
+    })) << "the start's toast, placing itself";
+    const auto screen = X11Windows::placement(0, xwayland.constData());
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_GT(toast->y + toast->height / 2, screen->height * 2 / 3) << "low on the screen, not in the middle";
+    const WaylandSession::Windows shown = session.windowsOf(quelvox.processId());
     EXPECT_EQ(shown.tiled, 1) << "only Quelvox's own window takes a tile";
-    EXPECT_GE(shown.floating, 1);
+    EXPECT_EQ(shown.floating, 0);
     EXPECT_EQ(session.windowsOf(target.pid()).tiled, 1);
 }
 

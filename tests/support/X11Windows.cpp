@@ -69,8 +69,8 @@ enum class Kinds { ordinary, managed, all };
 
 // The top-level windows of `pid` on screen: of the normal kind only, all but override-redirect ones
 // (menus, tooltips, a panel that bypasses the window manager), or all.
-std::vector<unsigned long> shownTopLevels(long pid, Kinds kinds) {
-    Connection connection;
+std::vector<unsigned long> shownTopLevels(long pid, Kinds kinds, const char* displayName = nullptr) {
+    Connection connection(displayName);
     Display* display = connection.display;
     std::vector<unsigned long> found;
     if (display == nullptr) {
@@ -116,8 +116,27 @@ std::vector<unsigned long> shownWindows(long pid) {
     return shownTopLevels(pid, Kinds::managed);
 }
 
-std::vector<unsigned long> everyShownWindow(long pid) {
-    return shownTopLevels(pid, Kinds::all);
+std::vector<unsigned long> everyShownWindow(long pid, const char* displayName) {
+    return shownTopLevels(pid, Kinds::all, displayName);
+}
+
+std::optional<Placement> placement(unsigned long window, const char* displayName) {
+    Connection connection(displayName);
+    if (connection.display == nullptr) {
+        return std::nullopt;
+    }
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    XWindowAttributes attributes{};
+    const bool found =
+        XGetWindowAttributes(connection.display, window != 0 ? window : DefaultRootWindow(connection.display),
+                             &attributes) != 0;
+    XSync(connection.display, False);
+    XSetErrorHandler(previous);
+    if (!found) {
+        return std::nullopt;
+    }
+    return Placement{attributes.x, attributes.y, attributes.width, attributes.height,
+                     attributes.override_redirect != 0};
 }
 
 std::vector<std::string> states(unsigned long window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,20 @@ std::vector<unsigned long> shownOrdinaryWindows(long pid);
 // The same with every kind of window the window manager sees: panels and the like as well.
 std::vector<unsigned long> shownWindows(long pid);
 // Every window of the process on screen, also those the window manager never sees (override-redirect
-// menus, tooltips and panels).
-std::vector<unsigned long> everyShownWindow(long pid);
+// menus, tooltips and panels); on `display` (nullptr: $DISPLAY).
+std::vector<unsigned long> everyShownWindow(long pid, const char* display = nullptr);
+
+// Where a window lies on its screen, and whether it bypasses the window manager (override-redirect).
+struct Placement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool overrideRedirect = false;
+};
+// `window`'s placement (0: the root window, the whole screen) on `display` (nullptr: $DISPLAY); nothing
+// when there is no such window.
+std::optional<Placement> placement(unsigned long window, const char* display = nullptr);
 
 // The window's _NET_WM_STATE atoms by name ("_NET_WM_STATE_SKIP_TASKBAR", …).
 std::vector<std::string> states(unsigned long window);
