@@ -11,7 +11,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kIconWidth = 16;
+constexpr int kIconGap = 6;
 
 struct CueLook {
     const char* label;
@@ -42,17 +47,23 @@ CueSoundRow::CueSoundRow(SoundManager& sounds, Cue cue, QWidget* parent)
     row->setSpacing(12);
 
     auto* labelColumn = new QWidget(this);
-    labelColumn->setFixedWidth(kColumnWidth);
     auto* label = new QHBoxLayout(labelColumn);
     label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(6);
+    label->setSpacing(kIconGap);
     auto* icon = new SymbolView(QString::fromLatin1(cueLook.symbol), 13, labelColumn);
     icon->setTone(QVColors::Tone::secondary);
-    icon->setFixedWidth(16);
+    icon->setFixedWidth(kIconWidth);
     label->addWidget(icon);
-    label->addWidget(
-        new TextLabel(QString::fromLatin1(cueLook.label), TextStyle::subheadline, QVColors::Tone::primary, labelColumn),
-        1);
+    auto* text =
+        new TextLabel(QString::fromLatin1(cueLook.label), TextStyle::body, QVColors::Tone::primary, labelColumn);
+    label->addWidget(text, 1);
+    // One width for the three rows, so that their menus line up: the designed one, or at a larger font
+    // the widest label's, which then stays on one line.
+    int widest = 0;
+    for (const Cue each : {Cue::start, Cue::stop, Cue::cancel}) {
+        widest = std::max(widest, text->fontMetrics().horizontalAdvance(QString::fromLatin1(look(each).label)));
+    }
+    labelColumn->setFixedWidth(std::max(kColumnWidth, kIconWidth + kIconGap + widest + 2));
     row->addWidget(labelColumn);
 
     m_menu->setFixedWidth(kColumnWidth);

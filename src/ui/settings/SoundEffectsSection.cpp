@@ -141,6 +141,12 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
     customizeHeader->addWidget(m_customize);
     customizeHeader->addStretch();
     customize->addLayout(customizeHeader);
+    // Says whose the three sounds are, so that a cue named after another theme ("Computer 1" under
+    // Taps) reads as part of the theme and a hand-picked set as the reason for "Custom".
+    m_cueNote = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary);
+    m_cueNote->setObjectName(QStringLiteral("cueNote"));
+    m_cueNote->setWordWrap(true);
+    customize->addWidget(m_cueNote);
     m_cuePanel = new InsetPanel(8, 0.5, true);
     auto* cues = new QVBoxLayout(m_cuePanel);
     cues->setContentsMargins(0, 0, 0, 0);
@@ -184,6 +190,10 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
 
     connect(&sounds, &SoundManager::isSoundEnabledChanged, this, &SoundEffectsSection::showEnabled);
     connect(&sounds, &SoundManager::selectedThemeChanged, this, &SoundEffectsSection::showTheme);
+    for (auto changed : {&SoundManager::startSoundNameChanged, &SoundManager::stopSoundNameChanged,
+                         &SoundManager::cancelSoundNameChanged}) {
+        connect(&sounds, changed, this, &SoundEffectsSection::showTheme);
+    }
     connect(&sounds, &SoundManager::soundVolumeChanged, this, &SoundEffectsSection::showVolume);
     connect(&sounds, &SoundManager::customSoundNamesChanged, this, &SoundEffectsSection::showImported);
     showEnabled();
@@ -210,9 +220,34 @@ void SoundEffectsSection::showEnabled() {
     m_details->setVisible(m_services.sounds.isSoundEnabled());
 }
 
+SoundTheme SoundEffectsSection::shownTheme() const {
+    const SoundManager& sounds = m_services.sounds;
+    const SoundTheme selected = sounds.selectedTheme();
+    const SoundTriple cues{sounds.startSoundName(), sounds.stopSoundName(), sounds.cancelSoundName()};
+    if (selected == SoundTheme::custom || soundThemeSounds(selected) == cues) {
+        return selected;
+    }
+    // The stored theme and cues disagree (the theme is not applied at start, a file was edited): the menu
+    // names what plays, as picking a cue would.
+    for (const SoundTheme theme : kAllSoundThemes) {
+        if (theme != SoundTheme::custom && soundThemeSounds(theme) == cues) {
+            return theme;
+        }
+    }
+    return SoundTheme::custom;
+}
+
 void SoundEffectsSection::showTheme() {
-    const QSignalBlocker quiet(m_themeMenu);
-    m_themeMenu->setCurrentIndex(m_themeMenu->findData(static_cast<int>(m_services.sounds.selectedTheme())));
+    const SoundTheme theme = shownTheme();
+    {
+        const QSignalBlocker quiet(m_themeMenu);
+        m_themeMenu->setCurrentIndex(m_themeMenu->findData(static_cast<int>(theme)));
+    }
+    m_cueNote->setText(theme == SoundTheme::custom
+                           ? QStringLiteral("Your own choice: these three sounds match no theme.")
+                           : QStringLiteral("The ") + soundThemeRawValue(theme) +
+                                 QStringLiteral(" theme\u2019s three sounds. Change one and the theme becomes "
+                                                "Custom."));
 }
 
 void SoundEffectsSection::showVolume() {
@@ -276,5 +311,6 @@ void SoundEffectsSection::previewTheme() {
 
 void SoundEffectsSection::setCustomizeOpen(bool open) {
     m_cuePanel->setVisible(open);
+    m_cueNote->setVisible(open);
     m_chevron->setOpen(open, isVisible());
 }

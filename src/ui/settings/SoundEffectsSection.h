@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundTheme.h"
 #include "ui/settings/SettingsSection.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ public:
     TextLabel* volumeText() const { return m_volumeText; }
     QAbstractButton* customizeToggle() const { return m_customize; }
     QWidget* cueRows() const { return m_cuePanel; }
+    // Over the cue rows while they are open: whose sounds they are.
+    TextLabel* cueNote() const { return m_cueNote; }
     CueSoundRow* cueRow(int index) const { return m_cues.value(index); }
     QPushButton* importButton() const { return m_import; }
     // The imported sounds' rows, by key: each has a "Play" and a "Delete" button.
@@ -49,6 +52,8 @@ public:
 
 private:
     void showEnabled();
+    // The theme whose sounds the cues are, or custom; the stored one where it agrees with them.
+    SoundTheme shownTheme() const;
     void showTheme();
     void showVolume();
     void showImported();
@@ -65,6 +70,7 @@ private:
     TextLabel* m_volumeText;
     QAbstractButton* m_customize;
     DisclosureChevron* m_chevron;
+    TextLabel* m_cueNote;
     QWidget* m_cuePanel;
     QList<CueSoundRow*> m_cues;
     QPushButton* m_import;

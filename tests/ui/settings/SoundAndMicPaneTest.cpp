@@ -395,6 +395,46 @@ TEST_F(SoundAndMicPaneTest, CueSwitchThemeVolumeAndEachCueKeepOneAnotherInStep) 
     EXPECT_EQ(cues().volumeText()->text(), QStringLiteral("35%"));
 }
 
+// The theme menu names what the three cues play, also where the stored theme says otherwise (it is not
+// applied at start; a settings file edited by hand): a cue named after another theme, as Taps' "Computer
+// 1", is part of the theme, and the note over the open cue rows says whose sounds they are.
+TEST_F(SoundAndMicPaneTest, TheThemeMenuAndItsNoteNameWhatTheCuesPlay) {
+    SoundManager& sounds = m_env.sounds();
+    struct Case {
+        const char* name;
+        SoundTheme stored;
+        SoundTriple cues;
+        const char* shown;
+        const char* note;
+    };
+    const char* taps = "The Taps theme\u2019s three sounds. Change one and the theme becomes Custom.";
+    const char* own = "Your own choice: these three sounds match no theme.";
+    const Case cases[] = {
+        {"the theme's own", SoundTheme::taps, soundThemeSounds(SoundTheme::taps), "Taps", taps},
+        {"another theme's three", SoundTheme::taps, soundThemeSounds(SoundTheme::kalimba), "Kalimba",
+         "The Kalimba theme\u2019s three sounds. Change one and the theme becomes Custom."},
+        {"one cue of no theme", SoundTheme::taps,
+         {QStringLiteral("bundled:tap-hi"), QStringLiteral("bundled:tap-lo"), QStringLiteral("Glass")}, "Custom",
+         own},
+        {"Custom chosen over a theme's three", SoundTheme::custom, soundThemeSounds(SoundTheme::taps), "Custom", own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sounds.setSelectedTheme(c.stored);
+        open();
+        // Written behind the theme's back, as a start with disagreeing settings leaves them.
+        sounds.setStartSoundName(c.cues.start);
+        sounds.setStopSoundName(c.cues.stop);
+        sounds.setCancelSoundName(c.cues.cancel);
+        EXPECT_EQ(cues().themeMenu()->currentText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(sounds.selectedTheme(), c.stored) << "showing stores nothing";
+        EXPECT_FALSE(cues().cueNote()->isVisible()) << "the note goes with the closed rows";
+        click(cues().customizeToggle());
+        EXPECT_TRUE(cues().cueNote()->isVisible());
+        EXPECT_EQ(cues().cueNote()->text(), QString::fromUtf8(c.note));
+    }
+}
+
 TEST_F(SoundAndMicPaneTest, ThePreviewPlaysTheThreeCuesHalfASecondApart) {
     open();
     m_env.soundJournal().clear();
