@@ -12,6 +12,13 @@ SettingsSearchEntry entry(const char* title, const char* keywords, SettingsTab t
                                anchor ? std::optional<QString>(QString::fromLatin1(anchor)) : std::nullopt};
 }
 
+// A row drawn with its own symbol, and where its title names no label on the tab, its place there.
+SettingsSearchEntry drawn(SettingsSearchEntry entry, const char* symbol, const char* place = "") {
+    entry.symbol = QString::fromLatin1(symbol);
+    entry.place = QString::fromUtf8(place);
+    return entry;
+}
+
 SettingsSearchEntry offeredWhen(SettingsSearchEntry entry, std::function<bool()> isOffered) {
     entry.isOffered = std::move(isOffered);
     return entry;
@@ -22,8 +29,9 @@ SettingsSearchEntry offeredWhen(SettingsSearchEntry entry, std::function<bool()>
 const QList<SettingsSearchEntry>& entries() {
     using Tab = SettingsTab;
     static const QList<SettingsSearchEntry> catalogue = {
-        entry("Microphone", "input device mic select headset airpods", Tab::soundAndMic),
-        entry("Low Input Warning", "input level volume gain quiet warn when below", Tab::soundAndMic),
+        drawn(entry("Microphone", "input device mic select headset airpods", Tab::soundAndMic), "mic"),
+        drawn(entry("Low Input Warning", "input level volume gain quiet warn when below", Tab::soundAndMic), "mic",
+              "Input Level \u203A Warn when below"),
         entry("Mute System Audio While Recording", "sound mute music volume", Tab::soundAndMic),
         entry("Pause Media Playback While Recording", "music spotify podcast pause", Tab::soundAndMic),
         entry("Sound Feedback", "start stop sound click beep effects custom", Tab::soundAndMic),

@@ -22,27 +22,40 @@ constexpr int kResultsShadowRoom = 3;
 // A result: the whole row takes the click, drawn on the shared card plate.
 class ResultRow : public QAbstractButton {
 public:
-    ResultRow(const SettingsSearchEntry& entry, QWidget* parent) : QAbstractButton(parent) {
+    ResultRow(const SettingsSearchEntry& entry, const QString& query, QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setText(entry.title);
         setAccessibleName(entry.title);
         auto* card = new Card(this);
         card->setTracksHover(false);
-        auto* symbol = new SymbolView(SettingsTabs::symbolName(entry.tab), TextStyle::body);
+        auto* symbol = new SymbolView(entry.symbol.isEmpty() ? SettingsTabs::symbolName(entry.tab) : entry.symbol,
+                                      TextStyle::body);
         symbol->setTone(QVColors::Tone::secondary);
         symbol->setFixedWidth(kSymbolColumn);
         auto* title = new TextLabel(entry.title, TextStyle::body);
+        // Under the title, why the row is there where the title alone does not say.
+        const QString why = entry.reason(query);
+        auto* reason = new TextLabel(why, TextStyle::caption, QVColors::Tone::secondary);
+        reason->setObjectName(QStringLiteral("reason"));
+        reason->setTextFormat(Qt::PlainText);
+        reason->setVisible(!why.isEmpty());
+        setAccessibleDescription(why);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(1);
+        words->addWidget(title);
+        words->addWidget(reason);
         auto* tab = new TextLabel(SettingsTabs::title(entry.tab), TextStyle::caption, QVColors::Tone::secondary);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
         row->setSpacing(8);
         row->addWidget(symbol, 0, Qt::AlignVCenter);
-        row->addWidget(title, 0, Qt::AlignVCenter);
+        row->addLayout(words);
         row->addStretch(1);
         row->addWidget(tab, 0, Qt::AlignVCenter);
-        for (QWidget* child : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(title), static_cast<QWidget*>(tab),
-                               static_cast<QWidget*>(card)}) {
+        for (QWidget* child :
+             {static_cast<QWidget*>(symbol), static_cast<QWidget*>(title), static_cast<QWidget*>(reason),
+              static_cast<QWidget*>(tab), static_cast<QWidget*>(card)}) {
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         auto* holder = new QVBoxLayout(this);
@@ -73,7 +86,7 @@ SettingsSearchResults::SettingsSearchResults(const QString& query, QWidget* pare
         return;
     }
     for (const SettingsSearchEntry& entry : m_results) {
-        auto* row = new ResultRow(entry, this);
+        auto* row = new ResultRow(entry, query, this);
         connect(row, &QAbstractButton::clicked, this, [this, entry] { Q_EMIT entrySelected(entry); });
         m_rows << row;
         column->addWidget(row);

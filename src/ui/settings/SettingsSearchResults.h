@@ -8,7 +8,8 @@
 class QAbstractButton;
 
 // The settings that match the search field's query, one card-like row each (the tab's symbol, the
-// setting's title, the tab's name), in catalogue order; or the note that nothing matches.
+// setting's title with why it matched under it, the tab's name), in catalogue order; or the note that
+// nothing matches.
 class SettingsSearchResults : public QWidget {
     Q_OBJECT
 

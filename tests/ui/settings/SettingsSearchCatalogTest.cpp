@@ -100,6 +100,47 @@ TEST(SettingsSearchCatalog, QueriesFindTheRowsWhoseTextHoldsEveryWord) {
     EXPECT_TRUE(recording.contains(QStringLiteral("Mute System Audio While Recording")));
 }
 
+// Under each result's title, why it is there: nothing where the title holds every word, else the keyword
+// or the tab's title that holds it; a title that names no label on its tab also says where the setting
+// sits. The microphone's rows carry the microphone, not the speaker of their tab.
+TEST(SettingsSearchCatalog, EachResultSaysWhyItMatched) {
+    const auto find = [](const char* title) {
+        for (const SettingsSearchEntry& entry : SettingsSearchCatalog::entries()) {
+            if (entry.title == QString::fromUtf8(title)) {
+                return entry;
+            }
+        }
+        ADD_FAILURE() << title;
+        return SettingsSearchEntry{};
+    };
+    struct Case {
+        const char* query;
+        const char* title;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"mic", "Microphone", ""},
+        {"mic", "Keep Microphone Ready", ""},
+        {"mic", "Mute System Audio While Recording", "Matches \u201CSound & Mic\u201D"},
+        {"mic", "Low Input Warning", "Input Level \u203A Warn when below \u00B7 matches \u201CSound & Mic\u201D"},
+        {"warn", "Low Input Warning", "Input Level \u203A Warn when below"},
+        {"mic", "Permissions", "Matches \u201Cmicrophone\u201D"},
+        {"AIRPODS mic", "Microphone", "Matches \u201Cairpods\u201D"},
+        {"mute sound", "Mute System Audio While Recording", "Matches \u201Csound\u201D"},
+        {"sound mic", "Sound Feedback", "Matches \u201CSound & Mic\u201D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " / " + c.title);
+        const SettingsSearchEntry entry = find(c.title);
+        ASSERT_TRUE(entry.matches(QString::fromUtf8(c.query)));
+        EXPECT_EQ(entry.reason(QString::fromUtf8(c.query)), QString::fromUtf8(c.reason));
+    }
+    EXPECT_EQ(find("Microphone").symbol, QStringLiteral("mic"));
+    EXPECT_EQ(find("Low Input Warning").symbol, QStringLiteral("mic"));
+    EXPECT_TRUE(find("Sound Feedback").symbol.isEmpty()) << "the tab's speaker";
+}
+
+
 // A row that hides itself on this desktop is not offered: choosing it would open a tab without it.
 TEST(SettingsSearchCatalog, TheKeyboardDevicesRowIsFoundOnlyWhereTheRowShows) {
     DesktopRoutes& routes = DesktopRoutes::shared();

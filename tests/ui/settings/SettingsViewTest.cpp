@@ -256,6 +256,13 @@ TEST_F(SettingsViewTest, TheQueryDecidesBetweenResultsAndTheTab) {
     page.setSearchText(QStringLiteral("mic"));
     ASSERT_NE(page.searchResults(), nullptr);
     EXPECT_EQ(page.tabPicker()->currentIndex(), -1);
+    // Each row says under its title why it is there, where the title does not.
+    for (const auto& [index, reason] : {std::pair{0, ""}, std::pair{2, "Matches \u201CSound & Mic\u201D"}}) {
+        const auto* line = page.searchResults()->row(index)->findChild<TextLabel*>(QStringLiteral("reason"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->isVisible(), *reason != '\0') << index;
+        EXPECT_EQ(line->text(), QString::fromUtf8(reason)) << index;
+    }
     page.tabPicker()->setCurrentIndex(2);
     EXPECT_EQ(page.selectedTab(), SettingsTab::advanced);
     EXPECT_EQ(page.searchResults(), nullptr);
