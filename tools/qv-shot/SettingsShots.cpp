@@ -102,7 +102,8 @@ QWidget* permissions(ShotEnvironment& env, Permissions state) {
             .openSoundSettings = [soundSettings] { return soundSettings; },
             .canOpenSoundSettings = [soundSettings] { return soundSettings; },
             .relauncher = AppRelauncher::shared(),
-            .support = {.email = QStringLiteral("support@quelvox.com")},
+            // Where this build sends the user, as its About tab shows it.
+            .support = PermissionPaneServices::standard().support,
         };
     };
     return new SettingsView(env.view(), SettingsTab::permissions, std::move(services));

@@ -33,7 +33,9 @@ AdvancedTab::AdvancedTab(const ViewEnvironment& environment, LoginItem& loginIte
         column->addWidget(new KeyboardShortcutsSection(environment.hotkeyManager->shortcuts()));
     }
     column->addWidget(new HistoryCleanupSection(environment.defaults, std::move(resetStatistics)));
-    column->addWidget(new HelpSection(environment.defaults));
+    auto* help = new HelpSection(environment.defaults);
+    connect(help, &HelpSection::troubleshootingRequested, this, &AdvancedTab::troubleshootingRequested);
+    column->addWidget(help);
     auto* reset = new FactoryResetSection;
     connect(reset, &FactoryResetSection::resetRequested, this, &AdvancedTab::resetRequested);
     column->addWidget(reset);

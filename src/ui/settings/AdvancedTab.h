@@ -20,4 +20,6 @@ public:
 Q_SIGNALS:
     // "Reset Everything": the page confirms it.
     void resetRequested();
+    // Help's "Show": the page opens the Permissions tab at its troubleshooting steps.
+    void troubleshootingRequested();
 };

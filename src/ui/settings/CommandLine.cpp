@@ -8,10 +8,16 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 
+namespace {
+constexpr qreal kCommandRadius = 4.0;
+constexpr int kCommandInset = 8;
+}  // namespace
+
 CommandLine::CommandLine(const QString& command, TextStyle style, QWidget* parent)
-    : QWidget(parent), m_text(new TextLabel(command, style, QVColors::Tone::primary, this)) {
+    : InsetPanel(kCommandRadius, 1.0, true, parent),
+      m_text(new TextLabel(command, style, QVColors::Tone::primary, this)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(kCommandInset, kCommandInset / 2, kCommandInset, kCommandInset / 2);
     row->setSpacing(8);
     m_text->setTextStyle(style, QFont::Normal, FontDesign::monospaced);
     m_text->setObjectName(QStringLiteral("command"));

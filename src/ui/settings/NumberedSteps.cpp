@@ -4,7 +4,35 @@
 #include "ui/settings/CommandLine.h"
 
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+namespace {
+
+// A mail address or a web address in a step's words.
+const QRegularExpression kAddress(
+    QStringLiteral(R"((https://[^\s]+[^\s.,;:)])|([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]+))"));
+
+}  // namespace
+
+QString NumberedSteps::linkedText(const QString& words) {
+    QString html;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator found = kAddress.globalMatch(words);
+    if (!found.hasNext()) {
+        return {};
+    }
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        const QString address = match.captured(0);
+        const QString target = match.capturedLength(1) > 0 ? address : QStringLiteral("mailto:") + address;
+        html += words.mid(from, match.capturedStart(0) - from).toHtmlEscaped();
+        html += QStringLiteral("<a href=\"") + target.toHtmlEscaped() + QStringLiteral("\">") +
+                address.toHtmlEscaped() + QStringLiteral("</a>");
+        from = match.capturedEnd(0);
+    }
+    return html + words.mid(from).toHtmlEscaped();
+}
 
 NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget* parent)
     : QWidget(parent), m_steps(steps) {
@@ -20,6 +48,13 @@ NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget*
         row->addWidget(number, 0, Qt::AlignTop);
         auto* text = new TextLabel(wordsOf(steps.at(i)), style, QVColors::Tone::secondary);
         text->setWordWrap(true);
+        // An address to write to or visit opens where the desktop opens such addresses.
+        if (const QString linked = linkedText(wordsOf(steps.at(i))); !linked.isEmpty()) {
+            text->setTextFormat(Qt::RichText);
+            text->setText(linked);
+            text->setOpenExternalLinks(true);
+            text->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        }
         text->setObjectName(QStringLiteral("step"));
         const QString command = commandOf(steps.at(i));
         if (command.isEmpty()) {

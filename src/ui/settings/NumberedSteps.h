@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // Steps to follow, one under the other, each after its number ("1.", "2.", …) in a narrow column of
-// their own, so the texts line up however many digits the numbers have. A step may end in a command to
+// their own, so the texts line up however many digits the numbers have. A mail or web address in a
+// step is a link. A step may end in a command to
 // type: it stands under the step's words in the fixed-width font, selectable, with a button that copies it.
 class NumberedSteps : public QWidget {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     static QString wordsOf(const QString& step) { return step.section(kCommandBreak, 0, 0); }
     // The command of a step, empty where it has none.
     static QString commandOf(const QString& step) { return step.section(kCommandBreak, 1); }
+
+    // The words as rich text whose mail and web addresses are links; empty where the words hold none.
+    static QString linkedText(const QString& words);
 
     NumberedSteps(const QStringList& steps, TextStyle style, QWidget* parent = nullptr);
 

@@ -50,7 +50,8 @@ QString standingText(PermissionAdvice::Standing standing) {
     return {};
 }
 
-// The inset behind the steps: the control background, opaque, with small corners.
+// The inset behind the steps: the control background, opaque, with small corners, and an edge that
+// shows it where that background is as light as the card.
 constexpr qreal kStepsRadius = 6.0;
 constexpr int kStepsInset = 10;
 
@@ -62,7 +63,7 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
       m_symbol(new SymbolView(QStringLiteral("xmark.circle.fill"), TextStyle::title2)),
       m_status(new TextLabel(QString(), TextStyle::caption)),
       m_reasons(new TextLabel(QString(), TextStyle::caption)),
-      m_stepsBox(new InsetPanel(kStepsRadius, 1.0, false)),
+      m_stepsBox(new InsetPanel(kStepsRadius, 1.0, true)),
       m_steps(new NumberedSteps({}, TextStyle::caption2)),
       m_button(new QPushButton),
       m_note(new TextLabel(QString(), TextStyle::caption)) {

@@ -186,7 +186,8 @@ void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
 
 void PermissionsView::showSummary() {
     m_summary->setMissing(m_microphone->check().missing, m_accessibility->check().missing);
-    m_troubleshooting->showFor(m_microphone->standing(), m_accessibility->standing());
+    m_troubleshooting->showFor(m_microphone->standing(), m_accessibility->standing(), m_accessibility->action(),
+                               !m_microphone->check().missing.contains(PermissionChecks::Reason::noSoundServer));
 }
 
 void PermissionsView::confirmRestart(const QString& message) {

@@ -310,6 +310,11 @@ QWidget* SettingsView::buildTab(SettingsTab tab) {
         AppUpdaterController& updater = m_services.updater ? m_services.updater() : AppUpdaterController::shared();
         auto* advanced = new AdvancedTab(m_environment, m_services.loginItem, updater, m_services.resetStatistics);
         connect(advanced, &AdvancedTab::resetRequested, this, &SettingsView::confirmFullReset);
+        // Queued: the tab that asks goes with the switch, the button still in its click.
+        connect(
+            advanced, &AdvancedTab::troubleshootingRequested, this,
+            [this] { select({QString(), QString(), SettingsTab::permissions, QStringLiteral("troubleshooting")}); },
+            Qt::QueuedConnection);
         return advanced;
     }
     case SettingsTab::about:

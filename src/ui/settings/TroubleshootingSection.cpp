@@ -46,10 +46,11 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
          {QStringLiteral("Where the Accessibility card above shows \u201cTurn On Accessibility\u201d, click it again"),
           QStringLiteral("Turn on assistive technologies in your desktop\u2019s accessibility settings"),
           QStringLiteral("If managed by your organization, contact your IT administrator")},
-         Applies::accessibilityGrantable},
+         Applies::accessibilitySwitchable},
         {QStringLiteral("No microphone is listed"),
          {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"), soundSettingsStep,
-          QStringLiteral("Log out and back in, which restarts the sound server")}},
+          QStringLiteral("Log out and back in, which restarts the sound server")},
+         Applies::soundServerRunning},
         {QStringLiteral("Permission was granted but still not working"),
          {QStringLiteral("Quit completely: click the tray icon, then \u201cQuit Quelvox\u201d"),
           QStringLiteral("Relaunch the app"),
@@ -81,23 +82,30 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
     return list;
 }
 
-bool TroubleshootingSection::applies(Applies applies, Standing microphone, Standing accessibility) {
+bool TroubleshootingSection::applies(Applies applies, Standing microphone, Standing accessibility,
+                                     Action accessibilityAction, bool soundServer) {
     switch (applies) {
     case Applies::always:
         return true;
     case Applies::accessibilityGrantable:
         return accessibility == Standing::granted || accessibility == Standing::accessRequired;
+    case Applies::accessibilitySwitchable:
+        return accessibility == Standing::granted ||
+               (accessibility == Standing::accessRequired && accessibilityAction == Action::turnOnAccessibility);
     case Applies::accessibilityGranted:
         return accessibility == Standing::granted;
     case Applies::microphoneGranted:
         return microphone == Standing::granted;
+    case Applies::soundServerRunning:
+        return soundServer;
     }
     return true;
 }
 
-void TroubleshootingSection::showFor(Standing microphone, Standing accessibility) {
+void TroubleshootingSection::showFor(Standing microphone, Standing accessibility, Action accessibilityAction,
+                                     bool soundServer) {
     for (const Shown& shown : std::as_const(m_shown)) {
-        shown.item->setVisible(applies(shown.applies, microphone, accessibility));
+        shown.item->setVisible(applies(shown.applies, microphone, accessibility, accessibilityAction, soundServer));
     }
 }
 

@@ -19,8 +19,12 @@ public:
     enum class Applies {
         always,
         accessibilityGrantable,  // the accessibility card shows Access Granted or Access Required
+        // Access Granted, or Access Required with "Turn On Accessibility": not where the card asks the
+        // desktop's leave to type ("Allow Typing"), which turns nothing on
+        accessibilitySwitchable,
         accessibilityGranted,
         microphoneGranted,
+        soundServerRunning,  // not while the microphone card says no sound server runs: its steps are there
     };
     struct Problem {
         QString title;
@@ -28,7 +32,9 @@ public:
         Applies applies = Applies::always;
     };
     using Standing = PermissionAdvice::Standing;
-    static bool applies(Applies applies, Standing microphone, Standing accessibility);
+    using Action = PermissionAdvice::Action;
+    static bool applies(Applies applies, Standing microphone, Standing accessibility,
+                        Action accessibilityAction = Action::none, bool soundServer = true);
     using SupportContact = PermissionPaneServices::SupportContact;
 
     // The problems in the order shown; "Still stuck?" ends in where to send the details. Where no sound
@@ -37,8 +43,9 @@ public:
 
     TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings, QWidget* parent = nullptr);
 
-    // Shows the problems that hold in the states the cards show.
-    void showFor(Standing microphone, Standing accessibility);
+    // Shows the problems that hold in the states, and with the accessibility button, the cards show.
+    void showFor(Standing microphone, Standing accessibility, Action accessibilityAction = Action::none,
+                 bool soundServer = true);
     // The titles of the problems shown, in order.
     QStringList shownTitles() const;
 

@@ -22,6 +22,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <optional>
@@ -222,9 +225,10 @@ TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
     };
     const Case cases[] = {
         {true, true, {text, turnOn, listed, granted, silent, stuck}},
-        {false, true, {text, turnOn, listed, granted, stuck}},
+        // Without a sound server the card's own steps start it: no word of plugging in or refreshing.
+        {false, true, {text, turnOn, granted, stuck}},
         {true, false, {listed, silent, stuck}},
-        {false, false, {listed, stuck}},
+        {false, false, {stuck}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("sound server ") + (c.soundServer ? "on" : "off") + ", XTest " +
@@ -244,10 +248,17 @@ TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
     }
 
     // Switched off for the session, accessibility is a thing to turn on: its problems come back, all but
-    // the one that says it was granted.
+    // the one that says it was granted. Refused keys are asked for again ("Allow Typing"), which turns
+    // nothing on: the problem of it not turning on stays away.
     TroubleshootingSection* section = openTab(sessionDesktop(true)).troubleshooting();
-    section->showFor(PermissionAdvice::Standing::granted, PermissionAdvice::Standing::accessRequired);
-    EXPECT_EQ(section->shownTitles(), (QStringList{text, turnOn, listed, silent, stuck}));
+    const std::pair<PermissionAdvice::Action, QStringList> required[] = {
+        {PermissionAdvice::Action::turnOnAccessibility, {text, turnOn, listed, silent, stuck}},
+        {PermissionAdvice::Action::allowTyping, {text, listed, silent, stuck}},
+    };
+    for (const auto& [action, shown] : required) {
+        section->showFor(PermissionAdvice::Standing::granted, PermissionAdvice::Standing::accessRequired, action);
+        EXPECT_EQ(section->shownTitles(), shown) << PermissionAdvice::actionText(action).toStdString();
+    }
 }
 
 // Each thing the desktop can report missing, alone on its card: the cause is said, the steps address that
@@ -438,6 +449,8 @@ TEST_F(PermissionsViewTest, TypingTheDesktopRefusedIsAskedForAgain) {
     EXPECT_EQ(card->reasonsText()->text(), PermissionAdvice::cause(Reason::typingRefused));
     EXPECT_EQ(card->button()->text(), QStringLiteral("Allow Typing"));
     EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("One Permission Missing"));
+    // Nothing here turns accessibility on: the problem of it not turning on is not offered.
+    EXPECT_FALSE(view.troubleshooting()->shownTitles().contains(QStringLiteral("Accessibility won\u2019t turn on")));
 
     desktop.startResponse = 0;
     click(card->button());
@@ -578,6 +591,36 @@ TEST_F(PermissionsViewTest, TroubleshootingStepsPointAtWhatIsThere) {
     EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("sound settings")));
 }
 
+// Help's troubleshooting row on the Advanced tab opens this tab and brings its troubleshooting steps into
+// view.
+TEST_F(PermissionsViewTest, HelpOnTheAdvancedTabShowsTheTroubleshooting) {
+    useSoundServer(true);
+    openTab(sessionDesktop(true));
+    SettingsView& page = *m_page;
+    page.resize(760, 600);  // shorter than the tab: the steps are below the fold
+    page.showTab(SettingsTab::advanced);
+    QCoreApplication::processEvents();
+    QSignalSpy scrolled(&page, &SettingsView::scrolledToSection);
+    auto* show = page.findChild<QPushButton*>(QStringLiteral("showTroubleshooting"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->text(), QStringLiteral("Show"));
+    click(show);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.selectedTab(), SettingsTab::permissions);
+    m_env->clock().advance(SettingsView::kScrollDelay);
+    ASSERT_EQ(scrolled.size(), 1);
+    EXPECT_EQ(scrolled.first().first().toString(), QStringLiteral("troubleshooting"));
+    QWidget* section = page.section(QStringLiteral("troubleshooting"));
+    ASSERT_NE(section, nullptr);
+    // At the top, or as near as the end of the page lets it come: its heading is in view.
+    const auto top = [&] { return section->mapTo(page.scrollArea()->viewport(), QPoint(0, 0)).y(); };
+    EXPECT_TRUE(eventually([&] {
+        const QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+        return bar->value() > 0 && top() >= 0 && (top() == 0 || bar->value() == bar->maximum()) &&
+               top() < page.scrollArea()->viewport()->height();
+    })) << "at " << top();
+}
+
 // A restart from "Check Permissions Again" asks first; "Restart" relaunches once, "Cancel" nothing; a copy
 // that cannot start says so and this one keeps running.
 TEST_F(PermissionsViewTest, RestartAsksThenRelaunchesOnce) {
@@ -630,9 +673,30 @@ TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
                                                     "(Settings \u203a About)"));
     }
 
+    // An address in a step is a link to it; words without one stay plain.
+    const std::pair<const char*, const char*> linked[] = {
+        {"Email help@example.org with a description of the issue",
+         "Email <a href=\"mailto:help@example.org\">help@example.org</a> with a description of the issue"},
+        {"Report the issue at https://example.org.",
+         "Report the issue at <a href=\"https://example.org\">https://example.org</a>."},
+        {"Check the <b> key & Ctrl+V", ""},
+    };
+    for (const auto& [words, html] : linked) {
+        EXPECT_EQ(NumberedSteps::linkedText(QString::fromUtf8(words)), QString::fromUtf8(html)) << words;
+    }
+
     useSoundServer(true);
     m_env->defaults().setBool(QStringLiteral("hasCompletedOnboarding"), true);
-    PermissionsView& view = openTab(sessionDesktop(true));
+    PermissionsView& view = openTab(sessionDesktop(true), QStringLiteral("help@example.org"));
+    const TextLabel* mail = nullptr;
+    for (const TextLabel* step : view.troubleshooting()->findChildren<TextLabel*>(QStringLiteral("step"))) {
+        if (step->text().contains(QStringLiteral("mailto:"))) {
+            mail = step;
+        }
+    }
+    ASSERT_NE(mail, nullptr) << "the support address is a link";
+    EXPECT_TRUE(mail->openExternalLinks());
+    EXPECT_TRUE(mail->isVisible());
     click(view.troubleshooting()->rerunButton());
     EXPECT_FALSE(m_env->defaults().boolValue(QStringLiteral("hasCompletedOnboarding"), true));
 }
