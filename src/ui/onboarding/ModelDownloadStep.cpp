@@ -88,11 +88,22 @@ QWidget* ModelDownloadStep::buildReady() {
     OnboardingColors::tint(check, QVColors::Hue::green);
     plateLayout->addWidget(check, 0, Qt::AlignCenter);
     column->addWidget(plate, 0, Qt::AlignHCenter);
-    m_badgeScale = new ScaleFadeEffect(plate);
-    plate->setGraphicsEffect(m_badgeScale);
-    connect(m_completion, &AnimatedValue::valueChanged, this,
-            [this] { m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0); });
-    m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
+    // The badge grows through an effect only while it grows: the page slides out through an effect of its
+    // own, and an effect inside another draws nothing as the guide moves on.
+    const auto scaleBadge = [this, plate] {
+        if (!m_completion->isMoving() && m_completion->value() >= 1.0) {
+            plate->setGraphicsEffect(nullptr);
+            m_badgeScale = nullptr;
+            return;
+        }
+        if (m_badgeScale == nullptr) {
+            m_badgeScale = new ScaleFadeEffect(plate);
+            plate->setGraphicsEffect(m_badgeScale);
+        }
+        m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
+    };
+    connect(m_completion, &AnimatedValue::valueChanged, this, scaleBadge);
+    scaleBadge();
     auto* ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
     ready->setSystemFont(kReadyPixels, QFont::DemiBold);
     OnboardingColors::tint(ready, QVColors::Hue::green);
@@ -114,8 +125,8 @@ QWidget* ModelDownloadStep::buildProgress() {
     column->addWidget(m_tip, 0, Qt::AlignHCenter);
     // The only way to stop a download of hundreds of megabytes: a button as easy to find as Retry, not the
     // design's faint caption.
-    m_cancel = new CapsuleActionButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Cancel"), kStepButtonLook,
-                                       view);
+    m_cancel =
+        new CapsuleActionButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Cancel"), kStepButtonLook, view);
     m_cancel->setObjectName(QStringLiteral("cancelDownload"));
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { model().cancelDownload(); });
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);

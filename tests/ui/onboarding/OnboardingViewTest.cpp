@@ -64,18 +64,19 @@
 #include "ui/settings/PlainTextButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -1381,8 +1382,7 @@ TEST_F(OnboardingViewTest, WrappedSentencesLeaveNoWordAlone) {
                     if (lines.size() < 2) {
                         continue;
                     }
-                    EXPECT_GE(lines.last().split(u' ', Qt::SkipEmptyParts).size(), 2)
-                        << lines.join(u'|').toStdString();
+                    EXPECT_GE(lines.last().split(u' ', Qt::SkipEmptyParts).size(), 2) << lines.join(u'|').toStdString();
                 }
             }
             m_view.reset();
@@ -1831,6 +1831,9 @@ TEST_F(OnboardingViewTest, TheKeycapCrossFadesAndTheReadyBadgeBounces) {
         }
         EXPECT_DOUBLE_EQ(modelStep->completionScale(), 1.0);
         EXPECT_FALSE(modelStep->isMoving());
+        // At rest the page is drawn directly: it slides out through an effect of its own, and an effect
+        // inside that one would draw nothing.
+        EXPECT_EQ(modelStep->findChildren<QGraphicsEffect*>().size(), 0) << "effects left on the ready step";
 
         // Each arrival bounces again; hiding the wizard part-way ends the bounce where it would have.
         model().goForward();
