@@ -3,6 +3,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 #include "ui/main/SidebarMarks.h"
+#include "ui/main/SidebarRecordingLED.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -52,7 +53,8 @@ void PulsingDot::hideEvent(QHideEvent* event) {
 void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QColor red = QVColors::hue(QVColors::Hue::red, palette());
+    // The red of the word beside it: one red for one recording.
+    const QColor red = SidebarRecordingLED::colour(SidebarRecordingLED::WordColour::red, palette());
     // Drawn in design pixels, grown with the desktop font like the word beside it.
     constexpr qreal kSide = kDiameter + kGlowRadius;
     painter.scale(width() / kSide, height() / kSide);

@@ -167,6 +167,26 @@ TEST(SidebarRecordingLED, ItsMarksStandOutAndGrowWithTheDesktopFont) {
     Appearance::apply(QStringLiteral("light"));
 }
 
+// One red for one recording: the dot beside "REC" once took the dark appearance's pale text red, a soft
+// pink beside the word's vivid red. Measured at the dim end of its pulse, where it is palest.
+TEST(SidebarRecordingLED, TheRecordingDotIsAsRedAsItsWord) {
+    TestViewEnvironment env;
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        LightOnSidebar light(env, RecordingState::recording);
+        const auto* dot = light.led->findChild<PulsingDot*>();
+        ASSERT_NE(dot, nullptr);
+        const QImage shot = light.column.grab().toImage();
+        const QColor centre = shot.pixelColor(light.pixelsOf(shot, dot).center());
+        const QColor word = SidebarRecordingLED::colour(SidebarRecordingLED::WordColour::red, light.column.palette());
+        EXPECT_NEAR(centre.hsvHue(), word.hsvHue(), 8) << centre.name().toStdString();
+        EXPECT_GT(centre.hsvSaturationF(), 0.5) << centre.name().toStdString() << " beside "
+                                                << word.name().toStdString();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 TEST(SidebarMiniWaveform, BarsStayWithinTheirRangeAndFollowTheLevel) {
     const double t = 1'765'000'000.25;
     const auto silent = SidebarMiniWaveform::barHeights(0.0, t);
