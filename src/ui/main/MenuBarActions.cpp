@@ -67,6 +67,8 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
       m_environment(environment),
       m_services(services),
       m_toggleRecorder(new QAction(QStringLiteral("Toggle Recorder"), this)),
+      m_stopRecording(new QAction(QStringLiteral("Stop Recording"), this)),
+      m_cancelRecording(new QAction(QStringLiteral("Cancel Recording"), this)),
       m_resetRecorderPosition(new QAction(QStringLiteral("Reset Recorder Position"), this)),
       m_pasteLastTranscription(new QAction(QStringLiteral("Paste Last Transcription"), this)),
       m_history(new QAction(QStringLiteral("History"), this)),
@@ -85,6 +87,16 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
 
     // The same entry the hotkeys use: starts, finishes or cancels a dictation by the controller's state.
     connect(m_toggleRecorder, &QAction::triggered, &state, &TranscriptionState::handleToggleMiniRecorder);
+    // "Toggle Recorder" keeps its title whatever it does; while a dictation records, these two say plainly
+    // how to end it: with its text typed, or thrown away.
+    connect(m_stopRecording, &QAction::triggered, this, [this] {
+        if (m_environment.transcriptionState.recordingState() == RecordingState::recording) {
+            m_toggleRecorder->trigger();  // which, while recording, finishes the recording
+        }
+    });
+    connect(m_cancelRecording, &QAction::triggered, &state, [&state] { state.cancelRecording(); });
+    connect(&state, &TranscriptionState::recordingStateChanged, this, &MenuBarActions::refreshRecordingActions);
+    refreshRecordingActions();
     connect(m_resetRecorderPosition, &QAction::triggered, this, [this] {
         m_environment.defaults.remove(kRecorderFrameKey);
         NotificationCenter::defaultCenter().post(AppNotifications::resetFloatingRecorderPosition);
@@ -174,6 +186,12 @@ void MenuBarActions::refreshPasteLastTranscription() {
     const auto newest = Transcription::newest(m_environment.transcriptionState.modelContext());
     // A history that cannot be read stays offered: the paste then says what went wrong.
     m_pasteLastTranscription->setEnabled(!newest || (newest.value() != nullptr && !newest.value()->text().isEmpty()));
+}
+
+void MenuBarActions::refreshRecordingActions() {
+    const bool recording = m_environment.transcriptionState.recordingState() == RecordingState::recording;
+    m_stopRecording->setVisible(recording);
+    m_cancelRecording->setVisible(recording);
 }
 
 void MenuBarActions::refreshLaunchAtLogin() {

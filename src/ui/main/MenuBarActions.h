@@ -18,7 +18,7 @@ class SoundManager;
 class UpdateMonitor;
 
 // The everyday actions of the tray, shared by its popup and its context menu so that both always say
-// and do the same: start or stop a dictation, reset the recorder's place, paste the newest entry, open
+// and do the same: start or stop a dictation (stop or cancel one that records), reset the recorder's place, paste the newest entry, open
 // the window on a page, the taskbar icon, launch at login, feedback, updates and quit (which asks first
 // while a dictation waits for room on the disk, see QuitConfirmation); and the four selector menus (model,
 // microphone, cue sounds, recording key), whose marks are worked out afresh each time one opens.
@@ -46,6 +46,9 @@ public:
     ~MenuBarActions() override;
 
     QAction* toggleRecorder() const { return m_toggleRecorder; }
+    // Offered only while a dictation records: the ways out of it, named as what they do.
+    QAction* stopRecording() const { return m_stopRecording; }
+    QAction* cancelRecording() const { return m_cancelRecording; }
     QAction* resetRecorderPosition() const { return m_resetRecorderPosition; }
     QAction* pasteLastTranscription() const { return m_pasteLastTranscription; }
     QAction* history() const { return m_history; }
@@ -89,10 +92,13 @@ private:
     void openWindowOn(const QString& destination);
     void refreshTaskbarIcon();
     void refreshPasteLastTranscription();
+    void refreshRecordingActions();
 
     ViewEnvironment m_environment;
     Services m_services;
     QAction* m_toggleRecorder;
+    QAction* m_stopRecording;
+    QAction* m_cancelRecording;
     QAction* m_resetRecorderPosition;
     QAction* m_pasteLastTranscription;
     QAction* m_history;

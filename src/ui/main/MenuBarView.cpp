@@ -6,6 +6,7 @@
 #include "platform/base/Logging.h"
 #include "platform/desktop/ApplicationWorkspace.h"
 #include "platform/desktop/PermissionChecks.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
@@ -102,15 +103,30 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     m_status->setSystemFont(12);
     header->addWidget(m_status, 1);
     column->addLayout(header);
-    column->addWidget(new Divider(Qt::Horizontal, this));
-    column->addWidget(m_preview);
-    column->addWidget(new Divider(Qt::Horizontal, this));
 
     const auto addRow = [&](QAction* action, const char* symbol) {
         auto* row = new MenuRow(action, QString::fromLatin1(symbol), this);
         column->addWidget(row);
         return row;
     };
+    // Under "Recording…" while a dictation records: the text it stops with goes to the program the popup
+    // was opened over.
+    addRow(actions.stopRecording(), "stop.fill")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
+    addRow(actions.cancelRecording(), "xmark.circle.fill");
+    m_recordingEnd = new QWidget(this);
+    m_recordingEnd->setFixedHeight(6);
+    m_recordingEnd->setVisible(actions.stopRecording()->isVisible());
+    connect(actions.stopRecording(), &QAction::changed, m_recordingEnd,
+            [this] { m_recordingEnd->setVisible(m_actions.stopRecording()->isVisible()); });
+    column->addWidget(m_recordingEnd);
+
+    column->addWidget(new Divider(Qt::Horizontal, this));
+    column->addWidget(m_preview);
+    // With no entry to show, the preview takes no room and one line parts the header from the rows.
+    m_afterPreview = new Divider(Qt::Horizontal, this);
+    m_afterPreview->setVisible(!m_preview->isHidden());
+    m_preview->installEventFilter(this);
+    column->addWidget(m_afterPreview);
     // A dictation started here and a paste from here go to the program the popup was opened over: the
     // popup gets out of the way first, and nothing typed afterwards reaches it.
     addRow(actions.toggleRecorder(), "waveform")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
@@ -144,10 +160,17 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), kVolumeSymbolPixels, this);
     loud->setTone(QVColors::Tone::secondary);
     m_volume->setRange(0, kSliderSteps);
-    m_volume->setAccessibleName(QStringLiteral("Volume"));
+    // Named: two speakers and a percentage alone left the user to guess which sound it sets.
+    auto* volumeTitle =
+        new TextLabel(QStringLiteral("Sound volume"), TextStyle::footnote, QVColors::Tone::secondary, this);
+    volumeTitle->setObjectName(QStringLiteral("volumeTitle"));
+    volumeTitle->setSystemFont(11);
+    m_volume->setAccessibleName(volumeTitle->text());
+    m_volume->setToolTip(QStringLiteral("How loud the start, stop and cancel sounds play"));
     m_volumeText->setSystemFont(11, QFont::Normal, FontDesign::monospaced);
     m_volumeText->setFixedWidth(TextStyles::scaled(kVolumeTextWidth));
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    volumeRow->addWidget(volumeTitle);
     volumeRow->addWidget(quiet);
     volumeRow->addWidget(m_volume, 1);
     volumeRow->addWidget(loud);
@@ -221,17 +244,23 @@ QString MenuBarView::statusText(RecordingState state, bool isLoadingModel, const
 }
 
 QColor MenuBarView::statusDotColour(RecordingState state, bool canStart, const QPalette& palette) {
+    QVColors::Hue hue = canStart ? QVColors::Hue::green : QVColors::Hue::orange;
     switch (state) {
     case RecordingState::recording:
-        return QVColors::hue(QVColors::Hue::red, palette);
+        hue = QVColors::Hue::red;
+        break;
     case RecordingState::transcribing:
-        return QVColors::hue(QVColors::Hue::orange, palette);
+        hue = QVColors::Hue::orange;
+        break;
     case RecordingState::busy:
-        return QVColors::hue(QVColors::Hue::yellow, palette);
+        hue = QVColors::Hue::yellow;
+        break;
     case RecordingState::idle:
         break;
     }
-    return QVColors::hue(canStart ? QVColors::Hue::green : QVColors::Hue::orange, palette);
+    // The dark appearance's text shades are pale (a recording's red a soft pink): a dot carries no text,
+    // and takes the bright shade the other recording marks show.
+    return Appearance::isDark(palette) ? QVColors::vivid(hue, palette) : QVColors::hue(hue, palette);
 }
 
 QString MenuBarView::volumeText(float volume) {
@@ -245,6 +274,13 @@ QString MenuBarView::currentStatusText() const {
 // Lines that wrap (the update line) make the layout's height depend on the width, and a window whose
 // layout does so is not grown by Qt when its content grows (the newest entry arriving): it follows
 // its content here, at its fixed width.
+bool MenuBarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_preview && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        m_afterPreview->setVisible(event->type() == QEvent::ShowToParent);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 bool MenuBarView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest && isWindow() && layout() != nullptr) {

@@ -47,7 +47,7 @@ public:
     static QString statusText(RecordingState state, bool isLoadingModel, const std::optional<StatusModel>& model,
                               Microphone microphone = Microphone::ready);
     // Green at rest, orange at rest when a dictation cannot start, red recording, orange transcribing,
-    // yellow busy.
+    // yellow busy; in the dark appearance their bright shades.
     static QColor statusDotColour(RecordingState state, bool canStart, const QPalette& palette);
     // The volume as shown: the percentage truncated toward zero, then "%".
     static QString volumeText(float volume);
@@ -64,6 +64,8 @@ public:
     QToolButton* soundButton() const { return m_sound; }
     QToolButton* hotkeyButton() const { return m_hotkey; }
     QSlider* volumeSlider() const { return m_volume; }
+    // The line under the preview, shown with it.
+    QWidget* dividerUnderPreview() const { return m_afterPreview; }
     TextLabel* volumeLabel() const { return m_volumeText; }
     TextLabel* updateLine() const { return m_updateLine; }
     QList<MenuRow*> rows() const;
@@ -77,6 +79,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +97,9 @@ private:
     QWidget* m_statusDot;
     TextLabel* m_status;
     LastTranscriptionPreview* m_preview;
+    QWidget* m_afterPreview;
+    // A little room under the stop and cancel rows, shown with them.
+    QWidget* m_recordingEnd;
     QToolButton* m_model;
     QToolButton* m_audioInput;
     QToolButton* m_sound;

@@ -30,16 +30,21 @@ MenuSelectorButton::MenuSelectorButton(QMenu* menu, QWidget* parent) : QToolButt
     setAccessibleName(menu->title());
 }
 
+// The chevron and the room around it grow with the title at a larger desktop font: at the design's size
+// they were a speck two pixels from a title of 16.
 QSize MenuSelectorButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = iconSize().width();
-    const int width = 2 * kPaddingX + symbol + kGap + metrics.horizontalAdvance(text()) + kGap + kChevronWidth;
+    const int gap = TextStyles::scaled(kGap);
+    const int width =
+        2 * kPaddingX + symbol + gap + metrics.horizontalAdvance(text()) + gap + TextStyles::scaled(kChevronWidth);
     return {width, std::max(metrics.height(), symbol) + 2 * kPaddingY};
 }
 
 QRectF MenuSelectorButton::chevronRect() const {
-    return {width() - kPaddingX - static_cast<qreal>(kChevronWidth), (height() - kChevronHeight) / 2.0,
-            static_cast<qreal>(kChevronWidth), kChevronHeight};
+    const qreal chevronWidth = TextStyles::scaled(kChevronWidth);
+    const qreal chevronHeight = kChevronHeight * chevronWidth / kChevronWidth;
+    return {width() - kPaddingX - chevronWidth, (height() - chevronHeight) / 2.0, chevronWidth, chevronHeight};
 }
 
 void MenuSelectorButton::paintEvent(QPaintEvent*) {
@@ -60,10 +65,11 @@ void MenuSelectorButton::paintEvent(QPaintEvent*) {
     const qreal side = iconSize().width();
     const QRectF symbol(kPaddingX, middle - side / 2.0, side, side);
     icon().paint(&painter, symbol.toAlignedRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    const qreal textLeft = symbol.right() + kGap;
+    const qreal gap = TextStyles::scaled(kGap);
+    const qreal textLeft = symbol.right() + gap;
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRectF(textLeft, 0, chevronRect().left() - kGap - textLeft, height()),
+    painter.drawText(QRectF(textLeft, 0, chevronRect().left() - gap - textLeft, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     const QRectF chevron = chevronRect();
     QPainterPath path;

@@ -16,6 +16,8 @@ TrayIcon::TrayIcon(MenuBarIconState& iconState, MenuBarActions& actions, QObject
       m_menu(std::make_unique<QMenu>(QStringLiteral("Quelvox"))),
       m_trayIcon(new QSystemTrayIcon(iconState.icon(), this)) {
     m_menu->addAction(actions.toggleRecorder());
+    m_menu->addAction(actions.stopRecording());
+    m_menu->addAction(actions.cancelRecording());
     m_menu->addAction(actions.resetRecorderPosition());
     m_menu->addAction(actions.pasteLastTranscription());
     m_menu->addAction(actions.history());

@@ -18,12 +18,14 @@
 #include "ui/ApplicationFont.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/TextLabel.h"
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuBarActions.h"
 #include "ui/main/MenuBarView.h"
 #include "ui/main/MenuRow.h"
 #include "ui/main/MenuSelectorButton.h"
+#include "ui/main/SidebarRecordingLED.h"
 #include "ui/window/MenuBarManager.h"
 #include "ui/window/WindowManager.h"
 #include "updates/AppUpdaterController.h"
@@ -42,6 +44,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVersionNumber>
 #include <QToolButton>
 
@@ -100,6 +103,14 @@ TEST(MenuBarViewTexts, StatusTextDotAndVolume) {
               QStringLiteral("Recording… — Whisper Base"));
     EXPECT_EQ(MenuBarView::statusDotColour(RecordingState::idle, false, palette),
               QVColors::hue(QVColors::Hue::orange, palette));
+    // In the dark appearance every dot is a full colour: the recording one was a pale pink beside the red
+    // the sidebar and the tray image show for a recording.
+    const QPalette dark = Appearance::darkPalette();
+    for (const Case& c : cases) {
+        EXPECT_GT(MenuBarView::statusDotColour(c.state, true, dark).hsvSaturationF(), 0.6) << c.word;
+    }
+    EXPECT_NEAR(MenuBarView::statusDotColour(RecordingState::recording, true, dark).hsvHue(),
+                SidebarRecordingLED::colour(SidebarRecordingLED::WordColour::red, dark).hsvHue(), 6);
     const std::pair<float, const char*> volumes[] = {{0.5F, "50%"}, {0.333F, "33%"}, {1.0F, "100%"},
                                                      {0.0F, "0%"},  {0.999F, "99%"}, {0.07F, "7%"}};
     for (const auto& [volume, text] : volumes) {
@@ -191,7 +202,8 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
     for (MenuRow* each : m_view->rows()) {
         texts << each->text();
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Toggle Recorder"), QStringLiteral("Reset Recorder Position"),
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Stop Recording"), QStringLiteral("Cancel Recording"),
+                                  QStringLiteral("Toggle Recorder"), QStringLiteral("Reset Recorder Position"),
                                   QStringLiteral("Paste Last Transcription"), QStringLiteral("History"),
                                   QStringLiteral("Settings…"), QStringLiteral("Hide Taskbar Icon"),
                                   QStringLiteral("Launch at Login"), QStringLiteral("Send Feedback"),
@@ -222,6 +234,16 @@ TEST_F(MenuBarViewTest, EachSelectorsChevronSitsBesideItsTitle) {
         EXPECT_NEAR(mark, title, 1.5);
         EXPECT_LE(chevron.right(), selector->width()) << "inside the button";
     }
+    // At a larger desktop font the chevron grows with the title and keeps its room from it.
+    const ApplicationFont restore;
+    const QRectF design = qobject_cast<MenuSelectorButton*>(m_view->modelButton())->chevronRect();
+    ApplicationFont::setPixels(16);
+    MenuSelectorButton larger(m_actions->modelMenu());
+    larger.resize(larger.sizeHint());
+    const QRectF grown = larger.chevronRect();
+    EXPECT_GT(grown.width(), design.width());
+    EXPECT_GT(grown.height(), design.height());
+    EXPECT_LE(grown.right(), larger.width()) << "inside the button";
 }
 
 TEST_F(MenuBarViewTest, FollowsTheDictationAndTheModelFileWhileOpen) {
@@ -241,6 +263,51 @@ TEST_F(MenuBarViewTest, FollowsTheDictationAndTheModelFileWhileOpen) {
                                 QStringLiteral(".bin")));
     state.loadAvailableModels();
     EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Ready — ") + name);
+}
+
+// "Toggle Recorder" keeps its title whatever it does: while a dictation records, the popup and the tray's
+// menu offer its two ends by name, under the status line. Cancel ends it with nothing kept; Stop gets the
+// popup out of the way and finishes the recording as the toggle does, for its text to be typed.
+TEST_F(MenuBarViewTest, WhileADictationRecordsItCanBeStoppedOrCancelledByName) {
+    TranscriptionState& state = m_env.state();
+    MenuRow* stop = row(QStringLiteral("Stop Recording"));
+    MenuRow* cancel = row(QStringLiteral("Cancel Recording"));
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const auto offered = [&](bool expected) {
+        EXPECT_EQ(stop->isVisible(), expected);
+        EXPECT_EQ(cancel->isVisible(), expected);
+        EXPECT_EQ(m_actions->stopRecording()->isVisible(), expected) << "the tray's menu says the same";
+        EXPECT_EQ(m_actions->cancelRecording()->isVisible(), expected);
+        EXPECT_TRUE(row(QStringLiteral("Toggle Recorder"))->isVisible());
+    };
+    offered(false);
+    for (const RecordingState notRecording : {RecordingState::transcribing, RecordingState::busy}) {
+        m_env.state().setRecordingState(notRecording);
+        offered(false);
+    }
+
+    m_env.state().setRecordingState(RecordingState::recording);
+    offered(true);
+    // Under the status line, above the other rows.
+    EXPECT_GT(stop->y(), 0);
+    EXPECT_LT(stop->y(), cancel->y());
+    EXPECT_LT(cancel->y(), row(QStringLiteral("Toggle Recorder"))->y());
+    cancel->click();
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return state.recordingState() == RecordingState::idle;
+    }));
+    offered(false);
+
+    int toggles = 0;
+    const auto counting = QObject::connect(m_actions->toggleRecorder(), &QAction::triggered, [&toggles] { ++toggles; });
+    m_env.state().setRecordingState(RecordingState::recording);
+    QObject::disconnect(m_actions->toggleRecorder(), &QAction::triggered, &state, nullptr);  // nothing really records
+    stop->click();
+    EXPECT_FALSE(m_view->isVisible()) << "out of the way of the program the text goes to";
+    EXPECT_EQ(toggles, 1);
+    QObject::disconnect(counting);
 }
 
 TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
@@ -389,6 +456,13 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
 
 TEST_F(MenuBarViewTest, TheVolumeSliderWritesAndShowsThePercentage) {
     SoundManager& sounds = m_env.sounds();
+    // Named in words beside it, not by its speakers alone.
+    auto* title = m_view->findChild<TextLabel*>(QStringLiteral("volumeTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Sound volume"));
+    EXPECT_LT(title->geometry().right(), m_view->volumeSlider()->geometry().left());
+    EXPECT_EQ(m_view->volumeSlider()->accessibleName(), title->text());
     m_view->volumeSlider()->setValue(333);
     EXPECT_NEAR(sounds.soundVolume(), 0.333F, 1e-4);
     EXPECT_EQ(m_view->volumeLabel()->text(), QStringLiteral("33%"));
@@ -478,6 +552,9 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
 TEST_F(MenuBarViewTest, ThePopupGrowsWithAnEntryThatArrivesWhileItIsOpen) {
     ASSERT_TRUE(m_view->updateLine()->isVisible());
     const int before = m_view->height();
+    // With nothing to show, one line parts the status from the rows, not the preview's two back to back.
+    EXPECT_FALSE(m_view->preview()->isVisible());
+    EXPECT_FALSE(m_view->dividerUnderPreview()->isVisible());
     addEntry(QStringLiteral("Remind me to water the tomatoes before the heat comes back on Saturday, and buy "
                             "more of the good soil at the garden centre."),
              0);
@@ -492,6 +569,8 @@ TEST_F(MenuBarViewTest, ThePopupGrowsWithAnEntryThatArrivesWhileItIsOpen) {
     })) << preview->height() << " of " << preview->heightForWidth(preview->width());
     EXPECT_GT(m_view->height(), before);
     EXPECT_GE(m_view->height(), m_view->sizeHint().height());
+    EXPECT_TRUE(m_view->dividerUnderPreview()->isVisible()) << "the preview has its line under it again";
+    EXPECT_LT(preview->geometry().bottom(), m_view->dividerUnderPreview()->y() + 1);
 }
 
 // A history that cannot be read (its table out of reach for a while) is no empty history: the preview
