@@ -49,11 +49,8 @@ QString CorrectionToastView::shownMessage(const QString& message) {
     // "PostgreSQL"), so the spaces around its arrow do not break.
     QString shown = message;
     shown.replace(QStringLiteral(" \u2192 "), QStringLiteral("\u00A0\u2192\u00A0"));
-    // A question ending on a replacement ("teh → the?") reads the mark as part of the word it follows:
-    // a narrow space that never breaks keeps them apart and together.
-    if (shown.size() >= 2 && shown.endsWith(QLatin1Char('?')) && !shown.at(shown.size() - 2).isSpace()) {
-        return shown.left(shown.size() - 1) + QChar(0x202F) + QLatin1Char('?');
-    }
+    // The question mark stays on the last replacement, as a question is written: any space before it, even
+    // a narrow one, read as a typo.
     return shown;
 }
 
@@ -127,14 +124,7 @@ QStringList CorrectionToastView::shownLines() const {
     }
     // Two lines only where the window is tall enough for them (sizeFor() makes it so).
     const int lines = height() >= rowHeight(kMaxLines) ? kMaxLines : 1;
-    QStringList wrapped = AppToastView::wrap(m_message, correctionMessageFont(), available, lines);
-    // The wrap tidies every kind of space into a plain one, which a line may break at: the question mark's
-    // narrow space is put back.
-    const QString plainEnd = QStringLiteral(" ?");
-    if (!wrapped.isEmpty() && wrapped.last().endsWith(plainEnd) && m_message.endsWith(QChar(0x202F) + u'?')) {
-        wrapped.last().replace(wrapped.last().size() - plainEnd.size(), 1, QChar(0x202F));
-    }
-    return wrapped;
+    return AppToastView::wrap(m_message, correctionMessageFont(), available, lines);
 }
 
 QRectF CorrectionToastView::noRect() const {

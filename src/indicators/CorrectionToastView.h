@@ -45,7 +45,7 @@ public:
 
     static QImage renderPreview(const QString& message, double scale);
     // The plates of "Yes" and "No", which carry white words.
-    // The question as drawn: its closing question mark set a narrow space apart from the last word.
+    // The question as drawn: a correction's two words and its arrow never part over two lines.
     static QString shownMessage(const QString& message);
     static QColor yesFill();
     static QColor noFill();

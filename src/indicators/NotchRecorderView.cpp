@@ -1,6 +1,7 @@
 #include "indicators/NotchRecorderView.h"
 
 #include "indicators/NotchShape.h"
+#include "indicators/ProcessingStatusDisplay.h"
 #include "indicators/RecorderStatusDisplay.h"
 #include "indicators/TabularText.h"
 #include "ui/common/MotionCurves.h"
@@ -20,7 +21,8 @@ constexpr double kNotchIconCorner = 3;
 constexpr double kDotLow = 0.3;
 constexpr int kDotPulseMs = 800;
 constexpr int kElapsedPixels = 11;
-constexpr int kModelPixels = 9;
+// As large as the recording time beside it, and growing with the desktop font like it.
+constexpr int kModelPixels = 11;
 constexpr float kModelOpacity = 0.7F;
 constexpr qint64 kOrangeFrom = 60;
 constexpr qint64 kRedFrom = 120;
@@ -74,8 +76,15 @@ QString NotchRecorderView::modelAbbreviation(const std::optional<QString>& displ
     return displayName->left(kAbbreviationLength);
 }
 
+QString NotchRecorderView::modelLine() const {
+    // Within the strip's straight part, clear of its flared corners.
+    const double room = width() - 2 * (kBottomCornerRadius + kLeftPadding);
+    const QFontMetricsF metrics(TextStyles::systemFont(kModelPixels, QFont::Medium));
+    return metrics.horizontalAdvance(m_modelName) <= room ? m_modelName : m_modelAbbreviation;
+}
+
 QString NotchRecorderView::elapsedText(qint64 seconds) {
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return ProcessingStatusDisplay::clockText(seconds);
 }
 
 QColor NotchRecorderView::elapsedColor(qint64 seconds) {
@@ -143,9 +152,11 @@ void NotchRecorderView::setActiveAppIcon(const QIcon& icon) {
 
 void NotchRecorderView::setModelDisplayName(std::optional<QString> displayName) {
     const QString abbreviation = modelAbbreviation(displayName);
-    if (abbreviation == m_modelAbbreviation) {
+    const QString name = displayName.value_or(QString()).simplified();
+    if (abbreviation == m_modelAbbreviation && name == m_modelName) {
         return;
     }
+    m_modelName = name;
     // The hovered strip holds the line only when there is a name to show.
     const bool lineChanges = abbreviation.isEmpty() != m_modelAbbreviation.isEmpty();
     m_modelAbbreviation = abbreviation;
@@ -304,8 +315,7 @@ void NotchRecorderView::paintEvent(QPaintEvent*) {
         // Inside the strip, under the wings, which it grows to hold; it slides down with the growth.
         painter.setClipRect(strip);
         const double top = wingsHeight() + kModelLineGap - (1 - m_hoverProgress) * metrics.height();
-        painter.drawText(QRectF(0, top, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                         m_modelAbbreviation);
+        painter.drawText(QRectF(0, top, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, modelLine());
     }
 }
 

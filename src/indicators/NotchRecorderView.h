@@ -31,7 +31,8 @@ public:
     static constexpr double kWingSpacing = 5;
     static constexpr double kIconSize = 14;
     static constexpr double kDotSize = 6;
-    static constexpr double kStatusWidth = 100;
+    // Room for "Transcribing 12:05" and its dots at the design size.
+    static constexpr double kStatusWidth = 120;
     static constexpr double kRightPadding = 16 + 8;
     static constexpr double kModelLineGap = 2;
 
@@ -65,6 +66,9 @@ public:
 
     // The model's short name: the last word of a name of several words, else its first six characters.
     static QString modelAbbreviation(const std::optional<QString>& displayName);
+    // The model line as drawn under the hovered strip: the model's whole name where it fits the strip, its
+    // short name where it does not ("Large" alone read as a command to enlarge). Empty without a model.
+    QString modelLine() const;
     // Whole seconds as "m:ss".
     static QString elapsedText(qint64 seconds);
     // White at 0.8 under a minute, orange from one, red from two.
@@ -108,6 +112,7 @@ private:
     bool m_hasState = false;
     QIcon m_appIcon;
     QString m_modelAbbreviation;
+    QString m_modelName;
     bool m_contentVisible = false;
     bool m_isHovering = false;
     double m_hoverProgress = 0;

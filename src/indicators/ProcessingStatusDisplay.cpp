@@ -31,10 +31,12 @@ QString ProcessingStatusDisplay::label() const {
 }
 
 QString ProcessingStatusDisplay::elapsedText(const QDateTime& start, const QDateTime& now) {
-    const qint64 seconds = std::max<qint64>(0, start.msecsTo(now) / 1000);
-    if (seconds < 60) {
-        return QStringLiteral("%1s").arg(seconds);
-    }
+    return clockText(std::max<qint64>(0, start.msecsTo(now) / 1000));
+}
+
+// One form for every time the recorders count, the recording's and the transcription's: "4s" beside the
+// notch's "0:04" read as two kinds of value (and "4s" as time left as much as time spent).
+QString ProcessingStatusDisplay::clockText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 

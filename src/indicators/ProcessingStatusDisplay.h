@@ -33,9 +33,13 @@ public:
     // The counter as shown now; empty without a start date.
     QString elapsedText() const { return m_elapsed; }
     bool isTicking() const { return m_ticker.isRunning(); }
+    // How wide the label, the counter and the dots are drawn; more than the width is cut at both ends.
+    double contentWidth() const;
 
-    // Whole seconds since `start` (0 before it): "59s" under a minute, then "m:ss" ("1:00", "62:05").
+    // Whole seconds since `start` (0 before it), as "m:ss" ("0:59", "1:00", "62:05").
     static QString elapsedText(const QDateTime& start, const QDateTime& now);
+    // Whole seconds as "m:ss" (0:04, 1:15, 62:05).
+    static QString clockText(qint64 seconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,7 +51,6 @@ private:
     void refreshElapsed(const QDateTime& now);
     void startTicking();
     void relayout();
-    double contentWidth() const;
     double contentWidthAt(int pixels) const;
     QFont statusFont(QFont::Weight weight) const;
 

@@ -2,6 +2,7 @@
 #include "indicators/CorrectionToastView.h"
 #include "indicators/MiniRecorderView.h"
 #include "indicators/NotchRecorderView.h"
+#include "indicators/ProcessingStatusDisplay.h"
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "ui/ApplicationFont.h"
@@ -272,11 +273,11 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
         const QStringList lines = question.shownLines();
         EXPECT_EQ(lines.size(), c.lines);
         if (c.whole) {
-            // Every word, and the question mark a narrow space after the last replacement, not glued to it.
-            QString expected = c.message;
-            expected.insert(expected.size() - 1, QChar(0x202F));
+            // Every word, and the question mark right after the last replacement, with no space before it
+            // (one, even a narrow one, read as a typo).
             // (a correction's own spaces do not break; the last line may draw them plain)
-            EXPECT_EQ(lines.join(QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' ')), expected);
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' ')), c.message);
+            EXPECT_FALSE(lines.last().contains(QChar(0x202F)));
         } else {
             EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
         }
@@ -372,10 +373,56 @@ TEST(PanelRender, TheNotchStripShowsTheTimeOnTheLeftAndTheStatusOnTheRight) {
     for (int y = 24 + 4; y < hovered.height(); ++y) {
         if (nameInRow(y)) {
             ++lineRows;
-            EXPECT_TRUE(isDark(at(hovered, 140, y))) << "black behind the name at row " << y;
+            EXPECT_TRUE(isDark(at(hovered, 100, y))) << "black beside the name at row " << y;
         }
     }
     EXPECT_GT(lineRows, 3) << "the model line is drawn";
+    // The whole name where it fits, as large as the time: "Large" alone, in letters of 9 pixels, read as
+    // a command to enlarge rather than the model. A name too long for the strip gives its short name.
+    int inkColumns = 0;
+    for (int x = 0; x < hovered.width(); ++x) {
+        for (int y = 24 + 4; y < hovered.height(); ++y) {
+            const QColor c = at(hovered, x, y);
+            if (c.alpha() > 200 && c.red() > 80 && c.green() > 80 && c.blue() > 80) {
+                ++inkColumns;
+                break;
+            }
+        }
+    }
+    const QFontMetricsF elevenPixels(TextStyles::systemFont(11, QFont::Medium));
+    EXPECT_GT(inkColumns, elevenPixels.horizontalAdvance(QStringLiteral("Whisper")))
+        << "more than one word of the name";
+    NotchRecorderView view(200, 24, clock);
+    view.resize(360, view.contentHeight());
+    view.setModelDisplayName(QStringLiteral("Whisper Large"));
+    EXPECT_EQ(view.modelLine(), QStringLiteral("Whisper Large"));
+    view.setModelDisplayName(QStringLiteral("Distil Whisper Large Version Three English Quantised Eight Bit"));
+    EXPECT_EQ(view.modelLine(), QStringLiteral("Bit"));
+    view.setModelDisplayName(std::nullopt);
+    EXPECT_TRUE(view.modelLine().isEmpty());
+}
+
+// The transcription's time counts as the recording's does ("0:04", not "4s"), and the longer words that
+// make still fit the strip's right wing whole, at the design size and at a larger desktop font.
+TEST(PanelRender, TheNotchStripsTranscribingLineFitsItsWing) {
+    FakeClock clock;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont font;
+        ApplicationFont::setPixels(pixels);
+        NotchRecorderView view(200, 24, clock);
+        view.resize(360, view.contentHeight());
+        view.setContentVisible(true);
+        view.setTranscribeStartDate(clock.wallNow().addSecs(-725));
+        view.setRecordingState(RecordingState::transcribing);
+        view.show();
+        view.settle();
+        const auto* line = view.findChild<ProcessingStatusDisplay*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->elapsedText(), QStringLiteral("12:05"));
+        EXPECT_LE(line->contentWidth(), line->width()) << "nothing cut at the wing's edge";
+        EXPECT_LE(line->mapTo(&view, QPoint(line->width(), 0)).x(), view.width());
+    }
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST(RecorderStatusDisplay, PicksItsWidgetByTheStateAndStartsEveryRecordingAtThe
     }
 }
 
+// Counted as the notch counts a recording, minutes and seconds from the first second.
 TEST(ProcessingStatusDisplay, CountsWholeSecondsThenMinutes) {
     const QDateTime start(QDate(2026, 1, 15), QTime(9, 0), QTimeZone::utc());
     struct Case {
@@ -126,7 +127,8 @@ TEST(ProcessingStatusDisplay, CountsWholeSecondsThenMinutes) {
         const char* text;
     };
     for (const Case c :
-         {Case{-400, "0s"}, Case{0, "0s"}, Case{59'900, "59s"}, Case{60'000, "1:00"}, Case{75'000, "1:15"},
+         {Case{-400, "0:00"}, Case{0, "0:00"}, Case{4'000, "0:04"}, Case{59'900, "0:59"}, Case{60'000, "1:00"},
+          Case{75'000, "1:15"},
           Case{725'000, "12:05"}, Case{3'725'000, "62:05"}, Case{4'500'000, "75:00"}}) {
         EXPECT_EQ(ProcessingStatusDisplay::elapsedText(start, start.addMSecs(c.msAfterStart)), QString(c.text))
             << c.msAfterStart;
@@ -138,15 +140,15 @@ TEST(ProcessingStatusDisplay, TicksOnlyWhileShownAndKeepsCountingThroughTheWarmU
     ProcessingStatusDisplay status(Qt::white, true, clock.wallNow().addSecs(-12), clock);
     status.resize(120, 22);
     EXPECT_EQ(status.label(), QStringLiteral("Warming up"));
-    EXPECT_EQ(status.elapsedText(), QStringLiteral("12s"));
+    EXPECT_EQ(status.elapsedText(), QStringLiteral("0:12"));
     EXPECT_FALSE(status.isTicking()) << "nothing ticks for a widget nobody sees";
 
     status.show();
     clock.advanceSeconds(3);
-    EXPECT_EQ(status.elapsedText(), QStringLiteral("15s"));
+    EXPECT_EQ(status.elapsedText(), QStringLiteral("0:15"));
     status.setLoadingModel(false);
     EXPECT_EQ(status.label(), QStringLiteral("Transcribing"));
-    EXPECT_EQ(status.elapsedText(), QStringLiteral("15s")) << "the counter goes on from the same start";
+    EXPECT_EQ(status.elapsedText(), QStringLiteral("0:15")) << "the counter goes on from the same start";
 
     status.hide();
     EXPECT_FALSE(status.isTicking());
