@@ -48,6 +48,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
       m_message(new FeedbackMessageEditor(QStringLiteral("What's on your mind?"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)),
+      m_done(new QPushButton(QStringLiteral("Done"), this)),
       m_failure(new TextLabel(kFailureNote, TextStyle::callout, QVColors::Tone::primary, this)),
       m_otherRoute(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
       m_pages(new QStackedLayout) {
@@ -131,6 +132,11 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     thanksLayout->addWidget(new TextLabel(QStringLiteral("We'll review it shortly."), TextStyle::callout,
                                           QVColors::Tone::secondary, thanks),
                             0, Qt::AlignHCenter);
+    // The thanks close by themselves in a moment; a button says so much and lets the user go at once.
+    m_done->setFont(TextStyles::systemFont(12, QFont::DemiBold));
+    m_done->setMinimumWidth(TextStyles::scaled(kSpinnerWidth) + 14);
+    thanksLayout->addSpacing(4);
+    thanksLayout->addWidget(m_done, 0, Qt::AlignHCenter);
     thanksLayout->addStretch();
 
     m_pages->addWidget(form);
@@ -140,6 +146,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     layout->addLayout(m_pages);
 
     connect(m_cancel, &QPushButton::clicked, this, &FeedbackPopover::closeRequested);
+    connect(m_done, &QPushButton::clicked, this, &FeedbackPopover::closeRequested);
     connect(m_message, &QPlainTextEdit::textChanged, this, &FeedbackPopover::refreshSend);
     connect(m_send, &QPushButton::clicked, this, [this] { submit(); });
     styleButtons();
@@ -208,6 +215,7 @@ void FeedbackPopover::styleButtons() {
     // Filled with the accent while it can send; while it cannot (nothing written yet, or sending), it
     // looks like any button that cannot be pressed, in both appearances.
     ButtonStyle::prominent(m_send, QVColors::accent(colours));
+    ButtonStyle::prominent(m_done, QVColors::accent(colours));
     // The spinner turns on that plain plate, as readable as a secondary word.
     if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
         QPalette onPlate = spinner->palette();
@@ -268,5 +276,7 @@ QCoro::Task<> FeedbackPopover::submit() {
     }
     m_submitted = true;
     m_pages->setCurrentIndex(1);
+    m_done->setDefault(true);
+    m_done->setFocus(Qt::OtherFocusReason);
     m_clock.schedule(std::chrono::milliseconds(kThankYouMilliseconds), this, [this] { Q_EMIT closeRequested(); });
 }

@@ -47,6 +47,8 @@ public:
     FeedbackMessageEditor* messageEditor() const { return m_message; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* sendButton() const { return m_send; }
+    // Closes the thanks at once rather than after their moment.
+    QPushButton* doneButton() const { return m_done; }
     // Says that the last send failed; hidden otherwise.
     TextLabel* failureLabel() const { return m_failure; }
     // Beside a refused send, another way to reach us: the support address, where the build has one.
@@ -72,6 +74,7 @@ private:
     FeedbackMessageEditor* m_message;
     QPushButton* m_cancel;
     QPushButton* m_send;
+    QPushButton* m_done;
     TextLabel* m_failure;
     TextLabel* m_otherRoute;
     QStackedLayout* m_pages;

@@ -244,6 +244,22 @@ TEST_F(FeedbackPopoverTest, AnAcceptedSendThanksAndClosesTwoSecondsLater) {
     EXPECT_EQ(closing, 1);
 }
 
+// The thanks once offered nothing to press: a form that only waits reads as stuck.
+TEST_F(FeedbackPopoverTest, TheThanksOfferDoneWhichClosesAtOnce) {
+    int closing = 0;
+    QObject::connect(&*m_form, &FeedbackPopover::closeRequested, [&] { ++closing; });
+    EXPECT_FALSE(m_form->doneButton()->isVisible());
+    m_form->messageEditor()->setPlainText(QStringLiteral("Please add a shortcut for retry."));
+    m_form->sendButton()->click();
+    answer(true);
+
+    ASSERT_TRUE(m_form->doneButton()->isVisible());
+    EXPECT_EQ(m_form->doneButton()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(m_form->doneButton()->isEnabled());
+    m_form->doneButton()->click();
+    EXPECT_EQ(closing, 1);
+}
+
 // The message box's edge once went to 1.4:1 (and vanished in the dark), it showed no ring while it had the
 // focus, Cancel sat off the fields' line and the caret covered the placeholder's first letter.
 TEST_F(FeedbackPopoverTest, TheMessageBoxShowsItsEdgeAndFocusCancelLinesUpAndTheCaretStandsClear) {
