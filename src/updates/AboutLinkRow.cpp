@@ -48,11 +48,13 @@ AboutLinkRow::AboutLinkRow(const QString& symbol, const QString& title, const QS
     row->setSpacing(12);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
-    if (leavesApp) {
-        auto* arrow = new SymbolView(QStringLiteral("arrow.up.right"), kArrowPixels, this);
-        arrow->setTone(QVColors::Tone::tertiary);
-        row->addWidget(arrow, 0, Qt::AlignVCenter);
-    }
+    // Every row ends with a mark of where it goes: out of the app, or on inside it (a row without one read
+    // as a row that does nothing).
+    auto* mark = new SymbolView(leavesApp ? QStringLiteral("arrow.up.right") : QStringLiteral("chevron.right"),
+                                kArrowPixels, this);
+    mark->setObjectName(QStringLiteral("rowEnd"));
+    mark->setTone(QVColors::Tone::tertiary);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

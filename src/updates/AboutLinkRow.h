@@ -6,7 +6,7 @@ class SymbolView;
 class TextLabel;
 
 // One row of the About pane's links card: an accent symbol, a title over a subtitle, and, for rows
-// that leave the application, a small arrow at the end. The whole row is the button.
+// that leave the application, a small arrow at the end (a chevron for one that opens something inside it). The whole row is the button.
 class AboutLinkRow : public QAbstractButton {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include "support/FakeClock.h"
 #include "support/OpenedUrls.h"
 #include "ui/common/Divider.h"
+#include "ui/common/SymbolView.h"
 #include "updates/AboutLinkRow.h"
 #include "updates/AboutView.h"
 #include "updates/FeedbackMessageEditor.h"
@@ -126,6 +127,14 @@ TEST_F(AboutViewTest, EachLinkOpensItsAddress) {
     }
     EXPECT_EQ(rows[3]->title(), QStringLiteral("Send Feedback"));
     EXPECT_EQ(rows[3]->subtitle(), QStringLiteral("Report bugs, request features, or share your experience"));
+    // Each row ends with where it goes: an arrow out of the app, a chevron for the form inside it.
+    const char* ends[] = {"arrow.up.right", "arrow.up.right", "arrow.up.right", "chevron.right"};
+    for (int i = 0; i < 4; ++i) {
+        const auto* end = rows[i]->findChild<SymbolView*>(QStringLiteral("rowEnd"));
+        ASSERT_NE(end, nullptr) << rows[i]->title().toStdString();
+        EXPECT_TRUE(end->isVisible());
+        EXPECT_EQ(end->name(), QString::fromLatin1(ends[i])) << rows[i]->title().toStdString();
+    }
 }
 
 TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
