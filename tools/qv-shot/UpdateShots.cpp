@@ -120,7 +120,9 @@ QWidget* updateControls(ShotEnvironment& env) {
     rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The badge always names the copy that runs; the release found or staged is the one the tooltips and
     // the banner name. Said once, so that the two versions in the picture do not read as a contradiction.
-    auto* story = new QLabel(QStringLiteral("This copy runs %1; the release found is 0.2.0 (2).")
+    // Both versions in the badge's own form, so that one sentence does not write them two ways.
+    auto* story = new QLabel(QStringLiteral("Each badge names this copy, %1; the tooltips and the banner name the "
+                                            "release found, v0.2.0 (2).")
                                  .arg(VersionBadge::versionText()),
                              page);
     story->setWordWrap(true);
