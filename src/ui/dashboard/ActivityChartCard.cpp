@@ -26,8 +26,13 @@ ActivityChartCard::ActivityChartCard(QWidget* parent)
       m_readFailure(new ReadFailureNote(QStringLiteral("Could not read this week\u2019s activity"), this)) {
     auto* legendRow = new QHBoxLayout;
     legendRow->setContentsMargins(0, 0, 0, 0);
+    // The range in words: the days under the plot are dates only, beside figures of other spans.
+    m_range = new TextLabel(QStringLiteral("Last 7 days"), TextStyle::caption, QVColors::Tone::secondary, this);
+    legendRow->addWidget(m_range, 0, Qt::AlignTop);
     legendRow->addStretch(1);
-    auto* legend = new QVBoxLayout;
+    m_legend = new QWidget(this);
+    auto* legend = new QVBoxLayout(m_legend);
+    legend->setContentsMargins(0, 0, 0, 0);
     legend->setSpacing(2);
     legend->addWidget(new LegendDot(
         [](const QPalette& palette) {
@@ -39,7 +44,7 @@ ActivityChartCard::ActivityChartCard(QWidget* parent)
             return QVColors::withAlpha(QVColors::hue(QVColors::Hue::green, palette), kSavedDotOpacity);
         },
         ChartTimeEntry::timeSaved, this));
-    legendRow->addLayout(legend);
+    legendRow->addWidget(m_legend);
     content()->addLayout(legendRow);
 
     auto* column = new QVBoxLayout(m_placeholder);
@@ -66,6 +71,8 @@ void ActivityChartCard::setData(std::vector<ChartTimeEntry> points) {
     m_chart->setData(std::move(points));
     m_chart->setVisible(plot);
     m_placeholder->setVisible(!plot);
+    // A key to no lines would read as if the lines were missing.
+    m_legend->setVisible(plot);
     m_readFailure->hide();
     m_hasData = true;
 }
@@ -80,6 +87,14 @@ void ActivityChartCard::showReadFailure() {
 
 bool ActivityChartCard::showsReadFailure() const {
     return !m_readFailure->isHidden();
+}
+
+bool ActivityChartCard::showsLegend() const {
+    return !m_legend->isHidden();
+}
+
+QString ActivityChartCard::rangeText() const {
+    return m_range->text();
 }
 
 bool ActivityChartCard::showsPlot() const {

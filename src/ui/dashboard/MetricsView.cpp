@@ -58,12 +58,16 @@ QString permissionTitle(PermissionChecks::Level level) {
                                                   : QStringLiteral("Permission Missing");
 }
 
+// One missing, the banner says what that one stops: without the microphone nothing is heard, without
+// accessibility the words cannot be typed into other apps (they are still transcribed).
 QString permissionSubtitle(const MetricsView::MissingPermissions& missing) {
-    QString what = QStringLiteral("microphone and accessibility");
-    if (missing.microphone != missing.accessibility) {
-        what = missing.microphone ? QStringLiteral("microphone") : QStringLiteral("accessibility");
+    if (missing.microphone && !missing.accessibility) {
+        return QStringLiteral("Transcription won’t work without microphone access. Click to fix.");
     }
-    return QStringLiteral("Transcription won't work without %1 access. Click to fix.").arg(what);
+    if (missing.accessibility && !missing.microphone) {
+        return QStringLiteral("Quelvox can’t type into other apps without accessibility access. Click to fix.");
+    }
+    return QStringLiteral("Transcription won't work without microphone and accessibility access. Click to fix.");
 }
 
 }  // namespace
@@ -122,7 +126,7 @@ MetricsView::MetricsView(Services services, Navigation navigation, QWidget* pare
     connect(&state, &TranscriptionState::availableModelsChanged, this, &MetricsView::refreshBanners);
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &MetricsView::refreshBanners);
     connect(&state, &TranscriptionState::recordingStateChanged, this,
-            [this] { m_inputLevel->meter()->setRecordingState(m_services.transcriptionState.recordingState()); });
+            [this] { m_inputLevel->setRecordingState(m_services.transcriptionState.recordingState()); });
     connect(&m_services.context, &ModelContext::didSave, this, [this](const ModelChanges& changes) {
         if (changes.touches(Transcription::schema().name())) {
             m_refresh.request();

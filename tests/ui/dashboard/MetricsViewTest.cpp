@@ -15,6 +15,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/CountingFigure.h"
 #include "ui/common/LinkButton.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/dashboard/ActivityChart.h"
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -174,6 +176,8 @@ TEST_F(MetricsViewTest, AFreshInstallationInvitesAFirstDictation) {
     EXPECT_FALSE(view.keystrokesCard()->resetButton()->isEnabled()) << "nothing counted to reset";
     EXPECT_FALSE(view.chartCard()->showsPlot());
     EXPECT_TRUE(view.chartCard()->placeholder()->isVisible());
+    EXPECT_FALSE(view.chartCard()->showsLegend()) << "no key to lines that are not drawn";
+    EXPECT_EQ(view.chartCard()->rangeText(), QStringLiteral("Last 7 days"));
     LastTranscriptionCard* last = view.lastTranscriptionCard();
     EXPECT_TRUE(last->showsPlaceholder());
     EXPECT_EQ(last->placeholderText(), QStringLiteral("Your transcriptions will appear here"));
@@ -207,8 +211,10 @@ TEST_F(MetricsViewTest, ASeededHistoryTellsItsStory) {
     EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 3 days"));
     EXPECT_TRUE(view.keystrokesCard()->resetButton()->isEnabled());
 
-    // The chart plots the week in the series' colours.
+    // The chart plots the week in the series' colours, under its range and its key.
     ASSERT_TRUE(view.chartCard()->showsPlot());
+    EXPECT_TRUE(view.chartCard()->showsLegend());
+    EXPECT_EQ(view.chartCard()->rangeText(), QStringLiteral("Last 7 days"));
     const QImage chart = view.chartCard()->chart()->grab().toImage();
     const QColor voice = ActivityChart::voiceColour(view.palette());
     bool seen = false;
@@ -563,8 +569,10 @@ TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
     };
     const Case cases[] = {
         {false, false, "", ""},
-        {true, false, "Permission Missing", "Transcription won't work without microphone access. Click to fix."},
-        {false, true, "Permission Missing", "Transcription won't work without accessibility access. Click to fix."},
+        {true, false, "Permission Missing", "Transcription won’t work without microphone access. Click to fix."},
+        // Without accessibility the words are still transcribed: what stops is typing them into apps.
+        {false, true, "Permission Missing",
+         "Quelvox can’t type into other apps without accessibility access. Click to fix."},
         {true, true, "Permissions Required",
          "Transcription won't work without microphone and accessibility access. Click to fix."},
     };
@@ -576,9 +584,9 @@ TEST_F(MetricsViewTest, BannersShowWhatSetupLacks) {
         const bool banner = c.microphone || c.accessibility;
         EXPECT_EQ(view.permissionBanner()->isVisible(), banner);
         if (banner) {
-            EXPECT_EQ(view.permissionBanner()->title(), QString::fromLatin1(c.title));
-            EXPECT_EQ(view.permissionBanner()->subtitle(), QString::fromLatin1(c.explanation));
-            EXPECT_EQ(view.permissionBanner()->accessibleDescription(), QString::fromLatin1(c.explanation));
+            EXPECT_EQ(view.permissionBanner()->title(), QString::fromUtf8(c.title));
+            EXPECT_EQ(view.permissionBanner()->subtitle(), QString::fromUtf8(c.explanation));
+            EXPECT_EQ(view.permissionBanner()->accessibleDescription(), QString::fromUtf8(c.explanation));
         }
     }
     // White words on the plates, at 4.5:1 from one end of the gradient to the other.
@@ -844,6 +852,38 @@ TEST_F(MetricsViewTest, HoverRaisesOneCardAtATime) {
     EXPECT_EQ(view.hoveredCard(), QStringLiteral("Chart"));
     QApplication::sendEvent(view.chartCard(), &leave);
     EXPECT_EQ(view.hoveredCard(), std::nullopt);
+}
+
+// The meter's caption names a running dictation in words, in red, and only while it records: not while
+// its words are transcribed nor once it is over.
+TEST_F(MetricsViewTest, AudioLevelSaysWhileADictationRecords) {
+    MetricsView& view = page();
+    InputLevelCard* card = view.inputLevelCard();
+    const struct {
+        RecordingState state;
+        const char* caption;
+    } steps[] = {
+        {RecordingState::idle, "Audio Level"},
+        {RecordingState::recording, "Audio Level ● Recording…"},
+        {RecordingState::transcribing, "Audio Level"},
+        {RecordingState::recording, "Audio Level ● Recording…"},
+        {RecordingState::idle, "Audio Level"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.caption);
+        m_env.state().setRecordingState(step.state);
+        EXPECT_EQ(card->captionText(), QString::fromUtf8(step.caption));
+        EXPECT_EQ(card->meter()->recordingState(), step.state);
+    }
+    m_env.state().setRecordingState(RecordingState::recording);
+    const QList<TextLabel*> labels = card->findChildren<TextLabel*>();
+    const auto recording = std::find_if(labels.begin(), labels.end(), [](const TextLabel* label) {
+        return label->text().endsWith(QStringLiteral("Recording…"));
+    });
+    ASSERT_NE(recording, labels.end());
+    EXPECT_EQ((*recording)->textColour(), QVColors::hue(QVColors::Hue::red, card->palette()));
+    EXPECT_TRUE((*recording)->isVisibleTo(card));
+    m_env.state().setRecordingState(RecordingState::idle);
 }
 
 TEST_F(MetricsViewTest, OnlyTheInputLevelCardLeadsSomewhere) {
