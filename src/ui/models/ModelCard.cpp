@@ -9,6 +9,7 @@
 #include "ui/models/ModelBadge.h"
 #include "ui/models/ModelButton.h"
 #include "ui/models/ModelPageColors.h"
+#include "ui/models/NoticeRow.h"
 #include "ui/models/StatisticBar.h"
 #include "ui/models/TintedPanel.h"
 
@@ -21,24 +22,12 @@ namespace {
 
 constexpr int kPadding = 16;
 
-// A row of a symbol and a text, 11 pixels each, in one colour: a warning or the first-load notice.
+// A notice row whose symbol and text the card colours and fills itself.
 QWidget* noticeRow(const QString& symbol, const QString& text, SymbolView** symbolOut, TextLabel** textOut,
                    QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* symbolView = new SymbolView(symbol, 11, row);
-    auto* label = new TextLabel(text, TextStyle::footnote, QVColors::Tone::primary, row);
-    label->setWordWrap(true);
-    layout->addWidget(symbolView, 0, Qt::AlignVCenter);
-    layout->addWidget(label, 1);
-    if (symbolOut) {
-        *symbolOut = symbolView;
-    }
-    if (textOut) {
-        *textOut = label;
-    }
+    auto* row = new NoticeRow(symbol, text, parent);
+    *symbolOut = row->symbol();
+    *textOut = row->label();
     return row;
 }
 
@@ -204,11 +193,6 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     column->addWidget(m_partialNote);
     m_warning = noticeRow(QString(), QString(), &m_warningSymbol, &m_warningText, this);
     column->addWidget(m_warning);
-    m_firstLoadNotice =
-        noticeRow(QStringLiteral("clock.badge.exclamationmark"),
-                  QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"),
-                  &m_firstLoadSymbol, &m_firstLoadText, this);
-    column->addWidget(m_firstLoadNotice);
 
     m_progress = new DownloadProgressView(m_inputs.model.name(), m_inputs.model.displayName(), m_hasEncoderPart,
                                           m_actions.onCancelDownload, this);
@@ -259,7 +243,6 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
         m_warningText->setText(content.warning->text);
     }
     applyNoticeColours();
-    m_firstLoadNotice->setVisible(content.firstLoadNotice);
     m_progress->setVisible(content.progressView);
     if (content.progressView) {
         m_progress->setDownloadProgress(downloadProgress);
@@ -289,13 +272,12 @@ void ModelCard::resizeEvent(QResizeEvent* event) {
 
 void ModelCard::changeEvent(QEvent* event) {
     Card::changeEvent(event);
-    if (Appearance::isPaletteChange(event) && m_firstLoadText != nullptr) {
+    if (Appearance::isPaletteChange(event) && m_failureText != nullptr) {
         applyNoticeColours();
     }
 }
 
 void ModelCard::applyNoticeColours() {
-    setRowColour(m_firstLoadSymbol, m_firstLoadText, ModelPageColors::color(ModelPageColor::orange, palette()));
     setRowColour(m_failureSymbol, m_failureText, ModelPageColors::color(ModelPageColor::red, palette()));
     m_partialSymbol->setTone(QVColors::Tone::secondary);
     m_partialText->setTone(QVColors::Tone::secondary);
@@ -341,13 +323,6 @@ QColor ModelCard::warningColour() const {
     return m_warningText->textColour();
 }
 
-QColor ModelCard::firstLoadNoticeColour() const {
-    return m_firstLoadText->textColour();
-}
-
-bool ModelCard::showsFirstLoadNotice() const {
-    return m_firstLoadNotice->isVisibleTo(this);
-}
 bool ModelCard::showsStatistics() const {
     return m_statistics->isVisibleTo(this);
 }

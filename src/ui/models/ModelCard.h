@@ -55,10 +55,8 @@ public:
     ModelBadge* badge() const;
     ModelBadge* activePill() const;
     QString warningText() const;
-    // The colours of the warning row and of the first-load notice as drawn now.
+    // The colour of the warning row as drawn now.
     QColor warningColour() const;
-    QColor firstLoadNoticeColour() const;
-    bool showsFirstLoadNotice() const;
     bool showsStatistics() const;
     bool showsCurrentStrip() const;
     StatisticBar* speedBar() const { return m_speedBar; }
@@ -108,9 +106,6 @@ private:
     QWidget* m_partialNote = nullptr;
     SymbolView* m_partialSymbol = nullptr;
     TextLabel* m_partialText = nullptr;
-    QWidget* m_firstLoadNotice = nullptr;
-    SymbolView* m_firstLoadSymbol = nullptr;
-    TextLabel* m_firstLoadText = nullptr;
     DownloadProgressView* m_progress = nullptr;
     CurrentModelStrip* m_strip = nullptr;
 };

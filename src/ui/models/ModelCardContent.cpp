@@ -100,13 +100,13 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
                                           .arg(QString::asprintf("%.1f", local->ramUsage))
                                           .arg(static_cast<qlonglong>(inputs.totalRAMGB)),
                                       ModelPageColor::red};
-        } else if (inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::maySlow) {
+        } else if (inputs.ranking && inputs.ranking->recommendation == ModelRecommendation::maySlow &&
+                   !inputs.namedBySwitchNotice) {
             content.warning = Warning{
                 QStringLiteral("tortoise.fill"),
                 QStringLiteral("May run slowly on your computer \u2014 consider a smaller model for best performance"),
                 ModelPageColor::orange};
         }
-        content.firstLoadNotice = true;
     }
     if (inputs.model.asNativeAppleModel() && !inputs.isCurrentModel && !inputs.languageWarning.isEmpty()) {
         content.warning = Warning{QStringLiteral("globe"), inputs.languageWarning, ModelPageColor::orange};

@@ -27,6 +27,9 @@ struct ModelCardContent {
         QString failure{};
         // Bytes an unfinished download of the model kept to be continued; 0: none.
         qint64 partialBytes = 0;
+        // The page's switch notice names this model (dictation left it for being slow): the notice tells
+        // what happened and offers to try it again, so the card does not also advise a smaller model.
+        bool namedBySwitchNotice = false;
         // The system speech engine's: why it would not dictate in the stored language; empty: it would.
         QString languageWarning{};
     };
@@ -75,7 +78,6 @@ struct ModelCardContent {
     Statistic speed;
     Statistic accuracy;
     std::optional<Warning> warning;
-    bool firstLoadNotice = false;
     bool progressView = false;
     bool currentStrip = false;
 

@@ -334,6 +334,11 @@ void ModelManagementView::rebuildLocalSection() {
         m_localHeader = new SectionHeader(QStringLiteral("Local Whisper Models"),
                                           QStringLiteral("Offline whisper.cpp models for transcription"),
                                           QStringLiteral("Whisper"), ModelPageColor::blue);
+        // True of every model of the section alike: said once, above the cards.
+        m_localHeader->setNote(
+            QStringLiteral("clock.badge.exclamationmark"),
+            QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"),
+            ModelPageColor::orange);
         m_localSection->addWidget(m_localHeader);
     }
     for (ModelCard* card : std::as_const(m_localCards)) {
@@ -406,6 +411,7 @@ void ModelManagementView::refreshCards() {
         inputs.totalRAMGB = m_system.totalRAMGB;
         inputs.failure = state.modelFailures().value(name);
         inputs.partialBytes = state.partialDownloads().value(name, 0);
+        inputs.namedBySwitchNotice = m_notice != nullptr && m_noticeModelName == name;
         card->setInputs(inputs, progress);
     }
 }
@@ -447,7 +453,9 @@ void ModelManagementView::refreshNotice() {
     m_noticeSignature = signature;
     discard(m_notice);
     m_notice = nullptr;
+    m_noticeModelName = previous ? previous->name() : QString();
     if (!previous) {
+        refreshCards();
         return;
     }
     const TranscriptionModel model = *previous;
@@ -459,6 +467,7 @@ void ModelManagementView::refreshNotice() {
                                     [this] { ModelActions::keepSystemSpeech(m_environment.transcriptionState); });
     m_noticeSlot->addWidget(m_notice);
     m_notice->show();
+    refreshCards();
 }
 
 ModelCard* ModelManagementView::cardFor(const QString& name) const {

@@ -98,6 +98,7 @@ private:
     QVBoxLayout* m_noticeSlot = nullptr;
     AutoSwitchNotice* m_notice = nullptr;
     QString m_noticeSignature;
+    QString m_noticeModelName;  // the model the switch notice names
     QVBoxLayout* m_systemSection = nullptr;
     SectionHeader* m_systemHeader = nullptr;
     ModelCard* m_systemCard = nullptr;

@@ -1,7 +1,12 @@
 #include "ui/models/SectionHeader.h"
 
+#include "ui/common/Appearance.h"
 #include "ui/common/TextLabel.h"
 #include "ui/models/ModelBadge.h"
+#include "ui/models/ModelPageColors.h"
+#include "ui/models/NoticeRow.h"
+
+#include <QEvent>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,6 +29,31 @@ SectionHeader::SectionHeader(const QString& title, const QString& subtitle, cons
     m_subtitle = new TextLabel(subtitle, TextStyle::callout, QVColors::Tone::secondary, this);
     m_subtitle->setSystemFont(12);
     column->addWidget(m_subtitle);
+    m_note = new NoticeRow(QString(), QString(), this);
+    m_note->hide();
+    column->addWidget(m_note);
+}
+
+void SectionHeader::setNote(const QString& symbol, const QString& text, ModelPageColor color) {
+    m_note->setNotice(symbol, text);
+    m_noteColor = color;
+    m_note->setColour(ModelPageColors::color(color, palette()));
+    m_note->setVisible(!text.isEmpty());
+}
+
+QString SectionHeader::noteText() const {
+    return m_note->isHidden() ? QString() : m_note->text();
+}
+
+QColor SectionHeader::noteColour() const {
+    return m_note->colour();
+}
+
+void SectionHeader::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (Appearance::isPaletteChange(event)) {
+        m_note->setColour(ModelPageColors::color(m_noteColor, palette()));
+    }
 }
 
 void SectionHeader::setHeader(const QString& title, const QString& subtitle, const QString& badge,

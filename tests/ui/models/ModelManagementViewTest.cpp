@@ -256,17 +256,13 @@ TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
     // Little memory, so the larger models carry a warning.
     ModelManagementView& page = open(true, 4);
     ModelCard* warned = nullptr;
-    ModelCard* loading = nullptr;
     for (ModelCard* card : page.localModelCards()) {
         if (!card->warningText().isEmpty()) {
             warned = card;
         }
-        if (card->showsFirstLoadNotice()) {
-            loading = card;
-        }
     }
     ASSERT_NE(warned, nullptr);
-    ASSERT_NE(loading, nullptr);
+    ASSERT_FALSE(page.localModelsHeader()->noteText().isEmpty());
     const ModelPageColor warningHue = warned->content().warning->color;
 
     const struct {
@@ -278,7 +274,8 @@ TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
         Appearance::apply(QString::fromLatin1(step.mode));
         QApplication::processEvents();
         EXPECT_EQ(warned->warningColour(), ModelPageColors::color(warningHue, step.palette));
-        EXPECT_EQ(loading->firstLoadNoticeColour(), ModelPageColors::color(ModelPageColor::orange, step.palette));
+        EXPECT_EQ(page.localModelsHeader()->noteColour(),
+                  ModelPageColors::color(ModelPageColor::orange, step.palette));
         EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, step.palette));
     }
     // The hues of the two appearances differ, or this would show nothing.
@@ -425,8 +422,16 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
         EXPECT_TRUE(m_env.defaults().contains(PerformanceGuardKeys::previousModelName)) << "the page keeps the keys";
     }
 
+    // The notice suggests trying Whisper Large again; its card does not advise a smaller model meanwhile,
+    // and does again once the notice is gone.
+    const QString slow =
+        QStringLiteral("May run slowly on your computer — consider a smaller model for best performance");
+    state().performanceGuard().rearm();
+    ASSERT_EQ(page.notice(), nullptr);
+    EXPECT_EQ(page.cardFor(kLarge)->warningText(), slow);
     storeSwitch(kLarge, 7.5);
     ASSERT_NE(page.notice(), nullptr);
+    EXPECT_EQ(page.cardFor(kLarge)->warningText(), QString());
     EXPECT_TRUE(page.notice()->message().contains(QStringLiteral("because transcription took 8 seconds")));
     EXPECT_EQ(page.notice()->switchBackButton()->text(), QStringLiteral("Switch back to Whisper Large"));
     m_env.defaults().setDouble(PerformanceGuardKeys::switchElapsedSeconds, 0);
@@ -437,6 +442,7 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     // Anyone else re-arming the guard takes the notice away.
     state().performanceGuard().rearm();
     EXPECT_EQ(page.notice(), nullptr);
+    EXPECT_EQ(page.cardFor(kLarge)->warningText(), slow);
 
     // So does dictation back on a whisper model, even where the stored switch outlived it: "Switched to
     // System Speech" above "Currently Using Whisper Lite" would contradict itself.
@@ -516,7 +522,14 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
     EXPECT_EQ(card->fileManagerButton(), nullptr);
     EXPECT_EQ(card->badge(), nullptr);
     EXPECT_FALSE(card->showsStatistics());
-    EXPECT_FALSE(card->showsFirstLoadNotice());
+    // The whisper models' first-load notice is said once, under their section's title, and on no card.
+    EXPECT_EQ(page.localModelsHeader()->noteText(),
+              QStringLiteral("First transcription may take 10+ seconds while the model loads into memory"));
+    int shown = 0;
+    for (const TextLabel* label : page.findChildren<TextLabel*>()) {
+        shown += label->isVisibleTo(&page) && label->text().startsWith(QStringLiteral("First transcription")) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
 
     // Choosing the system engine leaves the guard's keys, and the notice, where they are.
     click(card->selectButton());

@@ -391,7 +391,6 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
         EXPECT_EQ(content.currentStrip, c.active);
         EXPECT_EQ(content.progressView, c.inputs.isDownloading);
         EXPECT_EQ(content.statistics, c.inputs.model.asLocalModel() != nullptr);
-        EXPECT_EQ(content.firstLoadNotice, c.inputs.model.asLocalModel() != nullptr);
     }
 }
 
@@ -448,6 +447,18 @@ TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
     EXPECT_EQ(warningFor(ModelRanking{2, ModelRecommendation::maySlow}, 16),
               QStringLiteral("May run slowly on your computer \u2014 consider a smaller model for best performance"));
     EXPECT_EQ(warningFor(ModelRanking{1, ModelRecommendation::bestMatch}, 64), QString());
+    // Named by the page's switch notice, which offers to try it again: no advice against it beside that.
+    EXPECT_FALSE(ModelCardContent::compute({.model = model,
+                                            .ranking = ModelRanking{2, ModelRecommendation::maySlow},
+                                            .totalRAMGB = 16,
+                                            .namedBySwitchNotice = true})
+                     .warning);
+    // A model that needs more memory than the computer can spare is said so, notice or not.
+    EXPECT_TRUE(ModelCardContent::compute({.model = model,
+                                           .ranking = ModelRanking{3, ModelRecommendation::requiresMoreRAM},
+                                           .totalRAMGB = 8,
+                                           .namedBySwitchNotice = true})
+                    .warning);
     const ModelCardContent missing =
         ModelCardContent::compute({.model = model,
                                    .isCurrentModel = true,
