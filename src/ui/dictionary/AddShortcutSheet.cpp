@@ -65,6 +65,10 @@ QString AddShortcutSheet::warningText() const {
     return m_warning->text();
 }
 
+QString AddShortcutSheet::keywordNoteText() const {
+    return m_warning->noteText();
+}
+
 void AddShortcutSheet::addShortcut() {
     const QString keyword = TextCharacters::trimmedWhiteSpace(m_keyword->text());
     const QString expansion = TextCharacters::trimmedWhiteSpace(m_expansion->toPlainText());

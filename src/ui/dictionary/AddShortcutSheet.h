@@ -36,6 +36,8 @@ public:
     // The default button ("Add Shortcut", or "Save" while editing).
     void addShortcut();
     QString warningText() const;
+    // What becomes of a keyword that begins with "my " (not a warning); empty for any other.
+    QString keywordNoteText() const;
 
 private:
     void updateAddEnabled();

@@ -42,19 +42,44 @@ void CommonPhraseWarning::setWording(Wording wording) {
     m_wording = wording;
 }
 
-void CommonPhraseWarning::check(const QStringList& triggers) {
+std::optional<QString> CommonPhraseWarning::riskyTrigger(const QStringList& triggers, Wording wording) {
     std::optional<QString> variant = WordReplacementService::riskyCommonPhrase(triggers);
-    if (variant && m_wording == Wording::shortcut && variant->toLower().startsWith(QStringLiteral("my "))) {
+    if (variant && wording == Wording::shortcut && variant->toLower().startsWith(QStringLiteral("my "))) {
         variant.reset();
     }
+    return variant;
+}
+
+QString CommonPhraseWarning::noteText(const QString& keyword) {
+    return QStringLiteral("When Quelvox next starts, this keyword becomes “insert ") + keyword +
+           QStringLiteral("”, so it won’t fire mid-sentence.");
+}
+
+void CommonPhraseWarning::check(const QStringList& triggers) {
+    const std::optional<QString> variant = riskyTrigger(triggers, m_wording);
+    // The launch puts "insert " in front of a whole keyword that begins with "my ", whatever follows.
+    std::optional<QString> renamed;
+    const QString keyword = triggers.join(QStringLiteral(", ")).trimmed();
+    if (!variant && m_wording == Wording::shortcut && keyword.toLower().startsWith(QStringLiteral("my "))) {
+        renamed = keyword;
+    }
+    m_isNote = renamed.has_value();
     if (variant) {
         m_label->setText(text(*variant, m_wording));
+    } else if (renamed) {
+        m_label->setText(noteText(*renamed));
     }
-    setVisible(variant.has_value());
+    m_symbol->setName(m_isNote ? QStringLiteral("info.circle") : QStringLiteral("exclamationmark.triangle.fill"));
+    recolour();
+    setVisible(variant.has_value() || renamed.has_value());
 }
 
 QString CommonPhraseWarning::text() const {
-    return isHidden() ? QString() : m_label->text();
+    return isHidden() || m_isNote ? QString() : m_label->text();
+}
+
+QString CommonPhraseWarning::noteText() const {
+    return isHidden() || !m_isNote ? QString() : m_label->text();
 }
 
 void CommonPhraseWarning::changeEvent(QEvent* event) {
@@ -65,6 +90,11 @@ void CommonPhraseWarning::changeEvent(QEvent* event) {
 }
 
 void CommonPhraseWarning::recolour() {
+    if (m_isNote) {
+        m_symbol->setTone(QVColors::Tone::secondary);
+        m_label->setTone(QVColors::Tone::secondary);
+        return;
+    }
     const QColor orange = QVColors::hue(QVColors::Hue::orange, palette());
     m_symbol->setColour(orange);
     m_label->setColour(orange);

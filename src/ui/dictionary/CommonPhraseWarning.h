@@ -14,6 +14,7 @@ class TextLabel;
 // original is what the recogniser mishears, a more specific original. It only warns: it never stops a save.
 // A keyword that begins with "my " raises no warning: it is the form the Shortcuts tab's own example
 // teaches ("my email"), and Quelvox puts "insert " in front of such a keyword itself when it next starts.
+// The note says so instead, in the secondary colour, so that the keyword the list will show is no surprise.
 class CommonPhraseWarning : public QWidget {
     Q_OBJECT
 
@@ -27,9 +28,15 @@ public:
     void check(const QStringList& triggers);
     // A sheet that edits rules of either kind says which one it has.
     void setWording(Wording wording);
+    // The warning as shown; empty while none or while the note shows.
     QString text() const;
+    // The note on a keyword Quelvox will put "insert " in front of; empty while none shows.
+    QString noteText() const;
+    static QString noteText(const QString& keyword);
 
     static QString text(const QString& variant, Wording wording);
+    // The trigger among `triggers` the note warns of, or none: the check the sheets and the lists share.
+    static std::optional<QString> riskyTrigger(const QStringList& triggers, Wording wording);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -38,6 +45,7 @@ private:
     void recolour();
 
     Wording m_wording;
+    bool m_isNote = false;
     SymbolView* m_symbol;
     TextLabel* m_label;
 };

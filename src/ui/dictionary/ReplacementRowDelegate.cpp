@@ -8,6 +8,7 @@
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
+#include "ui/dictionary/CommonPhraseWarning.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/RowFocusRing.h"
@@ -24,6 +25,7 @@ namespace {
 using Kind = ReplacementListModel::Kind;
 
 constexpr int kTextLineSpacing = 2;
+constexpr int kWarningSignSpacing = 3;
 // Design sizes of a row button, grown with the text like its label (TextStyles::scaled).
 constexpr int kButtonPaddingX = 7;
 constexpr int kButtonHeight = 20;
@@ -193,6 +195,16 @@ ReplacementRowDelegate::ReplacementRowDelegate(QObject* parent, Presentation pre
 
 QString ReplacementRowDelegate::triggerLabel() const {
     return m_presentation == Presentation::shortcuts ? QStringLiteral("Keyword") : QStringLiteral("Original");
+}
+
+bool ReplacementRowDelegate::warnsOfCommonPhrase(const WordReplacement& rule) const {
+    return m_presentation == Presentation::shortcuts &&
+           CommonPhraseWarning::riskyTrigger({rule.originalText()}, CommonPhraseWarning::Wording::shortcut)
+               .has_value();
+}
+
+QString ReplacementRowDelegate::triggerLabel(const WordReplacement& rule) const {
+    return warnsOfCommonPhrase(rule) ? QStringLiteral("Common phrase") : triggerLabel();
 }
 
 QString ReplacementRowDelegate::replacementLabel() const {
@@ -403,8 +415,18 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
     const auto cut = [](const QString& text, const QFont& font, int width) {
         return QFontMetrics(font).horizontalAdvance(text) > width;
     };
-    if (geometry.trigger.contains(point) && cut(rule->originalText(), triggerFont(), geometry.trigger.width())) {
-        return rule->originalText();
+    if (geometry.trigger.contains(point)) {
+        const QString whole = cut(rule->originalText(), triggerFont(), geometry.trigger.width()) ? rule->originalText()
+                                                                                                 : QString();
+        if (warnsOfCommonPhrase(*rule)) {
+            const QString warning = CommonPhraseWarning::text(
+                *CommonPhraseWarning::riskyTrigger({rule->originalText()}, CommonPhraseWarning::Wording::shortcut),
+                CommonPhraseWarning::Wording::shortcut);
+            return whole.isEmpty() ? warning : whole + QStringLiteral("\n") + warning;
+        }
+        if (!whole.isEmpty()) {
+            return whole;
+        }
     }
     if (geometry.replacement.contains(point) &&
         cut(shownReplacement(rule->replacementText()), replacementFont(), geometry.replacement.width())) {
@@ -470,7 +492,22 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
         paintLine(*painter, QRect(column.left(), top + upper + kTextLineSpacing, column.width(), lower), label,
                   labelFont(), small);
     };
-    paintColumn(geometry.trigger, rule.originalText(), triggerFont(), triggerLabel());
+    if (warnsOfCommonPhrase(rule)) {
+        // The sign as tall as the label's letters, the label after it, both in the sheets' warning orange.
+        const QColor orange = QVColors::hue(QVColors::Hue::orange, palette);
+        const int labelTop = top + upper + kTextLineSpacing;
+        const int sign = QFontMetrics(labelFont()).ascent();
+        const QRect signBox(geometry.trigger.left(), labelTop + (lower - sign) / 2, sign, sign);
+        paintLine(*painter, QRect(geometry.trigger.left(), top, geometry.trigger.width(), upper), rule.originalText(),
+                  triggerFont(), text);
+        Symbol::paint(*painter, QStringLiteral("exclamationmark.triangle.fill"), signBox, orange);
+        const int after = sign + kWarningSignSpacing;
+        paintLine(*painter,
+                  QRect(geometry.trigger.left() + after, labelTop, std::max(0, geometry.trigger.width() - after), lower),
+                  triggerLabel(rule), labelFont(), orange);
+    } else {
+        paintColumn(geometry.trigger, rule.originalText(), triggerFont(), triggerLabel());
+    }
     Symbol::paint(*painter, QStringLiteral("arrow.right"), geometry.arrow, small);
     paintColumn(geometry.replacement, shownReplacement(rule.replacementText()), replacementFont(), replacementLabel());
     painter->setFont(dateFont());

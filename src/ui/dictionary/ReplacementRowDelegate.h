@@ -68,6 +68,11 @@ public:
     // The small labels under a card's two texts: "Original" and "Replacement", or "Keyword" and "Full text".
     QString triggerLabel() const;
     QString replacementLabel() const;
+    // The label under a rule's own trigger: a voice shortcut whose keyword is a phrase of everyday speech
+    // says "Common phrase" there, in orange beside a warning sign, as its sheet warns of it (the pointer on
+    // the keyword reads the sheet's whole warning); any other rule the plain label.
+    QString triggerLabel(const WordReplacement& rule) const;
+    bool warnsOfCommonPhrase(const WordReplacement& rule) const;
     // What a card shows of a rule's replacement: as stored, or for a shortcut its lines on one line.
     QString shownReplacement(const QString& replacementText) const;
     // A shortcut's full text on one line, each line break shown as " ↵ ".

@@ -13,10 +13,12 @@
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddShortcutSheet.h"
+#include "ui/dictionary/DictionaryEmptyState.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -66,25 +68,37 @@ QWidget* ShortcutsView::buildEmptyState() {
     page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
-    column->setSpacing(kEmptySpacing);
+    column->setSpacing(DictionaryEmptyState::kSpacing);
     column->addStretch(1);
-    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), kEmptySymbolPixels);
+    // The symbol, title and text in the sizes of the Replacements tab's empty state: the two tabs are one page.
+    auto* symbol = new SymbolView(QStringLiteral("text.badge.plus"), DictionaryEmptyState::kSymbolPixels);
     symbol->setTone(QVColors::Tone::secondary);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = new TextLabel(QStringLiteral("No Shortcuts Yet"), TextStyle::headline);
+    auto* title = new TextLabel(QStringLiteral("No Shortcuts Yet"), TextStyle::title2);
+    title->setTextStyle(TextStyle::title2, QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
+    m_emptyTitle = title;
     column->addWidget(title);
-    // Each line wraps on its own within the column's width, and the label is as tall as its lines.
+    // Each line wraps on its own within the column's width, and the label is as tall as its lines. The
+    // example's keyword begins with "my ", which the launch turns into "insert my …": the last line says
+    // so, as the sheets do, so that the list's "insert my email" is no surprise.
     auto* help = new TextLabel(QStringLiteral("Say a keyword while recording and it expands to the full text.\n"
-                                              "For example, say \"my email\" to insert your email address."),
-                               TextStyle::caption, QVColors::Tone::secondary);
+                                              "For example, say \"my email\" to insert your email address.\n"
+                                              "Quelvox then makes it “insert my email”, so it won’t fire "
+                                              "mid-sentence."),
+                               TextStyle::body, QVColors::Tone::secondary);
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignHCenter);
     m_emptyHelp = help;
     column->addWidget(help, 0, Qt::AlignHCenter);
     m_emptyAdd = new QPushButton(QStringLiteral("Add Shortcut"));
     connect(m_emptyAdd, &QPushButton::clicked, this, &ShortcutsView::presentAddSheet);
-    column->addWidget(m_emptyAdd, 0, Qt::AlignHCenter);
+    auto* button = new QHBoxLayout;
+    button->setContentsMargins(0, DictionaryEmptyState::kButtonExtraTop, 0, 0);
+    button->addStretch(1);
+    button->addWidget(m_emptyAdd);
+    button->addStretch(1);
+    column->addLayout(button);
     column->addStretch(1);
     scroll->setWidget(page);
     page->installEventFilter(this);
@@ -107,6 +121,10 @@ bool ShortcutsView::eventFilter(QObject* watched, QEvent* event) {
         fitEmptyHelp(static_cast<QResizeEvent*>(event)->size().width());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QStringList ShortcutsView::emptyStateTexts() const {
+    return {m_emptyTitle->text(), m_emptyHelp->text()};
 }
 
 bool ShortcutsView::showsEmptyState() const {

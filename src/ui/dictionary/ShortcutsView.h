@@ -3,6 +3,7 @@
 #include "ui/dictionary/AddShortcutSheet.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -26,9 +27,7 @@ class ShortcutsView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kEmptySpacing = 12;
     static constexpr int kEmptyTextWidth = 300;
-    static constexpr int kEmptySymbolPixels = 40;
     static constexpr int kEmptyMargin = 16;
 
     explicit ShortcutsView(ModelContext& context, QWidget* parent = nullptr);
@@ -36,6 +35,8 @@ public:
     // The shortcuts as listed.
     const std::vector<WordReplacement*>& shortcuts() const { return m_shortcuts; }
     bool showsEmptyState() const;
+    // The empty state's title and explanation, as shown.
+    QStringList emptyStateTexts() const;
     // The last reading failed; what is listed is what the one before found.
     bool showsReadFailure() const;
     ReplacementListView* list() const { return m_list; }
@@ -77,6 +78,7 @@ private:
     QWidget* m_empty = nullptr;
     ReplacementListView* m_list = nullptr;
     QPushButton* m_emptyAdd = nullptr;
+    TextLabel* m_emptyTitle = nullptr;
     TextLabel* m_emptyHelp = nullptr;
     QPointer<AddShortcutSheet> m_sheet;
 };

@@ -1,6 +1,7 @@
 #include "DictionaryFixture.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ReadFailureNote.h"
+#include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/ReplacementListModel.h"
@@ -48,12 +49,22 @@ TEST_F(ShortcutsViewTest, AnEmptyListExplainsAndTheFirstShortcutReplacesTheExpla
     auto view = shortcuts();
     EXPECT_TRUE(view->showsEmptyState()) << "rules that are no shortcuts are not listed";
     EXPECT_EQ(view->emptyStateButton()->text(), QStringLiteral("Add Shortcut"));
+    // The example keyword, and what Quelvox makes of it: the same account as the sheet's note below.
+    EXPECT_EQ(view->emptyStateTexts(),
+              (QStringList{QStringLiteral("No Shortcuts Yet"),
+                           QStringLiteral("Say a keyword while recording and it expands to the full text.\n"
+                                          "For example, say \"my email\" to insert your email address.\n"
+                                          "Quelvox then makes it \u201Cinsert my email\u201D, so it won\u2019t fire "
+                                          "mid-sentence.")}));
 
     view->emptyStateButton()->click();
     AddShortcutSheet* sheet = view->addSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add Shortcut"));
     sheet->keywordField()->setText(QStringLiteral("  my email\n"));
+    EXPECT_EQ(sheet->warningText(), QString());
+    EXPECT_EQ(sheet->keywordNoteText(), QStringLiteral("When Quelvox next starts, this keyword becomes \u201Cinsert my "
+                                                       "email\u201D, so it won\u2019t fire mid-sentence."));
     sheet->expansionEditor()->setPlainText(QStringLiteral("\n me@example.com \t"));
     sheet->addButton()->click();
 
@@ -116,6 +127,59 @@ TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesShownOnOne) {
     EXPECT_EQ(rows->shownReplacement(QStringLiteral("one line")), QStringLiteral("one line"));
     EXPECT_EQ(rows->triggerLabel(), QStringLiteral("Keyword"));
     EXPECT_EQ(rows->replacementLabel(), QStringLiteral("Full text"));
+}
+
+// The list marks a keyword of everyday speech as its sheet warns of it: "Common phrase" in its label, the
+// sheet's whole warning under the pointer; a keyword the sheets accept keeps its plain label.
+TEST_F(ShortcutsViewTest, TheListMarksTheKeywordsTheSheetsWarnOf) {
+    add(QStringLiteral("the office"), QStringLiteral("14 Harbour Lane"), Source::shortcut, 4);
+    add(QStringLiteral("insert my email"), QStringLiteral("me@example.com"), Source::shortcut, 3);
+    add(QStringLiteral("my phone"), QStringLiteral("0117 496 0000"), Source::shortcut, 2);
+    add(QStringLiteral("sign off"), QStringLiteral("Best wishes"), Source::shortcut, 1);
+    auto view = shortcuts();
+    ReplacementListView* list = view->list();
+    const ReplacementRowDelegate* rows = list->rowDelegate();
+    const QString warning = QStringLiteral("\u201Cthe office\u201D is a common phrase \u2014 it may fire during "
+                                           "normal speech. Consider \u201Cinsert the office\u201D.");
+    const struct {
+        const char* keyword;
+        const char* label;
+        bool warned;
+    } cases[] = {
+        {"the office", "Common phrase", true},
+        {"insert my email", "Keyword", false},
+        {"my phone", "Keyword", false},  // the next start puts "insert " in front of it
+        {"sign off", "Keyword", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        const int row = static_cast<int>(listed(*view).indexOf(QString::fromUtf8(c.keyword)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(rows->triggerLabel(*view->shortcuts().at(static_cast<std::size_t>(row))), QString::fromUtf8(c.label));
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString tip = rows->toolTipAt(list->visualRect(index), index, list->rowGeometry(row).trigger.center());
+        EXPECT_EQ(tip, c.warned ? warning : QString());
+    }
+}
+
+// The empty tab speaks in the sizes of the Replacements tab's empty state: the two tabs are one page.
+TEST_F(ShortcutsViewTest, TheEmptyTabMatchesTheReplacementsEmptyState) {
+    auto page = this->page();
+    page->resize(900, 700);
+    page->show();
+    const auto titled = [&](const QString& text) -> const TextLabel* {
+        for (const TextLabel* label : page->findChildren<TextLabel*>()) {
+            if (label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    const TextLabel* replacements = titled(QStringLiteral("No Word Replacements"));
+    const TextLabel* shortcuts = titled(QStringLiteral("No Shortcuts Yet"));
+    ASSERT_NE(replacements, nullptr);
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_EQ(shortcuts->font(), replacements->font());
 }
 
 TEST_F(ShortcutsViewTest, TheTrashDeletesAtOnceAndTheLastOneBringsBackTheExplanation) {
@@ -219,13 +283,25 @@ TEST_F(ShortcutsViewTest, AShortcutCanBeSwitchedOffAndEdited) {
     sheet->keywordField()->setText(QStringLiteral(" the office "));
     EXPECT_EQ(sheet->warningText(), QStringLiteral("\u201Cthe office\u201D is a common phrase \u2014 it may fire during "
                                                    "normal speech. Consider \u201Cinsert the office\u201D."));
-    // The tab's own example ("my email") is not warned against as it is typed.
-    sheet->keywordField()->setText(QStringLiteral(" my name "));
-    EXPECT_TRUE(sheet->warningText().isEmpty()) << "the form the empty tab's example teaches";
-    sheet->keywordField()->setText(QStringLiteral(" my sign off "));
-    EXPECT_TRUE(sheet->warningText().isEmpty()) << "no phrase of everyday speech";
-    sheet->keywordField()->setText(QStringLiteral("insert my sign off"));
-    EXPECT_TRUE(sheet->warningText().isEmpty());
+    EXPECT_TRUE(sheet->keywordNoteText().isEmpty());
+    // The tab's own example ("my email") is not warned against as it is typed; every keyword that begins
+    // with "my " is told what the next start makes of it instead.
+    const struct {
+        const char* typed;
+        const char* note;
+    } keywords[] = {
+        {" my name ", "When Quelvox next starts, this keyword becomes \u201Cinsert my name\u201D, so it won\u2019t "
+                      "fire mid-sentence."},
+        {" My sign off ", "When Quelvox next starts, this keyword becomes \u201Cinsert My sign off\u201D, so it "
+                          "won\u2019t fire mid-sentence."},
+        {"mystery", ""},
+        {"insert my sign off", ""},
+    };
+    for (const auto& keyword : keywords) {
+        sheet->keywordField()->setText(QString::fromUtf8(keyword.typed));
+        EXPECT_TRUE(sheet->warningText().isEmpty()) << keyword.typed;
+        EXPECT_EQ(sheet->keywordNoteText(), QString::fromUtf8(keyword.note)) << keyword.typed;
+    }
     sheet->expansionEditor()->setPlainText(QStringLiteral("Best wishes,\nPriya\n"));
     sheet->addButton()->click();
 
