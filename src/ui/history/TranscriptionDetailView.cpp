@@ -200,7 +200,9 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(kTopRowSpacing);
-    auto* rating = new QHBoxLayout;
+    m_rating = new QWidget;
+    auto* rating = new QHBoxLayout(m_rating);
+    rating->setContentsMargins(0, 0, 0, 0);
     rating->setSpacing(4);
     m_thumbsUp = new QToolButton;
     m_thumbsDown = new QToolButton;
@@ -218,7 +220,8 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     }
     connect(m_thumbsUp, &QToolButton::clicked, this, &TranscriptionDetailView::rateUp);
     connect(m_thumbsDown, &QToolButton::clicked, this, &TranscriptionDetailView::rateDown);
-    trailingRow->addLayout(rating);
+    m_trailingRow = trailingRow;
+    trailingRow->addWidget(m_rating);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_save = new QPushButton(QStringLiteral("Save"));
@@ -243,6 +246,7 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     // A long model name in a narrow pane ends in an ellipsis rather than pushing the pane under its scroll bar.
     m_model->setElideMode(Qt::ElideRight);
     second->addWidget(m_model, 1);
+    m_badgeRow = second;
     rows->addLayout(second);
     column->addWidget(header);
 }
@@ -546,6 +550,23 @@ void TranscriptionDetailView::fitActionLabels() {
         button->setAccessibleName(label);
     }
     refreshCopyLabel();
+    placeRating(room);
+}
+
+void TranscriptionDetailView::placeRating(int room) {
+    // The rating stays beside the buttons while both fit on their line; where they do not, it goes to the
+    // trailing end of the status line under them, which has room to spare, rather than to a line of its
+    // own that would leave a gap above the status.
+    const bool beside = m_buttons->sizeHint().width() + kTopRowSpacing + m_rating->sizeHint().width() <= room;
+    // A widget moved to another parent's layout is hidden until that layout shows it a turn later:
+    // shown at once, it never blinks out.
+    if (beside && m_rating->parentWidget() != m_trailing) {
+        m_trailingRow->insertWidget(0, m_rating);
+        m_rating->show();
+    } else if (!beside && m_rating->parentWidget() == m_trailing) {
+        m_badgeRow->addWidget(m_rating, 0, Qt::AlignVCenter);
+        m_rating->show();
+    }
 }
 
 void TranscriptionDetailView::showEvent(QShowEvent* event) {

@@ -21,6 +21,7 @@ class ModelContext;
 class NotificationManager;
 class QDialog;
 class QGridLayout;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -130,6 +131,7 @@ private:
     void refreshEditing();
     void refreshState();
     void fitActionLabels();
+    void placeRating(int room);
     // Copy's word, or none while the actions show their symbols alone.
     void refreshCopyLabel();
     void refreshCopyButton();
@@ -154,6 +156,9 @@ private:
     DateAndActionsRow* m_topRow = nullptr;
     QWidget* m_buttons = nullptr;
     QWidget* m_trailing = nullptr;
+    QHBoxLayout* m_trailingRow = nullptr;
+    QWidget* m_rating = nullptr;     // the thumbs, beside the buttons or at the end of the status line
+    QHBoxLayout* m_badgeRow = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_share = nullptr;

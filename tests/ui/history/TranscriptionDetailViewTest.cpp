@@ -202,7 +202,7 @@ TEST_F(TranscriptionDetailViewTest, FollowsTheRecordWhileShown) {
 }
 
 // The header's date stays on one line at every pane width: from the pane at the window's minimum size
-// with both dividers dragged right, where the rating goes under the buttons, and at the ideal widths,
+// with both dividers dragged right, where the rating goes to the end of the status line, and at the ideal widths,
 // where the actions move under the date, to a wide pane, where they sit beside it. No action is pushed
 // out of sight or over another.
 TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayInSight) {
@@ -257,6 +257,21 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
             } else {
                 EXPECT_GT(place.top(), box(date).bottom());
             }
+        }
+        if (c.editing) {
+            continue;
+        }
+        // The rating shares a line with the buttons or, where there is no room for it there, with the
+        // status: never a line of its own.
+        const QRect thumbs = box(detail->thumbsUpButton());
+        const QRect edit = box(detail->editButton());
+        const QRect status = box(detail->statusBadge());
+        const bool besideButtons = thumbs.center().y() > edit.top() && thumbs.center().y() < edit.bottom();
+        const bool onStatusLine = thumbs.center().y() > status.top() && thumbs.center().y() < status.bottom();
+        EXPECT_TRUE(besideButtons != onStatusLine) << "thumbs at " << thumbs.top();
+        EXPECT_EQ(onStatusLine, c.width == 338);
+        if (onStatusLine) {
+            EXPECT_GT(thumbs.left(), box(detail->modelLabel()).left()) << "after the model's name";
         }
     }
 }
