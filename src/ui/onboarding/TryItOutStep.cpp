@@ -180,6 +180,17 @@ QString TryItOutStep::instructionText() const {
 }
 
 void TryItOutStep::showInstruction() {
+    fillInstruction();
+    // Without a key between them the words are one sentence in one label: two labels side by side leave a
+    // gap wider than a space where the key would stand.
+    if (m_key->isHidden()) {
+        m_before->setText(instructionText());
+        m_after->clear();
+    }
+    m_after->setVisible(!m_after->text().isEmpty());
+}
+
+void TryItOutStep::fillInstruction() {
     const RecordingKeyUse use = model().keyUse();
     // A shortcut of the desktop's own choosing has no name Quelvox knows: the words name it instead.
     const bool named = !use.name.isEmpty();

@@ -30,6 +30,8 @@ public:
 
     QPlainTextEdit* editor() const { return m_editor; }
     TextLabel* keyLabel() const { return m_key; }
+    // The instruction's words before the key: all of them where no key is named.
+    TextLabel* wordsBeforeKey() const { return m_before; }
     // The instruction around the key, as read: the words before it, the key (when shown) and the words after.
     QString instructionText() const;
     SuccessBadge* badge() const { return m_badge; }
@@ -45,6 +47,7 @@ protected:
 
 private:
     void showInstruction();
+    void fillInstruction();
 
     TextLabel* m_before;
     TextLabel* m_key;

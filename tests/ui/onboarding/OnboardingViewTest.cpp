@@ -1225,6 +1225,10 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
         TryItOutStep* shown = page<TryItOutStep>();
         EXPECT_EQ(shown->instructionText(), QString::fromUtf8(c.instruction));
         EXPECT_EQ(shown->keyLabel()->isVisible(), !shown->keyLabel()->text().isEmpty());
+        if (!shown->keyLabel()->isVisible()) {
+            // No key stands between the words: one label, with no gap wider than a space in the sentence.
+            EXPECT_EQ(shown->wordsBeforeKey()->text(), QString::fromUtf8(c.instruction));
+        }
     }
     routes.setKeyRoute(before);
     if (desktopBefore.isNull()) {
