@@ -45,7 +45,13 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     m_hint = new TextLabel(hintText, TextStyle::callout, QVColors::Tone::secondary, m_actions);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
+    m_hint->setBalancedWrap(true);
     actions->addWidget(m_hint);
+    m_later = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_actions);
+    m_later->setObjectName(QStringLiteral("continueLater"));
+    m_later->setAlignment(Qt::AlignCenter);
+    m_later->setWordWrap(true);
+    actions->addWidget(m_later);
     column()->addWidget(m_actions);
     addActionWidget(m_actions);
     refresh();
@@ -84,7 +90,7 @@ QString AccessibilityStep::remedyText() const {
     if (remedies.isEmpty()) {
         return {};
     }
-    // Continue is open unless a button here still has something to give.
+    // Where a button here still has something to give, the line under it says what going on means.
     if (std::none_of(issues.cbegin(), issues.cend(), &OnboardingProbes::isFixable)) {
         remedies << continueRemedy;
     }
@@ -105,6 +111,10 @@ void AccessibilityStep::refresh() {
     // Nothing is waited for until a button asked: before that the button is the next thing to do.
     m_waiting->setVisible((off || consent) && model().accessAsked());
     m_hint->setVisible(off);
+    // The desktop's dialog asks at the first dictation too; the service is switched on then as well.
+    m_later->setText(consent ? consentLaterText : offLaterText);
+    m_later->setBalancedWrap(true);
+    m_later->setVisible(off || consent);
     const QString notes = notesText();
     m_cause->setCause(notes);
     m_cause->setRemedy(remedyText());

@@ -10,7 +10,8 @@ class WaitingRow;
 // Step 2: reaching other programs. Granted when Quelvox can type (XTest on X11, the desktop's consent on
 // Wayland) and read fields (the accessibility service on). The service and the consent are switched on
 // only by their buttons; what Quelvox cannot switch on leads the page, large, with what the user can do
-// about it, and Continue opens despite it. The explanation asks only for what a button here can give.
+// about it. Continue is open throughout: the page says what going on before the grant means. The
+// explanation asks only for what a button here can give.
 class AccessibilityStep : public StepPage {
     Q_OBJECT
 
@@ -34,6 +35,11 @@ public:
     static inline const QString busRemedy = QStringLiteral(
         "Install the accessibility service (the at-spi2-core package), then restart Quelvox.");
     static inline const QString continueRemedy = QStringLiteral("You can continue now.");
+    // What happens when the user goes on before a button here was answered.
+    static inline const QString offLaterText =
+        QStringLiteral("You can continue now: Quelvox turns the service on itself at your first dictation.");
+    static inline const QString consentLaterText =
+        QStringLiteral("You can continue now: your desktop asks you at your first dictation instead.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);
 
@@ -43,6 +49,8 @@ public:
     // "Waiting for permission...", shown once a button here asked the desktop and until it answers.
     WaitingRow* waitingRow() const { return m_waiting; }
     CauseNote* causeNote() const { return m_cause; }
+    // What going on now means while a button here still has something to give; hidden otherwise.
+    TextLabel* laterLabel() const { return m_later; }
     // The explanations of what cannot be switched on here, one per line; empty when none.
     QString notesText() const;
     // What the user can do about them; empty when nothing is missing that a button cannot give.
@@ -59,4 +67,5 @@ private:
     CapsuleActionButton* m_allowTyping;
     WaitingRow* m_waiting;
     TextLabel* m_hint;
+    TextLabel* m_later;
 };

@@ -115,10 +115,9 @@ OnboardingModel::StepHue OnboardingModel::stepHue() const {
 }
 
 bool OnboardingModel::canContinue() const {
+    // The accessibility step holds no one: what it asks for is switched on, or asked for, at the first
+    // dictation as well, and the clipboard stands in for what it cannot switch on.
     switch (m_currentStep) {
-    case accessibility:
-        // What the wizard cannot switch on must not hold the user here.
-        return std::none_of(m_access.cbegin(), m_access.cend(), &OnboardingProbes::isFixable);
     case recordingKey:
         return !needsCustomShortcut();
     case indicators:

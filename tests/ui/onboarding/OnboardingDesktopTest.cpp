@@ -65,12 +65,13 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
     advance(OnboardingModel::kAutoAdvanceSeconds);
     ASSERT_EQ(wizard.currentStep(), Step::accessibility);
 
-    // Accessibility off holds the step; nothing switches it on but the button.
+    // Accessibility off: nothing switches it on but the button (or the first dictation), and nothing holds
+    // the user here.
     auto* access = qobject_cast<AccessibilityStep*>(view.page());
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(wizard.accessIssues(),
               QList<OnboardingProbes::AccessIssue>{OnboardingProbes::AccessIssue::accessibilityOff});
-    EXPECT_FALSE(view.navigationBar()->continueButton()->isEnabled());
+    EXPECT_TRUE(view.navigationBar()->continueButton()->isEnabled());
     advance(3 * OnboardingModel::kRecheckSeconds);
     EXPECT_FALSE(SessionAccessibility::isEnabled());
     EXPECT_EQ(wizard.currentStep(), Step::accessibility);
@@ -112,7 +113,7 @@ TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
 // A Wayland desktop whose keys go through its RemoteDesktop portal: the step waits for the session the
 // user allows in the desktop's dialog, which only Allow Typing asks for; the paster then types through
 // that same session without a second dialog. A refusal, or the user stopping the session later from the
-// desktop, leaves the clipboard, and Continue opens.
+// desktop, leaves the clipboard; Continue is open throughout.
 TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
     const SessionAccessibility on(true);
     ASSERT_TRUE(on.switched()) << "the session has an accessibility bus";
@@ -144,7 +145,9 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
 
         EXPECT_EQ(wizard.accessIssues(),
                   QList<OnboardingProbes::AccessIssue>{OnboardingProbes::AccessIssue::typingNeedsConsent});
-        EXPECT_FALSE(continueButton->isEnabled());
+        // Nothing holds the user here: going on now, the desktop asks at the first dictation.
+        EXPECT_TRUE(continueButton->isEnabled());
+        EXPECT_EQ(access->laterLabel()->text(), AccessibilityStep::consentLaterText);
         EXPECT_TRUE(access->allowTypingButton()->isVisible());
         EXPECT_FALSE(access->turnOnButton()->isVisible());
         env.clock().advanceSeconds(3 * OnboardingModel::kRecheckSeconds);
@@ -153,7 +156,9 @@ TEST(OnboardingDesktopTest, AllowTypingStartsTheSessionThePasterTypesThrough) {
 
         QTest::mouseClick(access->allowTypingButton(), Qt::LeftButton);
         // Shown as the desktop answers: the fake clock stands still, so no re-check shows it.
-        ASSERT_TRUE(eventually([&] { return continueButton->isEnabled(); }));
+        ASSERT_TRUE(eventually([&] {
+            return !wizard.accessIssues().contains(OnboardingProbes::AccessIssue::typingNeedsConsent);
+        }));
         EXPECT_EQ(portalDesktop.remoteSessionsCreated, 1);
         EXPECT_FALSE(access->allowTypingButton()->isVisible());
         if (allowed) {
@@ -211,7 +216,7 @@ TEST_F(OnboardingDesktopFlowTest, EveryStepForwardAndBackThenGetStartedStoresThe
     EXPECT_TRUE(page<MicrophoneStep>()->badge()->isVisible());
     advance(OnboardingModel::kAutoAdvanceSeconds);
     ASSERT_EQ(step(), Step::accessibility);
-    EXPECT_FALSE(bar().continueButton()->isEnabled());
+    EXPECT_TRUE(bar().continueButton()->isEnabled());
     click(page<AccessibilityStep>()->turnOnButton());
     advance(OnboardingModel::kAutoAdvanceSeconds);
     ASSERT_EQ(step(), Step::recordingKey);

@@ -76,6 +76,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -293,7 +294,10 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.goTo(Step::microphone);
              t.clickContinue();
              AccessibilityStep* access = t.page<AccessibilityStep>();
-             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             // Continue is open, and the page says what going on before the button means.
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             EXPECT_TRUE(access->laterLabel()->isVisible());
+             EXPECT_EQ(access->laterLabel()->text(), AccessibilityStep::offLaterText);
              EXPECT_EQ(access->body()->text(), AccessibilityStep::offBody);
              EXPECT_FALSE(access->causeNote()->isVisible()) << "nothing is missing that the button cannot give";
              t.advance(5);
@@ -301,6 +305,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              t.click(access->turnOnButton());
              EXPECT_EQ(t.m_probes.accessibilityTurnedOn, 1);
              EXPECT_TRUE(access->badge()->isVisible());
+             EXPECT_FALSE(access->laterLabel()->isVisible()) << "nothing is left for later";
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::recordingKey);
@@ -337,12 +342,27 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
          [](OnboardingViewTest& t) {
              t.goTo(Step::microphone);
              t.clickContinue();
-             EXPECT_FALSE(t.bar().continueButton()->isEnabled());
+             EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             EXPECT_EQ(t.page<AccessibilityStep>()->laterLabel()->text(), AccessibilityStep::consentLaterText);
              EXPECT_EQ(t.page<AccessibilityStep>()->body()->text(), AccessibilityStep::consentBody);
              t.click(t.page<AccessibilityStep>()->allowTypingButton());
              EXPECT_EQ(t.m_probes.consentRequests, 1);
              t.advance(1.5);
              EXPECT_EQ(t.step(), Step::recordingKey);
+         }},
+        {"Continue before either button goes on, asking the desktop nothing on the way out",
+         [](FakeOnboardingProbes& d) { d.issues = {Issue::accessibilityOff, Issue::typingNeedsConsent}; },
+         [](OnboardingViewTest& t) {
+             t.goTo(Step::accessibility);
+             AccessibilityStep* access = t.page<AccessibilityStep>();
+             EXPECT_TRUE(access->turnOnButton()->isVisible());
+             EXPECT_TRUE(access->allowTypingButton()->isVisible());
+             // The desktop's dialog is what the first dictation meets: the line says so.
+             EXPECT_EQ(access->laterLabel()->text(), AccessibilityStep::consentLaterText);
+             t.key(Qt::Key_Return);
+             EXPECT_EQ(t.step(), Step::recordingKey);
+             EXPECT_EQ(t.m_probes.accessibilityTurnedOn, 0);
+             EXPECT_EQ(t.m_probes.consentRequests, 0);
          }},
         {"Wayland: the desktop refuses, the clipboard stands in",
          [](FakeOnboardingProbes& d) {
@@ -357,6 +377,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.page<AccessibilityStep>()->remedyText(),
                        AccessibilityStep::clipboardRemedy + QLatin1Char('\n') + AccessibilityStep::continueRemedy);
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             EXPECT_FALSE(t.page<AccessibilityStep>()->laterLabel()->isVisible()) << "the remedy says it once";
              // The explanation says what Quelvox needs, not that it types, above "no program may type".
              const QString shown = shownTexts(t.page<AccessibilityStep>()).join(QLatin1Char('|'));
              EXPECT_FALSE(shown.contains(QStringLiteral("Quelvox types"))) << shown.toStdString();
@@ -648,12 +669,18 @@ TEST_F(OnboardingViewTest, ButtonWordsAndEdgesReadInBothAppearances) {
 // Continue on a closed gate shows closed in either appearance: no filled plate (a plate as faint as the
 // window), and its words not the white of a button that can be pressed, still to be read.
 TEST_F(OnboardingViewTest, AClosedGateLooksClosedInBothAppearances) {
-    m_probes.issues = {Issue::accessibilityOff};
     for (const char* look : {"light", "dark"}) {
         SCOPED_TRACE(look);
         Appearance::apply(QString::fromLatin1(look));
         OnboardingView& view = open();
-        goTo(Step::accessibility);
+        goTo(Step::indicators);
+        // Every indicator off: nothing would show a dictation, and the gate closes.
+        for (IndicatorCard* card : {page<IndicatorsStep>()->floatingCard(), page<IndicatorsStep>()->trayCard(),
+                                    page<IndicatorsStep>()->stripCard()}) {
+            if (card->toggle()->isChecked()) {
+                click(card->toggle());
+            }
+        }
         advance(1.0);
         QAbstractButton* next = bar().continueButton();
         ASSERT_FALSE(next->isEnabled());
