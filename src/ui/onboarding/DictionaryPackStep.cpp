@@ -15,13 +15,23 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr int kDictionaryPackStepSpacing = 16;
 constexpr int kGridSpacing = 12;
+constexpr int kGridSideMargin = 4;
+constexpr int kGridBottomMargin = 8;
 constexpr int kDictionaryPackStepBodyPixels = 11;
-// The lowest part of the grid fades out, a hint that more tiles follow.
-constexpr double kFadeStart = 0.86;
+// Below the last whole row, the top of the next one shows as far as its padding, softly faded: a hint that
+// more tiles follow that shows no tile's words part-way, and fades none.
+int peekPixels() {
+    return TextStyles::scaled(PackTile::kPadding);
+}
+// How far the fade goes: the peek stays visible, the lowest pixels nearly the window's.
+constexpr double kFadeOpacity = 0.75;
 
 // Fades the bottom of the scrolled tiles into the window.
 class FadeEdge : public QWidget {
@@ -34,9 +44,30 @@ protected:
         const QColor window = palette().color(QPalette::Window);
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, QVColors::withAlpha(window, 0));
-        gradient.setColorAt(1, window);
+        gradient.setColorAt(1, QVColors::withAlpha(window, kFadeOpacity));
         painter.fillRect(rect(), gradient);
     }
+};
+
+// The room the page gives the grid; the grid takes of it whole rows and the peek of the next, and leaves
+// the rest below.
+class GridRoom : public QWidget {
+public:
+    GridRoom(std::function<void()> fit, QWidget* parent) : QWidget(parent), m_fit(std::move(fit)) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    // The grid's scroll area, whose wishes the room passes on to the page.
+    void setArea(QScrollArea* area) { m_area = area; }
+    QSize sizeHint() const override { return m_area->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_area->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_fit(); }
+
+private:
+    std::function<void()> m_fit;
+    QScrollArea* m_area = nullptr;
 };
 
 }  // namespace
@@ -48,11 +79,12 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
     addBody(QStringLiteral("Select from %1 packs for your field — scroll to see them all. These fix common "
                            "transcription errors for industry-specific terms.")
                 .arg(DictionaryPackService::availablePacks().size()),
-            kDictionaryPackStepBodyPixels);
+            kDictionaryPackStepBodyPixels)
+        ->setBalancedWrap(true);
 
     auto* grid = new QWidget;
     auto* cells = new QGridLayout(grid);
-    cells->setContentsMargins(4, 0, 4, 8);
+    cells->setContentsMargins(kGridSideMargin, 0, kGridSideMargin, kGridBottomMargin);
     cells->setHorizontalSpacing(kGridSpacing);
     cells->setVerticalSpacing(kGridSpacing);
     cells->setColumnStretch(0, 1);
@@ -65,23 +97,22 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
         m_tiles.push_back(tile);
         ++position;
     }
-    m_scroll = new QScrollArea(this);
+    auto* room = new GridRoom([this] { fitWholeRows(); }, this);
+    m_room = room;
+    m_room->setMaximumHeight(kGridMaximumHeight);
+    m_scroll = new QScrollArea(m_room);
+    room->setArea(m_scroll);
     m_scroll->setWidget(grid);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setMaximumHeight(kGridMaximumHeight);
-    auto* fade = new FadeEdge(m_scroll->viewport());
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, fade, [this, fade] {
-        const int height = m_scroll->viewport()->height();
-        const int top = static_cast<int>(height * kFadeStart);
-        fade->setGeometry(0, top, m_scroll->viewport()->width(), height - top);
-        fade->raise();
-    });
-    column()->addWidget(m_scroll, 1);
-    addActionWidget(m_scroll);
+    m_fade = new FadeEdge(m_scroll->viewport());
+    // Tiles that grow with the desktop's font change the rows, not the room.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitWholeRows(); });
+    column()->addWidget(m_room, 1);
+    addActionWidget(m_room);
 
     m_count = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this);
     column()->addWidget(m_count, 0, Qt::AlignHCenter);
@@ -92,6 +123,47 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
     m_error->setAlignment(Qt::AlignCenter);
     column()->addWidget(m_error);
     refresh();
+}
+
+QList<int> DictionaryPackStep::rowTops() const {
+    // The tiles placed for the grid's present size now, not when its layout's turn comes.
+    QWidget* grid = m_scroll->widget();
+    grid->layout()->setGeometry(grid->rect());
+    QList<int> tops;
+    for (size_t i = 0; i < m_tiles.size(); i += 2) {
+        tops.append(m_tiles[i]->geometry().top());
+    }
+    tops.append(m_tiles.back()->geometry().bottom() + 1 + kGridBottomMargin);  // the end of the grid
+    return tops;
+}
+
+void DictionaryPackStep::fitWholeRows() {
+    const QSize room = m_room->size();
+    // The grid laid out across the whole room first: its rows as they stand at this width.
+    m_scroll->setGeometry(0, 0, room.width(), room.height());
+    const QList<int> tops = rowTops();
+    int shown = room.height();
+    if (tops.last() > room.height() && tops.size() > 2 && tops[1] > tops[0]) {
+        // The last row whose top, with the peek, still fits: the rows above it show whole.
+        for (qsizetype row = tops.size() - 2; row >= 1; --row) {
+            if (tops[row] + peekPixels() <= room.height()) {
+                shown = tops[row] + peekPixels();
+                break;
+            }
+        }
+    }
+    // What the rows leave goes half above the grid and half below it, not all into one hole.
+    m_scroll->setGeometry(0, (room.height() - shown) / 2, room.width(), shown);
+    placeFade();
+}
+
+void DictionaryPackStep::placeFade() {
+    const QWidget* viewport = m_scroll->viewport();
+    const bool more = m_scroll->verticalScrollBar()->maximum() > 0;
+    const int band = peekPixels();
+    m_fade->setGeometry(0, viewport->height() - band, viewport->width(), band);
+    m_fade->setVisible(more);
+    m_fade->raise();
 }
 
 PackTile* DictionaryPackStep::tile(const QString& packId) const {

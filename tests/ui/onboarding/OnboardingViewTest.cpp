@@ -740,6 +740,41 @@ TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
     Appearance::apply(QStringLiteral("light"));
 }
 
+// The pack grid hints that more tiles follow with a fade over the top of the next row only: every tile
+// that shows its words shows them whole and unfaded (faded words read as a disabled tile), whatever room
+// the window and the desktop's font leave the grid.
+TEST_F(OnboardingViewTest, ThePackGridFadesNoTilesWords) {
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        for (const int windowHeight : {730, 660, 600}) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2 high").arg(pixels).arg(windowHeight).toStdString());
+            ApplicationFont::setPixels(pixels);
+            OnboardingView& view = open();
+            view.resize(950, windowHeight);
+            goTo(Step::packs);
+            advance(1.0);
+            DictionaryPackStep* packs = page<DictionaryPackStep>();
+            const QWidget* viewport = packs->scrollArea()->viewport();
+            ASSERT_TRUE(packs->fade()->isVisible()) << "more tiles follow below";
+            const int fadeTop = packs->fade()->geometry().top();
+            EXPECT_EQ(packs->fade()->geometry().bottom(), viewport->height() - 1) << "at the very bottom";
+            int whole = 0;
+            for (const PackTile* tile : packs->tiles()) {
+                const QRect shown(tile->mapTo(viewport, QPoint()), tile->size());
+                if (shown.top() >= viewport->height()) {
+                    continue;
+                }
+                if (shown.top() < fadeTop) {
+                    EXPECT_LE(shown.bottom(), fadeTop) << tile->pack().name.toStdString() << " reaches into the fade";
+                    ++whole;
+                }
+            }
+            EXPECT_GE(whole, 2) << "at least a row shows whole";
+            m_view.reset();
+        }
+    }
+}
+
 // Every step's icon keeps clear of the dots above it, however much the step holds, and the recording key's
 // menu and the custom shortcut's recorder line up as one form, at the design's text size and at a 16-pixel
 // desktop font.
