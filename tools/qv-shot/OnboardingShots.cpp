@@ -8,10 +8,13 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "hotkeys/HotkeyOption.h"
 #include "recognition/TranscriptionModel.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/RecordingKeyStep.h"
+#include <QComboBox>
 
 #include <QDir>
 #include <QString>
@@ -150,6 +153,18 @@ QWidget* tryItWithoutModel(ShotEnvironment& env) {
     QWidget* view = wizard(env, 8, Desktop::granted, ModelState::failed);
     // What the controller sends when the recording key finds no model to run.
     NotificationCenter::defaultCenter().post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));
+    return view;
+}
+
+QWidget* customKeyChosen(ShotEnvironment& env) {
+    auto* view = static_cast<OnboardingView*>(wizard(env, OnboardingModel::recordingKey));
+    // Chosen from the menu, as a user does: the recorder then listens for the shortcut.
+    if (auto* keyStep = qobject_cast<RecordingKeyStep*>(view->page())) {
+        QComboBox* picker = keyStep->picker();
+        const int custom = picker->findData(HotkeyOptions::rawValue(HotkeyOption::custom));
+        picker->setCurrentIndex(custom);
+        Q_EMIT picker->activated(custom);
+    }
     return view;
 }
 

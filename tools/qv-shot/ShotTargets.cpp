@@ -677,11 +677,8 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("onboarding-key"), QStringLiteral("First-run wizard: the recording key"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 3); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-custom"),
-         QStringLiteral("First-run wizard: the recording key with a custom shortcut, its recorder shown"), kWindow,
-         [](ShotEnvironment& env) {
-             env.hotkeyManager().setSelectedHotkey1(HotkeyOption::custom);
-             return OnboardingShots::wizard(env, 3);
-         },
+         QStringLiteral("First-run wizard: Custom just chosen for the recording key, its recorder listening"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::customKeyChosen(env); },
          std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-key-unoffered"),
          QStringLiteral("First-run wizard: a stored recording key the menu does not offer (Left Alt)"), kWindow,

@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class Desktop { sway, hyprland, plasma, other };
+enum class Desktop { sway, hyprland, plasma, gnome, other };
 
 Desktop desktopOf(const QString& name) {
     // XDG_CURRENT_DESKTOP may list several names ("ubuntu:GNOME"); i3-style configs share sway's lines.
@@ -15,6 +15,9 @@ Desktop desktopOf(const QString& name) {
         }
         if (part.compare(QStringLiteral("KDE"), Qt::CaseInsensitive) == 0) {
             return Desktop::plasma;
+        }
+        if (part.compare(QStringLiteral("GNOME"), Qt::CaseInsensitive) == 0) {
+            return Desktop::gnome;
         }
     }
     return Desktop::other;
@@ -69,6 +72,7 @@ QString lines(const QString& desktop, HotkeyOption option) {
                    "bindr = , %1, exec, quelvox --dictate release")
             .arg(key);
     case Desktop::plasma:  // its command shortcuts run on the press only
+    case Desktop::gnome:
     case Desktop::other:
         break;
     }
@@ -97,6 +101,10 @@ QString where(const QString& desktop) {
     case Desktop::plasma:
         return QStringLiteral(
             "In System Settings › Shortcuts, choose Add New › Command or Script, then give this command a key:");
+    case Desktop::gnome:
+        // The long names along the path do not break inside, and a line ends after a "›", not before it.
+        return QStringLiteral("In Settings\u00a0› Keyboard\u00a0› View\u00a0and\u00a0Customize\u00a0Shortcuts\u00a0› "
+                              "Custom\u00a0Shortcuts, add one that runs:");
     case Desktop::other:
         break;
     }

@@ -10,10 +10,13 @@
 #include "ui/settings/PlainTextButton.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kKeyRoutePanelSpacing = 6;
@@ -33,6 +36,7 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_bound = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this);
     m_bound->setAlignment(Qt::AlignCenter);
     m_bound->setWordWrap(true);
+    m_bound->setBalancedWrap(true);
     column->addWidget(m_bound);
 
     m_commands = new QWidget(this);
@@ -42,27 +46,32 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_where = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_where->setAlignment(Qt::AlignCenter);
     m_where->setWordWrap(true);  // a desktop's settings take a sentence to find
+    m_where->setBalancedWrap(true);
     commands->addWidget(m_where);
+    // The box of lines stands centred under the centred words, with its Copy inside, at the top right.
     auto* linesRow = new QHBoxLayout;
-    linesRow->setSpacing(kKeyRoutePanelSpacing);
+    linesRow->setSpacing(0);
     m_lines = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, m_commands);
     m_lines->setObjectName(QStringLiteral("keyBindingLines"));
     m_lines->setSystemFont(kLinesPixels, QFont::Normal, FontDesign::monospaced);
     m_lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Room around the lines after their own font, so they never run to the box's edge at any size.
-    const int line = QFontMetrics(m_lines->font()).height();
-    m_lines->setContentsMargins(line * 3 / 4, line / 2, line * 3 / 4, line / 2);
     m_lines->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the room is not given up to a tight page
     m_lines->setStyleSheet(QStringLiteral("#keyBindingLines { border-radius: %1px; background: palette(base); }")
                                .arg(TextStyles::scaled(kBoxRadius)));
-    linesRow->addWidget(m_lines, 1);
     m_copy = new PlainTextButton(
         QStringLiteral("Copy"), TextStyle::callout,
-        [](const QPalette& palette) { return QVColors::accentForeground(palette); }, QString(), m_commands);
+        [](const QPalette& palette) { return QVColors::accentForeground(palette); }, QString(), m_lines);
     m_copy->setObjectName(QStringLiteral("copyKeyBindings"));
     connect(m_copy, &QAbstractButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_lines->text()); });
-    linesRow->addWidget(m_copy);
+    // Room around the lines after their own font, so they never run to the box's edge at any size, and a
+    // line's height between them and Copy.
+    const int line = QFontMetrics(m_lines->font()).height();
+    m_lines->setContentsMargins(line * 3 / 4, line / 2, line * 3 / 4 + line + m_copy->sizeHint().width(), line / 2);
+    m_lines->installEventFilter(this);
+    linesRow->addStretch(1);
+    linesRow->addWidget(m_lines);
+    linesRow->addStretch(1);
     commands->addLayout(linesRow);
     m_test = new TextLabel(kTestText, TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_test->setObjectName(QStringLiteral("keyTest"));
@@ -76,6 +85,18 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
         connect(input, &GlobalInput::recordingKeyChanged, this, [this](bool pressed) { keyChanged(pressed); });
     }
     OnboardingColors::followPalette(m_test, [this] { refreshTest(); });
+}
+
+bool KeyRoutePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lines && event->type() == QEvent::Resize) {
+        // Copy sits on the first line, as far in from the box's right edge as the lines are from its left.
+        const QSize copy = m_copy->sizeHint();
+        const int line = QFontMetrics(m_lines->font()).height();
+        const int top = std::max(0, m_lines->contentsMargins().top() + (line - copy.height()) / 2);
+        m_copy->setGeometry(m_lines->width() - m_lines->contentsMargins().left() - copy.width(), top, copy.width(),
+                            copy.height());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool KeyRoutePanel::showsCommands() const {
@@ -110,8 +131,10 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop, const R
     } else if (commands) {
         m_bound->setText(route.note);
     }
+    m_bound->setBalancedWrap(true);  // again for the new text
     if (commands) {
         m_where->setText(KeyBindingLines::where(desktop));
+        m_where->setBalancedWrap(true);
         m_lines->setText(KeyBindingLines::lines(desktop, option));
     }
     m_toggles = commands && use.press == RecordingKeyUse::Press::toggle;

@@ -14,7 +14,7 @@ class TextLabel;
 // The recording key step's part for Wayland desktops, after the route the keys take there. Through the
 // desktop's shortcut portal the desktop binds the key (choosing one asks it, in its own dialog): the
 // panel shows what it bound. Through Quelvox's commands the desktop must be told: the panel shows the
-// lines for its key bindings, a Copy button, and a test area that turns green once a press and a release
+// lines for its key bindings in a centred box with a Copy button inside, and a test area that turns green once a press and a release
 // of the bound key have arrived. On X11 and with keyboard devices there is nothing to show.
 class KeyRoutePanel : public QWidget {
     Q_OBJECT
@@ -40,10 +40,15 @@ public:
     // Whether the desktop binds the key through its shortcut portal (and its settings can change it).
     bool showsDesktopBinding() const;
     TextLabel* boundLabel() const { return m_bound; }
+    // Where the lines go ("Add these lines to …"), above them.
+    TextLabel* whereLabel() const { return m_where; }
     TextLabel* linesLabel() const { return m_lines; }
     PlainTextButton* copyButton() const { return m_copy; }
     TextLabel* testLabel() const { return m_test; }
     bool testPassed() const { return m_pressed && m_released; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void keyChanged(bool pressed);

@@ -88,6 +88,10 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
             hotkeys->setSelectedHotkey1(*option);
         }
         refresh();
+        // Choosing Custom asks for the shortcut: the recorder listens at once, as its label says.
+        if (m_recorder != nullptr && option == HotkeyOption::custom && !m_recorder->shortcut()) {
+            m_recorder->startRecording();
+        }
     });
 
     if (HotkeyManager* hotkeys = model.services().hotkeys) {
@@ -102,9 +106,16 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
         m_recorder = new ShortcutRecorder(hotkeys->shortcuts(), kCustomShortcut, QString(), m_recorderRow);
         m_recorder->setObjectName(QStringLiteral("customShortcut"));
         m_recorder->field()->setAccessibleName(recorderLabel->text());
-        // The field and its clear button together as wide as the menu above.
-        const int clear = m_recorder->clearButton()->sizeHint().width() + m_recorder->layout()->spacing();
-        m_recorder->field()->setFixedWidth(std::max(fieldWidth / 2, fieldWidth - clear));
+        // The field, and its clear button where it shows, as wide as the menu above: both end together.
+        const auto fitField = [this, fieldWidth] {
+            const int clear = m_recorder->clearButton()->isHidden()
+                                  ? 0
+                                  : m_recorder->clearButton()->sizeHint().width() + m_recorder->layout()->spacing();
+            m_recorder->field()->setFixedWidth(std::max(fieldWidth / 2, fieldWidth - clear));
+        };
+        fitField();
+        connect(m_recorder, &ShortcutRecorder::recordingChanged, this, fitField);
+        connect(m_recorder, &ShortcutRecorder::shortcutChanged, this, fitField);
         m_recorder->field()->setMinimumHeight(fieldHeight);
         recorderRow->addWidget(m_recorder);
         recorderRow->addStretch(1);

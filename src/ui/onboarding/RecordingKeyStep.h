@@ -29,8 +29,8 @@ public:
         "gets typed out for you.");
     // Where the user binds the desktop's shortcut themselves: none exists until they have.
     static inline const QString bindFirstBody = QStringLiteral(
-        "Once your desktop runs the command below from a shortcut, press that shortcut once and talk.<br>Press "
-        "it again when you’re finished, and what you said gets typed out for you.");
+        "Once your desktop runs the command below from a shortcut,<br>press that shortcut once and talk.<br>"
+        "Press it again when you’re finished, and what you said gets typed out for you.");
     // The custom choice holds the user on this step until a shortcut is recorded: the line says so.
     static inline const QString changeLaterText = QStringLiteral("You can change this anytime in Settings.");
     static inline const QString recordFirstText = QStringLiteral("Record a shortcut to continue.");

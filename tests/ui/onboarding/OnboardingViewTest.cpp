@@ -395,6 +395,16 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              Q_EMIT keyStep->picker()->activated(custom);
              EXPECT_FALSE(t.bar().continueButton()->isEnabled()) << "no key would start a dictation";
              EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::recordFirstText));
+             // "Press your shortcut:" holds at once: the recorder listens without a click of its own, and
+             // with no clear button beside it, its field ends where the menu above does.
+             ShortcutRecorder* recorder = keyStep->recorder();
+             EXPECT_TRUE(recorder->isRecording());
+             t.advance(1.0);
+             const auto right = [keyStep](const QWidget* w) { return w->mapTo(keyStep, QPoint()).x() + w->width(); };
+             EXPECT_EQ(right(recorder->field()), right(keyStep->picker()));
+             QTest::keyClick(recorder->field(), Qt::Key_Escape);
+             EXPECT_FALSE(recorder->isRecording());
+             EXPECT_EQ(t.step(), Step::recordingKey) << "Escape stopped the capture, not the page";
              t.key(Qt::Key_Return);
              EXPECT_EQ(t.step(), Step::recordingKey);
              shortcuts.setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
@@ -1547,6 +1557,19 @@ TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown)
     EXPECT_FALSE(still.isAnimating());
 }
 
+// The widths of the lines a wrapped label shows, as its own width breaks them.
+QList<int> lineWidths(const TextLabel* label) {
+    QTextLayout layout(label->text(), label->font());
+    QList<int> widths;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        widths.append(qRound(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return widths;
+}
+
 // On a Wayland desktop the key step follows the route the keys take: a desktop that binds the key says
 // what it bound; a desktop told through Quelvox's commands gets the lines for its key bindings, and the
 // test area turns green once the bound key's press and release arrive.
@@ -1650,6 +1673,12 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              })) << "the way to Plasma's shortcut settings, in its own words";
              const QString shown = shownTexts(keyStep).join(QLatin1Char('|'));
              EXPECT_FALSE(shown.contains(QStringLiteral("kcm_"))) << "no program names a user cannot act on";
+             // The long way there breaks into even lines, not a full line and a few words left over.
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+             const QList<int> widths = lineWidths(panel->whereLabel());
+             ASSERT_GE(widths.size(), 2);
+             EXPECT_GE(*std::min_element(widths.begin(), widths.end()) * 2,
+                       *std::max_element(widths.begin(), widths.end()));
          }},
         {"sway through commands: its config lines for the chosen key, and the test", InputRoute::command(), "sway",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
@@ -1673,6 +1702,18 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
                              panel->linesLabel()->mapTo(panel, QPoint(0, box.height())).y();
              EXPECT_GE(gap, QFontMetrics(panel->testLabel()->font()).height() * 3 / 4)
                  << "the test row sticks to the box";
+             // The box stands centred under the centred words, its Copy inside it, clear of the lines.
+             const QRect boxOnPage(panel->linesLabel()->mapTo(keyStep, QPoint()), box.size());
+             const int pageMiddle = keyStep->body()->mapTo(keyStep, keyStep->body()->rect().center()).x();
+             EXPECT_NEAR(boxOnPage.center().x(), pageMiddle, 1);
+             const QRect copy = panel->copyButton()->geometry();
+             EXPECT_TRUE(panel->linesLabel()->rect().contains(copy)) << "Copy inside the box";
+             const int textRight =
+                 QFontMetrics(panel->linesLabel()->font())
+                     .boundingRect(QRect(), Qt::AlignLeft, panel->linesLabel()->text())
+                     .width() +
+                 panel->linesLabel()->contentsMargins().left();
+             EXPECT_GT(copy.left(), textRight) << "clear of the lines";
              choose(keyStep, 1);
              EXPECT_TRUE(panel->linesLabel()->text().contains(QStringLiteral("--release Alt_R exec")));
 
@@ -1688,6 +1729,9 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
              EXPECT_EQ(keyStep->routePanel()->linesLabel()->text(), QStringLiteral("quelvox --dictate toggle"));
              EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::bindFirstBody) << "the shortcut is the user's to add";
+             // The way to GNOME's custom shortcuts, step by step, as Plasma's is.
+             EXPECT_TRUE(keyStep->routePanel()->whereLabel()->text().replace(QChar(0xa0), QLatin1Char(' ')).startsWith(
+                 QStringLiteral("In Settings › Keyboard › View and Customize Shortcuts › Custom Shortcuts")));
              press(DictationCommand::toggle);
              EXPECT_TRUE(keyStep->routePanel()->testPassed());
          }},
