@@ -30,7 +30,8 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     // Voice shortcuts live on the Dictionary page: the pointer names it.
     addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like \u2014 you "
                            "can always add more on the Dictionary page."),
-            kVoiceShortcutsStepBodyPixels);
+            kVoiceShortcutsStepBodyPixels)
+        ->setBalancedWrap(true);
 
     auto* rows = new QWidget(this);
     auto* rowsColumn = new QVBoxLayout(rows);
@@ -79,6 +80,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
                        "it from firing when you just say \"my email\" in a sentence."),
         TextStyle::caption, QVColors::Tone::secondary, this);
     caption->setWordWrap(true);
+    caption->setBalancedWrap(true);
     caption->setAlignment(Qt::AlignCenter);
     column()->addWidget(caption);
     m_badge = addSuccessBadge(QStringLiteral("Shortcuts saved!"));
