@@ -1394,8 +1394,8 @@ TEST_F(OnboardingViewTest, GetStartedAndSkipFinishTheWizard) {
     EXPECT_TRUE(reread.boolValue(SettingsKeys::hasCompletedOnboarding));
 }
 
-// A sentence that wraps on the model and microphone steps breaks into lines of even length, at the design's
-// text size and at a 16-pixel desktop font: no last line of one word ("needed.", "account.", "records.").
+// A sentence that wraps on the steps breaks into lines of even length, at the design's text size and at a
+// 16-pixel desktop font: no last line of one word ("needed.", "account.", "records.").
 TEST_F(OnboardingViewTest, WrappedSentencesLeaveNoWordAlone) {
     const ApplicationFont restore;
     struct Shown {
@@ -1443,6 +1443,30 @@ TEST_F(OnboardingViewTest, WrappedSentencesLeaveNoWordAlone) {
              MicrophoneStep* mic = t.page<MicrophoneStep>();
              return QList<Shown>{label(mic->continueLabel()), label(mic->causeNote()->remedyLabel()),
                                  label(mic->body())};
+         }},
+        {"the accessibility step's way on before its button",
+         [](OnboardingViewTest& t) {
+             t.m_probes.issues = {Issue::accessibilityOff};
+             t.open();
+             t.goTo(Step::accessibility);
+         },
+         [&](OnboardingViewTest& t) { return QList<Shown>{label(t.page<AccessibilityStep>()->laterLabel())}; }},
+        {"the packs' and the voice shortcuts' explanations",
+         [](OnboardingViewTest& t) {
+             t.open();
+             t.goTo(Step::shortcuts);
+         },
+         [&](OnboardingViewTest& t) {
+             QList<Shown> shown{label(t.page<VoiceShortcutsStep>()->body())};
+             for (const TextLabel* text : t.page<VoiceShortcutsStep>()->findChildren<TextLabel*>()) {
+                 if (text->isVisible() && text->wordWrap() && text != t.page<VoiceShortcutsStep>()->body()) {
+                     shown.append(label(text));  // the caption under the fields
+                 }
+             }
+             t.click(t.bar().backButton());
+             t.advance(1.0);
+             shown.append(label(t.page<DictionaryPackStep>()->body()));
+             return shown;
          }},
     };
     for (const int pixels : {13, 16}) {
@@ -1557,19 +1581,6 @@ TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown)
     EXPECT_FALSE(still.isAnimating());
 }
 
-// The widths of the lines a wrapped label shows, as its own width breaks them.
-QList<int> lineWidths(const TextLabel* label) {
-    QTextLayout layout(label->text(), label->font());
-    QList<int> widths;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label->contentsRect().width());
-        widths.append(qRound(line.naturalTextWidth()));
-    }
-    layout.endLayout();
-    return widths;
-}
-
 // On a Wayland desktop the key step follows the route the keys take: a desktop that binds the key says
 // what it bound; a desktop told through Quelvox's commands gets the lines for its key bindings, and the
 // test area turns green once the bound key's press and release arrive.
@@ -1675,8 +1686,15 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(shown.contains(QStringLiteral("kcm_"))) << "no program names a user cannot act on";
              // The long way there breaks into even lines, not a full line and a few words left over.
              QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-             const QList<int> widths = lineWidths(panel->whereLabel());
-             ASSERT_GE(widths.size(), 2);
+             const TextLabel* where = panel->whereLabel();
+             const QList<QStringList> paragraphs =
+                 paragraphLines(where->font(), where->text(), where->contentsRect().width(), false);
+             ASSERT_EQ(paragraphs.size(), 1);
+             ASSERT_GE(paragraphs.front().size(), 2);
+             QList<int> widths;
+             for (const QString& line : paragraphs.front()) {
+                 widths.append(QFontMetrics(where->font()).horizontalAdvance(line));
+             }
              EXPECT_GE(*std::min_element(widths.begin(), widths.end()) * 2,
                        *std::max_element(widths.begin(), widths.end()));
          }},
