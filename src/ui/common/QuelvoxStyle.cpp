@@ -1,6 +1,7 @@
 #include "ui/common/QuelvoxStyle.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ComboBoxGeometry.h"
 #include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QStyleOptionProgressBar>
@@ -143,6 +145,11 @@ qreal busyPhase(const QWidget* widget) {
         motion->start();
     }
     return motion->currentValue().toDouble();
+}
+
+// The size of the words a control holds, in pixels: its own font's, or the body's.
+int wordPixels(const QWidget* widget) {
+    return widget != nullptr ? ControlMetrics::pixelsOf(widget->font()) : TextStyles::pixelSize(TextStyle::body);
 }
 
 // A capsule of `thickness` across the middle of `rect`, along `orientation`.
@@ -433,6 +440,10 @@ void QuelvoxStyle::drawComplexControl(ComplexControl control, const QStyleOption
         drawSlider(*option, *painter, widget);
         return;
     }
+    if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); control == CC_ComboBox && combo) {
+        drawComboBox(*combo, *painter, widget);
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -453,8 +464,27 @@ void QuelvoxStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->restore();
 }
 
+// Fusion's plate and frame, with our arrow: a chevron that grows with the words, where Fusion's stays a
+// few pixels at any size.
+void QuelvoxStyle::drawComboBox(const QStyleOptionComboBox& combo, QPainter& painter, const QWidget* widget) const {
+    QStyleOptionComboBox plate = combo;
+    plate.subControls &= ~SC_ComboBoxArrow;
+    QProxyStyle::drawComplexControl(CC_ComboBox, &plate, &painter, widget);
+    if ((combo.subControls & SC_ComboBoxArrow) == 0) {
+        return;
+    }
+    const bool enabled = (combo.state & State_Enabled) != 0;
+    const QColor colour = enabled ? QVColors::tone(QVColors::Tone::secondary, combo.palette)
+                                  : combo.palette.color(QPalette::Disabled, QPalette::ButtonText);
+    ComboBoxGeometry::paintChevron(painter, ComboBoxGeometry::parts(combo.rect, wordPixels(widget)).chevron, colour);
+}
+
 QRect QuelvoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
                                    const QWidget* widget) const {
+    if (control == CC_ComboBox && (subControl == SC_ComboBoxEditField || subControl == SC_ComboBoxArrow)) {
+        const ComboBoxGeometry::Parts parts = ComboBoxGeometry::parts(option->rect, wordPixels(widget));
+        return subControl == SC_ComboBoxArrow ? parts.arrowBox : parts.field;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control == CC_Slider && subControl == SC_SliderHandle && bar != nullptr) {
         // Fusion centres a handle as thick as the slider's own thickness on the rectangle's middle, half a
@@ -547,6 +577,9 @@ QSize QuelvoxStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         // The room around the line, whatever Qt and Fusion each put there, grows with ours.
         const int fusionRoom = result.height() - option->fontMetrics.height();
         result.rheight() += TextStyles::scaled(fusionRoom + 2 * kFieldPaddingY) - fusionRoom;
+        // Room for the air and the arrow, which grow with the words (Fusion's own room does not); and the
+        // pixel Qt leaves on either side of the words.
+        result.setWidth(std::max(result.width(), size.width() + ComboBoxGeometry::roomBesideWords(wordPixels(widget)) + 2));
     }
     if (type == CT_PushButton) {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);

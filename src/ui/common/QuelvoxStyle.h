@@ -3,6 +3,7 @@
 #include <QProxyStyle>
 
 class QStyleOptionButton;
+class QStyleOptionComboBox;
 
 // Fusion, with scroll bars, check boxes, fields, buttons, progress bars and sliders a user can see.
 // Fusion's light handle on a light groove all but vanishes in our light palette: the bar is a slim, clear
@@ -68,6 +69,7 @@ private:
     int grownButtonHeight(const QStyleOptionButton& button, const QSize& contents, const QWidget* widget) const;
     static void drawProgressBar(const QStyleOption& option, QPainter& painter, const QWidget* widget);
     void drawSlider(const QStyleOptionComplex& option, QPainter& painter, const QWidget* widget) const;
+    void drawComboBox(const QStyleOptionComboBox& combo, QPainter& painter, const QWidget* widget) const;
     static void drawCheckBox(const QStyleOption& option, QPainter& painter);
     static void drawRadioButton(const QStyleOption& option, QPainter& painter);
     // The colours of a check box or radio button in its state.

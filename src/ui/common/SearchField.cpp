@@ -1,6 +1,7 @@
 #include "ui/common/SearchField.h"
 
 #include "ui/common/ButtonStyle.h"
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/SymbolView.h"
@@ -33,8 +34,10 @@ SearchField::SearchField(const QString& placeholder, QWidget* parent)
     m_clear->setAccessibleName(QStringLiteral("Clear search"));
     m_clear->setToolTip(QStringLiteral("Clear search"));
     m_clear->setCursor(Qt::ArrowCursor);
-    // As large beside larger words as beside the usual ones: a target the pointer finds.
-    m_clear->setIconSize(QSize(TextStyles::scaled(14), TextStyles::scaled(14)));
+    // As large beside larger words as beside the usual ones, a target the pointer finds: grown with the
+    // field's words, as the glass before them is.
+    const int clear = ControlMetrics::besideText(kClearSide, m_field->font());
+    m_clear->setIconSize(QSize(clear, clear));
     ButtonStyle::plain(m_clear);
     m_clear->hide();
     row->addWidget(m_clear);

@@ -19,6 +19,8 @@ public:
     static constexpr qreal kRadius = 8;
     static constexpr qreal kBorderWidth = 1.5;
     static constexpr int kFocusAnimationMilliseconds = 150;
+    // The clear button's symbol beside words of the design's body size.
+    static constexpr int kClearSide = 15;
 
     explicit SearchField(const QString& placeholder, QWidget* parent = nullptr);
 

@@ -1,13 +1,16 @@
 // The shared controls drawn around words grow with a larger desktop font: their labels keep the same
 // share of air to the edge at 16 px as at the design's 13, instead of touching the border (a tab strip,
 // a segmented picker, the pages' buttons), and the chevrons beside section titles grow like the titles.
-// A button that cannot be pressed reads as such in both appearances: its tint goes.
+// A button that cannot be pressed reads as such in both appearances: its tint goes. The parts the style and
+// the shared widgets draw beside words (a combo box's air and arrow, a search field's clear symbol) are
+// measured on their pixels at the design's font and larger ones.
 #include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/DisclosureChevron.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
+#include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -21,10 +24,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -252,6 +257,96 @@ TEST(ControlGrowthTest, IndicatorsAndSwitchesGrowWithTheirWords) {
         EXPECT_GE(design, 14);
         EXPECT_GE(largerWords, design * 20 / 13) << design << " beside 13 px words";
         EXPECT_GE(largerDesktop, design * 16 / 13) << design << " at the design's desktop font";
+    }
+}
+
+// The runs of columns, from `from` to `to`, with ink along the middle band of `image`: pixels that stand
+// apart from `plate` by more than the antialiasing of an edge.
+QList<std::pair<int, int>> inkRuns(const QImage& image, const QColor& plate, int from, int to) {
+    QList<std::pair<int, int>> runs;
+    for (int x = from; x < to; ++x) {
+        bool ink = false;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4 && !ink; ++y) {
+            ink = std::abs(qGray(image.pixel(x, y)) - qGray(plate.rgb())) > 60;
+        }
+        if (ink && !runs.isEmpty() && runs.last().second == x) {
+            runs.last().second = x + 1;
+        } else if (ink) {
+            runs.append({x, x + 1});
+        }
+    }
+    return runs;
+}
+
+// A combo box in the application's style as a page sets it, drawn: the air before its words, its arrow's
+// width and the air after the arrow.
+struct ComboParts {
+    int airBefore = 0;
+    int arrow = 0;
+    int airAfter = 0;
+};
+
+ComboParts drawnCombo() {
+    QComboBox box;
+    box.setStyle(&style());
+    box.addItem(QStringLiteral("Week"));
+    TextStyles::apply(&box, TextStyle::body);
+    box.resize(box.sizeHint());
+    QImage image(box.size(), QImage::Format_ARGB32);
+    image.fill(box.palette().color(QPalette::Window));
+    box.render(&image);
+    // Inside the frame's line and its antialiasing.
+    constexpr int kFrame = 3;
+    const QColor plate = image.pixelColor(kFrame, image.height() / 2);
+    const auto runs = inkRuns(image, plate, kFrame, image.width() - kFrame);
+    if (runs.size() < 2) {
+        ADD_FAILURE() << "words and an arrow";
+        return {};
+    }
+    return {runs.first().first, runs.last().second - runs.last().first, image.width() - runs.last().second};
+}
+
+// The clear button's symbol as drawn beside the search field's words: the width of its ink.
+int drawnClearSymbol() {
+    SearchField search(QStringLiteral("Search settings"));
+    search.setText(QStringLiteral("mic"));
+    search.resize(400, search.sizeHint().height());
+    search.show();
+    QToolButton* clear = search.clearButton();
+    QImage image(clear->size(), QImage::Format_ARGB32);
+    image.fill(search.palette().color(QPalette::Base));
+    clear->render(&image);
+    const auto runs = inkRuns(image, search.palette().color(QPalette::Base), 0, image.width());
+    return runs.isEmpty() ? 0 : runs.last().second - runs.first().first;
+}
+
+// Each part the style or a shared widget draws beside words, as a share of the words' size: drawn at the
+// design's 13 px and at 16 and 20 it keeps that share (a pixel of rounding either way), where a part of
+// fixed pixels stays as small beside larger words.
+TEST(ControlGrowthTest, DrawnPartsBesideWordsGrowWithThem) {
+    Appearance::apply(QStringLiteral("dark"));
+    const ApplicationFont restore;
+    struct Part {
+        const char* name;
+        double share;  // of the words' size in pixels
+        std::function<int()> measure;
+    };
+    const Part parts[] = {
+        {"the air before a combo box's words", 8.0 / 13, [] { return drawnCombo().airBefore; }},
+        {"a combo box's arrow", 0.6, [] { return drawnCombo().arrow; }},
+        {"the air after a combo box's arrow", 8.0 / 13, [] { return drawnCombo().airAfter; }},
+        {"the search field's clear symbol", 12.5 / 13, drawnClearSymbol},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        for (const int pixels : {13, 16, 20}) {
+            SCOPED_TRACE(pixels);
+            ApplicationFont::setPixels(pixels);
+            const double wanted = part.share * pixels;
+            const int drawn = part.measure();
+            EXPECT_GE(drawn, std::floor(wanted) - 1) << drawn << " px beside " << pixels << " px words";
+            EXPECT_LE(drawn, std::ceil(wanted) + 1) << drawn << " px beside " << pixels << " px words";
+        }
     }
 }
 
