@@ -25,11 +25,9 @@ public:
     // Draws a switch (track and knob, no label) in `track`, for painters of rows that are no widgets.
     static void paintSwitch(QPainter& painter, const QRect& track, bool isOn, bool isEnabled, const QPalette& palette);
 
-    // The design's switch, beside words of the design's body size.
-    static constexpr int kTrackWidth = 30;
-    static constexpr int kTrackHeight = 17;
     static constexpr int kLabelGap = 10;
     // The switch beside words of `font`: it grows with them (a larger desktop font), never below the design.
+    // Every switch, a widget's or one a list draws in its rows, takes its size from here.
     static QSize trackSize(const QFont& font);
 
 protected:
@@ -39,6 +37,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The design's switch, beside words of the design's body size.
+    static constexpr int kTrackWidth = 30;
+    static constexpr int kTrackHeight = 17;
     // The focus ring shows only for focus that came from the keyboard, not from a click or a window opening.
     bool m_keyboardFocus = false;
 };

@@ -234,7 +234,7 @@ QString ReplacementRowDelegate::toggleToolTip(bool isEnabled) {
 int ReplacementRowDelegate::cardHeight() {
     static const int height = [] {
         const int text = QFontMetrics(triggerFont()).height() + kTextLineSpacing + QFontMetrics(labelFont()).height();
-        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::kTrackHeight, TextStyles::scaled(kButtonHeight)});
+        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::trackSize(triggerFont()).height(), TextStyles::scaled(kButtonHeight)});
     }();
     return height;
 }
@@ -313,7 +313,9 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     // The room of the two texts, without a date and with one. The date is the least a row says: where the
     // row is too narrow for the texts to keep their room beside it (a narrow window, a large font), it
     // gives way to them.
-    const int withoutDate = content.width() - (ToggleSwitch::kTrackWidth + arrowWidth + editWidth + kButtonSpacing +
+    // The switch of every switch in the application, beside the row's words.
+    const QSize track = ToggleSwitch::trackSize(triggerFont());
+    const int withoutDate = content.width() - (track.width() + arrowWidth + editWidth + kButtonSpacing +
                                                deleteWidth + 4 * kItemSpacing);
     const int withDate = withoutDate - dateColumnWidth() - kItemSpacing;
     const bool showsDate = withDate >= kDateRoomColumns * columnMinimum;
@@ -345,9 +347,8 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
         x += width + kItemSpacing;
         return box;
     };
-    const QRect toggleColumn = take(ToggleSwitch::kTrackWidth);
-    geometry.toggle = QRect(toggleColumn.left(), middle - ToggleSwitch::kTrackHeight / 2, ToggleSwitch::kTrackWidth,
-                            ToggleSwitch::kTrackHeight);
+    const QRect toggleColumn = take(track.width());
+    geometry.toggle = QRect(toggleColumn.left(), middle - track.height() / 2, track.width(), track.height());
     geometry.trigger = take(triggerWidth);
     const QRect arrowColumn = take(arrowWidth);
     geometry.arrow = QRect(arrowColumn.left(), middle - arrowWidth / 2, arrowWidth, arrowWidth);

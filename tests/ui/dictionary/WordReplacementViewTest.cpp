@@ -13,6 +13,7 @@
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/TextStyle.h"
+#include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/AddShortcutSheet.h"
 #include "ui/dictionary/AddToDictionarySheet.h"
@@ -329,6 +330,25 @@ TEST_F(WordReplacementViewTest, TheMenuSymbolAndTheExamplesGrowWithTheFont) {
     EXPECT_GT(grownSymbol, designedSymbol);
     EXPECT_GT(grownTrash, designedTrash) << "the Remove All trash beside the grown Packs and Add";
     EXPECT_GT(grownRoom, designedRoom * 5 / 4);
+}
+
+// A rule's switch in the list is the size of every other switch beside words of its size (the learn sheet's,
+// the settings'), at the design's font and larger ones: it grows with the row's words instead of staying
+// the design's 30 by 17 beside them.
+TEST_F(WordReplacementViewTest, ARowsSwitchIsTheSizeOfEverySwitchBesideItsWords) {
+    WordReplacement* gonna = add(QStringLiteral("gonna"), QStringLiteral("going to"));
+    ApplicationFont font;
+    for (const int pixels : {13, 16, 20}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        auto view = page();
+        const QRect drawn = rowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::toggle);
+        ToggleSwitch sheets(QString(), TextStyle::body);
+        EXPECT_EQ(drawn.size(), sheets.trackRect().size());
+        EXPECT_GE(drawn.height(), 17 * pixels / 13);
+        EXPECT_TRUE(rowPart(*view, gonna, &ReplacementRowDelegate::RowGeometry::card).contains(drawn))
+            << "inside its row's card";
+    }
 }
 
 // The empty page's example pills stand apart from the page in dark as in light: the faint accent that
