@@ -22,6 +22,8 @@ constexpr int kLargeHeight = 28;
 constexpr int kSegmentSymbolGap = 5;
 constexpr int kSegmentPadding = 12;
 constexpr int kLeastSegmentPadding = 4;
+// A picker as wide as its page keeps its symbols while each choice still has this much air beside them.
+constexpr int kSymbolsPadding = 8;
 constexpr qreal kRadius = 6.0;
 constexpr int kInset = 2;  // the chosen segment sits this far inside the track
 constexpr qreal kLightTrackOpacity = 0.06;
@@ -51,13 +53,24 @@ QColor SegmentedPicker::chosenText(const QPalette& colours) {
     return colours.color(QPalette::Active, QPalette::HighlightedText);
 }
 
-int SegmentedPicker::neededWidth(int index) const {
+// A choice's symbol (where `symbols`) and words, without air.
+int SegmentedPicker::contentWidth(int index, bool symbols) const {
     const QFontMetrics metrics(font());
-    int needed = metrics.horizontalAdvance(m_choices.at(index)) + 2 * grown(kLeastSegmentPadding);
-    if (index < m_symbols.size()) {
-        needed += metrics.height() + grown(kSegmentSymbolGap);
+    int width = metrics.horizontalAdvance(m_choices.at(index));
+    if (symbols && index < m_symbols.size()) {
+        width += metrics.height() + grown(kSegmentSymbolGap);
     }
-    return needed;
+    return width;
+}
+
+int SegmentedPicker::neededWidth(int index) const {
+    return contentWidth(index, showsSymbols()) + 2 * grown(kLeastSegmentPadding);
+}
+
+// A picker of the design's width always shows its symbols; one as wide as its page drops them where they
+// would leave its words next to no air (the settings' five tabs at a large font), rather than crowd them.
+bool SegmentedPicker::showsSymbols() const {
+    return !m_symbols.isEmpty() && (m_width > 0 || width() >= wordsWidth(kSymbolsPadding, true));
 }
 
 bool SegmentedPicker::choicesFit() const {
@@ -118,16 +131,20 @@ QSize SegmentedPicker::sizeHint() const {
 // Every segment as wide as the widest needs, with the design's `padding` (grown with the font) beside its
 // symbol and words.
 int SegmentedPicker::segmentsWidth(int padding) const {
-    const QFontMetrics metrics(font());
     int widest = 0;
     for (int i = 0; i < m_choices.size(); ++i) {
-        int needed = metrics.horizontalAdvance(m_choices.at(i)) + 2 * grown(padding);
-        if (i < m_symbols.size()) {
-            needed += metrics.height() + grown(kSegmentSymbolGap);
-        }
-        widest = std::max(widest, needed);
+        widest = std::max(widest, contentWidth(i, true) + 2 * grown(padding));
     }
     return widest * static_cast<int>(m_choices.size());
+}
+
+// Each segment with its own words (and `symbols`) and the design's `padding` beside them.
+int SegmentedPicker::wordsWidth(int padding, bool symbols) const {
+    int width = 0;
+    for (int i = 0; i < m_choices.size(); ++i) {
+        width += contentWidth(i, symbols) + 2 * grown(padding);
+    }
+    return width;
 }
 
 void SegmentedPicker::updateSize() {
@@ -137,7 +154,7 @@ void SegmentedPicker::updateSize() {
         // It may narrow to where its words all but touch: with a larger desktop font the settings' five
         // tabs at their ease are wider than the page, which then ran off the window's side.
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(segmentsWidth(kLeastSegmentPadding));
+        setMinimumWidth(wordsWidth(kLeastSegmentPadding, false));
         setFixedHeight(sizeHint().height());
     }
     updateGeometry();
@@ -169,9 +186,28 @@ void SegmentedPicker::setCurrentIndex(int index) {
 }
 
 QRect SegmentedPicker::segmentRect(int index) const {
+    if (index < 0 || index >= m_choices.size()) {
+        return {};
+    }
     const int count = std::max<int>(1, static_cast<int>(m_choices.size()));
-    const int left = width() * index / count;
-    const int right = width() * (index + 1) / count;
+    if (m_width > 0) {
+        const int left = width() * index / count;
+        const int right = width() * (index + 1) / count;
+        return {left, 0, right - left, height()};
+    }
+    // A picker as wide as its page gives each choice its words and an equal share of the rest as air, so
+    // the longest words ("Sound & Mic") keep as much air to their edges as the shortest: equal segments
+    // narrowed for a larger font left the longest all but touching theirs.
+    const bool symbols = showsSymbols();
+    int before = 0;
+    int total = 0;
+    for (int i = 0; i < m_choices.size(); ++i) {
+        before += i < index ? contentWidth(i, symbols) : 0;
+        total += contentWidth(i, symbols);
+    }
+    const int air = width() - total;
+    const int left = before + air * index / count;
+    const int right = before + contentWidth(index, symbols) + air * (index + 1) / count;
     return {left, 0, right - left, height()};
 }
 
@@ -212,6 +248,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     }
 
     const QFontMetrics metrics(font());
+    const bool symbols = showsSymbols();
     for (int i = 0; i < m_choices.size(); ++i) {
         QColor colour =
             i == m_current && enabled
@@ -224,7 +261,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         }
         painter.setPen(colour);
         const QRect segment = segmentRect(i);
-        if (i >= m_symbols.size()) {
+        if (!symbols || i >= m_symbols.size()) {
             painter.drawText(segment, Qt::AlignCenter, m_choices.at(i));
             continue;
         }

@@ -10,9 +10,10 @@ class SegmentedPicker : public QWidget {
     Q_OBJECT
 
 public:
-    // A `width` of 0 or less takes the width the layout gives (at least what the choices need); a width
-    // above 0 is the design's, for the design's font, and grows with a larger one. The height grows the
-    // same way, so the words keep their air to the edges.
+    // A `width` of 0 or less takes the width the layout gives (at least what the choices need), each
+    // choice as wide as its words with an equal share of the rest as air; a width above 0 is the design's,
+    // for the design's font, and grows with a larger one, in equal segments. The height grows the same
+    // way, so the words keep their air to the edges.
     SegmentedPicker(const QStringList& choices, int width, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_current; }
@@ -27,6 +28,8 @@ public:
     // The area of one choice, for clicks in tests.
     QRect segmentRect(int index) const;
 
+    // Whether the choices' symbols are drawn at the picker's width.
+    bool showsSymbols() const;
     // Whether every choice's symbol and words fit its segment at the picker's width.
     bool choicesFit() const;
     // The chosen segment's plate and the words on it.
@@ -52,6 +55,8 @@ private:
     int designPixels() const;
     int grown(int designLength) const;
     int segmentsWidth(int padding) const;
+    int wordsWidth(int padding, bool symbols) const;
+    int contentWidth(int index, bool symbols) const;
     int neededWidth(int index) const;
     void noteFit();
 
