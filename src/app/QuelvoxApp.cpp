@@ -32,6 +32,7 @@
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelStore.h"
@@ -301,9 +302,8 @@ void QuelvoxApp::enableLoginItemOnFirstRun(UserDefaults& defaults, LoginItem& lo
 }
 
 void QuelvoxApp::storeDefaultRecorderShortcut(GlobalShortcuts& shortcuts) {
-    const QString name = QStringLiteral("toggleMiniRecorder");
-    if (!shortcuts.shortcut(name)) {
-        shortcuts.setShortcut(name, QKeySequence(Qt::ALT | Qt::Key_Slash));
+    if (!shortcuts.shortcut(ShortcutNames::toggleMiniRecorder)) {
+        shortcuts.setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(Qt::ALT | Qt::Key_Slash));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/PrimarySelection.h"
 #include "platform/desktop/SessionLockWatch.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/desktop/Workspace.h"
 
 #include <utility>
@@ -159,7 +160,7 @@ void HotkeyManager::setSelectedHotkey2(HotkeyOption option) {
         option = kDefaultHotkey;
     }
     if (option == HotkeyOption::none) {
-        m_shortcuts.reset(QStringLiteral("toggleMiniRecorder2"));
+        m_shortcuts.reset(ShortcutNames::toggleMiniRecorder2);
     }
     const bool changed = option != m_selectedHotkey2;
     m_selectedHotkey2 = option;

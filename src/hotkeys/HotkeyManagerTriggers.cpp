@@ -9,6 +9,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/GlobalInput.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ShortcutNames.h"
 
 #include <QPointer>
 
@@ -25,15 +26,14 @@ constexpr int kMiddleButton = 2;
 // --- Custom shortcuts.
 
 void HotkeyManager::setupCustomShortcutMonitoring() {
-    const std::pair<HotkeyOption, const char*> choices[] = {
-        {m_selectedHotkey1, "toggleMiniRecorder"},
-        {m_selectedHotkey2, "toggleMiniRecorder2"},
+    const std::pair<HotkeyOption, const QString&> choices[] = {
+        {m_selectedHotkey1, ShortcutNames::toggleMiniRecorder},
+        {m_selectedHotkey2, ShortcutNames::toggleMiniRecorder2},
     };
-    for (const auto& [option, name] : choices) {
+    for (const auto& [option, shortcutName] : choices) {
         if (option != HotkeyOption::custom) {
             continue;
         }
-        const QString shortcutName = QString::fromLatin1(name);
         QPointer<HotkeyManager> self(this);
         m_shortcuts.onKeyDown(shortcutName, [self](double time) {
             if (self && !self->isSessionLocked()) {

@@ -6,6 +6,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/SessionLockWatch.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/desktop/Workspace.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
@@ -80,8 +81,8 @@ protected:
     }
     // Time passes with no key moving.
     void rest() { clock.advanceSeconds(1.0); }
-    void setShortcut(const char* name, QKeyCombination combination) {
-        shortcuts.setShortcut(QString::fromLatin1(name), QKeySequence(combination));
+    void setShortcut(const QString& name, QKeyCombination combination) {
+        shortcuts.setShortcut(name, QKeySequence(combination));
     }
 
     QTemporaryDir dir;
@@ -161,11 +162,11 @@ TEST_F(HotkeyManagerTest, AWriteNeverLeavesBothChoicesAtNone) {
 
 TEST_F(HotkeyManagerTest, SettingTheSecondChoiceToNoneClearsItsRecordedShortcutOnly) {
     start();
-    setShortcut("toggleMiniRecorder2", kCtrlShiftK);
+    setShortcut(ShortcutNames::toggleMiniRecorder2, kCtrlShiftK);
     manager->setSelectedHotkey2(HotkeyOption::rightShift);
-    EXPECT_TRUE(shortcuts.shortcut(QStringLiteral("toggleMiniRecorder2")));
+    EXPECT_TRUE(shortcuts.shortcut(ShortcutNames::toggleMiniRecorder2));
     manager->setSelectedHotkey2(HotkeyOption::none);
-    EXPECT_FALSE(shortcuts.shortcut(QStringLiteral("toggleMiniRecorder2")));
+    EXPECT_FALSE(shortcuts.shortcut(ShortcutNames::toggleMiniRecorder2));
     EXPECT_EQ(defaults.string(QStringLiteral("selectedHotkey2")), QStringLiteral("none"));
 }
 
@@ -650,7 +651,7 @@ class CustomShortcutTest : public HotkeyManagerTest {
 protected:
     void SetUp() override {
         defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("custom"));
-        setShortcut("toggleMiniRecorder", kAltSlash);
+        setShortcut(ShortcutNames::toggleMiniRecorder, kAltSlash);
         start();
         ASSERT_TRUE(input.grabIdOf(kAltSlash));
     }
@@ -712,7 +713,7 @@ TEST_F(CustomShortcutTest, AReleaseAfterTheDictationEndedByItselfDoesNothing) {
 }
 
 TEST_F(CustomShortcutTest, BothCustomChoicesShareOneHeldState) {
-    setShortcut("toggleMiniRecorder2", kCtrlShiftK);
+    setShortcut(ShortcutNames::toggleMiniRecorder2, kCtrlShiftK);
     manager->setSelectedHotkey2(HotkeyOption::custom);
     shortcut(true);
     clock.advanceSeconds(0.6);
@@ -728,13 +729,13 @@ TEST_F(CustomShortcutTest, BothCustomChoicesShareOneHeldState) {
 TEST_F(CustomShortcutTest, AnotherChoiceLeavesTheRecordedShortcutStoredButInert) {
     manager->setSelectedHotkey1(HotkeyOption::rightControl);
     EXPECT_FALSE(input.grabIdOf(kAltSlash)) << "released for the other applications";
-    EXPECT_TRUE(shortcuts.shortcut(QStringLiteral("toggleMiniRecorder")));
+    EXPECT_TRUE(shortcuts.shortcut(ShortcutNames::toggleMiniRecorder));
 }
 
 TEST_F(CustomShortcutTest, TheRecorderControlAndOurMenuReleaseTheShortcutsUntilBothAreDone) {
     shortcuts.setRecorderActive(true);
     EXPECT_FALSE(input.grabIdOf(kAltSlash));
-    EXPECT_EQ(shortcuts.registration(QStringLiteral("toggleMiniRecorder")), GlobalShortcuts::Registration::suspended);
+    EXPECT_EQ(shortcuts.registration(ShortcutNames::toggleMiniRecorder), GlobalShortcuts::Registration::suspended);
     manager->setMenuOpen(true);
     shortcuts.setRecorderActive(false);
     EXPECT_FALSE(input.grabIdOf(kAltSlash)) << "the menu is still open";

@@ -7,6 +7,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/PrimarySelection.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/desktop/SyntheticInput.h"
 #include "platform/desktop/x11/X11GlobalInput.h"
 #include "support/Eventually.h"
@@ -99,9 +100,9 @@ protected:
 
     void useCustomShortcut() {
         defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("custom"));
-        shortcuts->setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(kAltSlash));
+        shortcuts->setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(kAltSlash));
         start();
-        ASSERT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")),
+        ASSERT_EQ(shortcuts->registration(ShortcutNames::toggleMiniRecorder),
                   GlobalShortcuts::Registration::registered);
     }
 
@@ -432,15 +433,15 @@ TEST_F(HotkeysOnX11Test, TheShortcutFollowsItsKeyToWhereANewLayoutPutsIt) {
 TEST_F(HotkeysOnX11Test, ACombinationAnotherApplicationHoldsIsReportedInUse) {
     ASSERT_TRUE(xtest.grabAsAnotherApplication(XK_slash, XTestInput::kAltMask));
     defaults.setString(QStringLiteral("selectedHotkey1"), QStringLiteral("custom"));
-    shortcuts->setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(kAltSlash));
+    shortcuts->setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(kAltSlash));
     start();
-    EXPECT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")), GlobalShortcuts::Registration::inUse);
+    EXPECT_EQ(shortcuts->registration(ShortcutNames::toggleMiniRecorder), GlobalShortcuts::Registration::inUse);
     // Still here, and the keys still work.
     xtest.press(XK_Control_R);
     xtest.release(XK_Control_R);
     xtest.ungrabAsAnotherApplication(XK_slash, XTestInput::kAltMask);
     shortcuts->recheckRegistrations();
-    EXPECT_EQ(shortcuts->registration(QStringLiteral("toggleMiniRecorder")), GlobalShortcuts::Registration::registered);
+    EXPECT_EQ(shortcuts->registration(ShortcutNames::toggleMiniRecorder), GlobalShortcuts::Registration::registered);
 }
 
 TEST_F(HotkeysOnX11Test, WhileTheShortcutRecorderIsActiveTheKeysPassToIt) {

@@ -15,6 +15,7 @@
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/store/ModelContext.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionModel.h"
@@ -31,7 +32,6 @@
 QUELVOX_LOGGING_CATEGORY(lcOnboarding, "Onboarding")
 
 namespace {
-const QString kCustomShortcutName = QStringLiteral("toggleMiniRecorder");
 // The recording key pressed without a usable model on a step before the last: the wizard's own word for it.
 const QString kMissingModelToast = QStringLiteral("No speech model yet \u2014 the Download AI Model step sets one up");
 constexpr double kMissingModelToastSeconds = 5.0;
@@ -50,7 +50,7 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     if (m_services.hotkeys != nullptr) {
         connect(m_services.hotkeys, &HotkeyManager::selectedHotkey1Changed, this, &OnboardingModel::changed);
         connect(&m_services.hotkeys->shortcuts(), &GlobalShortcuts::shortcutChanged, this, [this](const QString& name) {
-            if (name == kCustomShortcutName) {
+            if (name == ShortcutNames::toggleMiniRecorder) {
                 Q_EMIT changed();
             }
         });
@@ -131,7 +131,7 @@ bool OnboardingModel::needsCustomShortcut() const {
     HotkeyManager* hotkeys = m_services.hotkeys;
     // A custom key with no shortcut recorded would leave the user with nothing that starts a dictation.
     return hotkeys != nullptr && hotkeys->selectedHotkey1() == HotkeyOption::custom &&
-           !hotkeys->shortcuts().shortcut(kCustomShortcutName).has_value();
+           !hotkeys->shortcuts().shortcut(ShortcutNames::toggleMiniRecorder).has_value();
 }
 
 void OnboardingModel::goForward() {
@@ -723,7 +723,7 @@ QString OnboardingModel::shortcutDisplayName() const {
     if (option != HotkeyOption::custom && option != HotkeyOption::none) {
         return HotkeyOptions::displayName(option);
     }
-    if (const auto shortcut = m_services.hotkeys->shortcuts().shortcut(kCustomShortcutName)) {
+    if (const auto shortcut = m_services.hotkeys->shortcuts().shortcut(ShortcutNames::toggleMiniRecorder)) {
         return ShortcutRecorder::displayText(*shortcut);
     }
     return HotkeyOptions::displayName(option);

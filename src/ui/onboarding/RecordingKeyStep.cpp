@@ -3,6 +3,7 @@
 #include "hotkeys/HotkeyManager.h"
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/MotionCurves.h"
 #include "ui/common/QVColors.h"
@@ -29,7 +30,6 @@ constexpr int kPickerWidth = 200;
 constexpr int kFormRowSpacing = 10;
 constexpr int kFormColumnSpacing = 8;
 constexpr int kFieldPadding = 12;
-const QString kCustomShortcut = QStringLiteral("toggleMiniRecorder");
 // The recorder comes and goes from nearly its own size, as quickly as the keycap changes.
 constexpr double kRecorderScale = 0.95;
 }  // namespace
@@ -103,7 +103,8 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
         recorderLabel->setFixedWidth(labelWidth);
         recorderLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         recorderRow->addWidget(recorderLabel);
-        m_recorder = new ShortcutRecorder(hotkeys->shortcuts(), kCustomShortcut, QString(), m_recorderRow);
+        m_recorder =
+            new ShortcutRecorder(hotkeys->shortcuts(), ShortcutNames::toggleMiniRecorder, QString(), m_recorderRow);
         m_recorder->setObjectName(QStringLiteral("customShortcut"));
         m_recorder->field()->setAccessibleName(recorderLabel->text());
         // The field, and its clear button where it shows, as wide as the menu above: both end together.

@@ -5,6 +5,7 @@
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ShortcutRecorder.h"
@@ -29,9 +30,6 @@ constexpr int kPickerRowSpacing = 12;
 constexpr int kIndent = 20;
 constexpr int kSliderMaxWidth = 300;
 constexpr int kDelayTextWidth = 60;
-
-const QString kPrimaryShortcut = QStringLiteral("toggleMiniRecorder");
-const QString kSecondaryShortcut = QStringLiteral("toggleMiniRecorder2");
 
 // Under a key set to "Custom" whose shortcut is not recorded: that key starts nothing yet.
 TextLabel* unrecordedNote(const QString& name) {
@@ -109,8 +107,8 @@ QWidget* RecordingTriggerSection::buildPrimary() {
     row->setSpacing(kPickerRowSpacing);
     m_primary = new HotkeyPicker;
     m_primary->setObjectName(QStringLiteral("primaryHotkey"));
-    m_primaryRecorder =
-        new ShortcutRecorder(m_hotkeys.shortcuts(), kPrimaryShortcut, QStringLiteral("Record custom shortcut:"));
+    m_primaryRecorder = new ShortcutRecorder(m_hotkeys.shortcuts(), ShortcutNames::toggleMiniRecorder,
+                                             QStringLiteral("Record custom shortcut:"));
     m_primaryRecorder->setObjectName(QStringLiteral("primaryShortcut"));
     row->addWidget(m_primary, 0, Qt::AlignVCenter);
     row->addWidget(m_primaryRecorder, 1, Qt::AlignVCenter);
@@ -140,8 +138,8 @@ QWidget* RecordingTriggerSection::buildSecondary() {
     row->setSpacing(kPickerRowSpacing);
     m_secondary = new HotkeyPicker;
     m_secondary->setObjectName(QStringLiteral("secondaryHotkey"));
-    m_secondaryRecorder =
-        new ShortcutRecorder(m_hotkeys.shortcuts(), kSecondaryShortcut, QStringLiteral("Record custom shortcut:"));
+    m_secondaryRecorder = new ShortcutRecorder(m_hotkeys.shortcuts(), ShortcutNames::toggleMiniRecorder2,
+                                               QStringLiteral("Record custom shortcut:"));
     m_secondaryRecorder->setObjectName(QStringLiteral("secondaryShortcut"));
     // Remove follows what it removes, the key and its recorded shortcut, rather than the card's far edge,
     // in the same red as the page's other red words.

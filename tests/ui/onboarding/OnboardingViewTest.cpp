@@ -11,6 +11,7 @@
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/DictationCommand.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "recognition/TranscriptionModel.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
@@ -386,7 +387,7 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
          [](FakeOnboardingProbes&) {},
          [](OnboardingViewTest& t) {
              GlobalShortcuts& shortcuts = t.m_env.hotkeys().shortcuts();
-             shortcuts.reset(QStringLiteral("toggleMiniRecorder"));
+             shortcuts.reset(ShortcutNames::toggleMiniRecorder);
              t.goTo(Step::recordingKey);
              RecordingKeyStep* keyStep = t.page<RecordingKeyStep>();
              const int custom = keyStep->picker()->findData(HotkeyOptions::rawValue(HotkeyOption::custom));
@@ -407,11 +408,11 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.step(), Step::recordingKey) << "Escape stopped the capture, not the page";
              t.key(Qt::Key_Return);
              EXPECT_EQ(t.step(), Step::recordingKey);
-             shortcuts.setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+             shortcuts.setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
              EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
              // Clearing it closes the gate again; another key from the menu opens it without one.
-             shortcuts.reset(QStringLiteral("toggleMiniRecorder"));
+             shortcuts.reset(ShortcutNames::toggleMiniRecorder);
              EXPECT_FALSE(t.bar().continueButton()->isEnabled());
              keyStep->picker()->setCurrentIndex(0);
              Q_EMIT keyStep->picker()->activated(0);
@@ -792,7 +793,7 @@ TEST_F(OnboardingViewTest, IconsKeepClearOfTheDotsAndTheKeyFormLinesUp) {
     const ApplicationFont restore;
     m_env.hotkeys().setSelectedHotkey1(HotkeyOption::custom);
     // A recorded shortcut, so that the recorder shows its clear button beside it.
-    m_env.hotkeys().shortcuts().setShortcut(QStringLiteral("toggleMiniRecorder"),
+    m_env.hotkeys().shortcuts().setShortcut(ShortcutNames::toggleMiniRecorder,
                                             QKeySequence(QStringLiteral("Ctrl+Alt+K")));
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
@@ -1068,7 +1069,7 @@ TEST_F(OnboardingViewTest, EachClickStoresItsChoiceAtOnce) {
     keyStep->picker()->setCurrentIndex(5);
     Q_EMIT keyStep->picker()->activated(5);
     EXPECT_TRUE(keyStep->recorder()->isVisible());
-    m_env.hotkeys().shortcuts().setShortcut(QStringLiteral("toggleMiniRecorder"),
+    m_env.hotkeys().shortcuts().setShortcut(ShortcutNames::toggleMiniRecorder,
                                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
     EXPECT_EQ(model().shortcutDisplayName(), QStringLiteral("Ctrl+Alt+K"));
 

@@ -5,6 +5,7 @@
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/DesktopRoutes.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "support/ContrastRatio.h"
 #include "support/StdString.h"
 #include "ui/common/Appearance.h"
@@ -383,7 +384,7 @@ TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOn
 
 TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAnotherChoice) {
     GlobalShortcuts& shortcuts = hotkeys().shortcuts();
-    shortcuts.setShortcut(QStringLiteral("toggleMiniRecorder"), QKeySequence(Qt::ALT | Qt::Key_Slash));
+    shortcuts.setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(Qt::ALT | Qt::Key_Slash));
     openPage(SettingsTab::recording);
     RecordingTriggerSection* section = trigger();
     EXPECT_FALSE(section->primaryRecorder()->isVisible());
@@ -418,8 +419,8 @@ TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAno
 // recorder's button face as well, until a shortcut is recorded, and not for a key that is not "Custom".
 TEST_F(SettingsViewTest, ACustomKeyWithNothingRecordedSaysSoUntilOneIsRecorded) {
     GlobalShortcuts& shortcuts = hotkeys().shortcuts();
-    const QString first = QStringLiteral("toggleMiniRecorder");
-    const QString second = QStringLiteral("toggleMiniRecorder2");
+    const QString first = ShortcutNames::toggleMiniRecorder;
+    const QString second = ShortcutNames::toggleMiniRecorder2;
     struct Step {
         const char* what;
         std::function<void(SettingsViewTest&)> act;

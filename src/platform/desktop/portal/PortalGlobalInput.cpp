@@ -1,6 +1,7 @@
 #include "platform/desktop/portal/PortalGlobalInput.h"
 
 #include "platform/base/Logging.h"
+#include "platform/desktop/ShortcutNames.h"
 #include "platform/desktop/portal/PortalRequest.h"
 #include "platform/desktop/portal/PortalShortcut.h"
 #include "platform/desktop/portal/ShortcutTrigger.h"
@@ -30,8 +31,8 @@ QString descriptionOf(const QString& id) {
     static const QMap<QString, QString> descriptions{
         {PortalGlobalInput::kDictateId, QStringLiteral("Dictate: hold to talk, tap for hands-free")},
         {PortalGlobalInput::kCancelId, QStringLiteral("Cancel the dictation")},
-        {QStringLiteral("toggleMiniRecorder"), QStringLiteral("Dictate (custom shortcut)")},
-        {QStringLiteral("toggleMiniRecorder2"), QStringLiteral("Dictate (second custom shortcut)")},
+        {ShortcutNames::toggleMiniRecorder, QStringLiteral("Dictate (custom shortcut)")},
+        {ShortcutNames::toggleMiniRecorder2, QStringLiteral("Dictate (second custom shortcut)")},
         {QStringLiteral("pasteLastTranscription"), QStringLiteral("Paste the newest transcription again")},
         {QStringLiteral("retryLastTranscription"), QStringLiteral("Retry the newest transcription")},
         {QStringLiteral("openHistoryWindow"), QStringLiteral("Open the history page")},
@@ -259,8 +260,7 @@ QCoro::Task<std::optional<QList<PortalShortcut>>> PortalGlobalInput::listShortcu
 
 bool PortalGlobalInput::dictationUnbound() const {
     bool asked = false;
-    for (const QString& id :
-         {kDictateId, QStringLiteral("toggleMiniRecorder"), QStringLiteral("toggleMiniRecorder2")}) {
+    for (const QString& id : {kDictateId, ShortcutNames::toggleMiniRecorder, ShortcutNames::toggleMiniRecorder2}) {
         if (m_askedBindings.count(id) == 0) {
             continue;
         }
