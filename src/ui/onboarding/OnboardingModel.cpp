@@ -8,6 +8,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/SettingsKeys.h"
+#include "hotkeys/CustomShortcut.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -130,8 +131,8 @@ bool OnboardingModel::canContinue() const {
 bool OnboardingModel::needsCustomShortcut() const {
     HotkeyManager* hotkeys = m_services.hotkeys;
     // A custom key with no shortcut recorded would leave the user with nothing that starts a dictation.
-    return hotkeys != nullptr && hotkeys->selectedHotkey1() == HotkeyOption::custom &&
-           !hotkeys->shortcuts().shortcut(ShortcutNames::toggleMiniRecorder).has_value();
+    return hotkeys != nullptr && CustomShortcut::isUnrecorded(hotkeys->selectedHotkey1(), hotkeys->shortcuts(),
+                                                              ShortcutNames::toggleMiniRecorder);
 }
 
 void OnboardingModel::goForward() {

@@ -2,6 +2,7 @@
 
 #include "audio/Recorder.h"
 #include "core/SettingsKeys.h"
+#include "hotkeys/CustomShortcut.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
@@ -243,13 +244,15 @@ void RecordingTriggerSection::refresh() {
     const HotkeyOption second = m_hotkeys.selectedHotkey2();
     m_primary->showOption(first);
     m_primaryRecorder->setVisible(first == HotkeyOption::custom);
-    m_primaryUnrecorded->setVisible(first == HotkeyOption::custom && !m_primaryRecorder->shortcut());
+    m_primaryUnrecorded->setVisible(
+        CustomShortcut::isUnrecorded(first, m_hotkeys.shortcuts(), ShortcutNames::toggleMiniRecorder));
     const bool secondaryShown = second != HotkeyOption::none || m_showSecondaryHotkey;
     m_secondaryBlock->setVisible(secondaryShown);
     m_addSecond->setVisible(!secondaryShown);
     m_secondary->showOption(second);
     m_secondaryRecorder->setVisible(second == HotkeyOption::custom);
-    m_secondaryUnrecorded->setVisible(second == HotkeyOption::custom && !m_secondaryRecorder->shortcut());
+    m_secondaryUnrecorded->setVisible(
+        CustomShortcut::isUnrecorded(second, m_hotkeys.shortcuts(), ShortcutNames::toggleMiniRecorder2));
 
     m_delayRow->setVisible(m_hotkeys.isMiddleClickToggleEnabled());
     const int delay = m_hotkeys.middleClickActivationDelay();
