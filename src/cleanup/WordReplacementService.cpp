@@ -147,7 +147,7 @@ void WordReplacementService::migrateShortcutTriggers(ModelContext& context) {
     int migrated = 0;
     for (WordReplacement* rule : shortcuts.value()) {
         const QString trigger = rule->originalText();
-        if (trigger.toLower().startsWith(QStringLiteral("my "))) {
+        if (prefixesShortcutTrigger(trigger)) {
             rule->setOriginalText(kShortcutPrefix + trigger);
             ++migrated;
         }
@@ -162,6 +162,10 @@ void WordReplacementService::migrateShortcutTriggers(ModelContext& context) {
         qCInfo(lcWordReplacement) << "prefixed" << migrated << "voice shortcut trigger(s) with \"insert \"";
     }
     invalidateRegexCache();
+}
+
+bool WordReplacementService::prefixesShortcutTrigger(const QString& trigger) {
+    return trigger.toLower().startsWith(QStringLiteral("my "));
 }
 
 std::optional<QString> WordReplacementService::riskyCommonPhrase(const QStringList& candidates) {

@@ -43,6 +43,8 @@ public:
     // in a sentence no longer fires them. Runs at every start; a failed fetch or save changes nothing
     // on disk and is not reported.
     virtual void migrateShortcutTriggers(ModelContext& context);
+    // Whether migrateShortcutTriggers() puts "insert " in front of a voice shortcut with this trigger.
+    static bool prefixesShortcutTrigger(const QString& trigger);
     // `text` with every enabled rule applied, in the order the store yields them. Never fails: when
     // the rules cannot be read the text comes back as given.
     virtual QString applyReplacements(const QString& text, ModelContext& context);

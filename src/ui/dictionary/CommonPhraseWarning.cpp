@@ -44,7 +44,7 @@ void CommonPhraseWarning::setWording(Wording wording) {
 
 std::optional<QString> CommonPhraseWarning::riskyTrigger(const QStringList& triggers, Wording wording) {
     std::optional<QString> variant = WordReplacementService::riskyCommonPhrase(triggers);
-    if (variant && wording == Wording::shortcut && variant->toLower().startsWith(QStringLiteral("my "))) {
+    if (variant && wording == Wording::shortcut && WordReplacementService::prefixesShortcutTrigger(*variant)) {
         variant.reset();
     }
     return variant;
@@ -60,7 +60,7 @@ void CommonPhraseWarning::check(const QStringList& triggers) {
     // The launch puts "insert " in front of a whole keyword that begins with "my ", whatever follows.
     std::optional<QString> renamed;
     const QString keyword = triggers.join(QStringLiteral(", ")).trimmed();
-    if (!variant && m_wording == Wording::shortcut && keyword.toLower().startsWith(QStringLiteral("my "))) {
+    if (!variant && m_wording == Wording::shortcut && WordReplacementService::prefixesShortcutTrigger(keyword)) {
         renamed = keyword;
     }
     m_isNote = renamed.has_value();
