@@ -1202,11 +1202,9 @@ TEST_F(MetricsViewTest, AHistoryThatCannotBeReadKeepsWhatWasShown) {
 // Laid out on the page, the newest entry's folded text is as tall as its lines at every desktop font size:
 // the page never squeezes it toward one line, cutting the descenders of its last line.
 TEST_F(MetricsViewTest, TheNewestEntrysLinesShowWhole) {
-    const QFont saved = QApplication::font();
+    const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
-        QFont font = saved;
-        font.setPixelSize(pixels);
-        QApplication::setFont(font);
+        ApplicationFont::setPixels(pixels);
         m_page.reset();
         add(QStringLiteral("Can we move the Thursday call to the morning? I have the dentist at eleven, so anything "
                            "before ten would work for me, or after two. Tell me which suits you."),
@@ -1221,5 +1219,4 @@ TEST_F(MetricsViewTest, TheNewestEntrysLinesShowWhole) {
         EXPECT_GE(shown->height(), lines * metrics.lineSpacing()) << pixels << " px";
         EXPECT_GE(shown->height(), needed.height()) << pixels << " px";
     }
-    QApplication::setFont(saved);
 }

@@ -6,6 +6,7 @@
 #include "support/ContrastRatio.h"
 #include "support/SqliteProbe.h"
 #include "support/UnnamedIconButtons.h"
+#include "ui/AppearanceSwitch.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SearchField.h"
@@ -516,25 +517,18 @@ TEST_F(TranscriptionHistoryViewTest, ButtonsFollowAnAppearanceSwitchWhileOpen) {
         }
         return strongest.lightness();
     };
-    const struct {
-        const char* mode;
-        QPalette palette;
-    } steps[] = {{"dark", Appearance::darkPalette()}, {"light", Appearance::lightPalette()}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.mode);
-        Appearance::apply(QString::fromLatin1(step.mode));
-        QApplication::processEvents();
-        const QColor button = step.palette.color(QPalette::Button);
+    switchAppearanceBothWays([&](const QPalette& palette) {
+        const QColor button = palette.color(QPalette::Button);
         EXPECT_LE(colourDistance(plate(several->deselectButton()), button), 6);
         EXPECT_LE(colourDistance(plate(one->detailView()->deleteButton()), button), 6);
-        const QColor window = step.palette.color(QPalette::Window);
+        const QColor window = palette.color(QPalette::Window);
         const int symbol = symbolLightness(one->actionsButton(), window);
-        if (Appearance::isDark(step.palette)) {
+        if (Appearance::isDark(palette)) {
             EXPECT_GT(symbol, window.lightness() + 60) << "a light symbol on the dark window";
         } else {
             EXPECT_LT(symbol, window.lightness() - 60) << "a dark symbol on the light window";
         }
-    }
+    });
     // The two appearances' buttons differ, or this would show nothing.
     EXPECT_GT(colourDistance(Appearance::darkPalette().color(QPalette::Button),
                              Appearance::lightPalette().color(QPalette::Button)),

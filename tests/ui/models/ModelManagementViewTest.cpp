@@ -1,5 +1,6 @@
 // The models page on the test session's X server over a real controller, settings store and notes:
 // what a user sees, and what each click stores or starts.
+#include "../AppearanceSwitch.h"
 #include "../ApplicationFont.h"
 #include "../TestViewEnvironment.h"
 #include "../UiTestHelpers.h"
@@ -8,8 +9,8 @@
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"
 #include "support/Fixtures.h"
-#include "support/UnnamedIconButtons.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UnnamedIconButtons.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
@@ -265,19 +266,11 @@ TEST_F(ModelManagementViewTest, NoticeHuesFollowAnAppearanceChangeWhileShown) {
     ASSERT_FALSE(page.localModelsHeader()->noteText().isEmpty());
     const ModelPageColor warningHue = warned->content().warning->color;
 
-    const struct {
-        const char* mode;
-        QPalette palette;
-    } steps[] = {{"dark", Appearance::darkPalette()}, {"light", Appearance::lightPalette()}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.mode);
-        Appearance::apply(QString::fromLatin1(step.mode));
-        QApplication::processEvents();
-        EXPECT_EQ(warned->warningColour(), ModelPageColors::color(warningHue, step.palette));
-        EXPECT_EQ(page.localModelsHeader()->noteColour(),
-                  ModelPageColors::color(ModelPageColor::orange, step.palette));
-        EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, step.palette));
-    }
+    switchAppearanceBothWays([&](const QPalette& palette) {
+        EXPECT_EQ(warned->warningColour(), ModelPageColors::color(warningHue, palette));
+        EXPECT_EQ(page.localModelsHeader()->noteColour(), ModelPageColors::color(ModelPageColor::orange, palette));
+        EXPECT_EQ(page.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, palette));
+    });
     // The hues of the two appearances differ, or this would show nothing.
     EXPECT_NE(ModelPageColors::color(warningHue, Appearance::darkPalette()),
               ModelPageColors::color(warningHue, Appearance::lightPalette()));
