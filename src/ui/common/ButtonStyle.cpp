@@ -8,6 +8,7 @@
 #include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace ButtonStyle {
 
@@ -45,6 +46,18 @@ QString focusRing(QAbstractButton* button, const QPalette& palette, Size size) {
         .arg(padding(size, static_cast<int>(QuelvoxStyle::kFocusRingWidth)));
 }
 
+// The palette a button has before any style sheet of its own: its parent's, or the application's where
+// there is no parent or the parent's palette holds its own style sheet's colours (Qt passes a palette on
+// the same way). A button once styled keeps its sheet's colours in its own palette, which would carry the
+// old appearance into a restyle after an appearance change.
+QPalette surroundingPalette(const QAbstractButton* button) {
+    const QWidget* parent = button->parentWidget();
+    if (parent != nullptr && !parent->testAttribute(Qt::WA_StyleSheet)) {
+        return parent->palette();
+    }
+    return QApplication::palette(button);
+}
+
 }  // namespace
 
 QString css(const QColor& colour) {
@@ -68,7 +81,7 @@ QColor disabledText(const QPalette& palette) {
 }
 
 void bordered(QAbstractButton* button, Size size, bool destructive) {
-    bordered(button, button->palette(), size, destructive);
+    bordered(button, surroundingPalette(button), size, destructive);
 }
 
 void bordered(QAbstractButton* button, const QPalette& palette, Size size, bool destructive) {
@@ -90,7 +103,7 @@ void bordered(QAbstractButton* button, const QPalette& palette, Size size, bool 
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
-    prominent(button, button->palette(), tint, size);
+    prominent(button, surroundingPalette(button), tint, size);
 }
 
 void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size) {
@@ -109,11 +122,15 @@ void prominent(QAbstractButton* button, const QPalette& palette, const QColor& t
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {
-    prominent(button, tint, size);
+    prominent(button, surroundingPalette(button), tint, size, symbol);
+}
+
+void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size, const QString& symbol) {
+    prominent(button, palette, tint, size);
     const int pixels = fontPixels(size);
     // Its symbol fades with its words when it cannot be pressed.
     QIcon icon = Symbol::icon(symbol, Qt::white);
-    const QIcon faded = Symbol::icon(symbol, disabledText(button->palette()));
+    const QIcon faded = Symbol::icon(symbol, disabledText(palette));
     for (const QSize& each : faded.availableSizes()) {
         icon.addPixmap(faded.pixmap(each), QIcon::Disabled);
     }

@@ -8,7 +8,9 @@ class QAbstractButton;
 
 // The looks of the pages' buttons, as style sheets over Fusion: a bordered button, a prominent one
 // filled with a tint, and a plain one that shows only its symbol. Each follows the palette it is
-// applied with; call again after an appearance change.
+// applied with; call again after an appearance change. Without a palette, a form takes the palette around
+// the button (its parent's, else the application's), never the style sheet's colours a button once
+// styled holds in its own.
 namespace ButtonStyle {
 
 enum class Size { small, regular };
@@ -26,14 +28,14 @@ QColor disabledText(const QPalette& palette);
 // A bordered button in the control colours, its edge at 3:1 like every control's; `destructive` draws
 // its label and symbol in red.
 void bordered(QAbstractButton* button, Size size = Size::small, bool destructive = false);
-// The same in the colours of `palette`. A button once styled holds its style sheet's colours in its own
-// palette, so a restyle after an appearance change takes the palette of a widget around it.
+// The same in the colours of `palette`.
 void bordered(QAbstractButton* button, const QPalette& palette, Size size = Size::small, bool destructive = false);
 // Filled with `tint`, white label. The label's room grows with the desktop's font, as every button's here.
 void prominent(QAbstractButton* button, const QColor& tint, Size size = Size::small);
 void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size = Size::small);
 // The same with a white symbol before the label, at the label's size.
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol);
+void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size, const QString& symbol);
 // No border or fill; only the symbol (or label).
 void plain(QAbstractButton* button);
 

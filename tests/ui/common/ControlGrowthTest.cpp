@@ -3,7 +3,10 @@
 // a segmented picker, the pages' buttons), and the chevrons beside section titles grow like the titles.
 // A button that cannot be pressed reads as such in both appearances: its tint goes. The parts the style and
 // the shared widgets draw beside words (a combo box's air and arrow, a search field's clear symbol) are
-// measured on their pixels at the design's font and larger ones.
+// measured on their pixels at the design's font and larger ones. A button restyled after an appearance
+// switch takes the new appearance.
+#include "support/ColourDistance.h"
+#include "ui/AppearanceSwitch.h"
 #include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
@@ -375,6 +378,26 @@ TEST(ControlGrowthTest, AProminentButtonThatCannotBePressedDropsItsTint) {
         EXPECT_GT(enabled.saturation(), 100) << enabled.name().toStdString();
         EXPECT_LT(disabled.saturation(), 40) << "no accent left in " << disabled.name().toStdString();
     }
+}
+
+// Restyled after an appearance switch, as a page does, a button is drawn in the new appearance also where
+// the page gives no palette: the button's own palette still holds its first style sheet's colours.
+TEST(ControlGrowthTest, AButtonRestyledAfterAnAppearanceSwitchTakesTheNewOne) {
+    Appearance::apply(QStringLiteral("light"));
+    QWidget page;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &page);
+    auto* add = new QPushButton(QStringLiteral("Add"), &page);
+    add->setEnabled(false);
+    const auto style = [&] {
+        ButtonStyle::bordered(cancel);
+        ButtonStyle::prominent(add, QColor(Qt::blue), ButtonStyle::Size::small, QStringLiteral("plus"));
+    };
+    style();
+    switchAppearanceBothWays([&](const QPalette& palette) {
+        style();
+        EXPECT_LE(colourDistance(plate(*cancel), palette.color(QPalette::Button)), 6);
+        EXPECT_LE(colourDistance(plate(*add), ButtonStyle::disabledFill(palette)), 6) << "Add cannot be pressed";
+    });
 }
 
 // A symbol before a button's words keeps off the first letter, at the design's font and a larger one.
