@@ -190,7 +190,7 @@ QWidget* RecordingTriggerSection::buildMiddleClick() {
     // button is held, not clicked, nor that the same hold ends the recording.
     auto* toggle = new SettingsToggleRow(
         QStringLiteral("Middle-Click Toggle"),
-        QStringLiteral("Hold the middle mouse button to start recording, and hold it again to finish."));
+        QStringLiteral("Click the middle mouse button to start recording, and click it again to finish."));
     m_middleClick = toggle->checkBox();
     m_middleClick->setObjectName(QStringLiteral("middleClickToggle"));
     HotkeyManager* hotkeys = &m_hotkeys;

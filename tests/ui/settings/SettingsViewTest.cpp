@@ -402,7 +402,7 @@ TEST_F(SettingsViewTest, CustomShowsItsRecorderAndTheRecordedShortcutSurvivesAno
     ASSERT_NE(middleRow, nullptr);
     EXPECT_TRUE(middleRow->explanation()->isVisible());
     EXPECT_EQ(str(middleRow->explanation()->text()),
-              "Hold the middle mouse button to start recording, and hold it again to finish.");
+              "Click the middle mouse button to start recording, and click it again to finish.");
     section->middleClickToggle()->click();
     ASSERT_TRUE(section->delayRow()->isVisible());
     EXPECT_EQ(section->delayText()->text(), QStringLiteral("100ms"));
