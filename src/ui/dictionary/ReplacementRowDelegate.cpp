@@ -22,6 +22,8 @@
 
 namespace {
 
+const QString kCommonPhraseLabel = QStringLiteral("Common phrase");
+
 using Kind = ReplacementListModel::Kind;
 
 constexpr int kTextLineSpacing = 2;
@@ -197,14 +199,15 @@ QString ReplacementRowDelegate::triggerLabel() const {
     return m_presentation == Presentation::shortcuts ? QStringLiteral("Keyword") : QStringLiteral("Original");
 }
 
-bool ReplacementRowDelegate::warnsOfCommonPhrase(const WordReplacement& rule) const {
-    return m_presentation == Presentation::shortcuts &&
-           CommonPhraseWarning::riskyTrigger({rule.originalText()}, CommonPhraseWarning::Wording::shortcut)
-               .has_value();
+std::optional<QString> ReplacementRowDelegate::commonPhrase(const WordReplacement& rule) const {
+    if (m_presentation != Presentation::shortcuts) {
+        return std::nullopt;
+    }
+    return CommonPhraseWarning::riskyTrigger({rule.originalText()}, CommonPhraseWarning::Wording::shortcut);
 }
 
 QString ReplacementRowDelegate::triggerLabel(const WordReplacement& rule) const {
-    return warnsOfCommonPhrase(rule) ? QStringLiteral("Common phrase") : triggerLabel();
+    return commonPhrase(rule) ? kCommonPhraseLabel : triggerLabel();
 }
 
 QString ReplacementRowDelegate::replacementLabel() const {
@@ -234,7 +237,8 @@ QString ReplacementRowDelegate::toggleToolTip(bool isEnabled) {
 int ReplacementRowDelegate::cardHeight() {
     static const int height = [] {
         const int text = QFontMetrics(triggerFont()).height() + kTextLineSpacing + QFontMetrics(labelFont()).height();
-        return kRowPaddingY * 2 + std::max({text, ToggleSwitch::trackSize(triggerFont()).height(), TextStyles::scaled(kButtonHeight)});
+        return kRowPaddingY * 2 +
+               std::max({text, ToggleSwitch::trackSize(triggerFont()).height(), TextStyles::scaled(kButtonHeight)});
     }();
     return height;
 }
@@ -315,8 +319,8 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
     // gives way to them.
     // The switch of every switch in the application, beside the row's words.
     const QSize track = ToggleSwitch::trackSize(triggerFont());
-    const int withoutDate = content.width() - (track.width() + arrowWidth + editWidth + kButtonSpacing +
-                                               deleteWidth + 4 * kItemSpacing);
+    const int withoutDate =
+        content.width() - (track.width() + arrowWidth + editWidth + kButtonSpacing + deleteWidth + 4 * kItemSpacing);
     const int withDate = withoutDate - dateColumnWidth() - kItemSpacing;
     const bool showsDate = withDate >= kDateRoomColumns * columnMinimum;
     const int room = showsDate ? withDate : withoutDate;
@@ -417,12 +421,10 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
         return QFontMetrics(font).horizontalAdvance(text) > width;
     };
     if (geometry.trigger.contains(point)) {
-        const QString whole = cut(rule->originalText(), triggerFont(), geometry.trigger.width()) ? rule->originalText()
-                                                                                                 : QString();
-        if (warnsOfCommonPhrase(*rule)) {
-            const QString warning = CommonPhraseWarning::text(
-                *CommonPhraseWarning::riskyTrigger({rule->originalText()}, CommonPhraseWarning::Wording::shortcut),
-                CommonPhraseWarning::Wording::shortcut);
+        const QString whole =
+            cut(rule->originalText(), triggerFont(), geometry.trigger.width()) ? rule->originalText() : QString();
+        if (const std::optional<QString> phrase = commonPhrase(*rule)) {
+            const QString warning = CommonPhraseWarning::text(*phrase, CommonPhraseWarning::Wording::shortcut);
             return whole.isEmpty() ? warning : whole + QStringLiteral("\n") + warning;
         }
         if (!whole.isEmpty()) {
@@ -493,7 +495,7 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
         paintLine(*painter, QRect(column.left(), top + upper + kTextLineSpacing, column.width(), lower), label,
                   labelFont(), small);
     };
-    if (warnsOfCommonPhrase(rule)) {
+    if (commonPhrase(rule)) {
         // The sign as tall as the label's letters, the label after it, both in the sheets' warning orange.
         const QColor orange = QVColors::hue(QVColors::Hue::orange, palette);
         const int labelTop = top + upper + kTextLineSpacing;
@@ -503,9 +505,10 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
                   triggerFont(), text);
         Symbol::paint(*painter, QStringLiteral("exclamationmark.triangle.fill"), signBox, orange);
         const int after = sign + kWarningSignSpacing;
-        paintLine(*painter,
-                  QRect(geometry.trigger.left() + after, labelTop, std::max(0, geometry.trigger.width() - after), lower),
-                  triggerLabel(rule), labelFont(), orange);
+        paintLine(
+            *painter,
+            QRect(geometry.trigger.left() + after, labelTop, std::max(0, geometry.trigger.width() - after), lower),
+            kCommonPhraseLabel, labelFont(), orange);
     } else {
         paintColumn(geometry.trigger, rule.originalText(), triggerFont(), triggerLabel());
     }

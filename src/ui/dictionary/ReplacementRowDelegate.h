@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class WordReplacement;
 
 // Draws the rows of the dictionary page's rule lists, one card per rule: the enable switch, the trigger
@@ -72,7 +74,8 @@ public:
     // says "Common phrase" there, in orange beside a warning sign, as its sheet warns of it (the pointer on
     // the keyword reads the sheet's whole warning); any other rule the plain label.
     QString triggerLabel(const WordReplacement& rule) const;
-    bool warnsOfCommonPhrase(const WordReplacement& rule) const;
+    // The everyday phrase a voice shortcut's keyword is, as its sheet warns of it; nothing for any other rule.
+    std::optional<QString> commonPhrase(const WordReplacement& rule) const;
     // What a card shows of a rule's replacement: as stored, or for a shortcut its lines on one line.
     QString shownReplacement(const QString& replacementText) const;
     // A shortcut's full text on one line, each line break shown as " ↵ ".
