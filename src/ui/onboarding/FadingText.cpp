@@ -66,8 +66,19 @@ QSize FadingText::sizeHint() const {
 }
 
 QRect FadingText::linesRect(const QString& text) const {
-    // Lines of even length, not a full line and a word left alone on the next.
-    const int lines = BalancedLines::width(font(), text, width());
+    const QString fontKey = font().key();
+    const auto known = std::find_if(m_measured.begin(), m_measured.end(), [&](const Measured& measured) {
+        return measured.width == width() && measured.text == text && measured.font == fontKey;
+    });
+    int lines = 0;
+    if (known != m_measured.end()) {
+        lines = known->lines;
+    } else {
+        // Lines of even length, not a full line and a word left alone on the next.
+        lines = BalancedLines::width(font(), text, width());
+        m_measured[m_nextMeasured] = {text, width(), fontKey, lines};
+        m_nextMeasured = (m_nextMeasured + 1) % m_measured.size();
+    }
     return {(width() - lines) / 2, 0, lines, height()};
 }
 

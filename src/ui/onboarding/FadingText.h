@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
+
 class AnimatedValue;
 class Clock;
 
@@ -38,4 +41,14 @@ private:
     QString m_previous;
     AnimatedValue* m_fade;
     bool m_animates;
+    // The balanced width of the two texts a fade shows, by text, width and font: measuring is a search over
+    // wrapped layouts, and the fade repaints every frame.
+    struct Measured {
+        QString text;
+        int width = -1;
+        QString font;
+        int lines = 0;
+    };
+    mutable std::array<Measured, 2> m_measured;
+    mutable std::size_t m_nextMeasured = 0;
 };
