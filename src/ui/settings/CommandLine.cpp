@@ -21,13 +21,16 @@ CommandLine::CommandLine(const QString& command, TextStyle style, QWidget* paren
     row->setSpacing(8);
     m_text->setTextStyle(style, QFont::Normal, FontDesign::monospaced);
     m_text->setObjectName(QStringLiteral("command"));
-    m_text->setWordWrap(true);
+    // A command is read and typed whole: it keeps to one line, and the page gives it the room.
+    m_text->setWordWrap(false);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    row->addWidget(m_text, 1, Qt::AlignTop);
+    row->addWidget(m_text, 0, Qt::AlignTop);
     m_copy = new PlainTextButton(
         QStringLiteral("Copy"), style, [](const QPalette& palette) { return QVColors::accentForeground(palette); },
         QString(), this);
     m_copy->setObjectName(QStringLiteral("copyCommand"));
     connect(m_copy, &QAbstractButton::clicked, this, [command] { QGuiApplication::clipboard()->setText(command); });
     row->addWidget(m_copy, 0, Qt::AlignTop);
+    // Copy stands right after what it copies, however wide the box is drawn.
+    row->addStretch(1);
 }

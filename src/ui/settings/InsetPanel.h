@@ -10,6 +10,11 @@ class InsetPanel : public QWidget {
 public:
     InsetPanel(qreal cornerRadius, qreal fillOpacity, bool outlined, QWidget* parent = nullptr);
 
+    // Sunk below the card in either appearance: where the control background is as light as a light
+    // card, the panel takes the window's shade and a clear edge instead, as the dark Base is below a
+    // dark card.
+    void setSunk(bool sunk);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -17,4 +22,5 @@ private:
     qreal m_radius;
     qreal m_fillOpacity;
     bool m_outlined;
+    bool m_sunk = false;
 };

@@ -63,7 +63,8 @@ NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget*
             auto* cell = new QVBoxLayout;
             cell->setSpacing(4);
             cell->addWidget(text);
-            cell->addWidget(new CommandLine(command, style));
+            // The box is as wide as its command and Copy, not a bar across the step.
+            cell->addWidget(new CommandLine(command, style), 0, Qt::AlignLeft);
             row->addLayout(cell, 1);
         }
         column->addLayout(row);

@@ -83,8 +83,7 @@ QString cause(Reason reason) {
     case Reason::noXTest:
         return QStringLiteral("This desktop does not let Quelvox type for you.");
     case Reason::typingRefused:
-        return QStringLiteral("The desktop\u2019s dialog did not allow Quelvox to type, which is how it pastes here, "
-                              "or the desktop stopped it.");
+        return QStringLiteral("Quelvox pastes here by typing your words, and the desktop has not allowed it.");
     case Reason::noAccessibilityBus:
         return QStringLiteral("The desktop\u2019s accessibility service is not installed or not running.");
     case Reason::accessibilityOff:

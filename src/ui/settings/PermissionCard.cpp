@@ -1,6 +1,7 @@
 #include "ui/settings/PermissionCard.h"
 
 #include "ui/common/Appearance.h"
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,8 +53,8 @@ QString standingText(PermissionAdvice::Standing standing) {
     return {};
 }
 
-// The inset behind the steps: the control background, opaque, with small corners, and an edge that
-// shows it where that background is as light as the card.
+// The inset behind the steps: the control background, opaque, with small corners, sunk below the card in
+// either appearance.
 constexpr qreal kStepsRadius = 6.0;
 constexpr int kStepsInset = 10;
 
@@ -91,6 +94,7 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     m_reasons->setWordWrap(true);
     column()->addWidget(m_reasons);
 
+    m_stepsBox->setSunk(true);
     m_stepsColumn = new QVBoxLayout(m_stepsBox);
     m_stepsColumn->setContentsMargins(kStepsInset, kStepsInset, kStepsInset, kStepsInset);
     m_stepsColumn->addWidget(m_steps);
@@ -109,6 +113,15 @@ PermissionCard::PermissionCard(PermissionType type, QWidget* parent)
     column()->addLayout(buttonRow);
     connect(m_button, &QPushButton::clicked, this, &PermissionCard::requested);
     showCheck();
+}
+
+bool PermissionCard::showsCommand() const {
+    if (m_stepsBox->isHidden()) {
+        return false;
+    }
+    const QStringList steps = m_steps->steps();
+    return std::any_of(steps.cbegin(), steps.cend(),
+                       [](const QString& step) { return !NumberedSteps::commandOf(step).isEmpty(); });
 }
 
 QString PermissionCard::title() const {
@@ -176,5 +189,6 @@ void PermissionCard::showCheck() {
     m_stepsBox->setVisible(!granted && !m_advice.steps.isEmpty());
 
     m_button->setText(PermissionAdvice::actionText(m_advice.action));
+    ButtonStyle::prominent(m_button, palette(), QVColors::accent(palette()));
     m_button->setVisible(!granted && m_advice.action != PermissionAdvice::Action::none);
 }

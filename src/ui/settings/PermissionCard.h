@@ -5,6 +5,7 @@
 #include "ui/settings/PermissionType.h"
 #include "ui/settings/SettingsCard.h"
 
+class InsetPanel;
 class NumberedSteps;
 class QPushButton;
 class QVBoxLayout;
@@ -41,8 +42,10 @@ public:
     // The steps to get it; hidden while granted.
     QWidget* stepsBox() const { return m_stepsBox; }
     NumberedSteps* steps() const { return m_steps; }
+    // Whether a step holds a command to type: the card then needs the width of that command's line.
+    bool showsCommand() const;
     // "Open Sound Settings", "Turn On Accessibility" or "Allow Typing"; hidden while granted, and where
-    // nothing here addresses the cause.
+    // nothing here addresses the cause. It is the card's one fix, so it is drawn as the one to press.
     QPushButton* button() const { return m_button; }
     // What became of the button's last try, when it could not do what it says; empty hides it.
     void setNote(const QString& note);
@@ -66,7 +69,7 @@ private:
     TextLabel* m_status;
     TextLabel* m_description = nullptr;
     TextLabel* m_reasons;
-    QWidget* m_stepsBox;
+    InsetPanel* m_stepsBox;
     QVBoxLayout* m_stepsColumn;
     NumberedSteps* m_steps;
     QPushButton* m_button;

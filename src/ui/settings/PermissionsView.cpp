@@ -10,7 +10,7 @@
 #include "ui/settings/TroubleshootingSection.h"
 
 #include <QFutureWatcher>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -44,13 +44,14 @@ PermissionsView::PermissionsView(PermissionPaneServices services, UserDefaults& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kPageSpacing);
     column->addWidget(m_summary);
-    // The two cards stand as tall as each other whatever they hold, so the row has no hole under the
-    // shorter one.
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(kPermissionCardSpacing);
-    cards->addWidget(m_microphone, 1);
-    cards->addWidget(m_accessibility, 1);
-    column->addLayout(cards);
+    // Side by side, tops in line, each card as tall as what it holds: a card stretched to its neighbour's
+    // height would stand half empty. A card with a command to type takes the page's width, one card under
+    // the other, so the command keeps to one line.
+    m_cards = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_cards->setSpacing(kPermissionCardSpacing);
+    m_cards->addWidget(m_microphone, 1, Qt::AlignTop);
+    m_cards->addWidget(m_accessibility, 1, Qt::AlignTop);
+    column->addLayout(m_cards);
     column->addWidget(m_troubleshooting);
 
     m_microphone->setCanOpenSoundSettings(canOpenSoundSettings(m_services));
@@ -185,9 +186,10 @@ void PermissionsView::showAccessibility(const PermissionChecks::Check& check) {
 }
 
 void PermissionsView::showSummary() {
+    const bool command = m_microphone->showsCommand() || m_accessibility->showsCommand();
+    m_cards->setDirection(command ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_summary->setMissing(m_microphone->check().missing, m_accessibility->check().missing);
-    m_troubleshooting->showFor(m_microphone->standing(), m_accessibility->standing(), m_accessibility->action(),
-                               !m_microphone->check().missing.contains(PermissionChecks::Reason::noSoundServer));
+    m_troubleshooting->showFor(m_microphone->standing(), m_accessibility->standing(), m_accessibility->action());
 }
 
 void PermissionsView::confirmRestart(const QString& message) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class PermissionCard;
+class QBoxLayout;
 class PermissionSummary;
 class TroubleshootingSection;
 class UserDefaults;
@@ -81,6 +82,7 @@ private:
     PermissionSummary* m_summary;
     PermissionCard* m_microphone;
     PermissionCard* m_accessibility;
+    QBoxLayout* m_cards = nullptr;
     TroubleshootingSection* m_troubleshooting;
     ScheduledCall m_poll;
     bool m_hasRequestedMicAccess = false;

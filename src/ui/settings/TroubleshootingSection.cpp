@@ -22,17 +22,19 @@ constexpr int kAfterItem = 10;
 QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const SupportContact& support,
                                                                       bool canOpenSoundSettings) {
     // Each step names what the user sees on this tab or elsewhere in Quelvox, whatever the cards above show:
-    // a button a card shows only while something is missing is named with that condition.
+    // a button a card shows only while something is missing is named with that condition. The titles and
+    // two steps keep the straight apostrophes they were written with; the words around them in this card
+    // are put without apostrophes, so no line sets a curly one beside a straight one.
     const QString soundSettingsStep =
         canOpenSoundSettings
-            ? QStringLiteral("Check in your desktop\u2019s sound settings that it is not disabled or muted")
+            ? QStringLiteral("Check in the sound settings of your desktop that it is not disabled or muted")
             : QStringLiteral("Check that it is not muted by a switch or key on the microphone, headset or keyboard");
     const QString activityStep =
         canOpenSoundSettings
-            ? QStringLiteral("Open your desktop\u2019s sound settings and check that the microphone\u2019s level moves "
-                             "as you speak")
-            : QStringLiteral("Hold your hotkey and speak while watching the Dashboard\u2019s Audio Level: if it "
-                             "stays still, the microphone hears nothing");
+            ? QStringLiteral("Open the sound settings of your desktop and check that the microphone level moves as "
+                             "you speak")
+            : QStringLiteral("Hold your hotkey and speak while watching Audio Level on the Dashboard: if it stays "
+                             "still, the microphone hears nothing");
     QList<Problem> list{
         {QStringLiteral("Text isn't appearing at my cursor"),
          {QStringLiteral("Check that the Accessibility card above shows Access Granted"),
@@ -42,15 +44,17 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
                          "shows \u201cAllow Typing\u201d while it is not allowed"),
           QStringLiteral("Restart the app you dictate into after turning accessibility on")},
          Applies::accessibilityGrantable},
-        {QStringLiteral("Accessibility won\u2019t turn on"),
+        {QStringLiteral("Accessibility does not turn on"),
          {QStringLiteral("Where the Accessibility card above shows \u201cTurn On Accessibility\u201d, click it again"),
-          QStringLiteral("Turn on assistive technologies in your desktop\u2019s accessibility settings"),
+          QStringLiteral("Turn on assistive technologies in the accessibility settings of your desktop"),
           QStringLiteral("If managed by your organization, contact your IT administrator")},
          Applies::accessibilitySwitchable},
+        // While the microphone card says there is none, its own steps and button are the way: a second
+        // route here would leave the user to choose between them.
         {QStringLiteral("No microphone is listed"),
          {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"), soundSettingsStep,
           QStringLiteral("Log out and back in, which restarts the sound server")},
-         Applies::soundServerRunning},
+         Applies::microphoneGranted},
         {QStringLiteral("Permission was granted but still not working"),
          {QStringLiteral("Quit completely: click the tray icon, then \u201cQuit Quelvox\u201d"),
           QStringLiteral("Relaunch the app"),
@@ -60,8 +64,8 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
         {QStringLiteral("Microphone picks up no audio"),
          {QStringLiteral("Check that the right microphone is selected in the Sound & Mic tab"), activityStep,
           QStringLiteral("Try unplugging and reconnecting external microphones"),
-          QStringLiteral("Some Bluetooth headsets record poorly while they also play sound \u2014 try your "
-                         "computer\u2019s built-in mic instead")},
+          QStringLiteral("Some Bluetooth headsets record poorly while they also play sound \u2014 try the "
+                         "built-in mic of your computer instead")},
          Applies::microphoneGranted},
     };
     // The first step says where to send the details, the second what to put in them.
@@ -74,8 +78,7 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
         stuck << QStringLiteral("Report the issue at ") + support.website;
     } else {
         stuck << QStringLiteral(
-            "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the "
-            "project\u2019s own");
+            "Report the issue where you got Quelvox: the bug tracker of your distribution or of the project");
     }
     stuck << QStringLiteral("Include your Linux distribution and version and the app version (Settings \u203a About)");
     list.append({QStringLiteral("Still stuck?"), stuck});
@@ -83,7 +86,7 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
 }
 
 bool TroubleshootingSection::applies(Applies applies, Standing microphone, Standing accessibility,
-                                     Action accessibilityAction, bool soundServer) {
+                                     Action accessibilityAction) {
     switch (applies) {
     case Applies::always:
         return true;
@@ -96,16 +99,13 @@ bool TroubleshootingSection::applies(Applies applies, Standing microphone, Stand
         return accessibility == Standing::granted;
     case Applies::microphoneGranted:
         return microphone == Standing::granted;
-    case Applies::soundServerRunning:
-        return soundServer;
     }
     return true;
 }
 
-void TroubleshootingSection::showFor(Standing microphone, Standing accessibility, Action accessibilityAction,
-                                     bool soundServer) {
+void TroubleshootingSection::showFor(Standing microphone, Standing accessibility, Action accessibilityAction) {
     for (const Shown& shown : std::as_const(m_shown)) {
-        shown.item->setVisible(applies(shown.applies, microphone, accessibility, accessibilityAction, soundServer));
+        shown.item->setVisible(applies(shown.applies, microphone, accessibility, accessibilityAction));
     }
 }
 

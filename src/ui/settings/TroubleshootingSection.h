@@ -24,7 +24,6 @@ public:
         accessibilitySwitchable,
         accessibilityGranted,
         microphoneGranted,
-        soundServerRunning,  // not while the microphone card says no sound server runs: its steps are there
     };
     struct Problem {
         QString title;
@@ -34,7 +33,7 @@ public:
     using Standing = PermissionAdvice::Standing;
     using Action = PermissionAdvice::Action;
     static bool applies(Applies applies, Standing microphone, Standing accessibility,
-                        Action accessibilityAction = Action::none, bool soundServer = true);
+                        Action accessibilityAction = Action::none);
     using SupportContact = PermissionPaneServices::SupportContact;
 
     // The problems in the order shown; "Still stuck?" ends in where to send the details. Where no sound
@@ -44,8 +43,7 @@ public:
     TroubleshootingSection(const SupportContact& support, bool canOpenSoundSettings, QWidget* parent = nullptr);
 
     // Shows the problems that hold in the states, and with the accessibility button, the cards show.
-    void showFor(Standing microphone, Standing accessibility, Action accessibilityAction = Action::none,
-                 bool soundServer = true);
+    void showFor(Standing microphone, Standing accessibility, Action accessibilityAction = Action::none);
     // The titles of the problems shown, in order.
     QStringList shownTitles() const;
 

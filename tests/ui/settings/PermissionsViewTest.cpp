@@ -9,6 +9,7 @@
 #include "support/PortalSession.h"
 #include "support/PrivateAccessibilityBus.h"
 #include "support/PulseCommands.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/NumberedSteps.h"
 #include "ui/settings/PermissionAdvice.h"
@@ -21,12 +22,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <cstdlib>
 #include <optional>
 
 // The Permissions tab over the session's real sound server and accessibility bus: what it shows in each
@@ -203,37 +206,63 @@ TEST_F(PermissionsViewTest, EachStateAsTheDesktopReportsIt) {
             // card offers nothing either: there is no grant to revoke, and the tab's one restart is below.
             EXPECT_FALSE(card->button()->isVisible());
         }
-        // Side by side, whatever each holds: no hole under the shorter one.
-        EXPECT_EQ(view.card(PermissionType::microphone)->height(), view.card(PermissionType::accessibility)->height());
+        PermissionCard* microphone = view.card(PermissionType::microphone);
+        PermissionCard* accessibility = view.card(PermissionType::accessibility);
+        if (c.soundServer) {
+            // Side by side, tops in line, each as tall as what it holds: no card stands half empty beside
+            // a taller one.
+            EXPECT_EQ(microphone->y(), accessibility->y());
+            for (const PermissionCard* card : {microphone, accessibility}) {
+                EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << card->title().toStdString();
+            }
+        } else {
+            // The command to start the sound server keeps to one line: its card takes the page's width, the
+            // other under it.
+            EXPECT_GE(accessibility->y(), microphone->geometry().bottom());
+            EXPECT_EQ(microphone->width(), accessibility->width());
+            const auto* command = microphone->findChild<TextLabel*>(QStringLiteral("command"));
+            ASSERT_NE(command, nullptr);
+            EXPECT_GE(command->width(), command->sizeHint().width());
+            EXPECT_LT(command->height(), 2 * command->fontMetrics().lineSpacing());
+        }
     }
 }
 
 // The troubleshooting list holds only the problems the cards above leave possible: nothing that sends the
 // user to "Access Granted" or a button where the desktop cannot type at all, nothing about a microphone
-// that hears nothing where there is none, and no "granted but" while a card says it is not.
+// that hears nothing where there is none, no "granted but" while a card says it is not, and no second way
+// to a missing microphone while its card shows one.
 TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
     const QString text = QStringLiteral("Text isn't appearing at my cursor");
-    const QString turnOn = QStringLiteral("Accessibility won\u2019t turn on");
+    const QString turnOn = QStringLiteral("Accessibility does not turn on");
     const QString listed = QStringLiteral("No microphone is listed");
     const QString granted = QStringLiteral("Permission was granted but still not working");
     const QString silent = QStringLiteral("Microphone picks up no audio");
     const QString stuck = QStringLiteral("Still stuck?");
+    enum class Sound { noServer, noMicrophone, microphone };
     struct Case {
-        bool soundServer;
+        Sound sound;
         bool xtest;
         QStringList shown;
     };
     const Case cases[] = {
-        {true, true, {text, turnOn, listed, granted, silent, stuck}},
+        {Sound::microphone, true, {text, turnOn, listed, granted, silent, stuck}},
         // Without a sound server the card's own steps start it: no word of plugging in or refreshing.
-        {false, true, {text, turnOn, granted, stuck}},
-        {true, false, {listed, silent, stuck}},
-        {false, false, {stuck}},
+        {Sound::noServer, true, {text, turnOn, granted, stuck}},
+        // Without a microphone the card's steps and its Open Sound Settings are the one way to one.
+        {Sound::noMicrophone, true, {text, turnOn, granted, stuck}},
+        {Sound::microphone, false, {listed, silent, stuck}},
+        {Sound::noMicrophone, false, {stuck}},
+        {Sound::noServer, false, {stuck}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("sound server ") + (c.soundServer ? "on" : "off") + ", XTest " +
+        SCOPED_TRACE(std::string("sound ") + std::to_string(static_cast<int>(c.sound)) + ", XTest " +
                      (c.xtest ? "on" : "off"));
-        useSoundServer(c.soundServer);
+        if (c.sound == Sound::noMicrophone) {
+            useServerWithoutMicrophone();
+        } else {
+            useSoundServer(c.sound == Sound::microphone);
+        }
         PermissionsView& view = openTab(sessionDesktop(c.xtest));
         EXPECT_EQ(view.troubleshooting()->shownTitles(), c.shown);
         QStringList steps;
@@ -245,6 +274,8 @@ TEST_F(PermissionsViewTest, TroubleshootingShowsOnlyWhatTheCardsLeavePossible) {
         const QString said = steps.join(QLatin1Char('\n'));
         EXPECT_EQ(said.contains(QStringLiteral("Access Granted")), c.xtest);
         EXPECT_EQ(said.contains(QStringLiteral("Turn On Accessibility")), c.xtest);
+        EXPECT_FALSE(said.contains(QStringLiteral("Refresh Devices")) && c.sound != Sound::microphone)
+            << "a second way beside the card's";
     }
 
     // Switched off for the session, accessibility is a thing to turn on: its problems come back, all but
@@ -310,6 +341,14 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
         EXPECT_EQ(card.button()->isVisible(), !button.isEmpty());
         if (!button.isEmpty()) {
             EXPECT_EQ(card.button()->text(), button);
+            // The card's one fix is drawn as the button to press: filled with the accent, not a plain frame.
+            const QImage look = card.button()->grab().toImage();
+            const QColor fill = look.pixelColor(4, look.height() / 2);
+            const QColor accent = QVColors::accent(card.palette());
+            EXPECT_LE(std::abs(fill.red() - accent.red()) + std::abs(fill.green() - accent.green()) +
+                          std::abs(fill.blue() - accent.blue()),
+                      12)
+                << fill.name().toStdString() << " on " << accent.name().toStdString();
         }
         // A step names a button only where that button is there, and sound settings only where they open.
         for (const QString& name : buttons) {
@@ -450,7 +489,7 @@ TEST_F(PermissionsViewTest, TypingTheDesktopRefusedIsAskedForAgain) {
     EXPECT_EQ(card->button()->text(), QStringLiteral("Allow Typing"));
     EXPECT_EQ(view.summary()->titleText()->text(), QStringLiteral("One Permission Missing"));
     // Nothing here turns accessibility on: the problem of it not turning on is not offered.
-    EXPECT_FALSE(view.troubleshooting()->shownTitles().contains(QStringLiteral("Accessibility won\u2019t turn on")));
+    EXPECT_FALSE(view.troubleshooting()->shownTitles().contains(QStringLiteral("Accessibility does not turn on")));
 
     desktop.startResponse = 0;
     click(card->button());
@@ -561,8 +600,10 @@ TEST_F(PermissionsViewTest, TroubleshootingStepsPointAtWhatIsThere) {
     for (const bool soundSettings : {true, false}) {
         SCOPED_TRACE(soundSettings ? "sound settings installed" : "no sound settings");
         bool namesSoundSettings = false;
+        QString cardText;
         for (const TroubleshootingSection::Problem& problem :
              TroubleshootingSection::problems({QStringLiteral("help@example.org")}, soundSettings)) {
+            cardText += problem.title + problem.steps.join(QLatin1Char('\n'));
             for (const QString& step : problem.steps) {
                 SCOPED_TRACE(step.toStdString());
                 for (const QString& name : cardButtons) {
@@ -577,6 +618,10 @@ TEST_F(PermissionsViewTest, TroubleshootingStepsPointAtWhatIsThere) {
             }
         }
         EXPECT_EQ(namesSoundSettings, soundSettings);
+        // One card, one kind of apostrophe: the straight ones some titles and steps were written with are
+        // not set beside curly ones.
+        EXPECT_FALSE(cardText.contains(QLatin1Char('\'')) && cardText.contains(QChar(0x2019)))
+            << cardText.toStdString();
     }
 
     // The tab builds its list for the desktop it runs on.
@@ -663,7 +708,7 @@ TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
          "Describe the issue in Send Feedback: click the tray icon, then \u201cSend Feedback\u201d"},
         {{QString(), false, QStringLiteral("https://example.org")}, "Report the issue at https://example.org"},
         {{QString(), false, QString()},
-         "Report the issue where you got Quelvox: your distribution\u2019s bug tracker or the project\u2019s own"},
+         "Report the issue where you got Quelvox: the bug tracker of your distribution or of the project"},
     };
     for (const auto& [contact, where] : cases) {
         const QStringList stuck = TroubleshootingSection::problems(contact, true).constLast().steps;
