@@ -127,7 +127,8 @@ QWidget* AboutView::makeHeader() {
     auto* name = new TextLabel(QStringLiteral("Quelvox"), TextStyle::title1, QVColors::Tone::primary, card);
     name->setTextStyle(TextStyle::title1, QFont::Bold);
     layout->addWidget(name, 0, Qt::AlignHCenter);
-    layout->addWidget(new TextLabel(versionLine(), TextStyle::subheadline, QVColors::Tone::secondary, card), 0,
+    // A step above the captions of the rows below: under the name, the version is a line of its own.
+    layout->addWidget(new TextLabel(versionLine(), TextStyle::callout, QVColors::Tone::secondary, card), 0,
                       Qt::AlignHCenter);
     auto* tagline = new TextLabel(kTagline, TextStyle::body, QVColors::Tone::secondary, card);
     tagline->setAlignment(Qt::AlignHCenter);

@@ -3,11 +3,13 @@
 #include "support/OpenedUrls.h"
 #include "ui/common/Divider.h"
 #include "ui/common/SymbolView.h"
+#include "ui/common/TextStyle.h"
 #include "updates/AboutLinkRow.h"
 #include "updates/AboutView.h"
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +69,14 @@ TEST_F(AboutViewTest, TheVersionLineNamesWhatTheBundleHasAndUnknownForTheRest) {
         BundleInfo::replaceMain(bundle);
         AboutView about(kAllLinks, m_clock);
         EXPECT_TRUE(shownTexts(about).contains(c.line)) << shownTexts(about).join(u'|').toStdString();
+        // Under the name it reads as a line of its own, not as the pane's small print: larger than the
+        // links' captions.
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->text() == c.line) {
+                EXPECT_GT(QFontInfo(label->font()).pixelSize(),
+                          QFontInfo(TextStyles::font(TextStyle::caption)).pixelSize());
+            }
+        }
     }
 }
 
