@@ -55,8 +55,8 @@ Line step(std::vector<Run> runs) {
     return {std::move(runs), std::nullopt, false, Place::step, false};
 }
 
-// Only the warning's bold lead is orange: the guide's two warnings stand out from the steps without
-// turning the guide into a block of orange.
+// Only the warning's sign is orange, its bold lead in the colour of its words: the guide's two warnings
+// stand out from the steps while the guide keeps to the one accent of its plate.
 Line warning(std::vector<Run> runs) {
     return {std::move(runs), QVColors::Hue::orange, true, Place::underStep, false};
 }
@@ -183,16 +183,20 @@ std::pair<QString, std::vector<Run>> numbered(const Line& line) {
     return {number, runs};
 }
 
-// Where a bold run's colour goes in a line's text: filled in with the palette's shade of the line's hue.
+// Where the warning sign's colour goes in a line's text: filled in with the palette's shade of the line's
+// hue.
 const QString kLeadColour = QStringLiteral("{lead}");
+const QString kWarningSign = QStringLiteral("\u26A0\uFE0F");
 
 QString html(const std::vector<Run>& runs, bool colouredLead) {
-    const QString open =
-        colouredLead ? QStringLiteral("<b style=\"color:%1\">").arg(kLeadColour) : QStringLiteral("<b>");
     QString out;
     for (const auto& [text, bold] : runs) {
-        const QString escaped = text.toHtmlEscaped();
-        out += bold ? open + escaped + QStringLiteral("</b>") : escaped;
+        QString escaped = text.toHtmlEscaped();
+        if (colouredLead && bold && text.startsWith(kWarningSign)) {
+            escaped = QStringLiteral("<span style=\"color:%1\">").arg(kLeadColour) + kWarningSign +
+                      QStringLiteral("</span>") + text.mid(kWarningSign.size()).toHtmlEscaped();
+        }
+        out += bold ? QStringLiteral("<b>") + escaped + QStringLiteral("</b>") : escaped;
     }
     return out;
 }

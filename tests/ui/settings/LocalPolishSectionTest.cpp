@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -519,6 +521,22 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideOpensByItselfOnlyWhileNoServerServes
     ASSERT_TRUE(help->isExpanded());
     EXPECT_EQ(help->lines().size(), 9);
     EXPECT_EQ(str(help->lines().value(1)), "1.  Install LM Studio (https://lmstudio.ai), or Ollama.");
+    // A warning's sign alone takes the warning's colour; the words and their bold lead keep the line's
+    // own, so the guide reads in one accent.
+    for (const int warning : {3, 6}) {
+        SCOPED_TRACE(warning);
+        QTextDocument shown;
+        shown.setHtml(help->lineWords(warning)->text());
+        QString coloured;
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+                    coloured += fragment.fragment().text();
+                }
+            }
+        }
+        EXPECT_EQ(str(coloured), str(QStringLiteral("\u26A0\uFE0F")));
+    }
     click(help->header());
     EXPECT_FALSE(help->isExpanded());
     EXPECT_FALSE(m_section->state().isSetupExpanded());
@@ -673,6 +691,22 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideIsStepsAndTheModesKeepTheirAir) {
         EXPECT_EQ(left(c.line), c.inStepColumn ? steps : across);
     }
     EXPECT_EQ(str(help->lines().value(1)), "1.  Install LM Studio (https://lmstudio.ai), or Ollama.");
+    // A warning's sign alone takes the warning's colour; the words and their bold lead keep the line's
+    // own, so the guide reads in one accent.
+    for (const int warning : {3, 6}) {
+        SCOPED_TRACE(warning);
+        QTextDocument shown;
+        shown.setHtml(help->lineWords(warning)->text());
+        QString coloured;
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+                    coloured += fragment.fragment().text();
+                }
+            }
+        }
+        EXPECT_EQ(str(coloured), str(QStringLiteral("\u26A0\uFE0F")));
+    }
     // The Ollama way is set further apart from the last step than the steps are from each other.
     EXPECT_GT(top(7) - bottom(6), top(5) - bottom(4));
 
