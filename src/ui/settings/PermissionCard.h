@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/desktop/PermissionChecks.h"
+#include "ui/settings/InsetPanel.h"
 #include "ui/settings/PermissionAdvice.h"
 #include "ui/settings/PermissionType.h"
 #include "ui/settings/SettingsCard.h"
 
-class InsetPanel;
 class NumberedSteps;
 class QPushButton;
 class QVBoxLayout;
