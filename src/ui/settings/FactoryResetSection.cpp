@@ -3,7 +3,6 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
-#include "ui/settings/DestructiveButton.h"
 #include "ui/settings/SettingsCard.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/SettingsSectionHeader.h"
@@ -16,7 +15,7 @@ FactoryResetSection::FactoryResetSection(QWidget* parent)
     : QWidget(parent),
       m_header(new SettingsSectionHeader(QStringLiteral("Factory Reset"), QStringLiteral("exclamationmark.triangle"),
                                          QStringLiteral("This cannot be undone"))),
-      m_reset(new DestructiveButton(QStringLiteral("Reset Everything"))) {
+      m_reset(new QPushButton(QStringLiteral("Reset Everything"))) {
     setObjectName(QStringLiteral("reset"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,5 +51,11 @@ void FactoryResetSection::changeEvent(QEvent* event) {
 }
 
 void FactoryResetSection::applyColours() {
-    m_header->setTitleColour(QVColors::hue(QVColors::Hue::red, palette()));
+    const QColor red = QVColors::hue(QVColors::Hue::red, palette());
+    m_header->setTitleColour(red);
+    // One look for an action that destroys, here and in the confirmation it opens: red words on the plain
+    // plate, as the confirmation's own "Reset Everything" is drawn.
+    QPalette words = m_reset->palette();
+    words.setColor(QPalette::ButtonText, red);
+    m_reset->setPalette(words);
 }

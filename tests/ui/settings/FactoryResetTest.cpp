@@ -3,6 +3,8 @@
 #include "core/Transcription.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/store/ModelContext.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/onboarding/IndicatorCard.h"
@@ -19,8 +21,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstdlib>
 
 // Erase Everything on a home of its own: the settings file and our data folder go, nothing else of the
 // user's (a foreign store beside our folder, the custom cue sounds, an export, the autostart entry), then
@@ -171,6 +176,36 @@ TEST_F(FactoryResetTest, TheFirstStartAfterTheEraseShowsTheWizardWithDefaultSett
         EXPECT_TRUE(shortcuts->field(field)->text().isEmpty()) << field;
     }
     EXPECT_FALSE(fresh.defaults().contains(SettingsKeys::hasCompletedOnboarding));
+}
+
+// One look for an action that destroys: Reset Everything on the page is drawn as the confirmation's own
+// Reset Everything is, red words on the plain plate, in either appearance.
+TEST_F(FactoryResetTest, ResetEverythingLooksAsTheActionOfItsConfirmationDoes) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        chooseResetEverything();
+        ConfirmationSheet* alert = openAlert();
+        ASSERT_NE(alert, nullptr);
+        QPushButton* onPage = m_page->findChild<FactoryResetSection*>(QStringLiteral("reset"))->resetButton();
+        QPushButton* inAlert = alert->actionButton();
+        const QColor red = QVColors::hue(QVColors::Hue::red, onPage->palette());
+        for (const QPushButton* button : {onPage, inAlert}) {
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), red) << button->text().toStdString();
+        }
+        const auto plate = [](QPushButton* button) {
+            const QImage image = button->grab().toImage();
+            return image.pixelColor(4, image.height() / 2);
+        };
+        const QColor page = plate(onPage);
+        const QColor sheet = plate(inAlert);
+        EXPECT_LE(std::abs(page.red() - sheet.red()) + std::abs(page.green() - sheet.green()) +
+                      std::abs(page.blue() - sheet.blue()),
+                  6)
+            << page.name().toStdString() << " against " << sheet.name().toStdString();
+        ASSERT_TRUE(answerAlert(QStringLiteral("Cancel")));
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 TEST_F(FactoryResetTest, CancelChangesNothing) {

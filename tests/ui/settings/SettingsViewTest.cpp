@@ -531,7 +531,7 @@ TEST_F(SettingsViewTest, ThePresetOfTheStoredPromptIsHighlightedAndClearShowsWhi
 
 // The page's tinted buttons and words keep their tint and still read at 4.5:1, measured on the drawn pixels
 // against the card beside them, in both appearances: the red of Remove and Clear softened or not, the
-// chosen prompt preset on its accent, and Reset Everything's white on red.
+// chosen prompt preset on its accent, and Reset Everything's red words.
 TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
     struct Case {
         const char* what;
@@ -558,7 +558,7 @@ TEST_F(SettingsViewTest, TheTintedTextButtonsReadOnTheirCard) {
          },
          true},
         {"Reset Everything", SettingsTab::advanced,
-         [](SettingsViewTest& t) { return t.find<QWidget>(QStringLiteral("resetEverything")); }, true},
+         [](SettingsViewTest& t) { return t.find<QWidget>(QStringLiteral("resetEverything")); }},
     };
     defaults().registerDefaults(SettingsKeys::registeredDefaults());
     for (const char* look : {"light", "dark"}) {
