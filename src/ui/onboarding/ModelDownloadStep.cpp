@@ -3,7 +3,6 @@
 #include "ui/common/AnimatedValue.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ScaleFadeEffect.h"
-#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/onboarding/CapsuleActionButton.h"
@@ -27,11 +26,11 @@ namespace {
 constexpr int kModelDownloadStepSpacing = 20;
 constexpr int kViewSpacing = 16;
 constexpr int kFailureSpacing = 12;
-constexpr int kReadyBadge = 80;
-constexpr int kReadySymbol = 44;
 constexpr int kReadyPixels = 17;
 constexpr int kTipPixels = 13;
-constexpr int kTipWidth = 380;
+// Wider than the design's 380: this desktop's font sets the tips wider, and at 380 each broke into a narrow
+// column of two lines under the wider line of the model's name.
+constexpr int kTipWidth = 480;
 constexpr int kCountdownCaptionPixels = 15;
 constexpr int kModelStepButtonSpacing = 10;
 // The size of the failed download's Retry: the ways on from this step look alike.
@@ -70,44 +69,27 @@ ModelDownloadStep::ModelDownloadStep(OnboardingModel& model, QWidget* parent)
 QWidget* ModelDownloadStep::buildReady() {
     auto* view = new QWidget(this);
     auto* column = centredColumn(view, kViewSpacing);
-    auto* plate = new QWidget(view);
-    // The plate grows with the symbol on it.
-    plate->setFixedSize(TextStyles::scaled(kReadyBadge), TextStyles::scaled(kReadyBadge));
-    plate->setObjectName(QStringLiteral("readyPlate"));
-    OnboardingColors::followPalette(plate, [plate] {
-        const QColor green = QVColors::hue(QVColors::Hue::green, plate->palette());
-        plate->setStyleSheet(QStringLiteral("#readyPlate { background: rgba(%1, %2, %3, 26); border-radius: %4px; }")
-                                 .arg(green.red())
-                                 .arg(green.green())
-                                 .arg(green.blue())
-                                 .arg(TextStyles::scaled(kReadyBadge) / 2));
-    });
-    auto* plateLayout = new QVBoxLayout(plate);
-    plateLayout->setContentsMargins(0, 0, 0, 0);
-    auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), kReadySymbol, plate);
-    OnboardingColors::tint(check, QVColors::Hue::green);
-    plateLayout->addWidget(check, 0, Qt::AlignCenter);
-    column->addWidget(plate, 0, Qt::AlignHCenter);
-    // The badge grows through an effect only while it grows: the page slides out through an effect of its
+    // The header's check is the page's one mark of success; the line below it springs in to greet it.
+    m_ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
+    m_ready->setSystemFont(kReadyPixels, QFont::DemiBold);
+    OnboardingColors::tint(m_ready, QVColors::Hue::green);
+    column->addWidget(m_ready, 0, Qt::AlignHCenter);
+    // The line grows through an effect only while it grows: the page slides out through an effect of its
     // own, and an effect inside another draws nothing as the guide moves on.
-    const auto scaleBadge = [this, plate] {
+    const auto scaleReady = [this] {
         if (!m_completion->isMoving() && m_completion->value() >= 1.0) {
-            plate->setGraphicsEffect(nullptr);
+            m_ready->setGraphicsEffect(nullptr);
             m_badgeScale = nullptr;
             return;
         }
         if (m_badgeScale == nullptr) {
-            m_badgeScale = new ScaleFadeEffect(plate);
-            plate->setGraphicsEffect(m_badgeScale);
+            m_badgeScale = new ScaleFadeEffect(m_ready);
+            m_ready->setGraphicsEffect(m_badgeScale);
         }
         m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
     };
-    connect(m_completion, &AnimatedValue::valueChanged, this, scaleBadge);
-    scaleBadge();
-    auto* ready = new TextLabel(QStringLiteral("Model ready!"), TextStyle::body, QVColors::Tone::primary, view);
-    ready->setSystemFont(kReadyPixels, QFont::DemiBold);
-    OnboardingColors::tint(ready, QVColors::Hue::green);
-    column->addWidget(ready, 0, Qt::AlignHCenter);
+    connect(m_completion, &AnimatedValue::valueChanged, this, scaleReady);
+    scaleReady();
     return view;
 }
 
@@ -244,8 +226,13 @@ void ModelDownloadStep::refresh() {
     // The countdown's Skip stops what is about to start; after a Cancel nothing is, and Continue moves on.
     m_skip->setVisible(m_view == View::countdown);
 
-    // The ready badge below is the page's one green mark of success: the header keeps the step's blue arrow.
-    setIconSymbol(QStringLiteral("arrow.down.circle.fill"), OnboardingModel::StepHue::blue);
+    // Once the model is here the header says so: a green check in place of the download's arrow, and the
+    // page's only one.
+    if (complete) {
+        setIconSymbol(QStringLiteral("checkmark.circle.fill"), OnboardingModel::StepHue::green);
+    } else {
+        setIconSymbol(QStringLiteral("arrow.down.circle.fill"), OnboardingModel::StepHue::blue);
+    }
     // A model chosen instead of the download was not downloaded: the headline does not say it was.
     headline()->setText(installer.isComplete() ? QStringLiteral("AI Model Downloaded")
                         : complete             ? QStringLiteral("AI Model Ready")

@@ -48,7 +48,8 @@ public:
     TextLabel* cancelledLabel() const { return m_cancelled; }
     CapsuleActionButton* downloadButton() const { return m_download; }
     CapsuleActionButton* skipButton() const { return m_skip; }
-    // The ready badge's scale: it springs from nothing to full size when the badge first shows.
+    // "Model ready!", and its scale: it springs from nothing to full size when the ready view first shows.
+    TextLabel* readyLabel() const { return m_ready; }
     double completionScale() const;
     bool isMoving() const override;
 
@@ -62,11 +63,12 @@ private:
     QWidget* buildProgress();
     QWidget* buildFailure();
     QWidget* buildCountdown();
-    // Starts the ready badge's bounce once it shows on screen.
+    // Starts the ready line's bounce once it shows on screen.
     void bounceReadyBadge();
 
     View m_view = View::countdown;
     QWidget* m_readyView;
+    TextLabel* m_ready = nullptr;
     QWidget* m_progressView;
     QWidget* m_failureView;
     QWidget* m_countdownView;

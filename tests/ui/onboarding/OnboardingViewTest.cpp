@@ -23,6 +23,7 @@
 #include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
+#include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
@@ -997,9 +998,15 @@ TEST_F(OnboardingViewTest, TheModelStepCountsDownCancelsRetriesAndSkips) {
     // Arriving on the model step while it completes: confetti for 3 s, then the next step 0.5 s later.
     ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
     EXPECT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
-    EXPECT_NE(modelStep->icon()->symbol(), QStringLiteral("checkmark.circle.fill")) << "one check mark, not two";
-    EXPECT_EQ(modelStep->icon()->colour(), OnboardingColors::text(OnboardingModel::StepHue::blue, modelStep->palette()))
-        << "and one green mark: the ready badge's";
+    // The header turns from the download's arrow to the page's one check, and nothing below repeats it.
+    EXPECT_EQ(modelStep->icon()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(modelStep->icon()->colour(),
+              OnboardingColors::text(OnboardingModel::StepHue::green, modelStep->palette()));
+    const QList<SymbolView*> symbols = modelStep->findChildren<SymbolView*>();
+    EXPECT_TRUE(std::none_of(symbols.begin(), symbols.end(), [modelStep](const SymbolView* symbol) {
+        return symbol->isVisibleTo(modelStep) && symbol->name().startsWith(QStringLiteral("checkmark"));
+    })) << "one check mark, not two";
+    EXPECT_TRUE(modelStep->readyLabel()->isVisibleTo(modelStep));
     EXPECT_TRUE(model().showConfetti());
     ConfettiView* confetti = m_view->confetti();
     ASSERT_NE(confetti, nullptr);
@@ -2039,10 +2046,21 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
         ASSERT_NE(defaultBadge, nullptr);
         EXPECT_GE(defaultBadge->font().pixelSize(), smallest);
         EXPECT_GE(defaultBadge->height(), QFontMetrics(defaultBadge->font()).height());
+        // The indicators' small screens grow with the cards' words, not left behind at the design's size.
+        for (const IndicatorCard* card : {page<IndicatorsStep>()->floatingCard(), page<IndicatorsStep>()->trayCard(),
+                                          page<IndicatorsStep>()->stripCard()}) {
+            previewHeights[pixels].append(card->preview()->height());
+        }
 
-        // The model step's ring, its caption, the tip (two lines in its narrower width) and Cancel keep
-        // their spacing: none is pressed against the next.
+        // The model step's ring, its caption, the tip and Cancel keep their spacing: none is pressed against
+        // the next.
         goTo(Step::model);
+        // Each tip on one line under the ring, not a narrow column of two under the wider model line.
+        FadingText* tip = page<ModelDownloadStep>()->tipLabel();
+        for (const QString& text : OnboardingModel::educationTips) {
+            EXPECT_LT(tip->linesRect(text).height(), 2 * QFontMetrics(tip->font()).lineSpacing())
+                << text.toStdString();
+        }
         QLayout* progress = page<ModelDownloadStep>()->ring()->parentWidget()->layout();
         for (int i = 1; i < progress->count(); ++i) {
             EXPECT_GE(progress->itemAt(i)->geometry().top() - progress->itemAt(i - 1)->geometry().bottom() - 1,
