@@ -20,7 +20,13 @@ constexpr int kVoiceShortcutsStepRowSpacing = 12;
 constexpr int kVoiceShortcutsStepBodyPixels = 11;
 constexpr int kTriggerPixels = 11;
 constexpr int kTriggerWidth = 150;
-constexpr int kArrowPixels = 10;
+// The arrow's stroke fills two thirds of its square: at this size it is as wide as the letters beside it.
+constexpr int kArrowPixels = 14;
+// The spoken words sit on a faint green chip, set apart from the sentences like a keyword.
+constexpr int kChipAlpha = 26;
+constexpr int kChipRadius = 6;
+constexpr int kChipPaddingX = 8;
+constexpr int kChipPaddingY = 3;
 constexpr int kFieldPixels = 13;
 }  // namespace
 
@@ -28,7 +34,7 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
     setObjectName(QStringLiteral("voiceShortcutsStep"));
     addHeader(QStringLiteral("text.badge.plus"), OnboardingModel::StepHue::green, QStringLiteral("Voice Shortcuts"));
     // Voice shortcuts live on the Dictionary page: the pointer names it.
-    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you'd like \u2014 you "
+    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you\u2019d like \u2014 you "
                            "can always add more on the Dictionary page."),
             kVoiceShortcutsStepBodyPixels)
         ->setBalancedWrap(true);
@@ -45,7 +51,20 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         auto* label =
             new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
+        label->setObjectName(QStringLiteral("trigger"));
         OnboardingColors::tint(label, QVColors::Hue::green);
+        OnboardingColors::followPalette(label, [label] {
+            const QColor green = QVColors::hue(QVColors::Hue::green, label->palette());
+            label->setStyleSheet(QStringLiteral("#trigger { background: rgba(%1, %2, %3, %4); border-radius: %5px; "
+                                                "padding: %6px %7px; }")
+                                     .arg(green.red())
+                                     .arg(green.green())
+                                     .arg(green.blue())
+                                     .arg(kChipAlpha)
+                                     .arg(TextStyles::scaled(kChipRadius))
+                                     .arg(TextStyles::scaled(kChipPaddingY))
+                                     .arg(TextStyles::scaled(kChipPaddingX)));
+        });
         labels.append(label);
         row->addWidget(label);
         // The arrow grows with the words beside it.

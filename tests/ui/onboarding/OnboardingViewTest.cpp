@@ -1171,7 +1171,9 @@ TEST_F(OnboardingViewTest, VoiceShortcutsKeepOneRulePerTriggerTrimmedAndSkipBlan
                                           QStringLiteral("insert my email|me@example.org|shortcut")}));
 }
 
-// The three triggers stand side by side: one size for all of them, each whole in its column.
+// The three triggers stand side by side: one size for all of them, each whole in its column, each on a
+// faint chip that sets the spoken words apart from the sentences around them; the explanation above them
+// is in our typographic punctuation.
 TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
     open();
     goTo(Step::shortcuts);
@@ -1189,6 +1191,18 @@ TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
         EXPECT_EQ(label->font().pixelSize(), triggers.front()->font().pixelSize()) << label->text().toStdString();
         EXPECT_FALSE(label->isElided()) << label->text().toStdString();
     }
+    VoiceShortcutsStep* step = page<VoiceShortcutsStep>();
+    advance(2.0);  // the rows faded in
+    const QImage shot = step->grab().toImage();
+    const auto pixel = [&](const TextLabel* label, QPoint at) {
+        return shot.pixelColor(imagePixels(shot, QRect(label->mapTo(step, at), QSize(1, 1))).topLeft());
+    };
+    for (const TextLabel* label : triggers) {
+        const int middle = label->height() / 2;
+        EXPECT_NE(pixel(label, QPoint(2, middle)), pixel(label, QPoint(-6, middle)))
+            << label->text().toStdString() << " on no chip";
+    }
+    EXPECT_FALSE(step->body()->text().contains(u'\'')) << step->body()->text().toStdString();
 }
 
 // The wizard's shortcuts pass the check every other writer of rules does: a text past the replacement
