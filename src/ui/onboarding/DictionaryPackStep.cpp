@@ -9,9 +9,8 @@
 #include "ui/onboarding/SuccessBadge.h"
 
 #include <QGridLayout>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -25,32 +24,7 @@ constexpr int kGridSpacing = 12;
 constexpr int kGridSideMargin = 4;
 constexpr int kGridBottomMargin = 8;
 constexpr int kDictionaryPackStepBodyPixels = 11;
-// Below the last whole row, the top of the next one shows as far as its padding, softly faded: a hint that
-// more tiles follow that shows no tile's words part-way, and fades none.
-int peekPixels() {
-    return TextStyles::scaled(PackTile::kPadding);
-}
-// How far the fade goes: the peek stays visible, the lowest pixels nearly the window's.
-constexpr double kFadeOpacity = 0.75;
-
-// Fades the bottom of the scrolled tiles into the window.
-class FadeEdge : public QWidget {
-public:
-    explicit FadeEdge(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor window = palette().color(QPalette::Window);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, QVColors::withAlpha(window, 0));
-        gradient.setColorAt(1, QVColors::withAlpha(window, kFadeOpacity));
-        painter.fillRect(rect(), gradient);
-    }
-};
-
-// The room the page gives the grid; the grid takes of it whole rows and the peek of the next, and leaves
-// the rest below.
+// The room the page gives the grid; the grid takes of it whole rows, and leaves the rest above and below.
 class GridRoom : public QWidget {
 public:
     GridRoom(std::function<void()> fit, QWidget* parent) : QWidget(parent), m_fit(std::move(fit)) {
@@ -108,7 +82,6 @@ DictionaryPackStep::DictionaryPackStep(OnboardingModel& model, QWidget* parent) 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_fade = new FadeEdge(m_scroll->viewport());
     // Tiles that grow with the desktop's font change the rows, not the room.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitWholeRows(); });
     column()->addWidget(m_room, 1);
@@ -138,32 +111,29 @@ QList<int> DictionaryPackStep::rowTops() const {
 }
 
 void DictionaryPackStep::fitWholeRows() {
+    // Placing the grid changes the scroll bar's range, which asks for a fit again: one fit at a time.
+    if (m_fitting) {
+        return;
+    }
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
     const QSize room = m_room->size();
     // The grid laid out across the whole room first: its rows as they stand at this width.
     m_scroll->setGeometry(0, 0, room.width(), room.height());
     const QList<int> tops = rowTops();
     int shown = room.height();
     if (tops.last() > room.height() && tops.size() > 2 && tops[1] > tops[0]) {
-        // The last row whose top, with the peek, still fits: the rows above it show whole.
+        // The view ends in the gap under the last row that fits whole: no tile shows cut (a cut row reads as
+        // a fault), and the scroll bar beside the grid says that more follow.
         for (qsizetype row = tops.size() - 2; row >= 1; --row) {
-            if (tops[row] + peekPixels() <= room.height()) {
-                shown = tops[row] + peekPixels();
+            const int end = tops[row] - kGridSpacing / 2;
+            if (end <= room.height()) {
+                shown = end;
                 break;
             }
         }
     }
     // What the rows leave goes half above the grid and half below it, not all into one hole.
     m_scroll->setGeometry(0, (room.height() - shown) / 2, room.width(), shown);
-    placeFade();
-}
-
-void DictionaryPackStep::placeFade() {
-    const QWidget* viewport = m_scroll->viewport();
-    const bool more = m_scroll->verticalScrollBar()->maximum() > 0;
-    const int band = peekPixels();
-    m_fade->setGeometry(0, viewport->height() - band, viewport->width(), band);
-    m_fade->setVisible(more);
-    m_fade->raise();
 }
 
 PackTile* DictionaryPackStep::tile(const QString& packId) const {

@@ -20,9 +20,8 @@ public:
 
     const std::vector<PackTile*>& tiles() const { return m_tiles; }
     PackTile* tile(const QString& packId) const;
-    // Shows whole rows and the top of the next under a thin fade, in the middle of the room the page gives it.
+    // Shows whole rows only, in the middle of the room the page gives it; its scroll bar shows that more follow.
     QScrollArea* scrollArea() const { return m_scroll; }
-    QWidget* fade() const { return m_fade; }
     // "2 packs selected"; hidden once packs are installed or while none is ticked.
     TextLabel* countLabel() const { return m_count; }
     SuccessBadge* badge() const { return m_badge; }
@@ -36,12 +35,11 @@ private:
     // The top of each row in the grid as laid out, then the grid's end.
     QList<int> rowTops() const;
     void fitWholeRows();
-    void placeFade();
 
     std::vector<PackTile*> m_tiles;
     QWidget* m_room;
     QScrollArea* m_scroll;
-    QWidget* m_fade;
+    bool m_fitting = false;
     TextLabel* m_count;
     SuccessBadge* m_badge;
     TextLabel* m_error;

@@ -79,6 +79,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -752,10 +753,10 @@ TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
     Appearance::apply(QStringLiteral("light"));
 }
 
-// The pack grid hints that more tiles follow with a fade over the top of the next row only: every tile
-// that shows its words shows them whole and unfaded (faded words read as a disabled tile), whatever room
-// the window and the desktop's font leave the grid.
-TEST_F(OnboardingViewTest, ThePackGridFadesNoTilesWords) {
+// The pack grid shows whole tiles only, ending in the gap under the last row that fits (a row cut part-way
+// reads as a fault), with the scroll bar saying that more follow, whatever room the window and the
+// desktop's font leave it.
+TEST_F(OnboardingViewTest, ThePackGridShowsOnlyWholeTiles) {
     const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         for (const int windowHeight : {730, 660, 600}) {
@@ -767,19 +768,15 @@ TEST_F(OnboardingViewTest, ThePackGridFadesNoTilesWords) {
             advance(1.0);
             DictionaryPackStep* packs = page<DictionaryPackStep>();
             const QWidget* viewport = packs->scrollArea()->viewport();
-            ASSERT_TRUE(packs->fade()->isVisible()) << "more tiles follow below";
-            const int fadeTop = packs->fade()->geometry().top();
-            EXPECT_EQ(packs->fade()->geometry().bottom(), viewport->height() - 1) << "at the very bottom";
+            EXPECT_GT(packs->scrollArea()->verticalScrollBar()->maximum(), 0) << "more tiles follow below";
             int whole = 0;
             for (const PackTile* tile : packs->tiles()) {
                 const QRect shown(tile->mapTo(viewport, QPoint()), tile->size());
                 if (shown.top() >= viewport->height()) {
                     continue;
                 }
-                if (shown.top() < fadeTop) {
-                    EXPECT_LE(shown.bottom(), fadeTop) << tile->pack().name.toStdString() << " reaches into the fade";
-                    ++whole;
-                }
+                EXPECT_LT(shown.bottom(), viewport->height()) << tile->pack().name.toStdString() << " is cut";
+                ++whole;
             }
             EXPECT_GE(whole, 2) << "at least a row shows whole";
             m_view.reset();
