@@ -2,17 +2,22 @@
 
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/onboarding/CapsuleActionButton.h"
 #include "ui/onboarding/CauseNote.h"
 #include "ui/onboarding/MicrophoneTrouble.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/SuccessBadge.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kMicrophoneStepSpacing = 20;
 constexpr int kRefusedSpacing = 12;
+// The way on breaks into lines no wider than the remedy above it, at any desktop font.
+constexpr int kContinueWidth = 420;
+constexpr int kContinueStretch = 1000;
 }  // namespace
 
 MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kMicrophoneStepSpacing, parent) {
@@ -36,7 +41,15 @@ MicrophoneStep::MicrophoneStep(OnboardingModel& model, QWidget* parent) : StepPa
     m_continue->setAlignment(Qt::AlignCenter);
     m_continue->setWordWrap(true);
     m_continue->setBalancedWrap(true);
-    refused->addWidget(m_continue);
+    m_continue->setMaximumWidth(TextStyles::scaled(kContinueWidth));
+    // Centred between stretches, not by an alignment: an aligned label is given one line's height. The
+    // label takes all the room up to its measure, the stretches what is left beside it.
+    auto* measure = new QHBoxLayout;
+    measure->setContentsMargins(0, 0, 0, 0);
+    measure->addStretch(1);
+    measure->addWidget(m_continue, kContinueStretch);
+    measure->addStretch(1);
+    refused->addLayout(measure);
     column()->addWidget(m_refused);
     addActionWidget(m_refused);
     refresh();

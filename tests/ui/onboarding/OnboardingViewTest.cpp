@@ -1509,6 +1509,36 @@ TEST_F(OnboardingViewTest, WrappedSentencesLeaveNoWordAlone) {
     }
 }
 
+// Without a microphone the way on breaks into lines a reader takes in at a glance, at the design's text size
+// and at a 16-pixel desktop font, not one line across the whole window.
+TEST_F(OnboardingViewTest, TheMicrophoneStepsWayOnKeepsToAReadableMeasure) {
+    const ApplicationFont restore;
+    constexpr int kWidestEms = 36;
+    for (const int pixels : {13, 16}) {
+        ApplicationFont::setPixels(pixels);
+        for (const auto trouble : {OnboardingProbes::Microphone::noMicrophone,
+                                   OnboardingProbes::Microphone::noSoundServer}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(trouble) << " at " << pixels << " px");
+            m_probes.mic = trouble;
+            open();
+            goTo(Step::microphone);
+            advance(1.0);
+            QCoreApplication::processEvents();
+            const TextLabel* way = page<MicrophoneStep>()->continueLabel();
+            ASSERT_TRUE(way->isVisible());
+            const QFontMetrics metrics(way->font());
+            for (const QStringList& lines :
+                 paragraphLines(way->font(), way->text(), way->contentsRect().width(), false)) {
+                for (const QString& line : lines) {
+                    EXPECT_LE(metrics.horizontalAdvance(line), kWidestEms * QFontInfo(way->font()).pixelSize())
+                        << line.toStdString();
+                }
+            }
+            m_view.reset();
+        }
+    }
+}
+
 TEST_F(OnboardingViewTest, AModelAlreadyOnDiskIsNotDownloadedAgain) {
     putModelOnDisk();
 
