@@ -46,7 +46,11 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
                             TextStyles::scaled(kBadgePadY));
     row->setSpacing(TextStyles::scaled(8));
     m_ring = new DownloadRing(
-        DownloadRing::Look{.side = kRing, .stroke = kStroke, .numberPixels = kNumberPixels, .percentSign = false},
+        DownloadRing::Look{.side = kRing,
+                           .stroke = kStroke,
+                           .numberPixels = kNumberPixels,
+                           .percentSign = false,
+                           .showsNumber = false},
         model.services().clock, model.animates(), this);
     row->addWidget(m_ring);
     m_warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kWarningPixels, this);

@@ -148,6 +148,9 @@ void DownloadRing::paintEvent(QPaintEvent*) {
         return;
     }
     painter.drawArc(circle, 90 * 16, -static_cast<int>(std::clamp(m_arc->value(), 0.0, 1.0) * kFullCircle));
+    if (!m_look.showsNumber) {
+        return;
+    }
     painter.setPen(secondary);
     painter.setFont(numberFont());
     painter.drawText(rect(), Qt::AlignCenter, numberText());

@@ -21,6 +21,8 @@ public:
         double stroke = 5;
         int numberPixels = 16;
         bool percentSign = true;
+        // A ring with its percentage on a line beside it leaves its middle empty: one number, said once.
+        bool showsNumber = true;
     };
 
     // The arc's sweep to a new share, and the count of the percentage.

@@ -899,6 +899,14 @@ TEST_F(OnboardingViewTest, TheDefaultModelDownloadsInTheBackgroundAndBecomesCurr
     }
     EXPECT_TRUE(view.downloadBadge()->percentLabel()->text().endsWith(QLatin1Char('%')));
     EXPECT_FALSE(view.downloadBadge()->ring()->numberText().endsWith(QLatin1Char('%')));
+    // The line beside the corner's ring says the percentage; the ring's middle stays empty, not a second,
+    // smaller copy of it.
+    DownloadRing* cornerRing = view.downloadBadge()->ring();
+    const QImage ringShot = cornerRing->grab().toImage();
+    const QRect middle = imagePixels(
+        ringShot, QRect(cornerRing->width() / 4, cornerRing->height() / 4, cornerRing->width() / 2,
+                        cornerRing->height() / 2));
+    EXPECT_EQ(colourCounts(ringShot, middle).size(), 1) << "the percentage is said once";
 
     server.release();
     ASSERT_TRUE(eventually([&] { return model().installer().isComplete(); }));
