@@ -5,6 +5,7 @@
 #include "indicators/TrayGlyph.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/TextStyle.h"
 
 #include <QPainter>
 
@@ -38,7 +39,8 @@ IndicatorPreview::IndicatorPreview(Kind kind, Clock& clock, QWidget* parent)
 }
 
 QSize IndicatorPreview::sizeHint() const {
-    return {kWidth, kHeight};
+    // The small screens grow with the words beside them, as the indicators themselves do.
+    return {TextStyles::scaled(kWidth), TextStyles::scaled(kHeight)};
 }
 
 void IndicatorPreview::changeEvent(QEvent* event) {
@@ -83,7 +85,9 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scale = devicePixelRatioF();
+    // Drawn at the desktop font's scale, from pictures made at the density they are shown at.
+    const double grow = TextStyles::scale();
+    const double scale = devicePixelRatioF() * grow;
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor edge = QVColors::withAlpha(QVColors::tone(QVColors::Tone::secondary, palette()), kIndicatorPreviewEdgeOpacity);
     switch (m_kind) {
@@ -91,7 +95,7 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
         // The pill floats on the screen by itself, as it does over other windows: drawn whole at the
         // screen's density, then set smaller.
         const QImage pill = picture(scale);
-        const QSizeF size = QSizeF(pill.size()) / scale * kPillScale;
+        const QSizeF size = QSizeF(pill.size()) / scale * kPillScale * grow;
         painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pill);
         break;
     }
@@ -101,8 +105,8 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
         painter.setBrush(kPanel);
         painter.drawRoundedRect(area, kPanelRadius, kPanelRadius);
         const QImage glyph = picture(scale);
-        painter.drawImage(QRectF(width() - kTrayInset - kTraySlot, (height() - kTraySlot) / 2.0, kTraySlot, kTraySlot),
-                          glyph);
+        const double slot = kTraySlot * grow;
+        painter.drawImage(QRectF(width() - kTrayInset * grow - slot, (height() - slot) / 2.0, slot, slot), glyph);
         break;
     }
     case Kind::topStrip: {
@@ -111,7 +115,7 @@ void IndicatorPreview::paintEvent(QPaintEvent*) {
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRoundedRect(area, kScreenRadius, kScreenRadius);
         const QImage strip = picture(scale);
-        const QSizeF size = QSizeF(strip.size()) / scale * kStripScale;
+        const QSizeF size = QSizeF(strip.size()) / scale * kStripScale * grow;
         painter.save();
         painter.setClipPath([&] {
             QPainterPath clip;

@@ -44,6 +44,7 @@
 #include "ui/onboarding/FadingText.h"
 #include "ui/onboarding/GradientHeadline.h"
 #include "ui/onboarding/IndicatorCard.h"
+#include "ui/onboarding/IndicatorPreview.h"
 #include "ui/onboarding/IndicatorsStep.h"
 #include "ui/onboarding/KeyRoutePanel.h"
 #include "ui/onboarding/Keycap.h"
@@ -2054,12 +2055,13 @@ TEST_F(OnboardingViewTest, TheDemoRunsOnlyWhileShownAndAnimationsAreOn) {
 
 // A minimized window stays "visible" to Qt: only its hide and show events stop and start the motion.
 // For a user who set a larger font on the desktop, what the wizard draws itself grows with its words: the
-// demo's key round its word, the corner ring round its number, the key menu round its row, and no word
-// drawn smaller than the captions beside it.
+// demo's key round its word, the corner ring round its number, the key menu round its row, the indicators'
+// small screens, and no word drawn smaller than the captions beside it.
 TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
     const ApplicationFont restore;
     // One download, stalled, for both wizards: the corner shows its ring throughout.
     LoopbackHttpServer server;
+    QHash<int, QList<int>> previewHeights;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
         ApplicationFont::setPixels(pixels);
@@ -2117,6 +2119,10 @@ TEST_F(OnboardingViewTest, WhatTheWizardDrawsGrowsWithTheFont) {
                 << "between items " << i - 1 << " and " << i;
         }
         m_view.reset();
+    }
+    ASSERT_EQ(previewHeights[16].size(), previewHeights[13].size());
+    for (qsizetype i = 0; i < previewHeights[13].size(); ++i) {
+        EXPECT_GE(previewHeights[16][i] * 13, previewHeights[13][i] * 16 - 13) << "preview " << i;
     }
 }
 
