@@ -53,6 +53,12 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
         content.badge = Badge{QStringLiteral("Not Downloaded"), ModelPageColor::orange};
     } else if (!inputs.isCurrentModel) {
         content.badge = recommendationBadge(inputs.ranking);
+        // The notice above suggests trying this model again: a "Slow" mark beside that would advise
+        // against it in the same breath. A model that needs more memory than there is keeps its mark.
+        if (inputs.namedBySwitchNotice && inputs.ranking &&
+            inputs.ranking->recommendation == ModelRecommendation::maySlow) {
+            content.badge.reset();
+        }
     }
     content.fileManagerButton = inputs.isDownloaded && inputs.canShowInFileManager;
 
@@ -87,11 +93,9 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
                          local->speed > 0.6 ? ModelPageColor::green : ModelPageColor::yellow};
         content.accuracy = {local->accuracy, wholePercent(local->accuracy),
                             local->accuracy > 0.9 ? ModelPageColor::cyan : ModelPageColor::blue};
-        if (currentButMissing && inputs.canDownload) {
-            content.warning = Warning{QStringLiteral("arrow.down.circle"),
-                                      QStringLiteral("Not downloaded yet \u2014 download it to dictate with this model"),
-                                      ModelPageColor::orange};
-        } else if (needsMoreRAM) {
+        // A current model that is not on disk says so once, by its "Not Downloaded" badge beside its
+        // Download button; its warning row stays for what else there is to know of it.
+        if (needsMoreRAM) {
             // The rule is the model's share of the memory, not whether it fits at all: "needs 3.9 GB, your
             // computer has 15 GB" alone reads as plenty.
             content.warning = Warning{QStringLiteral("exclamationmark.triangle.fill"),

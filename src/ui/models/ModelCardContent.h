@@ -28,7 +28,8 @@ struct ModelCardContent {
         // Bytes an unfinished download of the model kept to be continued; 0: none.
         qint64 partialBytes = 0;
         // The page's switch notice names this model (dictation left it for being slow): the notice tells
-        // what happened and offers to try it again, so the card does not also advise a smaller model.
+        // what happened and offers to try it again, so the card neither marks it "Slow" nor advises a
+        // smaller model.
         bool namedBySwitchNotice = false;
         // The system speech engine's: why it would not dictate in the stored language; empty: it would.
         QString languageWarning{};

@@ -28,11 +28,12 @@ SystemSpeechBanner::SystemSpeechBanner(QWidget* parent)
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     auto* title =
-        new TextLabel(tr("Offline speech without a download"), TextStyle::headline, QVColors::Tone::primary, this);
+        new TextLabel(tr("English speech from your distribution"), TextStyle::headline, QVColors::Tone::primary, this);
     title->setSystemFont(13, QFont::DemiBold);
     texts->addWidget(title);
-    auto* body = new TextLabel(tr("Install the pocketsphinx-en-us package to add an on-device English speech engine "
-                                  "that needs no model download."),
+    // The header above names the package: said once.
+    auto* body = new TextLabel(tr("Once installed, the package adds an English speech engine that runs on this "
+                                  "computer \u2014 no Whisper model to download."),
                                TextStyle::callout, QVColors::Tone::secondary, this);
     body->setSystemFont(12);
     body->setWordWrap(true);

@@ -415,16 +415,22 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
         EXPECT_TRUE(m_env.defaults().contains(PerformanceGuardKeys::previousModelName)) << "the page keeps the keys";
     }
 
-    // The notice suggests trying Whisper Large again; its card does not advise a smaller model meanwhile,
-    // and does again once the notice is gone.
+    // The notice suggests trying Whisper Large again; its card neither marks it "Slow" nor advises a
+    // smaller model meanwhile, and does both again once the notice is gone.
     const QString slow =
         QStringLiteral("May run slowly on your computer — consider a smaller model for best performance");
+    const auto badgeOf = [&page](const QString& name) {
+        const ModelBadge* badge = page.cardFor(name)->badge();
+        return badge ? badge->text() : QString();
+    };
     state().performanceGuard().rearm();
     ASSERT_EQ(page.notice(), nullptr);
     EXPECT_EQ(page.cardFor(kLarge)->warningText(), slow);
+    EXPECT_EQ(badgeOf(kLarge), QStringLiteral("Slow"));
     storeSwitch(kLarge, 7.5);
     ASSERT_NE(page.notice(), nullptr);
     EXPECT_EQ(page.cardFor(kLarge)->warningText(), QString());
+    EXPECT_EQ(badgeOf(kLarge), QString());
     EXPECT_TRUE(page.notice()->message().contains(QStringLiteral("because transcription took 8 seconds")));
     EXPECT_EQ(page.notice()->switchBackButton()->text(), QStringLiteral("Switch back to Whisper Large"));
     m_env.defaults().setDouble(PerformanceGuardKeys::switchElapsedSeconds, 0);
@@ -436,6 +442,7 @@ TEST_F(ModelManagementViewTest, SwitchNoticeFollowsTheStoredPreviousModel) {
     state().performanceGuard().rearm();
     EXPECT_EQ(page.notice(), nullptr);
     EXPECT_EQ(page.cardFor(kLarge)->warningText(), slow);
+    EXPECT_EQ(badgeOf(kLarge), QStringLiteral("Slow"));
 
     // So does dictation back on a whisper model, even where the stored switch outlived it: "Switched to
     // System Speech" above "Currently Using Whisper Lite" would contradict itself.
@@ -540,6 +547,14 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
     EXPECT_EQ(without.systemSpeechHeader()->subtitle(), QStringLiteral("Requires the pocketsphinx-en-us package"));
     EXPECT_EQ(without.systemSpeechCard(), nullptr);
     ASSERT_NE(without.systemSpeechBanner(), nullptr);
+    // The package is named once, by the header; the banner under it does not name it again.
+    QStringList naming;
+    for (const TextLabel* label : without.findChildren<TextLabel*>()) {
+        if (label->isVisibleTo(&without) && label->text().contains(QStringLiteral("pocketsphinx"))) {
+            naming << label->text();
+        }
+    }
+    EXPECT_EQ(naming, QStringList{QStringLiteral("Requires the pocketsphinx-en-us package")});
     UrlRecorder browser(QStringLiteral("https"));
     click(without.systemSpeechBanner()->learnButton());
     EXPECT_EQ(browser.opened,
@@ -674,7 +689,7 @@ TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     ASSERT_NE(lite->badge(), nullptr);
     EXPECT_EQ(lite->badge()->text(), QStringLiteral("Not Downloaded"));
     EXPECT_NE(lite->downloadButton(), nullptr);
-    EXPECT_EQ(lite->warningText(), QStringLiteral("Not downloaded yet \u2014 download it to dictate with this model"));
+    EXPECT_EQ(lite->warningText(), QString()) << "the badge says it, once on the card";
 
     placeModelFile(kLite);
     EXPECT_EQ(page.infoBar()->currentModelCaption()->text(), QStringLiteral("CURRENTLY USING"));

@@ -465,8 +465,12 @@ TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
                                    .ranking = ModelRanking{3, ModelRecommendation::requiresMoreRAM},
                                    .canDownload = true,
                                    .totalRAMGB = 8.0});
+    // Its badge says it is not downloaded; the row beside tells what else there is to know.
+    ASSERT_TRUE(missing.badge);
+    EXPECT_EQ(missing.badge->text, QStringLiteral("Not Downloaded"));
     ASSERT_TRUE(missing.warning);
-    EXPECT_EQ(missing.warning->text, QStringLiteral("Not downloaded yet \u2014 download it to dictate with this model"));
+    EXPECT_EQ(missing.warning->text,
+              QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer’s 8 GB"));
     EXPECT_EQ(warningFor(std::nullopt, 64), QString());
 
     const struct {
