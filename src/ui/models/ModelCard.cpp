@@ -22,20 +22,6 @@ namespace {
 
 constexpr int kPadding = 16;
 
-// A notice row whose symbol and text the card colours and fills itself.
-QWidget* noticeRow(const QString& symbol, const QString& text, SymbolView** symbolOut, TextLabel** textOut,
-                   QWidget* parent) {
-    auto* row = new NoticeRow(symbol, text, parent);
-    *symbolOut = row->symbol();
-    *textOut = row->label();
-    return row;
-}
-
-void setRowColour(SymbolView* symbol, TextLabel* text, const QColor& colour) {
-    symbol->setColour(colour);
-    text->setColour(colour);
-}
-
 }  // namespace
 
 ModelCard::ModelCard(ModelCardContent::Inputs inputs, Actions actions, bool hasEncoderPart, QWidget* parent)
@@ -186,12 +172,12 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     column->addWidget(m_statistics);
 
     // What the user acted on and how it went come first: a failure, then what a stopped download kept.
-    m_failure = noticeRow(QStringLiteral("exclamationmark.circle.fill"), QString(), &m_failureSymbol, &m_failureText,
-                          this);
+    m_failure = new NoticeRow(QStringLiteral("exclamationmark.circle.fill"), QString(), this);
     column->addWidget(m_failure);
-    m_partialNote = noticeRow(QStringLiteral("arrow.down.circle"), QString(), &m_partialSymbol, &m_partialText, this);
+    m_partialNote = new NoticeRow(QStringLiteral("arrow.down.circle"), QString(), this);
+    m_partialNote->setTone(QVColors::Tone::secondary);
     column->addWidget(m_partialNote);
-    m_warning = noticeRow(QString(), QString(), &m_warningSymbol, &m_warningText, this);
+    m_warning = new NoticeRow(QString(), QString(), this);
     column->addWidget(m_warning);
 
     m_progress = new DownloadProgressView(m_inputs.model.name(), m_inputs.model.displayName(), m_hasEncoderPart,
@@ -225,9 +211,9 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     m_download->setText(content.downloadLabel);
     m_discard->setVisible(content.discardButton);
     m_failure->setVisible(!content.failure.isEmpty());
-    m_failureText->setText(content.failure);
+    m_failure->setText(content.failure);
     m_partialNote->setVisible(!content.partialNote.isEmpty());
-    m_partialText->setText(content.partialNote);
+    m_partialNote->setText(content.partialNote);
 
     m_statistics->setVisible(content.statistics);
     if (const LocalModel* local = m_inputs.model.asLocalModel()) {
@@ -239,8 +225,7 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     }
     m_warning->setVisible(content.warning.has_value());
     if (content.warning) {
-        m_warningSymbol->setName(content.warning->symbol);
-        m_warningText->setText(content.warning->text);
+        m_warning->setNotice(content.warning->symbol, content.warning->text);
     }
     applyNoticeColours();
     m_progress->setVisible(content.progressView);
@@ -272,17 +257,15 @@ void ModelCard::resizeEvent(QResizeEvent* event) {
 
 void ModelCard::changeEvent(QEvent* event) {
     Card::changeEvent(event);
-    if (Appearance::isPaletteChange(event) && m_failureText != nullptr) {
+    if (Appearance::isPaletteChange(event) && m_failure != nullptr) {
         applyNoticeColours();
     }
 }
 
 void ModelCard::applyNoticeColours() {
-    setRowColour(m_failureSymbol, m_failureText, ModelPageColors::color(ModelPageColor::red, palette()));
-    m_partialSymbol->setTone(QVColors::Tone::secondary);
-    m_partialText->setTone(QVColors::Tone::secondary);
+    m_failure->setColour(ModelPageColors::color(ModelPageColor::red, palette()));
     if (m_content.warning) {
-        setRowColour(m_warningSymbol, m_warningText, ModelPageColors::color(m_content.warning->color, palette()));
+        m_warning->setColour(ModelPageColors::color(m_content.warning->color, palette()));
     }
 }
 
@@ -302,10 +285,10 @@ ModelButton* ModelCard::discardButton() const {
     return m_discard->isVisibleTo(this) ? m_discard : nullptr;
 }
 QString ModelCard::failureText() const {
-    return m_failure->isVisibleTo(this) ? m_failureText->text() : QString();
+    return m_failure->isVisibleTo(this) ? m_failure->text() : QString();
 }
 QString ModelCard::partialNoteText() const {
-    return m_partialNote->isVisibleTo(this) ? m_partialText->text() : QString();
+    return m_partialNote->isVisibleTo(this) ? m_partialNote->text() : QString();
 }
 DownloadProgressView* ModelCard::progressView() const {
     return m_progress->isVisibleTo(this) ? m_progress : nullptr;
@@ -317,10 +300,10 @@ ModelBadge* ModelCard::activePill() const {
     return m_activePill->isVisibleTo(this) ? m_activePill : nullptr;
 }
 QString ModelCard::warningText() const {
-    return m_warning->isVisibleTo(this) ? m_warningText->text() : QString();
+    return m_warning->isVisibleTo(this) ? m_warning->text() : QString();
 }
 QColor ModelCard::warningColour() const {
-    return m_warningText->textColour();
+    return m_warning->colour();
 }
 
 bool ModelCard::showsStatistics() const {

@@ -11,8 +11,8 @@ class ModelBadge;
 class CurrentModelStrip;
 class DownloadProgressView;
 class ModelButton;
+class NoticeRow;
 class StatisticBar;
-class SymbolView;
 class TextLabel;
 
 // The card of one model on the models page: its name and description, the "Active" pill or a
@@ -97,15 +97,9 @@ private:
     StatisticBar* m_accuracyBar = nullptr;
     TextLabel* m_speedPercent = nullptr;
     TextLabel* m_accuracyPercent = nullptr;
-    QWidget* m_warning = nullptr;
-    SymbolView* m_warningSymbol = nullptr;
-    TextLabel* m_warningText = nullptr;
-    QWidget* m_failure = nullptr;
-    SymbolView* m_failureSymbol = nullptr;
-    TextLabel* m_failureText = nullptr;
-    QWidget* m_partialNote = nullptr;
-    SymbolView* m_partialSymbol = nullptr;
-    TextLabel* m_partialText = nullptr;
+    NoticeRow* m_warning = nullptr;
+    NoticeRow* m_failure = nullptr;
+    NoticeRow* m_partialNote = nullptr;
     DownloadProgressView* m_progress = nullptr;
     CurrentModelStrip* m_strip = nullptr;
 };

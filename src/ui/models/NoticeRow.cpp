@@ -27,6 +27,15 @@ void NoticeRow::setNotice(const QString& symbol, const QString& text) {
     m_label->setText(text);
 }
 
+void NoticeRow::setText(const QString& text) {
+    m_label->setText(text);
+}
+
+void NoticeRow::setTone(QVColors::Tone tone) {
+    m_symbol->setTone(tone);
+    m_label->setTone(tone);
+}
+
 void NoticeRow::setColour(const QColor& colour) {
     m_symbol->setColour(colour);
     m_label->setColour(colour);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/QVColors.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -16,12 +18,14 @@ public:
     NoticeRow(const QString& symbol, const QString& text, QWidget* parent = nullptr);
 
     void setNotice(const QString& symbol, const QString& text);
+    void setText(const QString& text);
+    // A fixed hue, worked out again by the owner when the appearance changes; or a tone of the palette,
+    // which follows it by itself.
     void setColour(const QColor& colour);
+    void setTone(QVColors::Tone tone);
 
     QString text() const;
     QColor colour() const;
-    SymbolView* symbol() const { return m_symbol; }
-    TextLabel* label() const { return m_label; }
 
 private:
     SymbolView* m_symbol;
