@@ -135,26 +135,27 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     page->addWidget(buildBottomBar());
 
     TranscriptionState& state = m_environment.transcriptionState;
+    // Each change brings the cards up to date once, after the notice whose model they read.
     connect(&state, &TranscriptionState::allAvailableModelsChanged, this, [this] {
-        rebuildSections();
         refreshNotice();
+        rebuildSections();
     });
-    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::downloadProgressChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::runningDownloadsChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::modelFailuresChanged, this, &ModelManagementView::refreshCards);
     connect(&state, &TranscriptionState::partialDownloadsChanged, this, &ModelManagementView::refreshCards);
-    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshInfoBar);
-    connect(&state, &TranscriptionState::availableModelsChanged, this, &ModelManagementView::refreshNotice);
-    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, [this] {
+    const auto refreshAll = [this] {
         refreshInfoBar();
-        refreshCards();
         refreshNotice();
-    });
+        refreshCards();
+    };
+    connect(&state, &TranscriptionState::availableModelsChanged, this, refreshAll);
+    connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, refreshAll);
     connect(&m_environment.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
-        if (key == PerformanceGuardKeys::previousModelName || key == PerformanceGuardKeys::switchElapsedSeconds ||
-            key == PerformanceGuardKeys::switchDate) {
-            refreshNotice();
+        if ((key == PerformanceGuardKeys::previousModelName || key == PerformanceGuardKeys::switchElapsedSeconds ||
+             key == PerformanceGuardKeys::switchDate) &&
+            refreshNotice()) {
+            refreshCards();
         }
     });
 
@@ -162,8 +163,8 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     state.notes().addPlaceOfFailures(this, [this](const NoteSubject& subject) { return showsOnScreen(subject); });
 
     refreshInfoBar();
-    rebuildSections();
     refreshNotice();
+    rebuildSections();
 }
 
 bool ModelManagementView::showsOnScreen(const NoteSubject& subject) const {
@@ -425,7 +426,7 @@ void ModelManagementView::setHoveredModel(const QString& name, bool hovered) {
     refreshCards();
 }
 
-void ModelManagementView::refreshNotice() {
+bool ModelManagementView::refreshNotice() {
     TranscriptionState& state = m_environment.transcriptionState;
     UserDefaults& defaults = m_environment.defaults;
     const std::optional<QString> storedName =
@@ -448,15 +449,14 @@ void ModelManagementView::refreshNotice() {
     }
     const QString signature = previous ? previous->name() + QLatin1Char('\n') + message : QString();
     if (signature == m_noticeSignature && (m_notice != nullptr) == previous.has_value()) {
-        return;
+        return false;
     }
     m_noticeSignature = signature;
     discard(m_notice);
     m_notice = nullptr;
     m_noticeModelName = previous ? previous->name() : QString();
     if (!previous) {
-        refreshCards();
-        return;
+        return true;
     }
     const TranscriptionModel model = *previous;
     std::function<void()> switchBack;
@@ -467,7 +467,7 @@ void ModelManagementView::refreshNotice() {
                                     [this] { ModelActions::keepSystemSpeech(m_environment.transcriptionState); });
     m_noticeSlot->addWidget(m_notice);
     m_notice->show();
-    refreshCards();
+    return true;
 }
 
 ModelCard* ModelManagementView::cardFor(const QString& name) const {

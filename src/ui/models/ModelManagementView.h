@@ -76,7 +76,9 @@ private:
     void rebuildSystemSection();
     void rebuildLocalSection();
     void refreshCards();
-    void refreshNotice();
+    // Shows, changes or takes away the switch notice; true when it did any, and the cards, which read
+    // which model the notice names, are then to be refreshed by the caller.
+    bool refreshNotice();
     void refreshInfoBar();
     void setHoveredModel(const QString& name, bool hovered);
     void pickLanguage(const QString& code);
