@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 AddShortcutSheet::AddShortcutSheet(ModelContext& context, QWidget* parent)
@@ -37,6 +38,9 @@ AddShortcutSheet::AddShortcutSheet(WordReplacement* shortcut, ModelContext& cont
     m_expansion->setMaximumHeight(kEditorMaximumHeight);
     m_expansion->setFont(TextStyles::font(TextStyle::body, QFont::Normal, FontDesign::monospaced));
     m_expansion->setTabChangesFocus(true);
+    // A box of several lines gets the air of one: its text stands clear of the border on every side, at
+    // least as far in as the keyword's in its field, and more with a larger font.
+    m_expansion->document()->setDocumentMargin(TextStyles::scaled(kEditorTextInset));
     expansion->addWidget(m_expansion);
 
     column()->addWidget(errorLabel());

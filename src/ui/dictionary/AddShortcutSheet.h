@@ -21,6 +21,8 @@ public:
     static constexpr int kEditorMinimumHeight = 80;
     // Five lines or so; a longer text scrolls inside the editor.
     static constexpr int kEditorMaximumHeight = 110;
+    // The full text's room inside the editor's border, in design pixels.
+    static constexpr int kEditorTextInset = 8;
 
     explicit AddShortcutSheet(ModelContext& context, QWidget* parent = nullptr);
     // Edits `shortcut`, whose texts fill the fields.

@@ -79,13 +79,11 @@ QWidget* ShortcutsView::buildEmptyState() {
     title->setAlignment(Qt::AlignHCenter);
     m_emptyTitle = title;
     column->addWidget(title);
-    // Each line wraps on its own within the column's width, and the label is as tall as its lines. The
-    // example's keyword begins with "my ", which the launch turns into "insert my …": the last line says
-    // so, as the sheets do, so that the list's "insert my email" is no surprise.
+    // Each line wraps on its own within the column's width, and the label is as tall as its lines. One
+    // example, one thing to say: what the next start makes of a keyword that begins with "my " is told by
+    // the sheet, where that keyword is typed.
     auto* help = new TextLabel(QStringLiteral("Say a keyword while recording and it expands to the full text.\n"
-                                              "For example, say \"my email\" to insert your email address.\n"
-                                              "Quelvox then makes it “insert my email”, so it won’t fire "
-                                              "mid-sentence."),
+                                              "For example, say \"my email\" to insert your email address."),
                                TextStyle::body, QVColors::Tone::secondary);
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignHCenter);

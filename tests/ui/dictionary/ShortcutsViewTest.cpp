@@ -1,3 +1,4 @@
+#include "../ApplicationFont.h"
 #include "DictionaryFixture.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ReadFailureNote.h"
@@ -14,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+
+#include <utility>
 
 namespace {
 
@@ -49,13 +53,12 @@ TEST_F(ShortcutsViewTest, AnEmptyListExplainsAndTheFirstShortcutReplacesTheExpla
     auto view = shortcuts();
     EXPECT_TRUE(view->showsEmptyState()) << "rules that are no shortcuts are not listed";
     EXPECT_EQ(view->emptyStateButton()->text(), QStringLiteral("Add Shortcut"));
-    // The example keyword, and what Quelvox makes of it: the same account as the sheet's note below.
+    // One example, one thing to say; what the next start makes of that keyword is the sheet's note below,
+    // where the keyword is typed.
     EXPECT_EQ(view->emptyStateTexts(),
               (QStringList{QStringLiteral("No Shortcuts Yet"),
                            QStringLiteral("Say a keyword while recording and it expands to the full text.\n"
-                                          "For example, say \"my email\" to insert your email address.\n"
-                                          "Quelvox then makes it \u201Cinsert my email\u201D, so it won\u2019t fire "
-                                          "mid-sentence.")}));
+                                          "For example, say \"my email\" to insert your email address.")}));
 
     view->emptyStateButton()->click();
     AddShortcutSheet* sheet = view->addSheet();
@@ -160,6 +163,30 @@ TEST_F(ShortcutsViewTest, TheListMarksTheKeywordsTheSheetsWarnOf) {
         const QString tip = rows->toolTipAt(list->visualRect(index), index, list->rowGeometry(row).trigger.center());
         EXPECT_EQ(tip, c.warned ? warning : QString());
     }
+}
+
+// The full text's editor gives its text a field's air: it stands clear of the border at least as far in as
+// the keyword does in its field above, and further with a larger font.
+TEST_F(ShortcutsViewTest, TheFullTextStandsClearOfItsEditorsBorder) {
+    const auto insets = [this] {
+        AddShortcutSheet sheet(context());
+        sheet.keywordField()->setText(QStringLiteral("my email"));
+        QPlainTextEdit* editor = sheet.expansionEditor();
+        editor->setPlainText(QStringLiteral("me@example.com"));
+        sheet.show();
+        sheet.keywordField()->deselect();
+        sheet.keywordField()->setCursorPosition(0);
+        const int keyword = sheet.keywordField()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        const QRect start = editor->cursorRect(QTextCursor(editor->document()));
+        return std::pair{keyword, editor->viewport()->mapTo(editor, start.topLeft()).x()};
+    };
+    ApplicationFont font;
+    const auto [keyword, full] = insets();
+    EXPECT_GE(full, keyword);
+    ApplicationFont::setPixels(20);
+    const auto [grownKeyword, grownFull] = insets();
+    EXPECT_GE(grownFull, grownKeyword);
+    EXPECT_GT(grownFull, full);
 }
 
 // The empty tab speaks in the sizes of the Replacements tab's empty state: the two tabs are one page.
