@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -14,9 +16,6 @@ constexpr int kTermsPixels = 11;
 constexpr int kLineSpacing = 1;
 constexpr qreal kIconFillOpacity = 0.12;
 constexpr qreal kBorderOpacity = 0.6;
-constexpr qreal kBoxEdge = 1.5;
-constexpr qreal kBoxRadius = 4;
-constexpr qreal kTickWidth = 2;
 
 QFont nameFont() {
     return TextStyles::systemFont(kNamePixels, QFont::DemiBold);
@@ -120,24 +119,14 @@ void PackTile::paintEvent(QPaintEvent*) {
                          symbolSide);
     Symbol::paint(painter, m_pack.icon, iconBox, ticked ? QColor(Qt::white) : orange);
 
-    // A check box, as the settings' are, not a round mark: several packs can be ticked at once.
+    // A check box, not a round mark: several packs can be ticked at once. Drawn by the app's style, so
+    // that it is every other check box's, blue when ticked; the orange is the pack's own.
     const int markSide = markPixels();
-    const QRectF mark = QRectF(content.right() + 1 - markSide, middle - markSide / 2.0, markSide, markSide)
-                            .adjusted(kBoxEdge / 2, kBoxEdge / 2, -kBoxEdge / 2, -kBoxEdge / 2);
-    painter.setPen(QPen(ticked ? orange : QVColors::controlEdge(colours), kBoxEdge));
-    painter.setBrush(ticked ? QVColors::solid(QVColors::Hue::orange) : colours.color(QPalette::Base));
-    painter.drawRoundedRect(mark, kBoxRadius, kBoxRadius);
-    if (ticked) {
-        const QRectF inner = mark.adjusted(mark.width() * 0.22, mark.height() * 0.22, -mark.width() * 0.22,
-                                           -mark.height() * 0.22);
-        QPainterPath tick;
-        tick.moveTo(inner.left(), inner.top() + inner.height() * 0.55);
-        tick.lineTo(inner.left() + inner.width() * 0.38, inner.bottom());
-        tick.lineTo(inner.right(), inner.top());
-        painter.setPen(QPen(Qt::white, kTickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(tick);
-    }
+    QStyleOptionButton box;
+    box.initFrom(this);
+    box.rect = QRect(content.right() + 1 - markSide, middle - markSide / 2, markSide, markSide);
+    box.state |= ticked ? QStyle::State_On : QStyle::State_Off;
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
 
     const int textLeft = content.left() + iconFrame() + spacing();
     const int width = textWidth(this->width());

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 
 // One pack in the pack browser: its symbol on an orange square, its name, how many word replacements it holds, and
-// a check box that shows whether it is ticked (any number of packs can be). A click ticks or unticks it; the
+// a check box, the app's own, that shows whether it is ticked (any number of packs can be). A click ticks or unticks it; the
 // whole tile answers.
 class PackTile : public QAbstractButton {
     Q_OBJECT

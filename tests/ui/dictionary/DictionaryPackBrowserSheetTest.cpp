@@ -1,5 +1,6 @@
 #include "../ApplicationFont.h"
 #include "DictionaryFixture.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/QVColors.h"
 #include "ui/dictionary/DictionaryPackBrowserSheet.h"
@@ -143,9 +144,11 @@ TEST_F(DictionaryPackBrowserSheetTest, ThePageReportsTheCountInItsAlert) {
 
 namespace {
 
-// A ticked tile's check box, and its symbol's plate, grow with the desktop's font as its words do: at a
-// larger font a box of the designed size reads as a dot beside the name.
-TEST(PackTile, ItsCheckBoxAndSymbolGrowWithTheFont) {
+// A ticked tile's check box is the app's, in the accent every other ticked check box has; the orange is the
+// pack symbol's plate. Both grow with the desktop's font as the words do: at a larger font a box of the
+// designed size reads as a dot beside the name.
+TEST(PackTile, ItsCheckBoxIsEveryCheckBoxsAndGrowsWithTheFontAsItsSymbolDoes) {
+    Appearance::apply(QStringLiteral("light"));
     const auto solidWidths = [] {
         DictionaryPack pack;
         pack.id = QStringLiteral("medical");
@@ -156,16 +159,17 @@ TEST(PackTile, ItsCheckBoxAndSymbolGrowWithTheFont) {
         tile.setChecked(true);
         tile.resize(320, tile.heightForWidth(320));
         const QImage image = tile.grab().toImage();
-        const QRgb solid = QVColors::solid(QVColors::Hue::orange).rgb();
-        // The widest run of the solid orange in each half: the symbol's plate on the left, the box on the right.
+        const QRgb plate = QVColors::solid(QVColors::Hue::orange).rgb() & 0xffffff;
+        const QRgb box = QVColors::accent(tile.palette()).rgb() & 0xffffff;
+        // The widest run of each colour in its half: the symbol's plate on the left, the box on the right.
         std::pair<int, int> widths;
         for (int y = 0; y < image.height(); ++y) {
             int left = 0;
             int right = 0;
             for (int x = 0; x < image.width(); ++x) {
-                if ((image.pixel(x, y) & 0xffffff) == (solid & 0xffffff)) {
-                    ++(x < image.width() / 2 ? left : right);
-                }
+                const QRgb pixel = image.pixel(x, y) & 0xffffff;
+                left += x < image.width() / 2 && pixel == plate ? 1 : 0;
+                right += x >= image.width() / 2 && pixel == box ? 1 : 0;
             }
             widths = {std::max(widths.first, left), std::max(widths.second, right)};
         }
