@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace {
 
@@ -21,21 +20,16 @@ QString entriesCounted(int entries) {
     return counted(entries, QStringLiteral("entry"), QStringLiteral("entries"));
 }
 
-// "the 47 entries and 3 word replacements": only what there is.
-QString whatCameBack(int entries, int words) {
-    QStringList parts;
-    if (entries > 0) {
-        parts << entriesCounted(entries);
-    }
-    if (words > 0) {
-        parts << counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements"));
-    }
-    return QStringLiteral("the ") + parts.join(QStringLiteral(" and "));
+// The same words on the dialog and on the toast: one account of what happened.
+QString startedAnew(int entries) {
+    return QStringLiteral("Quelvox started a new history with the %1 it could still read.").arg(entriesCounted(entries));
 }
 
-// The same words on the dialog and on the toast: one account of what happened.
-QString startedAnew(const QString& what) {
-    return QStringLiteral("Quelvox started a new history with %1 it could still read.").arg(what);
+// The history file also holds the dictionary: what came back of it is the dictionary's, said apart from
+// the history's entries.
+QString dictionaryKept(int words) {
+    return QStringLiteral("It also kept the %1 of your dictionary that it could still read.")
+        .arg(counted(words, QStringLiteral("word replacement"), QStringLiteral("word replacements")));
 }
 
 // What lets Quelvox use the file again once its cause is gone: a new start, which the notice offers.
@@ -101,13 +95,16 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
 
     if (opening.mode == Mode::rebuilt) {
         notice.title = QStringLiteral("Your history file was damaged");
-        notice.text = withWhere(entries + words == 0
-                                    ? QStringLiteral("Nothing in it could be read any more, so your history starts "
-                                                     "empty.")
-                                    : startedAnew(whatCameBack(entries, words)));
+        QString account = entries == 0 ? QStringLiteral("Nothing in it could be read any more, so your history "
+                                                        "starts empty.")
+                                       : startedAnew(entries);
+        if (words > 0) {
+            account += u' ' + dictionaryKept(words);
+        }
+        notice.text = withWhere(account);
         notice.toastText = notice.title + QStringLiteral(". ") +
                            (entries == 0 ? QStringLiteral("Quelvox kept it and started a new history.")
-                                         : startedAnew(whatCameBack(entries, 0)));
+                                         : startedAnew(entries));
         return notice;
     }
 

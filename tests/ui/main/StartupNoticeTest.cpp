@@ -170,7 +170,8 @@ TEST(StartupNoticeTest, AQuitButtonStandsBesideOkWhereTheNoticeAsksForANewStart)
 }
 
 // A damaged history is told in one account, on the toast of a start in the tray and in the dialog the
-// window shows later: the same new history with the same entries, and only the kinds that came back.
+// window shows later: the same new history with the same entries; the word replacements that came back
+// are the dictionary's, said apart from the history's entries.
 TEST(StartupNoticeTest, TheToastAndTheDialogTellOneAccountOfADamagedHistory) {
     struct Case {
         int entries;
@@ -179,11 +180,15 @@ TEST(StartupNoticeTest, TheToastAndTheDialogTellOneAccountOfADamagedHistory) {
         const char* toastSays;
     };
     const Case cases[] = {
-        {47, 3, "Quelvox started a new history with the 47 entries and 3 word replacements it could still read.",
+        {47, 3,
+         "Quelvox started a new history with the 47 entries it could still read. It also kept the 3 word "
+         "replacements of your dictionary that it could still read.",
          "Quelvox started a new history with the 47 entries it could still read."},
-        {1, 0, "Quelvox started a new history with the 1 entry it could still read.",
+        {1, 0, "Quelvox started a new history with the 1 entry it could still read.\n",
          "Quelvox started a new history with the 1 entry it could still read."},
-        {0, 1, "Quelvox started a new history with the 1 word replacement it could still read.",
+        {0, 1,
+         "Nothing in it could be read any more, so your history starts empty. It also kept the 1 word "
+         "replacement of your dictionary that it could still read.",
          "Quelvox kept it and started a new history."},
         {0, 0, "Nothing in it could be read any more, so your history starts empty.",
          "Quelvox kept it and started a new history."},
