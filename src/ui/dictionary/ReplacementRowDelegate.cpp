@@ -9,6 +9,7 @@
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
+#include "ui/dictionary/RuleFields.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/RowFocusRing.h"
@@ -23,6 +24,12 @@
 namespace {
 
 const QString kCommonPhraseLabel = QStringLiteral("Common phrase");
+
+// How a list's rows warn of a common phrase: as the edit sheet of their kind of rule does.
+CommonPhraseWarning::Wording wordingOf(ReplacementRowDelegate::Presentation presentation) {
+    return presentation == ReplacementRowDelegate::Presentation::shortcuts ? CommonPhraseWarning::Wording::shortcut
+                                                                           : CommonPhraseWarning::Wording::replacement;
+}
 
 using Kind = ReplacementListModel::Kind;
 
@@ -200,10 +207,11 @@ QString ReplacementRowDelegate::triggerLabel() const {
 }
 
 std::optional<QString> ReplacementRowDelegate::commonPhrase(const WordReplacement& rule) const {
-    if (m_presentation != Presentation::shortcuts) {
-        return std::nullopt;
+    if (m_presentation == Presentation::shortcuts) {
+        return CommonPhraseWarning::riskyTrigger({rule.originalText()}, wordingOf(m_presentation));
     }
-    return CommonPhraseWarning::riskyTrigger({rule.originalText()}, CommonPhraseWarning::Wording::shortcut);
+    // Each of a word replacement's originals, as its edit sheet reads them.
+    return CommonPhraseWarning::riskyTrigger(RuleFields::triggers(rule.originalText()), wordingOf(m_presentation));
 }
 
 QString ReplacementRowDelegate::triggerLabel(const WordReplacement& rule) const {
@@ -424,7 +432,7 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
         const QString whole =
             cut(rule->originalText(), triggerFont(), geometry.trigger.width()) ? rule->originalText() : QString();
         if (const std::optional<QString> phrase = commonPhrase(*rule)) {
-            const QString warning = CommonPhraseWarning::text(*phrase, CommonPhraseWarning::Wording::shortcut);
+            const QString warning = CommonPhraseWarning::text(*phrase, wordingOf(m_presentation));
             return whole.isEmpty() ? warning : whole + QStringLiteral("\n") + warning;
         }
         if (!whole.isEmpty()) {

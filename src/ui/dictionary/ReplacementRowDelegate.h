@@ -70,11 +70,11 @@ public:
     // The small labels under a card's two texts: "Original" and "Replacement", or "Keyword" and "Full text".
     QString triggerLabel() const;
     QString replacementLabel() const;
-    // The label under a rule's own trigger: a voice shortcut whose keyword is a phrase of everyday speech
-    // says "Common phrase" there, in orange beside a warning sign, as its sheet warns of it (the pointer on
-    // the keyword reads the sheet's whole warning); any other rule the plain label.
+    // The label under a rule's own trigger: a rule whose original or keyword is a phrase of everyday
+    // speech says "Common phrase" there, in orange beside a warning sign, as its edit sheet warns of it
+    // (the pointer on it reads the sheet's whole warning); any other rule the plain label.
     QString triggerLabel(const WordReplacement& rule) const;
-    // The everyday phrase a voice shortcut's keyword is, as its sheet warns of it; nothing for any other rule.
+    // The everyday phrase a rule's original or keyword is, as its edit sheet warns of it; nothing otherwise.
     std::optional<QString> commonPhrase(const WordReplacement& rule) const;
     // What a card shows of a rule's replacement: as stored, or for a shortcut its lines on one line.
     QString shownReplacement(const QString& replacementText) const;

@@ -15,6 +15,8 @@
 #include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
+#include "ui/common/TextLabel.h"
+#include "ui/common/TextStyle.h"
 #include "ui/dictionary/AddReplacementSheet.h"
 #include "ui/dictionary/DictionaryEmptyState.h"
 #include "ui/dictionary/DictionaryExport.h"
@@ -34,6 +36,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -178,6 +181,13 @@ QWidget* WordReplacementView::buildCorrectionsTab() {
     m_readFailure = new ReadFailureNote(QStringLiteral("Could not read the dictionary"));
     m_readFailure->setContentsMargins(kSearchMarginX, 0, kSearchMarginX, kSearchMarginY);
     column->addWidget(m_readFailure);
+    // The results of a search are one list of rules from every section: how many there are is said above it.
+    m_matchCount = new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary);
+    m_matchCount->hide();
+    auto* countRow = new QVBoxLayout;
+    countRow->setContentsMargins(kSearchMarginX, 0, kSearchMarginX, 0);
+    countRow->addWidget(m_matchCount);
+    column->addLayout(countRow);
     connect(m_search, &SearchField::textChanged, this, [this] { refreshContent(false); });
 
     m_contentStack = new QStackedWidget;
@@ -193,6 +203,10 @@ QWidget* WordReplacementView::buildCorrectionsTab() {
     m_contentStack->addWidget(m_list);
     column->addWidget(m_contentStack, 1);
     return tab;
+}
+
+QString WordReplacementView::matchCountText() const {
+    return m_matchCount->isVisibleTo(this) ? m_matchCount->text() : QString();
 }
 
 QString WordReplacementView::searchText() const {
@@ -297,6 +311,7 @@ void WordReplacementView::showRead(std::optional<std::vector<WordReplacement*>> 
 
 void WordReplacementView::refreshContent(bool keepScroll) {
     m_header->setHasRules(!m_rules.empty());
+    m_matchCount->hide();
     if (!DictionarySections::hasCorrections(m_rules)) {
         m_contentStack->setCurrentWidget(m_empty);
         m_list->listModel()->setFlat({});
@@ -311,7 +326,13 @@ void WordReplacementView::refreshContent(bool keepScroll) {
             DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
                                         DictionarySections::Expansion::read(m_services.defaults)));
     } else {
-        m_list->listModel()->setFlat(DictionarySections::filtered(m_rules, search));
+        std::vector<WordReplacement*> found = DictionarySections::filtered(m_rules, search);
+        // A search that finds nothing leaves the list empty, without a word.
+        m_matchCount->setText(found.size() == 1 ? QStringLiteral("1 match")
+                                                : QStringLiteral("%1 matches").arg(QLocale().toString(
+                                                      static_cast<qlonglong>(found.size()))));
+        m_matchCount->setVisible(!found.empty());
+        m_list->listModel()->setFlat(std::move(found));
     }
     if (keepScroll) {
         // The rows are laid out now, so that the scroll range is there to take the old position.
@@ -489,11 +510,10 @@ void WordReplacementView::finishImport(const QString& path, const QString& messa
 }
 
 QString WordReplacementView::importDetail(const QString& fileName, bool imported) {
-    // The alert's own words say how many; these say from where, and what became of a duplicate, in the
-    // alert's own word for it.
-    return imported ? QStringLiteral(
-                          "Read from \u201C%1\u201D. A duplicate is a word replacement whose original your "
-                          "dictionary already has; yours stays as it was.")
+    // The alert's own words say how many and call the skipped ones duplicates; these say from where, and
+    // that the user's own entries were not touched.
+    return imported ? QStringLiteral("Read from \u201C%1\u201D. Entries your dictionary already had were left as "
+                                     "they were.")
                           .arg(fileName)
                     : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(fileName);
 }

@@ -26,6 +26,7 @@ class ReplacementListView;
 class SearchField;
 class SegmentedPicker;
 class ShortcutsView;
+class TextLabel;
 class UserDefaults;
 class WordReplacement;
 struct ModelChanges;
@@ -119,6 +120,8 @@ public:
     ShortcutsView* shortcutsView() const { return m_shortcuts; }
     // Shown while the last reading of the rules failed (the page keeps what it read before).
     ReadFailureNote* readFailureNote() const { return m_readFailure; }
+    // How many rules a search found ("5 matches"), above its list; empty while no search lists any.
+    QString matchCountText() const;
 
     // Rules read in one go; a larger dictionary is read kReadPieceRules at a time, one piece a turn of
     // the event loop, so that the page stays live while it fills (its rules show once all are in).
@@ -166,6 +169,7 @@ private:
     QStackedWidget* m_tabStack = nullptr;
     SearchField* m_search = nullptr;
     ReadFailureNote* m_readFailure = nullptr;
+    TextLabel* m_matchCount = nullptr;
     QStackedWidget* m_contentStack = nullptr;
     DictionaryEmptyState* m_empty = nullptr;
     ReplacementListView* m_list = nullptr;

@@ -100,12 +100,11 @@ TEST_F(DictionaryFilesTest, ExportThenImportIntoAnEmptyStoreRestoresEveryRule) {
     ASSERT_TRUE(QFile::exists(*m_exportPath));
 
     // Into the same store: every entry is a duplicate. Under the alert's count, the file it came from
-    // and what became of a duplicate.
+    // and that the entries already there were not touched; "duplicates" is not explained twice.
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),
               QStringLiteral("Import completed: 0 added, 5 skipped (duplicates)"));
-    EXPECT_EQ(m_detail, QStringLiteral("Read from \u201Cword-replacements.json\u201D. A duplicate is a word "
-                                       "replacement whose original your dictionary already has; yours stays as it "
-                                       "was."));
+    EXPECT_EQ(m_detail, QStringLiteral("Read from \u201Cword-replacements.json\u201D. Entries your dictionary "
+                                       "already had were left as they were."));
 
     ASSERT_TRUE(RuleChanges::deleteAllRules(context()));
     EXPECT_EQ(importThroughThePage(*view, *m_exportPath),

@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <vector>
+
 namespace {
 
 using Content = WordReplacementView::Content;
@@ -389,22 +391,26 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
     struct Step {
         const char* typed;
         QStringList listed;
+        const char* count;  // said above the list; a search that finds nothing says nothing
     };
     const Step steps[] = {
         // One space: every rule with a space in either text, the disabled rule and the shortcut included.
-        {" ", {"Wanna", "gonna", "my email"}},
-        {"WANT", {"Wanna"}},
-        {"zebra", {}},
+        {" ", {"Wanna", "gonna", "my email"}, "3 matches"},
+        {"WANT", {"Wanna"}, "1 match"},
+        {"zebra", {}, ""},
     };
+    EXPECT_EQ(view->matchCountText(), QString());
     for (const Step& step : steps) {
         view->setSearchText(QString::fromUtf8(step.typed));
         EXPECT_EQ(view->content(), Content::flatList) << step.typed;
         EXPECT_EQ(listedTriggers(*view), step.listed) << step.typed;
+        EXPECT_EQ(view->matchCountText(), QString::fromUtf8(step.count)) << step.typed;
     }
 
     view->searchField()->clearButton()->click();
     EXPECT_EQ(view->searchText(), QString());
     EXPECT_EQ(view->content(), Content::groupedSections);
+    EXPECT_EQ(view->matchCountText(), QString());
     EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:2"}));
 }
 
@@ -462,6 +468,44 @@ TEST_F(WordReplacementViewTest, LongOriginalsAreCutInsideTheOneOriginalColumn) {
         EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().contains(rule->originalText()))
             << "the cut original is read whole in its tooltip";
         QToolTip::hideText();
+    }
+}
+
+// A word replacement whose original is a phrase of everyday speech is marked in the list as its edit sheet
+// warns of it: "Common phrase" under it, the sheet's own warning under the pointer. Each original of a
+// rule counts; a mishearing no sentence has keeps its plain label.
+TEST_F(WordReplacementViewTest, TheListMarksTheOriginalsTheEditSheetWarnsOf) {
+    const struct {
+        const char* original;
+        const char* label;
+        const char* warning;
+    } cases[] = {
+        {"my name", "Common phrase",
+         "\u201Cmy name\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more specific "
+         "original."},
+        {"priya, the office", "Common phrase",
+         "\u201Cthe office\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more "
+         "specific original."},
+        {"gonna", "Original", ""},
+        {"my gonna", "Original", ""},
+    };
+    std::vector<WordReplacement*> rules;
+    for (const auto& c : cases) {
+        rules.push_back(add(QString::fromUtf8(c.original), QStringLiteral("replacement")));
+    }
+    auto view = page();
+    ReplacementListView* list = view->listView();
+    const ReplacementRowDelegate* rows = list->rowDelegate();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].original);
+        EXPECT_EQ(rows->triggerLabel(*rules[i]), QString::fromUtf8(cases[i].label));
+        const QModelIndex index = list->model()->index(list->listModel()->rowOf(rules[i]), 0);
+        const QPoint point = rowPart(*view, rules[i], &ReplacementRowDelegate::RowGeometry::trigger).center();
+        EXPECT_EQ(rows->toolTipAt(list->visualRect(index), index, point), QString::fromUtf8(cases[i].warning));
+
+        // The sheet the row's Edit opens says the same.
+        EditReplacementSheet sheet(rules[i], context());
+        EXPECT_EQ(sheet.warningText(), QString::fromUtf8(cases[i].warning));
     }
 }
 
