@@ -148,10 +148,9 @@ void LocalPolishSection::build() {
     connect(m_enable, &QAbstractButton::clicked, this,
             [this] { m_state->setPolishEnabled(m_enable->checkState() == Qt::Checked); });
     enableGroup->addWidget(m_enable, 0, Qt::AlignLeft);
-    enableGroup->addWidget(insetBy(
-        kGroupInset, caption(QStringLiteral("\u26A0\uFE0F Beta \u2014 may occasionally decline to polish rather "
-                                            "than risk changing your words. Questions are never sent to a "
-                                            "model."))));
+    m_betaNote = caption(QString());
+    m_betaNote->setObjectName(QStringLiteral("betaNote"));
+    enableGroup->addWidget(insetBy(kGroupInset, m_betaNote));
     // Why the box cannot be ticked yet, while it cannot: a greyed-out control with no reason leaves the user
     // guessing.
     m_enableReason = caption(
@@ -390,6 +389,13 @@ void LocalPolishSection::refresh() {
     // Each note is inset in a holder of its own: the holder goes with it, so no gap stays behind.
     m_enableReason->parentWidget()->setVisible(!m_enable->isEnabled());
     m_waiting->setText(waitingNote());
+    // Only Clean up keeps a spoken question from the model; another mode sends it like any dictation, so the
+    // note says so only while it holds.
+    const QString beta = QStringLiteral("\u26A0\uFE0F Beta \u2014 may occasionally decline to polish rather than risk "
+                                        "changing your words.");
+    m_betaNote->setText(m_state->mode() == LocalPolishMode::cleanup
+                            ? beta + QStringLiteral(" Questions are never sent to a model.")
+                            : beta);
     m_waiting->parentWidget()->setVisible(waiting);
     m_acknowledge->setChecked(acknowledged);
     m_options->setVisible(enabled && acknowledged);

@@ -56,6 +56,7 @@ private:
     PolishSettingsState* m_state;
 
     QCheckBox* m_enable = nullptr;
+    TextLabel* m_betaNote = nullptr;
     TextLabel* m_enableReason = nullptr;
     TextLabel* m_waiting = nullptr;
     QCheckBox* m_acknowledge = nullptr;

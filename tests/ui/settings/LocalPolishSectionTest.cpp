@@ -500,6 +500,16 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     EXPECT_FALSE(shown("customGroup"));
     EXPECT_EQ(m_defaults.string(QStringLiteral("LocalPolishCustomInstructions")), stored);
 
+    // Only Clean up keeps questions from the model: the note promises it only in that mode.
+    const QString promise = QStringLiteral("Questions are never sent to a model.");
+    for (const auto& [mode, promised] : {std::pair{"Clean up", true}, {"Email", false}, {"Custom", false}}) {
+        chooseMode(QString::fromUtf8(mode));
+        const QString note = find<QLabel>("betaNote")->text();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("\u26A0\uFE0F Beta \u2014"))) << str(note);
+        EXPECT_EQ(note.contains(promise), promised) << mode;
+    }
+    chooseMode(QStringLiteral("Clean up"));
+
     // Thinking off shows on while unset; the switches store what the user sets.
     auto* thinking = find<QCheckBox>("disableThinking");
     EXPECT_TRUE(thinking->isChecked());
