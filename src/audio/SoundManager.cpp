@@ -235,15 +235,18 @@ void SoundManager::preloadCurrentThemeSounds() {
 }
 
 void SoundManager::syncThemeFromSelections() {
-    const SoundTriple current{m_startSoundName, m_stopSoundName, m_cancelSoundName};
-    SoundTheme matched = SoundTheme::custom;
-    for (const SoundTheme theme : kAllSoundThemes) {
-        if (theme != SoundTheme::custom && soundThemeSounds(theme) == current) {
-            matched = theme;
-            break;
-        }
+    setSelectedTheme(soundThemeOf(cues()));
+}
+
+SoundTriple SoundManager::cues() const {
+    return SoundTriple{m_startSoundName, m_stopSoundName, m_cancelSoundName};
+}
+
+SoundTheme SoundManager::playingTheme() const {
+    if (m_selectedTheme == SoundTheme::custom || soundThemeSounds(m_selectedTheme) == cues()) {
+        return m_selectedTheme;
     }
-    setSelectedTheme(matched);
+    return soundThemeOf(cues());
 }
 
 Result<QString, SoundImportError> SoundManager::importCustomSound(const QString& sourcePath) {

@@ -111,6 +111,13 @@ public:
     // After the user picked one cue's sound: the first theme whose three sounds are exactly the current cues,
     // else custom.
     void syncThemeFromSelections();
+    // The start, stop and cancel cues' keys.
+    SoundTriple cues() const;
+    // The theme to show as chosen, wherever one is shown: the selected theme while its three sounds are the
+    // cues (or it is custom), else the theme whose sounds they are, else custom. The stored theme and cues
+    // can disagree (the theme is not applied at start, a settings file edited by hand), and a theme that
+    // does not play must not read as chosen.
+    SoundTheme playingTheme() const;
 
     // Copies an audio file of at most kMaxCustomSoundSeconds into the custom sounds folder under its own file
     // name, replacing an earlier import of that name only once the copy is complete. Shows the outcome as a

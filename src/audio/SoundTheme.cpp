@@ -58,3 +58,12 @@ SoundTriple soundThemeSounds(SoundTheme theme) {
     const ThemeRow& row = rowOf(theme);
     return SoundTriple{QString::fromUtf8(row.start), QString::fromUtf8(row.stop), QString::fromUtf8(row.cancel)};
 }
+
+SoundTheme soundThemeOf(const SoundTriple& cues) {
+    for (const SoundTheme theme : kAllSoundThemes) {
+        if (theme != SoundTheme::custom && soundThemeSounds(theme) == cues) {
+            return theme;
+        }
+    }
+    return SoundTheme::custom;
+}

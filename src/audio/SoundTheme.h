@@ -53,3 +53,5 @@ QString soundThemeRawValue(SoundTheme theme);
 // The case whose raw value matches exactly; any other text (a value from a newer or older version) is taps.
 SoundTheme soundThemeFromRawValue(const QString& rawValue);
 SoundTriple soundThemeSounds(SoundTheme theme);
+// The first theme, in list order and custom aside, whose three sounds are exactly `cues`; custom when none is.
+SoundTheme soundThemeOf(const SoundTriple& cues);

@@ -158,6 +158,12 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     connect(m_soundMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildSoundMenu);
     connect(m_hotkeyMenu, &QMenu::aboutToShow, this, &MenuBarActions::rebuildHotkeyMenu);
     connect(&m_services.sounds, &SoundManager::isSoundEnabledChanged, this, &MenuBarActions::selectorsChanged);
+    // A tray whose menu is exported to the panel may show it without asking first: the ticks follow every
+    // change of the theme or of a single cue as it happens, not only when the menu opens.
+    for (auto changed : {&SoundManager::selectedThemeChanged, &SoundManager::startSoundNameChanged,
+                         &SoundManager::stopSoundNameChanged, &SoundManager::cancelSoundNameChanged}) {
+        connect(&m_services.sounds, changed, this, &MenuBarActions::refreshSoundTicks);
+    }
     rebuildModelMenu();
     rebuildAudioInputMenu();
     rebuildSoundMenu();
@@ -250,13 +256,27 @@ void MenuBarActions::rebuildSoundMenu() {
         if (theme == SoundTheme::custom) {
             continue;  // picked sound by sound in the settings, never here
         }
-        QAction* entry = addChoice(m_soundMenu, soundThemeRawValue(theme), sounds.selectedTheme() == theme);
-        connect(entry, &QAction::triggered, &sounds, [&sounds, theme] { sounds.setSelectedTheme(theme); });
+        QAction* entry = addChoice(m_soundMenu, soundThemeRawValue(theme), sounds.playingTheme() == theme);
+        entry->setData(static_cast<int>(theme));
+        connect(entry, &QAction::triggered, this, [this, theme] {
+            m_services.sounds.setSelectedTheme(theme);
+            // The click itself flips the entry's tick: picking the theme already chosen would clear it.
+            refreshSoundTicks();
+        });
     }
     m_soundMenu->addSeparator();
     QAction* mute = m_soundMenu->addAction(sounds.isSoundEnabled() ? QStringLiteral("Mute Sounds")
                                                                    : QStringLiteral("Unmute Sounds"));
     connect(mute, &QAction::triggered, &sounds, [&sounds] { sounds.setSoundEnabled(!sounds.isSoundEnabled()); });
+}
+
+void MenuBarActions::refreshSoundTicks() {
+    const SoundTheme playing = m_services.sounds.playingTheme();
+    for (QAction* entry : m_soundMenu->actions()) {
+        if (entry->isCheckable()) {
+            entry->setChecked(entry->data().toInt() == static_cast<int>(playing));
+        }
+    }
 }
 
 void MenuBarActions::rebuildHotkeyMenu() {

@@ -93,6 +93,8 @@ private:
     void refreshTaskbarIcon();
     void refreshPasteLastTranscription();
     void refreshRecordingActions();
+    // Ticks the theme the cues play, in place: rebuilding would delete an entry during its own click.
+    void refreshSoundTicks();
 
     ViewEnvironment m_environment;
     Services m_services;

@@ -50,6 +50,29 @@ QPushButton* smallButton(const QString& symbol, const QString& text, QWidget* pa
     return button;
 }
 
+// Where a theme plays a sound named after another theme (Taps' "Computer 1"), which one: read alone, the
+// name looks like a sound that does not belong.
+QString sharedSounds(SoundTheme theme) {
+    const QString own = soundThemeRawValue(theme) + QLatin1Char(' ');
+    const SoundTriple sounds = soundThemeSounds(theme);
+    QStringList shared;
+    for (const QString& key : {sounds.start, sounds.stop, sounds.cancel}) {
+        const QString name = SoundManager::displayName(key);
+        if (name.startsWith(own)) {
+            continue;
+        }
+        for (const SoundTheme other : kAllSoundThemes) {
+            if (other != theme && other != SoundTheme::custom &&
+                name.startsWith(soundThemeRawValue(other) + QLatin1Char(' '))) {
+                shared << name + QStringLiteral(" is shared with the ") + soundThemeRawValue(other) +
+                              QStringLiteral(" theme");
+                break;
+            }
+        }
+    }
+    return shared.isEmpty() ? QString() : QStringLiteral(" \u2014 ") + shared.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clock, QWidget* parent)
@@ -87,8 +110,9 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
         m_themeMenu->addItem(soundThemeRawValue(each), static_cast<int>(each));
     }
     themeRow->addWidget(m_themeMenu);
+    // Worded like each cue's own preview below: a lone symbol here beside "Preview" there read as two things.
     m_themePreview = new QPushButton(
-        Symbol::icon(QStringLiteral("play.fill"), QVColors::tone(QVColors::Tone::secondary)), QString());
+        Symbol::icon(QStringLiteral("play.fill"), QVColors::tone(QVColors::Tone::primary)), QStringLiteral("Preview"));
     m_themePreview->setToolTip(QStringLiteral("Preview all three sounds"));
     m_themePreview->setAccessibleName(QStringLiteral("Preview all three sounds"));
     themeRow->addWidget(m_themePreview);
@@ -220,34 +244,17 @@ void SoundEffectsSection::showEnabled() {
     m_details->setVisible(m_services.sounds.isSoundEnabled());
 }
 
-SoundTheme SoundEffectsSection::shownTheme() const {
-    const SoundManager& sounds = m_services.sounds;
-    const SoundTheme selected = sounds.selectedTheme();
-    const SoundTriple cues{sounds.startSoundName(), sounds.stopSoundName(), sounds.cancelSoundName()};
-    if (selected == SoundTheme::custom || soundThemeSounds(selected) == cues) {
-        return selected;
-    }
-    // The stored theme and cues disagree (the theme is not applied at start, a file was edited): the menu
-    // names what plays, as picking a cue would.
-    for (const SoundTheme theme : kAllSoundThemes) {
-        if (theme != SoundTheme::custom && soundThemeSounds(theme) == cues) {
-            return theme;
-        }
-    }
-    return SoundTheme::custom;
-}
-
 void SoundEffectsSection::showTheme() {
-    const SoundTheme theme = shownTheme();
+    const SoundTheme theme = m_services.sounds.playingTheme();
     {
         const QSignalBlocker quiet(m_themeMenu);
         m_themeMenu->setCurrentIndex(m_themeMenu->findData(static_cast<int>(theme)));
     }
     m_cueNote->setText(theme == SoundTheme::custom
                            ? QStringLiteral("Your own choice: these three sounds match no theme.")
-                           : QStringLiteral("The ") + soundThemeRawValue(theme) +
-                                 QStringLiteral(" theme\u2019s three sounds. Change one and the theme becomes "
-                                                "Custom."));
+                           : QStringLiteral("The ") + soundThemeRawValue(theme) + QStringLiteral(" theme\u2019s three sounds") +
+                                 sharedSounds(theme) +
+                                 QStringLiteral(".\nChange one and the theme becomes Custom."));
 }
 
 void SoundEffectsSection::showVolume() {

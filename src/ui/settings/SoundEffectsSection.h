@@ -52,8 +52,6 @@ public:
 
 private:
     void showEnabled();
-    // The theme whose sounds the cues are, or custom; the stored one where it agrees with them.
-    SoundTheme shownTheme() const;
     void showTheme();
     void showVolume();
     void showImported();

@@ -381,6 +381,64 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     EXPECT_EQ(m_env.devices().getCurrentDevice(), 2U);
 }
 
+// The panel may show the exported menu without asking it to rebuild first: the tick follows the cues as
+// they change, one at a time as the settings pick them, and marks only a theme that really plays.
+TEST_F(MenuBarViewTest, TheSoundMenuTicksTheThemeTheCuesPlayAsTheyChange) {
+    SoundManager& sounds = m_env.sounds();
+    sounds.setSelectedTheme(SoundTheme::marimba);
+    QMenu* menu = m_actions->soundMenu();
+    menu->aboutToShow();
+    const auto ticked = [menu] {
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (action->isChecked()) {
+                texts << action->text();
+            }
+        }
+        return texts;
+    };
+    ASSERT_EQ(ticked(), QStringList{QStringLiteral("Marimba")});
+
+    struct Case {
+        const char* name;
+        const char* start;
+        bool sync;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a cue of no theme: none ticked", "Glass", true, {}},
+        {"back to the theme's own: ticked again", "bundled:marimba-start", true, {QStringLiteral("Marimba")}},
+        {"changed behind the theme's back: the stored theme does not play", "Glass", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sounds.setStartSoundName(QString::fromUtf8(c.start));
+        if (c.sync) {
+            sounds.syncThemeFromSelections();
+        }
+        EXPECT_EQ(ticked(), c.expected);
+    }
+    EXPECT_EQ(sounds.selectedTheme(), SoundTheme::marimba) << "showing stores nothing";
+
+    // The three cues of another theme, set one by one: that theme is the one ticked.
+    const SoundTriple computer = soundThemeSounds(SoundTheme::computer);
+    sounds.setStartSoundName(computer.start);
+    sounds.setStopSoundName(computer.stop);
+    sounds.setCancelSoundName(computer.cancel);
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("Computer")});
+    // A theme picked in the menu itself, then picked again: it stays the one ticked.
+    for (int times = 1; times <= 2; ++times) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Gentle")) {
+                action->trigger();
+                break;
+            }
+        }
+        EXPECT_EQ(ticked(), QStringList{QStringLiteral("Gentle")}) << "picked " << times << " times";
+    }
+    EXPECT_EQ(sounds.selectedTheme(), SoundTheme::gentle);
+}
+
 TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAndHowTheTextGoesOut) {
     InputRoute plasma = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
     plasma.triggers = {{QStringLiteral("dictate"), QStringLiteral("Right Ctrl")}};

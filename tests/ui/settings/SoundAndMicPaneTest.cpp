@@ -397,7 +397,8 @@ TEST_F(SoundAndMicPaneTest, CueSwitchThemeVolumeAndEachCueKeepOneAnotherInStep) 
 
 // The theme menu names what the three cues play, also where the stored theme says otherwise (it is not
 // applied at start; a settings file edited by hand): a cue named after another theme, as Taps' "Computer
-// 1", is part of the theme, and the note over the open cue rows says whose sounds they are.
+// 1", is part of the theme, and the note over the open cue rows says whose sounds they are and which one
+// another theme shares.
 TEST_F(SoundAndMicPaneTest, TheThemeMenuAndItsNoteNameWhatTheCuesPlay) {
     SoundManager& sounds = m_env.sounds();
     struct Case {
@@ -407,16 +408,20 @@ TEST_F(SoundAndMicPaneTest, TheThemeMenuAndItsNoteNameWhatTheCuesPlay) {
         const char* shown;
         const char* note;
     };
-    const char* taps = "The Taps theme\u2019s three sounds. Change one and the theme becomes Custom.";
+    const char* taps = "The Taps theme\u2019s three sounds \u2014 Computer 1 is shared with the Computer theme.\n"
+                       "Change one and the theme becomes Custom.";
     const char* own = "Your own choice: these three sounds match no theme.";
     const Case cases[] = {
         {"the theme's own", SoundTheme::taps, soundThemeSounds(SoundTheme::taps), "Taps", taps},
         {"another theme's three", SoundTheme::taps, soundThemeSounds(SoundTheme::kalimba), "Kalimba",
-         "The Kalimba theme\u2019s three sounds. Change one and the theme becomes Custom."},
+         "The Kalimba theme\u2019s three sounds.\nChange one and the theme becomes Custom."},
         {"one cue of no theme", SoundTheme::taps,
          {QStringLiteral("bundled:tap-hi"), QStringLiteral("bundled:tap-lo"), QStringLiteral("Glass")}, "Custom",
          own},
         {"Custom chosen over a theme's three", SoundTheme::custom, soundThemeSounds(SoundTheme::taps), "Custom", own},
+        {"a theme named inside another's (Kalimba Tone)", SoundTheme::kalimbaTone,
+         soundThemeSounds(SoundTheme::kalimbaTone), "Kalimba Tone",
+         "The Kalimba Tone theme\u2019s three sounds.\nChange one and the theme becomes Custom."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,6 +444,8 @@ TEST_F(SoundAndMicPaneTest, ThePreviewPlaysTheThreeCuesHalfASecondApart) {
     open();
     m_env.soundJournal().clear();
     const auto started = [&] { return m_env.soundJournal().of(SoundJournal::Event::Kind::started).size(); };
+    // Worded as each cue's own preview is.
+    EXPECT_EQ(cues().themePreview()->text(), QStringLiteral("Preview"));
     click(cues().themePreview());
     EXPECT_EQ(started(), 1U);
     m_env.clock().advance(std::chrono::milliseconds(499));
