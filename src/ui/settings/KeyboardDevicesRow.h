@@ -7,6 +7,7 @@ class DesktopRoutes;
 struct InputRoute;
 class QCheckBox;
 class SettingsToggleRow;
+class SymbolView;
 class TextLabel;
 class UserDefaults;
 
@@ -23,6 +24,9 @@ public:
     static bool isOffered(const InputRoute& route);
 
     QCheckBox* checkBox() const;
+    // Beside the switch's label while the access is missing: on, but not working yet.
+    QWidget* status() const { return m_status; }
+    TextLabel* statusText() const { return m_statusText; }
     // The missing access, shown only while it is missing.
     TextLabel* accessNote() const { return m_accessNote; }
     // The command that gives the access, under the note and shown with it.
@@ -33,9 +37,13 @@ protected:
 
 private:
     void refresh();
+    void showStatusColour();
 
     DesktopRoutes& m_routes;
     SettingsToggleRow* m_toggle = nullptr;
+    QWidget* m_status = nullptr;
+    SymbolView* m_statusSymbol = nullptr;
+    TextLabel* m_statusText = nullptr;
     TextLabel* m_accessNote = nullptr;
     CommandLine* m_accessCommand = nullptr;
 };

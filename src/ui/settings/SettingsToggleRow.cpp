@@ -27,3 +27,17 @@ SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& explan
 void SettingsToggleRow::addToExplanationLine(QWidget* widget) {
     m_explanationLine->addWidget(widget, 0, Qt::AlignVCenter);
 }
+
+void SettingsToggleRow::addToTitleLine(QWidget* widget) {
+    if (m_titleLine == nullptr) {
+        // The box keeps its own width, so that what follows sits beside its label rather than at the far end.
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->removeWidget(m_checkBox);
+        m_titleLine = new QHBoxLayout;
+        m_titleLine->setSpacing(8);
+        m_titleLine->addWidget(m_checkBox);
+        m_titleLine->addStretch(1);
+        column->insertLayout(0, m_titleLine);
+    }
+    m_titleLine->insertWidget(m_titleLine->count() - 1, widget, 0, Qt::AlignVCenter);
+}

@@ -22,9 +22,12 @@ public:
     TextLabel* explanation() const { return m_explanation; }
     // Adds `widget` at the trailing end of the explanation line.
     void addToExplanationLine(QWidget* widget);
+    // Adds `widget` right after the label, on its line: a state the switch alone cannot show.
+    void addToTitleLine(QWidget* widget);
 
 private:
     QCheckBox* m_checkBox;
     TextLabel* m_explanation;
     QHBoxLayout* m_explanationLine;
+    QHBoxLayout* m_titleLine = nullptr;
 };

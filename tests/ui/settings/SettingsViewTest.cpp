@@ -337,8 +337,8 @@ TEST_F(SettingsViewTest, TheRecordingKeyPickersShowWhatTheHotkeyRulesKept) {
     EXPECT_TRUE(trigger()->addSecondButton()->isVisible());
 }
 
-// The keyboard-devices switch tells, beneath it, what the key route found missing once it was asked for,
-// and steps aside where the X server sees every key.
+// The keyboard-devices switch tells, beside and beneath it, what the key route found missing once it was
+// asked for (the box stays ticked: on, not working yet), and steps aside where the X server sees every key.
 TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOnX11) {
     openPage(SettingsTab::recording);
     KeyboardDevicesRow* row = trigger()->keyboardDevices();
@@ -364,18 +364,38 @@ TEST_F(SettingsViewTest, TheKeyboardDevicesSwitchShowsTheMissingAccessAndHidesOn
         SCOPED_TRACE(step.name);
         DesktopRoutes::shared().setKeyRoute(step.route);
         EXPECT_EQ(row->isVisibleTo(trigger()), step.rowShown);
+        EXPECT_EQ(row->status()->isVisibleTo(row), step.noteShown);
         EXPECT_EQ(row->accessNote()->isVisibleTo(row), step.noteShown);
         EXPECT_EQ(row->accessCommand()->isVisibleTo(row), step.noteShown);
     }
     // What the switch does, in words a user knows: the hotkey the switch is for by its name.
     EXPECT_EQ(str(row->findChild<SettingsToggleRow*>()->explanation()->text()),
               "Reads your keyboards directly, so that even a single-key hotkey such as Right Control works over "
-              "every window on Wayland. Only the hotkeys and shortcuts are looked at.");
-    // It says how, and that the access counts from the next login; the command is there to select or copy.
+              "every window on Wayland. Quelvox listens for your hotkeys and shortcuts only.");
+
+    InputRoute refused = InputRoute::command();
+    refused.missingConsent = InputRoute::kNoDeviceAccess;
+    m_env->defaults().setBool(InputRoute::kUseKeyboardDevicesKey, true);
+    DesktopRoutes::shared().setKeyRoute(refused);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row->checkBox()->isChecked()) << "the setting is kept for the next login";
+    // On but blocked: said on the switch's own line, right after its label, in orange.
+    EXPECT_EQ(str(row->statusText()->text()), "No access yet");
+    const QRect label = row->checkBox()->geometry();
+    const QRect status = row->status()->geometry();
+    EXPECT_NEAR(status.center().y(), label.center().y(), 3);
+    EXPECT_LT(status.left() - label.right(), 24);
+    EXPECT_EQ(row->statusText()->textColour(), QVColors::hue(QVColors::Hue::orange, row->palette()));
+    // It says how, and that the access counts from the next login; the command is there to select or copy,
+    // its Copy right after it, not across the card.
     EXPECT_EQ(str(row->accessNote()->text()),
-              "No access to keyboard devices: add yourself to the input group with this command in a terminal, "
-              "then log out and back in.");
+              "Quelvox may not read the keyboards yet: add yourself to the input group with this command in a "
+              "terminal, then log out and back in.");
     EXPECT_EQ(str(row->accessCommand()->text()->text()), "sudo usermod -aG input $USER");
+    const QWidget* command = row->accessCommand()->text();
+    const QWidget* copy = row->accessCommand()->copyButton();
+    EXPECT_LT(copy->mapTo(row, QPoint(0, 0)).x() - command->mapTo(row, QPoint(command->width(), 0)).x(), 24);
+    EXPECT_LT(row->accessCommand()->width(), row->width() / 2);
     QGuiApplication::clipboard()->clear();
     row->accessCommand()->copyButton()->click();
     EXPECT_EQ(str(QGuiApplication::clipboard()->text()), "sudo usermod -aG input $USER");
