@@ -100,6 +100,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, SettingsTab tab, 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -291,6 +292,7 @@ void SettingsView::showContent(bool animated) {
     delete m_scroll->takeWidget();
     m_scroll->setWidget(page);
     m_content = next;
+    fitPageBesideScrollBar();
 
     const bool fades = animated && m_animates && DesktopMotion::isSeen(this);
     if (fades) {
@@ -300,6 +302,30 @@ void SettingsView::showContent(bool animated) {
     }
     DesktopMotion::move(*m_tabFade, 1.0, AnimatedValue::Timing{kTabFadeSeconds, MotionCurves::easeInOut()}, fades, this,
                         0.0);
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport narrows as the scroll bar shows and widens as it goes.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        fitPageBesideScrollBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::fitPageBesideScrollBar() {
+    QWidget* page = m_scroll->widget();
+    if (page == nullptr || page->layout() == nullptr) {
+        return;
+    }
+    // The bar takes its width from the viewport; the page gives it back from its own margin. The page's
+    // width is then the same either way, so the bar cannot come and go with the margin.
+    const int barWidth = std::max(0, m_scroll->width() - m_scroll->viewport()->width());
+    QMargins margins = page->layout()->contentsMargins();
+    margins.setRight(std::max(0, kPageInset - barWidth));
+    if (margins != page->layout()->contentsMargins()) {
+        page->layout()->setContentsMargins(margins);
+        page->layout()->activate();  // now, not a frame later with the cards at their old edge
+    }
 }
 
 QWidget* SettingsView::buildTab(SettingsTab tab) {

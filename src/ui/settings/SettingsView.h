@@ -72,6 +72,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -83,6 +84,9 @@ private:
     void setScrollTarget(const std::optional<QString>& target);
     void scrollToTarget();
     void showContent(bool animated);
+    // The page's right margin less the scroll bar while it shows, so that the cards end where the search
+    // field and the tabs end whether the page scrolls or not.
+    void fitPageBesideScrollBar();
     QWidget* buildTab(SettingsTab tab);
     QCoro::Task<> performFullReset();
 

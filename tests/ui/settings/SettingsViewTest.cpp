@@ -967,4 +967,35 @@ TEST_F(SettingsViewTest, TheWholeAboutPaneScrollsIntoViewWithThePage) {
     EXPECT_GT(last->height(), 0);
 }
 
+// The cards end where the search field and the tabs end, on a page that scrolls and on one that does not:
+// the scroll bar takes its room from the page's margin, so the edge does not jump between tabs.
+TEST_F(SettingsViewTest, TheCardsEndWhereTheSearchFieldEndsWhetherThePageScrollsOrNot) {
+    const struct {
+        const char* name;
+        SettingsTab tab;
+        int height;
+        const char* query;
+        bool scrolls;
+    } cases[] = {
+        {"a long tab", SettingsTab::recording, 700, "", true},
+        {"a short tab in a tall window", SettingsTab::about, 1600, "", false},
+        {"the same tab in a short one", SettingsTab::about, 420, "", true},
+        {"search results", SettingsTab::recording, 700, "mic", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsView& page = openPage(c.tab);
+        page.setSearchText(QString::fromUtf8(c.query));
+        page.resize(760, c.height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page.scrollArea()->verticalScrollBar()->isVisible(), c.scrolls);
+        QWidget* content = find<QWidget>(QStringLiteral("settingsContent"));
+        ASSERT_NE(content, nullptr);
+        QWidget* shown = content->layout()->itemAt(0)->widget();
+        ASSERT_NE(shown, nullptr);
+        const int searchRight = page.searchField()->mapTo(&page, QPoint(page.searchField()->width(), 0)).x();
+        EXPECT_EQ(shown->mapTo(&page, QPoint(shown->width(), 0)).x(), searchRight);
+    }
+}
+
 }  // namespace
