@@ -52,6 +52,6 @@ QString SettingsSearchEntry::reason(const QString& query) const {
     if (found.isEmpty()) {
         return place;
     }
-    const QString matched = QStringLiteral("atches ") + found.join(QStringLiteral(", "));
-    return place.isEmpty() ? QStringLiteral("M") + matched : place + QStringLiteral(" \u00B7 m") + matched;
+    const QString matched = QStringLiteral("Matches ") + found.join(QStringLiteral(", "));
+    return place.isEmpty() ? matched : place + QStringLiteral(" \u00B7 ") + matched;
 }

@@ -41,21 +41,27 @@ public:
         reason->setTextFormat(Qt::PlainText);
         reason->setVisible(!why.isEmpty());
         setAccessibleDescription(why);
-        auto* words = new QVBoxLayout;
+        auto* wordsBox = new QWidget;
+        auto* words = new QVBoxLayout(wordsBox);
+        words->setContentsMargins(0, 0, 0, 0);
         words->setSpacing(1);
+        words->addStretch(1);
         words->addWidget(title);
         words->addWidget(reason);
+        words->addStretch(1);
+        // Every row as tall as one with its reason, the title centred where it has none: rows of two
+        // heights in one list read as two kinds of result.
+        wordsBox->setMinimumHeight(title->sizeHint().height() + words->spacing() + reason->fontMetrics().height());
         auto* tab = new TextLabel(SettingsTabs::title(entry.tab), TextStyle::caption, QVColors::Tone::secondary);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
         row->setSpacing(8);
         row->addWidget(symbol, 0, Qt::AlignVCenter);
-        row->addLayout(words);
-        row->addStretch(1);
+        row->addWidget(wordsBox, 1);
         row->addWidget(tab, 0, Qt::AlignVCenter);
         for (QWidget* child :
              {static_cast<QWidget*>(symbol), static_cast<QWidget*>(title), static_cast<QWidget*>(reason),
-              static_cast<QWidget*>(tab), static_cast<QWidget*>(card)}) {
+              wordsBox, static_cast<QWidget*>(tab), static_cast<QWidget*>(card)}) {
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         auto* holder = new QVBoxLayout(this);

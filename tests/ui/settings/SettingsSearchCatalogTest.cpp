@@ -122,7 +122,7 @@ TEST(SettingsSearchCatalog, EachResultSaysWhyItMatched) {
         {"mic", "Microphone", ""},
         {"mic", "Keep Microphone Ready", ""},
         {"mic", "Mute System Audio While Recording", "Matches \u201CSound & Mic\u201D"},
-        {"mic", "Low Input Warning", "Input Level \u203A Warn when below \u00B7 matches \u201CSound & Mic\u201D"},
+        {"mic", "Low Input Warning", "Input Level \u203A Warn when below \u00B7 Matches \u201CSound & Mic\u201D"},
         {"warn", "Low Input Warning", "Input Level \u203A Warn when below"},
         {"mic", "Permissions", "Matches \u201Cmicrophone\u201D"},
         {"AIRPODS mic", "Microphone", "Matches \u201Cairpods\u201D"},

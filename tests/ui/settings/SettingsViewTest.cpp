@@ -264,6 +264,14 @@ TEST_F(SettingsViewTest, TheQueryDecidesBetweenResultsAndTheTab) {
         EXPECT_EQ(line->isVisible(), *reason != '\0') << index;
         EXPECT_EQ(line->text(), QString::fromUtf8(reason)) << index;
     }
+    // A row with no reason is as tall as one with it, its title centred in it: one kind of row.
+    QCoreApplication::processEvents();
+    const QWidget* single = page.searchResults()->row(0);
+    const QWidget* twoLines = page.searchResults()->row(2);
+    EXPECT_EQ(single->height(), twoLines->height());
+    const auto* title = single->findChildren<TextLabel*>().value(0);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->mapTo(single, title->rect().center()).y(), single->rect().center().y(), 3);
     page.tabPicker()->setCurrentIndex(2);
     EXPECT_EQ(page.selectedTab(), SettingsTab::advanced);
     EXPECT_EQ(page.searchResults(), nullptr);
