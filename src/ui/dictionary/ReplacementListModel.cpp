@@ -24,12 +24,13 @@ void ReplacementListModel::setGrouped(std::vector<DictionarySection> sections) {
     endResetModel();
 }
 
-void ReplacementListModel::setFlat(std::vector<WordReplacement*> rules) {
+void ReplacementListModel::setFlat(std::vector<WordReplacement*> rules, QHash<const WordReplacement*, QString> groups) {
     beginResetModel();
     m_grouped = false;
     m_sections.clear();
     m_states.clear();
     m_flat = std::move(rules);
+    m_flatGroups = std::move(groups);
     m_rows = buildRows();
     endResetModel();
 }
@@ -108,6 +109,8 @@ QVariant ReplacementListModel::data(const QModelIndex& index, int role) const {
         return index.row() == 0;
     case LastRowRole:
         return index.row() == rowCount() - 1;
+    case GroupRole:
+        return row.kind == Kind::rule && owner == nullptr ? m_flatGroups.value(row.rule) : QString();
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include "ui/dictionary/DictionarySection.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,7 @@ public:
         RevealRole,                   // qreal: 1 for rows shown in full
         FirstRowRole,                 // bool: the list's first row, which carries the list's top margin
         LastRowRole,                  // bool: the list's last row, which carries the bottom margin
+        GroupRole,                    // QString: a flat row's section ("Manual Entries", a pack's name), or empty
     };
 
     explicit ReplacementListModel(QObject* parent = nullptr);
@@ -37,7 +39,8 @@ public:
 
     // Replaces every row; each section is shown fully folded or unfolded.
     void setGrouped(std::vector<DictionarySection> sections);
-    void setFlat(std::vector<WordReplacement*> rules);
+    // `groups`: the title of the section each rule belongs to, shown beside it; none given, none shown.
+    void setFlat(std::vector<WordReplacement*> rules, QHash<const WordReplacement*, QString> groups = {});
 
     // Folds or unfolds one section. Unfolding puts its rows in at once, at the reveal they have (0 when
     // they were folded away); folding keeps them until the reveal reaches 0.
@@ -82,5 +85,6 @@ private:
     std::vector<DictionarySection> m_sections;
     std::vector<SectionState> m_states;
     std::vector<WordReplacement*> m_flat;
+    QHash<const WordReplacement*, QString> m_flatGroups;
     std::vector<Row> m_rows;
 };

@@ -369,7 +369,11 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
         geometry.date = take(dateColumnWidth());
         // The dates stay right-aligned in one column; what of it this row's own date leaves empty goes to
         // the text beside it, so a long full text loses less to the ellipsis.
-        const int dateWidth = QFontMetrics(dateFont()).horizontalAdvance(formattedDate(rule->dateAdded()));
+        // A search result's section, under its date, keeps the room it needs.
+        const QString group = index.data(ReplacementListModel::GroupRole).toString();
+        const int dateWidth =
+            std::max(QFontMetrics(dateFont()).horizontalAdvance(formattedDate(rule->dateAdded())),
+                     group.isEmpty() ? 0 : QFontMetrics(labelFont()).horizontalAdvance(group));
         const int spare = geometry.date.width() - dateWidth;
         if (spare > 0) {
             geometry.replacement.setRight(geometry.replacement.right() + spare);
@@ -524,9 +528,21 @@ void ReplacementRowDelegate::paintRule(QPainter* painter, const QStyleOptionView
     paintColumn(geometry.replacement, shownReplacement(rule.replacementText()), replacementFont(), replacementLabel());
     painter->setFont(dateFont());
     painter->setPen(QVColors::tone(QVColors::Tone::secondary, palette));
-    if (!geometry.date.isEmpty()) {
+    const QString group = index.data(ReplacementListModel::GroupRole).toString();
+    if (!geometry.date.isEmpty() && group.isEmpty()) {
         painter->drawText(geometry.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                           formattedDate(rule.dateAdded()));
+    } else if (!geometry.date.isEmpty()) {
+        // A search result: its date on the line of the texts, the section it comes from under it, on the
+        // line of their labels.
+        const QRect dateLine(geometry.date.left(), top, geometry.date.width(), upper);
+        painter->drawText(dateLine, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          formattedDate(rule.dateAdded()));
+        const QRect groupLine(geometry.date.left(), top + upper + kTextLineSpacing, geometry.date.width(), lower);
+        painter->setFont(labelFont());
+        painter->setPen(small);
+        painter->drawText(groupLine, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(labelFont()).elidedText(group, Qt::ElideRight, groupLine.width()));
     }
 
     // The buttons of the row the keyboard is on show in full, as under the pointer: its keys act on them.

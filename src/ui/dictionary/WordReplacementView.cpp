@@ -321,10 +321,11 @@ void WordReplacementView::refreshContent(bool keepScroll) {
     QScrollBar* scroll = m_list->verticalScrollBar();
     const int position = scroll->value();
     const QString search = searchText();
+    std::vector<DictionarySection> sections =
+        DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
+                                    DictionarySections::Expansion::read(m_services.defaults));
     if (search.isEmpty()) {
-        m_list->listModel()->setGrouped(
-            DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
-                                        DictionarySections::Expansion::read(m_services.defaults)));
+        m_list->listModel()->setGrouped(std::move(sections));
     } else {
         std::vector<WordReplacement*> found = DictionarySections::filtered(m_rules, search);
         // A search that finds nothing leaves the list empty, without a word.
@@ -332,7 +333,20 @@ void WordReplacementView::refreshContent(bool keepScroll) {
                                                 : QStringLiteral("%1 matches").arg(QLocale().toString(
                                                       static_cast<qlonglong>(found.size()))));
         m_matchCount->setVisible(!found.empty());
-        m_list->listModel()->setFlat(std::move(found));
+        // Each result says which section it comes from: "go lang" from a pack and "gonna" of the user's
+        // own read alike otherwise.
+        QHash<const WordReplacement*, QString> groups;
+        for (const WordReplacement* rule : found) {
+            if (rule->source() == WordReplacement::Source::shortcut) {
+                groups.insert(rule, QStringLiteral("Shortcuts"));
+            }
+        }
+        for (const DictionarySection& section : sections) {
+            for (const WordReplacement* rule : section.rules) {
+                groups.insert(rule, section.title);
+            }
+        }
+        m_list->listModel()->setFlat(std::move(found), std::move(groups));
     }
     if (keepScroll) {
         // The rows are laid out now, so that the scroll range is there to take the old position.

@@ -392,12 +392,13 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
         const char* typed;
         QStringList listed;
         const char* count;  // said above the list; a search that finds nothing says nothing
+        QStringList groups;  // the section each result comes from, said beside it
     };
     const Step steps[] = {
         // One space: every rule with a space in either text, the disabled rule and the shortcut included.
-        {" ", {"Wanna", "gonna", "my email"}, "3 matches"},
-        {"WANT", {"Wanna"}, "1 match"},
-        {"zebra", {}, ""},
+        {" ", {"Wanna", "gonna", "my email"}, "3 matches", {"Recently Auto-Learned", "Manual Entries", "Shortcuts"}},
+        {"WANT", {"Wanna"}, "1 match", {"Recently Auto-Learned"}},
+        {"zebra", {}, "", {}},
     };
     EXPECT_EQ(view->matchCountText(), QString());
     for (const Step& step : steps) {
@@ -405,6 +406,11 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
         EXPECT_EQ(view->content(), Content::flatList) << step.typed;
         EXPECT_EQ(listedTriggers(*view), step.listed) << step.typed;
         EXPECT_EQ(view->matchCountText(), QString::fromUtf8(step.count)) << step.typed;
+        QStringList groups;
+        for (int row = 0; row < model(*view)->rowCount(); ++row) {
+            groups << model(*view)->index(row).data(ReplacementListModel::GroupRole).toString();
+        }
+        EXPECT_EQ(groups, step.groups) << step.typed;
     }
 
     view->searchField()->clearButton()->click();
