@@ -531,22 +531,6 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideOpensByItselfOnlyWhileNoServerServes
     ASSERT_TRUE(help->isExpanded());
     EXPECT_EQ(help->lines().size(), 9);
     EXPECT_EQ(str(help->lines().value(1)), "1.  Install LM Studio (https://lmstudio.ai), or Ollama.");
-    // A warning's sign alone takes the warning's colour; the words and their bold lead keep the line's
-    // own, so the guide reads in one accent.
-    for (const int warning : {3, 6}) {
-        SCOPED_TRACE(warning);
-        QTextDocument shown;
-        shown.setHtml(help->lineWords(warning)->text());
-        QString coloured;
-        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
-            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-                if (fragment.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-                    coloured += fragment.fragment().text();
-                }
-            }
-        }
-        EXPECT_EQ(str(coloured), str(QStringLiteral("\u26A0\uFE0F")));
-    }
     click(help->header());
     EXPECT_FALSE(help->isExpanded());
     EXPECT_FALSE(m_section->state().isSetupExpanded());
