@@ -162,7 +162,9 @@ QColor deepened(const QColor& ink, const QList<QColor>& surfaces, const QPalette
             return candidate;
         }
     }
-    return toward;
+    // Even at the text's lightness the hue keeps a little of the strokes' contrast: the palest red, not the
+    // text's white, so that a red button reads red in every state.
+    return QColor::fromHslF(hue, saturation, target);
 }
 
 // A button drawn with its plate at `plateOpacity` and its symbol and label at `inkOpacity` of the

@@ -609,6 +609,16 @@ TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirC
                                              plate.width() - plate.height() - 4, plate.height() - 6));
             EXPECT_GE(strongestContrast(resting, label), 4.5) << where << ", resting label, on its plate";
             EXPECT_GE(strongestContrastOn(resting, label, cardAround), 4.5) << where << ", resting label, on the card";
+            // Under the pointer, as on the keyboard's row, Delete stays red in either appearance: not the
+            // text's white where a red dark enough to read cannot be found.
+            int reddest = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                for (int x = label.left(); x <= label.right(); ++x) {
+                    const QColor pixel = hovered.pixelColor(x, y);
+                    reddest = std::max(reddest, pixel.red() - std::max(pixel.green(), pixel.blue()));
+                }
+            }
+            EXPECT_EQ(reddest > 20, button.part == &Geometry::remove) << where << ", hovered label";
         }
     }
     Appearance::apply(QStringLiteral("light"));
