@@ -126,6 +126,7 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, const QString& na
     : QWidget(parent),
       m_shortcuts(shortcuts),
       m_name(name),
+      m_recordingPrompt(kRecordingPlaceholder),
       m_field(new CaptureField),
       m_clear(new QToolButton(this)),
       m_status(new TextLabel(QString(), TextStyle::caption, QVColors::Tone::primary, this)) {
@@ -327,10 +328,15 @@ void ShortcutRecorder::showStored() {
     m_clear->setVisible(stored.has_value() && !m_recording);
 }
 
+void ShortcutRecorder::setRecordingPrompt(const QString& prompt) {
+    m_recordingPrompt = prompt;
+    applyPlaceholder();
+}
+
 void ShortcutRecorder::applyPlaceholder() {
     // The editor puts its own back whenever its sequence changes.
     auto* field = static_cast<CaptureField*>(m_field);
-    field->line()->setPlaceholderText(m_recording ? kRecordingPlaceholder : kIdlePlaceholder);
+    field->line()->setPlaceholderText(m_recording ? m_recordingPrompt : kIdlePlaceholder);
     field->capturing = m_recording;
     field->updateGeometry();
     field->update();

@@ -39,6 +39,10 @@ public:
     // "In use by another application", or empty.
     QString statusText() const;
 
+    // What the face reads while it captures, in place of "Press keys…": where a label beside it already
+    // asks for the keys, the face says only that it listens.
+    void setRecordingPrompt(const QString& prompt);
+
     // Starts the capture, as a click on the field does.
     void startRecording();
     QWidget* field() const;
@@ -66,6 +70,7 @@ private:
 
     GlobalShortcuts& m_shortcuts;
     QString m_name;
+    QString m_recordingPrompt;
     QKeySequenceEdit* m_field;
     QToolButton* m_clear;
     TextLabel* m_status;

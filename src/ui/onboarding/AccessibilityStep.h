@@ -25,19 +25,20 @@ public:
     // What Quelvox needs, where something it cannot switch on is missing: the cause below says what.
     static inline const QString unreachableBody = QStringLiteral(
         "To put your words at your cursor, Quelvox needs to type for you<br>and read the text around it.");
-    static inline const QString hintText =
-        QStringLiteral("Apps that were already open may need a restart before Quelvox can read them.");
+    // Why press the button rather than wait for the first dictation: apps open before it was on must restart.
+    static inline const QString hintText = QStringLiteral(
+        "Turn it on now, then restart apps that were already open so Quelvox can read them.");
     static inline const QString noXTestText = QStringLiteral("This desktop does not let Quelvox type for you.");
     static inline const QString noBusText = QStringLiteral("The desktop’s accessibility service is not installed.");
-    static inline const QString noTypingRouteText = QStringLiteral("This desktop lets no program type for another.");
+    static inline const QString noTypingRouteText = QStringLiteral("This desktop does not let Quelvox type into other apps.");
     static inline const QString clipboardRemedy =
         QStringLiteral("Quelvox will copy your words to the clipboard for you to paste with Ctrl+V.");
     static inline const QString busRemedy =
-        QStringLiteral("Install the accessibility service (the at-spi2-core package), then restart Quelvox.");
+        QStringLiteral("Install the at-spi2-core package with your package manager, then restart Quelvox.");
     static inline const QString continueRemedy = QStringLiteral("You can continue now.");
     // What happens when the user goes on before a button here was answered.
     static inline const QString offLaterText =
-        QStringLiteral("You can continue now: if it is still off then, Quelvox turns it on at your first dictation.");
+        QStringLiteral("You can also continue now: if it is still off then, Quelvox turns it on at your first dictation.");
     static inline const QString consentLaterText = QStringLiteral(
         "You can continue now: if you have not allowed it by then, your desktop asks at your first dictation.");
 

@@ -5,7 +5,9 @@
 #include "ui/common/TextStyle.h"
 #include "ui/onboarding/OnboardingColors.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -52,7 +54,7 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
     if (m_filled) {
         const QColor deep = OnboardingColors::fill(OnboardingModel::StepHue::blue, palette());
         painter.setBrush(isDown() ? deep.darker(115) : deep);
-        painter.setPen(hasFocus() ? QPen(QVColors::accentForeground(palette()), 2) : QPen(Qt::NoPen));
+        painter.setPen(showsFocus() ? QPen(QVColors::accentForeground(palette()), 2) : QPen(Qt::NoPen));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         Symbol::paint(painter, m_symbol, symbolRect, Qt::white);
         painter.setPen(Qt::white);
@@ -70,12 +72,31 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
     }
     const QColor ink = OnboardingColors::readableOn(blue, plates, palette());
     const QColor edge =
-        hasFocus() ? blue
+        showsFocus() ? blue
                    : QVColors::legible(QVColors::withAlpha(blue, kCapsuleActionButtonEdgeOpacity), under, QVColors::kControlContrast);
     painter.setBrush(fill);
-    painter.setPen(QPen(edge, hasFocus() ? 2 : 1));
+    painter.setPen(QPen(edge, showsFocus() ? 2 : 1));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     Symbol::paint(painter, m_symbol, symbolRect, ink);
     painter.setPen(ink);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void CapsuleActionButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CapsuleActionButton::focusOutEvent(QFocusEvent* event) {
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void CapsuleActionButton::keyPressEvent(QKeyEvent* event) {
+    if (!m_keyboardFocus) {
+        m_keyboardFocus = true;
+        update();
+    }
+    QAbstractButton::keyPressEvent(event);
 }

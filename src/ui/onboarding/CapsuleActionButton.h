@@ -33,9 +33,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The focus ring shows only where the keyboard brought the focus or is used on the button: a button a
+    // step focuses as it opens, for Return, would otherwise read as chosen or as the one to press.
+    bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
+
     QString m_symbol;
     Look m_look;
     bool m_filled = false;
+    bool m_keyboardFocus = false;
 };

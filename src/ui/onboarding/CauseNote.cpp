@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ CauseNote::CauseNote(QWidget* parent) : QWidget(parent) {
     m_cause = new TextLabel(QString(), TextStyle::title3, QVColors::Tone::primary, this);
     m_cause->setObjectName(QStringLiteral("cause"));
     m_cause->setTextStyle(TextStyle::title3, QFont::DemiBold);
+    // Several causes stand one under the other, each centred as the page is, not as a block flush left.
+    m_cause->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // The sign stands beside the cause's first line, the size of its letters.
     m_sign =
         new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), TextStyle::title3, this);
@@ -39,6 +42,10 @@ CauseNote::CauseNote(QWidget* parent) : QWidget(parent) {
     signColumn->addStretch(1);
     row->addLayout(signColumn);
     row->addWidget(m_cause, 0);
+    // Room as wide as the sign after several centred causes, so that they centre on the page's middle as
+    // the lines above and below them do, the sign hanging before them.
+    m_balance = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(m_balance);
     row->addStretch(1);
     column->addLayout(row);
     m_remedy = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary, this);
@@ -61,7 +68,8 @@ void CauseNote::resizeEvent(QResizeEvent* event) {
 }
 
 void CauseNote::fitCause() {
-    const int room = std::max(1, width() - m_sign->sizeHint().width() - kSignSpacing);
+    const int balance = m_cause->text().contains(QLatin1Char('\n')) ? m_sign->sizeHint().width() + kSignSpacing : 0;
+    const int room = std::max(1, width() - m_sign->sizeHint().width() - kSignSpacing - balance);
     const auto widest = [this](const QFont& font) {
         int natural = 0;
         for (const QString& line : m_cause->text().split(QLatin1Char('\n'))) {
@@ -80,6 +88,12 @@ void CauseNote::fitCause() {
     const int wanted = widest(font);
     m_cause->setWordWrap(wanted > room);
     m_cause->setFixedWidth(std::min(wanted, room));
+    if (m_balance->sizeHint().width() != balance) {
+        m_balance->changeSize(balance, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        if (layout() != nullptr) {
+            layout()->invalidate();
+        }
+    }
 }
 
 void CauseNote::setRemedy(const QString& remedy) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QSpacerItem;
 class SymbolView;
 class TextLabel;
 
@@ -35,4 +36,5 @@ private:
     SymbolView* m_sign;
     TextLabel* m_cause;
     TextLabel* m_remedy;
+    QSpacerItem* m_balance;
 };

@@ -25,6 +25,10 @@ Desktop desktopOf(const QString& name) {
 
 const QString kToggle = QStringLiteral("quelvox --dictate toggle");
 
+QString unbroken(QString path) {
+    return path.replace(QLatin1Char(' '), QChar(0xa0));
+}
+
 }  // namespace
 
 namespace KeyBindingLines {
@@ -99,16 +103,30 @@ QString where(const QString& desktop) {
     case Desktop::hyprland:
         return QStringLiteral("Add these lines to hyprland.conf:");
     case Desktop::plasma:
-        return QStringLiteral(
-            "In System Settings › Shortcuts, choose Add New › Command or Script, then give this command a key:");
+        // A way through menus reads as one: it never breaks inside, so no line ends on a "›".
+        return QStringLiteral("In %1, choose %2, then give this command a key:")
+            .arg(shortcutSettings(desktop), unbroken(QStringLiteral("Add New › Command or Script")));
     case Desktop::gnome:
-        // The long names along the path do not break inside, and a line ends after a "›", not before it.
-        return QStringLiteral("In Settings\u00a0› Keyboard\u00a0› View\u00a0and\u00a0Customize\u00a0Shortcuts\u00a0› "
-                              "Custom\u00a0Shortcuts, add one that runs:");
+        return QStringLiteral("In %1, add one that runs:")
+            .arg(shortcutSettings(desktop) + unbroken(QStringLiteral(" › Custom Shortcuts")));
     case Desktop::other:
         break;
     }
     return QStringLiteral("Add a custom shortcut in your desktop’s keyboard settings that runs:");
+}
+
+QString shortcutSettings(const QString& desktop) {
+    switch (desktopOf(desktop)) {
+    case Desktop::plasma:
+        return unbroken(QStringLiteral("System Settings › Shortcuts"));
+    case Desktop::gnome:
+        return unbroken(QStringLiteral("Settings › Keyboard › View and Customize Shortcuts"));
+    case Desktop::sway:
+    case Desktop::hyprland:
+    case Desktop::other:
+        break;
+    }
+    return QStringLiteral("your desktop’s shortcut settings");
 }
 
 }  // namespace KeyBindingLines

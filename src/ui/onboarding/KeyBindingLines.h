@@ -32,4 +32,8 @@ QString toggleShortcut(const QString& desktop, HotkeyOption option);
 // Where the lines go, in a few words.
 QString where(const QString& desktop);
 
+// Where the desktop's shortcuts are changed: the way through its settings ("System Settings › Shortcuts",
+// kept on one line), or "your desktop’s shortcut settings" where Quelvox does not know the way.
+QString shortcutSettings(const QString& desktop);
+
 }  // namespace KeyBindingLines

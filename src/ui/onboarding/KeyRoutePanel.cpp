@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/GlobalInput.h"
+#include "ui/common/ActivityIndicator.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr int kKeyRoutePanelSpacing = 6;
+constexpr int kListeningSize = 12;
 constexpr int kLinesPixels = 11;
 constexpr int kBoxRadius = 6;
 constexpr double kPassedFillOpacity = 0.1;
@@ -76,9 +78,16 @@ KeyRoutePanel::KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget*
     m_test = new TextLabel(kTestText, TextStyle::callout, QVColors::Tone::secondary, m_commands);
     m_test->setObjectName(QStringLiteral("keyTest"));
     m_test->setAlignment(Qt::AlignCenter);
+    m_listening = new ActivityIndicator(TextStyles::scaled(kListeningSize), m_commands);
     // The test's status stands a line apart from the lines it tests: a row that reports, not a field to type in.
     commands->addSpacing(QFontMetrics(m_test->font()).height() / 2);
-    commands->addWidget(m_test, 0, Qt::AlignHCenter);
+    auto* testRow = new QHBoxLayout;
+    testRow->setSpacing(0);
+    testRow->addStretch(1);
+    testRow->addWidget(m_listening, 0, Qt::AlignVCenter);
+    testRow->addWidget(m_test);
+    testRow->addStretch(1);
+    commands->addLayout(testRow);
     column->addWidget(m_commands);
 
     if (input != nullptr) {
@@ -97,6 +106,11 @@ bool KeyRoutePanel::eventFilter(QObject* watched, QEvent* event) {
                             copy.height());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString KeyRoutePanel::changeText(const QString& desktop, bool alsoHere) {
+    return (alsoHere ? QStringLiteral("You can change it here or in %1.") : QStringLiteral("You can change it in %1."))
+        .arg(KeyBindingLines::shortcutSettings(desktop));
 }
 
 bool KeyRoutePanel::showsCommands() const {
@@ -123,9 +137,11 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop, const R
             bound = route.note.isEmpty() ? bound : route.note + QLatin1Char(' ') + bound;
         } else if (use.boundInstead) {
             // The keycap above shows the key the desktop bound instead: the note says why, where it knows.
-            bound = route.note.isEmpty() ? kChangeText : route.note + QLatin1Char(' ') + kChangeText;
+            const QString change = changeText(desktop, false);
+            bound = route.note.isEmpty() ? change : route.note + QLatin1Char(' ') + change;
         } else {
-            bound = kBoundText;
+            // One note in one size under the keycap: what the desktop did, and where it changes.
+            bound = kBoundText + QLatin1Char(' ') + changeText(desktop, true);
         }
         m_bound->setText(bound);
     } else if (commands) {
@@ -153,15 +169,18 @@ void KeyRoutePanel::keyChanged(bool pressed) {
 void KeyRoutePanel::refreshTest() {
     const bool passed = testPassed();
     m_test->setText(passed ? kTestPassedText : m_toggles ? kToggleTestText : kTestText);
+    m_listening->setVisible(!passed);
     const QColor green = QVColors::hue(QVColors::Hue::green, palette());
     m_test->setColour(passed ? green : QVColors::tone(QVColors::Tone::secondary, palette()));
     // A status, not a field: no edge and no field's fill; once the key has been seen, a green tint behind it.
     const QColor fill = passed ? QVColors::withAlpha(green, kPassedFillOpacity) : QColor(Qt::transparent);
     const int line = QFontMetrics(m_test->font()).height();
+    // While it listens, the turning indicator stands close before the words, as a waiting row's does.
     m_test->setStyleSheet(QStringLiteral("#keyTest { border-radius: %1px; border: none; background: %2; "
-                                         "padding: %3px %4px; }")
+                                         "padding: %3px %4px %3px %5px; }")
                               .arg(TextStyles::scaled(kBoxRadius))
                               .arg(fill.name(QColor::HexArgb))
                               .arg(line / 4)
-                              .arg(line * 3 / 4));
+                              .arg(line * 3 / 4)
+                              .arg(passed ? line * 3 / 4 : line / 3));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class ActivityIndicator;
 class DesktopRoutes;
 class GlobalInput;
 class PlainTextButton;
@@ -14,20 +15,26 @@ class TextLabel;
 // The recording key step's part for Wayland desktops, after the route the keys take there. Through the
 // desktop's shortcut portal the desktop binds the key (choosing one asks it, in its own dialog): the
 // panel shows what it bound. Through Quelvox's commands the desktop must be told: the panel shows the
-// lines for its key bindings in a centred box with a Copy button inside, and a test area that turns green once a press and a release
-// of the bound key have arrived. On X11 and with keyboard devices there is nothing to show.
+// lines for its key bindings in a centred box with a Copy button inside, and a test area that listens
+// (a turning indicator beside what to press) and turns green once a press and a release of the bound key
+// have arrived. On X11 and with keyboard devices there is nothing to show.
 class KeyRoutePanel : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString kTestText = QStringLiteral("Test: hold your key, then let go");
-    static inline const QString kToggleTestText = QStringLiteral("Test: press your shortcut");
+    // Said beside a turning indicator while the panel listens for the key: the lines must be in place first.
+    static inline const QString kTestText = QStringLiteral("To test it, hold your key, then let go.");
+    // The desktop's shortcut does not exist until the user has added it.
+    static inline const QString kToggleTestText = QStringLiteral("Once it is set, press your shortcut to test it.");
     static inline const QString kTestPassedText = QStringLiteral("It works: Quelvox saw your key go down and up.");
     static inline const QString kUnboundText =
         QStringLiteral("Confirm the key in your desktop’s dialog; it shows here once bound.");
-    static inline const QString kChangeText = QStringLiteral("You can change it in your desktop’s shortcut settings.");
     // The desktop took the key chosen: the keycap and the menu above name it.
     static inline const QString kBoundText = QStringLiteral("Your desktop has bound this key for Quelvox.");
+
+    // Where the key the desktop bound is changed on `desktop`: in its settings, and `alsoHere` in the menu
+    // above, when the desktop took the key chosen there.
+    static QString changeText(const QString& desktop, bool alsoHere);
 
     // `input` null: no key monitor runs, and the test area waits for ever.
     KeyRoutePanel(DesktopRoutes& routes, GlobalInput* input, QWidget* parent = nullptr);
@@ -45,6 +52,8 @@ public:
     TextLabel* linesLabel() const { return m_lines; }
     PlainTextButton* copyButton() const { return m_copy; }
     TextLabel* testLabel() const { return m_test; }
+    // Turns beside the test's words while the panel listens for the key; hidden once it has been seen.
+    ActivityIndicator* listening() const { return m_listening; }
     bool testPassed() const { return m_pressed && m_released; }
 
 protected:
@@ -61,6 +70,7 @@ private:
     TextLabel* m_lines;
     PlainTextButton* m_copy;
     TextLabel* m_test;
+    ActivityIndicator* m_listening;
     bool m_toggles = false;
     bool m_pressed = false;
     bool m_released = false;

@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,9 +157,24 @@ OnboardingView::OnboardingView(const ViewEnvironment& environment, OnboardingPro
     m_versionBadge = new VersionBadge(m_frame);
     m_versionBadge->adjustSize();
 
-    auto* centre = new QGridLayout(this);
+    // A tiling desktop gives the window the tile it has, however much the frame needs: a frame larger
+    // than the window scrolls in it rather than being cut off at the edge. The orbs are painted behind,
+    // by this view: nothing in front of it fills its own background.
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("onboardingScroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setWidgetResizable(true);
+    auto* stage = new QWidget;
+    auto* centre = new QGridLayout(stage);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addWidget(m_frame, 0, 0, Qt::AlignCenter);
+    m_scroller->setWidget(stage);
+    stage->setAutoFillBackground(false);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_scroller);
 
     connect(m_model, &OnboardingModel::currentStepChanged, this, &OnboardingView::showStep);
     connect(m_model, &OnboardingModel::changed, this, &OnboardingView::refresh);
@@ -522,7 +538,7 @@ void OnboardingView::paintEvent(QPaintEvent* event) {
         return;
     }
     const QColor colour = orbColour();
-    const QPointF centre = QRectF(m_frame->geometry()).center();
+    const QPointF centre = QRectF(QRect(m_frame->mapTo(this, QPoint()), m_frame->size())).center();
     // A part repainted for a child alone (the icon breathes every frame) keeps the orbs where the rest of
     // the view shows them: drawn where they have drifted since, it would stand out as a square.
     if (m_paintedPhase < 0 || QRegion(rect()).subtracted(event->region()).isEmpty()) {

@@ -17,6 +17,7 @@ class BackgroundDownloadBadge;
 class OnboardingModel;
 class OnboardingProbes;
 class ProgressDots;
+class QScrollArea;
 class VersionBadge;
 class WizardNavigationBar;
 
@@ -72,6 +73,8 @@ public:
 
     OnboardingModel& model() const { return *m_model; }
     QWidget* frame() const { return m_frame; }
+    // Holds the frame: it scrolls where the window is smaller than the frame.
+    QScrollArea* scroller() const { return m_scroller; }
     ProgressDots* dots() const { return m_dots; }
     WizardNavigationBar* navigationBar() const { return m_navigation; }
     StepPage* page() const { return m_page; }
@@ -129,6 +132,7 @@ private:
 
     OnboardingModel* m_model;
     QWidget* m_frame;
+    QScrollArea* m_scroller;
     ProgressDots* m_dots;
     QWidget* m_content;
     StepPage* m_page = nullptr;

@@ -107,6 +107,8 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
             new ShortcutRecorder(hotkeys->shortcuts(), ShortcutNames::toggleMiniRecorder, QString(), m_recorderRow);
         m_recorder->setObjectName(QStringLiteral("customShortcut"));
         m_recorder->field()->setAccessibleName(recorderLabel->text());
+        // The label beside it asks for the keys: the field says only that it listens for them.
+        m_recorder->setRecordingPrompt(listeningText);
         // The field, and its clear button where it shows, as wide as the menu above: both end together.
         const auto fitField = [this, fieldWidth] {
             const int clear = m_recorder->clearButton()->isHidden()
@@ -190,22 +192,29 @@ void RecordingKeyStep::refresh() {
     m_keycap->setOption(current);
     const RecordingKeyUse use = model().keyUse();
     m_routePanel->refresh(current, DesktopSession::currentDesktop(), use);
-    // The keycap shows the key to press: the one the desktop bound where it could not take the choice.
-    m_keycap->setBoundText(use.boundInstead ? use.name : QString());
+    // The keycap shows the key to press: the one the desktop bound where it could not take the choice, and
+    // the custom shortcut as recorded (a keyboard symbol there would only repeat the step's icon), with an
+    // ellipsis while none is.
+    const bool custom = current == HotkeyOption::custom && !use.desktopChooses;
+    const bool unrecorded = custom && model().needsCustomShortcut();
+    m_keycap->setBoundText(unrecorded ? unrecordedKeycapText : use.boundInstead || custom ? use.name : QString());
+    if (unrecorded) {
+        m_keycap->setAccessibleName(HotkeyOptions::displayName(current));
+    }
     // Where the desktop bound another key or its own settings choose the key, the key is changed there, as
     // the panel says: the menu goes, and so does the pointer to Quelvox's settings.
     const bool desktopDecides = use.boundInstead || use.desktopChooses;
     m_form->setVisible(!desktopDecides);
-    m_changeLater->setVisible(!desktopDecides);
-    m_changeLater->setText(model().needsCustomShortcut()         ? recordFirstText
-                           : m_routePanel->showsCommands()       ? changeInLinesText
-                           : m_routePanel->showsDesktopBinding() ? changeWithDesktopText
-                                                                 : changeLaterText);
+    m_changeLater->setVisible(!desktopDecides && (model().needsCustomShortcut() || !m_routePanel->showsDesktopBinding()));
+    m_changeLater->setText(model().needsCustomShortcut()   ? recordFirstText
+                           : m_routePanel->showsCommands() ? changeInLinesText
+                                                           : changeLaterText);
     // The lines for the desktop's key bindings take the keycap's room: the key is named in them.
     m_keycap->setVisible(!m_routePanel->showsCommands());
     switch (use.press) {
     case RecordingKeyUse::Press::hold:
-        body()->setText(holdBody);
+        // A shortcut of several keys is kept down, not "this key".
+        body()->setText(current == HotkeyOption::custom ? shortcutBody : holdBody);
         break;
     case RecordingKeyUse::Press::toggle:
         body()->setText(use.desktopChooses ? bindFirstBody : toggleBody);

@@ -34,12 +34,16 @@ public:
     // The custom choice holds the user on this step until a shortcut is recorded: the line says so.
     static inline const QString changeLaterText = QStringLiteral("You can change this anytime in Settings.");
     static inline const QString recordFirstText = QStringLiteral("Record a shortcut to continue.");
-    // Where the desktop holds the key, Settings alone does not change it: the line says where it does.
+    // The custom shortcut's field while it captures, beside its label "Press your shortcut:".
+    static inline const QString listeningText = QStringLiteral("Listening…");
+    // The keycap of the custom choice until its shortcut is recorded.
+    static inline const QString unrecordedKeycapText = QStringLiteral("…");
+    // Where the desktop holds the key, Settings alone does not change it: the line says where it does (the
+    // panel's note says it where the desktop binds the key through its shortcuts).
     static inline const QString changeInLinesText =
         QStringLiteral("To change the key later, change it in these lines in your config.");
-    static inline const QString changeWithDesktopText =
-        QStringLiteral("You can change it here or in your desktop’s shortcut settings.");
-    // A combination the desktop bound, where a quick tap does not start a dictation.
+    // A combination kept down: the custom shortcut, or one the desktop bound where a quick tap does not
+    // start a dictation.
     static inline const QString shortcutBody = QStringLiteral(
         "Press your shortcut and keep it down while you talk.<br>Let go when you’re finished, and what you "
         "said gets typed out for you.");

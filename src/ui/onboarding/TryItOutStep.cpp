@@ -26,6 +26,8 @@ constexpr int kTryItOutStepSpacing = 12;  // the design's 20 does not leave the 
 constexpr int kTryItOutStepRowSpacing = 6;
 constexpr int kKeyPixels = 13;
 constexpr int kEditorPixels = 15;
+// Room between the caret and the placeholder's first letter.
+constexpr int kPlaceholderInset = 3;
 // Four lines of the editor's 15-pixel type. The design's 120 does not fit: the wizard's frame is a fixed
 // 576 high, and with this desktop's fonts the step already fills it at 96 (the skip line sits right
 // above Back and Get Started); a longer first dictation scrolls in the editor.
@@ -93,13 +95,31 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_editor = new QPlainTextEdit(card);
     m_editor->setObjectName(QStringLiteral("tryItOutEditor"));
     m_editor->setFont(TextStyles::systemFont(kEditorPixels));
-    m_editor->setPlaceholderText(QStringLiteral("Your transcription appears here..."));
+    // The placeholder stands a little in from the caret's place, so the caret blinks before its first
+    // letter, not across it (a text field's own placeholder starts exactly where the caret stands).
+    m_placeholder = new TextLabel(placeholderText, TextStyle::body, QVColors::Tone::secondary, m_editor->viewport());
+    m_placeholder->setObjectName(QStringLiteral("tryItOutPlaceholder"));
+    m_placeholder->setFont(TextStyles::systemFont(kEditorPixels));
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OnboardingColors::followPalette(m_placeholder, [this] {
+        m_placeholder->setColour(palette().color(QPalette::PlaceholderText));
+    });
+    m_editor->setAccessibleDescription(placeholderText);
     m_editor->setFixedHeight(TextStyles::scaled(kEditorHeight));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setTabChangesFocus(true);
-    connect(m_editor, &QPlainTextEdit::textChanged, this,
-            [this] { this->model().setTryItOutText(m_editor->toPlainText()); });
+    const auto placePlaceholder = [this] {
+        const int margin = int(m_editor->document()->documentMargin());
+        m_placeholder->adjustSize();
+        m_placeholder->move(margin + m_editor->cursorWidth() + TextStyles::scaled(kPlaceholderInset), margin);
+        m_placeholder->setVisible(m_editor->document()->isEmpty());
+    };
+    placePlaceholder();
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this, placePlaceholder] {
+        placePlaceholder();
+        this->model().setTryItOutText(m_editor->toPlainText());
+    });
     connect(&model, &OnboardingModel::editorFocusRequested, m_editor,
             [this] { m_editor->setFocus(Qt::OtherFocusReason); });
     cardColumn->addWidget(m_editor);
@@ -152,10 +172,10 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_skipRow = new QWidget(this);
     auto* skipRow = new QVBoxLayout(m_skipRow);
     skipRow->setContentsMargins(0, 0, 0, 0);
+    // In the accent colour of the app's other text buttons: grey words read as a note, not as a way out.
     m_skip = new PlainTextButton(
         QStringLiteral("Skip — I'll test later"), TextStyle::callout,
-        [](const QPalette& palette) { return QVColors::tone(QVColors::Tone::secondary, palette); }, QString(),
-        m_skipRow);
+        [](const QPalette& palette) { return QVColors::accentForeground(palette); }, QString(), m_skipRow);
     m_skip->setObjectName(QStringLiteral("skipTest"));
     m_skip->setToolTip(skipTooltip);
     connect(m_skip, &QAbstractButton::clicked, this, [this] { this->model().finish(); });

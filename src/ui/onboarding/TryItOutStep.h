@@ -25,10 +25,13 @@ public:
     static inline const QString skipTooltip = QStringLiteral("Closes the setup guide without a test.");
     // The headline while there is nothing to test yet.
     static inline const QString untestableHeadline = QStringLiteral("Almost Ready");
+    static inline const QString placeholderText = QStringLiteral("Your transcription appears here...");
 
     explicit TryItOutStep(OnboardingModel& model, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return m_editor; }
+    // What the empty editor shows, drawn over it; hidden while it holds text.
+    TextLabel* placeholder() const { return m_placeholder; }
     TextLabel* keyLabel() const { return m_key; }
     // The instruction's words before the key: all of them where no key is named.
     TextLabel* wordsBeforeKey() const { return m_before; }
@@ -54,6 +57,7 @@ private:
     TextLabel* m_after;
     QWidget* m_card;
     QPlainTextEdit* m_editor;
+    TextLabel* m_placeholder;
     QWidget* m_suggestions;
     MicrophoneTrouble* m_micTrouble;
     QWidget* m_missing;

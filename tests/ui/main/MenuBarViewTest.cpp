@@ -491,7 +491,8 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         SCOPED_TRACE(c.route.description.toStdString());
         DesktopRoutes::shared().setKeyRoute(c.route);
         DesktopRoutes::shared().setTypingRoute(c.typing);
-        const QStringList shown = entries(m_actions->hotkeyMenu());
+        QStringList shown = entries(m_actions->hotkeyMenu());
+        shown.replaceInStrings(QString(QChar(0xa0)), QStringLiteral(" "));  // a way through menus kept whole
         const qsizetype keys =
             shown.indexOf(QRegularExpression(QStringLiteral("^%1\\*?$").arg(QRegularExpression::escape(firstKey))));
         ASSERT_GE(keys, 0) << shown.join(QLatin1Char('|')).toStdString();

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -369,6 +370,17 @@ TEST_F(OnboardingOfflineTest, AKeyPressedWhileTheDownloadRunsSaysHowFarItIs) {
     // The way out has the keys: nothing can be dictated into the editor yet.
     m_view->activateWindow();
     EXPECT_TRUE(eventually([&] { return tryIt->choices()->systemSpeechButton()->hasFocus(); }));
+    // It has the keys for Return, but no ring until the keyboard is used: it would read as chosen already.
+    QWidget* suggested = tryIt->choices()->systemSpeechButton();
+    const QImage focusedAtOpen = suggested->grab().toImage();
+    suggested->clearFocus();
+    EXPECT_EQ(focusedAtOpen, suggested->grab().toImage()) << "drawn as if it had no focus";
+    suggested->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(focusedAtOpen, suggested->grab().toImage()) << "Tab brings the ring";
+    suggested->clearFocus();
+    suggested->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(suggested, Qt::Key_Shift);
+    EXPECT_NE(focusedAtOpen, suggested->grab().toImage()) << "a key pressed on it brings the ring";
     EXPECT_TRUE(tryIt->missingModelReason()->text().startsWith(QStringLiteral("The model is still downloading (")));
     EXPECT_FALSE(tryIt->choices()->retryButton()->isVisible()) << "nothing failed to retry";
     server.release();

@@ -13,13 +13,16 @@
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ShortcutNames.h"
 #include "recognition/TranscriptionModel.h"
+#include "support/ColourDistance.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/SqliteProbe.h"
 #include "ui/ApplicationFont.h"
+#include "ui/common/ActivityIndicator.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/QVColors.h"
 #include "ui/common/ScaleFadeEffect.h"
 #include "ui/common/ScaleFadeTransition.h"
 #include "ui/common/ShortcutRecorder.h"
@@ -91,6 +94,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -157,6 +161,28 @@ QList<QStringList> paragraphLines(const QFont& font, const QString& text, int wi
     return paragraphs;
 }
 
+// A way through a desktop's menus, as `label` shows it: each of `ways` ("Add New › Command or Script") stands
+// whole on one line, and no line starts or ends on a "›".
+void expectWaysUnbroken(const TextLabel* label, const QStringList& ways) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QStringList> paragraphs =
+        paragraphLines(label->font(), label->text(), label->contentsRect().width(), false);
+    QStringList lines;
+    for (const QStringList& paragraph : paragraphs) {
+        for (const QString& line : paragraph) {
+            lines << QString(line).replace(QChar(0xa0), QLatin1Char(' ')).trimmed();
+        }
+    }
+    const std::string shown = lines.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("›")) || line.endsWith(QStringLiteral("›"))) << shown;
+    }
+    for (const QString& way : ways) {
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&way](const QString& line) { return line.contains(way); }))
+            << way.toStdString() << " broken in " << shown;
+    }
+}
+
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     OnboardingView& view = open();
     EXPECT_EQ(view.frame()->size(), QSize(OnboardingView::kWidth, OnboardingView::kHeight));
@@ -178,6 +204,53 @@ TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     EXPECT_FALSE(model().isFinished()) << "Return does not finish the wizard";
     key(Qt::Key_Escape);
     EXPECT_EQ(step(), Step::shortcuts);
+}
+
+// A tiling window manager sets the window's size whatever the frame needs (sway with a second window on
+// the workspace): the frame keeps its size and scrolls in the window, so every part of it can be reached
+// and nothing is cut off at the edge.
+TEST_F(OnboardingViewTest, AWindowSmallerThanTheFrameScrollsToAllOfIt) {
+    OnboardingView& view = open();
+    goTo(Step::recordingKey);
+    QScrollArea* scroller = view.scroller();
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << "room enough: nothing scrolls";
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+
+    const QSize frame = OnboardingView::frameSize();
+    view.resize(frame.width() * 2 / 3, frame.height() * 3 / 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.frame()->size(), frame) << "the page is not squeezed";
+    ASSERT_TRUE(scroller->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(scroller->verticalScrollBar()->isVisible());
+    const auto inView = [&](const QWidget* widget) {
+        const QRect shown(widget->mapTo(scroller->viewport(), QPoint()), widget->size());
+        return scroller->viewport()->rect().contains(shown);
+    };
+    EXPECT_FALSE(inView(bar().continueButton())) << "Continue lies past the window's edge";
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    EXPECT_TRUE(inView(bar().continueButton())) << "scrolled to, Continue shows whole";
+    const QPoint frameEnd = view.frame()->mapTo(scroller->viewport(), QPoint(frame.width(), frame.height()));
+    EXPECT_LE(frameEnd.x(), scroller->viewport()->width());
+    EXPECT_LE(frameEnd.y(), scroller->viewport()->height());
+    // Tabbing to a control out of sight brings it into view.
+    scroller->horizontalScrollBar()->setValue(0);
+    scroller->verticalScrollBar()->setValue(0);
+    view.activateWindow();
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(inView(focused)) << focused->metaObject()->className() << " after Tab " << press;
+    }
+
+    view.resize(frame.width() + 100, frame.height() + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << "room again: the bars go";
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
 // The steps still ahead are quiet grey dots, but dots a user can find: 3:1 on the window, measured on the
@@ -328,6 +401,38 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(access->causeNote()->causeLabel()->text(), access->notesText());
              EXPECT_GE(access->causeNote()->causeLabel()->font().pixelSize(), access->body()->font().pixelSize());
              EXPECT_GT(access->causeNote()->causeLabel()->font().weight(), access->body()->font().weight());
+             // Each cause stands centred on the page's middle, as every other line does, not flush left
+             // in a block under the first.
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+             TextLabel* cause = access->causeNote()->causeLabel();
+             const QImage ink = cause->grab().toImage();
+             const int lineHeight = QFontMetrics(cause->font()).lineSpacing();
+             const int middle = access->body()->mapTo(access, access->body()->rect().center()).x() -
+                                cause->mapTo(access, QPoint()).x();
+             const qreal dpr = ink.devicePixelRatio();
+             std::map<QRgb, int> counts;  // the colour most pixels have is the ground, not the letters
+             for (int y = 0; y < ink.height(); ++y) {
+                 for (int x = 0; x < ink.width(); ++x) {
+                     ++counts[ink.pixel(x, y)];
+                 }
+             }
+             const int ground = qGray(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                          return a.second < b.second;
+                                      })->first);
+             for (int line = 0; line < 2; ++line) {
+                 int left = ink.width();
+                 int right = -1;
+                 for (int y = int(line * lineHeight * dpr); y < std::min(ink.height(), int((line + 1) * lineHeight * dpr)); ++y) {
+                     for (int x = 0; x < ink.width(); ++x) {
+                         if (std::abs(qGray(ink.pixel(x, y)) - ground) > 40) {
+                             left = std::min(left, x);
+                             right = std::max(right, x);
+                         }
+                     }
+                 }
+                 ASSERT_GE(right, left) << "line " << line << " has no ink";
+                 EXPECT_NEAR((left + right) / 2.0 / dpr, middle, 3) << "line " << line;
+             }
              EXPECT_EQ(access->body()->text(), AccessibilityStep::unreachableBody);
              EXPECT_EQ(access->remedyText(), AccessibilityStep::clipboardRemedy + QLatin1Char('\n') +
                                                  AccessibilityStep::busRemedy + QLatin1Char('\n') +
@@ -403,6 +508,13 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              // with no clear button beside it, its field ends where the menu above does.
              ShortcutRecorder* recorder = keyStep->recorder();
              EXPECT_TRUE(recorder->isRecording());
+             // The label asks for the keys; the field beside it does not ask again, it listens.
+             EXPECT_EQ(recorder->faceText(), RecordingKeyStep::listeningText);
+             // A shortcut is several keys kept down, not "this key".
+             EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::shortcutBody);
+             // The keycap waits for the shortcut too, rather than repeat the step's keyboard icon.
+             EXPECT_EQ(keyStep->keycap()->boundText(), RecordingKeyStep::unrecordedKeycapText);
+             EXPECT_EQ(keyStep->keycap()->accessibleName(), QStringLiteral("Custom"));
              t.advance(1.0);
              const auto right = [keyStep](const QWidget* w) { return w->mapTo(keyStep, QPoint()).x() + w->width(); };
              EXPECT_EQ(right(recorder->field()), right(keyStep->picker()));
@@ -413,6 +525,8 @@ TEST_F(OnboardingViewTest, GatesKeysAndAutomaticMovesOfEachStep) {
              EXPECT_EQ(t.step(), Step::recordingKey);
              shortcuts.setShortcut(ShortcutNames::toggleMiniRecorder, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
              EXPECT_TRUE(t.bar().continueButton()->isEnabled());
+             EXPECT_EQ(keyStep->keycap()->boundText(), recorder->displayedText()) << "the keys to press, as recorded";
+             EXPECT_EQ(keyStep->keycap()->accessibleName(), recorder->displayedText());
              EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
              // Clearing it closes the gate again; another key from the menu opens it without one.
              shortcuts.reset(ShortcutNames::toggleMiniRecorder);
@@ -1264,10 +1378,29 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
         EXPECT_FALSE(text.contains(QStringLiteral("Get Started"))) << text.toStdString();
     }
     EXPECT_EQ(tryIt->skipButton()->toolTip(), TryItOutStep::skipTooltip);
+    // Skip reads as a control: its words are in the accent colour of the app's text buttons, not grey.
+    {
+        const QImage skip = tryIt->skipButton()->grab().toImage();
+        const QColor accent = QVColors::accentForeground(tryIt->skipButton()->palette());
+        int nearest = 3 * 255;
+        for (int y = 0; y < skip.height(); ++y) {
+            for (int x = 0; x < skip.width(); ++x) {
+                nearest = std::min(nearest, colourDistance(skip.pixelColor(x, y), accent));
+            }
+        }
+        EXPECT_LE(nearest, 40) << "no letter of Skip in " << accent.name().toStdString();
+    }
     m_view->activateWindow();
     advance(OnboardingModel::kEditorFocusSeconds);
     ASSERT_TRUE(eventually([&] { return tryIt->editor()->hasFocus(); }));
+    // The caret blinks before the placeholder's first letter, not across it.
+    EXPECT_TRUE(tryIt->placeholder()->isVisible());
+    EXPECT_EQ(tryIt->placeholder()->text(), TryItOutStep::placeholderText);
+    EXPECT_GT(tryIt->placeholder()->geometry().left(), tryIt->editor()->cursorRect().right());
+    EXPECT_NEAR(tryIt->placeholder()->geometry().center().y(), tryIt->editor()->cursorRect().center().y(), 2)
+        << "on the caret's line";
     QTest::keyClicks(tryIt->editor(), QStringLiteral("  "));
+    EXPECT_FALSE(tryIt->placeholder()->isVisible()) << "gone once anything is typed";
     QTest::keyClick(tryIt->editor(), Qt::Key_Return);
     QTest::keyClicks(tryIt->editor(), QStringLiteral(" "));
     EXPECT_TRUE(tryIt->skipButton()->isVisible()) << "white space is no dictation";
@@ -1276,6 +1409,7 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
     EXPECT_FALSE(tryIt->skipButton()->isVisible()) << "tested: Get Started is the one way on";
     tryIt->editor()->clear();
     EXPECT_TRUE(tryIt->badge()->isVisible()) << "once confirmed, it stays";
+    EXPECT_TRUE(tryIt->placeholder()->isVisible()) << "back in the empty editor";
 }
 
 // The try-it step names the key as the key step shows it and says how it is pressed on this desktop; while
@@ -1682,7 +1816,11 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(panel->linesLabel()->isVisible());
              // The desktop's own words for the key ("Right Ctrl") are not a second name for it.
              routes.setKeyRoute(bound);
-             EXPECT_EQ(panel->boundLabel()->text(), KeyRoutePanel::kBoundText);
+             // What the desktop did and where it changes, one note in one size: no second line under it.
+             EXPECT_EQ(panel->boundLabel()->text(),
+                       KeyRoutePanel::kBoundText + QLatin1Char(' ') + KeyRoutePanel::changeText(QStringLiteral("KDE"), true));
+             EXPECT_TRUE(panel->boundLabel()->text().replace(QChar(0xa0), QLatin1Char(' ')).contains(
+                 QStringLiteral("here or in System Settings › Shortcuts.")));
              EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).side, QStringLiteral("Right"));
              EXPECT_EQ(Keycap::legend(keyStep->keycap()->option()).key, QStringLiteral("Control"));
              EXPECT_TRUE(keyStep->keycap()->boundText().isEmpty());
@@ -1690,9 +1828,14 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_FALSE(shownTexts(keyStep).join(QLatin1Char('|')).contains(QStringLiteral("Ctrl")))
                  << shownTexts(keyStep).join(QLatin1Char('|')).toStdString();
              EXPECT_EQ(keyStep->body()->text(), RecordingKeyStep::holdBody) << "one key, held";
-             // The desktop holds the binding: Settings is not the only place it changes.
-             EXPECT_TRUE(shownTexts(keyStep).contains(RecordingKeyStep::changeWithDesktopText));
+             // The desktop holds the binding: Settings is not the only place it changes, and no line in
+             // another size says it again.
              EXPECT_FALSE(shownTexts(keyStep).contains(RecordingKeyStep::changeLaterText));
+             for (const TextLabel* label : keyStep->findChildren<TextLabel*>()) {
+                 if (label->isVisible() && label->text().contains(QStringLiteral("change"))) {
+                     EXPECT_EQ(label, panel->boundLabel()) << label->text().toStdString();
+                 }
+             }
          }},
         {"a desktop that cannot bind the key alone: the keycap shows the key it bound instead, and why", proposed,
          "KDE",
@@ -1704,7 +1847,11 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_GE(keyStep->keycap()->width(),
                        QFontMetrics(keyStep->keycap()->font()).horizontalAdvance(QStringLiteral("Ctrl+Alt+D")));
              EXPECT_TRUE(panel->boundLabel()->isVisible());
-             EXPECT_EQ(panel->boundLabel()->text(), proposed.note + QLatin1Char(' ') + KeyRoutePanel::kChangeText);
+             EXPECT_EQ(panel->boundLabel()->text(),
+                       proposed.note + QLatin1Char(' ') + KeyRoutePanel::changeText(QStringLiteral("KDE"), false));
+             // The way to Plasma's shortcuts, as where it bound nothing.
+             EXPECT_TRUE(panel->boundLabel()->text().replace(QChar(0xa0), QLatin1Char(' ')).endsWith(
+                 QStringLiteral("You can change it in System Settings › Shortcuts.")));
              // The key chosen in Quelvox is not the key to press: no menu names it under the combination.
              EXPECT_FALSE(keyStep->picker()->isVisible());
              const QString shown = shownTexts(keyStep).join(QLatin1Char('|'));
@@ -1737,9 +1884,16 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kToggleTestText);
              const auto labels = panel->findChildren<TextLabel*>();
              EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](TextLabel* label) {
-                 return label->isVisible() && label->text().contains(QStringLiteral("System Settings › Shortcuts")) &&
-                        label->text().contains(QStringLiteral("Command or Script"));
+                 const QString text = label->text().replace(QChar(0xa0), QLatin1Char(' '));
+                 return label->isVisible() && text.contains(QStringLiteral("System Settings › Shortcuts")) &&
+                        text.contains(QStringLiteral("Command or Script"));
              })) << "the way to Plasma's shortcut settings, in its own words";
+             // Through the menus one item at a time: "Add New" and "Command or Script" read as one way.
+             expectWaysUnbroken(panel->whereLabel(), {QStringLiteral("System Settings › Shortcuts"),
+                                                      QStringLiteral("Add New › Command or Script")});
+             // Listening already, but only once there is a shortcut does pressing it test anything.
+             EXPECT_TRUE(panel->listening()->isVisible());
+             EXPECT_TRUE(panel->testLabel()->text().startsWith(QStringLiteral("Once it is set")));
              const QString shown = shownTexts(keyStep).join(QLatin1Char('|'));
              EXPECT_FALSE(shown.contains(QStringLiteral("kcm_"))) << "no program names a user cannot act on";
              // The long way there breaks into even lines, not a full line and a few words left over.
@@ -1794,6 +1948,7 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              EXPECT_TRUE(panel->linesLabel()->text().contains(QStringLiteral("--release Alt_R exec")));
 
              EXPECT_EQ(panel->testLabel()->text(), KeyRoutePanel::kTestText);
+             EXPECT_TRUE(panel->listening()->isVisible()) << "the test listens, and shows it";
              press(DictationCommand::release);
              press(DictationCommand::press);
              EXPECT_FALSE(panel->testPassed()) << "a release before any press proves nothing";
@@ -1808,8 +1963,12 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
              // The way to GNOME's custom shortcuts, step by step, as Plasma's is.
              EXPECT_TRUE(keyStep->routePanel()->whereLabel()->text().replace(QChar(0xa0), QLatin1Char(' ')).startsWith(
                  QStringLiteral("In Settings › Keyboard › View and Customize Shortcuts › Custom Shortcuts")));
+             expectWaysUnbroken(keyStep->routePanel()->whereLabel(),
+                                {QStringLiteral("Settings › Keyboard › View and Customize Shortcuts › Custom Shortcuts")});
+             EXPECT_EQ(keyStep->routePanel()->testLabel()->text(), KeyRoutePanel::kToggleTestText);
              press(DictationCommand::toggle);
              EXPECT_TRUE(keyStep->routePanel()->testPassed());
+             EXPECT_FALSE(keyStep->routePanel()->listening()->isVisible()) << "heard: nothing is awaited any more";
          }},
         {"Hyprland with a custom shortcut: a key of its own for the toggle", InputRoute::command(), "Hyprland",
          [&](OnboardingViewTest&, RecordingKeyStep* keyStep) {
