@@ -1,6 +1,7 @@
 #include "platform/desktop/SessionLockWatch.h"
 #include "support/Eventually.h"
 #include "support/FakeLogind.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,14 @@ TEST(SessionLockWatchTest, FollowsTheSessionsLockedHint) {
 TEST(SessionLockWatchTest, FindsTheSessionByItsIdWhenThePidIsNotInOne) {
     FakeLogind logind(/*answersByPid=*/false);
     ASSERT_TRUE(logind.registered());
-    const QByteArray previous = qgetenv("XDG_SESSION_ID");
-    qputenv("XDG_SESSION_ID", FakeLogind::kSessionId.toUtf8());
+    const ScopedEnvironmentVariable session("XDG_SESSION_ID", FakeLogind::kSessionId.toUtf8());
     SessionLockWatch found(QDBusConnection::sessionBus());
     EXPECT_TRUE(eventually([&] { return found.isWatching(); }));
 
-    qputenv("XDG_SESSION_ID", "99");
+    session.set("99");
     SessionLockWatch lost(QDBusConnection::sessionBus());
     EXPECT_FALSE(eventually([&] { return lost.isWatching(); }, 500ms));
     EXPECT_FALSE(lost.isLocked());
-    qputenv("XDG_SESSION_ID", previous);
 }
 
 TEST(SessionLockWatchTest, WithoutABusTheSessionIsNeverLocked) {

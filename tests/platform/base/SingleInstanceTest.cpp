@@ -16,6 +16,7 @@
 #include <future>
 
 #include "support/ProcessWaits.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/WithoutFileOverride.h"
 
 #include <poll.h>
@@ -335,10 +336,8 @@ TEST(SingleInstance, WithoutAPrivateFolderTheStartIsBlockedWithTheReason) {
     const QString taken = temporary.filePath(QStringLiteral("quelvox-%1").arg(::geteuid()));
     ASSERT_TRUE(QDir().mkdir(taken));
     ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), kNobody, kNobody), 0);
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray temporaryBefore = qgetenv("TMPDIR");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnvironmentVariable temporaryRoot("TMPDIR", QFile::encodeName(temporary.path()));
 
     EXPECT_TRUE(SingleInstance::defaultSocketPath().isEmpty());
     SingleInstance copy;
@@ -346,10 +345,4 @@ TEST(SingleInstance, WithoutAPrivateFolderTheStartIsBlockedWithTheReason) {
     EXPECT_TRUE(copy.blockedReason().contains(taken)) << copy.blockedReason().toStdString();
     EXPECT_TRUE(copy.blockedReason().contains(QStringLiteral("belongs to another user")));
     EXPECT_TRUE(QDir(taken).isEmpty());
-
-    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
-    qputenv("TMPDIR", temporaryBefore);
-    if (temporaryBefore.isEmpty()) {
-        qunsetenv("TMPDIR");
-    }
 }

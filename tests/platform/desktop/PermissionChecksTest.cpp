@@ -5,6 +5,7 @@
 #include "support/Eventually.h"
 #include "support/FakeKeySynthesizer.h"
 #include "support/PrivateAccessibilityBus.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -56,11 +57,13 @@ TEST(PermissionChecksTest, MicrophoneOfTheSessionsSoundServerIsThere) {
 
 TEST(PermissionChecksTest, NoSoundServerAnswering) {
     QTemporaryDir dir;
-    const QByteArray previous = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", ("unix:" + dir.filePath(QStringLiteral("nobody-listens"))).toUtf8());
-    const std::unique_ptr<AudioHal> hal = AudioHal::create();
-    const PermissionChecks::Check check = PermissionChecks::microphone(*hal);
-    qputenv("PULSE_SERVER", previous);
+    PermissionChecks::Check check;
+    {
+        const ScopedEnvironmentVariable server("PULSE_SERVER",
+                                               ("unix:" + dir.filePath(QStringLiteral("nobody-listens"))).toUtf8());
+        const std::unique_ptr<AudioHal> hal = AudioHal::create();
+        check = PermissionChecks::microphone(*hal);
+    }
     EXPECT_EQ(check.missing, QList<Reason>{Reason::noSoundServer});
 }
 

@@ -14,6 +14,7 @@
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SqliteProbe.h"
 #include "ui/ApplicationFont.h"
 #include "ui/TestViewEnvironment.h"
@@ -455,8 +456,7 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         QStringList lines;  // before the keys; none without a route
     };
     // The desktop's own settings are Plasma's here.
-    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
-    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    const ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", "KDE");
     const Case cases[] = {
         {InputRoute::x11(), TypingRoute::keys(), {QStringLiteral("Hotkey: X11"), QStringLiteral("Typing: keys (X11)")}},
         {plasma,
@@ -505,11 +505,6 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
         for (qsizetype i = 0; i < c.lines.size(); ++i) {
             EXPECT_FALSE(m_actions->hotkeyMenu()->actions().at(i)->isEnabled()) << c.lines.at(i).toStdString();
         }
-    }
-    if (desktopBefore.isNull()) {
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    } else {
-        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
     }
 }
 

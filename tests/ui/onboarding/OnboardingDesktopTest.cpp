@@ -9,6 +9,7 @@
 #include "support/Eventually.h"
 #include "support/FakePortalBackend.h"
 #include "support/PortalSession.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SessionAccessibility.h"
 #include "support/XSettingsDaemon.h"
 #include "ui/common/ToggleSwitch.h"
@@ -89,8 +90,7 @@ TEST(OnboardingDesktopTest, TheSessionsMicrophoneAndAccessibilityBusGateTheirSte
 // one on the session's display); where none runs, the wizard animates. The answer is kept until Quelvox
 // becomes the active application again, as it does when the user comes back from the desktop's settings.
 TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
-    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
-    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    const ScopedEnvironmentVariable desktopName("XDG_CURRENT_DESKTOP", "XFCE");
     StandardOnboardingProbes desktop;
     EXPECT_TRUE(desktop.animationsEnabled()) << "no settings daemon on the session's display";
     for (const std::int32_t value : {0, 1}) {
@@ -102,11 +102,6 @@ TEST(OnboardingDesktopTest, AnimationsFollowTheDesktopsSettingsDaemon) {
         EXPECT_EQ(desktop.animationsEnabled(), value == 0) << "kept until Quelvox is active again";
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         EXPECT_EQ(desktop.animationsEnabled(), value != 0);
-    }
-    if (desktopBefore.isNull()) {
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    } else {
-        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/RecordingToasts.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SqliteProbe.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
@@ -469,8 +470,7 @@ TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
     InputRoute unbound = InputRoute::command();
     unbound.note = QStringLiteral("Plasma did not bind Quelvox’s dictation shortcut.");
     DesktopRoutes::shared().setKeyRoute(unbound);
-    const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    const ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", "KDE");
     m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
     m_probes.issues = {OnboardingProbes::AccessIssue::noXTest, OnboardingProbes::AccessIssue::noAccessibilityBus};
 
@@ -490,7 +490,6 @@ TEST_F(OnboardingOfflineTest, AtEitherFontSizeEveryStepShowsItsWordsWhole) {
         m_view.reset();
     }
 
-    qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
     DesktopRoutes::shared().setKeyRoute(savedRoute);
 }
 

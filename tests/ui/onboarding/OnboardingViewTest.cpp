@@ -18,6 +18,7 @@
 #include "support/Eventually.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SqliteProbe.h"
 #include "ui/ApplicationFont.h"
 #include "ui/common/ActivityIndicator.h"
@@ -1432,7 +1433,7 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
     // With the model there, the key as this desktop binds it and presses it.
     DesktopRoutes& routes = DesktopRoutes::shared();
     const InputRoute before = routes.keyRoute();
-    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    const ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP");
     InputRoute combination = InputRoute::desktopShortcut(QStringLiteral("Plasma"));
     combination.triggers = {{QStringLiteral("dictate"), QStringLiteral("Ctrl+Alt+D")}};
     combination.note = QStringLiteral("Plasma cannot bind a modifier key alone: Quelvox asked it for Ctrl+Alt+D.");
@@ -1453,7 +1454,7 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         routes.setKeyRoute(c.route);
-        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        desktop.set(c.desktop);
         open();
         goTo(Step::tryItOut);
         TryItOutStep* shown = page<TryItOutStep>();
@@ -1465,11 +1466,6 @@ TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
         }
     }
     routes.setKeyRoute(before);
-    if (desktopBefore.isNull()) {
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    } else {
-        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
-    }
 }
 
 // Finishing stores the flag, and the main window shows its content; the next start shows it at once.
@@ -1779,7 +1775,7 @@ TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown)
 TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
     DesktopRoutes& routes = DesktopRoutes::shared();
     const InputRoute before = routes.keyRoute();
-    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    const ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP");
     const auto press = [this](DictationCommand command) {
         m_env.globalInput().handleCommand(command, GlobalInput::steadyNow());
     };
@@ -1980,18 +1976,13 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         routes.setKeyRoute(c.route);
-        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        desktop.set(c.desktop);
         m_env.hotkeys().setSelectedHotkey1(HotkeyOption::rightControl);
         open();
         goTo(Step::recordingKey);
         c.check(*this, page<RecordingKeyStep>());
     }
     routes.setKeyRoute(before);
-    if (desktopBefore.isNull()) {
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    } else {
-        qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
-    }
 }
 
 // A compositor started by hand from a console names no desktop in XDG_CURRENT_DESKTOP: the key step
@@ -2000,11 +1991,10 @@ TEST_F(OnboardingViewTest, TheKeyStepFollowsTheDesktopsKeyRoute) {
 TEST_F(OnboardingViewTest, TheKeyStepKnowsACompositorStartedWithoutADesktopName) {
     DesktopRoutes& routes = DesktopRoutes::shared();
     const InputRoute before = routes.keyRoute();
-    const char* const variables[] = {"XDG_CURRENT_DESKTOP", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"};
-    std::vector<QByteArray> saved;
-    for (const char* variable : variables) {
-        saved.push_back(qgetenv(variable));
-    }
+    // None of them names a desktop until a case says so.
+    const ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    const ScopedEnvironmentVariable sway("SWAYSOCK", std::nullopt);
+    const ScopedEnvironmentVariable hyprland("HYPRLAND_INSTANCE_SIGNATURE", std::nullopt);
     struct Case {
         const char* name;
         const char* desktop;
@@ -2024,11 +2014,9 @@ TEST_F(OnboardingViewTest, TheKeyStepKnowsACompositorStartedWithoutADesktopName)
     routes.setKeyRoute(InputRoute::command());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* variable : variables) {
-            qunsetenv(variable);
-        }
-        if (*c.desktop != 0) {
-            qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        desktop.set(*c.desktop != 0 ? std::optional<QByteArray>(c.desktop) : std::nullopt);
+        for (const ScopedEnvironmentVariable* socket : {&sway, &hyprland}) {
+            socket->set(std::nullopt);
         }
         if (c.socketVariable != nullptr) {
             qputenv(c.socketVariable, "/run/user/1000/compositor.sock");
@@ -2039,13 +2027,6 @@ TEST_F(OnboardingViewTest, TheKeyStepKnowsACompositorStartedWithoutADesktopName)
         EXPECT_EQ(page<RecordingKeyStep>()->routePanel()->linesLabel()->text(), c.lines);
     }
     routes.setKeyRoute(before);
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i].isNull()) {
-            qunsetenv(variables[i]);
-        } else {
-            qputenv(variables[i], saved[i]);
-        }
-    }
 }
 
 // A step change slides the new page in from the side it stands on while the old one slides out the
