@@ -38,7 +38,10 @@ SettingsNotice SettingsNotice::of(const QString& settingsFile, const QString& ke
     notice.keptAsidePath = kept.absoluteFilePath();
     notice.text =
         anew + NoticeFolder::after(
-                   QStringLiteral("The damaged file is kept, unchanged, as \u201C%1\u201D in").arg(kept.fileName()),
+                   // In the title's words: the name Quelvox gave the file says "corrupt", this does not
+                   // call it a second thing.
+                   QStringLiteral("The file Quelvox could not read is kept, unchanged, as \u201C%1\u201D in")
+                       .arg(kept.fileName()),
                    QDir::toNativeSeparators(kept.absolutePath()));
     return notice;
 }

@@ -118,6 +118,19 @@ TEST(StartupNoticeTest, TheFolderOfAKeptFileIsALineOfItsOwnAndNoLineIsAWordAlone
 // A notice that asks the user to start Quelvox again once the cause is gone offers the first half of it,
 // "Quit Quelvox", beside OK (which stays the default); one whose cause a new start does not mend asks for
 // none and offers only OK. The quit closes the notice first.
+// Settings that could not be read are kept aside under a name of their own: the notice says what became of
+// them in its title's words, and names the kept file once.
+TEST(StartupNoticeTest, UnreadableSettingsAreToldInTheTitlesWords) {
+    const QString config = QStringLiteral("/home/sam/.config/com.quelvox.app");
+    const SettingsNotice notice = SettingsNotice::of(config + QStringLiteral("/defaults.json"),
+                                                     config + QStringLiteral("/defaults.json.corrupt-20261217-101500"));
+    EXPECT_EQ(notice.title, QStringLiteral("Quelvox could not read your settings"));
+    EXPECT_TRUE(notice.text.contains(QStringLiteral(
+        "The file Quelvox could not read is kept, unchanged, as \u201Cdefaults.json.corrupt-20261217-101500\u201D")))
+        << notice.text.toStdString();
+    EXPECT_FALSE(notice.text.contains(QStringLiteral("damaged"))) << notice.text.toStdString();
+}
+
 TEST(StartupNoticeTest, AQuitButtonStandsBesideOkWhereTheNoticeAsksForANewStart) {
     struct Case {
         Cause cause;
