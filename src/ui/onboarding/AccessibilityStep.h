@@ -40,7 +40,7 @@ public:
     static inline const QString offLaterText =
         QStringLiteral("You can also continue now: if it is still off then, Quelvox turns it on at your first dictation.");
     static inline const QString consentLaterText = QStringLiteral(
-        "You can continue now: if you have not allowed it by then, your desktop asks at your first dictation.");
+        "You can also continue now: if you have not allowed it by then, your desktop asks at your first dictation.");
 
     explicit AccessibilityStep(OnboardingModel& model, QWidget* parent = nullptr);
 
