@@ -1,6 +1,7 @@
 #include "platform/desktop/Permissions.h"
 
 #include "support/Eventually.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,6 @@
 // where none is installed nothing pretends to open.
 
 namespace {
-
-class PathOverride {
-public:
-    explicit PathOverride(const QString& path) : m_before(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
-    ~PathOverride() { qputenv("PATH", m_before); }
-
-private:
-    QByteArray m_before;
-};
 
 TEST(PermissionsTest, SoundSettingsOpenOnTheInputPageOrReportThatNoneAreInstalled) {
     QTemporaryDir bin;
@@ -35,7 +27,7 @@ TEST(PermissionsTest, SoundSettingsOpenOnTheInputPageOrReportThatNoneAreInstalle
     ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     {
-        const PathOverride path(bin.path());
+        const ScopedEnvironmentVariable path("PATH", QFile::encodeName(bin.path()));
         EXPECT_TRUE(Permissions::hasSoundSettings());
         EXPECT_TRUE(Permissions::openSoundSettings());
         ASSERT_TRUE(eventually([&] { return QFile::exists(answer); }));
@@ -46,7 +38,7 @@ TEST(PermissionsTest, SoundSettingsOpenOnTheInputPageOrReportThatNoneAreInstalle
 
     // A search path with none of them (an unset PATH would fall back to the system's own folders).
     QTemporaryDir empty;
-    const PathOverride none(empty.path());
+    const ScopedEnvironmentVariable none("PATH", QFile::encodeName(empty.path()));
     EXPECT_FALSE(Permissions::hasSoundSettings());
     EXPECT_FALSE(Permissions::openSoundSettings());
 }
