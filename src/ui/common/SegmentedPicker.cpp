@@ -8,6 +8,7 @@
 #include "ui/common/TextStyle.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -275,11 +276,25 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(left + symbolSize + gap, segment.top(), textWidth + 2, segment.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_choices.at(i));
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {  // keyboard focus only
+    // Only the keyboard's focus wears the ring: a click, or a Tab elsewhere in the window before it, does not
+    // make a picker look focused beside others.
+    if (m_keyboardFocus.showsRing(*this)) {
         painter.setPen(QPen(QVColors::accentForeground(colours), kFocusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
     }
+}
+
+void SegmentedPicker::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_keyboardFocus.focusIn(*event);
+    update();
+}
+
+void SegmentedPicker::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_keyboardFocus.focusOut(*event);
+    update();
 }
 
 void SegmentedPicker::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/KeyboardFocus.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -48,6 +50,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateSize();
@@ -65,4 +69,5 @@ private:
     int m_width;
     int m_current = 0;
     bool m_large = false;
+    KeyboardFocus m_keyboardFocus;
 };

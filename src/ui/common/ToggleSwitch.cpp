@@ -54,14 +54,13 @@ bool ToggleSwitch::hitButton(const QPoint& position) const {
 
 void ToggleSwitch::focusInEvent(QFocusEvent* event) {
     QAbstractButton::focusInEvent(event);
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus.focusIn(*event);
     update();
 }
 
 void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
     QAbstractButton::focusOutEvent(event);
-    m_keyboardFocus = false;
+    m_keyboardFocus.focusOut(*event);
     update();
 }
 
@@ -115,7 +114,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
                      fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
     paintSwitch(painter, track, isChecked(), enabled, colours);
 
-    if (hasFocus() && m_keyboardFocus) {
+    if (m_keyboardFocus.showsRing(*this)) {
         const qreal radius = track.height() / 2.0;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(colours), 0.6), 2));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/KeyboardFocus.h"
 #include "ui/common/TextStyle.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,5 @@ private:
     // The design's switch, beside words of the design's body size.
     static constexpr int kTrackWidth = 30;
     static constexpr int kTrackHeight = 17;
-    // The focus ring shows only for focus that came from the keyboard, not from a click or a window opening.
-    bool m_keyboardFocus = false;
+    KeyboardFocus m_keyboardFocus;
 };

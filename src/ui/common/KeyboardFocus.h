@@ -1,0 +1,19 @@
+#pragma once
+
+class QFocusEvent;
+class QWidget;
+
+// Whether a control's focus came from the keyboard (Tab, Shift+Tab, a mnemonic): only then does it wear a
+// focus ring. A click, or the window giving its first control the focus as it opens, gives the focus
+// without one; the window losing and regaining the activation keeps what the focus was. The control feeds
+// it its focus events.
+class KeyboardFocus {
+public:
+    void focusIn(const QFocusEvent& event);
+    void focusOut(const QFocusEvent& event);
+    // Whether `control` has the focus, and had it from the keyboard.
+    bool showsRing(const QWidget& control) const;
+
+private:
+    bool m_fromKeyboard = false;
+};
