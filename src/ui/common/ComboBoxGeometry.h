@@ -2,10 +2,6 @@
 
 #include <QRect>
 #include <QRectF>
-#include <QSizeF>
-
-class QColor;
-class QPainter;
 
 // Where a combo box's words and its arrow go, grown with its words: the air before the words, the gap to
 // the arrow and the air after it are the design's beside 13 px words and grow with larger ones, and the
@@ -23,11 +19,5 @@ Parts parts(const QRect& rect, int fontPixels);
 
 // The width a combo box needs beside its widest words: the air, the gap and the arrow.
 int roomBesideWords(int fontPixels);
-
-// A chevron `width` wide: as tall as its strokes need to meet at a right angle.
-QSizeF chevronSize(int width);
-
-// Draws the arrow (a chevron pointing down) into `chevron`, in `colour`, its stroke grown with it.
-void paintChevron(QPainter& painter, const QRectF& chevron, const QColor& colour);
 
 }  // namespace ComboBoxGeometry

@@ -16,7 +16,11 @@ int pixelsOf(const QFont& font) {
 }
 
 int grown(int designLength, const QFont& font, int designPixels) {
-    const int pixels = std::max(pixelsOf(font), designPixels);
+    return grown(designLength, pixelsOf(font), designPixels);
+}
+
+int grown(int designLength, int pixels, int designPixels) {
+    pixels = std::max(pixels, designPixels);
     // Rounded up: a larger font never gets less of a share than the design's. The products are exact
     // in floating point, so a length at the design's font stays what it was.
     return static_cast<int>(std::ceil(static_cast<qreal>(designLength) * pixels / designPixels));

@@ -10,6 +10,8 @@ namespace ControlMetrics {
 // A length of the design (the air beside a label, a control's width) drawn around words of `designPixels`,
 // for words of `font`'s size: in proportion (rounded up), never below the design's.
 int grown(int designLength, const QFont& font, int designPixels);
+// The same beside words of `pixels`.
+int grown(int designLength, int pixels, int designPixels);
 
 // A length of the design beside words of the design's body size (a check box, a switch) beside words of
 // `font`: grown with them, or with the desktop's font where that is the larger.

@@ -3,6 +3,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ComboBoxGeometry.h"
 #include "ui/common/ControlMetrics.h"
+#include "ui/common/DownChevron.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
@@ -476,7 +477,7 @@ void QuelvoxStyle::drawComboBox(const QStyleOptionComboBox& combo, QPainter& pai
     const bool enabled = (combo.state & State_Enabled) != 0;
     const QColor colour = enabled ? QVColors::tone(QVColors::Tone::secondary, combo.palette)
                                   : combo.palette.color(QPalette::Disabled, QPalette::ButtonText);
-    ComboBoxGeometry::paintChevron(painter, ComboBoxGeometry::parts(combo.rect, wordPixels(widget)).chevron, colour);
+    DownChevron::paint(painter, ComboBoxGeometry::parts(combo.rect, wordPixels(widget)).chevron, colour);
 }
 
 QRect QuelvoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,

@@ -1,16 +1,14 @@
 #include "ui/main/MenuSelectorButton.h"
 
+#include "ui/common/DownChevron.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
-constexpr qreal kChevronHeight = 4;
-constexpr qreal kChevronStroke = 1.3;
 constexpr qreal kHoverOpacity = 0.14;
 constexpr qreal kCornerRadius = 5;
 
@@ -42,9 +40,9 @@ QSize MenuSelectorButton::sizeHint() const {
 }
 
 QRectF MenuSelectorButton::chevronRect() const {
-    const qreal chevronWidth = TextStyles::scaled(kChevronWidth);
-    const qreal chevronHeight = kChevronHeight * chevronWidth / kChevronWidth;
-    return {width() - kPaddingX - chevronWidth, (height() - chevronHeight) / 2.0, chevronWidth, chevronHeight};
+    const QSizeF chevron = DownChevron::size(TextStyles::scaled(kChevronWidth));
+    return {width() - kPaddingX - chevron.width(), (height() - chevron.height()) / 2.0, chevron.width(),
+            chevron.height()};
 }
 
 void MenuSelectorButton::paintEvent(QPaintEvent*) {
@@ -71,13 +69,5 @@ void MenuSelectorButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(QRectF(textLeft, 0, chevronRect().left() - gap - textLeft, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-    const QRectF chevron = chevronRect();
-    QPainterPath path;
-    path.moveTo(chevron.left(), chevron.top());
-    path.lineTo(chevron.center().x(), chevron.bottom());
-    path.lineTo(chevron.right(), chevron.top());
-    painter.setPen(QPen(QVColors::tone(QVColors::Tone::secondary, colours), kChevronStroke, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    DownChevron::paint(painter, chevronRect(), QVColors::tone(QVColors::Tone::secondary, colours));
 }

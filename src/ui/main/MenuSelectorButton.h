@@ -12,7 +12,7 @@ class MenuSelectorButton : public QToolButton {
 
 public:
     static constexpr int kPixels = 11;
-    static constexpr int kChevronWidth = 7;
+    static constexpr int kChevronWidth = 8;  // its extent, the round ends of its strokes included
     static constexpr int kGap = 4;
     static constexpr int kPaddingX = 4;
     static constexpr int kPaddingY = 3;
