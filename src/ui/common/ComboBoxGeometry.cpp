@@ -15,7 +15,7 @@ namespace {
 constexpr int kPaddingX = 8;
 constexpr int kArrowGap = 6;
 // The arrow's width as a share of the words' size.
-constexpr qreal kChevronShare = 0.6;
+constexpr qreal kChevronShare = 0.72;
 // The frame's line above and below the words.
 constexpr int kFrameY = 2;
 

@@ -5,7 +5,7 @@
 
 // Where a combo box's words and its arrow go, grown with its words: the air before the words, the gap to
 // the arrow and the air after it are the design's beside 13 px words and grow with larger ones, and the
-// arrow is a chevron about 0.6 em wide, so a combo box at a larger font is the same picture, larger.
+// arrow is a chevron about 0.7 em wide, so a combo box at a larger font is the same picture, larger.
 namespace ComboBoxGeometry {
 
 struct Parts {

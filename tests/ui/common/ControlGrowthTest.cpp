@@ -336,7 +336,7 @@ TEST(ControlGrowthTest, DrawnPartsBesideWordsGrowWithThem) {
     };
     const Part parts[] = {
         {"the air before a combo box's words", 8.0 / 13, [] { return drawnCombo().airBefore; }},
-        {"a combo box's arrow", 0.6, [] { return drawnCombo().arrow; }},
+        {"a combo box's arrow", 0.72, [] { return drawnCombo().arrow; }},
         {"the air after a combo box's arrow", 8.0 / 13, [] { return drawnCombo().airAfter; }},
         {"the search field's clear symbol", 12.5 / 13, drawnClearSymbol},
     };
