@@ -1,5 +1,6 @@
 #include "ui/common/LinkButton.h"
 
+#include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 
@@ -14,6 +15,14 @@ namespace {
 constexpr qreal kPressedOpacity = 0.7;
 // Room above and below an action's symbol and words, for an easier target.
 constexpr int kActionPadding = 2;
+// A link that leaves the application ends its words with this arrow, which is drawn as our symbol, as
+// large as the words' letters: the font's own glyph is a speck that does not grow with them.
+constexpr QChar kLeavesMark(0x2197);
+
+// The words drawn as words: all but a trailing arrow.
+QString drawnWords(const QString& text) {
+    return text.endsWith(kLeavesMark) ? text.chopped(1) : text;
+}
 
 }  // namespace
 
@@ -55,7 +64,7 @@ void LinkButton::setCrossFade(double progress) {
 
 QSize LinkButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int words = metrics.horizontalAdvance(text()) + 2;
+    const int words = metrics.horizontalAdvance(drawnWords(text())) + 2 + trailingMarkSide(text());
     if (m_symbol.isEmpty()) {
         return {words, metrics.height()};
     }
@@ -91,5 +100,18 @@ void LinkButton::paintContent(QPainter& painter, const Content& content, double 
     face.setUnderline(underMouse() || hasFocus());
     painter.setFont(face);
     painter.setPen(colour);
-    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content.text);
+    const QString drawn = drawnWords(content.text);
+    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn);
+    if (const int side = trailingMarkSide(content.text); side > 0) {
+        const QFontMetrics metrics(font());
+        // On the words' line: its foot on their baseline, as tall as a capital and a little more.
+        const qreal baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+        const qreal left = words.left() + metrics.horizontalAdvance(drawn);
+        Symbol::paint(painter, QStringLiteral("arrow.up.right"), QRectF(left, baseline - side * 0.85, side, side),
+                      colour);
+    }
+}
+
+int LinkButton::trailingMarkSide(const QString& text) const {
+    return text.endsWith(kLeavesMark) ? ControlMetrics::pixelsOf(font()) : 0;
 }

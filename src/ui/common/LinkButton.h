@@ -11,7 +11,8 @@
 
 // Words drawn as a link, after a symbol if there is one, in one colour worked out from the palette at
 // paint time so that it follows the appearance; underlined under the pointer or with the keyboard's focus,
-// fainter while pressed. A link to an address is in the accent colour and opens the address in the
+// fainter while pressed. An arrow at the end of the words ("Ollama ↗") is drawn as a symbol as large as
+// the letters. A link to an address is in the accent colour and opens the address in the
 // desktop's browser when clicked; an action ("Copy", "View in History") does what its owner connects.
 class LinkButton : public QAbstractButton {
     Q_OBJECT
@@ -48,6 +49,8 @@ private:
 
     LinkButton(TextStyle style, QWidget* parent);
     void paintContent(QPainter& painter, const Content& content, double opacity);
+    // The side of the symbol a link's trailing arrow is drawn as; 0 for words without one.
+    int trailingMarkSide(const QString& text) const;
 
     QUrl m_url;
     QString m_symbol;

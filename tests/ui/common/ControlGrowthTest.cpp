@@ -11,6 +11,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/DisclosureChevron.h"
+#include "ui/common/LinkButton.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
 #include "ui/common/SearchField.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +325,29 @@ int drawnClearSymbol() {
     return runs.isEmpty() ? 0 : runs.last().second - runs.first().first;
 }
 
+// The arrow after a link that leaves the application ("Ollama ↗"), drawn: the height of its ink, right of
+// the words.
+int drawnLeavingArrow() {
+    LinkButton link(QStringLiteral("Ollama \u2197"), QUrl(QStringLiteral("https://ollama.com")), TextStyle::body);
+    link.resize(link.sizeHint());
+    QImage image(link.size(), QImage::Format_ARGB32);
+    const QColor page = link.palette().color(QPalette::Window);
+    image.fill(page);
+    link.render(&image);
+    const int after = QFontMetrics(link.font()).horizontalAdvance(QStringLiteral("Ollama "));
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = after; x < image.width(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(page.rgb())) > 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom - top + 1;
+}
+
 // Each part the style or a shared widget draws beside words, as a share of the words' size: drawn at the
 // design's 13 px and at 16 and 20 it keeps that share (a pixel of rounding either way), where a part of
 // fixed pixels stays as small beside larger words.
@@ -339,6 +364,7 @@ TEST(ControlGrowthTest, DrawnPartsBesideWordsGrowWithThem) {
         {"a combo box's arrow", 0.72, [] { return drawnCombo().arrow; }},
         {"the air after a combo box's arrow", 8.0 / 13, [] { return drawnCombo().airAfter; }},
         {"the search field's clear symbol", 12.5 / 13, drawnClearSymbol},
+        {"the arrow after a link that leaves the application", 0.72, drawnLeavingArrow},
     };
     for (const Part& part : parts) {
         SCOPED_TRACE(part.name);
