@@ -8,11 +8,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,35 +95,91 @@ AppToastView::Look AppToastView::look(NotificationType type) {
 }
 
 QStringList AppToastView::wrap(const QString& text, const QFont& font, double width, int maxLines, bool* cut) {
-    QStringList lines;
     if (cut != nullptr) {
         *cut = false;
     }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
+    const QFontMetricsF metrics(font);
+    const auto fits = [&](const QString& part) { return metrics.horizontalAdvance(part) <= width; };
+    // Where each line starts and ends in the message, its spaces between words made single. Only plain
+    // spaces and line ends part words: a no-break space holds its words together.
+    QString message;
+    message.reserve(text.size());
+    for (const QChar c : text) {
+        const bool gap = c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t');
+        if (!gap) {
+            message.append(c);
+        } else if (!message.isEmpty() && !message.endsWith(QLatin1Char(' '))) {
+            message.append(QLatin1Char(' '));
+        }
+    }
+    if (message.endsWith(QLatin1Char(' '))) {
+        message.chop(1);
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    qsizetype lineStart = 0;
+    qsizetype lineEnd = 0;
+    const auto endLine = [&]() {
+        if (lineEnd > lineStart) {
+            ranges.emplace_back(lineStart, lineEnd);
+        }
+    };
+    qsizetype wordStart = 0;
+    while (wordStart < message.size()) {
+        qsizetype wordEnd = message.indexOf(QLatin1Char(' '), wordStart);
+        if (wordEnd < 0) {
+            wordEnd = message.size();
+        }
+        if (lineEnd > lineStart && fits(message.mid(lineStart, wordEnd - lineStart))) {
+            lineEnd = wordEnd;
+        } else {
+            // A word goes whole onto a line of its own rather than being split: only a word longer than
+            // a line breaks, after the last "/" that fits when that keeps most of the line (a path
+            // breaks between its folders), else after the last character that fits.
+            endLine();
+            lineStart = wordStart;
+            while (!fits(message.mid(lineStart, wordEnd - lineStart))) {
+                qsizetype head = 1;
+                while (lineStart + head < wordEnd && fits(message.mid(lineStart, head + 1))) {
+                    ++head;
+                }
+                if (message.at(lineStart + head).isLowSurrogate() && head > 1) {
+                    --head;
+                }
+                const qsizetype slash = message.lastIndexOf(QLatin1Char('/'), lineStart + head - 1) - lineStart;
+                if (slash > 0 && metrics.horizontalAdvance(message.mid(lineStart, slash + 1)) >= width / 2) {
+                    head = slash + 1;
+                }
+                ranges.emplace_back(lineStart, lineStart + head);
+                lineStart += head;
+            }
+            lineEnd = wordEnd;
+        }
+        wordStart = wordEnd + 1;
+    }
+    endLine();
+
+    QStringList lines;
+    for (const auto& [from, to] : ranges) {
         if (lines.size() == maxLines - 1) {
             // The last line allowed takes everything left, cut with an ellipsis when it does not fit.
-            const QString rest = text.mid(line.textStart()).simplified();
-            const QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            const QString rest = message.mid(from);
+            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
             if (cut != nullptr) {
                 *cut = shown != rest;
             }
             lines << shown;
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << message.mid(from, to - from);
     }
-    layout.endLayout();
     return lines;
 }
 
 double AppToastView::symbolSide() {
-    return TextStyles::scaled(kSymbolPixels) + 1;  // a 14-point symbol is about 15 wide
+    // The symbols' circles fill 20 of their 24-unit box: the box is that much larger than the 14-pixel
+    // symbol drawn in it, which grows with the desktop's font like the message beside it.
+    constexpr double kBoxPerGlyph = 24.0 / 20.0;
+    return std::ceil(TextStyles::scaled(kSymbolPixels) * kBoxPerGlyph);
 }
 
 double AppToastView::textWidth() const {

@@ -50,8 +50,9 @@ public:
     QString message() const { return m_message; }
     NotificationType type() const { return m_type; }
 
-    // The message as drawn: wrapped at word boundaries (a word longer than a line, such as a path,
-    // anywhere), as many lines as the place holds, the last cut with an ellipsis only when more remains.
+    // The message as drawn: wrapped between words, a word that fits a line never split (a word longer
+    // than a line, such as a path, after one of its "/" or else anywhere), as many lines as the place
+    // holds, the last cut with an ellipsis only when more remains.
     QStringList lines() const { return m_lines; }
     // The toast's place in the window (kSize, inside the shadow's margin) and the rounded panel behind the
     // row, centred in it.

@@ -32,7 +32,10 @@ QFont buttonFont() {
 }
 
 double symbolSide() {
-    return TextStyles::scaled(CorrectionToastView::kSymbolPixels) + 1;
+    // The symbol's lines span 18 of its 24-unit box: the box is that much larger than the 11-pixel symbol
+    // drawn in it, which grows with the desktop's font like the question beside it.
+    constexpr double kBoxPerGlyph = 24.0 / 18.0;
+    return std::ceil(TextStyles::scaled(CorrectionToastView::kSymbolPixels) * kBoxPerGlyph);
 }
 
 QPainterPath capsule(const QRectF& rect) {

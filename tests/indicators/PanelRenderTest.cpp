@@ -149,6 +149,49 @@ TEST(PanelRender, TheToastShowsItsKindsSymbolInItsColour) {
     }
 }
 
+// The kind's symbol beside a toast's message and the symbol before the correction question stand as tall
+// or as wide as a line of their words, at the design's size and with a larger desktop font alike.
+TEST(PanelRender, TheToastsSymbolsGrowWithTheirWords) {
+    const auto inkExtent = [](const QImage& image, const QRectF& area, bool across) {
+        double first = -1;
+        double last = -1;
+        const double step = 1.0 / image.devicePixelRatio();
+        for (double a = across ? area.left() : area.top(); a < (across ? area.right() : area.bottom()); a += step) {
+            bool ink = false;
+            for (double b = across ? area.top() : area.left(); b < (across ? area.bottom() : area.right()); b += step) {
+                const QColor c = across ? at(image, a, b) : at(image, b, a);
+                ink = ink || (c.alpha() > 150 && std::max({c.red(), c.green(), c.blue()}) > 140);
+            }
+            if (ink) {
+                first = first < 0 ? a : first;
+                last = a;
+            }
+        }
+        return first < 0 ? 0.0 : last - first + step;
+    };
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        const double line =
+            QFontMetricsF(TextStyles::systemFont(AppToastView::kMessagePixels, QFont::Medium)).height();
+
+        const AppToastView toast(QStringLiteral("Recording failed to start"), NotificationType::error);
+        const QImage drawn = AppToastView::renderPreview(toast.message(), toast.type(), 1);
+        EXPECT_GE(inkExtent(drawn, toast.symbolRect(), false), 0.9 * line) << "the kind's symbol, top to bottom";
+
+        const QString question = QStringLiteral("Learn: teh → the?");
+        const CorrectionToastView correction(question);
+        const QImage asked = CorrectionToastView::renderPreview(question, 1);
+        const QRectF row = correction.backgroundRect();
+        const QRectF symbol(row.left() + CorrectionToastView::kPaddingX, row.top(),
+                            CorrectionToastView::messageLeft() - CorrectionToastView::kSpacing -
+                                CorrectionToastView::kPaddingX,
+                            row.height());
+        EXPECT_GE(inkExtent(asked, symbol, true), 0.75 * line) << "the question's symbol, side to side";
+    }
+}
+
 // Under the toast a soft shadow fades out over many pixels, also under a toast of two lines that fills
 // its whole place, instead of stopping in a hard lip.
 TEST(PanelRender, TheToastCastsASoftShadowAllRound) {
@@ -219,6 +262,39 @@ TEST(PanelRender, AToastShowsItsWholeMessageAtEveryFontSize) {
     EXPECT_FALSE(cut.showsWholeMessage());
     EXPECT_TRUE(cut.lines().last().endsWith(QChar(0x2026)));
     EXPECT_FALSE(cut.property(TextFit::kFitsProperty).toBool());
+}
+
+// A toast's lines break between words; a word is split only when it is longer than a line, and a path
+// then breaks after one of its "/", so that no line ends on "/home/" with the folders on the next.
+TEST(PanelRender, AToastBreaksAPathBetweenItsFolders) {
+    const QString messages[] = {
+        QStringLiteral("Recording failed to start: the Recordings folder (/home/alexandra.konstantinopoulou-"
+                       "papadimitriou/.local/share/com.quelvox.app/Recordings) cannot be written to."),
+        QStringLiteral("Recording failed to start: the Recordings folder (/srv/dictation/Recordings) cannot be "
+                       "written to because the disk holding it was taken away."),
+    };
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        ApplicationFont::setPixels(pixels);
+        for (const QString& message : messages) {
+            SCOPED_TRACE(testing::Message() << pixels << " px: " << message.left(60).toStdString());
+            const AppToastView toast(message, NotificationType::error);
+            const QStringList lines = toast.lines();
+            ASSERT_TRUE(toast.showsWholeMessage());
+            qsizetype at = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                ASSERT_EQ(message.mid(at, lines[i].size()), lines[i]) << "line " << i;
+                at += lines[i].size();
+                if (at < message.size() && message.at(at) == QLatin1Char(' ')) {
+                    ++at;  // broken between words
+                } else if (i + 1 < lines.size()) {
+                    EXPECT_TRUE(lines[i].endsWith(QLatin1Char('/'))) << lines[i].toStdString();
+                    EXPECT_FALSE(lines[i].endsWith(QStringLiteral("(/home/"))) << "the folders say where it is";
+                }
+            }
+            EXPECT_EQ(at, message.size());
+        }
+    }
 }
 
 // White text drawn outside the dark panel is lost on a light window: every line stays inside the panel,

@@ -24,9 +24,14 @@ namespace IndicatorShots {
 
 namespace {
 
-// A backdrop with panels one above the other, each centred, 16 apart.
+// A backdrop with panels one above the other, each centred, `gap` apart (16 unless told).
 class Stage : public QWidget {
 public:
+    explicit Stage(int gap = 16) : m_gap(gap) {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+    }
+
     void add(QWidget* panel, const QSize& size) {
         panel->setParent(this);
         m_panels.push_back({panel, size});
@@ -35,31 +40,27 @@ public:
         int total = 0;
         for (const auto& [shown, place] : m_panels) {
             widest = std::max(widest, place.width());
-            total += place.height() + kGap;
+            total += place.height() + m_gap;
         }
-        setMinimumSize(widest + 2 * kGap, total + kGap);
-    }
-
-    Stage() {
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Window);
+        setMinimumSize(widest + 2 * kMargin, total - m_gap + 2 * kMargin);
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         int total = 0;
         for (const auto& [panel, size] : m_panels) {
-            total += size.height() + kGap;
+            total += size.height() + m_gap;
         }
-        int y = (height() - total + kGap) / 2;
+        int y = (height() - total + m_gap) / 2;
         for (const auto& [panel, size] : m_panels) {
             panel->setGeometry(QRect(QPoint((width() - size.width()) / 2, y), size));
-            y += size.height() + kGap;
+            y += size.height() + m_gap;
         }
     }
 
 private:
-    static constexpr int kGap = 16;
+    static constexpr int kMargin = 16;
+    int m_gap;
     std::vector<std::pair<QWidget*, QSize>> m_panels;
 };
 
@@ -136,44 +137,46 @@ QWidget* notchStrip(ShotEnvironment& env) {
     return stage;
 }
 
-QWidget* toasts() {
-    struct Toast {
-        NotificationType type;
-        const char* message;
-    };
-    auto* stage = new Stage;
-    // Texts the app shows, so that the demo speaks as it does; the microphone is one the Sound & Mic demo lists.
-    for (const Toast& toast :
-         {Toast{NotificationType::info, "Switched to: Built-in Audio Analog Stereo"},
-          Toast{NotificationType::success, "Downloaded Whisper Base"},
-          Toast{NotificationType::warning,
-                "Mic input level is 12% — quiet speech may be missed. Raise it in Settings › Sound & Mic."},
-          Toast{NotificationType::error, "Recording failed to start"}}) {
-        auto* view = new AppToastView(QString::fromUtf8(toast.message), toast.type);
-        stage->add(view, view->sizeHint());
+QWidget* toastStack(const std::vector<std::pair<NotificationType, QString>>& toasts) {
+    // Each toast's window as tall as its panel and the shadow's margins, the windows touching, so that the
+    // panels stand evenly apart whatever their lines: a one-line panel's place is taller than the panel.
+    auto* stage = new Stage(0);
+    for (const auto& [type, message] : toasts) {
+        auto* view = new AppToastView(message, type);
+        const QSize size(view->sizeHint().width(), static_cast<int>(std::ceil(view->backgroundRect().height())) +
+                                                       2 * AppToastView::kShadowMargin);
+        view->resize(size);
+        stage->add(view, size);
     }
     return stage;
+}
+
+QWidget* toasts() {
+    // Texts the app shows, so that the demo speaks as it does; the microphone is one the Sound & Mic demo
+    // lists, and the failed start names its cause as the app does.
+    return toastStack({
+        {NotificationType::info, QStringLiteral("Switched to: Built-in Audio Analog Stereo")},
+        {NotificationType::success, QStringLiteral("Downloaded Whisper Base")},
+        {NotificationType::warning,
+         QStringLiteral("Mic input level is 12% — quiet speech may be missed. Raise it in Settings › Sound & Mic.")},
+        {NotificationType::error,
+         TranscriptionState::startFailureText(Recorder::RecorderError::couldNotStartRecording, QString())},
+    });
 }
 
 QWidget* longestToasts() {
     // A Recordings folder under a long home folder's name: the path is the cause, and it has no spaces.
     const QString folder = QStringLiteral("/home/alexandra.konstantinopoulou-papadimitriou/.local/share/com.quelvox.app/"
                                           "Recordings");
-    const std::pair<NotificationType, QString> toasts[] = {
+    return toastStack({
         {NotificationType::error,
          TranscriptionState::startFailureText(Recorder::RecorderError::recordingsFolderUnusable, folder)},
         {NotificationType::error,
          TranscriptionState::startFailureText(Recorder::RecorderError::audioServiceStopped, QString())},
-        {NotificationType::error, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
+        {NotificationType::warning, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
         {NotificationType::warning, CursorPaster::kOwnWindowNote},
         {NotificationType::warning, CursorPaster::kCopiedNote},
-    };
-    auto* stage = new Stage;
-    for (const auto& [type, message] : toasts) {
-        auto* view = new AppToastView(message, type);
-        stage->add(view, view->sizeHint());
-    }
-    return stage;
+    });
 }
 
 QWidget* correctionQuestion() {

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QWidget;
 class ShotEnvironment;
 
@@ -17,6 +20,8 @@ namespace IndicatorShots {
 QWidget* floatingRecorder(ShotEnvironment& env);
 // Recording, hovered (with the model line) and transcribing.
 QWidget* notchStrip(ShotEnvironment& env);
+// Toasts one above the other, their panels evenly apart, in the window colour of the appearance.
+QWidget* toastStack(const std::vector<std::pair<NotificationType, QString>>& toasts);
 // Information, success, a warning over two lines, and an error.
 QWidget* toasts();
 // The longest toasts the app shows, each whole: a failed start naming a folder with a long path, the

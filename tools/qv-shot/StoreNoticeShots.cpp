@@ -1,8 +1,9 @@
 #include "StoreNoticeShots.h"
 
+#include "IndicatorShots.h"
+
 #include "audio/Recorder.h"
 #include "controller/TranscriptionState.h"
-#include "indicators/AppToastView.h"
 #include "platform/store/DataStoreOpener.h"
 #include "platform/store/DataStoreOpening.h"
 #include "ui/common/ConfirmationSheet.h"
@@ -11,7 +12,6 @@
 #include "ui/main/SettingsNotice.h"
 
 #include <QDateTime>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -52,28 +52,14 @@ QWidget* settingsNotice() {
 }
 
 QWidget* toasts() {
-    auto* stage = new QWidget;
-    stage->setAutoFillBackground(true);
-    stage->setBackgroundRole(QPalette::Window);
-    auto* column = new QVBoxLayout(stage);
-    // The toasts close together in the middle, as a stack of them shows: their shadows' margins are the gap.
-    column->setSpacing(0);
-    column->addStretch(1);
-    const std::pair<NotificationType, QString> toasts[] = {
+    return IndicatorShots::toastStack({
         {NotificationType::warning,
          noticeOf(DataStoreOpening::Mode::rebuilt, DataStoreOpening::Cause::damaged, 47, 3).toastText},
         {NotificationType::warning,
          noticeOf(DataStoreOpening::Mode::inMemory, DataStoreOpening::Cause::busy, 202, 3).toastText},
         {NotificationType::error, QString::fromLatin1(Recorder::kDiskFullText)},
-        {NotificationType::error, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
-    };
-    for (const auto& [type, message] : toasts) {
-        auto* toast = new AppToastView(message, type);
-        toast->setFixedSize(toast->sizeHint());
-        column->addWidget(toast, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return stage;
+        {NotificationType::warning, QString::fromLatin1(TranscriptionState::kEntryNotSavedText)},
+    });
 }
 
 }  // namespace StoreNoticeShots
