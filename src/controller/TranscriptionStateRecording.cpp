@@ -540,7 +540,8 @@ void TranscriptionState::saveEntry(const char* what) {
         m_diskFullToldFor = m_dictation;
         qCWarning(lcRecording)
             << "Not enough disk space to save the dictation; its text stays in memory and its recording on disk";
-        m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::error, kDiskFullToastSeconds);
+        // Nothing is lost, only delayed: a warning, not the error that a recording cut short is.
+        m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::warning, kDiskFullToastSeconds);
     }
     scheduleUnsavedRetry();
 }

@@ -65,11 +65,12 @@ public:
     static inline const QString kCopiedNote = QStringLiteral("Text copied to clipboard (paste manually with Ctrl+V)");
     static inline const QString kNotTrustedNote =
         QStringLiteral("Text copied \u2014 enable Accessibility to auto-paste");
-    static inline const QString kOwnWindowNote = QStringLiteral(
-        "Quelvox’s window had the focus, so the text was not typed. It is on the clipboard: paste it with Ctrl+V.");
-    static inline const QString kNoFocusNote = QStringLiteral(
-        "No program had the keyboard focus, so the text was not typed. It is on the clipboard: paste it with "
-        "Ctrl+V.");
+    // Why nothing was typed, then the same words as every other text left on the clipboard for a paste
+    // by hand: one outcome, said one way.
+    static inline const QString kOwnWindowNote =
+        QStringLiteral("Quelvox’s window had the focus, so nothing was typed. ") + kCopiedNote;
+    static inline const QString kNoFocusNote =
+        QStringLiteral("No program had the keyboard focus, so nothing was typed. ") + kCopiedNote;
 
     CursorPaster() = delete;
 

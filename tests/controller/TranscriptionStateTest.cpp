@@ -641,8 +641,9 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         advance(1);
 
         const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
+            // Kept, not lost: the warning's symbol, not the error's.
             return toast.message == QString::fromLatin1(TranscriptionState::kEntryNotSavedText) &&
-                   toast.type == NotificationType::error;
+                   toast.type == NotificationType::warning;
         });
         EXPECT_EQ(told, 1);
         const QString wav = recorder().startedFiles.value(0);

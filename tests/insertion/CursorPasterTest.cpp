@@ -294,7 +294,9 @@ TEST_F(CursorPasterTest, QuelvoxsOwnWindowInFrontNeverGetsTheText) {
             EXPECT_TRUE(keys.typed.isEmpty());
             EXPECT_TRUE(keys.pastes.isEmpty());
             EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
-            EXPECT_EQ(notes.currentTitle(), CursorPaster::kOwnWindowNote);
+            // Said as every text left for a paste by hand is, after why it was not typed.
+            EXPECT_EQ(notes.currentTitle(), QStringLiteral("Quelvox’s window had the focus, so nothing was typed. "
+                                                           "Text copied to clipboard (paste manually with Ctrl+V)"));
             EXPECT_EQ(notes.currentType(), NotificationType::warning);
         }
     }
@@ -331,7 +333,8 @@ TEST_F(CursorPasterTest, WithNoProgramFocusedTheTextWaitsOnTheClipboard) {
         EXPECT_TRUE(keys.typed.isEmpty());
         EXPECT_TRUE(keys.pastes.isEmpty());
         EXPECT_EQ(pasteboard.text(), QStringLiteral("Hello "));
-        EXPECT_EQ(notes.currentTitle(), CursorPaster::kNoFocusNote);
+        EXPECT_EQ(notes.currentTitle(), QStringLiteral("No program had the keyboard focus, so nothing was typed. "
+                                                       "Text copied to clipboard (paste manually with Ctrl+V)"));
         EXPECT_EQ(notes.currentType(), NotificationType::warning);
         clock.advanceSeconds(5);
         pasteboard.serve();  // the user pastes it
