@@ -87,8 +87,8 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
 
     // The same entry the hotkeys use: starts, finishes or cancels a dictation by the controller's state.
     connect(m_toggleRecorder, &QAction::triggered, &state, &TranscriptionState::handleToggleMiniRecorder);
-    // "Toggle Recorder" keeps its title whatever it does; while a dictation records, these two say plainly
-    // how to end it: with its text typed, or thrown away.
+    // "Toggle Recorder" keeps its title whatever it does; while a dictation records, these two take its
+    // place and say plainly how to end it: with its text typed, or thrown away.
     connect(m_stopRecording, &QAction::triggered, this, [this] {
         if (m_environment.transcriptionState.recordingState() == RecordingState::recording) {
             m_toggleRecorder->trigger();  // which, while recording, finishes the recording
@@ -198,6 +198,7 @@ void MenuBarActions::refreshRecordingActions() {
     const bool recording = m_environment.transcriptionState.recordingState() == RecordingState::recording;
     m_stopRecording->setVisible(recording);
     m_cancelRecording->setVisible(recording);
+    m_toggleRecorder->setVisible(!recording);
 }
 
 void MenuBarActions::refreshLaunchAtLogin() {

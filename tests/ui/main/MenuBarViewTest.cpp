@@ -267,8 +267,9 @@ TEST_F(MenuBarViewTest, FollowsTheDictationAndTheModelFileWhileOpen) {
 }
 
 // "Toggle Recorder" keeps its title whatever it does: while a dictation records, the popup and the tray's
-// menu offer its two ends by name, under the status line. Cancel ends it with nothing kept; Stop gets the
-// popup out of the way and finishes the recording as the toggle does, for its text to be typed.
+// menu offer its two ends by name, under the status line, in its place. Cancel ends it with nothing kept;
+// Stop gets the popup out of the way and finishes the recording as the toggle does, for its text to be
+// typed.
 TEST_F(MenuBarViewTest, WhileADictationRecordsItCanBeStoppedOrCancelledByName) {
     TranscriptionState& state = m_env.state();
     MenuRow* stop = row(QStringLiteral("Stop Recording"));
@@ -280,7 +281,9 @@ TEST_F(MenuBarViewTest, WhileADictationRecordsItCanBeStoppedOrCancelledByName) {
         EXPECT_EQ(cancel->isVisible(), expected);
         EXPECT_EQ(m_actions->stopRecording()->isVisible(), expected) << "the tray's menu says the same";
         EXPECT_EQ(m_actions->cancelRecording()->isVisible(), expected);
-        EXPECT_TRUE(row(QStringLiteral("Toggle Recorder"))->isVisible());
+        // Never beside them: "Toggle Recorder" next to "Stop Recording" reads as a second way to stop.
+        EXPECT_EQ(row(QStringLiteral("Toggle Recorder"))->isVisible(), !expected);
+        EXPECT_EQ(m_actions->toggleRecorder()->isVisible(), !expected);
     };
     offered(false);
     for (const RecordingState notRecording : {RecordingState::transcribing, RecordingState::busy}) {
@@ -293,7 +296,7 @@ TEST_F(MenuBarViewTest, WhileADictationRecordsItCanBeStoppedOrCancelledByName) {
     // Under the status line, above the other rows.
     EXPECT_GT(stop->y(), 0);
     EXPECT_LT(stop->y(), cancel->y());
-    EXPECT_LT(cancel->y(), row(QStringLiteral("Toggle Recorder"))->y());
+    EXPECT_LT(cancel->y(), row(QStringLiteral("Reset Recorder Position"))->y());
     cancel->click();
     ASSERT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
