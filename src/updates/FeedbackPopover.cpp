@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +32,7 @@ FeedbackPopover::Submitter& installedSubmitter() {
 
 constexpr int kMessageHeight = 100;
 constexpr int kSpinnerWidth = 50;  // the send button keeps its width while it shows progress
-constexpr int kSpinnerSize = 12;
+constexpr int kSpinnerSize = 14;
 constexpr int kGapToAnchor = 6;
 
 }  // namespace
@@ -51,6 +52,7 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
       m_done(new QPushButton(QStringLiteral("Done"), this)),
       m_failure(new TextLabel(kFailureNote, TextStyle::callout, QVColors::Tone::primary, this)),
       m_otherRoute(new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, this)),
+      m_sending(new TextLabel(QStringLiteral("Sending…"), TextStyle::callout, QVColors::Tone::secondary, this)),
       m_pages(new QStackedLayout) {
     setFixedWidth(kWidth);
     // The form says itself that the feedback did not go: no toast over it while it is seen.
@@ -93,7 +95,10 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     formLayout->addWidget(m_failure);
     m_otherRoute->setObjectName(QStringLiteral("sendOtherRoute"));
     m_otherRoute->setWordWrap(true);
-    m_otherRoute->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a mail
+    // The address opens a new mail in the desktop's mail program, and can be selected to copy.
+    m_otherRoute->setTextFormat(Qt::RichText);
+    m_otherRoute->setOpenExternalLinks(true);
+    m_otherRoute->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_otherRoute->hide();
     formLayout->addWidget(m_otherRoute);
 
@@ -103,6 +108,10 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     m_cancel->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
     buttons->addStretch();
+    // While the feedback is on its way the spinning button says what it waits for.
+    m_sending->setObjectName(QStringLiteral("sendingNote"));
+    m_sending->hide();
+    buttons->addWidget(m_sending, 0, Qt::AlignVCenter);
     m_send->setFont(TextStyles::systemFont(12, QFont::DemiBold));
     m_send->setDefault(true);
     // Both grow with the desktop's font, as the word "Send" they stand in for does.
@@ -208,10 +217,9 @@ void FeedbackPopover::styleButtons() {
     }
     m_styling = true;
     const QPalette colours = palette();
-    // Cancel is plain: its text starts where the fields do.
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; "
-                                           "color: %1; }")
-                                .arg(ButtonStyle::css(QVColors::tone(QVColors::Tone::secondary, colours))));
+    // Cancel is a button in its own frame, its edge where the fields' edge is: bare words beside a framed
+    // Send read as a label rather than something to press.
+    ButtonStyle::bordered(m_cancel, colours);
     // Filled with the accent while it can send; while it cannot (nothing written yet, or sending), it
     // looks like any button that cannot be pressed, in both appearances.
     ButtonStyle::prominent(m_send, QVColors::accent(colours));
@@ -238,6 +246,7 @@ void FeedbackPopover::refreshSend() {
     if (auto* spinner = m_send->findChild<ActivityIndicator*>(QStringLiteral("sendProgress"))) {
         spinner->setVisible(m_isSubmitting);
     }
+    m_sending->setVisible(m_isSubmitting);
 }
 
 QCoro::Task<> FeedbackPopover::submit() {
@@ -269,7 +278,8 @@ QCoro::Task<> FeedbackPopover::submit() {
         // failing is not the only way: the support address reaches us by mail.
         m_failure->show();
         const QString support = BundleInfo::main().supportEmail;
-        m_otherRoute->setText(QStringLiteral("You can also write to us at %1.").arg(support));
+        m_otherRoute->setText(QStringLiteral("You can also write to us at <a href=\"mailto:%1\">%2</a>.")
+                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(support, "@")), support.toHtmlEscaped()));
         m_otherRoute->setVisible(!support.isEmpty());
         adjustSize();
         co_return;

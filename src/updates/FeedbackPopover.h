@@ -51,8 +51,11 @@ public:
     QPushButton* doneButton() const { return m_done; }
     // Says that the last send failed; hidden otherwise.
     TextLabel* failureLabel() const { return m_failure; }
-    // Beside a refused send, another way to reach us: the support address, where the build has one.
+    // Beside a refused send, another way to reach us: the support address, where the build has one, as a
+    // link that writes to it.
     TextLabel* otherRouteLabel() const { return m_otherRoute; }
+    // "Sending…" beside the spinning Send, while the feedback is on its way.
+    TextLabel* sendingLabel() const { return m_sending; }
     bool isSubmitting() const { return m_isSubmitting; }
     bool isSubmitted() const { return m_submitted; }
 
@@ -77,6 +80,7 @@ private:
     QPushButton* m_done;
     TextLabel* m_failure;
     TextLabel* m_otherRoute;
+    TextLabel* m_sending;
     QStackedLayout* m_pages;
     bool m_isSubmitting = false;
     bool m_submitted = false;

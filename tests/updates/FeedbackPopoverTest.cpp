@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,11 @@ namespace {
 
 bool shows(const FeedbackPopover& form, const QString& text) {
     for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->text() == text && label->isVisible()) {
+        // What a reader sees of a label with a link: its words.
+        const QString words = label->textFormat() == Qt::RichText
+                                  ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                  : label->text();
+        if (words == text && label->isVisible()) {
             return true;
         }
     }
@@ -115,6 +120,7 @@ TEST_F(FeedbackPopoverTest, WhileSendingTheButtonSpinsTheFieldsRestAndCancelStil
     EXPECT_TRUE(m_form->isSubmitting());
     EXPECT_FALSE(m_form->sendButton()->isEnabled());
     EXPECT_TRUE(m_form->sendButton()->findChild<ActivityIndicator*>()->isVisible());
+    EXPECT_TRUE(shows(*m_form, QStringLiteral("Sending…"))) << "a spinner alone does not say what it waits for";
     // What is on its way cannot be changed any more.
     EXPECT_FALSE(m_form->emailField()->isEnabled());
     EXPECT_FALSE(m_form->messageEditor()->isEnabled());
@@ -156,6 +162,7 @@ TEST_F(FeedbackPopoverTest, ARefusedSendKeepsWhatWasWrittenAndSaysSo) {
     EXPECT_TRUE(m_form->emailField()->isEnabled()) << "ready to change and send again";
     EXPECT_TRUE(m_form->messageEditor()->isEnabled());
     EXPECT_EQ(m_form->sendButton()->text(), QStringLiteral("Send"));
+    EXPECT_FALSE(m_form->sendingLabel()->isVisible());
     EXPECT_FALSE(shows(*m_form, QStringLiteral("Thanks for your feedback!")));
     // Said in the form, which stays: no window of its own comes up over it.
     EXPECT_TRUE(shows(*m_form, QStringLiteral("Could not send feedback. Please try again.")));
@@ -188,6 +195,10 @@ TEST_F(FeedbackPopoverTest, ARefusedSendOffersTheSupportAddressWhereThereIsOne) 
         EXPECT_EQ(form.otherRouteLabel()->isVisible(), !support.isEmpty());
         if (!support.isEmpty()) {
             EXPECT_TRUE(shows(form, QStringLiteral("You can also write to us at help@quelvox.example.")));
+            // A link that writes to the address, not words to copy by hand.
+            EXPECT_TRUE(form.otherRouteLabel()->text().contains(
+                QStringLiteral("<a href=\"mailto:help@quelvox.example\">help@quelvox.example</a>")));
+            EXPECT_TRUE(form.otherRouteLabel()->openExternalLinks());
         }
         m_held.answer.reset();
         form.sendButton()->click();
@@ -261,7 +272,8 @@ TEST_F(FeedbackPopoverTest, TheThanksOfferDoneWhichClosesAtOnce) {
 }
 
 // The message box's edge once went to 1.4:1 (and vanished in the dark), it showed no ring while it had the
-// focus, Cancel sat off the fields' line and the caret covered the placeholder's first letter.
+// focus, Cancel sat off the fields' line (and as bare words beside a framed Send read as no button) and the
+// caret covered the placeholder's first letter.
 TEST_F(FeedbackPopoverTest, TheMessageBoxShowsItsEdgeAndFocusCancelLinesUpAndTheCaretStandsClear) {
     for (const char* look : {"light", "dark"}) {
         SCOPED_TRACE(look);
@@ -291,9 +303,9 @@ TEST_F(FeedbackPopoverTest, TheMessageBoxShowsItsEdgeAndFocusCancelLinesUpAndThe
         const int fieldsLeft = form.emailField()->mapTo(&form, QPoint(0, 0)).x();
         EXPECT_EQ(editor->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
         EXPECT_EQ(form.cancelButton()->mapTo(&form, QPoint(0, 0)).x(), fieldsLeft);
-        EXPECT_LE(form.cancelButton()->width(),
-                  form.cancelButton()->fontMetrics().horizontalAdvance(QStringLiteral("Cancel")) + 2)
-            << "Cancel's text starts where its button does";
+        const QImage cancel = form.cancelButton()->grab().toImage();
+        EXPECT_GE(contrastRatio(cancel.pixelColor(0, cancel.height() / 2), around), 3.0)
+            << "Cancel's frame, its edge where the fields' edge is";
 
         const QRect caret = editor->cursorRect().translated(editor->viewport()->pos());
         EXPECT_GT(editor->placeholder()->geometry().left(), caret.right());
