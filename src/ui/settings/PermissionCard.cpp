@@ -182,7 +182,8 @@ void PermissionCard::showCheck() {
     m_reasons->setVisible(!granted);
     if (m_steps->steps() != m_advice.steps) {
         auto* steps = new NumberedSteps(m_advice.steps, TextStyle::caption2);
-        m_stepsColumn->replaceWidget(m_steps, steps);
+        // The layout hands back the item that held the old steps: it is ours to free.
+        delete m_stepsColumn->replaceWidget(m_steps, steps);
         delete m_steps;
         m_steps = steps;
     }
