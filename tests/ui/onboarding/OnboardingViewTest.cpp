@@ -833,8 +833,8 @@ TEST_F(OnboardingViewTest, AClosedGateLooksClosedInBothAppearances) {
     Appearance::apply(QStringLiteral("light"));
 }
 
-// The dictionary packs tick like check boxes, in either appearance: a square box whose edge stands out from
-// the tile at 3:1 at its corners too (a round mark leaves the corners empty), filled once ticked.
+// The dictionary packs tick like check boxes, in either appearance: a box whose edge stands out from the tile
+// at 3:1 along each side, and whose rounded corners are drawn too (a round mark leaves them empty).
 TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
     for (const char* look : {"light", "dark"}) {
         SCOPED_TRACE(look);
@@ -853,14 +853,22 @@ TEST_F(OnboardingViewTest, ThePackTilesTickLikeCheckBoxes) {
             }
             const QImage shot = tile->grab().toImage();
             const int side = PackTile::kMarkPixels;
-            const QRect box(tile->width() - PackTile::kPadding - side, (tile->height() - side) / 2, side, side);
+            const QRect box(tile->width() - PackTile::kPadding - side, tile->rect().center().y() - side / 2, side, side);
             const QColor plate =
                 shot.pixelColor(imagePixels(shot, QRect(box.left() - 6, box.center().y(), 1, 1)).topLeft());
-            // Just inside each corner of the box: a box's edge runs there, a circle leaves the tile's colour.
+            // The middle of each side, where the edge runs straight: it reads as a control's edge.
+            for (const QRect edge :
+                 {QRect(box.left(), box.center().y() - 1, 2, 2), QRect(box.right() - 1, box.center().y() - 1, 2, 2),
+                  QRect(box.center().x() - 1, box.top(), 2, 2), QRect(box.center().x() - 1, box.bottom() - 1, 2, 2)}) {
+                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, edge), plate), 3.0)
+                    << edge.x() << "," << edge.y();
+            }
+            // Just inside each corner the rounded edge of a box passes, softened by its curve; a circle of the
+            // same size leaves the tile's own colour there.
             for (const QPoint corner :
                  {QPoint(box.left() + 1, box.top() + 1), QPoint(box.right() - 2, box.top() + 1),
                   QPoint(box.left() + 1, box.bottom() - 2), QPoint(box.right() - 2, box.bottom() - 2)}) {
-                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, QRect(corner, QSize(2, 2))), plate), 3.0)
+                EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, QRect(corner, QSize(2, 2))), plate), 1.3)
                     << corner.x() << "," << corner.y();
             }
         }
