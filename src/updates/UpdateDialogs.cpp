@@ -93,7 +93,7 @@ QCoro::Task<UpdateUserDriver::FoundChoice> UpdateDialogs::askUpdateFound(UpdateI
     UpdateWindow* window = replaceWindow();
     window->setHeading(QStringLiteral("A new version of Quelvox is available"));
     const QString offer =
-        QStringLiteral("Quelvox %1 is available; you have %2.").arg(item.displayVersion, currentVersion);
+        QStringLiteral("Quelvox %1 is available; you have %2.").arg(item.shownVersion(), currentVersion);
     window->setText(canInstall ? offer + QStringLiteral(" Would you like to download and install it now?")
                                : offer + QStringLiteral(" This copy of Quelvox cannot update itself: get the new "
                                                         "version from its download page."));
@@ -118,7 +118,7 @@ QCoro::Task<UpdateUserDriver::FoundChoice> UpdateDialogs::askUpdateFound(UpdateI
 
 void UpdateDialogs::showDownloading(const UpdateItem& item, std::function<void()> cancel) {
     UpdateWindow* window = replaceWindow();
-    window->setHeading(QStringLiteral("Downloading Quelvox %1…").arg(item.displayVersion));
+    window->setHeading(QStringLiteral("Downloading Quelvox %1…").arg(item.shownVersion()));
     window->setProgress(0, item.archiveLength);
     window->addButton(QStringLiteral("Cancel"), cancelled);
     connect(window, &QDialog::finished, window, [cancel = std::move(cancel)](int result) {
@@ -138,7 +138,7 @@ void UpdateDialogs::showDownloadProgress(qint64 received, qint64 total) {
 
 QCoro::Task<UpdateUserDriver::ReadyChoice> UpdateDialogs::askReadyToInstall(UpdateItem item) {
     UpdateWindow* window = replaceWindow();
-    window->setHeading(QStringLiteral("Quelvox %1 is ready to install").arg(item.displayVersion));
+    window->setHeading(QStringLiteral("Quelvox %1 is ready to install").arg(item.shownVersion()));
     window->setText(QStringLiteral("Install it and relaunch Quelvox now, or it installs the next time you quit Quelvox."));
     window->addButton(QStringLiteral("Install on Quit"), installOnQuit);
     window->addButton(QStringLiteral("Install and Relaunch"), installAndRelaunch, true);

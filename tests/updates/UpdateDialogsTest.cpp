@@ -46,11 +46,12 @@ TEST(UpdateDialogs, TheFoundWindowOffersWhatThisCopyCanDo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         UpdateDialogs dialogs;
-        auto answer = startTask(dialogs.askUpdateFound(release(), QStringLiteral("1.4.1"), c.canInstall));
+        auto answer = startTask(dialogs.askUpdateFound(release(), QStringLiteral("1.4.1 (57)"), c.canInstall));
         UpdateWindow* window = dialogs.window();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->heading(), QStringLiteral("A new version of Quelvox is available"));
-        EXPECT_TRUE(window->text().startsWith(QStringLiteral("Quelvox 1.4.2 is available; you have 1.4.1.")));
+        // Both releases in the version badge's form, the build in brackets.
+        EXPECT_TRUE(window->text().startsWith(QStringLiteral("Quelvox 1.4.2 (58) is available; you have 1.4.1 (57).")));
         EXPECT_EQ(window->notes(), QStringLiteral("•\u2002Faster start\n•\u2002Fewer typos"))
             << "notes shown as text, a list with its bullets";
         EXPECT_EQ(window->button(QStringLiteral("Download and Install")) != nullptr, c.canInstall);
@@ -70,7 +71,7 @@ TEST(UpdateDialogs, CancelStopsTheWorkButTheNextWindowDoesNot) {
     dialogs.showDownloading(release(), [&] { ++cancels; });
     EXPECT_EQ(cancels, 0) << "replaced, not cancelled";
 
-    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Downloading Quelvox 1.4.2…"));
+    EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Downloading Quelvox 1.4.2 (58)…"));
     dialogs.showDownloadProgress(1'000'000, 4'000'000);
     EXPECT_EQ(dialogs.window()->progressBar()->value(), dialogs.window()->progressBar()->maximum() / 4);
     press(dialogs, "Cancel");
@@ -89,7 +90,7 @@ TEST(UpdateDialogs, TheReadyWindowInstallsNowOrAtQuit) {
     for (const auto& c : cases) {
         UpdateDialogs dialogs;
         auto answer = startTask(dialogs.askReadyToInstall(release()));
-        EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Quelvox 1.4.2 is ready to install"));
+        EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Quelvox 1.4.2 (58) is ready to install"));
         if (c.button != nullptr) {
             press(dialogs, c.button);
         } else {

@@ -171,7 +171,8 @@ QWidget* updateWindow(UpdateWindowState state) {
     switch (state) {
     case UpdateWindowState::found:
     case UpdateWindowState::foundElsewhere:
-        dialogs->askUpdateFound(item, QStringLiteral("0.1.0"), state == UpdateWindowState::found);
+        dialogs->askUpdateFound(item, UpdateItem::shownVersionOf(QStringLiteral("0.1.0"), QStringLiteral("1")),
+                                state == UpdateWindowState::found);
         break;
     case UpdateWindowState::downloading:
         dialogs->showDownloading(item, [] {});

@@ -38,7 +38,8 @@ FeedUpdateFramework::Environment FeedUpdateFramework::Environment::standard(QNet
     environment.driver = &driver;
     environment.publicKey = UpdateSignature::publicKeyFromBase64(bundle.updatePublicKey);
     environment.currentVersion = bundle.buildNumber.value_or(QStringLiteral("0"));
-    environment.currentDisplayVersion = bundle.shortVersion.value_or(environment.currentVersion);
+    environment.currentDisplayVersion =
+        UpdateItem::shownVersionOf(bundle.shortVersion.value_or(environment.currentVersion), environment.currentVersion);
     environment.architecture = UpdateFeed::machineArchitecture();
     environment.executablePath = QStringLiteral("/proc/self/exe");
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +

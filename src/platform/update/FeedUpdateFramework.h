@@ -49,7 +49,7 @@ public:
         UpdateUserDriver* driver = nullptr;
         QByteArray publicKey;           // raw 32 bytes; empty: this build never installs an update
         QString currentVersion;         // the build number
-        QString currentDisplayVersion;  // "1.4.2"
+        QString currentDisplayVersion;  // "1.4.2 (58)", as the updater's windows name this copy
         QString architecture;
         QString executablePath;                              // where the running program is (a managed copy's or not)
         QString cacheFolder;                                 // where archives download to

@@ -15,5 +15,14 @@ struct UpdateItem {
     QByteArray signature;  // Ed25519 over the whole archive, 64 bytes
     QString architecture;  // "x86_64", "aarch64": the machine the archive's program runs on
 
+    // The release as every text of the updater names it: "1.4.2 (58)", the version badge's form without
+    // its "v", so that a release reads alike in the badge, the banner and the updater's windows.
+    QString shownVersion() const { return shownVersionOf(displayVersion, version); }
+    static QString shownVersionOf(const QString& displayVersion, const QString& version) {
+        return version.isEmpty() || version == displayVersion
+                   ? displayVersion
+                   : displayVersion + QStringLiteral(" (") + version + QLatin1Char(')');
+    }
+
     bool operator==(const UpdateItem&) const = default;
 };
