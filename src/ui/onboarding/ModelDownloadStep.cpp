@@ -74,10 +74,17 @@ QWidget* ModelDownloadStep::buildReady() {
     m_ready->setSystemFont(kReadyPixels, QFont::DemiBold);
     OnboardingColors::tint(m_ready, QVColors::Hue::green);
     column->addWidget(m_ready, 0, Qt::AlignHCenter);
-    // The line grows through an effect only while it grows: the page slides out through an effect of its
-    // own, and an effect inside another draws nothing as the guide moves on.
+    // The line grows through an effect only while it grows, and grows only once the page has arrived: the
+    // page slides through an effect of its own. Before its spring it keeps its room, out of sight.
+    m_ready->setSizePolicy([policy = m_ready->sizePolicy()]() mutable {
+        policy.setRetainSizeWhenHidden(true);
+        return policy;
+    }());
     const auto scaleReady = [this] {
-        if (!m_completion->isMoving() && m_completion->value() >= 1.0) {
+        const bool moving = m_completion->isMoving();
+        const double scale = m_completion->value();
+        m_ready->setVisible(moving || scale > 0.0);
+        if (!moving) {
             m_ready->setGraphicsEffect(nullptr);
             m_badgeScale = nullptr;
             return;
@@ -86,7 +93,7 @@ QWidget* ModelDownloadStep::buildReady() {
             m_badgeScale = new ScaleFadeEffect(m_ready);
             m_ready->setGraphicsEffect(m_badgeScale);
         }
-        m_badgeScale->setScaleAndOpacity(m_completion->value(), 1.0);
+        m_badgeScale->setScaleAndOpacity(scale, 1.0);
     };
     connect(m_completion, &AnimatedValue::valueChanged, this, scaleReady);
     scaleReady();
@@ -185,9 +192,19 @@ bool ModelDownloadStep::isMoving() const {
 }
 
 void ModelDownloadStep::bounceReadyBadge() {
-    if (m_view == View::ready && isVisible() && m_completion->value() == 0.0 && !m_completion->isMoving()) {
+    if (m_view == View::ready && isVisible() && graphicsEffect() == nullptr && m_completion->value() == 0.0 &&
+        !m_completion->isMoving()) {
         m_completion->animate(1.0, Motion::springBouncy());
     }
+}
+
+void ModelDownloadStep::arrived() {
+    bounceReadyBadge();
+}
+
+void ModelDownloadStep::leaving() {
+    StepPage::leaving();
+    m_completion->finish();
 }
 
 void ModelDownloadStep::showEvent(QShowEvent* event) {

@@ -52,6 +52,8 @@ public:
     TextLabel* readyLabel() const { return m_ready; }
     double completionScale() const;
     bool isMoving() const override;
+    void arrived() override;
+    void leaving() override;
 
 protected:
     void refresh() override;

@@ -306,6 +306,7 @@ void OnboardingView::showStep(int step, bool forward) {
     const bool slides = m_page != nullptr && m_animates && m_appeared && isVisible();
     m_slide->set(slides ? 0.0 : 1.0);
     if (slides) {
+        m_page->leaving();
         m_leaving = m_page;
         m_content->layout()->removeWidget(m_leaving);
         // It keeps its place and is only drawn: clicks and keys belong to the new page.
@@ -360,6 +361,9 @@ void OnboardingView::showStep(int step, bool forward) {
         applySlide();
     }
     m_page->show();
+    if (!slides) {
+        m_page->arrived();
+    }
     recolour();
     if (m_appeared) {
         m_pageChangedAt = m_model->services().clock.monotonicNow();
@@ -395,6 +399,7 @@ void OnboardingView::finishSlide() {
     // At rest the page is drawn directly, without an effect's offscreen buffer.
     if (m_page != nullptr && qobject_cast<ScaleFadeEffect*>(m_page->graphicsEffect()) != nullptr) {
         m_page->setGraphicsEffect(nullptr);
+        m_page->arrived();
     }
 }
 

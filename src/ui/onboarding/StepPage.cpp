@@ -110,6 +110,15 @@ void StepPage::setEntrance(double iconScale, double iconOpacity, double headline
     }
 }
 
+void StepPage::leaving() {
+    setWidgetOpacity(m_body, 1.0);
+    for (const QList<QWidget*>* staged : {&m_headlineWidgets, &m_bodyWidgets, &m_actionWidgets}) {
+        for (QWidget* widget : *staged) {
+            setWidgetOpacity(widget, 1.0);
+        }
+    }
+}
+
 void StepPage::setIconSymbol(const QString& symbol, OnboardingModel::StepHue hue) {
     m_iconHue = hue;
     m_icon->setSymbol(symbol, OnboardingColors::text(hue, palette()));

@@ -33,6 +33,12 @@ public:
     void setPulse(double pulse);
     // Whether a motion of the page's own (not the wizard's entrance) is under way.
     virtual bool isMoving() const;
+    // The wizard slides pages in and out through an effect on the whole page, and an effect inside another
+    // paints with a second painter on the outer one's picture: a motion of the page's own that draws through
+    // an effect waits until the page has arrived (at once when it does not slide) and ends as it leaves.
+    // A page leaving shows its staged parts whole: their fade-in drew through effects of their own.
+    virtual void arrived() {}
+    virtual void leaving();
 
 protected:
     OnboardingModel& model() const { return m_model; }

@@ -1730,6 +1730,48 @@ TEST_F(OnboardingViewTest, APartOfTheBackdropRepaintedAloneMatchesTheRest) {
     view.setUpdatesEnabled(true);
 }
 
+QStringList g_paintWarnings;
+void recordPaintWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.contains(QStringLiteral("paint"), Qt::CaseInsensitive)) {
+        g_paintWarnings.append(message);
+    }
+}
+
+// A page that slides in while it arrives in stages, and the ready model's line that springs in as its page
+// slides, draw frame by frame without a painter fighting another over the same picture: one effect acts at
+// a time.
+TEST_F(OnboardingViewTest, PagesSlideInWithoutTwoPaintersAtOnce) {
+    m_probes.animations = true;
+    putModelOnDisk();
+    OnboardingView& view = open();
+    advance(2.0);
+    g_paintWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPaintWarning);
+    const auto drawFrames = [&] {
+        for (int frame = 0; frame < 20; ++frame) {
+            advance(1.0 / 20);
+            view.repaint();  // through the window's own painting, as on screen
+        }
+    };
+    // Step by step, each page in place before the next; then several steps at once, each page leaving
+    // while it still arrives; then back.
+    for (int s = Step::welcome; s < Step::indicators; ++s) {
+        clickContinue();
+        drawFrames();
+    }
+    for (int s = Step::indicators; s < Step::tryItOut; ++s) {
+        model().goForward();
+        view.repaint();
+    }
+    drawFrames();
+    for (int s = Step::tryItOut; s > Step::model; --s) {
+        click(bar().backButton());
+        drawFrames();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_paintWarnings.isEmpty()) << g_paintWarnings.join(u'|').toStdString();
+}
+
 TEST_F(OnboardingViewTest, PagesArriveInStagesAndTheBackdropMovesOnlyWhileShown) {
     m_probes.animations = true;
     OnboardingView& view = open();
@@ -2154,14 +2196,19 @@ TEST_F(OnboardingViewTest, TheKeycapCrossFadesAndTheReadyBadgeBounces) {
         ModelDownloadStep* modelStep = page<ModelDownloadStep>();
         ASSERT_EQ(modelStep->view(), ModelDownloadStep::View::ready);
         if (animations) {
-            EXPECT_EQ(modelStep->completionScale(), 0.0) << "the badge grows from nothing";
+            EXPECT_EQ(modelStep->completionScale(), 0.0) << "the line grows from nothing";
+            EXPECT_FALSE(modelStep->readyLabel()->isVisible()) << "and waits, out of sight, for the page to arrive";
+            // Frame by frame until the bounce is over, before the ready step moves on by itself.
             double largest = 0.0;
-            for (int frame = 0; frame < 60; ++frame) {
+            for (int frame = 0; frame < 140 && (largest == 0.0 || modelStep->completionScale() != 1.0); ++frame) {
                 advance(1.0 / 60);
                 largest = std::max(largest, modelStep->completionScale());
+                if (modelStep->completionScale() > 0.0) {
+                    EXPECT_EQ(modelStep->graphicsEffect(), nullptr) << "it grows once the page has slid in";
+                }
             }
             EXPECT_GT(largest, 1.0) << "a bounce overshoots";
-            advance(1.0);
+            ASSERT_EQ(step(), Step::model);
         }
         EXPECT_DOUBLE_EQ(modelStep->completionScale(), 1.0);
         EXPECT_FALSE(modelStep->isMoving());
@@ -2171,9 +2218,12 @@ TEST_F(OnboardingViewTest, TheKeycapCrossFadesAndTheReadyBadgeBounces) {
 
         // Each arrival bounces again; hiding the wizard part-way ends the bounce where it would have.
         model().goForward();
+        advance(OnboardingModel::kReadyAdvanceSeconds);  // past the first arrival's move on
         model().goBack();
         modelStep = page<ModelDownloadStep>();
-        advance(0.05);
+        for (int frame = 0; frame < 120 && view.isArriving() && !modelStep->isMoving(); ++frame) {
+            advance(1.0 / 60);
+        }
         EXPECT_EQ(modelStep->isMoving(), animations);
         view.hide();
         EXPECT_DOUBLE_EQ(modelStep->completionScale(), 1.0);
