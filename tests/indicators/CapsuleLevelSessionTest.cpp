@@ -13,6 +13,7 @@
 #include "platform/base/UserDefaults.h"
 #include "support/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -131,6 +132,9 @@ TEST(CapsuleLevelSession, TheBarsRiseWithSpeechAndFallBackInSilence) {
     }
     recorder.stopRecording();
     QCoro::waitFor(recorder.waitForRecordingFinalized());
+    // The meter and the no-audio checks end on a later turn of the loop: let them, or what they hold is
+    // still waiting when the program ends.
+    QCoreApplication::sendPostedEvents();
 
     EXPECT_GT(duringSpeech, 14.0) << "speech lifts the bars well above their 4-point floor";
     // The meter's idle flicker keeps them a little alive; they stay near the floor.
