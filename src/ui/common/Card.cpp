@@ -209,7 +209,15 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
     }
     QPainter painter(parent);
     painter.setClipRegion(region);
-    paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF(), isOnACard(parent));
+    paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF(), isOnACard(parent),
+               m_controlEdge && isEnabled());
+}
+
+void Card::setControlEdge(bool on) {
+    if (m_controlEdge != on) {
+        m_controlEdge = on;
+        updateParent();
+    }
 }
 
 bool Card::isOnACard(const QWidget* parent) {
@@ -222,7 +230,7 @@ bool Card::isOnACard(const QWidget* parent) {
 }
 
 void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
-                      const QPalette& colours, qreal ratio, bool onACard) {
+                      const QPalette& colours, qreal ratio, bool onACard, bool controlEdge) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect reach = plate.toAlignedRect().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
@@ -260,8 +268,9 @@ void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgres
 
     // The border, stroked inside the plate so that no part of the line falls outside it.
     const Look current = look(isSelected, hoverProgress >= 0.5);
-    QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : QVColors::cardBorder(colours),
-             current.borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QColor resting = controlEdge ? QVColors::controlEdge(colours) : QVColors::cardBorder(colours);
+    QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : resting, current.borderWidth,
+             Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -44,8 +44,10 @@ public:
     // Draws a card's shadow, plate, sheen and border for `plate` (in the painter's coordinates), hovered
     // to the degree `hoverProgress` says (0 at rest, 1 hovered), for painters of rows that are no widgets.
     // A plate `onACard` (a row inside another card) is the card's own: only its shadow and border are drawn.
+    // `controlEdge`: the border of a card that is itself a control, as a control's edge is drawn.
     static void paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgress, bool isSelected,
-                           const QPalette& palette, qreal devicePixelRatio, bool onACard = false);
+                           const QPalette& palette, qreal devicePixelRatio, bool onACard = false,
+                           bool controlEdge = false);
     // How far a card's shadow reaches past its plate: the area to repaint around it.
     static constexpr int kShadowReach = 20;
     // How long the hover spring runs, and where it stands (0 to 1, passing 1 briefly) at a share of it.
@@ -62,6 +64,11 @@ public:
     bool isHovered() const { return m_hovered; }
     // Animates the shadow and the lift with the spring.
     void setHovered(bool hovered);
+
+    // A card that is itself a control (a tile to click among others) draws its border, while it is
+    // enabled, in the edge colour of controls, which keeps 3:1 on every surface: the hairline of a card
+    // that only holds things would leave the tile's extent to guesswork. Off by default.
+    void setControlEdge(bool on);
 
     // On by default: the pointer entering and leaving the card sets isHovered. Off, the caller drives it.
     void setTracksHover(bool tracks);
@@ -93,6 +100,7 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
     bool m_tracksHover = true;
+    bool m_controlEdge = false;
     qreal m_progress = 0.0;
     qreal m_animationStart = 0.0;
     QPointer<QWidget> m_watchedParent;

@@ -12,6 +12,9 @@ MicrophoneRow::MicrophoneRow(const AudioInputDevice& device, bool isCurrent, boo
     : Card(parent), m_device(device), m_isCurrent(isCurrent) {
     setObjectName(device.uid);
     setSelected(isCurrent);
+    // While it takes clicks the row is a choice among tiles, edged as a control; while the system
+    // chooses it is a line of a list, and only its hairline shows.
+    setControlEdge(true);
     setEnabled(!followsSystem);
     setFocusPolicy(followsSystem ? Qt::NoFocus : Qt::StrongFocus);
     setCursor(followsSystem ? Qt::ArrowCursor : Qt::PointingHandCursor);

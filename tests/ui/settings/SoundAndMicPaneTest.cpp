@@ -167,6 +167,31 @@ TEST_F(SoundAndMicPaneTest, EachModeShowsItsChoiceExplanationAndMarks) {
     }
 }
 
+// A row that takes clicks shows where it ends as a control's edge does, at 3:1 on its card, in both
+// appearances; the chosen one keeps the accent's edge.
+TEST_F(SoundAndMicPaneTest, AMicrophoneRowToChooseShowsItsEdgeOnTheCard) {
+    m_env.devices().selectInputMode(AudioInputMode::custom);
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        AudioInputView& view = open();
+        MicrophoneRow* other = nullptr;
+        for (MicrophoneRow* each : microphone().rows()) {
+            if (!each->isCurrent()) {
+                other = each;
+            }
+        }
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->isEnabled());
+        const QImage shot = view.grab().toImage();
+        const QRect area(other->mapTo(&view, QPoint(0, 0)), other->size());
+        // A band across the row's left edge: the card outside it, the edge, the row inside.
+        const QRect band(area.left() - 4, area.center().y() - 2, 8, 4);
+        const QColor card = shot.pixelColor(imagePixels(shot, QRect(band.topLeft(), QSize(1, 1))).topLeft());
+        EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, band), card), 3.0) << look;
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 TEST_F(SoundAndMicPaneTest, ChoosingAMicrophoneOrAModeMovesTheMark) {
     m_env.devices().selectInputMode(AudioInputMode::systemDefault);
     open();
