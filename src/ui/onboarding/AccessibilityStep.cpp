@@ -108,8 +108,9 @@ void AccessibilityStep::refresh() {
     m_actions->setVisible(!granted);
     m_turnOn->setVisible(off);
     m_allowTyping->setVisible(consent);
-    // Nothing is waited for until a button asked: before that the button is the next thing to do.
-    m_waiting->setVisible((off || consent) && model().accessAsked());
+    // Nothing is waited for until the button shown asked: before that the button is the next thing to do.
+    m_waiting->setVisible(off ? model().accessAsked(Issue::accessibilityOff)
+                              : consent && model().accessAsked(Issue::typingNeedsConsent));
     m_hint->setVisible(off);
     // The desktop's dialog asks at the first dictation too; the service is switched on then as well.
     m_later->setText(consent ? consentLaterText : offLaterText);

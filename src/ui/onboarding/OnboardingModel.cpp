@@ -327,7 +327,7 @@ void OnboardingModel::checkAccess() {
 
 void OnboardingModel::turnOnAccessibility() {
     qCInfo(lcOnboarding) << "turning the accessibility service on";
-    m_accessAsked = true;
+    m_accessAskedFor.append(OnboardingProbes::AccessIssue::accessibilityOff);
     m_services.probes.turnOnAccessibility();
     checkAccess();
     if (!accessGranted() && m_currentStep == accessibility && !m_recheck.isPending()) {
@@ -337,7 +337,7 @@ void OnboardingModel::turnOnAccessibility() {
 
 void OnboardingModel::requestTypingConsent() {
     qCInfo(lcOnboarding) << "asking the desktop to allow typing";
-    m_accessAsked = true;
+    m_accessAskedFor.append(OnboardingProbes::AccessIssue::typingNeedsConsent);
     // The desktop's dialog may stay open for a while; its answer shows as soon as it comes.
     m_services.probes.requestTypingConsent([self = QPointer<OnboardingModel>(this)] {
         if (self) {

@@ -124,8 +124,9 @@ public:
     bool accessGranted() const { return m_access.isEmpty(); }
     void turnOnAccessibility();
     void requestTypingConsent();
-    // Whether a button of the step asked the desktop for what is missing.
-    bool accessAsked() const { return m_accessAsked; }
+    // Whether a button of the step asked the desktop for this missing piece. Each is asked apart: once the
+    // service is on, typing may still wait for a question nobody has put yet.
+    bool accessAsked(OnboardingProbes::AccessIssue issue) const { return m_accessAskedFor.contains(issue); }
 
     // Indicator step: the three flags of the controller, loaded each time the step is shown.
     bool floatingEnabled() const { return m_floating; }
@@ -260,7 +261,7 @@ private:
     bool m_canOpenSoundSettings = false;
     QList<OnboardingProbes::AccessIssue> m_access{OnboardingProbes::AccessIssue::accessibilityOff};
     bool m_accessChecked = false;
-    bool m_accessAsked = false;
+    QList<OnboardingProbes::AccessIssue> m_accessAskedFor;
     ScheduledCall m_recheck;
 
     bool m_floating = true;

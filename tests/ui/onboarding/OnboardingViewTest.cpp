@@ -599,6 +599,27 @@ TEST_F(OnboardingViewTest, TheAccessibilityStepWaitsOnlyOnceItAsked) {
     }
 }
 
+// Where both the service and typing are missing, turning the service on asks nothing of typing: once the
+// service is on, Allow Typing stands alone, with no "Waiting for permission..." under it until it is pressed.
+TEST_F(OnboardingViewTest, TurningTheServiceOnDoesNotWaitForTypingNobodyAskedFor) {
+    m_probes.issues = {Issue::accessibilityOff, Issue::typingNeedsConsent};
+    m_probes.answers = false;
+    open();
+    goTo(Step::accessibility);
+    AccessibilityStep* access = page<AccessibilityStep>();
+    advance(3);
+    click(access->turnOnButton());
+    EXPECT_TRUE(access->waitingRow()->isVisible()) << "the service was asked for";
+    // The service comes on; typing is still to be allowed.
+    m_probes.issues = {Issue::typingNeedsConsent};
+    advance(3);
+    ASSERT_TRUE(access->allowTypingButton()->isVisible());
+    EXPECT_FALSE(access->waitingRow()->isVisible()) << "typing was not asked for yet";
+    EXPECT_FALSE(shownTexts(access).contains(WaitingRow::permissionText));
+    click(access->allowTypingButton());
+    EXPECT_TRUE(access->waitingRow()->isVisible());
+}
+
 // Without a microphone the step's header does not stay the blue of a step that is fine, and the line that
 // shows it keeps looking names what it looks for.
 TEST_F(OnboardingViewTest, TheMicrophoneStepSaysWhatItLooksForUnderAWarningHeader) {
