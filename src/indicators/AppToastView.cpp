@@ -142,7 +142,7 @@ QStringList AppToastView::wrap(const QString& text, const QFont& font, double wi
                 while (lineStart + head < wordEnd && fits(message.mid(lineStart, head + 1))) {
                     ++head;
                 }
-                if (message.at(lineStart + head).isLowSurrogate() && head > 1) {
+                if (lineStart + head < wordEnd && message.at(lineStart + head).isLowSurrogate() && head > 1) {
                     --head;
                 }
                 const qsizetype slash = message.lastIndexOf(QLatin1Char('/'), lineStart + head - 1) - lineStart;
