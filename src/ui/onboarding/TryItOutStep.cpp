@@ -102,7 +102,11 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_placeholder->setFont(TextStyles::systemFont(kEditorPixels));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     OnboardingColors::followPalette(m_placeholder, [this] {
-        m_placeholder->setColour(palette().color(QPalette::PlaceholderText));
+        // The editor's field sits on a card and is lighter than other fields in the dark: the placeholder grey
+        // moves toward the text's colour until it reads there as text.
+        m_placeholder->setColour(QVColors::deepened(palette().color(QPalette::PlaceholderText),
+                                                    QVColors::cardSurfaces(palette()) << palette().color(QPalette::Base),
+                                                    palette().color(QPalette::WindowText)));
     });
     m_editor->setAccessibleDescription(placeholderText);
     m_editor->setFixedHeight(TextStyles::scaled(kEditorHeight));

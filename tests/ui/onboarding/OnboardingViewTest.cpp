@@ -1442,6 +1442,27 @@ TEST_F(OnboardingViewTest, TryItOutFocusesTheEditorAndConfirmsTheFirstWords) {
     EXPECT_TRUE(tryIt->placeholder()->isVisible()) << "back in the empty editor";
 }
 
+// The empty editor's placeholder reads as text on its card in either appearance (the card is lighter than a
+// field in the dark, where the field's own placeholder grey falls short).
+TEST_F(OnboardingViewTest, TheTryItPlaceholderReadsOnItsCard) {
+    useModelOnDisk();
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        open();
+        goTo(Step::tryItOut);
+        advance(1.0);
+        TryItOutStep* tryIt = page<TryItOutStep>();
+        ASSERT_TRUE(tryIt->placeholder()->isVisible());
+        const QImage shot = tryIt->grab().toImage();
+        const QRect words(tryIt->placeholder()->mapTo(tryIt, QPoint()), tryIt->placeholder()->size());
+        const QColor card = shot.pixelColor(imagePixels(shot, QRect(words.left(), words.bottom() + 4, 1, 1)).topLeft());
+        EXPECT_GE(strongestContrastOn(shot, imagePixels(shot, words), card), 4.5);
+        m_view.reset();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // The try-it step names the key as the key step shows it and says how it is pressed on this desktop; while
 // no model can run (the download still under way) it asks for no dictation, and says when the key works.
 TEST_F(OnboardingViewTest, TheTryItInstructionFollowsTheKeyAndTheModel) {
