@@ -25,10 +25,11 @@ namespace {
 
 const QString kCommonPhraseLabel = QStringLiteral("Common phrase");
 
-// How a list's rows warn of a common phrase: as the edit sheet of their kind of rule does.
-CommonPhraseWarning::Wording wordingOf(ReplacementRowDelegate::Presentation presentation) {
-    return presentation == ReplacementRowDelegate::Presentation::shortcuts ? CommonPhraseWarning::Wording::shortcut
-                                                                           : CommonPhraseWarning::Wording::replacement;
+// How a row warns of a common phrase: as the edit sheet of its kind of rule does. The rule decides, not the
+// list: a search of the word replacements lists voice shortcuts too.
+CommonPhraseWarning::Wording wordingOf(const WordReplacement& rule) {
+    return rule.source() == WordReplacement::Source::shortcut ? CommonPhraseWarning::Wording::shortcut
+                                                              : CommonPhraseWarning::Wording::replacement;
 }
 
 using Kind = ReplacementListModel::Kind;
@@ -209,11 +210,12 @@ QString ReplacementRowDelegate::triggerLabel() const {
 }
 
 std::optional<QString> ReplacementRowDelegate::commonPhrase(const WordReplacement& rule) const {
-    if (m_presentation == Presentation::shortcuts) {
-        return CommonPhraseWarning::riskyTrigger({rule.originalText()}, wordingOf(m_presentation));
+    const CommonPhraseWarning::Wording wording = wordingOf(rule);
+    if (wording == CommonPhraseWarning::Wording::shortcut) {
+        return CommonPhraseWarning::riskyTrigger({rule.originalText()}, wording);
     }
     // Each of a word replacement's originals, as its edit sheet reads them.
-    return CommonPhraseWarning::riskyTrigger(RuleFields::triggers(rule.originalText()), wordingOf(m_presentation));
+    return CommonPhraseWarning::riskyTrigger(RuleFields::triggers(rule.originalText()), wording);
 }
 
 QString ReplacementRowDelegate::triggerLabel(const WordReplacement& rule) const {
@@ -438,7 +440,7 @@ QString ReplacementRowDelegate::toolTipAt(const QRect& itemRect, const QModelInd
         const QString whole =
             cut(rule->originalText(), triggerFont(), geometry.trigger.width()) ? rule->originalText() : QString();
         if (const std::optional<QString> phrase = commonPhrase(*rule)) {
-            const QString warning = CommonPhraseWarning::text(*phrase, wordingOf(m_presentation));
+            const QString warning = CommonPhraseWarning::text(*phrase, wordingOf(*rule));
             return whole.isEmpty() ? warning : whole + QStringLiteral("\n") + warning;
         }
         if (!whole.isEmpty()) {

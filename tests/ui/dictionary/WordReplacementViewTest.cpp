@@ -479,33 +479,43 @@ TEST_F(WordReplacementViewTest, LongOriginalsAreCutInsideTheOneOriginalColumn) {
 
 // A word replacement whose original is a phrase of everyday speech is marked in the list as its edit sheet
 // warns of it: "Common phrase" under it, the sheet's own warning under the pointer. Each original of a
-// rule counts; a mishearing no sentence has keeps its plain label.
+// rule counts; a mishearing no sentence has keeps its plain label. A voice shortcut a search lists here is
+// marked as a shortcut: with a shortcut's advice, and not at all for a "my …" keyword its own sheet exempts.
 TEST_F(WordReplacementViewTest, TheListMarksTheOriginalsTheEditSheetWarnsOf) {
     const struct {
         const char* original;
+        Source source;
         const char* label;
         const char* warning;
     } cases[] = {
-        {"my name", "Common phrase",
+        {"my name", Source::manual, "Common phrase",
          "\u201Cmy name\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more specific "
          "original."},
-        {"priya, the office", "Common phrase",
+        {"priya, the office", Source::manual, "Common phrase",
          "\u201Cthe office\u201D is a common phrase \u2014 it may fire during normal speech. Consider a more "
          "specific original."},
-        {"gonna", "Original", ""},
-        {"my gonna", "Original", ""},
+        {"gonna", Source::manual, "Original", ""},
+        {"my gonna", Source::manual, "Original", ""},
+        {"my email", Source::shortcut, "Original", ""},
+        {"the plan", Source::shortcut, "Common phrase",
+         "\u201Cthe plan\u201D is a common phrase \u2014 it may fire during normal speech. Consider "
+         "\u201Cinsert the plan\u201D."},
     };
     std::vector<WordReplacement*> rules;
     for (const auto& c : cases) {
-        rules.push_back(add(QString::fromUtf8(c.original), QStringLiteral("replacement")));
+        rules.push_back(add(QString::fromUtf8(c.original), QStringLiteral("replacement"), c.source));
     }
     auto view = page();
     ReplacementListView* list = view->listView();
     const ReplacementRowDelegate* rows = list->rowDelegate();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].original);
+        // Voice shortcuts are listed here only by a search.
+        view->setSearchText(cases[i].source == Source::shortcut ? QString::fromUtf8(cases[i].original) : QString());
         EXPECT_EQ(rows->triggerLabel(*rules[i]), QString::fromUtf8(cases[i].label));
-        const QModelIndex index = list->model()->index(list->listModel()->rowOf(rules[i]), 0);
+        const int row = list->listModel()->rowOf(rules[i]);
+        ASSERT_GE(row, 0);
+        const QModelIndex index = list->model()->index(row, 0);
         const QPoint point = rowPart(*view, rules[i], &ReplacementRowDelegate::RowGeometry::trigger).center();
         EXPECT_EQ(rows->toolTipAt(list->visualRect(index), index, point), QString::fromUtf8(cases[i].warning));
 
