@@ -55,8 +55,7 @@ void UpdateMonitor::later(std::function<void()> change) {
 }
 
 bool UpdateMonitor::willInstallUpdateOnQuit(const UpdateItem& item, std::function<void()> installNow) {
-    const QString version = item.displayVersion + QStringLiteral(" (") + item.version + QLatin1Char(')');
-    later([this, version, installNow = std::move(installNow)] {
+    later([this, version = item.shownVersion(), installNow = std::move(installNow)] {
         m_pendingVersion = version;
         m_immediateInstallBlock = installNow;
         m_hasPendingUpdate = true;
@@ -65,9 +64,9 @@ bool UpdateMonitor::willInstallUpdateOnQuit(const UpdateItem& item, std::functio
 }
 
 void UpdateMonitor::didFindValidUpdate(const UpdateItem& item) {
-    later([this, displayVersion = item.displayVersion] {
+    later([this, version = item.shownVersion()] {
         m_updateAvailable = true;
-        m_latestVersionFound = displayVersion;
+        m_latestVersionFound = version;
         m_isChecking = false;
         m_lastCheckDate = m_clock.wallNow();
     });

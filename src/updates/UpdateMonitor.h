@@ -31,13 +31,14 @@ public:
     // Created on first use, on the main thread, and kept for the life of the process.
     static UpdateMonitor& shared();
 
-    // "Display version (version)" of the update staged to install at quit.
+    // The update staged to install at quit, as every text of the updater names it ("1.4.2 (58)").
     std::optional<QString> pendingVersion() const { return m_pendingVersion; }
     bool hasPendingUpdate() const { return m_hasPendingUpdate; }
     bool updateAvailable() const { return m_updateAvailable; }
     bool isChecking() const { return m_isChecking; }
     void setIsChecking(bool checking);
     std::optional<QDateTime> lastCheckDate() const { return m_lastCheckDate; }
+    // The newest release found, named as the staged one is.
     std::optional<QString> latestVersionFound() const { return m_latestVersionFound; }
     // Installs the staged update at once and relaunches; empty until an update is staged.
     const std::function<void()>& immediateInstallBlock() const { return m_immediateInstallBlock; }

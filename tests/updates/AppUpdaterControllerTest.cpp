@@ -63,7 +63,7 @@ TEST_F(AppUpdaterControllerTest, TheStatusLineFollowsTheCallbacks) {
     } cases[] = {
         {"before any check", {}, QString(), false},
         {"nothing found", {notFound}, QStringLiteral("You're up to date!"), false},
-        {"found", {found}, QStringLiteral("Version 1.2 available"), true},
+        {"found", {found}, QStringLiteral("Version 1.2 (12) available"), true},
         {"found, then nothing", {found, notFound}, QStringLiteral("You're up to date!"), false},
         {"an aborted first check", {aborted}, QString(), false},
         {"staged while one is available",
@@ -97,7 +97,7 @@ TEST_F(AppUpdaterControllerTest, ANewerCheckKeepsTheVersionFoundBeforeAndTheTime
     m_framework.delegate().didNotFindUpdate();
     m_framework.delegate().didAbortWithError({});
     settle();
-    EXPECT_EQ(m_monitor.latestVersionFound(), QStringLiteral("1.2"));
+    EXPECT_EQ(m_monitor.latestVersionFound(), QStringLiteral("1.2 (12)"));
     EXPECT_EQ(m_monitor.lastCheckDate(), firstCheck.addSecs(60)) << "an aborted check completes nothing";
 }
 

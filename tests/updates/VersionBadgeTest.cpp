@@ -3,8 +3,11 @@
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/FakeUpdateFramework.h"
+#include "support/TaskResult.h"
 #include "ui/common/Appearance.h"
 #include "updates/AppUpdaterController.h"
+#include "updates/UpdateDialogs.h"
+#include "updates/UpdateWindow.h"
 #include "updates/UpdateMonitor.h"
 #include "updates/VersionBadge.h"
 
@@ -69,7 +72,7 @@ TEST_F(VersionBadgeTest, AnAvailableUpdateIsDownloadedThroughACheck) {
     badge.show();
     m_framework.delegate().didFindValidUpdate(releaseItem("1.2", "12"));
     FakeClock::flushQueuedWork();
-    EXPECT_EQ(badge.toolTip(), QStringLiteral("Version 1.2 is available — click to download it"));
+    EXPECT_EQ(badge.toolTip(), QStringLiteral("Version 1.2 (12) is available — click to download it"));
     click(badge);
     EXPECT_EQ(m_framework.interactiveChecks, 1);
 }
@@ -84,6 +87,48 @@ TEST_F(VersionBadgeTest, AStagedUpdateIsInstalledByAClick) {
     click(badge);
     EXPECT_EQ(installs, 1);
     EXPECT_EQ(m_framework.interactiveChecks, 0);
+}
+
+// A release reads alike on the badge, in the status line and in the updater's windows, whether or not the
+// feed gives it a short version besides its build (then the build alone, not "58 (58)").
+TEST_F(VersionBadgeTest, AReleaseReadsAlikeOnTheBadgeAndInTheUpdateWindows) {
+    const struct {
+        const char* name;
+        const char* display;  // the feed's short version, or the build where the feed has none
+        const char* version;
+        QString shown;
+    } cases[] = {
+        {"with a short version", "1.4.2", "58", QStringLiteral("1.4.2 (58)")},
+        {"without a short version", "58", "58", QStringLiteral("58")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UpdateItem item = releaseItem(QString::fromUtf8(c.display), QString::fromUtf8(c.version));
+        FakeUpdateFramework framework;
+        UpdateMonitor monitor{m_clock};
+        AppUpdaterController controller{framework, monitor, m_clock};
+        VersionBadge badge(controller);
+        badge.show();
+        UpdateDialogs dialogs;
+
+        framework.delegate().didFindValidUpdate(item);
+        FakeClock::flushQueuedWork();
+        EXPECT_EQ(badge.toolTip(), QStringLiteral("Version %1 is available — click to download it").arg(c.shown));
+        EXPECT_EQ(monitor.statusLine(), QStringLiteral("Version %1 available").arg(c.shown));
+        dialogs.showDownloading(item, {});
+        ASSERT_NE(dialogs.window(), nullptr);
+        EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Downloading Quelvox %1…").arg(c.shown));
+
+        framework.delegate().willInstallUpdateOnQuit(item, [] {});
+        FakeClock::flushQueuedWork();
+        EXPECT_EQ(badge.toolTip(), QStringLiteral("Version %1 is ready — click to install and relaunch").arg(c.shown));
+        EXPECT_EQ(monitor.statusLine(), QStringLiteral("Version %1 ready — relaunch to install").arg(c.shown));
+        auto answer = startTask(dialogs.askReadyToInstall(item));
+        ASSERT_NE(dialogs.window(), nullptr);
+        EXPECT_EQ(dialogs.window()->heading(), QStringLiteral("Quelvox %1 is ready to install").arg(c.shown));
+        dialogs.dismiss();
+        ASSERT_TRUE(eventually([&] { return answer->has_value(); }));
+    }
 }
 
 TEST_F(VersionBadgeTest, OneSilentCheckPerLaunchOnceTheUpdaterIsFree) {
