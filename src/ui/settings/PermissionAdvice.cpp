@@ -14,7 +14,7 @@ const QString kClipboardStep =
 QStringList stepsOf(Reason reason, bool canOpenSoundSettings) {
     switch (reason) {
     case Reason::noSoundServer:
-        return {QStringLiteral("Log out and back in: most desktops start the sound server at login"),
+        return {QStringLiteral("Log out and back in, or restart your computer: most desktops start the sound server at login"),
                 NumberedSteps::withCommand(QStringLiteral("Or start it yourself in a terminal:"),
                                            QStringLiteral("systemctl --user start pipewire pipewire-pulse")),
                 QStringLiteral("If neither PipeWire nor PulseAudio is installed, install one with your package "

@@ -53,7 +53,7 @@ QList<TroubleshootingSection::Problem> TroubleshootingSection::problems(const Su
         // route here would leave the user to choose between them.
         {QStringLiteral("No microphone is listed"),
          {QStringLiteral("Plug the microphone in and click Refresh Devices in the Sound & Mic tab"), soundSettingsStep,
-          QStringLiteral("Log out and back in, which restarts the sound server")},
+          QStringLiteral("Log out and back in, or restart your computer: either restarts the sound server")},
          Applies::microphoneGranted},
         {QStringLiteral("Permission was granted but still not working"),
          {QStringLiteral("Quit completely: click the tray icon, then \u201cQuit Quelvox\u201d"),
