@@ -190,6 +190,6 @@ void PermissionCard::showCheck() {
     m_stepsBox->setVisible(!granted && !m_advice.steps.isEmpty());
 
     m_button->setText(PermissionAdvice::actionText(m_advice.action));
-    ButtonStyle::prominent(m_button, palette(), QVColors::accent(palette()));
+    ButtonStyle::prominent(m_button, palette(), QVColors::accent(palette()), ButtonStyle::Size::regular);
     m_button->setVisible(!granted && m_advice.action != PermissionAdvice::Action::none);
 }

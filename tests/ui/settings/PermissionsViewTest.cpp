@@ -349,6 +349,8 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
                           std::abs(fill.blue() - accent.blue()),
                       12)
                 << fill.name().toStdString() << " on " << accent.name().toStdString();
+            // A push button's size, with air above and below its words, not a tag's.
+            EXPECT_GE(card.button()->height(), card.button()->fontMetrics().height() + 10);
         }
         // A step names a button only where that button is there, and sound settings only where they open.
         for (const QString& name : buttons) {
