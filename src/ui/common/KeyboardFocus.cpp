@@ -27,6 +27,10 @@ void KeyboardFocus::focusOut(const QFocusEvent& event) {
     }
 }
 
+void KeyboardFocus::hidden() {
+    m_fromKeyboard = false;
+}
+
 bool KeyboardFocus::showsRing(const QWidget& control) const {
     return m_fromKeyboard && control.hasFocus();
 }

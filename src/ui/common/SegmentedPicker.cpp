@@ -297,6 +297,11 @@ void SegmentedPicker::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+void SegmentedPicker::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_keyboardFocus.hidden();
+}
+
 void SegmentedPicker::mousePressEvent(QMouseEvent* event) {
     for (int i = 0; i < m_choices.size(); ++i) {
         if (segmentRect(i).contains(event->position().toPoint())) {

@@ -64,6 +64,11 @@ void ToggleSwitch::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+void ToggleSwitch::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    m_keyboardFocus.hidden();
+}
+
 void ToggleSwitch::paintSwitch(QPainter& painter, const QRect& track, bool isOn, bool isEnabled,
                                const QPalette& colours) {
     painter.save();

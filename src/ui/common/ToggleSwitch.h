@@ -36,6 +36,7 @@ protected:
     bool hitButton(const QPoint& position) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The design's switch, beside words of the design's body size.

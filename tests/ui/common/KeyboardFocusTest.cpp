@@ -1,6 +1,7 @@
 // A control wears the focus ring only while the focus it has came from the keyboard: after Tab, not after
 // a click (also where a Tab elsewhere in the window came first) nor when the window gives it the focus as
-// it opens. Two pickers in a row, one of them with a ring nobody asked for, read as two focused controls.
+// it opens (a window closed after a Tab and opened again too). Two pickers in a row, one of them with a ring
+// nobody asked for, read as two focused controls.
 #include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
 #include "ui/common/ToggleSwitch.h"
@@ -78,6 +79,18 @@ TEST(KeyboardFocusTest, TheRingShowsOnlyForTheKeyboardsFocus) {
          false},
         // The control is the window's first to take the focus.
         {"the window opening", [](Window& w) { w.field->setEnabled(false); }, [](Window&, const Kind&) {}, false},
+        // Closing hides the window: opened again, it hands the control back the focus it had from the Tab.
+        {"the window closed and opened again after a Tab", [](Window&) {},
+         [&](Window& w, const Kind&) {
+             tabFromTheField(w);
+             ASSERT_TRUE(w.control->hasFocus());
+             ASSERT_TRUE(w.window.close());
+             ASSERT_FALSE(w.window.isVisible());
+             w.window.show();
+             w.window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+         },
+         false},
     };
     for (const Kind& kind : kinds) {
         for (const Way& way : ways) {
