@@ -1,6 +1,7 @@
 #include "ui/common/KeyboardFocus.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -9,6 +10,23 @@ namespace {
 // focus it had, and its ring with it.
 bool isPassing(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+bool isNavigationOrActivation(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -29,6 +47,14 @@ void KeyboardFocus::focusOut(const QFocusEvent& event) {
 
 void KeyboardFocus::hidden() {
     m_fromKeyboard = false;
+}
+
+bool KeyboardFocus::keyPressed(const QKeyEvent& event) {
+    if (m_fromKeyboard || !isNavigationOrActivation(event.key())) {
+        return false;
+    }
+    m_fromKeyboard = true;
+    return true;
 }
 
 bool KeyboardFocus::showsRing(const QWidget& control) const {

@@ -83,20 +83,23 @@ void CapsuleActionButton::paintEvent(QPaintEvent*) {
 }
 
 void CapsuleActionButton::focusInEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus.focusIn(*event);
     QAbstractButton::focusInEvent(event);
 }
 
 void CapsuleActionButton::focusOutEvent(QFocusEvent* event) {
-    m_keyboardFocus = false;
+    m_keyboardFocus.focusOut(*event);
     QAbstractButton::focusOutEvent(event);
 }
 
 void CapsuleActionButton::keyPressEvent(QKeyEvent* event) {
-    if (!m_keyboardFocus) {
-        m_keyboardFocus = true;
+    if (m_keyboardFocus.keyPressed(*event)) {
         update();
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void CapsuleActionButton::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    m_keyboardFocus.hidden();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/KeyboardFocus.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -36,14 +38,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The focus ring shows only where the keyboard brought the focus or is used on the button: a button a
     // step focuses as it opens, for Return, would otherwise read as chosen or as the one to press.
-    bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
+    bool showsFocus() const { return m_keyboardFocus.showsRing(*this); }
 
     QString m_symbol;
     Look m_look;
     bool m_filled = false;
-    bool m_keyboardFocus = false;
+    KeyboardFocus m_keyboardFocus;
 };

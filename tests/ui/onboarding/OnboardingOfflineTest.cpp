@@ -378,10 +378,37 @@ TEST_F(OnboardingOfflineTest, AKeyPressedWhileTheDownloadRunsSaysHowFarItIs) {
     EXPECT_EQ(focusedAtOpen, suggested->grab().toImage()) << "drawn as if it had no focus";
     suggested->setFocus(Qt::TabFocusReason);
     EXPECT_NE(focusedAtOpen, suggested->grab().toImage()) << "Tab brings the ring";
-    suggested->clearFocus();
-    suggested->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(suggested, Qt::Key_Shift);
-    EXPECT_NE(focusedAtOpen, suggested->grab().toImage()) << "a key pressed on it brings the ring";
+    // A key that presses, used on it, brings the ring; a modifier alone does not, nor the dictation key
+    // (Right Ctrl: X keycode 105, keysym Control_R), which the user holds down on this very step. Each press is
+    // compared with the button drawn as it is then (held down, for Space) under a focus not the keyboard's.
+    auto* button = tryIt->choices()->systemSpeechButton();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        quint32 keysym;
+        bool ring;
+    } keys[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, 65, 0x20, true},
+        {"Shift alone", Qt::Key_Shift, Qt::ShiftModifier, 50, 0xffe1, false},
+        {"Right Ctrl", Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, false},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        button->clearFocus();
+        button->setFocus(Qt::OtherFocusReason);
+        button->setDown(key.key == Qt::Key_Space);
+        const QImage withoutRing = button->grab().toImage();
+        button->setDown(false);
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.keysym, 0);
+        QApplication::sendEvent(button, &press);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_EQ(button->isDown(), key.key == Qt::Key_Space);
+        EXPECT_EQ(withoutRing != button->grab().toImage(), key.ring);
+        button->clearFocus();  // lets a held button up without a click
+        ASSERT_FALSE(button->isDown());
+    }
     EXPECT_TRUE(tryIt->missingModelReason()->text().startsWith(QStringLiteral("The model is still downloading (")));
     EXPECT_FALSE(tryIt->choices()->retryButton()->isVisible()) << "nothing failed to retry";
     server.release();
