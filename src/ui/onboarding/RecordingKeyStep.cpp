@@ -89,7 +89,7 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
         }
         refresh();
         // Choosing Custom asks for the shortcut: the recorder listens at once, as its label says.
-        if (m_recorder != nullptr && option == HotkeyOption::custom && !m_recorder->shortcut()) {
+        if (m_recorder != nullptr && this->model().needsCustomShortcut()) {
             m_recorder->startRecording();
         }
     });
