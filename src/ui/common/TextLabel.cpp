@@ -101,6 +101,11 @@ void TextLabel::setBalancedWrap(bool balanced) {
     balanceLines();
 }
 
+void TextLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    balanceLines();
+}
+
 void TextLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     balanceLines();

@@ -43,9 +43,10 @@ public:
     bool isElided() const;
 
     // A wrapped text that needs more than one line breaks into lines of even length, centred, not into a
-    // full line and a word left alone on the next. Balanced again at each resize; a caller that changes
-    // the text calls it again.
+    // full line and a word left alone on the next. Balanced again at each resize and each new text.
     void setBalancedWrap(bool balanced);
+    // The label's text, its lines balanced again where they are balanced.
+    void setText(const QString& text);
 
     QSize minimumSizeHint() const override;
 

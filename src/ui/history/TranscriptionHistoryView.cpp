@@ -418,7 +418,6 @@ void TranscriptionHistoryView::refreshPanes() {
     m_emptyTitle->setText(searching ? QStringLiteral("No Results Found") : QStringLiteral("No Transcriptions Yet"));
     m_emptySubtitle->setText(searching ? QStringLiteral("Try searching for different keywords")
                                        : QStringLiteral("Your transcriptions will appear here"));
-    m_emptySubtitle->setBalancedWrap(true);
     // A history that could not be read is not known to be empty: no "No Transcriptions Yet" then.
     m_readFailure->setVisible(m_model->readFailed());
     const bool empty = m_model->isEmpty() && !m_model->readFailed();

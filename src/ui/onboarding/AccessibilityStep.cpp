@@ -48,6 +48,7 @@ AccessibilityStep::AccessibilityStep(OnboardingModel& model, QWidget* parent) : 
     m_hint->setBalancedWrap(true);
     actions->addWidget(m_hint);
     m_later = new TextLabel(QString(), TextStyle::callout, QVColors::Tone::secondary, m_actions);
+    m_later->setBalancedWrap(true);
     m_later->setObjectName(QStringLiteral("continueLater"));
     m_later->setAlignment(Qt::AlignCenter);
     m_later->setWordWrap(true);
@@ -114,7 +115,6 @@ void AccessibilityStep::refresh() {
     m_hint->setVisible(off);
     // The desktop's dialog asks at the first dictation too; the service is switched on then as well.
     m_later->setText(consent ? consentLaterText : offLaterText);
-    m_later->setBalancedWrap(true);
     m_later->setVisible(off || consent);
     const QString notes = notesText();
     m_cause->setCause(notes);

@@ -98,6 +98,5 @@ void CauseNote::fitCause() {
 
 void CauseNote::setRemedy(const QString& remedy) {
     m_remedy->setText(remedy);
-    m_remedy->setBalancedWrap(true);
     m_remedy->setVisible(!remedy.isEmpty());
 }

@@ -147,10 +147,8 @@ void KeyRoutePanel::refresh(HotkeyOption option, const QString& desktop, const R
     } else if (commands) {
         m_bound->setText(route.note);
     }
-    m_bound->setBalancedWrap(true);  // again for the new text
     if (commands) {
         m_where->setText(KeyBindingLines::where(desktop));
-        m_where->setBalancedWrap(true);
         m_lines->setText(KeyBindingLines::lines(desktop, option));
     }
     m_toggles = commands && use.press == RecordingKeyUse::Press::toggle;
