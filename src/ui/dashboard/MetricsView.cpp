@@ -253,8 +253,14 @@ QDate MetricsView::today() const {
 void MetricsView::refresh() {
     const DashboardMetrics metrics = DashboardMetrics::calculate(m_stats);
     m_statCards[0]->setValue(static_cast<double>(metrics.totalTranscriptions));
-    m_statCards[1]->setValue(static_cast<double>(metrics.averageWPM));
-    m_statCards[2]->setValue(metrics.averageSessionDuration);
+    // Averages of nothing are not zero: until a dictation is counted they show a dash.
+    if (metrics.totalTranscriptions < 1) {
+        m_statCards[1]->clearValue();
+        m_statCards[2]->clearValue();
+    } else {
+        m_statCards[1]->setValue(static_cast<double>(metrics.averageWPM));
+        m_statCards[2]->setValue(metrics.averageSessionDuration);
+    }
     m_keystrokes->setFigures(metrics.keystrokesSaved, m_stats.daysTracked(), m_isResetting,
                              metrics.totalTranscriptions > 0 || metrics.keystrokesSaved > 0);
     const QDate day = today();

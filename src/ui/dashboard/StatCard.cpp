@@ -6,6 +6,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 StatCard::StatCard(const QString& icon, const QString& label, std::function<QColor(const QPalette&)> colour,
                    CountingFigure::Format format, Clock& clock, bool animates, QWidget* parent)
     : DashboardCard(label, 8, Fit::centred, parent),
@@ -24,7 +26,18 @@ QString StatCard::value() const {
 }
 
 void StatCard::setValue(double value) {
+    const bool wasCleared = std::exchange(m_cleared, false);
     m_figure->setValue(value);
+    if (wasCleared) {
+        // The figure may already hold this text from before the dash and so say nothing of it.
+        m_value->setText(m_figure->text());
+    }
+}
+
+void StatCard::clearValue() {
+    m_figure->clear();
+    m_cleared = true;
+    m_value->setText(QString::fromUtf16(kNoValue));
 }
 
 QString StatCard::label() const {

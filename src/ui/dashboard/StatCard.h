@@ -18,9 +18,14 @@ public:
     StatCard(const QString& icon, const QString& label, std::function<QColor(const QPalette&)> colour,
              CountingFigure::Format format, Clock& clock, bool animates, QWidget* parent = nullptr);
 
+    // What an average shows while there is nothing to average: a figure would read as a measurement.
+    static constexpr char16_t kNoValue[] = u"\u2014";
+
     // The value as shown now.
     QString value() const;
     void setValue(double value);
+    // Shows the dash instead of a figure; the next value shows at once, as a first one does.
+    void clearValue();
     QString label() const;
 
     TextLabel* valueLabel() const { return m_value; }
@@ -32,4 +37,5 @@ private:
     TextLabel* m_value;
     TextLabel* m_label;
     CountingFigure* m_figure;
+    bool m_cleared = false;
 };

@@ -170,7 +170,8 @@ TEST_F(MetricsViewTest, AFreshInstallationInvitesAFirstDictation) {
     EXPECT_EQ(view.storyCard()->emptyStateTexts(),
               (QStringList{QStringLiteral("Press your hotkey to start your first transcription"),
                            QStringLiteral("Your time savings will appear here")}));
-    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0s")}));
+    // Averages of no dictation are not measurements of 0: a dash until there is one.
+    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("0"), QStringLiteral("\u2014"), QStringLiteral("\u2014")}));
     EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("0"));
     EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 1 day"));
     EXPECT_FALSE(view.keystrokesCard()->resetButton()->isEnabled()) << "nothing counted to reset";
@@ -925,8 +926,15 @@ TEST_F(MetricsViewTest, ResetAsksFirstThenClearsTheStatisticsWithItsAnimation) {
     EXPECT_EQ(view.keystrokesCard()->value(), QStringLiteral("0"));
     EXPECT_EQ(view.keystrokesCard()->daysLine(), QStringLiteral("over 1 day"));
     EXPECT_FALSE(view.storyCard()->showsNarrative());
+    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("0"), QStringLiteral("\u2014"), QStringLiteral("\u2014")}))
+        << "nothing left to average";
     advance(0.3);
     EXPECT_TRUE(view.achievementVisible());
+
+    // The same dictation again: its averages replace the dashes, although they equal those shown before.
+    stats().record(100, 30.0);
+    settle();
+    EXPECT_EQ(statValues(), (QStringList{QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("30s")}));
 }
 
 // A reset clears the counters, not the history: the story does not invite a first transcription beside a
