@@ -9,6 +9,7 @@
 #include "ui/common/QVColors.h"
 #include "ui/common/ReadFailureNote.h"
 #include "ui/common/TextStyle.h"
+#include "ui/main/MenuRow.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -20,6 +21,10 @@ QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionPreview, "LastTranscriptionPreview")
 namespace {
 
 constexpr int kHorizontalMargin = 14;
+// The words begin where the popup's row titles do.
+int leftMargin() {
+    return MenuRow::titleLeft();
+}
 constexpr int kVerticalMargin = 8;
 constexpr int kRowSpacing = 4;
 // Text styles, so that both grow with the desktop's font as the rows under them do.
@@ -107,7 +112,7 @@ QString LastTranscriptionPreview::elided(int width) const {
 }
 
 QString LastTranscriptionPreview::shownText() const {
-    return elided(width() - 2 * kHorizontalMargin);
+    return elided(width() - leftMargin() - kHorizontalMargin);
 }
 
 bool LastTranscriptionPreview::showsReadFailure() const {
@@ -121,7 +126,7 @@ int LastTranscriptionPreview::heightForWidth(int width) const {
     }
     const QFontMetrics caption(captionFont(QFont::DemiBold));
     const QFontMetrics text(textFont());
-    const int textWidth = width - 2 * kHorizontalMargin;
+    const int textWidth = width - leftMargin() - kHorizontalMargin;
     const QString shown = elided(textWidth);
     // The height the painter takes for these lines: its line spacing is not a whole number of pixels, and
     // whole-pixel spacing times the lines came out a few pixels short at larger fonts.
@@ -138,8 +143,8 @@ void LastTranscriptionPreview::resizeEvent(QResizeEvent* event) {
 
 void LastTranscriptionPreview::placeReadFailure() {
     const int height = m_readFailure->sizeHint().height();
-    m_readFailure->setGeometry(kHorizontalMargin, this->height() - kVerticalMargin - height,
-                               width() - 2 * kHorizontalMargin, height);
+    m_readFailure->setGeometry(leftMargin(), this->height() - kVerticalMargin - height,
+                               width() - leftMargin() - kHorizontalMargin, height);
 }
 
 QSize LastTranscriptionPreview::sizeHint() const {
@@ -160,7 +165,7 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
         hover = QVColors::withAlpha(hover, 0.05);
         painter.fillRect(rect(), hover);
     }
-    const QRect area = rect().adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    const QRect area = rect().adjusted(leftMargin(), kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
     const QFontMetrics captionMetrics(captionFont(QFont::DemiBold));
     const QRect captionRow(area.left(), area.top(), area.width(), captionMetrics.height());
 

@@ -39,7 +39,6 @@ constexpr int kMargin = 14;
 constexpr int kDotSize = 8;
 constexpr int kSliderSteps = 1000;
 constexpr int kVolumeTextWidth = 30;
-constexpr int kVolumeSymbolPixels = 10;
 constexpr int kAnchorGap = 4;
 
 // A coloured round status dot.
@@ -96,10 +95,17 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(0);
 
+    // The dot stands in the rows' symbol column and the status where their titles begin: one edge for
+    // every line of words in the popup.
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kMargin, 10, kMargin, 10);
-    header->setSpacing(8);
-    header->addWidget(m_statusDot, 0, Qt::AlignVCenter);
+    header->setSpacing(MenuRow::kSpacing);
+    auto* dotColumn = new QWidget(this);
+    dotColumn->setFixedWidth(MenuRow::symbolColumn());
+    auto* dotPlace = new QHBoxLayout(dotColumn);
+    dotPlace->setContentsMargins(0, 0, 0, 0);
+    dotPlace->addWidget(m_statusDot, 0, Qt::AlignCenter);
+    header->addWidget(dotColumn, 0, Qt::AlignVCenter);
     m_status->setSystemFont(12);
     header->addWidget(m_status, 1);
     column->addLayout(header);
@@ -111,8 +117,8 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     };
     // Under "Recording…" while a dictation records: the text it stops with goes to the program the popup
     // was opened over.
-    addRow(actions.stopRecording(), "stop.fill")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
-    addRow(actions.cancelRecording(), "xmark.circle.fill");
+    addRow(actions.stopRecording(), "stop.circle")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
+    addRow(actions.cancelRecording(), "xmark.circle");
     m_recordingEnd = new QWidget(this);
     m_recordingEnd->setFixedHeight(6);
     m_recordingEnd->setVisible(actions.stopRecording()->isVisible());
@@ -138,7 +144,12 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     column->addWidget(spacedDivider(this, 4));
 
     auto* selectors = new QVBoxLayout;
-    selectors->setContentsMargins(kMargin - 4, 6, kMargin - 4, 6);
+    selectors->setContentsMargins(kMargin - MenuSelectorButton::kPaddingX, 6, kMargin - MenuSelectorButton::kPaddingX,
+                                  6);
+    // The selectors on the left start their words at the rows' edge.
+    for (QToolButton* leading : {m_model, m_sound}) {
+        static_cast<MenuSelectorButton*>(leading)->alignWithMenuRows();
+    }
     selectors->setSpacing(6);
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(m_model);
@@ -152,12 +163,17 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     selectors->addLayout(secondRow);
     column->addLayout(selectors);
 
+    // Its name above the slider, both at the words' edge: beside it, the name left the slider a stub at a
+    // large desktop font.
+    auto* volumeBlock = new QVBoxLayout;
+    volumeBlock->setContentsMargins(MenuRow::titleLeft(), 4, kMargin, 6);
+    volumeBlock->setSpacing(2);
     auto* volumeRow = new QHBoxLayout;
-    volumeRow->setContentsMargins(kMargin, 6, kMargin, 6);
+    volumeRow->setContentsMargins(0, 0, 0, 0);
     volumeRow->setSpacing(8);
-    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), kVolumeSymbolPixels, this);
+    auto* quiet = new SymbolView(QStringLiteral("speaker.fill"), MenuRow::symbolPixels(), this);
     quiet->setTone(QVColors::Tone::secondary);
-    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), kVolumeSymbolPixels, this);
+    auto* loud = new SymbolView(QStringLiteral("speaker.wave.3.fill"), MenuRow::symbolPixels(), this);
     loud->setTone(QVColors::Tone::secondary);
     m_volume->setRange(0, kSliderSteps);
     // Named: two speakers and a percentage alone left the user to guess which sound it sets.
@@ -170,12 +186,13 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     m_volumeText->setSystemFont(11, QFont::Normal, FontDesign::monospaced);
     m_volumeText->setFixedWidth(TextStyles::scaled(kVolumeTextWidth));
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    volumeRow->addWidget(volumeTitle);
+    volumeBlock->addWidget(volumeTitle);
     volumeRow->addWidget(quiet);
     volumeRow->addWidget(m_volume, 1);
     volumeRow->addWidget(loud);
     volumeRow->addWidget(m_volumeText);
-    column->addLayout(volumeRow);
+    volumeBlock->addLayout(volumeRow);
+    column->addLayout(volumeBlock);
     column->addWidget(spacedDivider(this, 4));
 
     addRow(actions.settings(), "gearshape");
@@ -329,7 +346,8 @@ void MenuBarView::refreshMicrophone() {
 }
 
 void MenuBarView::refreshSelectors() {
-    const QColor symbol = QVColors::tone(QVColors::Tone::primary, palette());
+    // In the rows' tone, so that no symbol of the popup stands out from the others.
+    const QColor symbol = QVColors::tone(QVColors::Tone::secondary, palette());
     m_model->setIcon(Symbol::icon(QStringLiteral("cpu"), symbol));
     m_audioInput->setIcon(Symbol::icon(QStringLiteral("mic"), symbol));
     m_sound->setIcon(Symbol::icon(m_actions.soundSymbol(), symbol));

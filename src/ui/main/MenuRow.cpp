@@ -19,11 +19,6 @@ QFont titleFont() {
 // Between the title and the check box at the row's end.
 constexpr int kTrailingGap = 8;
 
-// The symbol and its column grow with the title at a larger desktop font.
-int symbolPixels() {
-    return TextStyles::scaled(MenuRow::kSymbolPixels);
-}
-
 }  // namespace
 
 MenuRow::MenuRow(QAction* action, const QString& symbol, QWidget* parent)
@@ -56,6 +51,11 @@ void MenuRow::follow() {
     setVisible(m_action->isVisible());
     updateGeometry();
     update();
+}
+
+// The symbol and its column grow with the title at a larger desktop font.
+int MenuRow::symbolPixels() {
+    return TextStyles::scaled(kSymbolPixels);
 }
 
 int MenuRow::symbolColumn() {

@@ -34,6 +34,8 @@ public:
     // The symbol column's width and where the titles begin, at the desktop's font size.
     static int symbolColumn();
     static int titleLeft();
+    // The one size of the popup's symbols at the desktop's font size.
+    static int symbolPixels();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,9 +3,12 @@
 #include "ui/common/DownChevron.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
+#include "ui/main/MenuRow.h"
 
 #include <QMenu>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -20,8 +23,8 @@ MenuSelectorButton::MenuSelectorButton(QMenu* menu, QWidget* parent) : QToolButt
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setFont(TextStyles::systemFont(kPixels));
-    // The symbol grows with the title at a larger desktop font.
-    const int symbol = TextStyles::scaled(kPixels);
+    // The symbols of the popup have one size, the rows', growing with a larger desktop font.
+    const int symbol = MenuRow::symbolPixels();
     setIconSize(QSize(symbol, symbol));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(menu->title());
@@ -34,9 +37,32 @@ QSize MenuSelectorButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int symbol = iconSize().width();
     const int gap = TextStyles::scaled(kGap);
-    const int width =
-        2 * kPaddingX + symbol + gap + metrics.horizontalAdvance(text()) + gap + TextStyles::scaled(kChevronWidth);
+    const int width = static_cast<int>(std::ceil(titleLeft())) + metrics.horizontalAdvance(text()) + gap +
+                      TextStyles::scaled(kChevronWidth) + kPaddingX;
     return {width, std::max(metrics.height(), symbol) + 2 * kPaddingY};
+}
+
+void MenuSelectorButton::alignWithMenuRows() {
+    m_alignedWithRows = true;
+    updateGeometry();
+    update();
+}
+
+QRectF MenuSelectorButton::symbolRect() const {
+    const qreal side = iconSize().width();
+    const qreal middle = height() / 2.0;
+    if (m_alignedWithRows) {
+        const qreal centre = kPaddingX + MenuRow::symbolColumn() / 2.0;
+        return {centre - side / 2.0, middle - side / 2.0, side, side};
+    }
+    return {static_cast<qreal>(kPaddingX), middle - side / 2.0, side, side};
+}
+
+qreal MenuSelectorButton::titleLeft() const {
+    if (m_alignedWithRows) {
+        return kPaddingX + MenuRow::symbolColumn() + MenuRow::kSpacing;
+    }
+    return kPaddingX + iconSize().width() + TextStyles::scaled(kGap);
 }
 
 QRectF MenuSelectorButton::chevronRect() const {
@@ -59,12 +85,10 @@ void MenuSelectorButton::paintEvent(QPaintEvent*) {
     const QColor ink = isEnabled() ? QVColors::tone(QVColors::Tone::primary, colours)
                                    : colours.color(QPalette::Disabled, QPalette::WindowText);
     // Symbol, title and chevron share the middle line of the button.
-    const qreal middle = height() / 2.0;
-    const qreal side = iconSize().width();
-    const QRectF symbol(kPaddingX, middle - side / 2.0, side, side);
-    icon().paint(&painter, symbol.toAlignedRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    icon().paint(&painter, symbolRect().toAlignedRect(), Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
     const qreal gap = TextStyles::scaled(kGap);
-    const qreal textLeft = symbol.right() + gap;
+    const qreal textLeft = titleLeft();
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(QRectF(textLeft, 0, chevronRect().left() - gap - textLeft, height()),

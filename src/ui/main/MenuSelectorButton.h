@@ -19,6 +19,13 @@ public:
 
     MenuSelectorButton(QMenu* menu, QWidget* parent = nullptr);
 
+    // At the popup's leading edge: the symbol centred in the rows' symbol column and the title where the
+    // rows' titles begin, so the popup has one edge for its words.
+    void alignWithMenuRows();
+    bool isAlignedWithMenuRows() const { return m_alignedWithRows; }
+    // Where the title begins, from the button's own left edge.
+    qreal titleLeft() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     // Where the chevron is drawn.
@@ -26,4 +33,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF symbolRect() const;
+
+    bool m_alignedWithRows = false;
 };

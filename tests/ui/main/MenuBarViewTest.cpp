@@ -247,6 +247,92 @@ TEST_F(MenuBarViewTest, EachSelectorsChevronSitsBesideItsTitle) {
     EXPECT_LE(grown.right(), larger.width()) << "inside the button";
 }
 
+// Every line of words in the popup begins at one edge, the rows' titles', and every symbol beside a line
+// stands in the rows' symbol column at the rows' size, at the design's font and at a larger one: words
+// at three edges and symbols of three sizes read as parts from three menus.
+TEST_F(MenuBarViewTest, ThePopupsWordsShareOneEdgeAndItsSymbolsOneColumn) {
+    addEntry(QStringLiteral("Book the room for Thursday."), 1);
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        MenuBarView view(*m_actions);
+        view.show();
+        QCoreApplication::processEvents();
+        const QImage picture = view.grab().toImage();
+        const QColor background = view.palette().color(QPalette::Window);
+        const auto ink = [&](int x, int y) {
+            const QColor pixel = picture.pixelColor(x, y);
+            return std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                       std::abs(pixel.blue() - background.blue()) >
+                   90;
+        };
+        // The first column with ink at or right of `from` within a widget's band of the popup.
+        const auto firstInk = [&](const QWidget* widget, int from, int to) {
+            const QRect band(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+            for (int x = from; x < to; ++x) {
+                for (int y = band.top(); y <= band.bottom(); ++y) {
+                    if (ink(x, y)) {
+                        return x;
+                    }
+                }
+            }
+            return -1;
+        };
+        const int column = MenuRow::kHorizontalMargin;
+        const int edge = MenuRow::titleLeft();
+        const int wordsFrom = column + MenuRow::symbolColumn();  // right of the symbols
+        QList<std::pair<QString, const QWidget*>> lines;
+        for (const TextLabel* label : view.findChildren<TextLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty() && label->text() != QStringLiteral("100%")) {
+                lines.append({label->text(), label});
+            }
+        }
+        for (const MenuRow* row : view.rows()) {
+            if (row->isVisible()) {
+                lines.append({row->text(), row});
+            }
+        }
+        lines.append({QStringLiteral("Last Transcription"), view.preview()});
+        lines.append({view.modelButton()->text(), view.modelButton()});
+        lines.append({view.soundButton()->text(), view.soundButton()});
+        ASSERT_GE(lines.size(), 14);
+        for (const auto& [text, widget] : lines) {
+            const int x = firstInk(widget, wordsFrom + 1, picture.width() / 2);
+            EXPECT_NEAR(x, edge, 2) << text.toStdString() << " begins elsewhere";
+        }
+        // The symbols: centred in the one column and never larger than the rows' size.
+        QList<const QWidget*> symbolled{view.modelButton(), view.soundButton()};
+        for (const MenuRow* row : view.rows()) {
+            symbolled.append(row);
+        }
+        for (const QWidget* widget : symbolled) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            const QRect band(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+            int left = picture.width();
+            int right = -1;
+            for (int x = column - 2; x < wordsFrom + 2; ++x) {
+                for (int y = band.top(); y <= band.bottom(); ++y) {
+                    if (ink(x, y)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, left) << widget->accessibleName().toStdString() << " has no symbol";
+            EXPECT_NEAR((left + right + 1) / 2.0, column + MenuRow::symbolColumn() / 2.0, 1.5)
+                << widget->accessibleName().toStdString();
+            EXPECT_LE(right - left + 1, MenuRow::symbolPixels()) << widget->accessibleName().toStdString();
+        }
+        for (const QToolButton* selector :
+             {view.modelButton(), view.audioInputButton(), view.soundButton(), view.hotkeyButton()}) {
+            EXPECT_EQ(selector->iconSize().width(), MenuRow::symbolPixels()) << selector->text().toStdString();
+        }
+    }
+}
+
 TEST_F(MenuBarViewTest, FollowsTheDictationAndTheModelFileWhileOpen) {
     // The default model is chosen but its file is not on this computer: nothing could be dictated yet.
     const QString name = currentModelName();
@@ -513,12 +599,13 @@ TEST_F(MenuBarViewTest, TheHotkeyMenuOpensWithHowTheRecordingKeyReachesQuelvoxAn
 
 TEST_F(MenuBarViewTest, TheVolumeSliderWritesAndShowsThePercentage) {
     SoundManager& sounds = m_env.sounds();
-    // Named in words beside it, not by its speakers alone.
+    // Named in words above it, not by its speakers alone, and left a slider's length of room.
     auto* title = m_view->findChild<TextLabel*>(QStringLiteral("volumeTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(title->text(), QStringLiteral("Sound volume"));
-    EXPECT_LT(title->geometry().right(), m_view->volumeSlider()->geometry().left());
+    EXPECT_LT(title->geometry().bottom(), m_view->volumeSlider()->geometry().top());
+    EXPECT_GE(m_view->volumeSlider()->width(), m_view->width() / 2);
     EXPECT_EQ(m_view->volumeSlider()->accessibleName(), title->text());
     m_view->volumeSlider()->setValue(333);
     EXPECT_NEAR(sounds.soundVolume(), 0.333F, 1e-4);
