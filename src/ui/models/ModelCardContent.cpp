@@ -50,7 +50,9 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
     content.currentStrip = inUse;
     content.selected = inUse;
     if (currentButMissing) {
-        content.badge = Badge{QStringLiteral("Not Downloaded"), ModelPageColor::orange};
+        // Every model not on disk lacks a file; this badge marks the one chosen for dictation that does,
+        // so it names both.
+        content.badge = Badge{QString::fromUtf8(kChosenButMissing), ModelPageColor::orange};
     } else if (!inputs.isCurrentModel) {
         content.badge = recommendationBadge(inputs.ranking);
         // The notice above suggests trying this model again: a "Slow" mark beside that would advise
@@ -93,7 +95,7 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
                          local->speed > 0.6 ? ModelPageColor::green : ModelPageColor::yellow};
         content.accuracy = {local->accuracy, wholePercent(local->accuracy),
                             local->accuracy > 0.9 ? ModelPageColor::cyan : ModelPageColor::blue};
-        // A current model that is not on disk says so once, by its "Not Downloaded" badge beside its
+        // A current model that is not on disk says so once, by its badge beside its
         // Download button; its warning row stays for what else there is to know of it.
         if (needsMoreRAM) {
             // The rule is the model's share of the memory, not whether it fits at all: "needs 3.9 GB, your

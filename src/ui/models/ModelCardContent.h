@@ -12,6 +12,9 @@ enum class ModelPageColor { green, blue, orange, red, yellow, cyan };
 
 // What one model card shows, decided from its inputs alone; the card widget only draws it.
 struct ModelCardContent {
+    // The badge of the model chosen for dictation whose file is not on disk.
+    static constexpr char kChosenButMissing[] = "Selected \u00b7 Not Downloaded";
+
     struct Inputs {
         TranscriptionModel model;
         bool isCurrentModel = false;

@@ -296,7 +296,7 @@ TEST_F(ModelManagementViewTest, EveryBadgeReadsOnItsCapsuleAndGrowsWithTheFont) 
         }
         return best;
     };
-    state().setDefaultTranscriptionModel(catalogueModel(kLite));  // chosen, not on disk: "Not Downloaded"
+    state().setDefaultTranscriptionModel(catalogueModel(kLite));  // chosen, not on disk
     for (const char* mode : {"light", "dark"}) {
         SCOPED_TRACE(mode);
         Appearance::apply(QString::fromLatin1(mode));
@@ -312,7 +312,7 @@ TEST_F(ModelManagementViewTest, EveryBadgeReadsOnItsCapsuleAndGrowsWithTheFont) 
                                      .convertToFormat(QImage::Format_RGB32);
             EXPECT_GE(contrastIn(drawn), QVColors::kTextContrast) << badge->text().toStdString();
         }
-        EXPECT_TRUE(seen.contains(QStringLiteral("Not Downloaded"))) << seen.join(u',').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Selected \u00b7 Not Downloaded"))) << seen.join(u',').toStdString();
         EXPECT_TRUE(seen.contains(QStringLiteral("Low RAM"))) << seen.join(u',').toStdString();
     }
     Appearance::apply(QStringLiteral("light"));
@@ -687,7 +687,13 @@ TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     EXPECT_FALSE(lite->showsCurrentStrip());
     EXPECT_FALSE(lite->isSelected());
     ASSERT_NE(lite->badge(), nullptr);
-    EXPECT_EQ(lite->badge()->text(), QStringLiteral("Not Downloaded"));
+    // Named as the chosen model that is missing: the other cards lack their files too, and wear no such mark.
+    EXPECT_EQ(lite->badge()->text(), QStringLiteral("Selected \u00b7 Not Downloaded"));
+    for (const QString& other : {kFast, kLarge}) {
+        const ModelBadge* badge = page.cardFor(other)->badge();
+        EXPECT_TRUE(badge == nullptr || !badge->text().contains(QStringLiteral("Not Downloaded")))
+            << other.toStdString();
+    }
     EXPECT_NE(lite->downloadButton(), nullptr);
     EXPECT_EQ(lite->warningText(), QString()) << "the badge says it, once on the card";
 

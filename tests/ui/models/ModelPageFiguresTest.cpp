@@ -329,7 +329,7 @@ TEST(ModelPageFiguresTest, CardContentFollowsStateAndRecommendation) {
          false,
          false,
          false,
-         "Not Downloaded",
+         "Selected \u00b7 Not Downloaded",
          false},
         {"an imported file: Select, Delete and File Manager, no statistics",
          {.model = ImportedLocalModel::forFile(QStringLiteral("mine")),
@@ -467,7 +467,7 @@ TEST(ModelPageFiguresTest, WarningsAndBarsOfALocalModel) {
                                    .totalRAMGB = 8.0});
     // Its badge says it is not downloaded; the row beside tells what else there is to know.
     ASSERT_TRUE(missing.badge);
-    EXPECT_EQ(missing.badge->text, QStringLiteral("Not Downloaded"));
+    EXPECT_EQ(missing.badge->text, QStringLiteral("Selected \u00b7 Not Downloaded"));
     ASSERT_TRUE(missing.warning);
     EXPECT_EQ(missing.warning->text,
               QStringLiteral("This model needs 3.9 GB RAM \u2014 more than a quarter of your computer’s 8 GB"));
