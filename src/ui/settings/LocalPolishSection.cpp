@@ -352,7 +352,9 @@ QWidget* LocalPolishSection::buildServerGroup() {
     modelLayout->addStretch(0);
     layout->addWidget(m_modelRow);
 
-    m_disableThinking = settingBox(QStringLiteral("Disable model thinking"), TextStyle::subheadline, "disableThinking");
+    // In the same type as its sibling "Always polish, no time limit": two sizes of one kind of switch read
+    // as two ranks of setting.
+    m_disableThinking = settingBox(QStringLiteral("Disable model thinking"), TextStyle::body, "disableThinking");
     connect(m_disableThinking, &QAbstractButton::clicked, this, [this](bool on) { m_state->setDisablesThinking(on); });
     layout->addWidget(m_disableThinking, 0, Qt::AlignLeft);
     m_thinkingNote = caption(QStringLiteral(

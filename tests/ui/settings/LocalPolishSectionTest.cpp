@@ -513,6 +513,10 @@ TEST_F(LocalPolishSectionTest, StyleSwitchesAndCustomInstructionsAreStored) {
     // Thinking off shows on while unset; the switches store what the user sets.
     auto* thinking = find<QCheckBox>("disableThinking");
     EXPECT_TRUE(thinking->isChecked());
+    // The two switches of the options read as one kind: one size and weight of type.
+    const QFont sibling = find<QCheckBox>("noTimeLimit")->font();
+    EXPECT_EQ(thinking->font().pixelSize(), sibling.pixelSize());
+    EXPECT_EQ(thinking->font().weight(), sibling.weight());
     EXPECT_FALSE(m_defaults.contains(QStringLiteral("LocalPolishDisableThinking")));
     click(thinking);
     EXPECT_FALSE(m_defaults.boolValue(QStringLiteral("LocalPolishDisableThinking"), true));
