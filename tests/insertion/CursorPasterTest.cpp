@@ -339,6 +339,7 @@ TEST_F(CursorPasterTest, WithNoProgramFocusedTheTextWaitsOnTheClipboard) {
         clock.advanceSeconds(5);
         pasteboard.serve();  // the user pastes it
         clock.advanceSeconds(CursorPaster::kRestoreDelaySeconds);
+        ASSERT_EQ(pasteboard.owned.size(), 2) << "the dictation, then the user's clipboard given back";
         EXPECT_EQ(pasteboard.owned.last(), userClipboard());
     }
 }
@@ -382,6 +383,7 @@ TEST_F(CursorPasterTest, TheUsersClipboardComesBackAfterTheyPastedWhatWasLeftFor
             advanceTo(c.restoredAt - 0.01);
             EXPECT_EQ(pasteboard.text(), QStringLiteral("Dictated ")) << "given back too early";
             advanceTo(c.restoredAt);
+            ASSERT_EQ(pasteboard.owned.size(), 2) << "the dictation, then the user's clipboard given back";
             EXPECT_EQ(pasteboard.owned.last(), userClipboard());
         } else {
             advanceTo(2 * CursorPaster::kHandOffRestoreSeconds);

@@ -91,17 +91,29 @@ TEST_P(RecordingKeyPasteX11KeyTest, ThePastesCtrlStartsNoDictation) {
     CursorPaster::pasteAtCursor(QStringLiteral("pasted\nwith Ctrl"), std::nullopt);
     ASSERT_TRUE(eventually([&] { return target.text(QStringLiteral("editor")) == "pasted\nwith Ctrl "; }));
 
-    // The user's next press comes after the paste's keys: the monitor counts the moments just after
-    // them as ours too.
+    // The user's next keys come after the paste's: the monitor counts the moments just after them as
+    // ours too.
     ASSERT_TRUE(eventually([] { return !SyntheticInput::isSending(); }));
     runEventsFor(100ms);
+
+    // The monitor reports keys in order: once it has reported a later key of the user's, it has dealt
+    // with the paste's. A press of the recording key would begin a dictation at once, unshown until
+    // it is held alone for a moment.
+    bool laterKeySeen = false;
+    QObject watching;
+    QObject::connect(input.get(), &GlobalInput::keyChanged, &watching, [&](GlobalKey key, bool active, double) {
+        laterKeySeen = laterKeySeen || (key == GlobalKey::rightShift && !active);
+    });
+    xtest.tap(XK_Shift_R);
+    ASSERT_TRUE(eventually([&] { return laterKeySeen; })) << "the monitor never reported Right Shift";
+    EXPECT_EQ(controller.quietStarts, 0) << "the paste's Ctrl began a dictation";
     EXPECT_EQ(controller.toggles, 0);
 
-    // Events arrive in order: had the paste's Ctrl acted, this press would be the second toggle.
+    // The recording key still works: held alone, it begins the one dictation.
     xtest.press(GetParam().keysym);
     EXPECT_TRUE(eventually([&] { return controller.toggles >= 1; }));
-    EXPECT_FALSE(eventually([&] { return controller.toggles > 1; }, 400ms));
     EXPECT_EQ(controller.toggles, 1);
+    EXPECT_EQ(controller.quietStarts, 1);
     xtest.release(GetParam().keysym);
 }
 
