@@ -205,11 +205,13 @@ TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothi
         60s));
     ASSERT_EQ(entries().size(), 1U) << "the pending entry";
 
+    LogCapture log;
     m_state.reset();
     m_context.reset();
     m_store.reset();
-    // The stopped pass answers through the event loop.
-    runEventsFor(1s);
+    // The stopped pass answers through the event loop, and the dictation ends where it is.
+    ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Recognition ended after the controller was gone")); }))
+        << log.everything().toStdString();
 
     EXPECT_EQ(m_completed, 0);
     EXPECT_TRUE(m_peers.pastes.empty());

@@ -136,7 +136,9 @@ TEST(TrayImageColourScheme, AFlipOfTheDesktopsSchemeRedrawsTheRestingImageOnce) 
 
     portal.change(0);  // no preference: still dark, nothing to redraw
     ASSERT_TRUE(eventually([&] { return scheme.scheme() == ColorSchemePortal::Scheme::noPreference; }));
-    runEventsFor(std::chrono::milliseconds(200));
+    // The icon heard the change as the portal took it; a redraw it decided on then is published through
+    // the event loop.
+    FakeClock::flushQueuedWork();
     EXPECT_EQ(published.count(), 2) << "redrawn once per real change";
 
     bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
