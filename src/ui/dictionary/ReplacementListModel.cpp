@@ -24,7 +24,7 @@ void ReplacementListModel::setGrouped(std::vector<DictionarySection> sections) {
     endResetModel();
 }
 
-void ReplacementListModel::setFlat(std::vector<WordReplacement*> rules, QHash<const WordReplacement*, QString> groups) {
+void ReplacementListModel::setFlat(std::vector<WordReplacement*> rules, std::shared_ptr<const Groups> groups) {
     beginResetModel();
     m_grouped = false;
     m_sections.clear();
@@ -110,7 +110,7 @@ QVariant ReplacementListModel::data(const QModelIndex& index, int role) const {
     case LastRowRole:
         return index.row() == rowCount() - 1;
     case GroupRole:
-        return row.kind == Kind::rule && owner == nullptr ? m_flatGroups.value(row.rule) : QString();
+        return row.kind == Kind::rule && owner == nullptr && m_flatGroups ? m_flatGroups->value(row.rule) : QString();
     default:
         return {};
     }

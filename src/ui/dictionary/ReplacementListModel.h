@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class WordReplacement;
@@ -39,8 +40,11 @@ public:
 
     // Replaces every row; each section is shown fully folded or unfolded.
     void setGrouped(std::vector<DictionarySection> sections);
-    // `groups`: the title of the section each rule belongs to, shown beside it; none given, none shown.
-    void setFlat(std::vector<WordReplacement*> rules, QHash<const WordReplacement*, QString> groups = {});
+    // The title of the section each rule belongs to, shown beside it.
+    using Groups = QHash<const WordReplacement*, QString>;
+    // `groups`: where each rule comes from, for the rules listed and maybe more (shared, not copied, so
+    // that a list of tens of thousands of results costs nothing to label); none given, none shown.
+    void setFlat(std::vector<WordReplacement*> rules, std::shared_ptr<const Groups> groups = {});
 
     // Folds or unfolds one section. Unfolding puts its rows in at once, at the reveal they have (0 when
     // they were folded away); folding keeps them until the reveal reaches 0.
@@ -85,6 +89,6 @@ private:
     std::vector<DictionarySection> m_sections;
     std::vector<SectionState> m_states;
     std::vector<WordReplacement*> m_flat;
-    QHash<const WordReplacement*, QString> m_flatGroups;
+    std::shared_ptr<const Groups> m_flatGroups;
     std::vector<Row> m_rows;
 };

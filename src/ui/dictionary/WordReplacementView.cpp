@@ -301,6 +301,11 @@ bool WordReplacementView::inTriggerOrder(const TriggerOrdered& lhs, const Trigge
 void WordReplacementView::showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure) {
     if (rules) {
         m_rules = std::move(*rules);
+        // Worked out once per reading, not at every keystroke of a search: a search lists its results with
+        // the sections they come from.
+        m_sections = DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
+                                                 DictionarySections::Expansion::read(m_services.defaults));
+        m_groups.reset();
     } else {
         // The page shows what it could read before rather than an empty dictionary it is not sure of.
         qCWarning(lcDictionaryView) << "Could not read the dictionary:" << failure;
@@ -321,10 +326,12 @@ void WordReplacementView::refreshContent(bool keepScroll) {
     QScrollBar* scroll = m_list->verticalScrollBar();
     const int position = scroll->value();
     const QString search = searchText();
-    std::vector<DictionarySection> sections =
-        DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
-                                    DictionarySections::Expansion::read(m_services.defaults));
     if (search.isEmpty()) {
+        std::vector<DictionarySection> sections = m_sections;
+        const auto expansion = DictionarySections::Expansion::read(m_services.defaults);
+        for (DictionarySection& section : sections) {
+            section.isExpanded = expansion.isExpanded(section.key);
+        }
         m_list->listModel()->setGrouped(std::move(sections));
     } else {
         std::vector<WordReplacement*> found = DictionarySections::filtered(m_rules, search);
@@ -333,20 +340,7 @@ void WordReplacementView::refreshContent(bool keepScroll) {
                                                 : QStringLiteral("%1 matches").arg(QLocale().toString(
                                                       static_cast<qlonglong>(found.size()))));
         m_matchCount->setVisible(!found.empty());
-        // Each result says which section it comes from: "go lang" from a pack and "gonna" of the user's
-        // own read alike otherwise.
-        QHash<const WordReplacement*, QString> groups;
-        for (const WordReplacement* rule : found) {
-            if (rule->source() == WordReplacement::Source::shortcut) {
-                groups.insert(rule, QStringLiteral("Shortcuts"));
-            }
-        }
-        for (const DictionarySection& section : sections) {
-            for (const WordReplacement* rule : section.rules) {
-                groups.insert(rule, section.title);
-            }
-        }
-        m_list->listModel()->setFlat(std::move(found), std::move(groups));
+        m_list->listModel()->setFlat(std::move(found), sectionTitles());
     }
     if (keepScroll) {
         // The rows are laid out now, so that the scroll range is there to take the old position.
@@ -355,6 +349,28 @@ void WordReplacementView::refreshContent(bool keepScroll) {
     } else {
         scroll->setValue(0);
     }
+}
+
+std::shared_ptr<const ReplacementListModel::Groups> WordReplacementView::sectionTitles() {
+    if (m_groups) {
+        return m_groups;
+    }
+    // Each result says which section it comes from: "go lang" from a pack and "gonna" of the user's own
+    // read alike otherwise.
+    auto groups = std::make_shared<ReplacementListModel::Groups>();
+    groups->reserve(static_cast<qsizetype>(m_rules.size()));
+    for (const WordReplacement* rule : m_rules) {
+        if (rule->source() == WordReplacement::Source::shortcut) {
+            groups->insert(rule, QStringLiteral("Shortcuts"));
+        }
+    }
+    for (const DictionarySection& section : m_sections) {
+        for (const WordReplacement* rule : section.rules) {
+            groups->insert(rule, section.title);
+        }
+    }
+    m_groups = std::move(groups);
+    return m_groups;
 }
 
 void WordReplacementView::applyExpansion() {

@@ -7,12 +7,14 @@
 #include "ui/dictionary/DictionarySection.h"
 #include "ui/dictionary/EditReplacementSheet.h"
 #include "ui/dictionary/ImportProgressSheet.h"
+#include "ui/dictionary/ReplacementListModel.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -136,6 +138,8 @@ public:
 private:
     QWidget* buildCorrectionsTab();
     void refreshContent(bool keepScroll);
+    // The section each rule is listed under, made at the first search after a reading.
+    std::shared_ptr<const ReplacementListModel::Groups> sectionTitles();
     void applyExpansion();
     void handleSave(const ModelChanges& changes);
     // A rule read in a piece, with its trigger read once for the sorting.
@@ -159,6 +163,9 @@ private:
 
     Services m_services;
     std::vector<WordReplacement*> m_rules;
+    // The sections of m_rules (their folding as it was read), and what sectionTitles() made of them.
+    std::vector<DictionarySection> m_sections;
+    std::shared_ptr<const ReplacementListModel::Groups> m_groups;
     // The rules of a reading in pieces so far, in trigger order; the generation tells a reading left behind.
     std::optional<std::vector<TriggerOrdered>> m_reading;
     quint64 m_readGeneration = 0;

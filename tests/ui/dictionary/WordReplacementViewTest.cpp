@@ -420,6 +420,26 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
     EXPECT_EQ(sections(*view), QStringList({"Recently Auto-Learned:1", "Manual Entries:2"}));
 }
 
+// The section a result names is the one the rule is listed under now: a rule pushed out of the five
+// newest learned ones by newer rules, or moved to another source, while the search shows it.
+TEST_F(WordReplacementViewTest, ASearchNamesEachResultsSectionAsItIsAfterEveryChange) {
+    WordReplacement* kept = add(QStringLiteral("tmrw"), QStringLiteral("tomorrow"), Source::autoLearned, 10);
+    auto view = page();
+    view->setSearchText(QStringLiteral("tmrw"));
+    const auto groupOfFirst = [&] { return model(*view)->index(0).data(ReplacementListModel::GroupRole).toString(); };
+    EXPECT_EQ(groupOfFirst(), QStringLiteral("Recently Auto-Learned"));
+
+    for (int i = 0; i < 5; ++i) {
+        add(QStringLiteral("newer %1").arg(i), QStringLiteral("x"), Source::autoLearned, i);
+    }
+    ASSERT_EQ(listedTriggers(*view), QStringList{"tmrw"});
+    EXPECT_EQ(groupOfFirst(), QStringLiteral("Older Auto-Learned"));
+
+    kept->setSourceRaw(WordReplacement::sourceText(Source::manual));
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(groupOfFirst(), QStringLiteral("Manual Entries"));
+}
+
 TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
     WordReplacement* gonna = add(QStringLiteral("gonna"), QStringLiteral("going to"));
     WordReplacement* wanna = add(QStringLiteral("wanna"), QStringLiteral("want to"), Source::manual, 1);
