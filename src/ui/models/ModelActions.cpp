@@ -6,6 +6,7 @@
 #include "platform/desktop/Workspace.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -60,13 +61,17 @@ QCoro::Task<> deleteTask(QPointer<TranscriptionState> state, WhisperModel file, 
     }
 }
 
-QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path,
-                         std::function<void(const QString&)> failed) {
-    // The notes are the library's; the page shows the failure too, beside the button that started it.
+QCoro::Task<> importTask(QPointer<TranscriptionState> state, QString path, ModelActions::ImportReplies replies) {
+    // The notes are the library's; the page shows the outcome too: a failure beside the button that
+    // started it, a model on its card.
     QCoro::Task<TranscriptionState::ImportOutcome> copy = state->importLocalModel(path);
     const TranscriptionState::ImportOutcome outcome = co_await copy;
-    if (!outcome.modelName && failed) {
-        failed(outcome.failure);
+    if (!outcome.modelName) {
+        if (replies.failed) {
+            replies.failed(outcome.failure);
+        }
+    } else if (replies.imported) {
+        replies.imported(*outcome.modelName, QFileInfo(path).fileName());
     }
 }
 
@@ -115,17 +120,17 @@ void keepSystemSpeech(TranscriptionState& state) {
     state.performanceGuard().acknowledgeSwitch();
 }
 
-void import(TranscriptionState& state, const ImportResult& result, std::function<void(const QString&)> failed) {
+void import(TranscriptionState& state, const ImportResult& result, ImportReplies replies) {
     if (result.error) {
         qCCritical(lcModelManagementView).noquote() << "File import failed:" << *result.error;
         state.notes().showNotification(QStringLiteral("Import failed: ") + *result.error, NotificationType::error,
                                        kSuccessSeconds, NoteSubject{NoteSubject::Topic::modelImport, {}});
-        if (failed) {
+        if (replies.failed) {
             QString reason = *result.error;
             if (reason.size() > 1 && reason.at(0).isUpper() && reason.at(1).isLower()) {
                 reason[0] = reason.at(0).toLower();
             }
-            failed(QStringLiteral("The file could not be chosen: ") + reason +
+            replies.failed(QStringLiteral("The file could not be chosen: ") + reason +
                    (reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
         }
         return;
@@ -133,7 +138,7 @@ void import(TranscriptionState& state, const ImportResult& result, std::function
     if (result.files.isEmpty()) {
         return;
     }
-    importTask(QPointer<TranscriptionState>(&state), result.files.first(), std::move(failed));
+    importTask(QPointer<TranscriptionState>(&state), result.files.first(), std::move(replies));
 }
 
 }  // namespace ModelActions

@@ -36,10 +36,15 @@ struct ImportResult {
     QStringList files;
     std::optional<QString> error;
 };
-// Imports the first chosen file; a picker error is logged and noted. `failed` gets the whole sentence of a
-// failure (the picker's or the import's), for the page to show; it may be called after the page is gone,
-// so it must guard itself.
-void import(TranscriptionState& state, const ImportResult& result,
-            std::function<void(const QString& sentence)> failed = {});
+// What the page hears of an import it started. Either may be called after the page is gone, so each must
+// guard itself.
+struct ImportReplies {
+    // The whole sentence of a failure (the picker's or the import's), for the page to show.
+    std::function<void(const QString& sentence)> failed;
+    // The model the import added, and the name of the file it came from.
+    std::function<void(const QString& modelName, const QString& fileName)> imported;
+};
+// Imports the first chosen file; a picker error is logged and noted.
+void import(TranscriptionState& state, const ImportResult& result, ImportReplies replies = {});
 
 }  // namespace ModelActions

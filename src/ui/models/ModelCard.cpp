@@ -171,7 +171,11 @@ void ModelCard::build(const QMap<QString, double>& downloadProgress) {
     stats->addStretch(1);
     column->addWidget(m_statistics);
 
-    // What the user acted on and how it went come first: a failure, then what a stopped download kept.
+    // What the user acted on and how it went come first: an import, a failure, then what a stopped download
+    // kept.
+    m_importNote = new NoticeRow(QStringLiteral("checkmark.circle.fill"), QString(), this);
+    m_importNote->setObjectName(QStringLiteral("importNote"));
+    column->addWidget(m_importNote);
     m_failure = new NoticeRow(QStringLiteral("exclamationmark.circle.fill"), QString(), this);
     column->addWidget(m_failure);
     m_partialNote = new NoticeRow(QStringLiteral("arrow.down.circle"), QString(), this);
@@ -214,6 +218,8 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     m_failure->setText(content.failure);
     m_partialNote->setVisible(!content.partialNote.isEmpty());
     m_partialNote->setText(content.partialNote);
+    m_importNote->setVisible(!content.importNote.isEmpty());
+    m_importNote->setText(content.importNote);
 
     m_statistics->setVisible(content.statistics);
     if (const LocalModel* local = m_inputs.model.asLocalModel()) {
@@ -264,6 +270,7 @@ void ModelCard::changeEvent(QEvent* event) {
 
 void ModelCard::applyNoticeColours() {
     m_failure->setColour(ModelPageColors::color(ModelPageColor::red, palette()));
+    m_importNote->setColour(ModelPageColors::color(ModelPageColor::green, palette()));
     if (m_content.warning) {
         m_warning->setColour(ModelPageColors::color(m_content.warning->color, palette()));
     }
@@ -289,6 +296,9 @@ QString ModelCard::failureText() const {
 }
 QString ModelCard::partialNoteText() const {
     return m_partialNote->isVisibleTo(this) ? m_partialNote->text() : QString();
+}
+QString ModelCard::importNoteText() const {
+    return m_importNote->isVisibleTo(this) ? m_importNote->text() : QString();
 }
 DownloadProgressView* ModelCard::progressView() const {
     return m_progress->isVisibleTo(this) ? m_progress : nullptr;

@@ -51,6 +51,8 @@ public:
     // The sentence of a failed download or deletion, and the note of an unfinished download; "" when hidden.
     QString failureText() const;
     QString partialNoteText() const;
+    // What the import that just brought the model says on its card; "" when hidden.
+    QString importNoteText() const;
     DownloadProgressView* progressView() const;
     ModelBadge* badge() const;
     ModelBadge* activePill() const;
@@ -100,6 +102,7 @@ private:
     NoticeRow* m_warning = nullptr;
     NoticeRow* m_failure = nullptr;
     NoticeRow* m_partialNote = nullptr;
+    NoticeRow* m_importNote = nullptr;
     DownloadProgressView* m_progress = nullptr;
     CurrentModelStrip* m_strip = nullptr;
 };

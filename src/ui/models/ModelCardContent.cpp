@@ -88,6 +88,12 @@ ModelCardContent ModelCardContent::compute(const Inputs& inputs) {
     if (!inputs.isDownloading) {
         content.failure = inputs.failure;
     }
+    // Said on the card the import brought, where its Select is: a model imported is only there to be used.
+    if (!inputs.importedFrom.isEmpty() && inputs.isDownloaded) {
+        const QString from = QStringLiteral("Imported from \u201C%1\u201D").arg(inputs.importedFrom);
+        content.importNote = inUse ? from + QStringLiteral(". Dictation uses it now.")
+                                   : from + QStringLiteral(". Select it to dictate with it.");
+    }
 
     if (const LocalModel* local = inputs.model.asLocalModel()) {
         content.statistics = true;

@@ -36,6 +36,8 @@ struct ModelCardContent {
         bool namedBySwitchNotice = false;
         // The system speech engine's: why it would not dictate in the stored language; empty: it would.
         QString languageWarning{};
+        // The name of the file the page has just imported this model from; empty: not imported this visit.
+        QString importedFrom{};
     };
 
     struct Badge {
@@ -78,6 +80,7 @@ struct ModelCardContent {
     bool discardButton = false;  // deletes what an unfinished download kept
     QString failure;             // shown while no download runs
     QString partialNote;         // how much an unfinished download kept
+    QString importNote;          // the import that just brought the model, and what to do with it
     bool statistics = false;  // a local model's size, speed and accuracy
     Statistic speed;
     Statistic accuracy;

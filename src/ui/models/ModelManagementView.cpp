@@ -19,6 +19,8 @@
 #include "ui/models/SectionHeader.h"
 #include "ui/models/SystemSpeechBanner.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QPointer>
@@ -39,7 +41,8 @@ QStringList engineLocales() {
 }
 
 ModelActions::ImportResult chooseWithDialog(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"));
+    // In the home folder, not wherever the app happened to be started from.
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"), QDir::homePath());
     if (path.isEmpty()) {
         return {};
     }
@@ -105,6 +108,7 @@ ModelManagementView::ModelManagementView(const ViewEnvironment& environment, Opt
     page->addWidget(new Divider(Qt::Horizontal, this));
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("modelsScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -251,12 +255,36 @@ void ModelManagementView::pickLanguage(const QString& code) {
 void ModelManagementView::importModel() {
     showImportFailure(QString());
     const ModelActions::ImportResult result = m_options.chooseImportFile(this);
+    const QPointer<ModelManagementView> page(this);
     ModelActions::import(m_environment.transcriptionState, result,
-                         [page = QPointer<ModelManagementView>(this)](const QString& sentence) {
-                             if (page) {
-                                 page->showImportFailure(sentence);
-                             }
-                         });
+                         {.failed =
+                              [page](const QString& sentence) {
+                                  if (page) {
+                                      page->showImportFailure(sentence);
+                                  }
+                              },
+                          .imported =
+                              [page](const QString& modelName, const QString& fileName) {
+                                  if (page) {
+                                      page->showImported(modelName, fileName);
+                                  }
+                              }});
+}
+
+void ModelManagementView::showImported(const QString& modelName, const QString& fileName) {
+    m_imported = {modelName, fileName};
+    refreshCards();
+    ModelCard* card = cardFor(modelName);
+    if (card == nullptr) {
+        return;
+    }
+    // The card may have come just now, at the end of the list: laid out first, so that it can be scrolled to.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(card, 0, 0);
+    // Its Select is what the user came for: Return or Space takes it.
+    if (ModelButton* select = card->selectButton()) {
+        select->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void ModelManagementView::changeEvent(QEvent* event) {
@@ -413,6 +441,7 @@ void ModelManagementView::refreshCards() {
         inputs.failure = state.modelFailures().value(name);
         inputs.partialBytes = state.partialDownloads().value(name, 0);
         inputs.namedBySwitchNotice = m_notice != nullptr && m_noticeModelName == name;
+        inputs.importedFrom = m_imported.modelName == name ? m_imported.fileName : QString();
         card->setInputs(inputs, progress);
     }
 }

@@ -16,6 +16,7 @@ class AutoSwitchNotice;
 class ModelButton;
 class ModelCard;
 class ModelInfoBar;
+class QScrollArea;
 class QVBoxLayout;
 class SectionHeader;
 class SystemSpeechBanner;
@@ -60,6 +61,7 @@ public:
     const QList<ModelCard*>& localModelCards() const { return m_localCards; }
     ModelCard* cardFor(const QString& name) const;
     ModelButton* importButton() const { return m_importButton; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // Why the last import from this page failed, as shown under its button; "" when nothing failed.
     QString importFailureText() const;
     // What the page says of the language choice (for the system speech engine); "" when it says nothing.
@@ -84,6 +86,8 @@ private:
     void pickLanguage(const QString& code);
     void importModel();
     void showImportFailure(const QString& sentence);
+    // A model imported from this page: confirmed on its card, which is scrolled into view.
+    void showImported(const QString& modelName, const QString& fileName);
     // Whether the page, seen now, shows what a note about `subject` tells.
     bool showsOnScreen(const NoteSubject& subject) const;
     void addLocalCard(const TranscriptionModel& model);
@@ -109,4 +113,10 @@ private:
     SectionHeader* m_localHeader = nullptr;
     QList<ModelCard*> m_localCards;
     ModelButton* m_importButton = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    // The last model imported from this page, and the name of its file.
+    struct Imported {
+        QString modelName;
+        QString fileName;
+    } m_imported;
 };

@@ -34,8 +34,14 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +113,9 @@ protected:
         options.systemSpeechLocales = [systemSpeechInstalled] {
             return systemSpeechInstalled ? QStringList{QStringLiteral("en-US")} : QStringList();
         };
-        options.chooseImportFile = [this](QWidget*) { return m_importResult; };
+        if (!m_realPicker) {
+            options.chooseImportFile = [this](QWidget*) { return m_importResult; };
+        }
         SystemCapabilities machine;
         machine.chipName = QStringLiteral("Apple M2 Pro");
         machine.totalRAMGB = totalRAMGB;
@@ -175,6 +183,7 @@ protected:
     TestViewEnvironment m_env;
     std::unique_ptr<ModelManagementView> m_page;
     ModelActions::ImportResult m_importResult;
+    bool m_realPicker = false;  // the page's own file dialog, not m_importResult
 };
 
 TEST_F(ModelManagementViewTest, InfoBarShowsTheModelInUseAndThisMachine) {
@@ -670,6 +679,84 @@ TEST_F(ModelManagementViewTest, ImportGoesThroughThePickerAndReportsItsOutcome) 
     EXPECT_NE(page.cardFor(QStringLiteral("dutch-tuned"))->activePill(), nullptr);
     click(page.cardFor(QStringLiteral("dutch-tuned"))->deleteButton());
     ASSERT_TRUE(eventually([&] { return page.cardFor(QStringLiteral("dutch-tuned")) == nullptr; }));
+}
+
+// An import is confirmed where the model now is: its card says where it came from and what to do with it,
+// is brought into view however far down the list it lands, and its Select has the keyboard.
+TEST_F(ModelManagementViewTest, AnImportedModelIsConfirmedOnItsCardInViewAndOfferedForUse) {
+    ModelManagementView& page = open();
+    page.resize(950, 560);  // the end of the list out of view
+    QTemporaryDir source;
+    const QString mine = source.filePath(QStringLiteral("dutch-tuned.bin"));
+    const QString fast = source.filePath(kFast + QStringLiteral(".bin"));
+    for (const QString& path : {mine, fast}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tinyModel());
+    }
+    const auto seenWhole = [&](const QWidget* card) { return card->visibleRegion().boundingRect() == card->rect(); };
+
+    struct Step {
+        QString file;
+        QString model;
+        QString others;  // a card confirmed before, which no longer says so
+    };
+    const Step steps[] = {
+        {mine, QStringLiteral("dutch-tuned"), QString()},
+        {fast, kFast, QStringLiteral("dutch-tuned")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.model.toStdString());
+        page.scrollArea()->verticalScrollBar()->setValue(0);
+        m_importResult = {{step.file}, std::nullopt};
+        click(page.importButton());
+        ASSERT_TRUE(eventually([&] {
+            const ModelCard* card = page.cardFor(step.model);
+            return card != nullptr && !card->importNoteText().isEmpty();
+        }));
+        ModelCard* card = page.cardFor(step.model);
+        EXPECT_EQ(card->importNoteText(), QStringLiteral("Imported from \u201C") + QFileInfo(step.file).fileName() +
+                                              QStringLiteral("\u201D. Select it to dictate with it."));
+        EXPECT_TRUE(seenWhole(card)) << "the card is scrolled into view";
+        ASSERT_NE(card->selectButton(), nullptr);
+        EXPECT_EQ(page.focusWidget(), card->selectButton());
+        if (!step.others.isEmpty()) {
+            EXPECT_EQ(page.cardFor(step.others)->importNoteText(), QString());
+        }
+    }
+
+    // Taken from the keyboard, the model is in use and its card says so.
+    ModelCard* card = page.cardFor(kFast);
+    QTest::keyClick(card->selectButton(), Qt::Key_Space);
+    EXPECT_EQ(state().currentTranscriptionModel()->name(), kFast);
+    card = page.cardFor(kFast);
+    EXPECT_NE(card->activePill(), nullptr);
+    EXPECT_EQ(card->importNoteText(),
+              QStringLiteral("Imported from \u201C") + kFast + QStringLiteral(".bin\u201D. Dictation uses it now."));
+}
+
+// The file dialog of the import opens in the home folder, wherever the app was started from.
+TEST_F(ModelManagementViewTest, TheImportDialogOpensInTheHomeFolder) {
+    m_realPicker = true;
+    ModelManagementView& page = open();
+    QTemporaryDir startedIn;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    QString shownFolder;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shownFolder = dialog->directory().absolutePath();
+            dialog->reject();
+            answer.stop();
+        }
+    });
+    answer.start();
+    click(page.importButton());
+    QDir::setCurrent(before);
+    EXPECT_EQ(shownFolder, QDir(QDir::homePath()).absolutePath());
+    EXPECT_EQ(page.importFailureText(), QString()) << "a cancelled dialog imports nothing and says nothing";
 }
 
 // Only a model dictation can use now is marked as in use; one that is chosen but not on disk says what it
