@@ -280,6 +280,38 @@ TEST_F(ContentViewTest, TheFeedbackFormOpensOnRequestAndTheButtonToggles) {
     EXPECT_TRUE(waitUntil([&] { return !m_view->showFeedback(); }, 2000));
 }
 
+QStringList g_paintWarnings;
+void recordPaintWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.contains(QStringLiteral("paint"), Qt::CaseInsensitive)) {
+        g_paintWarnings.append(message);
+    }
+}
+
+// Every page fades in through an effect on the whole page, drawn frame by frame as on screen, without a
+// painter fighting another over the page's picture; and so do the pages drawn at rest.
+TEST_F(ContentViewTest, PagesFadeInWithoutTwoPaintersAtOnce) {
+    // History with an entry to list and show.
+    m_env.context().insert(std::make_unique<Transcription>(QStringLiteral("Call the garage about the winter tyres."),
+                                                           3.2, QString(), TranscriptionStatus::complete,
+                                                           m_env.clock()));
+    ASSERT_TRUE(m_env.context().save());
+    m_view->resize(1100, 800);
+    g_paintWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordPaintWarning);
+    for (const ViewType view : {ViewType::history, ViewType::models, ViewType::dictionary, ViewType::settings,
+                                ViewType::metrics, ViewType::models, ViewType::history}) {
+        m_view->sidebar()->row(view)->click();
+        while (m_view->detail()->isFading()) {
+            m_view->repaint();  // through the window's own painting, as on screen
+            QTest::qWait(10);
+        }
+        m_view->repaint();
+        settle();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_paintWarnings.isEmpty()) << g_paintWarnings.join(u'|').toStdString();
+}
+
 // The History page's detail beside the list, with the window at its smallest and the user dragging both
 // dividers as far right as they go: the detail's content fits its pane, nothing runs past its right
 // edge, and each divider stays against the column it limits.
