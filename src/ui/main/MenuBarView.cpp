@@ -403,10 +403,14 @@ void MenuBarView::hideEvent(QHideEvent* event) {
 }
 
 void MenuBarView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(QVColors::cardBorder(palette()));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    {
+        // Ended before the frame paints: a second painter on the same widget while this one is open draws
+        // nothing and warns.
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(QVColors::cardBorder(palette()));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     QFrame::paintEvent(event);
 }
 
