@@ -1,5 +1,6 @@
 #include "platform/base/NameListFile.h"
 
+#include "platform/base/FreeName.h"
 #include "platform/base/Logging.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/TemporaryName.h"
@@ -17,7 +18,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 QUELVOX_LOGGING_CATEGORY(lcNameListFile, "NameListFile")
 
@@ -42,11 +42,6 @@ bool isValidName(const QString& name) {
     return true;
 }
 
-bool existsAtAll(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT;
-}
-
 }  // namespace
 
 NameListFile::NameListFile(QString path) : m_path(std::move(path)) {
@@ -69,10 +64,9 @@ void NameListFile::removeUnfinishedWrites() const {
 }
 
 void NameListFile::read() {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(m_path).constData(), &info) != 0) {
-        if (errno != ENOENT) {
-            keepAside(QStringLiteral("it cannot be looked at (%1)").arg(systemError(errno)));
+    if (const int lookup = FreeName::lookUp(m_path); lookup != 0) {
+        if (lookup != ENOENT) {
+            cannotBeLookedAt(lookup);
         }
         return;  // nothing under way
     }
@@ -120,25 +114,34 @@ void NameListFile::read() {
     m_names = std::move(names);
 }
 
+void NameListFile::cannotBeLookedAt(int error) {
+    // Not the file's fault but its folder's (no permission, a file or a loop of links on the way, a path
+    // too long): there is nothing to keep aside, and whatever the file holds may still be there.
+    m_mayWrite = false;
+    m_setAside = SetAside{QStringLiteral("its folder cannot be looked into (%1)").arg(systemError(error)), QString()};
+    qCWarning(lcNameListFile).noquote() << QStringLiteral(
+                                               "%1 cannot be looked at (%2); nothing is written there this run")
+                                               .arg(m_path, systemError(error));
+}
+
 void NameListFile::keepAside(const QString& reason) {
-    const QString base = m_path + QStringLiteral(".unusable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = base;
-    for (int counter = 2; existsAtAll(aside); ++counter) {
-        aside = base + u'-' + QString::number(counter);
-    }
+    const FreeName::Found aside =
+        FreeName::beside(m_path + QStringLiteral(".unusable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     // The name itself moves, whatever it is: a link is not followed, a folder goes with what it holds.
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0) {
-        m_setAside = SetAside{reason, aside};
-        qCWarning(lcNameListFile).noquote()
-            << QStringLiteral("%1 is unusable (%2); kept it as %3").arg(m_path, reason, QFileInfo(aside).fileName());
+    if (!aside.name.isEmpty() &&
+        std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside.name).constData()) == 0) {
+        m_setAside = SetAside{reason, aside.name};
+        qCWarning(lcNameListFile).noquote() << QStringLiteral("%1 is unusable (%2); kept it as %3")
+                                                   .arg(m_path, reason, QFileInfo(aside.name).fileName());
         return;
     }
+    const int error = aside.name.isEmpty() ? aside.error : errno;
     m_mayWrite = false;
     m_setAside = SetAside{reason, QString()};
     qCWarning(lcNameListFile).noquote()
         << QStringLiteral("%1 is unusable (%2) and could not be kept aside (%3); it is left as it is this run")
-               .arg(m_path, reason, systemError(errno));
+               .arg(m_path, reason, systemError(error));
 }
 
 bool NameListFile::insert(const QString& name) {
@@ -173,7 +176,7 @@ bool NameListFile::write() {
         return false;
     }
     if (m_names.isEmpty()) {
-        return QFile::remove(m_path) || !existsAtAll(m_path);
+        return QFile::remove(m_path) || FreeName::lookUp(m_path) == ENOENT;
     }
     QByteArray text;
     for (const QString& name : std::as_const(m_names)) {

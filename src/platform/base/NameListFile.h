@@ -15,7 +15,8 @@
 // a link, a file far too large or one that cannot be read. None of these is trusted. It is kept aside
 // under a name beside it (never deleted, it may be somebody's), the set starts empty, and setAside()
 // tells the owner that its record of the last run is lost. When it cannot even be kept aside, nothing
-// is written over it this run.
+// is written over it this run. A name that cannot even be looked at (its folder refuses the lookup, or is
+// no folder) is a fault of the folder: the set starts empty, setAside() says why, and nothing is written.
 //
 // One thread at a time.
 class NameListFile {
@@ -27,7 +28,8 @@ public:
 
     struct SetAside {
         QString reason;
-        // Where it went; empty when it could not be moved, and then the set is never stored this run.
+        // Where it went; empty when it could not be moved or looked at, and then the set is never stored
+        // this run.
         QString keptAsPath;
     };
     const std::optional<SetAside>& setAside() const { return m_setAside; }
@@ -46,6 +48,7 @@ private:
     void removeUnfinishedWrites() const;
     void read();
     void keepAside(const QString& reason);
+    void cannotBeLookedAt(int error);
     bool write();
 
     QString m_path;

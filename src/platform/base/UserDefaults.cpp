@@ -1,5 +1,6 @@
 #include "platform/base/UserDefaults.h"
 
+#include "platform/base/FreeName.h"
 #include "platform/base/Logging.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 QUELVOX_LOGGING_CATEGORY(lcUserDefaults, "UserDefaults")
@@ -237,8 +240,21 @@ std::optional<UserDefaults::SetAside> UserDefaults::setAside() const {
 
 void UserDefaults::load() {
     QFile file(m_filePath);
-    if (!file.exists()) {
+    if (const int lookup = FreeName::lookUp(m_filePath); lookup == ENOENT) {
         qCDebug(lcUserDefaults) << "No settings file yet at" << m_filePath;
+        return;
+    } else if (lookup != 0) {
+        // The folder refuses the lookup (no permission, not a folder, a loop of links): the file may well
+        // be there, whole. Nothing is written over it, and the user is told as of a file not read.
+        m_mayWrite = false;
+        m_setAside = SetAside{
+            QStringLiteral("its folder cannot be looked into (%1)").arg(QString::fromLocal8Bit(std::strerror(lookup))),
+            QString()};
+        qCWarning(lcUserDefaults).noquote()
+            << QStringLiteral(
+                   "Settings file %1 cannot be looked at (%2); starting from the defaults, changes "
+                   "will not be saved this session")
+                   .arg(m_filePath, QString::fromLocal8Bit(std::strerror(lookup)));
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -268,13 +284,10 @@ void UserDefaults::load() {
 
 void UserDefaults::moveAside(const QString& reason) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = m_filePath + QStringLiteral(".corrupt-") + stamp;
-    QString aside = base;
-    for (int counter = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++counter) {
-        aside = base + QLatin1Char('-') + QString::number(counter);
-    }
+    const FreeName::Found found = FreeName::beside(m_filePath + QStringLiteral(".corrupt-") + stamp);
+    const QString& aside = found.name;
     QFile file(m_filePath);
-    if (file.rename(aside)) {
+    if (!aside.isEmpty() && file.rename(aside)) {
         m_setAside = SetAside{reason, aside};
         qCWarning(lcUserDefaults).noquote()
             << QStringLiteral("Settings file %1 is unusable (%2); kept it as %3 and starting from the defaults")
@@ -288,7 +301,8 @@ void UserDefaults::moveAside(const QString& reason) {
         << QStringLiteral(
                "Settings file %1 is unusable (%2) and could not be kept aside as %3 (%4); starting from "
                "the defaults, changes will not be saved this session")
-               .arg(m_filePath, reason, aside, file.errorString());
+               .arg(m_filePath, reason, aside,
+                    aside.isEmpty() ? QString::fromLocal8Bit(std::strerror(found.error)) : file.errorString());
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {

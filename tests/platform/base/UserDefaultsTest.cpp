@@ -1,6 +1,9 @@
 #include "platform/base/UserDefaults.h"
 
 #include "support/LogCapture.h"
+#include "support/UnreachableFolder.h"
+#include "support/Watchdog.h"
+#include "support/WithoutFileOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -701,3 +706,41 @@ TEST_F(UserDefaultsTest, BackgroundReadersAndConcurrentWritersSeeConsistentState
 }
 
 }  // namespace
+
+// Settings in a folder whose names cannot be looked at are not a first run: the file may be there, whole.
+// The store starts from the defaults, says so, and writes nothing over what the folder holds.
+TEST(UserDefaultsUnreachableTest, AFolderThatCannotBeLookedIntoIsToldAndNeverWrittenTo) {
+    for (const UnreachableFolder& fault : UnreachableFolder::all()) {
+        SCOPED_TRACE(fault.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("com.quelvox.app"));
+        const QString file = folder + QStringLiteral("/defaults.json");
+        const QByteArray stored = QByteArrayLiteral(R"({"hasCompletedOnboarding": true})");
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            writeBytes(file, stored);
+        }
+        ASSERT_TRUE(fault.makeAt(folder));
+        {
+            const WithoutFileOverride asUser;
+            const Watchdog watchdog(fault.name, std::chrono::seconds(20));
+            UserDefaults defaults(file);
+            ASSERT_TRUE(defaults.setAside());
+            EXPECT_TRUE(defaults.setAside()->keptAsPath.isEmpty());
+            EXPECT_TRUE(defaults.setAside()->reason.contains(QString::fromLocal8Bit(std::strerror(fault.error))))
+                << defaults.setAside()->reason.toStdString();
+            EXPECT_FALSE(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")));
+            defaults.setBool(QStringLiteral("hasCompletedOnboarding"), false);
+            EXPECT_FALSE(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")));
+        }
+        UnreachableFolder::undoAt(folder);
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            EXPECT_EQ(readBytes(file), stored);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("defaults.json")});
+        } else {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("com.quelvox.app")});
+        }
+    }
+}
