@@ -3,6 +3,7 @@
 #include "app/QuelvoxApp.h"
 #include "cleanup/WordReplacement.h"
 #include "core/Transcription.h"
+#include "platform/base/FreeName.h"
 #include "platform/store/DataStoreOpener.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
@@ -10,6 +11,7 @@
 #include "support/ProcessWaits.h"
 #include "support/SmallTmpfs.h"
 #include "support/SqliteProbe.h"
+#include "support/UnreachableFolder.h"
 #include "support/Watchdog.h"
 #include "support/WithoutFileOverride.h"
 #include "ui/main/DataStoreNotice.h"
@@ -26,7 +28,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -441,4 +445,139 @@ TEST(DataStoreStartup, AShortLockIsWaitedOut) {
     EXPECT_EQ(opening.store->mainContext().count<Transcription>().value(), kEntries);
     holder.closeWriteChannel();
     expectFinished(holder);
+}
+
+namespace {
+
+// The files beside `path` whose names begin with its own, by suffix, with their bytes.
+std::map<QString, QByteArray> setOf(const QString& path) {
+    std::map<QString, QByteArray> set;
+    const QFileInfo file(path);
+    for (const QString& name : QDir(file.absolutePath()).entryList({file.fileName() + u'*'}, QDir::Files)) {
+        QFile member(file.absoluteDir().filePath(name));
+        if (member.open(QIODevice::ReadOnly)) {
+            set[name.mid(file.fileName().size())] = member.readAll();
+        }
+    }
+    return set;
+}
+
+}  // namespace
+
+// A damaged store is kept aside as it was found, byte for byte, with the side files it had and no
+// others: SQLite's attempt to open it makes a journal and its index beside a store in WAL mode, and those
+// are not the user's to keep.
+TEST(DataStoreStartup, AKeptAsideStoreIsTheSetAsItWasFound) {
+    struct Case {
+        const char* name;
+        bool journalBeside;
+    };
+    for (const Case c : {Case{"alone", false}, Case{"with its journal", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("data"));
+        seedStore(folder);
+        const QString store = QDir(folder).filePath(DataStoreOpener::kStoreFileName);
+        {
+            QFile file(store);
+            ASSERT_TRUE(file.resize(file.size() / 2));
+        }
+        if (c.journalBeside) {
+            writeBytes(store + QStringLiteral("-wal"), "the damaged store's journal");
+        }
+        const std::map<QString, QByteArray> before = setOf(store);
+
+        DataStoreOpening opening = QuelvoxApp::openDataStore(folder);
+        ASSERT_EQ(opening.mode, Mode::rebuilt);
+        opening.store->close();
+        opening.store.reset();
+
+        const std::map<QString, QByteArray> kept = setOf(opening.keptAsidePath);
+        std::vector<QString> keptNames;
+        for (const auto& [suffix, bytes] : kept) {
+            keptNames.push_back(suffix);
+        }
+        std::vector<QString> beforeNames;
+        for (const auto& [suffix, bytes] : before) {
+            beforeNames.push_back(suffix);
+        }
+        EXPECT_EQ(keptNames, beforeNames);
+        EXPECT_TRUE(kept == before) << "the kept set changed";
+    }
+}
+
+// The folder of the history cannot be looked into: the store left in it may be whole, so nothing there
+// is touched; the run keeps its history in memory and says which folder refuses and why.
+TEST(DataStoreStartup, AFolderThatCannotBeLookedIntoIsNamedAndLeftAsItIs) {
+    for (const UnreachableFolder& fault : UnreachableFolder::all()) {
+        SCOPED_TRACE(fault.name);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("data"));
+        const QString store = QDir(folder).filePath(DataStoreOpener::kStoreFileName);
+        QByteArray before;
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            seedStore(folder);
+            before = digest(store);
+        }
+        ASSERT_TRUE(fault.makeAt(folder));
+        DataStoreOpening opening;
+        {
+            const WithoutFileOverride asUser;
+            const Watchdog watchdog(fault.name, std::chrono::seconds(30));
+            opening = QuelvoxApp::openDataStore(folder);
+        }
+        EXPECT_EQ(opening.mode, Mode::inMemory);
+        EXPECT_EQ(opening.cause, Cause::folderUnusable);
+        const std::optional<DataStoreNotice> notice = DataStoreNotice::about(opening);
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->text.contains(QStringLiteral("cannot look into the folder"))) << notice->text.toStdString();
+        EXPECT_TRUE(notice->text.endsWith(u'\n' + QDir::toNativeSeparators(folder))) << notice->text.toStdString();
+        EXPECT_TRUE(notice->text.contains(QString::fromLocal8Bit(std::strerror(fault.error))))
+            << notice->text.toStdString();
+        EXPECT_TRUE(notice->offersQuit);
+        opening.store->close();
+        opening.store.reset();
+
+        UnreachableFolder::undoAt(folder);
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            EXPECT_EQ(digest(store), before);
+            const DataStoreOpening later = QuelvoxApp::openDataStore(folder);
+            ASSERT_EQ(later.mode, Mode::normal) << later.errorDescription.toStdString();
+            EXPECT_EQ(later.store->mainContext().count<Transcription>().value(), kEntries);
+        }
+    }
+}
+
+// However many earlier sets stand beside a damaged store, the search for a name to keep it under ends:
+// the store stays where it is, untouched, and the run keeps its history in memory.
+TEST(DataStoreStartup, ADamagedStoreWithEveryNameBesideItTakenStaysWhereItIs) {
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("data"));
+    seedStore(folder);
+    const QString store = QDir(folder).filePath(DataStoreOpener::kStoreFileName);
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    const QByteArray damaged = digest(store);
+    const QDateTime moment(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC);
+    const QString base = store + QStringLiteral(".damaged-20260301T083000Z");
+    writeBytes(base, "earlier");
+    for (int counter = 2; counter <= FreeName::kMostTries; ++counter) {
+        writeBytes(base + u'-' + QString::number(counter) + QStringLiteral("-shm"), "earlier");
+    }
+    DataStoreOpener::Options options;
+    options.now = [moment] { return moment; };
+
+    DataStoreOpening opening;
+    {
+        const Watchdog watchdog("the damaged store's opening", std::chrono::seconds(30));
+        opening = QuelvoxApp::openDataStore(folder, options);
+    }
+
+    EXPECT_EQ(opening.mode, Mode::inMemory);
+    EXPECT_EQ(opening.cause, Cause::damaged);
+    EXPECT_TRUE(opening.keptAsidePath.isEmpty());
+    opening.store->close();
+    EXPECT_EQ(digest(store), damaged);
 }

@@ -1,7 +1,9 @@
 #include "platform/store/DataStoreOpener.h"
 
+#include "platform/base/FreeName.h"
 #include "platform/base/Logging.h"
 #include "platform/base/PrivateRuntimeFolder.h"
+#include "platform/base/RegularFile.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
 
@@ -130,6 +132,8 @@ const char* causeName(Cause cause) {
         return "written by a newer version";
     case Cause::notAFile:
         return "not a file";
+    case Cause::folderUnusable:
+        return "folder cannot be looked into";
     case Cause::damaged:
         return "damaged";
     }
@@ -189,10 +193,36 @@ DataStoreOpening keepInMemory(DataStoreOpening opening, const ModelSchema& schem
     return opening;
 }
 
+// The side files beside `path` now.
+QStringList sideFilesOf(const QString& path) {
+    QStringList found;
+    for (const QString& suffix : kSideSuffixes) {
+        if (existsAtAll(path + suffix)) {
+            found << suffix;
+        }
+    }
+    return found;
+}
+
+// Side files SQLite made beside a damaged store while it tried to open it (a store in WAL mode gets its
+// journal and its index at the first read), which were not there before: they hold nothing of the
+// user's, and kept with the file they would make the kept set other than it was found.
+void removeSideFilesMadeSince(const QString& path, const QStringList& before) {
+    for (const QString& suffix : sideFilesOf(path)) {
+        if (!before.contains(suffix) &&
+            RegularFile::check(path + suffix, RegularFile::Links::refused) == RegularFile::Problem::none) {
+            QFile::remove(path + suffix);
+        }
+    }
+}
+
 DataStoreOpening rebuild(DataStoreOpening opening, const QString& folder, const QString& path,
-                         const ModelSchema& schema, const DataStoreOpener::Options& options) {
-    const QString kept = DataStoreOpener::keptAsideName(path, utcNow(options));
-    if (const int error = moveSetAside(path, kept); error != 0) {
+                         const QStringList& sideFilesBefore, const ModelSchema& schema,
+                         const DataStoreOpener::Options& options) {
+    removeSideFilesMadeSince(path, sideFilesBefore);
+    int error = 0;
+    const QString kept = DataStoreOpener::keptAsideName(path, utcNow(options), &error);
+    if (kept.isEmpty() || (error = moveSetAside(path, kept)) != 0) {
         qCWarning(lcDataStoreOpener).noquote()
             << "The damaged store could not be moved aside:" << QString::fromLocal8Bit(std::strerror(error));
         return keepInMemory(std::move(opening), schema, QString(), options);
@@ -227,6 +257,17 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
     const QString path = QDir(folder).filePath(kStoreFileName);
     DataStoreOpening opening;
 
+    // A folder that refuses the lookup (no permission, a file or a loop of links on the way) holds a store
+    // that may be whole: nothing there is touched, and the user is told which folder stands in the way.
+    if (const int lookup = FreeName::lookUp(path); lookup != 0 && lookup != ENOENT) {
+        opening.cause = Cause::folderUnusable;
+        opening.unusableFolder = QFileInfo(folder).absoluteFilePath();
+        opening.folderProblem = QString::fromLocal8Bit(std::strerror(lookup));
+        opening.errorDescription = QStringLiteral("%1 cannot be looked into: %2").arg(folder, opening.folderProblem);
+        qCWarning(lcDataStoreOpener).noquote() << "The store cannot be used:" << opening.errorDescription;
+        return keepInMemory(std::move(opening), schema, QString(), options);
+    }
+
     // A pipe or a device would hang the reading for ever, and a folder is nobody's store: whatever it
     // is, it is left alone (a link to a store file is followed, as any program would).
     struct stat info {};
@@ -248,6 +289,7 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
         return keepInMemory(std::move(opening), schema, QFileInfo::exists(path) ? path : QString(), options);
     }
 
+    const QStringList sideFilesBefore = sideFilesOf(path);
     auto opened = ModelStore::open(path, schema, options.lockWait);
     if (opened) {
         opening.mode = Mode::normal;
@@ -260,7 +302,7 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
         << "The store cannot be used as it is (" << causeName(opening.cause) << ", SQLite code "
         << opened.error().sqliteCode << "): " << opening.errorDescription;
     if (opening.cause == Cause::damaged) {
-        return rebuild(std::move(opening), folder, path, schema, options);
+        return rebuild(std::move(opening), folder, path, sideFilesBefore, schema, options);
     }
     return keepInMemory(std::move(opening), schema, path, options);
 }
@@ -298,23 +340,20 @@ DataStoreOpening::Cause DataStoreOpener::causeOf(const ModelError& error, const 
     return Cause::ioError;
 }
 
-QString DataStoreOpener::keptAsideName(const QString& path, const QDateTime& moment) {
+QString DataStoreOpener::keptAsideName(const QString& path, const QDateTime& moment, int* error) {
     const QString base =
         path + QStringLiteral(".damaged-") + moment.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    auto taken = [](const QString& candidate) {
-        if (existsAtAll(candidate)) {
-            return true;
-        }
-        for (const QString& suffix : kSideSuffixes) {
-            if (existsAtAll(candidate + suffix)) {
-                return true;
+    // A name is free only when neither it nor any of its side files stands there.
+    const FreeName::Found found = FreeName::beside(base, [](const QString& candidate) {
+        for (const QString& suffix : QStringList{QString()} + kSideSuffixes) {
+            if (const int answer = FreeName::lookUp(candidate + suffix); answer != ENOENT) {
+                return answer;
             }
         }
-        return false;
-    };
-    QString candidate = base;
-    for (int counter = 2; taken(candidate); ++counter) {
-        candidate = base + QLatin1Char('-') + QString::number(counter);
+        return ENOENT;
+    });
+    if (error != nullptr) {
+        *error = found.error;
     }
-    return candidate;
+    return found.name;
 }

@@ -56,6 +56,8 @@ public:
     static DataStoreOpening::Cause causeOf(const ModelError& error, const QString& path);
 
     // "<path>.damaged-<yyyyMMddTHHmmssZ>", with "-2", "-3"… added while that name or one of its side
-    // files ("-wal", "-shm") exists already: a set kept earlier is never written over.
-    static QString keptAsideName(const QString& path, const QDateTime& moment);
+    // files ("-wal", "-shm") exists already: a set kept earlier is never written over. Empty, with the
+    // error in `error`, when no free name is found within a bounded search or the folder cannot be looked
+    // into.
+    static QString keptAsideName(const QString& path, const QDateTime& moment, int* error = nullptr);
 };

@@ -61,6 +61,11 @@ QString whyAndRemedy(Cause cause) {
                               "Quelvox left it alone.");
     case Cause::damaged:
         return QStringLiteral("The history file is damaged, and Quelvox could not put it aside to start a new one.");
+    case Cause::folderUnusable:
+        return QStringLiteral(
+                   "Quelvox cannot look into the folder of its history and recordings. Make it a folder you "
+                   "can open and write to, then ") +
+               kStartAgain;
     case Cause::none:
         break;
     }
@@ -68,7 +73,8 @@ QString whyAndRemedy(Cause cause) {
 }
 
 bool asksToStartAgain(Cause cause) {
-    return cause == Cause::busy || cause == Cause::readOnly || cause == Cause::diskFull || cause == Cause::ioError;
+    return cause == Cause::busy || cause == Cause::readOnly || cause == Cause::diskFull || cause == Cause::ioError ||
+           cause == Cause::folderUnusable;
 }
 
 }  // namespace
@@ -84,7 +90,13 @@ std::optional<DataStoreNotice> DataStoreNotice::about(const DataStoreOpening& op
     notice.keptAsidePath = opening.keptAsidePath;
     const QFileInfo kept(opening.keptAsidePath);
     // Said last, in a paragraph of its own, so that the folder can close the notice on a line of its own.
-    const auto withWhere = [&kept](const QString& text) {
+    const auto withWhere = [&kept, &opening](const QString& text) {
+        if (!opening.unusableFolder.isEmpty()) {
+            return text + QStringLiteral("\n\n") +
+                   NoticeFolder::after(
+                       QStringLiteral("The system answers \u201C%1\u201D for the folder").arg(opening.folderProblem),
+                       QDir::toNativeSeparators(opening.unusableFolder));
+        }
         return kept.fileName().isEmpty()
                    ? text
                    : text + QStringLiteral("\n\n") +

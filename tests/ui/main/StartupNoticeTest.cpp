@@ -145,6 +145,7 @@ TEST(StartupNoticeTest, AQuitButtonStandsBesideOkWhereTheNoticeAsksForANewStart)
         {Cause::newerSchema, "written by a newer version of Quelvox", false},
         {Cause::notAFile, "not a history file", false},
         {Cause::damaged, "could not put it aside", false},
+        {Cause::folderUnusable, "cannot look into the folder of its history", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
