@@ -19,12 +19,20 @@
 #include "recognition/VoiceActivityModel.h"
 #include "recognition/WhisperTextFormatter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QUELVOX_LOGGING_CATEGORY(lcTranscriptionState, "TranscriptionState")
 
@@ -40,6 +48,8 @@ constexpr double kBadgeX = 92;
 constexpr double kBadgeYFromBottom = 4;
 constexpr double kBadgeSize = 32;
 constexpr int kBadgeFontPoints = 9;
+// Long enough to read a cause and the path of a folder, as the note of a failed start.
+constexpr double kFolderNoteSeconds = 8.0;
 
 }  // namespace
 
@@ -111,7 +121,11 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
     }
 
     createDirectoryIfNeeded(m_modelsDirectory);
-    createDirectoryIfNeeded(m_recordingsDirectory);
+    // Said at start, not only at the first press of the key: the user may mend the folder meanwhile.
+    if (const std::optional<QString> problem = createDirectoryIfNeeded(m_recordingsDirectory)) {
+        m_notes.showNotification(recordingsFolderText(m_recordingsDirectory, *problem), NotificationType::error,
+                                 kFolderNoteSeconds);
+    }
 
     loadAvailableModels();
     refreshAllAvailableModels();
@@ -124,11 +138,47 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
 
 TranscriptionState::~TranscriptionState() = default;
 
-void TranscriptionState::createDirectoryIfNeeded(const QString& folder) {
-    if (!QDir().mkpath(folder)) {
+std::optional<QString> TranscriptionState::createDirectoryIfNeeded(const QString& folder) {
+    QDir().mkpath(folder);
+    const std::optional<QString> problem = folderProblem(folder);
+    if (problem) {
         qCCritical(lcTranscriptionState).noquote().nospace()
-            << "Error creating directory " << folder << ": the folder cannot be created";
+            << "Error creating directory " << folder << ": the folder cannot be used (" << *problem << ")";
     }
+    return problem;
+}
+
+std::optional<QString> TranscriptionState::folderProblem(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    int error = 0;
+    if (::stat(path.constData(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    } else if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        error = errno;
+    }
+    switch (error) {
+    case 0:
+        return std::nullopt;
+    case ENOTDIR:
+        return QStringLiteral("something that is not a folder stands in its place");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case ELOOP:
+        return QStringLiteral("its links lead round in a loop");
+    default: {
+        const QString words = QString::fromLocal8Bit(std::strerror(error));
+        return words.isEmpty() ? words : words.front().toLower() + words.mid(1);
+    }
+    }
+}
+
+QString TranscriptionState::recordingsFolderText(const QString& folder, const QString& problem) {
+    return QStringLiteral("Quelvox cannot record: the Recordings folder (%1) cannot be used, %2.")
+        .arg(QDir::toNativeSeparators(folder), problem);
 }
 
 void TranscriptionState::prepareCurrentModelInBackground() {

@@ -98,6 +98,11 @@ public:
     // What the user is told when the microphone does not start, in whole; `recordingsDirectory` is named
     // when it is the cause.
     static QString startFailureText(Recorder::RecorderError error, const QString& recordingsDirectory);
+    // Said at start when the Recordings folder cannot hold a recording: which folder, and why.
+    static QString recordingsFolderText(const QString& folder, const QString& problem);
+    // Why `folder` cannot hold files (missing, not a folder, no permission, a loop of links), in words
+    // that follow a comma; nothing when it can.
+    static std::optional<QString> folderProblem(const QString& folder);
     // A dictation the store could not take is offered to it again this often until it is stored: soon
     // after room is made, without working the disk while there is none.
     static constexpr double kUnsavedRetrySeconds = 15.0;
@@ -297,7 +302,8 @@ private:
     void setLoadingModel(bool loading);
     void setTranscribeStartDate(const QDateTime& date);
     void clearActiveApp();
-    void createDirectoryIfNeeded(const QString& folder);
+    // Why the folder, made when missing, cannot hold recordings; nothing when it can.
+    std::optional<QString> createDirectoryIfNeeded(const QString& folder);
     void handleSystemWake();
     // The note and the toast of a start that has no microphone to record.
     void refuseWithoutMicrophone();

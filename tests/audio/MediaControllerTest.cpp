@@ -6,8 +6,13 @@
 #include "support/FakeClock.h"
 #include "support/ProcessWaits.h"
 #include "support/PulseCommands.h"
+#include "support/UnreachableFolder.h"
+#include "support/Watchdog.h"
+#include "support/WholeFile.h"
+#include "support/WithoutFileOverride.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -385,6 +390,35 @@ TEST_F(MediaControllerTest, TheOutputMutedIsTheOneGivenBackAfterTheUserSwitchesO
         EXPECT_FALSE(speakerMuted());
         EXPECT_FALSE(otherMuted());
         EXPECT_FALSE(QFileInfo::exists(m_record));
+    }
+}
+
+// The data folder cannot be looked into: the controller is made at once (its note of muted outputs used
+// to search for ever for a name to keep itself aside under, and the app never came up), gives back
+// nothing, mutes nothing it cannot write down, and leaves the note that may be in there as it is.
+TEST_F(MediaControllerTest, ADataFolderThatCannotBeLookedIntoHoldsUpNothing) {
+    for (const UnreachableFolder& fault : UnreachableFolder::all()) {
+        SCOPED_TRACE(fault.name);
+        m_controller.reset();
+        const QString folder = m_dir.filePath(QString::fromLatin1(fault.name));
+        m_record = folder + u'/' + QString::fromLatin1(MediaController::kMutedOutputsFileName);
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(writeWholeFile(m_record, QByteArrayLiteral("spk\n")));
+        }
+        ASSERT_TRUE(fault.makeAt(folder));
+        {
+            const WithoutFileOverride asUser;
+            const Watchdog watchdog(fault.name, std::chrono::seconds(20));
+            controller().restoreOutputsLeftMuted();
+            EXPECT_EQ(mute(), false);
+            EXPECT_FALSE(speakerMuted());
+            EXPECT_TRUE(unmute().finished());
+        }
+        UnreachableFolder::undoAt(folder);
+        if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
+            EXPECT_EQ(written(), QStringList{QStringLiteral("spk")});
+        }
     }
 }
 

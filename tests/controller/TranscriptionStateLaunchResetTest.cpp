@@ -6,6 +6,7 @@
 #include "controller/RecordingJournal.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
+#include "support/UnreachableFolder.h"
 #include "support/Watchdog.h"
 #include "support/WholeFile.h"
 #include "support/WithoutFileOverride.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -871,6 +873,61 @@ TEST_F(LaunchResetTest, AMissingRecordingsFolderSkipsOnlyTheFirstStage) {
     reset();
     EXPECT_EQ(entries(), std::vector<Transcription*>{pending});
     EXPECT_EQ(pending->transcriptionStatus(), QStringLiteral("failed"));
+}
+
+}  // namespace
+
+namespace {
+
+// A Recordings folder that cannot be used does not hold up the start: the controller is made at once
+// (its list of recordings under way, in that folder, used to search for ever for a name to keep itself
+// aside under), says which folder and what is wrong, and the launch reset still does what needs no
+// folder. What the folder holds is left as it was.
+TEST_F(LaunchResetTest, ARecordingsFolderThatCannotBeUsedIsToldAndTheStartGoesOn) {
+    using Kind = UnreachableFolder::Kind;
+    const std::map<Kind, QString> told{
+        {Kind::notAFolder, QStringLiteral("something that is not a folder stands in its place")},
+        {Kind::permissionDenied, QStringLiteral("permission denied")},
+        {Kind::loopOfLinks, QStringLiteral("its links lead round in a loop")},
+        {Kind::nameTooLong, QStringLiteral("file name too long")},
+    };
+    for (const UnreachableFolder& fault : UnreachableFolder::all()) {
+        SCOPED_TRACE(fault.name);
+        m_state.reset();
+        m_shownNotes.clear();
+        for (Transcription* e : entries()) {
+            m_context->remove(e);
+        }
+        ASSERT_TRUE(m_context->save().ok());
+        const QString folder = m_dir.filePath(QStringLiteral("app/Recordings"));
+        UnreachableFolder::undoAt(folder);
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("app"))));
+        QByteArray listed;
+        if (fault.kind == Kind::permissionDenied) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            listed = QByteArrayLiteral("cut-off.wav\n");
+            ASSERT_TRUE(writeWholeFile(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName), listed));
+        }
+        ASSERT_TRUE(fault.makeAt(folder));
+        Transcription* pending = entry(QStringLiteral("pending"), 2 * kHour, std::nullopt);
+        {
+            const WithoutFileOverride asUser;
+            const Watchdog watchdog(fault.name, std::chrono::seconds(30));
+            makeState();
+            reset();
+        }
+        EXPECT_EQ(noteTitles().value(0), TranscriptionState::recordingsFolderText(folder, told.at(fault.kind)));
+        EXPECT_EQ(m_shownNotes.front().type, NotificationType::error);
+        EXPECT_EQ(pending->transcriptionStatus(), QStringLiteral("failed")) << "the history is seen to all the same";
+        UnreachableFolder::undoAt(folder);
+        if (fault.kind == Kind::permissionDenied) {
+            QFile list(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName));
+            ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+            EXPECT_EQ(list.readAll(), listed);
+        }
+    }
 }
 
 }  // namespace
