@@ -100,8 +100,8 @@ std::vector<Line> helpLines() {
         block({{QStringLiteral("Using Ollama instead? Run "), false},
                {QStringLiteral("ollama pull llama3.2:3b"), true},
                {QStringLiteral(" \u2014 keep ") + kQuote + QStringLiteral("Disable model thinking") + kQuote +
-                    QStringLiteral(" on (the default; it shows below once your model is found). Serves automatically "
-                                   "on 127.0.0.1:11434."),
+                    QStringLiteral(" on (the default; it shows above this guide once your model is found). Serves "
+                                   "automatically on 127.0.0.1:11434."),
                 false}}),
         tip({{QStringLiteral("Tip: LM Studio's model idle-timeout keeps the model warm for instant polish. Longer = "
                              "snappier; shorter = frees RAM between dictations."),

@@ -651,6 +651,26 @@ TEST_F(LocalPolishSectionTest, TheGuidesModelSizeAgreesWithThePicker) {
         << str(step) << " against " << str(picker->itemText(recommended));
 }
 
+// The guide's Ollama way names the thinking switch and says where it is: the place it names is where the
+// section draws the switch once a model is found.
+TEST_F(LocalPolishSectionTest, TheGuideSaysWhereTheThinkingSwitchIs) {
+    turnOnWithServer();
+    makeSection();
+    show();
+    ASSERT_TRUE(shown("disableThinking"));
+    auto* help = find<PolishSetupHelp>("polishSetupHelp");
+    help->setExpanded(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString line = help->lines().value(7);
+    ASSERT_TRUE(line.contains(QStringLiteral("\"Disable model thinking\""))) << str(line);
+    auto* toggle = find<QWidget>("disableThinking");
+    const int switchBottom = toggle->mapTo(m_section.get(), QPoint(0, toggle->height())).y();
+    const int guideTop = help->mapTo(m_section.get(), QPoint()).y();
+    ASSERT_LE(switchBottom, guideTop) << "the switch stands above the guide";
+    EXPECT_TRUE(line.contains(QStringLiteral("above this guide"))) << str(line);
+    EXPECT_FALSE(line.contains(QStringLiteral("below"))) << str(line);
+}
+
 // The guide is steps a user follows one by one: each number in a column of its own, so the steps' words
 // line up with each other and with the warnings under them; the Ollama way and the tip stand apart, across.
 // The modes keep the air around their words that the picker asks for.
