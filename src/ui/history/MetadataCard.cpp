@@ -43,3 +43,9 @@ QString MetadataCard::title() const {
 QString MetadataCard::value() const {
     return m_value->text();
 }
+
+void MetadataCard::setValue(const QString& value) {
+    if (m_value->text() != value) {
+        m_value->setText(value);
+    }
+}

@@ -17,6 +17,7 @@ public:
 
     QString title() const;
     QString value() const;
+    void setValue(const QString& value);
     QString icon() const { return m_icon; }
 
 private:

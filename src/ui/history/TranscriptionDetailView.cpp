@@ -330,9 +330,8 @@ void TranscriptionDetailView::refresh() {
     m_model->setVisible(model.has_value());
     m_model->setText(model ? QStringLiteral("· ") + *model : QString());
     m_transcript->setText(m_record->text());
-    refreshMetrics();
     refreshRating();
-    refreshEditing();
+    refreshEditing();  // and the metrics, which follow an edit under way
     refreshCopyButton();
     refreshAudio();
     refreshState();
@@ -347,6 +346,10 @@ void TranscriptionDetailView::refreshMetrics() {
     };
     const qint64 words = WordCount::of(m_record->text());
     const qint64 perMinute = WordCount::perMinute(words, m_record->duration());
+    // While editing, the text's figures are those of the edit, as Save would store them: the character
+    // count above the editor follows it, and cards still counting the old text would contradict it.
+    const qint64 editedWords = m_isEditing ? WordCount::of(m_editor->toPlainText()) : words;
+    const qint64 editedPerMinute = m_isEditing ? WordCount::perMinute(editedWords, m_record->duration()) : perMinute;
     std::vector<Metric> metrics{{QStringLiteral("Duration"), TranscriptionMetrics::formatDuration(m_record->duration()),
                                  QStringLiteral("clock")}};
     if (const auto processing = m_record->transcriptionDuration(); processing && *processing > 0) {
@@ -357,19 +360,23 @@ void TranscriptionDetailView::refreshMetrics() {
     // being transcribed has none yet.
     const bool transcript = contentOf(*m_record) == Content::transcript;
     if (transcript) {
-        metrics.push_back({QStringLiteral("Words"), QString::number(words), QStringLiteral("textformat")});
+        metrics.push_back({QStringLiteral("Words"), QString::number(editedWords), QStringLiteral("textformat")});
     }
+    // Which cards show is the stored text's to say: an edit that drops below a word a minute shows a speed
+    // of 0 rather than taking a card away, so the editor under the cards does not jump as the user types.
     if (transcript && perMinute >= 1) {
-        metrics.push_back({QStringLiteral("WPM"), QString::number(perMinute), QStringLiteral("speedometer")});
+        metrics.push_back({QStringLiteral("WPM"), QString::number(editedPerMinute), QStringLiteral("speedometer")});
     }
 
     const QList<MetadataCard*> current = metricCards();
-    bool same = current.size() == static_cast<qsizetype>(metrics.size());
-    for (std::size_t i = 0; same && i < metrics.size(); ++i) {
-        same = current[static_cast<qsizetype>(i)]->title() == metrics[i].title &&
-               current[static_cast<qsizetype>(i)]->value() == metrics[i].value;
+    bool sameCards = current.size() == static_cast<qsizetype>(metrics.size());
+    for (std::size_t i = 0; sameCards && i < metrics.size(); ++i) {
+        sameCards = current[static_cast<qsizetype>(i)]->title() == metrics[i].title;
     }
-    if (same) {
+    if (sameCards) {
+        for (std::size_t i = 0; i < metrics.size(); ++i) {
+            current[static_cast<qsizetype>(i)]->setValue(metrics[i].value);
+        }
         return;
     }
     for (MetadataCard* card : current) {
@@ -414,6 +421,7 @@ void TranscriptionDetailView::refreshEditing() {
     m_cancel->setVisible(m_isEditing);
     m_save->setVisible(m_isEditing);
     refreshState();
+    refreshMetrics();
     if (m_isEditing) {
         m_counter->setText(QString::number(TranscriptionMetrics::characterCount(m_editor->toPlainText())) +
                            QStringLiteral(" characters"));

@@ -415,6 +415,41 @@ TEST_F(TranscriptionDetailViewTest, SaveIsEnabledForARealChangeOnly) {
     EXPECT_FALSE(context().hasChanges());
 }
 
+// While editing, the Words and WPM cards count the edit, as the character counter above it does, and Cancel
+// brings back the stored text's figures. The cards stay as they are while the user types: an emptied text
+// reads 0 words a minute rather than taking its card away.
+TEST_F(TranscriptionDetailViewTest, WhileEditingTheWordsAndSpeedFollowTheEdit) {
+    Transcription* entry = add(QStringLiteral("one two three four five six"), now());
+    entry->setDuration(6);
+    save();
+    auto detail = detailOf(entry);
+    const QStringList stored{"Duration 0:06", "Words 6", "WPM 60"};
+    ASSERT_EQ(cards(*detail), stored);
+    detail->enterEditMode();
+    const MetadataCard* wordsCard = detail->metricCards().value(1);
+    const struct {
+        const char* edited;
+        QStringList metrics;
+    } cases[] = {
+        {"one two three four five six", stored},
+        {"one two three four five six seven eight nine", {"Duration 0:06", "Words 9", "WPM 90"}},
+        {"  one\n two ", {"Duration 0:06", "Words 2", "WPM 20"}},
+        {"", {"Duration 0:06", "Words 0", "WPM 0"}},
+    };
+    for (const auto& c : cases) {
+        detail->editor()->setPlainText(QString::fromUtf8(c.edited));
+        EXPECT_EQ(cards(*detail), c.metrics) << c.edited;
+    }
+    EXPECT_EQ(detail->metricCards().value(1), wordsCard) << "the same cards, their figures changed";
+    detail->cancelButton()->click();
+    EXPECT_EQ(cards(*detail), stored);
+
+    detail->enterEditMode();
+    detail->editor()->setPlainText(QStringLiteral("one two three"));
+    detail->saveButton()->click();
+    EXPECT_EQ(cards(*detail), (QStringList{"Duration 0:06", "Words 3", "WPM 30"}));
+}
+
 TEST_F(TranscriptionDetailViewTest, SaveStoresTheTrimmedTextAtOnce) {
     Transcription* entry = add(QStringLiteral("one two three"), now());
     save();
