@@ -38,11 +38,19 @@ bool AppUpdaterController::canCheckForUpdates() const {
     return m_framework.canCheckForUpdates();
 }
 
+bool AppUpdaterController::checksForUpdates() const {
+    return m_framework.hasFeed();
+}
+
 QString AppUpdaterController::whyNoCheck() const {
     if (canCheckForUpdates()) {
         return {};
     }
-    return m_framework.hasFeed() ? kBusyNote : kNoFeedNote;
+    return m_framework.hasFeed() ? kBusyNote : updatesSource();
+}
+
+QString AppUpdaterController::updatesSource() const {
+    return m_framework.origin() == CopyOrigin::Kind::distributionPackage ? kFromPackagesNote : kFromSourceNote;
 }
 
 void AppUpdaterController::checkForUpdates() {

@@ -37,9 +37,18 @@ public:
 
     // The updater's can-check flag.
     bool canCheckForUpdates() const;
-    // Why a check cannot start now, in words for the user; empty while it can.
+    // Whether this copy checks for updates at all: false for a copy built without an update feed, which
+    // its menus and settings offer no check for.
+    bool checksForUpdates() const;
+    // Why a check cannot start now, in words for the user; empty while it can. A copy that never checks
+    // says where its updates come from instead.
     QString whyNoCheck() const;
-    static inline const QString kNoFeedNote = QStringLiteral("This copy of Quelvox cannot check for updates");
+    // In a copy without an update feed, where its newer versions come from, in one line.
+    QString updatesSource() const;
+    static inline const QString kFromPackagesNote =
+        QStringLiteral("Updates for this copy come with your distribution's packages");
+    static inline const QString kFromSourceNote =
+        QStringLiteral("This copy was built from source: a newer build updates it");
     static inline const QString kBusyNote = QStringLiteral("Wait for the update under way to finish");
 
     // A check the user asked for: starts at once, or waits up to 8 s for a busy updater. Without an

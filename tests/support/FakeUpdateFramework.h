@@ -12,6 +12,7 @@ public:
         ++starts;
     }
     bool hasFeed() const override { return feed; }
+    CopyOrigin::Kind origin() const override { return copyOrigin; }
     bool canCheckForUpdates() const override {
         ++canCheckReads;
         return feed && !busy;
@@ -27,6 +28,7 @@ public:
     UpdaterDelegate& delegate() const { return *m_delegate; }
 
     bool feed = true;
+    CopyOrigin::Kind copyOrigin = CopyOrigin::Kind::sourceBuild;
     bool busy = false;
     int starts = 0;
     int interactiveChecks = 0;

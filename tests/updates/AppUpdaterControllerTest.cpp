@@ -218,6 +218,15 @@ TEST_F(AppUpdaterControllerTest, TheMenuCommandChecksAndFollowsTheUpdatersFlag) 
 
     action.trigger();
     EXPECT_EQ(m_framework.interactiveChecks, 1);
+
+    // A copy without a feed never checks: the command is not shown at all, rather than greyed for good.
+    m_framework.feed = false;
+    m_framework.setBusy(false);  // says that the flag changed
+    EXPECT_FALSE(action.isVisible());
+    m_framework.feed = true;
+    m_framework.setBusy(false);
+    EXPECT_TRUE(action.isVisible());
+    EXPECT_TRUE(action.isEnabled());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ public:
     explicit StillUpdater(bool canCheck, QObject* parent) : UpdateFramework(parent), m_canCheck(canCheck) {}
     void start(UpdaterDelegate&) override {}
     bool hasFeed() const override { return true; }
+    CopyOrigin::Kind origin() const override { return CopyOrigin::Kind::sourceBuild; }
     bool canCheckForUpdates() const override { return m_canCheck; }
     void checkForUpdates() override {}
     void checkForUpdateInformation() override {}

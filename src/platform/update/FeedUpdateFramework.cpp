@@ -86,6 +86,10 @@ bool FeedUpdateFramework::hasFeed() const {
     return !feedUrl().isEmpty();
 }
 
+CopyOrigin::Kind FeedUpdateFramework::origin() const {
+    return CopyOrigin::of(m_environment.executablePath);
+}
+
 bool FeedUpdateFramework::canCheckForUpdates() const {
     return hasFeed() && !m_busy;
 }

@@ -69,6 +69,7 @@ public:
 
     void start(UpdaterDelegate& delegate) override;
     bool hasFeed() const override;
+    CopyOrigin::Kind origin() const override;
     bool canCheckForUpdates() const override;
     void checkForUpdates() override;
     void checkForUpdateInformation() override;

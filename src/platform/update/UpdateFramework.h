@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/update/CopyOrigin.h"
+
 #include <QObject>
 
 class UpdaterDelegate;
@@ -19,6 +21,8 @@ public:
     virtual void start(UpdaterDelegate& delegate) = 0;
     // Whether an update feed is configured at all; without one no check ever starts.
     virtual bool hasFeed() const = 0;
+    // How the running copy came here: what updates it when it has no feed.
+    virtual CopyOrigin::Kind origin() const = 0;
     // True when a new check may start now: false without a feed, and while another update activity
     // (a check, a download, a window waiting for an answer) is under way.
     virtual bool canCheckForUpdates() const = 0;

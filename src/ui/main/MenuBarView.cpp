@@ -364,9 +364,10 @@ void MenuBarView::refreshVolume() {
 void MenuBarView::refreshUpdateLine() {
     const UpdateMonitor& updates = m_actions.updates();
     QString line = updates.statusLine();
-    if (line.isEmpty() && !m_actions.checkForUpdates()->isEnabled()) {
-        // A row that cannot be clicked says why, as Settings' software updates do.
-        line = m_actions.checkForUpdates()->statusTip();
+    const QAction* check = m_actions.checkForUpdates();
+    if (line.isEmpty() && check->isVisible() && !check->isEnabled()) {
+        // A row that cannot be clicked for now says why, as Settings' software updates do.
+        line = check->statusTip();
     }
     m_updateLine->setText(line);
     if (updates.updateAvailable() || updates.hasPendingUpdate()) {

@@ -5,6 +5,7 @@
 #include "support/TestCertificates.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,38 @@ TEST(FeedUpdateFramework, ARecentCheckPostponesTheFirstOne) {
         EXPECT_TRUE(eventually([&] { return !harness.server().requests().isEmpty(); }));
         EXPECT_TRUE(harness.waitUntilIdle()) << "the check runs to its end";
     }
+}
+
+// A copy without a feed of its own gets its updates where it came from: a program under /usr is the
+// distribution's package; /usr/local, a build tree or a copy in a home folder was built from the source. The
+// place is the program's own, through links, as /proc/self/exe is one.
+TEST(FeedUpdateFramework, WhereACopysUpdatesComeFromFollowsWhereItsProgramIs) {
+    const struct {
+        const char* path;
+        CopyOrigin::Kind kind;
+    } cases[] = {
+        {"/usr/bin/quelvox", CopyOrigin::Kind::distributionPackage},
+        {"/usr/lib/x86_64-linux-gnu/quelvox/quelvox-app", CopyOrigin::Kind::distributionPackage},
+        {"/usr/local/bin/quelvox", CopyOrigin::Kind::sourceBuild},
+        {"/usr/local/../bin/quelvox", CopyOrigin::Kind::distributionPackage},
+        {"/usr/../home/ana/quelvox/build/src/app/quelvox-app", CopyOrigin::Kind::sourceBuild},
+        {"/home/ana/.local/opt/quelvox/versions/5/bin/quelvox", CopyOrigin::Kind::sourceBuild},
+        {"/usrlocal/bin/quelvox", CopyOrigin::Kind::sourceBuild},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CopyOrigin::of(QString::fromLatin1(c.path)), c.kind) << c.path;
+    }
+
+    // A link in a home folder to a program under /usr is that program; the updater reads its own.
+    QTemporaryDir home;
+    const QString link = home.filePath(QStringLiteral("quelvox"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/env"), link));
+    EXPECT_EQ(CopyOrigin::of(link), CopyOrigin::Kind::distributionPackage);
+    UpdateHarness h;
+    h.start([&](FeedUpdateFramework::Environment& environment) { environment.executablePath = link; });
+    EXPECT_EQ(h.framework().origin(), CopyOrigin::Kind::distributionPackage);
+    h.start();
+    EXPECT_EQ(h.framework().origin(), CopyOrigin::Kind::sourceBuild) << "the harness's copy in a temporary folder";
 }
 
 TEST_F(FeedUpdateFrameworkTest, WithoutAFeedNothingChecksOrWaits) {

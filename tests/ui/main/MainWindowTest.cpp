@@ -252,7 +252,9 @@ TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
         if (c.actions != nullptr) {
             EXPECT_EQ(check, c.actions->checkForUpdates()) << "one update action for the tray and the window";
         }
-        EXPECT_FALSE(check->isEnabled()) << "the updater cannot check yet";
+        // This build has no update feed: it never checks, and a command that stays grey for good is not shown.
+        EXPECT_FALSE(check->isVisible());
+        EXPECT_FALSE(check->isEnabled());
 
         button->click();
         EXPECT_TRUE(waitUntil([&] { return m_window->windowMenu()->isVisible(); }));

@@ -43,11 +43,12 @@
 #include <QLayout>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVersionNumber>
 #include <QToolButton>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
@@ -211,12 +212,17 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
                                   QStringLiteral("Check for Updates..."), QStringLiteral("Quit Quelvox")}));
     EXPECT_EQ(m_view->width(), 300);
     EXPECT_EQ(m_view->currentStatusText(), QStringLiteral("Not downloaded — ") + currentModelName());
-    // Nothing to report about updates, but this build has no feed: the greyed "Check for Updates..."
-    // says why under it, as Settings does, and nothing else is said.
+    // Nothing to report about updates, and this build has no feed, so it never checks: no row that stays
+    // grey for good, and no line under it (Settings says where this copy's updates come from).
     EXPECT_TRUE(UpdateMonitor::shared().statusLine().isEmpty());
-    ASSERT_FALSE(row(QStringLiteral("Check for Updates..."))->isEnabled());
-    EXPECT_TRUE(m_view->updateLine()->isVisible());
-    EXPECT_EQ(m_view->updateLine()->text(), AppUpdaterController::kNoFeedNote);
+    ASSERT_FALSE(AppUpdaterController::shared().checksForUpdates());
+    EXPECT_FALSE(row(QStringLiteral("Check for Updates..."))->isVisibleTo(m_view.get()));
+    EXPECT_FALSE(m_view->updateLine()->isVisibleTo(m_view.get()));
+    for (MenuRow* each : m_view->rows()) {
+        if (each->isVisibleTo(m_view.get())) {
+            EXPECT_TRUE(each->isEnabled()) << each->text().toStdString() << " shows greyed";
+        }
+    }
 }
 
 // The selectors' chevrons sit on their titles' middle line, not in the buttons' lower corner.
@@ -691,9 +697,11 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
 }
 
 // The popup follows its content while it is open: an entry that arrives then (a dictation finished
-// over it) shows whole, also with the wrapped line under "Check for Updates..." that makes its height
-// depend on its width.
+// over it) shows whole, also with the wrapping update line (here while a check runs) that makes its
+// height depend on its width.
 TEST_F(MenuBarViewTest, ThePopupGrowsWithAnEntryThatArrivesWhileItIsOpen) {
+    UpdateMonitor::shared().setIsChecking(true);
+    const auto checked = qScopeGuard([] { UpdateMonitor::shared().setIsChecking(false); });
     ASSERT_TRUE(m_view->updateLine()->isVisible());
     const int before = m_view->height();
     // With nothing to show, one line parts the status from the rows, not the preview's two back to back.
