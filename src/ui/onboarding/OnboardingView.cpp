@@ -449,6 +449,19 @@ QSize OnboardingView::frameSize() {
     return {TextStyles::scaled(kWidth), TextStyles::scaled(kHeight)};
 }
 
+int OnboardingView::frameHeightIn(int viewHeight) {
+    const int least = frameSize().height();
+    const int most = std::max(least, TextStyles::scaled(kTallestHeight));
+    return std::clamp(viewHeight - 2 * TextStyles::scaled(kWindowMargin), least, most);
+}
+
+void OnboardingView::fitFrame() {
+    const QSize size(frameSize().width(), frameHeightIn(height()));
+    if (m_frame->size() != size) {
+        m_frame->setFixedSize(size);
+    }
+}
+
 void OnboardingView::watchPointer(bool on) {
     if (on == m_watchingPointer) {
         return;
@@ -532,6 +545,7 @@ void OnboardingView::placeBadge() {
 
 void OnboardingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitFrame();
     placeBadge();
 }
 

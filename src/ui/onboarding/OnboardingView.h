@@ -44,6 +44,13 @@ public:
     // of the dots above it and the bar below it with its own spacing whole.
     static constexpr int kHeight = 576;
     static QSize frameSize();
+    // A taller window lends the frame its spare height, up to this (at the design's text size), less a
+    // margin above and below: a step's list (the dictionary packs) shows more of itself, and every step's
+    // page stays in the middle between the dots and the bar.
+    static constexpr int kTallestHeight = 672;
+    static constexpr int kWindowMargin = 16;
+    // The frame's height in a view `viewHeight` high: from the frame's own to the tallest.
+    static int frameHeightIn(int viewHeight);
     // The staged entrance: when each part starts moving, from the page's arrival.
     static constexpr double kIconDelaySeconds = 0.05;
     static constexpr double kHeadlineDelaySeconds = 0.15;
@@ -116,6 +123,7 @@ private:
     void finishSlide();
     void refresh();
     void placeBadge();
+    void fitFrame();
     // Brings the page's parts in again, in stages, or at once with animations off.
     void triggerStepAnimation();
     void applyEntrance();

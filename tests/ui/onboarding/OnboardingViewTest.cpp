@@ -186,7 +186,8 @@ void expectWaysUnbroken(const TextLabel* label, const QStringList& ways) {
 
 TEST_F(OnboardingViewTest, TheFrameShowsTheDotsAndTheBarOfEachStep) {
     OnboardingView& view = open();
-    EXPECT_EQ(view.frame()->size(), QSize(OnboardingView::kWidth, OnboardingView::kHeight));
+    // The main window's 730 pixels lend the frame their spare height, up to its tallest.
+    EXPECT_EQ(view.frame()->size(), QSize(OnboardingView::kWidth, OnboardingView::kTallestHeight));
     EXPECT_NE(page<WelcomeStep>(), nullptr);
     EXPECT_EQ(view.dots()->accessibleName(), QStringLiteral("Step 1 of 9"));
     EXPECT_FALSE(bar().backButton()->isVisible());
@@ -927,6 +928,24 @@ TEST_F(OnboardingViewTest, ThePackGridShowsOnlyWholeTiles) {
             m_view.reset();
         }
     }
+}
+
+// In the main window's own size at the design's text size the pack grid takes the height the window
+// spares: four rows of whole tiles, not two in a strip between empty bands.
+TEST_F(OnboardingViewTest, ThePackGridTakesTheHeightTheWindowSpares) {
+    const ApplicationFont restore;
+    ApplicationFont::setPixels(13);
+    open();
+    goTo(Step::packs);
+    advance(1.0);
+    DictionaryPackStep* packs = page<DictionaryPackStep>();
+    const QWidget* viewport = packs->scrollArea()->viewport();
+    int whole = 0;
+    for (const PackTile* tile : packs->tiles()) {
+        const QRect shown(tile->mapTo(viewport, QPoint()), tile->size());
+        whole += viewport->rect().contains(shown) ? 1 : 0;
+    }
+    EXPECT_GE(whole, 8) << "of " << packs->tiles().size() << " in " << viewport->height() << " px";
 }
 
 // Every step's icon keeps clear of the dots above it, however much the step holds, and the recording key's
