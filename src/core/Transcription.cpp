@@ -50,7 +50,24 @@ ModelResult<Transcription*> Transcription::newest(ModelContext& context) {
     if (!fetched) {
         return fetched.error();
     }
-    return fetched.value().empty() ? nullptr : fetched.value().front();
+    Transcription* newest = fetched.value().empty() ? nullptr : fetched.value().front();
+    // A dictation whose first save found the disk full is in no row yet, yet it is the latest one.
+    for (Transcription* waiting : neverSaved(context)) {
+        if (newest == nullptr || waiting->timestamp() >= newest->timestamp()) {
+            newest = waiting;
+        }
+    }
+    return newest;
+}
+
+std::vector<Transcription*> Transcription::neverSaved(const ModelContext& context) {
+    std::vector<Transcription*> entries;
+    for (PersistentModel* record : context.unsavedRecords(schema())) {
+        if (!record->persistentId()) {
+            entries.push_back(static_cast<Transcription*>(record));
+        }
+    }
+    return entries;
 }
 
 Transcription::Transcription() : PersistentModel(schema()) {}

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 class ModelContext;
 
@@ -31,8 +32,15 @@ public:
                   TranscriptionStatus status, Clock& clock = Clock::system());
 
     static const EntitySchema& schema();
-    // The saved entry with the latest timestamp, whatever its status; null when the history is empty.
+    // The entry with the latest timestamp, whatever its status, also one the store could not take yet (a
+    // full disk: it waits in the context until there is room); null when the history is empty.
     static ModelResult<Transcription*> newest(ModelContext& context);
+    // Entries the store has never taken, which wait in the context for room on the disk.
+    static std::vector<Transcription*> neverSaved(const ModelContext& context);
+
+    // What this entry shows is not in the store yet: it was never saved, or newer values of it wait for
+    // room on the disk. Readers read it when the store announces a save or a failed one.
+    bool isNotSavedYet() const { return hasChanges(); }
 
     QUuid id() const;
     void setId(const QUuid& id);

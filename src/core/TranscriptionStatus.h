@@ -15,6 +15,9 @@ std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& te
 
 // The word an entry shows in place of its text while it is still being transcribed.
 inline const QString kTranscribingWord = QStringLiteral("Transcribing…");
+// The mark of an entry the store has not taken yet (the disk is full): in the words the quit sheet uses
+// for such a dictation.
+inline const QString kNotSavedYetWords = QStringLiteral("Not Saved Yet");
 // Whether an entry with this stored status and text is the dictation still being transcribed.
 bool isBeingTranscribed(const std::optional<QString>& status, const QString& text);
 

@@ -4,6 +4,7 @@
 #include "cleanup/CorrectionTracker.h"
 #include "insertion/AppProfileManager.h"
 #include "insertion/CursorPaster.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/Eventually.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeApplicationWorkspace.h"
@@ -11,6 +12,7 @@
 #include "support/FakeKeySynthesizer.h"
 #include "support/FakePasteboard.h"
 #include "support/QtPrinters.h"
+#include "support/StoreSizeLimit.h"
 
 #include <QFile>
 #include <QUrl>
@@ -83,6 +85,31 @@ TEST_F(LastTranscriptionServiceTest, ThePasteTakesTheNewestTextAsItWasAsked) {
     ASSERT_TRUE(eventually([&] { return !keys.typed.isEmpty(); }));
     // Failed entries are pasted as stored; no application's settings apply.
     EXPECT_EQ(keys.typed, QStringList{QStringLiteral("Transcription Failed: no speech")});
+}
+
+// The disk is full at the dictation's very first save, so the store never has its entry, only the older
+// one: pasting the last transcription again pastes this dictation, which waits in memory for room.
+TEST_F(LastTranscriptionServiceTest, ADictationTheStoreNeverTookIsTheOnePastedAgain) {
+    addEntry(QStringLiteral("Buy oat milk."), 60);
+    SqliteDatabase& database = m_store->database();
+    ASSERT_TRUE(holdStoreAtItsSize(database));
+    ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE padding(b BLOB)")));
+    ASSERT_TRUE(database.execute(QStringLiteral(
+        "CREATE TRIGGER pad AFTER INSERT ON Transcription BEGIN INSERT INTO padding VALUES (zeroblob(400000)); END")));
+    engine().answers.push_back(TranscriptionResult(QStringLiteral("call the garage about the brakes")));
+    trigger();
+    advance(1);
+    trigger();
+    advance(1);
+    ASSERT_EQ(entries().size(), 1U) << "the store has the older entry only";
+
+    const Transcription* newest = LastTranscriptionService::getLastTranscription(*m_context);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_TRUE(newest->isNotSavedYet());
+    EXPECT_TRUE(newest->text().contains(QStringLiteral("garage")));
+    LastTranscriptionService::pasteLastTranscription(*m_context);
+    ASSERT_TRUE(eventually([&] { return !keys.typed.isEmpty(); }));
+    EXPECT_EQ(keys.typed, QStringList{newest->text()});
 }
 
 TEST_F(LastTranscriptionServiceTest, ARetryNeedsTheNewestEntrysAudioFile) {

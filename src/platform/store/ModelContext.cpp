@@ -98,6 +98,7 @@ void ModelContext::remove(PersistentModel* record) {
     case PersistentModel::Lifecycle::pendingInsert:
         erase(m_inserted, record);
         record->m_lifecycle = PersistentModel::Lifecycle::removed;
+        Q_EMIT unsavedInsertionDropped(record);
         return;
     case PersistentModel::Lifecycle::persisted:
         record->m_lifecycle = PersistentModel::Lifecycle::pendingRemoval;
@@ -144,7 +145,8 @@ std::vector<PersistentModel*> ModelContext::unsavedRecords(const EntitySchema& e
 
 void ModelContext::rollback() {
     Q_ASSERT(QThread::currentThread() == thread());
-    for (PersistentModel* record : std::exchange(m_inserted, {})) {
+    const std::vector<PersistentModel*> dropped = std::exchange(m_inserted, {});
+    for (PersistentModel* record : dropped) {
         record->m_lifecycle = PersistentModel::Lifecycle::removed;
     }
     for (PersistentModel* record : std::exchange(m_removed, {})) {
@@ -157,6 +159,9 @@ void ModelContext::rollback() {
     }
     for (PersistentModel* record : changed) {
         record->revertToSaved();
+    }
+    for (PersistentModel* record : dropped) {
+        Q_EMIT unsavedInsertionDropped(record);
     }
 }
 

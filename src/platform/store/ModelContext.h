@@ -116,6 +116,9 @@ Q_SIGNALS:
     // After a save that failed: everything it held stays unsaved (unsavedRecords()), for what shows the
     // records to show the values they hold.
     void saveFailed();
+    // A record inserted but never saved was dropped (removed, or by rollback()): what showed it while it
+    // waited for a save lets it go. The record is still valid while the signal runs.
+    void unsavedInsertionDropped(PersistentModel* record);
 
 private:
     friend class PersistentModel;

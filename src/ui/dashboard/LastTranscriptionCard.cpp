@@ -74,10 +74,10 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
       m_time(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, this)),
       m_text(new ClampedText(kCollapsedLines, m_services.clock, m_services.animates, this)),
       m_actions(new QWidget(this)),
-      m_copy(
-          new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), QVColors::accentForeground, TextStyle::callout, m_actions)),
-      m_viewInHistory(new LinkButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"), QVColors::accentForeground,
-                                     TextStyle::callout, m_actions)),
+      m_copy(new LinkButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy"), QVColors::accentForeground,
+                            TextStyle::callout, m_actions)),
+      m_viewInHistory(new LinkButton(QStringLiteral("arrow.up.right"), QStringLiteral("View in History"),
+                                     QVColors::accentForeground, TextStyle::callout, m_actions)),
       m_words(new TextLabel(QString(), TextStyle::body, QVColors::Tone::tertiary, m_actions)),
       m_placeholder(new TextLabel(QStringLiteral("Your transcriptions will appear here"), TextStyle::body,
                                   QVColors::Tone::tertiary, this)),
@@ -127,6 +127,10 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
             m_refresh.request();
         }
     });
+    // A dictation the full disk keeps in memory is the newest from its first failed save, until it is
+    // stored or dropped.
+    connect(&m_services.context, &ModelContext::saveFailed, this, [this] { m_refresh.request(); });
+    connect(&m_services.context, &ModelContext::unsavedInsertionDropped, this, [this] { m_refresh.request(); });
     refresh();
 }
 
@@ -163,8 +167,7 @@ void LastTranscriptionCard::refresh() {
     // The newest entry without text is, while pending, the dictation being transcribed: "Your
     // transcriptions will appear here" under a history of them would say there are none.
     const bool transcribing = m_entry && isBeingTranscribed(m_entry->transcriptionStatus(), text);
-    m_placeholder->setText(transcribing ? kTranscribingWord
-                                        : QStringLiteral("Your transcriptions will appear here"));
+    m_placeholder->setText(transcribing ? kTranscribingWord : QStringLiteral("Your transcriptions will appear here"));
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
     m_words->setVisible(!m_entry ||
                         m_entry->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::failed));
@@ -179,7 +182,8 @@ void LastTranscriptionCard::updateTime() {
     }
     const QTimeZone zone = m_services.zone.value_or(QTimeZone::systemTimeZone());
     const QDateTime now = m_services.clock.wallNow();
-    m_time->setText(RelativeTimeFormatter::string(m_entry->timestamp(), now, zone));
+    const QString age = RelativeTimeFormatter::string(m_entry->timestamp(), now, zone);
+    m_time->setText(m_entry->isNotSavedYet() ? age + QStringLiteral(" · ") + kNotSavedYetWords : age);
     if (m_time->isHidden() || !DesktopMotion::isSeen(this)) {
         return;  // shown again, the card reads the age afresh
     }

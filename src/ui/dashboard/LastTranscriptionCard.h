@@ -24,7 +24,8 @@ class Transcription;
 
 // The dashboard's card of the newest history entry, whatever its status: its text in two lines (all of
 // it after a click), how long ago it was made and its words, with buttons to copy the text and to show
-// the entry in the History page. It follows every save of the store by itself, and marks a newly
+// the entry in the History page. It follows every save of the store by itself (also a dictation the full
+// disk keeps in memory, marked "Not Saved Yet" until it is stored), and marks a newly
 // arrived entry with a green border that fades in and out. Its motions run only while it can be seen, and
 // so does the age it shows ("12 sec. ago"), which moves on each time its words would change: every second
 // for the first minute, then every minute, hour or day. A failed entry shows its message but no count of
@@ -65,7 +66,8 @@ public:
     bool isExpanded() const;
     bool showsCopied() const { return m_showCopied; }
     bool isNew() const { return m_isNew; }
-    // Empty while there is no text to show.
+    // Empty while there is no text to show; "Not Saved Yet" after the age while the store has not taken
+    // the entry (a full disk).
     QString timeText() const;
     QString wordCountText() const;
     bool showsPlaceholder() const;

@@ -12,7 +12,7 @@ HistoryDeletion::HistoryDeletion(ModelContext& context, QString recordingsDirect
     : m_context(context), m_recordingsDirectory(std::move(recordingsDirectory)) {}
 
 ModelResult<qint64> HistoryDeletion::deleteEntries(const QList<QUuid>& ids) {
-    qint64 deleted = 0;
+    qint64 deleted = dropNeverSaved([&ids](const Transcription& entry) { return ids.contains(entry.id()); });
     for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
         QVariantList chunk;
         for (const QUuid& id : ids.mid(start, kIdsPerStatement)) {
@@ -28,7 +28,33 @@ ModelResult<qint64> HistoryDeletion::deleteEntries(const QList<QUuid>& ids) {
 }
 
 ModelResult<qint64> HistoryDeletion::deleteAll() {
-    return deleteMatching(Predicate());
+    const qint64 dropped = dropNeverSaved([](const Transcription&) { return true; });
+    auto deleted = deleteMatching(Predicate());
+    if (!deleted) {
+        return deleted.error();
+    }
+    return dropped + deleted.value();
+}
+
+qint64 HistoryDeletion::dropNeverSaved(const std::function<bool(const Transcription&)>& chosen) {
+    // Only in memory: dropping it is all its deletion takes, and its recording goes as a stored entry's would.
+    qint64 dropped = 0;
+    for (Transcription* entry : Transcription::neverSaved(m_context)) {
+        if (!chosen(*entry)) {
+            continue;
+        }
+        const std::optional<QString> url = entry->audioFileURL();
+        const bool pending = entry->transcriptionStatus() == transcriptionStatusText(TranscriptionStatus::pending);
+        m_context.remove(entry);
+        ++dropped;
+        if (!pending && !m_context.store().path().isEmpty()) {
+            RecordingFiles::removeRecording(m_recordingsDirectory, url);
+        }
+    }
+    if (dropped > 0) {
+        qCInfo(lcHistoryDeletion) << "Dropped" << dropped << "history entries the store had not taken yet";
+    }
+    return dropped;
 }
 
 ModelResult<qint64> HistoryDeletion::deleteMatching(const Predicate& predicate) {

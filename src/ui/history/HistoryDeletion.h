@@ -7,7 +7,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class ModelContext;
+class Transcription;
 
 // Deletes history entries with their recordings. The entries go first, in a transaction of their own,
 // so that a failed save never leaves an entry whose audio is gone; then the recordings of the deleted
@@ -31,6 +34,9 @@ public:
     ModelResult<qint64> deleteAll();
 
 private:
+    // Drops the chosen entries the store never took (they wait in memory for room on the disk), with their
+    // recordings. Answers how many went.
+    qint64 dropNeverSaved(const std::function<bool(const Transcription&)>& chosen);
     // Deletes what `predicate` matches, then the recordings the deleted entries named.
     ModelResult<qint64> deleteMatching(const Predicate& predicate);
 

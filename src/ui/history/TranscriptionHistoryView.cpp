@@ -400,10 +400,18 @@ Transcription* TranscriptionHistoryView::singleSelectedTranscription() {
         predicate = predicate && Predicate::contains(QStringLiteral("text"), m_model->searchText());
     }
     auto found = m_services.context.fetch<Transcription>({.predicate = predicate, .limit = 1});
-    if (!found || found.value().empty()) {
-        return nullptr;
+    if (found && !found.value().empty()) {
+        return found.value().front();
     }
-    return found.value().front();
+    // A dictation the store has not taken yet (a full disk) is only in memory, and its row shows it.
+    if (m_model->rowOf(*m_selectedIds.cbegin()) >= 0) {
+        for (Transcription* waiting : Transcription::neverSaved(m_services.context)) {
+            if (waiting->id() == *m_selectedIds.cbegin()) {
+                return waiting;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void TranscriptionHistoryView::refreshPanes() {
@@ -470,14 +478,15 @@ void TranscriptionHistoryView::showDetailFor(Transcription* entry) {
     m_rightStack->addWidget(m_detail);
 }
 
-qint64 TranscriptionHistoryView::storedEntryCount() {
+qint64 TranscriptionHistoryView::entryCount() {
     const auto count = m_services.context.count<Transcription>();
-    return count ? count.value() : 0;
+    // With those waiting in memory for their first save: the list shows them, and clearing takes them too.
+    return (count ? count.value() : 0) + static_cast<qint64>(Transcription::neverSaved(m_services.context).size());
 }
 
 void TranscriptionHistoryView::prepareActionsMenu() {
     m_actions->clear();
-    const bool hasEntries = storedEntryCount() > 0;
+    const bool hasEntries = entryCount() > 0;
     const QColor secondary = QVColors::tone(QVColors::Tone::primary, palette());
     QAction* text =
         m_actions->addAction(Symbol::icon(QStringLiteral("doc.text"), secondary), QStringLiteral("Export as TXT"), this,
@@ -596,7 +605,7 @@ void TranscriptionHistoryView::confirmDeleteSelected() {
 
 void TranscriptionHistoryView::confirmClearAll() {
     const Confirmation question{QStringLiteral("Clear All History"),
-                                QStringLiteral("Are you sure you want to delete all ") + number(storedEntryCount()) +
+                                QStringLiteral("Are you sure you want to delete all ") + number(entryCount()) +
                                     QStringLiteral(" transcriptions? This action cannot be undone."),
                                 QStringLiteral("Clear All")};
     if (m_services.confirm(this, question)) {

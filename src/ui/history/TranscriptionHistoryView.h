@@ -127,7 +127,7 @@ private:
     void revealSelectedRow();
     void refreshPanes();
     void showDetailFor(Transcription* entry);
-    qint64 storedEntryCount();
+    qint64 entryCount();
 
     void deleteEntries(const QList<QUuid>& ids, bool clearSelection);
     void deleteAll();

@@ -24,6 +24,15 @@ TranscriptionListModel::TranscriptionListModel(ModelContext& context, Clock& clo
     : QAbstractListModel(parent), m_context(context), m_clock(clock), m_zone(zone) {
     connect(&m_context, &ModelContext::didSave, this, &TranscriptionListModel::handleSave);
     connect(&m_context, &ModelContext::saveFailed, this, &TranscriptionListModel::showUnsavedEdits);
+    connect(&m_context, &ModelContext::unsavedInsertionDropped, this, [this](PersistentModel* record) {
+        if (record->entitySchema().name() != Transcription::schema().name()) {
+            return;
+        }
+        if (const int row = rowOf(static_cast<Transcription*>(record)->id()); row >= 0) {
+            removeEntryAt(row);
+            Q_EMIT contentChanged();
+        }
+    });
     reload();
 }
 
@@ -47,7 +56,7 @@ void TranscriptionListModel::reload() {
     m_rows.clear();
     m_hasMore = entries->size() >= static_cast<std::size_t>(kPageSize);
     m_groupedDay = grouping().todayStart();
-    resetTo(groupedRows(*entries, std::nullopt));
+    resetTo(groupedRows(withNeverSaved(*entries, std::nullopt, m_hasMore), std::nullopt));
     Q_EMIT contentChanged();
 }
 
@@ -68,7 +77,11 @@ QVariant TranscriptionListModel::data(const QModelIndex& index, int role) const 
     case Qt::DisplayRole:
         return row.header ? HistoryGrouping::label(*row.header) : row.entry.text;
     case Qt::AccessibleTextRole:
-        return row.header ? HistoryGrouping::label(*row.header) : row.entry.text.left(200);
+        if (row.header) {
+            return HistoryGrouping::label(*row.header);
+        }
+        return row.entry.notSavedYet ? row.entry.text.left(200) + QStringLiteral(" (") + kNotSavedYetWords + u')'
+                                     : row.entry.text.left(200);
     case SummaryRole:
         return row.header ? QVariant() : QVariant::fromValue(row.entry);
     case IsHeaderRole:
@@ -116,12 +129,14 @@ void TranscriptionListModel::fetchMore(const QModelIndex& parent) {
     const TranscriptionSummary* last = lastEntry();
     const std::optional<HistoryGrouping::Group> current =
         last != nullptr ? std::optional(grouping().groupOf(last->timestamp)) : std::nullopt;
-    std::vector<Row> added = groupedRows(*entries, current);
+    const std::vector<TranscriptionSummary> page =
+        withNeverSaved(*entries, last != nullptr ? std::optional(last->timestamp) : std::nullopt, m_hasMore);
+    std::vector<Row> added = groupedRows(page, current);
     const int first = rowCount();
     QScopedValueRollback updating(m_updating, true);
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-    m_entryCount += static_cast<int>(entries->size());
+    m_entryCount += static_cast<int>(page.size());
     endInsertRows();
 }
 
@@ -197,18 +212,36 @@ void TranscriptionListModel::handleSave(const ModelChanges& changes) {
 }
 
 void TranscriptionListModel::showUnsavedEdits() {
-    // An entry the disk had no room for keeps its new values in memory only; its row shows them, as the
-    // detail does, rather than what the store still holds.
+    // An entry the disk had no room for keeps its values in memory only; its row shows them, as the
+    // detail does, rather than what the store still holds, or nothing when the store never had it.
     bool shown = false;
     for (PersistentModel* record : m_context.unsavedRecords(Transcription::schema())) {
-        if (record->persistentId()) {
-            showEntry(TranscriptionSummary::fromRecord(*static_cast<Transcription*>(record)));
-            shown = true;
-        }
+        showEntry(TranscriptionSummary::fromRecord(*static_cast<Transcription*>(record)));
+        shown = true;
     }
     if (shown) {
         Q_EMIT contentChanged();
     }
+}
+
+std::vector<TranscriptionSummary> TranscriptionListModel::withNeverSaved(std::vector<TranscriptionSummary> stored,
+                                                                         const std::optional<QDateTime>& before,
+                                                                         bool moreStored) const {
+    // The page covers the times from the loaded part's end down to its own last entry (all the way when
+    // nothing is stored further down); the entries waiting for their first save in that span join it.
+    const std::optional<QDateTime> from =
+        moreStored && !stored.empty() ? std::optional(stored.back().timestamp) : std::nullopt;
+    for (const Transcription* waiting : Transcription::neverSaved(m_context)) {
+        const TranscriptionSummary entry = TranscriptionSummary::fromRecord(*waiting);
+        if ((before && entry.timestamp >= *before) || (from && entry.timestamp < *from) || !matchesSearch(entry)) {
+            continue;
+        }
+        // Newest first; after stored entries of the same moment, as a later save would list it.
+        const auto at = std::find_if(stored.begin(), stored.end(),
+                                     [&entry](const TranscriptionSummary& s) { return s.timestamp < entry.timestamp; });
+        stored.insert(at, entry);
+    }
+    return stored;
 }
 
 void TranscriptionListModel::showEntry(const TranscriptionSummary& entry) {
@@ -303,6 +336,10 @@ void TranscriptionListModel::removeVanishedEntries() {
     alive.reserve(static_cast<qsizetype>(stored.value().size()));
     for (const QVariantList& values : stored.value()) {
         alive.insert(values[0].toUuid());
+    }
+    // Those waiting in memory for their first save are in no row of the store, and still there.
+    for (const Transcription* waiting : Transcription::neverSaved(m_context)) {
+        alive.insert(waiting->id());
     }
     for (int row = rowCount() - 1; row >= 0; --row) {
         const Row& candidate = m_rows[static_cast<std::size_t>(row)];

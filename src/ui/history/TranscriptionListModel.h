@@ -23,8 +23,9 @@ struct ModelChanges;
 // each page continuing after the last entry loaded and as large as everything loaded so far, so that a
 // long history is read in a few steps. Every save to the store updates the loaded rows in place: rows
 // come and go with their own insert and remove notifications and changed rows report dataChanged, so
-// the view keeps its selection and scroll position through a live dictation. An entry whose newer values
-// the store could not take yet (a full disk) shows those values, as its detail does.
+// the view keeps its selection and scroll position through a live dictation. An entry whose values the
+// store could not take yet (a full disk), also one it never took, shows those values, as its detail does,
+// marked as not saved yet.
 class TranscriptionListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -93,6 +94,11 @@ private:
     // Shows the entry's values on its row, or puts it where it belongs, or takes it out when the search
     // no longer finds it.
     void showEntry(const TranscriptionSummary& entry);
+    // A page read from the store with the entries the store never took (a full disk) that fall within it:
+    // older than `before` (the loaded part's last entry, none for the first page) and, while `moreStored`,
+    // no older than the page's own last entry.
+    std::vector<TranscriptionSummary> withNeverSaved(std::vector<TranscriptionSummary> stored,
+                                                     const std::optional<QDateTime>& before, bool moreStored) const;
     // Reads up to `count` entries, from the top or after the last one loaded.
     std::optional<std::vector<TranscriptionSummary>> readEntries(qint64 count, bool continueAfterLoaded);
     // One shared copy of a text that many entries repeat (a model's name, a status).

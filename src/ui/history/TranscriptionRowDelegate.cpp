@@ -95,7 +95,7 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
 }
 
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
-                                                                   HistoryGrouping::Group listedUnder) {
+                                                                    HistoryGrouping::Group listedUnder) {
     Content content;
     content.status = TranscriptionStatusStyle::forStatus(entry.transcriptionStatus);
     const bool headerSaysTheDay =
@@ -107,6 +107,9 @@ TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const Transc
     content.text = entry.text;
     content.stateWord = stateWordOf(entry);
     content.modelName = entry.transcriptionModelName;
+    if (entry.notSavedYet) {
+        content.savedMark = kNotSavedYetWords;
+    }
     if (entry.transcriptionDuration && *entry.transcriptionDuration > 0) {
         content.processingTime =
             QStringLiteral("· ") + TranscriptionMetrics::formatProcessingTime(*entry.transcriptionDuration);
@@ -124,6 +127,10 @@ QString TranscriptionRowDelegate::Content::footer() const {
         parts << *processingTime;
     }
     return parts.join(u' ');
+}
+
+QString TranscriptionRowDelegate::Content::dateLine() const {
+    return savedMark ? date + QStringLiteral(" · ") + *savedMark : date;
 }
 
 QString TranscriptionRowDelegate::formattedDate(const QDateTime& timestamp) {
@@ -222,8 +229,7 @@ void TranscriptionRowDelegate::paintHeader(QPainter* painter, const QStyleOption
 void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index, const TranscriptionSummary& entry) const {
     const auto* model = qobject_cast<const TranscriptionListModel*>(index.model());
-    const Content row =
-        content(entry, model != nullptr ? model->groupAt(index.row()) : HistoryGrouping::Group::older);
+    const Content row = content(entry, model != nullptr ? model->groupAt(index.row()) : HistoryGrouping::Group::older);
     // The window's palette: the list's own is bent by its style sheet.
     const QPalette palette = option.widget != nullptr ? option.widget->window()->palette() : option.palette;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -295,7 +301,7 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
     painter->setPen(secondaryOf(QVColors::Tone::secondary));
     const QRect dateArea(x, y, std::max(badgeLeft - itemSpacing - x, 0), firstHeight);
     painter->drawText(dateArea, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(caption).elidedText(row.date, Qt::ElideRight, dateArea.width()));
+                      QFontMetrics(caption).elidedText(row.dateLine(), Qt::ElideRight, dateArea.width()));
     y += firstHeight + kLineSpacing;
 
     // Second line: up to two lines of the text, the rest cut off; never more than the row was made tall

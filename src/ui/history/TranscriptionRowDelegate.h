@@ -42,8 +42,13 @@ public:
         // "· 2.3s", when the processing time is above 0.
         std::optional<QString> processingTime;
 
+        // "Not Saved Yet" while the store has not taken what the row shows (a full disk).
+        std::optional<QString> savedMark;
+
         // The third line as drawn: the model and the processing time, a space apart.
         QString footer() const;
+        // The first line's words as drawn: the date, and the mark after it.
+        QString dateLine() const;
     };
 
     explicit TranscriptionRowDelegate(QObject* parent = nullptr);

@@ -51,5 +51,6 @@ TranscriptionSummary TranscriptionSummary::fromRecord(const Transcription& recor
     summary.transcriptionModelName = record.transcriptionModelName();
     summary.transcriptionDuration = record.transcriptionDuration();
     summary.transcriptionStatus = record.transcriptionStatus();
+    summary.notSavedYet = record.isNotSavedYet();
     return summary;
 }

@@ -21,11 +21,13 @@ struct TranscriptionSummary {
     std::optional<QString> transcriptionModelName;
     std::optional<double> transcriptionDuration;
     std::optional<QString> transcriptionStatus;
+    // Read from a record whose values the store has not taken yet (the disk is full).
+    bool notSavedYet = false;
 
     // The entry fields to fetch, in the order fromValues() reads them.
     static const QStringList& fields();
     static TranscriptionSummary fromValues(const QVariantList& values);
-    // The record's present values.
+    // The record's present values, and whether they wait for the store.
     static TranscriptionSummary fromRecord(const Transcription& record);
 
     bool operator==(const TranscriptionSummary& other) const = default;

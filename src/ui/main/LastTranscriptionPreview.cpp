@@ -46,6 +46,10 @@ LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock&
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     connect(&m_context, &ModelContext::didSave, this, &LastTranscriptionPreview::refresh);
+    // A dictation the full disk keeps in memory shows here from its first failed save, until it is stored
+    // or dropped.
+    connect(&m_context, &ModelContext::saveFailed, this, &LastTranscriptionPreview::refresh);
+    connect(&m_context, &ModelContext::unsavedInsertionDropped, this, &LastTranscriptionPreview::refresh);
     connect(this, &QAbstractButton::clicked, this, &LastTranscriptionPreview::copy);
     refresh();
 }
@@ -94,6 +98,11 @@ QString LastTranscriptionPreview::captionText() const {
         return {};
     }
     return m_copied ? QStringLiteral("Copied!") : QStringLiteral("Click to Copy");
+}
+
+QString LastTranscriptionPreview::titleText() const {
+    const QString title = QStringLiteral("Last Transcription");
+    return m_entry && m_entry->isNotSavedYet() ? title + QStringLiteral(" · ") + kNotSavedYetWords : title;
 }
 
 QString LastTranscriptionPreview::elided(int width) const {
@@ -171,7 +180,7 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
 
     painter.setFont(captionFont(QFont::DemiBold));
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
-    painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Last Transcription"));
+    painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, titleText());
     painter.setFont(captionFont(QFont::Medium));
     painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours));
     painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());

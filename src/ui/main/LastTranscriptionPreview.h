@@ -11,7 +11,8 @@ class ReadFailureNote;
 
 // The tray popup's view of the newest history entry, whatever its status: "Last Transcription", its
 // text in up to three lines, and a click anywhere copies the whole text, confirmed by "Copied!" for
-// 1.5 s. Follows every save of the store; takes no space while the history is empty. A history that
+// 1.5 s. Follows every save of the store, and a dictation the full disk keeps in memory, marked as not
+// saved yet; takes no space while the history is empty. A history that
 // cannot be read keeps the entry shown, with "Could not read the newest transcription" under it.
 class LastTranscriptionPreview : public QAbstractButton {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     // The entry shown, or null when the history is empty.
     Transcription* entry() const { return m_entry; }
     bool isCopied() const { return m_copied; }
+    // "Last Transcription", with "Not Saved Yet" after it while the store has not taken the entry.
+    QString titleText() const;
     // Empty while the newest entry has no text to copy.
     QString captionText() const;
     // The text as drawn, cut to three lines.

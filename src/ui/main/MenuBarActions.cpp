@@ -110,6 +110,10 @@ MenuBarActions::MenuBarActions(ViewEnvironment environment, Services services, Q
     // Offered only while there is a text to paste: an empty history or a newest dictation still being
     // transcribed (or failed) has none, and a row that does nothing when clicked reads as broken.
     connect(&state.modelContext(), &ModelContext::didSave, this, &MenuBarActions::refreshPasteLastTranscription);
+    // A dictation the full disk keeps in memory is the last one too.
+    connect(&state.modelContext(), &ModelContext::saveFailed, this, &MenuBarActions::refreshPasteLastTranscription);
+    connect(&state.modelContext(), &ModelContext::unsavedInsertionDropped, this,
+            &MenuBarActions::refreshPasteLastTranscription);
     refreshPasteLastTranscription();
 
     // A switch with its state, as in Settings: checked while the icon is hidden.

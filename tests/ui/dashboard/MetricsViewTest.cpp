@@ -8,9 +8,11 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelSchema.h"
 #include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/SqliteProbe.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/ApplicationFont.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/CountingFigure.h"
@@ -462,6 +464,43 @@ TEST_F(MetricsViewTest, TheNewestEntryBeingTranscribedSaysSo) {
     EXPECT_EQ(last->wordCountText(), QStringLiteral("3 words"));
 }
 
+// The disk is full from the dictation's first save on, so the store never has its entry: the card shows
+// it all the same, from its pending state to its text, marked as not saved yet until the store takes it.
+TEST_F(MetricsViewTest, TheNewestEntryTheStoreNeverTookShowsMarkedUntilStored) {
+    add(QStringLiteral("Call the garage"), 3.0, now().addSecs(-60));
+    LastTranscriptionCard* last = page().lastTranscriptionCard();
+    SqliteDatabase& database = m_store->database();
+    ASSERT_TRUE(holdStoreAtItsSize(database));
+    // Even a pending entry without text needs more room than is left.
+    ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE padding(b BLOB)")));
+    ASSERT_TRUE(database.execute(QStringLiteral(
+        "CREATE TRIGGER pad AFTER INSERT ON Transcription BEGIN INSERT INTO padding VALUES (zeroblob(400000)); END")));
+    auto* kept = context().insert(
+        std::make_unique<Transcription>(QString(), 4.0, std::nullopt, TranscriptionStatus::pending, m_env.clock()));
+    kept->setTimestamp(now().addSecs(-2));
+    ASSERT_FALSE(context().save().ok());
+    settle();
+    EXPECT_EQ(last->newestId(), kept->id());
+    EXPECT_EQ(last->placeholderText(), QStringLiteral("Transcribing…"));
+
+    const QString text = QStringLiteral("Book two seats for the concert on Friday. ").repeated(200).trimmed();
+    kept->setText(text);
+    kept->setTranscriptionStatus(TranscriptionStatus::complete);
+    ASSERT_FALSE(context().save().ok());
+    settle();
+    EXPECT_FALSE(last->showsPlaceholder());
+    EXPECT_EQ(last->textView()->text(), text);
+    EXPECT_EQ(last->timeText(), QStringLiteral("2 sec. ago · Not Saved Yet"));
+    EXPECT_EQ(last->wordCountText(), QStringLiteral("1600 words"));
+
+    ASSERT_TRUE(database.execute(QStringLiteral("DROP TRIGGER pad")));
+    ASSERT_TRUE(liftStoreSizeLimit(database));
+    ASSERT_TRUE(context().save());
+    settle();
+    EXPECT_EQ(last->newestId(), kept->id());
+    EXPECT_EQ(last->timeText(), QStringLiteral("2 sec. ago"));
+}
+
 // With the desktop's animations on, the newest entry unfolds and folds over a fifth of a second, and
 // "Copy" and "Copied!" fade into each other; each ends where it was going, and then nothing ticks.
 TEST_F(MetricsViewTest, TheNewestEntryUnfoldsAndCopiedFadesIn) {
@@ -779,7 +818,8 @@ TEST(DashboardSmallParts, GrowWithTheDesktopFont) {
         ApplicationFont::setPixels(pixels);
         const LegendDot legend([](const QPalette& palette) { return palette.color(QPalette::Highlight); },
                                QStringLiteral("Time saved"));
-        const RoundSymbolButton button(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset all statistics"));
+        const RoundSymbolButton button(QStringLiteral("arrow.counterclockwise"),
+                                       QStringLiteral("Reset all statistics"));
         EXPECT_GE(legend.sizeHint().height(), QFontMetrics(TextStyles::font(TextStyle::caption2)).height())
             << pixels << " px";
         if (pixels == 13) {
@@ -864,10 +904,8 @@ TEST_F(MetricsViewTest, AudioLevelSaysWhileADictationRecords) {
         RecordingState state;
         const char* caption;
     } steps[] = {
-        {RecordingState::idle, "Audio Level"},
-        {RecordingState::recording, "Audio Level ● Recording…"},
-        {RecordingState::transcribing, "Audio Level"},
-        {RecordingState::recording, "Audio Level ● Recording…"},
+        {RecordingState::idle, "Audio Level"},         {RecordingState::recording, "Audio Level ● Recording…"},
+        {RecordingState::transcribing, "Audio Level"}, {RecordingState::recording, "Audio Level ● Recording…"},
         {RecordingState::idle, "Audio Level"},
     };
     for (const auto& step : steps) {
@@ -1002,12 +1040,12 @@ TEST_F(MetricsViewTest, TheAfterAResetNoteStandsOnlyAfterAReset) {
     auto upgraded = [this] {
         const QDateTime first = now().addDays(-1);
         add(QStringLiteral("hello there"), 4.0, first);
-        m_env.defaults().setValues({{Keys::totalTranscriptions, qint64{1}},
-                                    {Keys::totalWords, qint64{2}},
-                                    {Keys::totalRecordingTime, 4.0},
-                                    {Keys::bootstrapped, true},
-                                    {Keys::trackingStartDate,
-                                     static_cast<double>(first.addSecs(6).toMSecsSinceEpoch()) / 1000.0}});
+        m_env.defaults().setValues(
+            {{Keys::totalTranscriptions, qint64{1}},
+             {Keys::totalWords, qint64{2}},
+             {Keys::totalRecordingTime, 4.0},
+             {Keys::bootstrapped, true},
+             {Keys::trackingStartDate, static_cast<double>(first.addSecs(6).toMSecsSinceEpoch()) / 1000.0}});
     };
     auto reset = [this] {
         advance(60.0);
@@ -1057,8 +1095,9 @@ TEST_F(MetricsViewTest, TheAfterAResetNoteStandsOnlyAfterAReset) {
             context().remove(entry);
         }
         ASSERT_TRUE(context().save());
-        for (const QString& key : {Keys::totalTranscriptions, Keys::totalWords, Keys::totalRecordingTime,
-                                   Keys::longestSession, Keys::trackingStartDate, Keys::resetDate, Keys::bootstrapped}) {
+        for (const QString& key :
+             {Keys::totalTranscriptions, Keys::totalWords, Keys::totalRecordingTime, Keys::longestSession,
+              Keys::trackingStartDate, Keys::resetDate, Keys::bootstrapped}) {
             m_env.defaults().remove(key);
         }
         m_env.clock().setWallNow(now());
@@ -1223,7 +1262,8 @@ TEST_F(MetricsViewTest, TheNewestEntrysLinesShowWhole) {
         const QString drawn = shown->shownText();
         const auto lines = static_cast<int>(drawn.count(QLatin1Char('\n'))) + 1;
         EXPECT_EQ(lines, 2) << pixels << " px";
-        const QRect needed = metrics.boundingRect(QRect(0, 0, shown->width(), 10000), Qt::AlignLeft | Qt::AlignTop, drawn);
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, shown->width(), 10000), Qt::AlignLeft | Qt::AlignTop, drawn);
         EXPECT_GE(shown->height(), lines * metrics.lineSpacing()) << pixels << " px";
         EXPECT_GE(shown->height(), needed.height()) << pixels << " px";
     }

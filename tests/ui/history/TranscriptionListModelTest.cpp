@@ -227,6 +227,80 @@ TEST_F(TranscriptionListModelTest, AnEntryTheDiskHasNoRoomForShowsTheTextItHolds
     EXPECT_EQ(stored(pending->id(), QStringLiteral("text")).toString(), text);
 }
 
+// The disk is already full when a dictation's entry is first saved: the store never had it, yet its row
+// shows it with its text, marked as not saved yet (also in a list opened afterwards), until the store takes
+// it, or until it goes: dropped by its dictation (a cancel), or deleted from the History page.
+TEST_F(TranscriptionListModelTest, AnEntryTheStoreNeverTookIsListedMarkedUntilStoredOrGone) {
+    add(QStringLiteral("earlier"), hoursAgo(3));
+    const QUuid doomed = add(QStringLiteral("doomed"), hoursAgo(5))->id();
+    save();
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    SqliteDatabase& database = m_store->database();
+    const QString mark = QStringLiteral("Not Saved Yet");
+    const auto markOf = [&mark](const TranscriptionListModel& list, int row) {
+        const TranscriptionSummary* summary = list.summaryAt(row);
+        return summary != nullptr &&
+               TranscriptionRowDelegate::content(*summary, list.groupAt(row)).dateLine().endsWith(mark);
+    };
+    const auto keepOutOfStore = [&](const QString& text, double hours) {
+        ASSERT_TRUE(holdStoreAtItsSize(database));
+        add(text, hoursAgo(hours));
+        const auto saved = context().save();
+        ASSERT_FALSE(saved.ok());
+        ASSERT_TRUE(saved.error().isDiskFull());
+        ASSERT_TRUE(liftStoreSizeLimit(database));
+    };
+
+    const QString text = QStringLiteral("words the disk never had room for ").repeated(400).trimmed();
+    keepOutOfStore(text, 1);
+    TranscriptionListModel opened(context(), m_clock, QTimeZone::utc());
+    for (const TranscriptionListModel* list : {&model, &opened}) {
+        EXPECT_EQ(shown(*list), (QStringList{"[Today]", text, "earlier", "doomed"}));
+        EXPECT_TRUE(markOf(*list, 1));
+        EXPECT_TRUE(list->index(1).data(Qt::AccessibleTextRole).toString().contains(mark));
+        EXPECT_FALSE(markOf(*list, 2)) << "a stored entry bears no mark";
+        EXPECT_FALSE(list->isEmpty());
+    }
+    // A stored entry deleted meanwhile goes alone: the one in memory is in no row of the store, and stays.
+    ASSERT_TRUE(HistoryDeletion(context(), QString()).deleteEntries({doomed}));
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"}));
+
+    save();
+    EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"})) << "stored: the same row, not a second";
+    EXPECT_FALSE(markOf(model, 1));
+    EXPECT_EQ(stored(model.summaryAt(1)->id, QStringLiteral("text")).toString(), text);
+
+    struct Ending {
+        const char* name;
+        std::function<void(const QUuid&)> lose;
+    };
+    const Ending endings[] = {
+        {"dropped by its dictation",
+         [&](const QUuid& id) {
+             for (Transcription* waiting : Transcription::neverSaved(context())) {
+                 if (waiting->id() == id) {
+                     context().remove(waiting);
+                 }
+             }
+         }},
+        {"deleted from the History page",
+         [&](const QUuid& id) { ASSERT_EQ(HistoryDeletion(context(), QString()).deleteEntries({id}).value(), 1); }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        keepOutOfStore(QStringLiteral("another dictation ").repeated(600), 0.5);
+        ASSERT_EQ(model.loadedEntryCount(), 3);
+        ASSERT_TRUE(markOf(model, 1));
+        ending.lose(model.summaryAt(1)->id);
+        EXPECT_EQ(shown(model), (QStringList{"[Today]", text, "earlier"}));
+        EXPECT_TRUE(Transcription::neverSaved(context()).empty());
+        EXPECT_FALSE(context().hasChanges());
+    }
+}
+
 // The list reads plain values, so the context holds no record of most rows; a deletion by condition
 // still takes them out of the list, headers included.
 TEST_F(TranscriptionListModelTest, DeletionsOfRowsWithoutRecordsLeaveTheList) {

@@ -11,11 +11,13 @@
 #include "platform/desktop/x11/ActivationPolicy.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/SqliteProbe.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/ApplicationFont.h"
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
@@ -718,7 +720,8 @@ TEST_F(MenuBarViewTest, ThePopupGrowsWithAnEntryThatArrivesWhileItIsOpen) {
     EXPECT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
         return preview->height() >= preview->heightForWidth(preview->width());
-    })) << preview->height() << " of " << preview->heightForWidth(preview->width());
+    })) << preview->height()
+        << " of " << preview->heightForWidth(preview->width());
     EXPECT_GT(m_view->height(), before);
     EXPECT_GE(m_view->height(), m_view->sizeHint().height());
     EXPECT_TRUE(m_view->dividerUnderPreview()->isVisible()) << "the preview has its line under it again";
@@ -830,6 +833,49 @@ TEST_F(MenuBarViewTest, PasteLastTranscriptionIsOfferedOnlyWithATextToPaste) {
     }
     ASSERT_TRUE(m_env.context().save());
     EXPECT_FALSE(paste->isEnabled());
+}
+
+// A dictation whose entry found the disk full at its very first save is the last one all the same: the
+// preview shows it, marked as not saved yet, and "Paste Last Transcription" offers its text, not an older
+// dictation's. Stored once there is room, it loses the mark; dropped unsaved, the older one is back.
+TEST_F(MenuBarViewTest, ADictationTheStoreNeverTookIsTheLastOneMarkedUntilStored) {
+    addEntry(QStringLiteral("Buy oat milk."), 10);
+    LastTranscriptionPreview* preview = m_view->preview();
+    MenuRow* paste = row(QStringLiteral("Paste Last Transcription"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
+
+    SqliteDatabase& database = m_env.context().store().database();
+    const auto keepOutOfStore = [&](const QString& text) -> Transcription* {
+        EXPECT_TRUE(holdStoreAtItsSize(database));
+        auto* entry = m_env.context().insert(
+            std::make_unique<Transcription>(text, 3.0, std::nullopt, TranscriptionStatus::complete, m_env.clock()));
+        const auto saved = m_env.context().save();
+        EXPECT_TRUE(!saved.ok() && saved.error().isDiskFull());
+        EXPECT_TRUE(liftStoreSizeLimit(database));
+        return entry;
+    };
+    const QString text = QStringLiteral("Call the garage about the brakes. ").repeated(300).trimmed();
+    Transcription* kept = keepOutOfStore(text);
+    EXPECT_EQ(preview->entry(), kept);
+    EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("Call the garage")));
+    EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription · Not Saved Yet"));
+    EXPECT_EQ(preview->captionText(), QStringLiteral("Click to Copy"));
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_TRUE(m_actions->pasteLastTranscription()->isEnabled());
+    preview->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+
+    ASSERT_TRUE(m_env.context().save());
+    EXPECT_EQ(preview->entry(), kept);
+    EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
+
+    // A second one, which a cancel drops before it is ever stored: the stored one is the last again.
+    Transcription* dropped = keepOutOfStore(QStringLiteral("Never mind. ").repeated(400));
+    EXPECT_EQ(preview->entry(), dropped);
+    m_env.context().remove(dropped);
+    EXPECT_EQ(preview->entry(), kept);
+    EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
 }
 
 TEST_F(MenuBarViewTest, FeedbackIsOfferedOnlyWhereTheBuildCanSendIt) {
