@@ -112,6 +112,7 @@ TranscriptionState::TranscriptionState(ModelContext& modelContext, Services serv
     m_modelDownloader = std::make_unique<ModelDownloader>(m_clock);
 
     connect(&m_modelContext, &ModelContext::didSave, this, &TranscriptionState::releaseStoredRecordings);
+    connect(&m_modelContext, &ModelContext::didSave, this, &TranscriptionState::convertRecordingsNowStored);
     m_notifications.addObserver(AppNotifications::toggleMiniRecorder, this,
                                 [this](const Notification&) { handleToggleMiniRecorder(); });
     m_notifications.addObserver(AppNotifications::dismissMiniRecorder, this,
@@ -398,6 +399,24 @@ void TranscriptionState::deleteRecording(const QString& path) {
     deleteFile(path);
     m_entriesBeingStored.remove(path);
     m_journal.remove(path);
+}
+
+void TranscriptionState::convertRecordingsNowStored() {
+    for (auto it = m_conversionsAwaitingSave.begin(); it != m_conversionsAwaitingSave.end();) {
+        Transcription* entry = it.value().data();
+        if (entry == nullptr || entry->isDeleted()) {
+            it = m_conversionsAwaitingSave.erase(it);
+        } else if (entry->persistentId() && !entry->hasChanges()) {
+            // Started once the save that stored it has been announced to everyone: the conversion's own save
+            // comes later.
+            QMetaObject::invokeMethod(
+                this, [this, path = it.key(), stored = it.value()] { startConversionTask(path, stored.data()); },
+                Qt::QueuedConnection);
+            it = m_conversionsAwaitingSave.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TranscriptionState::releaseStoredRecordings() {

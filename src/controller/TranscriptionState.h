@@ -317,6 +317,9 @@ private:
     void deleteRecording(const QString& path);
     // The recordings whose entries are now stored leave the journal: the history names them.
     void releaseStoredRecordings();
+    // The recordings of dictations kept in memory for a full disk are converted once their entries are
+    // stored, as those of dictations stored at once are.
+    void convertRecordingsNowStored();
 
     QCoro::Task<> startRecording();
     // The hooks of a start the user knows of, run before its recording is committed; whether corrections
@@ -468,6 +471,8 @@ private:
     RecordingJournal m_journal;
     // File names of the WAVs being converted now.
     QSet<QString> m_conversionsUnderWay;
+    // Complete dictations kept in memory for a full disk, by recording: converted once stored.
+    QMap<QString, QPointer<Transcription>> m_conversionsAwaitingSave;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<TranscriptionServiceRegistry> m_serviceRegistry;
     std::unique_ptr<RecorderPanel> m_miniWindowManager;

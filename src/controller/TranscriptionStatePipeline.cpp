@@ -210,7 +210,7 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
             }
             setLoadingModel(true);
             qCInfo(lcPipeline).noquote() << QStringLiteral("Transcription past %1s - showing Warming up")
-                                                          .arg(kWarmingUpDisplaySeconds, 0, 'f', 6);
+                                                .arg(kWarmingUpDisplaySeconds, 0, 'f', 6);
         });
 
         auto recognition = registry->transcribe(*audioPath, *model);
@@ -328,10 +328,15 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
     }
     // An entry the disk had no room for, or one of a history kept in memory, keeps its WAV: the next
     // launch that opens the history finds it and takes it back as an entry, where an M4A copy would
-    // only be deleted as a file nobody names.
-    const bool entryWillLast = entry && !entry->hasChanges() && m_storeMode != DataStoreOpening::Mode::inMemory;
-    if (complete && !entryDeleted && entryWillLast && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
-        startConversionTask(*audioPath, entry.data());
+    // only be deleted as a file nobody names. The one the disk had no room for is converted once a
+    // later save stores it.
+    const bool keptOnDisk = m_storeMode != DataStoreOpening::Mode::inMemory;
+    if (complete && !entryDeleted && keptOnDisk && QFileInfo(*audioPath).suffix() == QStringLiteral("wav")) {
+        if (!entry->hasChanges()) {
+            startConversionTask(*audioPath, entry.data());
+        } else {
+            m_conversionsAwaitingSave.insert(*audioPath, entry);
+        }
     }
     setShouldCancelRecording(false);
     cleanUpAfterPipeline(dictation);
@@ -418,7 +423,7 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
     // stays as it is.
     if (isTooLongToTakeIn(*audioPath)) {
         qCWarning(lcPipeline) << "Retry refused: the recording is longer than"
-                                        << RecordingFiles::kLongestRecordingSeconds << "s";
+                              << RecordingFiles::kLongestRecordingSeconds << "s";
         m_notes.showNotification(QString::fromLatin1(kRecordingTooLongText), NotificationType::error, 4.0);
         co_return;
     }

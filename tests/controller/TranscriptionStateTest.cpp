@@ -604,7 +604,8 @@ TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverte
 // The disk fills up under a dictation, at the save of its text or already at the save of its entry. The
 // user is told once what failed and that the recording and its text are kept; the text is still typed and
 // stays with its entry in memory; the recording stays, listed as under way until its entry is stored. Once
-// there is room again the entry is stored with its text: by the next retry, or at the latest at quit.
+// there is room again the entry is stored with its text (by the next retry, or at the latest at quit), and
+// its recording converted then.
 TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) {
     struct Case {
         const char* name;
@@ -677,6 +678,16 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         EXPECT_EQ(probe.scalar(QStringLiteral("SELECT text FROM Transcription")).toString(), recognized);
         EXPECT_FALSE(QFileInfo::exists(journal)) << "named by its stored entry now";
         EXPECT_EQ(m_peers.toasts.size(), 1U);
+        // Stored now, its recording is converted as that of a dictation stored at once is, not left a WAV
+        // until the next start.
+        EXPECT_TRUE(eventually([&] {
+            settle();
+            const std::vector<Transcription*> stored = entries();
+            return stored.size() == 1 && stored[0]->audioFileURL().value_or(QString()).endsWith(QStringLiteral(".m4a"));
+        })) << "the entry names "
+            << entries().at(0)->audioFileURL().value_or(QString()).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path(entries().at(0)->audioFileURL())));
+        EXPECT_FALSE(QFileInfo::exists(wav));
     }
 }
 
