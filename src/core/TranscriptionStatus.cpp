@@ -28,6 +28,12 @@ bool isBeingTranscribed(const std::optional<QString>& status, const QString& tex
     return text.isEmpty() && transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::pending;
 }
 
+bool isNothingHeard(const std::optional<QString>& status, const QString& text) {
+    // Blanks alone are no words either.
+    return text.trimmed().isEmpty() &&
+           transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::complete;
+}
+
 std::optional<TranscriptionStatus> transcriptionStatusFromText(const QString& text) {
     for (const auto& [status, stored] : kStoredTexts) {
         if (text == QLatin1String(stored)) {

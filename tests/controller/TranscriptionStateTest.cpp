@@ -2,6 +2,7 @@
 
 #include "core/AppNotifications.h"
 #include "core/TranscriptionError.h"
+#include "core/TranscriptionStatus.h"
 #include "platform/store/SqliteDatabase.h"
 #include "support/Eventually.h"
 #include "support/SqliteProbe.h"
@@ -693,11 +694,18 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
 
 TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {
     m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
+    int completed = 0;
+    m_center.addObserver(AppNotifications::transcriptionCompleted, nullptr,
+                         [&completed](const Notification&) { ++completed; });
     dictate(QString());
     advance(1);
     ASSERT_EQ(entries().size(), 1U);
     EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("complete"));
     EXPECT_TRUE(entries()[0]->text().isEmpty());
+    // What every view then reads as a dictation in which nothing was heard; the setup guide's try-it
+    // step learns of it from the announcement.
+    EXPECT_TRUE(isNothingHeard(entries()[0]->transcriptionStatus(), entries()[0]->text()));
+    EXPECT_EQ(completed, 1);
     EXPECT_TRUE(m_peers.pastes.empty());
     EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
     EXPECT_EQ(m_peers.dictations.at(0).first, 0);

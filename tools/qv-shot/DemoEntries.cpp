@@ -179,4 +179,14 @@ bool transcribing(ModelContext& context, const QDateTime& now, const QString& re
     return static_cast<bool>(context.save());
 }
 
+bool nothingHeard(ModelContext& context, const QDateTime& now) {
+    auto entry = std::make_unique<Transcription>(QString(), 3.0, std::nullopt, TranscriptionStatus::complete);
+    entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard")));
+    entry->setTimestamp(now);
+    entry->setTranscriptionModelName(QString::fromUtf8(kBase));
+    entry->setTranscriptionDuration(0.31);
+    context.insert(std::move(entry));
+    return static_cast<bool>(context.save());
+}
+
 }  // namespace DemoEntries

@@ -16,5 +16,7 @@ namespace DemoEntries {
 bool seed(ModelContext& context, int count, const QDateTime& now, const QString& recordingsFolder);
 // Adds the dictation being transcribed at `now`, its recording in `recordingsFolder`, and saves.
 bool transcribing(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
+// Adds a dictation finished at `now` in which nothing was heard (complete, no text), and saves.
+bool nothingHeard(ModelContext& context, const QDateTime& now);
 
 }  // namespace DemoEntries

@@ -1,20 +1,23 @@
 #include "OnboardingShots.h"
 
+#include <QComboBox>
+#include "DemoEntries.h"
 #include "ShotEnvironment.h"
 #include "ShotStalledDownload.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/OnboardingProbes.h"
+#include "core/Transcription.h"
+#include "hotkeys/HotkeyOption.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/desktop/DesktopRoutes.h"
-#include "hotkeys/HotkeyOption.h"
+#include "platform/store/ModelContext.h"
 #include "recognition/TranscriptionModel.h"
 #include "ui/onboarding/DefaultModelInstaller.h"
 #include "ui/onboarding/OnboardingModel.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/RecordingKeyStep.h"
-#include <QComboBox>
 
 #include <QDir>
 #include <QString>
@@ -153,6 +156,18 @@ QWidget* tryItWithoutModel(ShotEnvironment& env) {
     QWidget* view = wizard(env, 8, Desktop::granted, ModelState::failed);
     // What the controller sends when the recording key finds no model to run.
     NotificationCenter::defaultCenter().post(AppNotifications::makeNavigateToDestination(QStringLiteral("AI Models")));
+    return view;
+}
+
+QWidget* tryItHeardNothing(ShotEnvironment& env) {
+    QWidget* view = wizard(env, 8);
+    ModelContext& context = env.view().modelContext;
+    DemoEntries::nothingHeard(context, env.clock().wallNow());
+    // Announced as the controller announces a finished dictation.
+    if (const auto newest = Transcription::newest(context); newest && newest.value() != nullptr) {
+        NotificationCenter::defaultCenter().post(AppNotifications::transcriptionCompleted,
+                                                 QVariant::fromValue(static_cast<QObject*>(newest.value())));
+    }
     return view;
 }
 

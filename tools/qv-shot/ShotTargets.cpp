@@ -394,6 +394,18 @@ const std::vector<ShotTarget>& shotTargets() {
              });
          },
          std::nullopt, playersLoaded},
+        {QStringLiteral("history-nothing-heard"),
+         QStringLiteral("The History page with a dictation in which nothing was heard selected, newest"), kWindow,
+         [](ShotEnvironment& env) {
+             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow());
+             auto* content = new ContentView(env.view());
+             content->setSelectedView(ViewType::history);
+             if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
+                 page->setSelectedIds({QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard"))});
+             }
+             return content;
+         },
+         std::nullopt, playersLoaded},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
          [](ShotEnvironment& env) {
              return historyIn(env, [](TranscriptionHistoryView& page) {
@@ -547,6 +559,12 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }},
         {QStringLiteral("tray-popup-recording"), QStringLiteral("The tray popup while a dictation records"), kNatural,
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::recording); }},
+        {QStringLiteral("tray-popup-nothing-heard"),
+         QStringLiteral("The tray popup after a dictation in which nothing was heard"), kNatural,
+         [](ShotEnvironment& env) {
+             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow());
+             return trayPopupIn(env, RecordingState::idle);
+         }},
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
          [](ShotEnvironment& env) { return trayPopupIn(env, RecordingState::idle); }, 0},
         {QStringLiteral("feedback"), QStringLiteral("The feedback form, empty, the message box focused"), kNatural,
@@ -782,6 +800,10 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 7); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-try-it"), QStringLiteral("First-run wizard: the first dictation"), kWindow,
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 8); }, std::nullopt, OnboardingShots::arrived},
+        {QStringLiteral("onboarding-try-it-heard-nothing"),
+         QStringLiteral("First-run wizard: the last step after a dictation in which nothing was heard"), kWindow,
+         [](ShotEnvironment& env) { return OnboardingShots::tryItHeardNothing(env); }, std::nullopt,
+         OnboardingShots::arrived},
     };
     return targets;
 }

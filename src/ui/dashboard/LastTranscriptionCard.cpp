@@ -114,6 +114,8 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
     actions->addWidget(m_words);
     column->addWidget(m_actions);
     m_placeholder->setSystemFont(13);
+    // What was not heard, and what to check, is a sentence longer than the card is wide.
+    m_placeholder->setWordWrap(true);
     column->addWidget(m_placeholder);
     column->addWidget(m_readFailure);
 
@@ -166,11 +168,17 @@ void LastTranscriptionCard::refresh() {
     m_placeholder->setVisible(!shows);
     // The newest entry without text is, while pending, the dictation being transcribed: "Your
     // transcriptions will appear here" under a history of them would say there are none.
+    // A finished one without words says that nothing was heard, as the tray and the history do.
     const bool transcribing = m_entry && isBeingTranscribed(m_entry->transcriptionStatus(), text);
-    m_placeholder->setText(transcribing ? kTranscribingWord : QStringLiteral("Your transcriptions will appear here"));
+    const bool nothingHeard = m_entry && isNothingHeard(m_entry->transcriptionStatus(), text);
+    m_placeholder->setText(transcribing   ? kTranscribingWord
+                           : nothingHeard ? kNothingHeardText
+                                          : QStringLiteral("Your transcriptions will appear here"));
+    // Advice is read, not skimmed past as a placeholder is.
+    m_placeholder->setTone(nothingHeard ? QVColors::Tone::secondary : QVColors::Tone::tertiary);
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
-    m_words->setVisible(!m_entry ||
-                        m_entry->transcriptionStatus() != transcriptionStatusText(TranscriptionStatus::failed));
+    m_words->setVisible(!nothingHeard && (!m_entry || m_entry->transcriptionStatus() !=
+                                                          transcriptionStatusText(TranscriptionStatus::failed)));
     updateTime();
 }
 

@@ -66,9 +66,10 @@ constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
 constexpr int kStateSymbolPixels = 15;
 
-enum class Content { transcript, failure, pending };
+enum class Content { transcript, failure, pending, nothingHeard };
 
-// What the entry holds in place of its text: a transcript, the reason it failed, or nothing yet.
+// What the entry holds in place of its text: a transcript, the reason it failed, nothing yet, or nothing
+// at all because no words were heard.
 Content contentOf(const Transcription& record) {
     const std::optional<TranscriptionStatus> status =
         transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
@@ -77,6 +78,9 @@ Content contentOf(const Transcription& record) {
     }
     if (isBeingTranscribed(record.transcriptionStatus(), record.text())) {
         return Content::pending;
+    }
+    if (isNothingHeard(record.transcriptionStatus(), record.text())) {
+        return Content::nothingHeard;
     }
     return Content::transcript;
 }
@@ -276,7 +280,8 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     transcriptLayout->addWidget(m_transcript);
     section->addWidget(m_transcriptPanel);
 
-    // No transcript: the reason of a failure in the failure's red, or the wait of one being transcribed.
+    // No transcript: the reason of a failure in the failure's red, the wait of one being transcribed, or
+    // what to check when nothing was heard.
     auto* statePanel = new RoundedPanel(kTranscriptRadius, RoundedPanel::halfControlBackground());
     statePanel->setOutline(separatorColour, 1);
     m_statePanel = statePanel;
@@ -325,7 +330,7 @@ QList<MetadataCard*> TranscriptionDetailView::metricCards() const {
 
 void TranscriptionDetailView::refresh() {
     m_date->setText(formattedDate(m_record->timestamp()));
-    m_badge->setStatus(TranscriptionStatusStyle::forStatus(m_record->transcriptionStatus()));
+    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text()));
     const std::optional<QString> model = m_record->transcriptionModelName();
     m_model->setVisible(model.has_value());
     m_model->setText(model ? QStringLiteral("· ") + *model : QString());
@@ -357,7 +362,8 @@ void TranscriptionDetailView::refreshMetrics() {
                            QStringLiteral("waveform")});
     }
     // A failed entry holds the reason it failed, not a transcript: its words are no words spoken; one still
-    // being transcribed has none yet.
+    // being transcribed has none yet, and "0 words" under one where nothing was heard would say less than
+    // its note does.
     const bool transcript = contentOf(*m_record) == Content::transcript;
     if (transcript) {
         metrics.push_back({QStringLiteral("Words"), QString::number(editedWords), QStringLiteral("textformat")});
@@ -453,6 +459,11 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);
+    } else if (content == Content::nothingHeard) {
+        m_stateNote->setText(kNothingHeardText);
+        m_stateSymbol->setName(QStringLiteral("mic.slash"));
+        m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
+        m_stateNote->setTone(QVColors::Tone::primary);
     }
 }
 

@@ -71,6 +71,9 @@ std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
         return kTranscribingWord;
     }
+    if (isNothingHeard(entry.transcriptionStatus, entry.text)) {
+        return kNothingHeardText;
+    }
     return std::nullopt;
 }
 
@@ -97,7 +100,7 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
                                                                     HistoryGrouping::Group listedUnder) {
     Content content;
-    content.status = TranscriptionStatusStyle::forStatus(entry.transcriptionStatus);
+    content.status = TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text);
     const bool headerSaysTheDay =
         listedUnder == HistoryGrouping::Group::today || listedUnder == HistoryGrouping::Group::yesterday;
     content.date = headerSaysTheDay ? formattedTime(entry.timestamp) : formattedDate(entry.timestamp);

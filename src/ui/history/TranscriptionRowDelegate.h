@@ -31,7 +31,8 @@ public:
     struct Content {
         TranscriptionStatusStyle status;
         QString date;
-        // In place of the text, quieter, what an entry without text is doing: "Transcribing…" while pending.
+        // In place of the text, quieter, what an entry without text is doing or what became of it:
+        // "Transcribing…" while pending, what was not heard and what to check once finished without words.
         std::optional<QString> stateWord;
         // "m:ss", only for a recording longer than 0 s.
         std::optional<QString> lengthBadge;

@@ -21,6 +21,14 @@ TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional
     return {QStringLiteral("circle"), Tone::secondary, capitalized(*statusText)};
 }
 
+TranscriptionStatusStyle TranscriptionStatusStyle::forEntry(const std::optional<QString>& statusText,
+                                                            const QString& text) {
+    if (isNothingHeard(statusText, text)) {
+        return {QStringLiteral("mic.slash"), Tone::orange, QStringLiteral("Nothing Heard")};
+    }
+    return forStatus(statusText);
+}
+
 QString TranscriptionStatusStyle::capitalized(const QString& text) {
     QString result;
     result.reserve(text.size());

@@ -72,7 +72,7 @@ void LastTranscriptionPreview::refresh() {
 }
 
 bool LastTranscriptionPreview::hasText() const {
-    return m_entry && !m_entry->text().isEmpty();
+    return m_entry && !m_entry->text().trimmed().isEmpty();
 }
 
 void LastTranscriptionPreview::copy() {
@@ -109,10 +109,12 @@ QString LastTranscriptionPreview::elided(int width) const {
     if (!m_entry) {
         return {};
     }
-    // The newest entry without text is the dictation being transcribed, or one that failed: a blank under
-    // "Click to Copy" would offer nothing.
+    // The newest entry without text is the dictation being transcribed, one in which nothing was heard, or
+    // one that failed: a blank under "Click to Copy" would offer nothing.
     QString text = m_entry->text();
-    if (text.isEmpty()) {
+    if (isNothingHeard(m_entry->transcriptionStatus(), text)) {
+        text = kNothingHeardText;
+    } else if (text.isEmpty()) {
         text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
                    ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");

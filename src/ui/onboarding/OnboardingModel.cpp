@@ -7,7 +7,10 @@
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
+#include "core/RecordingState.h"
 #include "core/SettingsKeys.h"
+#include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "hotkeys/CustomShortcut.h"
 #include "hotkeys/HotkeyManager.h"
 #include "platform/base/Logging.h"
@@ -68,6 +71,11 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     TranscriptionState& state = m_services.transcriptionState;
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &OnboardingModel::changed);
     connect(&state, &TranscriptionState::availableModelsChanged, this, &OnboardingModel::changed);
+    // A dictation on the try-it step in which nothing was heard leaves the editor empty: the step says why.
+    NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::transcriptionCompleted, this,
+        [this](const Notification& notification) { dictationCompleted(notification); });
+    connect(&state, &TranscriptionState::recordingStateChanged, this, &OnboardingModel::dictationStateChanged);
     // The controller sends a recording key without a usable model to the models page, which the window
     // does not show while the wizard is its content: the wizard answers in its stead.
     NotificationCenter::defaultCenter().addObserver(
@@ -78,6 +86,25 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
                 modelPageRequested();
             }
         });
+}
+
+void OnboardingModel::dictationCompleted(const Notification& notification) {
+    const auto* entry = qobject_cast<const Transcription*>(notification.object.value<QObject*>());
+    if (entry == nullptr || m_currentStep != tryItOut || m_hasTestedHotkey ||
+        !isNothingHeard(entry->transcriptionStatus(), entry->text())) {
+        return;
+    }
+    qCInfo(lcOnboarding) << "a dictation on the try-it step heard nothing";
+    m_tryItOutHeardNothing = true;
+    Q_EMIT changed();
+}
+
+void OnboardingModel::dictationStateChanged() {
+    // A new try starts afresh: the note was about the one before.
+    if (m_tryItOutHeardNothing && m_services.transcriptionState.recordingState() == RecordingState::recording) {
+        m_tryItOutHeardNothing = false;
+        Q_EMIT changed();
+    }
 }
 
 OnboardingModel::~OnboardingModel() {
@@ -711,6 +738,7 @@ void OnboardingModel::setTryItOutText(const QString& text) {
     m_tryItOutText = text;
     if (!m_hasTestedHotkey && !TextCharacters::trimmedWhiteSpace(text).isEmpty()) {
         m_hasTestedHotkey = true;
+        m_tryItOutHeardNothing = false;
         qCInfo(lcOnboarding) << "the try-it editor received its first words:" << text.size() << "characters";
     }
     Q_EMIT changed();

@@ -21,6 +21,7 @@ class ModelContext;
 class TranscriptionModel;
 class TranscriptionState;
 class UserDefaults;
+struct Notification;
 
 // Everything the first-run wizard knows, apart from any widget: the step shown, each step's gate and
 // choices, and the delays and re-checks of the steps, all on the Clock. The pages draw from it and
@@ -207,6 +208,9 @@ public:
     const QString& tryItOutText() const { return m_tryItOutText; }
     void setTryItOutText(const QString& text);
     bool hasTestedHotkey() const { return m_hasTestedHotkey; }
+    // The last dictation on the try-it step finished without a word heard: the step says so, and what to
+    // check, until words arrive or the next dictation starts.
+    bool tryItOutHeardNothing() const { return m_tryItOutHeardNothing; }
 
     // The recording key as chosen: the choice's name, or the custom shortcut's text.
     QString shortcutDisplayName() const;
@@ -244,6 +248,8 @@ private:
     const TranscriptionModel* systemSpeechModel() const;
     void saveShortcuts();
     void installerChanged();
+    void dictationCompleted(const Notification& notification);
+    void dictationStateChanged();
     // On the try-it step, gives the editor the focus when a dictation has just become possible there.
     void focusEditorOnceTestable();
 
@@ -293,6 +299,7 @@ private:
 
     QString m_tryItOutText;
     bool m_hasTestedHotkey = false;
+    bool m_tryItOutHeardNothing = false;
     // Whether a dictation could land in the try-it editor when the wizard last looked.
     bool m_editorTestable = false;
 };

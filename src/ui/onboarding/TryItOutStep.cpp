@@ -1,5 +1,6 @@
 #include "ui/onboarding/TryItOutStep.h"
 
+#include "core/TranscriptionStatus.h"
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
@@ -129,6 +130,14 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     cardColumn->addWidget(m_editor);
     column()->addWidget(card, 0, Qt::AlignHCenter);
     addActionWidget(card);
+
+    // A dictation that heard nothing leaves the editor as empty as no dictation at all: the step says what
+    // happened and what to check, in the place of the phrases to say.
+    m_heardNothing = new CauseNote(this);
+    m_heardNothing->setObjectName(QStringLiteral("heardNothing"));
+    m_heardNothing->setCause(kNothingHeardTitle);
+    m_heardNothing->setRemedy(kNothingHeardAdvice);
+    column()->addWidget(m_heardNothing);
 
     m_suggestions = new QWidget(this);
     auto* suggestions = new QVBoxLayout(m_suggestions);
@@ -262,7 +271,9 @@ void TryItOutStep::refresh() {
     m_micTrouble->setVisible(!model().micGranted() && !tested);
     m_micTrouble->refresh();
     m_missing->setVisible(missing);
-    m_suggestions->setVisible(testable && !missing);
+    const bool heardNothing = testable && !tested && model().tryItOutHeardNothing();
+    m_heardNothing->setVisible(heardNothing);
+    m_suggestions->setVisible(testable && !missing && !heardNothing);
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
     if (missing) {
         m_missingNote->setRemedy(whyNoModel(model()));

@@ -44,6 +44,8 @@ public:
     MicrophoneTrouble* microphoneTrouble() const { return m_micTrouble; }
     TextLabel* missingModelReason() const;
     ModelChoices* choices() const { return m_choices; }
+    // What the step says after a dictation in which nothing was heard.
+    CauseNote* heardNothingNote() const { return m_heardNothing; }
 
 protected:
     void refresh() override;
@@ -58,6 +60,7 @@ private:
     QWidget* m_card;
     QPlainTextEdit* m_editor;
     TextLabel* m_placeholder;
+    CauseNote* m_heardNothing;
     QWidget* m_suggestions;
     MicrophoneTrouble* m_micTrouble;
     QWidget* m_missing;
