@@ -146,6 +146,7 @@ void Recorder::endIfDiskFull() {
     }
     // Nothing more reaches the file: the dictation ends with what it holds, as if the key were let go.
     m_watchingForFullDisk = false;
+    m_stoppedForFullDisk = true;
     qCWarning(lcRecorder, "The disk is full: the recording ends with the audio written so far");
     m_toasts.show(QString::fromLatin1(kDiskFullText), NotificationType::error, kErrorToastSeconds);
     m_notifications.post(AppNotifications::toggleMiniRecorder);
@@ -199,6 +200,7 @@ QCoro::Task<Result<void, Recorder::RecorderError>> Recorder::startRecording(QStr
     m_hasDetectedAudioInCurrentSession = false;
     // Only the file this start opens counts: until then the engine may still hold the last one.
     m_watchingForFullDisk = false;
+    m_stoppedForFullDisk = false;
     const std::uint32_t deviceId = m_deviceManager.getCurrentDevice();
 
     cancelTask(m_audioLevelCheckTask);

@@ -122,6 +122,9 @@ public:
     virtual void stopRecording();
     // Returns when no stop is pending, when the pending stop's file is complete, or after 5 s at most.
     virtual QCoro::Task<> waitForRecordingFinalized();
+    // The latest recording ended early because the disk was full (its file holds what was written until
+    // then); until the next start. Whoever tells the user more about that dictation says this too.
+    virtual bool stoppedForFullDisk() const { return m_stoppedForFullDisk; }
 
     // Returns once everything queued on the set-up queue so far has run (orderly shutdown, tests).
     QCoro::Task<> drainSetupQueue();
@@ -180,6 +183,7 @@ private:
     bool m_hasDetectedAudioInCurrentSession = false;
     // From a start's success to its stop or the full disk's notice.
     bool m_watchingForFullDisk = false;
+    bool m_stoppedForFullDisk = false;
     bool m_isInStandby = false;
     bool m_isReconfiguring = false;
 

@@ -94,6 +94,11 @@ public:
     static constexpr const char* kEntryNotSavedText =
         "Not enough disk space: Quelvox keeps the dictation while it runs and saves it to your history once there "
         "is room.";
+    // The same full disk first cut the recording short: one toast says both, since the second would
+    // otherwise replace the recorder's before it could be read.
+    static constexpr const char* kRecordingCutAndEntryNotSavedText =
+        "Not enough disk space: the recording stopped early. Quelvox keeps the dictation while it runs and saves "
+        "it to your history once there is room.";
     static constexpr double kDiskFullToastSeconds = 8.0;
     // What the user is told when the microphone does not start, in whole; `recordingsDirectory` is named
     // when it is the cause.

@@ -540,8 +540,16 @@ void TranscriptionState::saveEntry(const char* what) {
         m_diskFullToldFor = m_dictation;
         qCWarning(lcRecording)
             << "Not enough disk space to save the dictation; its text stays in memory and its recording on disk";
-        // Nothing is lost, only delayed: a warning, not the error that a recording cut short is.
-        m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::warning, kDiskFullToastSeconds);
+        // Nothing is lost, only delayed: a warning, not the error that a recording cut short is. Where the
+        // full disk also cut this recording short, that is told again in the same toast: this one takes the
+        // place of the recorder's.
+        if (m_recorder->stoppedForFullDisk()) {
+            m_peers.showToast(QString::fromLatin1(kRecordingCutAndEntryNotSavedText), NotificationType::error,
+                              kDiskFullToastSeconds);
+        } else {
+            m_peers.showToast(QString::fromLatin1(kEntryNotSavedText), NotificationType::warning,
+                              kDiskFullToastSeconds);
+        }
     }
     scheduleUnsavedRetry();
 }

@@ -408,15 +408,20 @@ TEST_F(RecorderTest, AFullDiskEndsTheRecordingWithWhatItHoldsAndSaysSo) {
     EXPECT_EQ(kept.status, WavFileRepair::Status::intact);
     EXPECT_GT(kept.frameCount, 0U);
     EXPECT_LT(kept.frameCount, 16000U);
+    // Whoever tells the user more about this dictation (its entry the full disk does not take either)
+    // learns that it was cut short, and says it again.
+    EXPECT_TRUE(m_recorder->stoppedForFullDisk());
 
     // The next recording, with room again, is told nothing.
     disk.unfill();
     ASSERT_FALSE(start(disk.filePath(QStringLiteral("next.wav"))));
+    EXPECT_FALSE(m_recorder->stoppedForFullDisk()) << "about the recording before";
     ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 1600)), 1);
     m_clock.advance(Recorder::kMeterRefreshInterval * 2);
     EXPECT_EQ(m_toggles, 1);
     EXPECT_EQ(m_toasts.shown.size(), 1U);
     stopAndFinalize();
+    EXPECT_FALSE(m_recorder->stoppedForFullDisk());
 }
 
 TEST_F(RecorderTest, ASwitchRequestMovesTheRecordingToTheNewMicrophoneInTheSameFile) {

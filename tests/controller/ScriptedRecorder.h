@@ -27,6 +27,8 @@ public:
     double fileSeconds = 1.0;
     // What each recording holds (16 kHz mono); empty: fileSeconds of silence.
     std::vector<std::int16_t> samples;
+    // The latest recording ended early because the disk was full, as the real recorder reports it.
+    bool fullDisk = false;
 
     QStringList startedFiles;
     // The latest recording is one the user knows of (it may pause media, show its level).
@@ -68,6 +70,7 @@ public:
         co_return;
     }
     void enterStandby() override { ++standbyEntries; }
+    bool stoppedForFullDisk() const override { return fullDisk; }
     bool isInStandby() const override { return standby; }
 
     static void writeWav(const QString& path, const std::vector<std::int16_t>& pcm) {

@@ -603,20 +603,23 @@ TEST_F(TranscriptionStateTest, ACompleteDictationIsStoredPostedPastedAndConverte
 }
 
 // The disk fills up under a dictation, at the save of its text or already at the save of its entry. The
-// user is told once what failed and that the recording and its text are kept; the text is still typed and
-// stays with its entry in memory; the recording stays, listed as under way until its entry is stored. Once
-// there is room again the entry is stored with its text (by the next retry, or at the latest at quit), and
-// its recording converted then.
+// user is told once what failed and that the recording and its text are kept (and, where the full disk
+// had already stopped the recording early, that too, in the same toast: a second would replace the
+// first); the text is still typed and stays with its entry in memory; the recording stays, listed as under
+// way until its entry is stored. Once there is room again the entry is stored with its text (by the next
+// retry, or at the latest at quit), and its recording converted then.
 TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) {
     struct Case {
         const char* name;
         bool entryFails;
         bool storedAtQuit;
+        bool recordingCut;
     };
     const Case cases[] = {
-        {"the text does not fit", false, false},
-        {"the entry does not fit", true, false},
-        {"the text does not fit, and the app quits once there is room", false, true},
+        {"the text does not fit", false, false, false},
+        {"the entry does not fit", true, false, false},
+        {"the text does not fit, and the app quits once there is room", false, true, false},
+        {"the recording stopped early for the full disk, and its entry does not fit", true, false, true},
     };
     const QString longText = QStringLiteral("many spoken words ").repeated(1500).trimmed();
     const QString journal = m_dir.filePath(QStringLiteral("app/Recordings/.recordings-in-progress"));
@@ -639,15 +642,26 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
                                                 "INSERT INTO padding VALUES (zeroblob(400000)); END")));
         }
 
+        recorder().fullDisk = c.recordingCut;
         dictate(longText);
         advance(1);
 
-        const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [](const auto& toast) {
-            // Kept, not lost: the warning's symbol, not the error's.
-            return toast.message == QString::fromLatin1(TranscriptionState::kEntryNotSavedText) &&
-                   toast.type == NotificationType::warning;
+        // Kept, not lost: the warning's symbol, not the error's, unless the recording was cut short.
+        const QString expected =
+            QString::fromLatin1(c.recordingCut ? TranscriptionState::kRecordingCutAndEntryNotSavedText
+                                               : TranscriptionState::kEntryNotSavedText);
+        const NotificationType expectedType = c.recordingCut ? NotificationType::error : NotificationType::warning;
+        const auto told = std::count_if(m_peers.toasts.begin(), m_peers.toasts.end(), [&](const auto& toast) {
+            return toast.message == expected && toast.type == expectedType;
         });
         EXPECT_EQ(told, 1);
+        if (c.recordingCut) {
+            // The toast the user is left with says both: the recorder's words first, then what is kept.
+            ASSERT_FALSE(m_peers.toasts.empty());
+            const QString last = m_peers.toasts.back().message;
+            EXPECT_TRUE(last.startsWith(QString::fromLatin1(Recorder::kDiskFullText))) << last.toStdString();
+            EXPECT_TRUE(last.contains(QStringLiteral("keeps the dictation"))) << last.toStdString();
+        }
         const QString wav = recorder().startedFiles.value(0);
         EXPECT_TRUE(QFileInfo::exists(wav)) << "kept as a WAV, which a later start takes back";
         ASSERT_EQ(m_peers.pastes.size(), 1U);
