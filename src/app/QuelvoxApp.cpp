@@ -5,6 +5,7 @@
 #include "app/StandardDictationPeers.h"
 #include "app/StandardOnboardingProbes.h"
 #include "audio/MediaController.h"
+#include "audio/Recorder.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
@@ -413,11 +414,14 @@ void QuelvoxApp::wireLaunch() {
     // The window was styled, placed and the appearance applied before it was first shown.
     CrashRelaunchGuard::install();
     // Every change is saved when it happens (only a dictation the disk had no room for may wait), so
-    // quitting need not wait for anything but the clipboard (X11 content dies with its owner, so a
-    // clipboard manager gets ours first) and the store: closed, it folds its journal into the file, which
-    // then opens without it next time (a journal left beside the file lets SQLite open it even on a disk
-    // with no room left, unnoticed until a save fails).
+    // quitting need not wait for anything but a recording under way, the clipboard (X11 content dies
+    // with its owner, so a clipboard manager gets ours first) and the store: closed, it folds its journal
+    // into the file, which then opens without it next time (a journal left beside the file lets SQLite open
+    // it even on a disk with no room left, unnoticed until a save fails).
     connect(qApp, &QCoreApplication::aboutToQuit, [store = m_modelContainer.get(), state = m_transcriptionState.get()] {
+        // A quit while the key is held (a logout, the menu) keeps all that was said up to it: the
+        // recording is completed on disk first, and the next start offers it as an interrupted dictation.
+        state->recorder().completeRecordingBeforeQuit();
         CursorPaster::prepareForQuit();
         // A quit in the middle of a dictation, or before its delayed unmute, gives the output back now.
         MediaController::shared().restoreOutputsLeftMuted();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <thread>
 #include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcCoreAudioRecorder, "CoreAudioRecorder")
@@ -421,6 +422,26 @@ void CoreAudioRecorder::stopFully() {
     m_streamEnded = false;
     m_currentDeviceId = 0;
     resetMeters();
+}
+
+void CoreAudioRecorder::completeRecordingForQuit(std::chrono::milliseconds limit) {
+    if (!m_isRecording) {
+        return;
+    }
+    // Only this thread stops the stream, so a running one keeps delivering while this waits; the wait
+    // is the quit's last work and runs once, so a short poll is all it needs.
+    const std::uint64_t wanted = m_capturedSamples.load(std::memory_order_acquire) +
+                                 static_cast<std::uint64_t>(SampleConverter::kOutputSampleRate *
+                                                            std::chrono::duration<double>(kQuitCatchUp).count());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (isRunning() && m_capturedSamples.load(std::memory_order_acquire) < wanted &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::uint64_t samples = m_file.sampleCount();
+    finishFile();
+    qCInfo(lcCoreAudioRecorder, "Recording completed for the quit: %llu samples",
+           static_cast<unsigned long long>(samples));
 }
 
 CoreAudioRecorderResult CoreAudioRecorder::switchDevice(std::uint32_t deviceId) {

@@ -37,9 +37,13 @@ struct AudioSource;
 // meter readings may be read from any thread.
 class CoreAudioRecorder final : public QObject {
 public:
-    // How often the open file's header is brought up to date, so that a crash hides at most this much
-    // audio from a reader that trusts the header.
-    static constexpr std::chrono::milliseconds kHeaderUpdateInterval{1000};
+    // How often the open file's header is brought up to date, so that a kill hides at most this much
+    // audio from a reader that trusts the header (the samples themselves reach the file block by block).
+    static constexpr std::chrono::milliseconds kHeaderUpdateInterval{250};
+    // At a quit, audio captured after the request that must arrive before the file is completed: the
+    // sound server delivers in order, so once this much newer audio is in, everything the microphone
+    // heard up to the request is in the file.
+    static constexpr std::chrono::milliseconds kQuitCatchUp{100};
 
     explicit CoreAudioRecorder(AudioHal& hal, QObject* parent = nullptr);
     ~CoreAudioRecorder() override;
@@ -61,6 +65,10 @@ public:
     void stopRecording();
     // Closes the stream and any file, drops the ring and the buffers.
     void stopFully();
+    // For a quit: completes the recording under way once the audio still on its way from the sound server
+    // is in it (kQuitCatchUp of newer audio, or `limit`, whichever comes first). The stream stays as it is.
+    // Nothing when not recording.
+    void completeRecordingForQuit(std::chrono::milliseconds limit);
     // Moves a running stream to another source; the file and the mode stay as they are, the live feed
     // of a recording ends (the reader goes back to the file).
     [[nodiscard]] CoreAudioRecorderResult switchDevice(std::uint32_t deviceId);

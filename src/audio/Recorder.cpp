@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <future>
 #include <utility>
 
 QUELVOX_LOGGING_CATEGORY(lcRecorder, "Recorder")
@@ -359,6 +360,20 @@ QCoro::Task<> Recorder::waitForRecordingFinalized() {
 QCoro::Task<> Recorder::drainSetupQueue() {
     auto drained = m_setupQueue->run(this, [] {});
     co_await drained;
+}
+
+void Recorder::completeRecordingBeforeQuit(std::chrono::milliseconds limit) {
+    auto completed = std::make_shared<std::promise<void>>();
+    std::future<void> done = completed->get_future();
+    CoreAudioRecorder* engine = m_engine;
+    // The catch-up takes the larger part of the limit; what is left covers the jobs queued before it.
+    m_setupQueue->post([engine, completed, catchUp = limit / 2] {
+        engine->completeRecordingForQuit(catchUp);
+        completed->set_value();
+    });
+    if (done.wait_for(limit) != std::future_status::ready) {
+        qCWarning(lcRecorder, "The recording could not be completed before quitting; the next start repairs it");
+    }
 }
 
 void Recorder::enterStandby() {

@@ -129,6 +129,13 @@ public:
     // Returns once everything queued on the set-up queue so far has run (orderly shutdown, tests).
     QCoro::Task<> drainSetupQueue();
 
+    // For a quit, on the main thread, which waits here: the recording under way (if any) is completed
+    // with everything the microphone heard up to now, its header final, before the process ends. A
+    // set-up queue stuck on the sound server is given up on after `limit`; the file then keeps what
+    // its last periodic update says, and the samples written after it for a repair to find.
+    void completeRecordingBeforeQuit(std::chrono::milliseconds limit = kQuitCompletionLimit);
+    static constexpr std::chrono::milliseconds kQuitCompletionLimit{2000};
+
 Q_SIGNALS:
     void audioMeterChanged();
     void isInStandbyChanged();

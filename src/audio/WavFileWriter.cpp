@@ -160,6 +160,11 @@ std::optional<WavFileError> WavFileWriter::close() {
     if (::ftruncate(m_fd, static_cast<off_t>(kHeaderSize + dataBytes)) != 0 && !result) {
         result = WavFileError{WavFileError::Step::close, errno};
     }
+    // On the disk itself before anyone reads it as finished: recognition and the history take it from
+    // here, and a power cut after the dictation must not leave them a file the cache never wrote.
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL && !result) {
+        result = WavFileError{WavFileError::Step::close, errno};
+    }
     // Linux releases the descriptor even when close() reports an error, so it is never retried.
     if (::close(m_fd) != 0 && !result) {
         result = WavFileError{WavFileError::Step::close, errno};

@@ -18,8 +18,8 @@
 // - open() writes a header whose sizes are the "length unknown" value 0xFFFFFFFF, which streaming
 //   readers take as "read to the end of the file";
 // - updateHeader() writes the true sizes of what has been appended so far; the owner calls it
-//   periodically (once a second bounds what a crash can hide from a plain reader to a second) from a
-//   non-real-time thread: the audio thread only ever appends, so a header write never delays a block;
+//   periodically (every quarter of a second bounds what a kill can hide from a plain reader to that)
+//   from a non-real-time thread: the audio thread only ever appends, so a header write never delays a block;
 // - close() writes the final sizes.
 // A process that dies mid-recording therefore leaves a file that readers accept as it is, holding at
 // least the audio up to the last update, and that WavFileRepair restores to its full length.
@@ -74,9 +74,9 @@ public:
     // Writes the current sizes into the header. Logs appends that failed since the last report.
     [[nodiscard]] std::optional<WavFileError> updateHeader();
 
-    // Writes the final sizes, cuts anything past the last whole sample and closes. The file is a
-    // complete WAV file afterwards even when an error is returned for a late step. Does nothing when
-    // not open.
+    // Writes the final sizes, cuts anything past the last whole sample, waits until the file is on the
+    // disk and closes. The file is a complete WAV file afterwards even when an error is returned for a
+    // late step. Does nothing when not open.
     std::optional<WavFileError> close();
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioHal.h"
 #include "platform/audio/LiveAudioFeed.h"
 #include "support/Fixtures.h"
+#include "support/PacedMicrophone.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,6 +417,37 @@ TEST_F(CoreAudioRecorderTest, APacedSourceRecordsAsLongAsTheRecordingRan) {
         EXPECT_GT(std::count_if(got.begin(), got.end(), [](std::int16_t s) { return std::abs(s) > 1000; }), 1600)
             << "the speech reached the file";
     }
+}
+
+// While recording, what is captured reaches the file, and its header follows, close enough behind that a
+// kill at any moment hides less than half a second from a reader that trusts the header.
+TEST_F(CoreAudioRecorderTest, TheHeaderFollowsTheCapturedAudioWithinHalfASecond) {
+    const QByteArray fifo = qgetenv("QUELVOX_TEST_MIC_FIFO");
+    PacedMicrophone microphone(fifo.toStdString());
+    ASSERT_TRUE(microphone.isOpen());
+    const QString path = file("followed.wav");
+    ASSERT_TRUE(m_engine->startRecording(path, m_micId).ok());
+
+    constexpr std::uint64_t kRate = 16000;
+    std::uint64_t worstLag = 0;
+    std::uint64_t fileBehind = 0;
+    bool watched = eventually(
+        [&] {
+            // Read in this order, a header written meanwhile can only shorten the lag seen.
+            const std::uint64_t captured = m_engine->capturedSampleCount();
+            const std::uint64_t onDisk = static_cast<std::uint64_t>(QFileInfo(path).size() - 44) / 2;
+            const auto inspection = WavFileRepair::inspect(path);
+            const std::uint64_t declared =
+                inspection.declaredDataBytes == WavFileWriter::kUnknownSize ? 0 : inspection.declaredDataBytes / 2;
+            worstLag = std::max(worstLag, captured > declared ? captured - declared : 0);
+            fileBehind = std::max(fileBehind, captured > onDisk ? captured - onDisk : 0);
+            return captured >= 4 * kRate;
+        },
+        30s);
+    m_engine->stopRecording();
+    ASSERT_TRUE(watched) << "four seconds were captured";
+    EXPECT_LT(worstLag, kRate / 2) << "the header was " << worstLag << " samples behind what was captured";
+    EXPECT_LT(fileBehind, kRate / 10) << "the samples themselves were " << fileBehind << " behind";
 }
 
 // A process that dies mid-recording leaves a file that a reader trusting the header reads up to the

@@ -11,6 +11,7 @@
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/SmallTmpfs.h"
 
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 // The recorder's rules, driven deterministically: a fake sound server whose blocks the test hands in,
 // a fake clock for every timed rule, the real set-up thread and the real engine.
@@ -573,6 +576,56 @@ TEST_F(RecorderTest, ARecorderThatGoesMidRecordingLeavesACompleteFileAndReleases
     EXPECT_EQ(m_hal.openStreamCount(kUsbMic), 0);
     EXPECT_EQ(WavFileRepair::inspect(path).status, WavFileRepair::Status::intact);
     EXPECT_EQ(AudioTestFiles::soxSamples(path).size(), 700U);
+}
+
+// Recognition reads the file as soon as the wait after the stop returns: by then it is complete, its
+// header final, whether the microphone stays ready after the stop or is released.
+TEST_F(RecorderTest, TheWaitAfterAStopReturnsWithTheFileComplete) {
+    for (const bool keepReady : {false, true}) {
+        SCOPED_TRACE(keepReady ? "microphone kept ready" : "microphone released");
+        m_defaults.setBool(QString::fromLatin1(Recorder::kKeepMicReadyKey), keepReady);
+        const QString path = file(keepReady ? "kept.wav" : "released.wav");
+        ASSERT_FALSE(start(path));
+        ASSERT_EQ(m_hal.deliver(kUsbMic, tone(0.25F, 1200)), 1);
+        m_recorder->stopRecording();
+        QCoro::waitFor(m_recorder->waitForRecordingFinalized());
+        // Read at once, as recognition does, before the set-up queue is let to settle.
+        const auto finished = WavFileRepair::inspect(path);
+        EXPECT_EQ(finished.status, WavFileRepair::Status::intact);
+        EXPECT_EQ(finished.declaredDataBytes, 2400U);
+        settle();
+    }
+}
+
+// A quit while recording (the session's TERM at a logout) completes the file before the process ends:
+// with everything delivered up to the request, and the audio that was still on its way from the
+// server, while the microphone goes on delivering.
+TEST_F(RecorderTest, AQuitCompletesTheRecordingWithTheAudioStillOnItsWay) {
+    const QString path = file("quit.wav");
+    ASSERT_FALSE(start(path));
+    constexpr std::uint64_t kBlock = 160;
+    std::atomic<bool> quitDone{false};
+    std::atomic<std::uint64_t> delivered{0};
+    std::thread microphone([&] {
+        while (!quitDone) {
+            if (m_hal.deliver(kUsbMic, tone(0.25F, kBlock)) == 1) {
+                delivered += kBlock;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    const bool spoke = eventually([&] { return delivered.load() >= 20 * kBlock; });
+    const std::uint64_t beforeTheQuit = delivered;
+    m_recorder->completeRecordingBeforeQuit();
+    const std::uint64_t afterTheQuit = delivered;
+    quitDone = true;
+    microphone.join();
+    ASSERT_TRUE(spoke);
+
+    const auto kept = WavFileRepair::inspect(path);
+    EXPECT_EQ(kept.status, WavFileRepair::Status::intact);
+    EXPECT_GE(kept.frameCount, beforeTheQuit + 16000 / 10) << "a tenth of a second of newer audio came in first";
+    EXPECT_LE(kept.frameCount, afterTheQuit);
 }
 
 TEST_F(RecorderTest, AnExitRightBehindAnEnterStillReleasesTheMicrophone) {

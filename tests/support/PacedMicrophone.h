@@ -56,9 +56,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_pending.insert(m_pending.end(), samples.begin(), samples.end());
     }
-    bool isSilent() {
+    bool isSilent() { return unsaid() == 0; }
+    // Samples queued by say() that have not gone into the pipe yet.
+    std::size_t unsaid() {
         std::lock_guard lock(m_mutex);
-        return m_pending.empty();
+        return m_pending.size();
     }
 
 private:
