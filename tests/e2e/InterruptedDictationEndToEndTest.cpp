@@ -1,11 +1,16 @@
 // A dictation cut off by a kill of the real Quelvox process, once while the key is held and once while
 // the words are being recognised: the next start holds a failed entry with the audio spoken, and a
-// retry by the controller turns it into text.
+// retry by the controller turns it into text. A quit the session asks for (TERM) while the key is held
+// completes the recording first.
+#include "../audio/AudioTestFiles.h"
+#include "../audio/PulseSession.h"
 #include "../controller/RecordingDictationPeers.h"
 #include "app/QuelvoxApp.h"
+#include "audio/WavFileRepair.h"
 #include "controller/TranscriptionState.h"
 #include "core/Transcription.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/store/DataStoreOpener.h"
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "support/Eventually.h"
@@ -15,6 +20,7 @@
 #include "support/PacedMicrophone.h"
 #include "support/PulseCommands.h"
 #include "support/QuelvoxProcess.h"
+#include "support/SmallTmpfs.h"
 #include "support/SqliteProbe.h"
 #include "support/WordErrorRate.h"
 #include "support/XTestInput.h"
@@ -22,16 +28,24 @@
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// One test fills a small disk of its own (see SmallTmpfs); the app it starts sees it too.
+[[maybe_unused]] const bool privateMounts = SmallTmpfs::enterPrivateMountNamespace();
 
 using namespace std::chrono_literals;
 
@@ -197,6 +211,125 @@ TEST_F(InterruptedDictationEndToEndTest, AKillWhileRecognisingKeepsTheWholeRecor
     const StoredEntry retried = retry();
     EXPECT_EQ(retried.status, QStringLiteral("complete"));
     EXPECT_LT(WordErrorRate::of(said, retried.text), 0.2) << retried.text.toStdString();
+}
+
+// A logout (TERM) while the key is held and the words still come: before the app ends, the recording is
+// completed with the lookback and everything said up to the signal, its header final, so that any reader
+// (and the next start's retry) gets as much audio as the key was held. Only the words still in the pipe
+// and the sound server at the signal may be missing, not the last seconds.
+TEST_F(InterruptedDictationEndToEndTest, ATermWhileTheKeyIsHeldCompletesTheRecordingWithEverythingSaid) {
+    ASSERT_TRUE(QuelvoxProcess::writeSettings(m_home, {{QStringLiteral("KeepMicReady"), true}}));
+    const auto spoken = fliteSpeech(kSentence + u' ' + kSentence, m_home.path());
+    constexpr std::size_t kRate = 16000;
+    // Long enough that the signal comes while the words still come.
+    ASSERT_GT(spoken.size(), 6 * kRate);
+    const QString recordings = m_home.filePath(QStringLiteral("data/com.quelvox.app/Recordings"));
+
+    QElapsedTimer held;
+    std::size_t saidAtTheSignal = 0;
+    {
+        QuelvoxProcess quelvox(m_home);
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Standby active"))) << quelvox.output().toStdString();
+        // The lookback fills for longer than it holds.
+        quelvox.pump(1500ms);
+        const qsizetype pressedAt = quelvox.output().size();
+        m_keyboard.press(XK_Control_R);
+        held.start();
+        m_microphone->say(spoken);
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("lookback samples"), 20s, pressedAt))
+            << quelvox.output().toStdString();
+        // Well into the words, and well before their end.
+        const QDeadlineTimer speaking(30s);
+        while (spoken.size() - m_microphone->unsaid() < 4 * kRate && !speaking.hasExpired()) {
+            quelvox.pump(20ms);
+        }
+        saidAtTheSignal = spoken.size() - m_microphone->unsaid();
+        ASSERT_GT(m_microphone->unsaid(), kRate) << "the words ended before the signal";
+        const double heldSeconds = static_cast<double>(held.elapsed()) / 1000;
+        ASSERT_TRUE(quelvox.quit()) << quelvox.output().toStdString();
+        m_keyboard.release(XK_Control_R);
+        const QByteArray output = quelvox.output();
+        EXPECT_TRUE(output.contains("Recording completed for the quit")) << output.toStdString();
+
+        const QStringList files = QDir(recordings).entryList({QStringLiteral("*.wav")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
+        const QString path = recordings + u'/' + files[0];
+        const auto found = WavFileRepair::inspect(path);
+        EXPECT_EQ(found.status, WavFileRepair::Status::intact) << "the header holds the final sizes";
+
+        // As long as the key was held, plus the lookback the recording began with. The catch-up and the
+        // start's own delay keep it within a few tenths of that.
+        const QRegularExpressionMatch lookback =
+            QRegularExpression(QStringLiteral("Flushed (\\d+) lookback samples")).match(QString::fromUtf8(output));
+        ASSERT_TRUE(lookback.hasMatch()) << output.toStdString();
+        const double lookbackSeconds = lookback.captured(1).toDouble() / kRate;
+        EXPECT_GT(lookbackSeconds, 0.5);
+        const auto samples = AudioTestFiles::soxSamples(path);
+        const double seconds = static_cast<double>(samples.size()) / kRate;
+        std::cout << "held " << heldSeconds << " s, lookback " << lookbackSeconds << " s, recording " << seconds
+                  << " s\n";
+        EXPECT_NEAR(seconds, heldSeconds + lookbackSeconds, 0.4);
+
+        // Every word said before the signal, sample for sample (the pipe microphone delivers them exactly),
+        // as a reader that trusts the header reads them.
+        const auto expected = PulseSession::recorded(spoken);
+        const auto firstSound = [](const std::vector<std::int16_t>& run) {
+            return std::find_if(run.begin(), run.end(), [](std::int16_t s) { return s != 0; }) - run.begin();
+        };
+        const std::ptrdiff_t offset = firstSound(samples) - firstSound(expected);
+        ASSERT_GE(offset, 0);
+        const std::size_t kept = std::min(samples.size() - static_cast<std::size_t>(offset), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kept),
+                               samples.begin() + offset));
+        // What was still on its way at the signal: the pipe, the sound server's fragment.
+        EXPECT_GE(kept + kRate / 10, saidAtTheSignal) << kept << " of " << saidAtTheSignal << " samples said";
+    }
+    m_microphone.reset();
+
+    // The next start offers all of it as an interrupted dictation.
+    const auto entries = restart(QStringLiteral("Recovered interrupted recording"));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].text, kInterrupted);
+    EXPECT_GT(entries[0].duration, static_cast<double>(saidAtTheSignal) / kRate);
+}
+
+// The session's quit (TERM at a logout) while a dictation waits in memory because the disk was full: the
+// app asks nothing, stores the dictation in its last moment now that there is room, and ends.
+TEST_F(InterruptedDictationEndToEndTest, ATermWithADictationKeptInMemoryStoresItBeforeTheEnd) {
+    SmallTmpfs disk(DataStoreOpener::kMinimumFreeBytes + 8 * 1024 * 1024);
+    if (!disk.available()) {
+        GTEST_SKIP() << "no small disk to fill: " << disk.whyNot().toStdString();
+    }
+    QuelvoxProcess::Options onTheSmallDisk;
+    onTheSmallDisk.environment.insert(QStringLiteral("XDG_DATA_HOME"), disk.path());
+    const QString store = disk.filePath(QStringLiteral("com.quelvox.app/default.store"));
+    const auto spoken = fliteSpeech(kSentence, m_home.path());
+    {
+        QuelvoxProcess quelvox(m_home, onTheSmallDisk);
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Triggers ready"))) << quelvox.output().toStdString();
+        m_keyboard.press(XK_Control_R);
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Device info"))) << quelvox.output().toStdString();
+        m_microphone->say(spoken);
+        waitUntilSilent(quelvox);
+        quelvox.pump(300ms);  // the last blocks reach the recording
+        // The disk fills as the key goes up: neither the entry nor its text finds room.
+        ASSERT_TRUE(disk.fill());
+        m_keyboard.release(XK_Control_R);
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("its text stays in memory"))) << quelvox.output().toStdString();
+        ASSERT_TRUE(quelvox.logged(QStringLiteral("Dictation steps ended after the stop")))
+            << quelvox.output().toStdString();
+        EXPECT_FALSE(quelvox.output().contains("is saved now")) << "saved before the quit";
+
+        disk.unfill();
+        ASSERT_TRUE(quelvox.quit()) << "the quit waited for an answer\n" << quelvox.output().toStdString();
+        EXPECT_TRUE(quelvox.output().contains("The dictation kept in memory was saved before quitting"))
+            << quelvox.output().toStdString();
+    }
+    const auto entries = storedEntries(store);
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].status, QStringLiteral("complete"));
+    EXPECT_LT(WordErrorRate::of(kSentence, entries[0].text), 0.3) << entries[0].text.toStdString();
 }
 
 // With "Mute System Audio While Recording" on, a kill while the key is held leaves the session's speaker
