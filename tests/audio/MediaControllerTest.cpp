@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -419,6 +422,132 @@ TEST_F(MediaControllerTest, ADataFolderThatCannotBeLookedIntoHoldsUpNothing) {
         if (fault.kind == UnreachableFolder::Kind::permissionDenied) {
             EXPECT_EQ(written(), QStringList{QStringLiteral("spk")});
         }
+    }
+}
+
+// The note of muted outputs is not always what a run wrote: cut short, not text, emptied, grown huge,
+// replaced by a folder or a link, unreadable. None of it is trusted (a muted speaker it seems to name
+// stays as it is), it is kept aside as it is, neither deleted nor followed, and the dictations of this
+// run begin a note of their own. When even keeping it aside fails, nothing is written over it and so
+// nothing is muted.
+TEST_F(MediaControllerTest, ADamagedNoteIsKeptAsideAndANewOneBegun) {
+    enum class Kind { file, folder, link };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& note, const QString& outside)> make;
+        Kind kind;
+        bool folderReadOnly;  // the note cannot be moved aside
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeWholeFile(path, bytes)); };
+    const Case cases[] = {
+        {"cut short", [&](const QString& note, const QString&) { write(note, QByteArrayLiteral("spk")); }, Kind::file,
+         false},
+        {"empty", [&](const QString& note, const QString&) { write(note, QByteArray()); }, Kind::file, false},
+        {"not text",
+         [&](const QString& note, const QString&) { write(note, QByteArrayLiteral("spk\n\xff\xfe\n")); }, Kind::file,
+         false},
+        {"a line that is no name",
+         [&](const QString& note, const QString&) { write(note, QByteArrayLiteral("spk\n../spk\n")); }, Kind::file,
+         false},
+        {"far too large",
+         [&](const QString& note, const QString&) {
+             write(note, QByteArrayLiteral("spk\n"));
+             QFile file(note);
+             ASSERT_TRUE(file.resize(qint64(4) << 20));  // a hole of zeros after a good first line
+         },
+         Kind::file, false},
+        {"unreadable",
+         [&](const QString& note, const QString&) {
+             write(note, QByteArrayLiteral("spk\n"));
+             ASSERT_EQ(::chmod(QFile::encodeName(note).constData(), 0), 0);
+         },
+         Kind::file, false},
+        {"a folder",
+         [&](const QString& note, const QString&) {
+             ASSERT_TRUE(QDir().mkpath(note));
+             write(note + QStringLiteral("/spk"), QByteArrayLiteral("kept"));
+         },
+         Kind::folder, false},
+        {"a link to a note elsewhere",
+         [&](const QString& note, const QString& outside) {
+             write(outside, QByteArrayLiteral("spk\n"));
+             ASSERT_TRUE(QFile::link(outside, note));
+         },
+         Kind::link, false},
+        {"cut short in a folder that cannot change",
+         [&](const QString& note, const QString&) { write(note, QByteArrayLiteral("spk")); }, Kind::file, true},
+    };
+    const QString fileName = QString::fromLatin1(MediaController::kMutedOutputsFileName);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_dir.filePath(QStringLiteral("run-%1").arg(++number));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_record = folder + u'/' + fileName;
+        const QString outside = folder + QStringLiteral("-elsewhere");
+        c.make(m_record, outside);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const auto bytesAt = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        };
+        const QByteArray made = c.kind == Kind::file ? bytesAt(m_record) : QByteArray();
+        // The speaker a crashed run would have left muted: the damaged note is no proof that it was ours.
+        setSpeakerMuted(true);
+        if (c.folderReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+        }
+        std::optional<bool> muted;
+        {
+            const WithoutFileOverride asUser;  // root moves and reads what the user could not
+            restart();
+            controller().restoreOutputsLeftMuted();
+            EXPECT_TRUE(speakerMuted()) << "a damaged note gives nothing back";
+            setSpeakerMuted(false);
+            muted = mute();
+        }
+
+        const QStringList aside = QDir(folder).entryList({fileName + QStringLiteral(".unusable-*")},
+                                                         QDir::AllEntries | QDir::Hidden | QDir::System);
+        if (c.folderReadOnly) {
+            EXPECT_TRUE(aside.isEmpty()) << aside.join(u' ').toStdString();
+            EXPECT_TRUE(bytesAt(m_record) == made) << "nothing is written over it";
+            EXPECT_EQ(muted, false) << "an output that cannot be written down is not muted";
+            EXPECT_FALSE(speakerMuted());
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+        const QFileInfo kept(folder + u'/' + aside.first());
+        switch (c.kind) {
+        case Kind::file:
+            EXPECT_TRUE(kept.isFile() && !kept.isSymLink());
+            EXPECT_TRUE(bytesAt(kept.filePath()) == made) << "kept byte for byte";
+            break;
+        case Kind::folder:
+            EXPECT_EQ(bytesAt(kept.filePath() + QStringLiteral("/spk")), QByteArrayLiteral("kept"));
+            break;
+        case Kind::link:
+            EXPECT_TRUE(kept.isSymLink());
+            EXPECT_EQ(kept.symLinkTarget(), outside);
+            EXPECT_EQ(bytesAt(outside), QByteArrayLiteral("spk\n")) << "the link is not followed";
+            break;
+        }
+
+        // This run's dictation is written down in a note of its own, crossed off once given back.
+        EXPECT_EQ(muted, true);
+        EXPECT_TRUE(speakerMuted());
+        EXPECT_TRUE(QFileInfo(m_record).isFile() && !QFileInfo(m_record).isSymLink());
+        EXPECT_EQ(written(), QStringList{QStringLiteral("spk")});
+        const PendingTask unmuting = unmute();
+        m_clock.advance(500ms);
+        EXPECT_TRUE(unmuting.finished());
+        EXPECT_FALSE(speakerMuted());
+        EXPECT_FALSE(QFileInfo::exists(m_record));
+        EXPECT_TRUE(QFileInfo(kept.filePath()).exists() || QFileInfo(kept.filePath()).isSymLink())
+            << "what was kept aside stays";
     }
 }
 
