@@ -82,6 +82,9 @@ public:
     // The language codes of the table whose locale is in `installed`, "auto" never: what this engine can
     // be asked for.
     static QStringList languagesFor(const QStringList& installed);
+    // The analyzer's words as the system recogniser returns them: an English sentence, cased and ended
+    // with a full stop; the words of another language as they came, trimmed.
+    static QString resultText(const QStringList& words, const QString& locale);
 
 private:
     struct LiveDecode {
@@ -91,9 +94,6 @@ private:
     };
 
     QString selectedLocale() const;
-    // The analyzer's words as the system recogniser returns them: an English sentence, cased and ended
-    // with a full stop; the words of another language as they came, trimmed.
-    static QString resultText(const QStringList& words, const QString& locale);
 
     std::unique_ptr<SpeechAnalyzer> m_ownAnalyzer;
     SpeechAnalyzer& m_analyzer;

@@ -118,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(Table, NativeAppleLocales, ::testing::ValuesIn(kLocaleC
                              return std::string(!language ? "Absent" : *language ? language : "Empty");
                          });
 
+// The engine's words are shaped into a sentence (a capital, "I", a full stop) only in English, whose
+// rules those are; in another language they come as they were heard, only trimmed: a German "i" stays
+// a word of its own and a Japanese sentence gets no Latin full stop.
+TEST(NativeAppleResultText, OnlyEnglishWordsAreShapedIntoASentence) {
+    const struct {
+        const char* locale;
+        QStringList words;  // as the analyzer hands them over: segments after the first begin with a space
+        const char* text;
+    } cases[] = {
+        {"en-US", {QStringLiteral("thanks i will"), QStringLiteral(" call you tomorrow")},
+         "Thanks I will call you tomorrow."},
+        {"en-GB", {QStringLiteral(" i'm here ")}, "I'm here."},
+        {"en-US", {}, ""},
+        {"fr-FR", {QStringLiteral(" merci je vous"), QStringLiteral(" appelle demain ")}, "merci je vous appelle demain"},
+        {"de-DE", {QStringLiteral("i bin gleich da")}, "i bin gleich da"},
+        {"es-ES", {QStringLiteral("hola"), QStringLiteral(" amigo")}, "hola amigo"},
+        {"it-IT", {QStringLiteral("ciao i ragazzi ")}, "ciao i ragazzi"},
+        {"pt-BR", {QStringLiteral("obrigado")}, "obrigado"},
+        {"ja-JP", {QStringLiteral(" \u3042\u308a\u304c\u3068\u3046")}, "\u3042\u308a\u304c\u3068\u3046"},
+        {"zh-CN", {QStringLiteral("\u8c22\u8c22 ")}, "\u8c22\u8c22"},
+        {"ar-SA", {QStringLiteral("\u0634\u0643\u0631\u0627")}, "\u0634\u0643\u0631\u0627"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NativeAppleTranscriptionService::resultText(c.words, QString::fromLatin1(c.locale)),
+                  QString::fromUtf8(c.text))
+            << c.locale << ": " << c.words.join(u'|').toStdString();
+    }
+}
+
 // The type check comes first: a wrong model is reported as such even when the file is missing too.
 TEST_F(NativeAppleTranscriptionServiceTest, OnlyTheSystemModelIsAccepted) {
     const QString missing = m_dir.filePath(QStringLiteral("missing.wav"));
