@@ -130,6 +130,9 @@ public:
     Recorder& recorder() const { return *m_recorder; }
     TranscriptionServiceRegistry* serviceRegistry() const { return m_serviceRegistry.get(); }
     const QString& recordingsDirectory() const { return m_recordingsDirectory; }
+    // File names of the recordings being converted to M4A now: one at most while the launch reset
+    // converts those left as WAV, so that a start after many lost conversions does not load every core.
+    const QSet<QString>& conversionsUnderWay() const { return m_conversionsUnderWay; }
 
     // --- Published state.
     RecordingState recordingState() const override { return m_recordingState; }

@@ -1,5 +1,6 @@
 #include "DictationFixture.h"
 
+#include "audio/AudioFileConverter.h"
 #include "audio/WavFileRepair.h"
 #include "audio/WavFileWriter.h"
 #include "cleanup/WordReplacement.h"
@@ -16,10 +17,13 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,17 +81,25 @@ protected:
         return made;
     }
 
-    // Runs the launch reset to its end, conversions of recordings left as WAV included.
-    void reset() {
+    // Runs the launch reset to its end, conversions of recordings left as WAV included; `eachTurn` before
+    // every turn of the event loop.
+    void reset(const std::function<void()>& eachTurn = {},
+               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         auto done = std::make_shared<bool>(false);
         [](TranscriptionState& s, std::shared_ptr<bool> ended) -> QCoro::Task<> {
             co_await s.resetOnLaunch();
             *ended = true;
         }(state(), done);
-        ASSERT_TRUE(eventually([&] {
-            settle();
-            return *done;
-        })) << "the launch reset did not end";
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (eachTurn) {
+                    eachTurn();
+                }
+                settle();
+                return *done;
+            },
+            limit))
+            << "the launch reset did not end";
     }
 
     // The recordings an ended run was writing when it was cut off, as its list of recordings under way
@@ -252,6 +264,73 @@ TEST_F(LaunchResetTest, AConversionKilledMidwayIsCleanedUpAndDoneAgain) {
         {.predicate = Predicate::equal(QStringLiteral("audioFileURL"), QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded))});
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value().size(), 1U);
+}
+
+// Conversions a crash or a quit left undone are made again at the next start: the newest first (the
+// dictation the crash cut short is always among them), a hundred at most per start, and one after the
+// other so that a start after many of them keeps the machine usable. The entries are stored in an order
+// that is neither newest nor oldest first; the one past the hundred stays a WAV for the next start.
+TEST_F(LaunchResetTest, RecordingsLeftAsWavAreConvertedNewestFirstOneAtATimeAHundredPerStart) {
+    m_defaults.setInteger(QStringLiteral("TranscriptionRetentionDays"), -1);
+    constexpr int kLeft = 101;
+    const QByteArray audio = cutOffRecording(0.2, 0.2);
+    QList<QString> wavs(kLeft);  // by age: the newest first
+    QList<Transcription*> left(kLeft);
+    for (int n = 0; n < kLeft; ++n) {
+        const int rank = (n * 37) % kLeft;
+        const double age = 60.0 * (rank + 1);
+        wavs[rank] = recording(QStringLiteral("left-%1.wav").arg(rank, 3, 10, QLatin1Char('0')), age, audio);
+        left[rank] = entry(QStringLiteral("complete"), age, wavs[rank]);
+    }
+    const auto namesM4a = [&](int rank) {
+        return left[rank]->audioFileURL() ==
+               QUrl::fromLocalFile(AudioFileConverter::destinationFor(wavs[rank])).toString(QUrl::FullyEncoded);
+    };
+
+    // Looked at after every save (each conversion stores its entry) and every turn of the event loop.
+    QList<int> convertedInOrder;
+    QList<bool> seen(kLeft, false);
+    qsizetype mostAtOnce = 0;
+    const auto look = [&] {
+        mostAtOnce = std::max(mostAtOnce, state().conversionsUnderWay().size());
+        for (int rank = 0; rank < kLeft; ++rank) {
+            if (!seen[rank] && namesM4a(rank)) {
+                seen[rank] = true;
+                convertedInOrder.push_back(rank);
+            }
+        }
+    };
+    struct Looking {
+        QMetaObject::Connection connection;
+        ~Looking() { QObject::disconnect(connection); }
+    };
+    const Looking looking{QObject::connect(m_context.get(), &ModelContext::didSave, look)};
+
+    reset(look, std::chrono::seconds(90));
+    if (HasFatalFailure()) {
+        return;
+    }
+    look();
+    QObject::disconnect(looking.connection);
+
+    EXPECT_LE(mostAtOnce, 1) << "conversions under way at once";
+    QList<int> newestHundred(100);
+    std::iota(newestHundred.begin(), newestHundred.end(), 0);
+    EXPECT_EQ(convertedInOrder, newestHundred) << "converted in this order, by age from the newest";
+    for (int rank = 0; rank < 100; ++rank) {
+        EXPECT_FALSE(QFileInfo::exists(wavs[rank])) << rank;
+        EXPECT_TRUE(QFileInfo(AudioFileConverter::destinationFor(wavs[rank])).size() > 4) << rank;
+    }
+    EXPECT_EQ(left[100]->audioFileURL(), QUrl::fromLocalFile(wavs[100]).toString()) << "the oldest waits";
+    EXPECT_TRUE(QFileInfo::exists(wavs[100]));
+    EXPECT_FALSE(QFileInfo::exists(AudioFileConverter::destinationFor(wavs[100])));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Converting 100 recording(s) left as WAV")));
+
+    // The next start converts the one left.
+    m_state.reset();
+    reset();
+    EXPECT_TRUE(namesM4a(100));
+    EXPECT_FALSE(QFileInfo::exists(wavs[100]));
 }
 
 // Nothing finishes a pending entry once its run has ended: at launch each one is a dictation cut off
