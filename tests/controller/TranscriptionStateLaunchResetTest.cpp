@@ -321,7 +321,7 @@ TEST_F(LaunchResetTest, RecordingsLeftAsWavAreConvertedNewestFirstOneAtATimeAHun
         EXPECT_FALSE(QFileInfo::exists(wavs[rank])) << rank;
         EXPECT_TRUE(QFileInfo(AudioFileConverter::destinationFor(wavs[rank])).size() > 4) << rank;
     }
-    EXPECT_EQ(left[100]->audioFileURL(), QUrl::fromLocalFile(wavs[100]).toString()) << "the oldest waits";
+    EXPECT_TRUE(left[100]->audioFileURL() == QUrl::fromLocalFile(wavs[100]).toString()) << "the oldest waits";
     EXPECT_TRUE(QFileInfo::exists(wavs[100]));
     EXPECT_FALSE(QFileInfo::exists(AudioFileConverter::destinationFor(wavs[100])));
     EXPECT_TRUE(m_log.contains(QStringLiteral("Converting 100 recording(s) left as WAV")));
