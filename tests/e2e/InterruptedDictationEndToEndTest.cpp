@@ -365,6 +365,57 @@ TEST_F(InterruptedDictationEndToEndTest, AKillWhileTheOutputIsMutedGivesItBackAt
     EXPECT_TRUE(again.quit());
 }
 
+// A quit (the session's TERM) while a dictation has the speaker muted gives it back before the program
+// ends, whether the key is still held or the recording has stopped and its unmute waits out the
+// resumption delay (here ten minutes, far beyond the quit): nothing of the program is left to unmute it
+// later, and nothing is left written down for the next start.
+TEST_F(InterruptedDictationEndToEndTest, AQuitGivesBackTheOutputItMuted) {
+    using PulseCommands::pactl;
+    const auto speakerMuted = [] {
+        return pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) == QLatin1String("Mute: yes");
+    };
+    struct Unmute {
+        ~Unmute() { pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")}); }
+    } unmuteAtEnd;
+    const auto spoken = fliteSpeech(kSentence, m_home.path());
+    const QString note = m_home.filePath(QStringLiteral("data/com.quelvox.app/.outputs-muted-while-recording"));
+    struct Case {
+        const char* name;
+        bool keyHeld;
+    };
+    for (const Case c : {Case{"while the key is held", true}, Case{"before the delayed unmute", false}}) {
+        SCOPED_TRACE(c.name);
+        pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")});
+        ASSERT_TRUE(QuelvoxProcess::writeSettings(
+            m_home, {{QStringLiteral("isSystemMuteEnabled"), true}, {QStringLiteral("audioResumptionDelay"), 600}}));
+        auto quelvox = startSpeaking(spoken);
+        const QDeadlineTimer muting(10s);
+        while (!speakerMuted() && !muting.hasExpired()) {
+            quelvox->pump(20ms);
+        }
+        ASSERT_TRUE(speakerMuted()) << quelvox->output().toStdString();
+        if (!c.keyHeld) {
+            waitUntilSilent(*quelvox);
+            quelvox->pump(300ms);  // the last blocks reach the recording
+            const qsizetype releasedAt = quelvox->output().size();
+            m_keyboard.release(XK_Control_R);
+            ASSERT_TRUE(quelvox->logged(QStringLiteral("Starting transcription"), 20s, releasedAt))
+                << quelvox->output().toStdString();
+            EXPECT_TRUE(speakerMuted()) << "the unmute waits out the delay";
+        }
+        ASSERT_TRUE(QFileInfo::exists(note));
+
+        EXPECT_TRUE(quelvox->quit()) << quelvox->output().toStdString();
+        EXPECT_FALSE(speakerMuted()) << quelvox->output().toStdString();
+        EXPECT_TRUE(quelvox->output().contains("Gave back output spk")) << quelvox->output().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(note)) << "the next start finds nothing to give back";
+        m_keyboard.release(XK_Control_R);
+        quelvox.reset();
+        m_microphone.reset();
+        m_microphone = std::make_unique<PacedMicrophone>(qgetenv("QUELVOX_TEST_MIC_FIFO").toStdString());
+    }
+}
+
 // A dictation the user cancelled is gone at once: its recording deleted, its entry (when it had one)
 // removed, and the next start takes nothing of it back, unlike a dictation cut off by a kill.
 TEST_F(InterruptedDictationEndToEndTest, ACancelledDictationIsNotTakenBackAtTheNextStart) {
