@@ -50,7 +50,7 @@ TEST(UnusableFoldersStartEndToEndTest, TheAppComesUpSaysWhichFolderAndWhyAndAnsw
             home, {{QStringLiteral("hasCompletedOnboarding"), true}, {QStringLiteral("hasSetInitialDefaults"), true}}));
         const QString folder = home.filePath(QStringLiteral("data/") + QString::fromLatin1(c.folder));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
-        ASSERT_TRUE(UnreachableFolder{c.name, c.kind, 0}.makeAt(folder));
+        ASSERT_TRUE((UnreachableFolder{c.name, c.kind, 0}.makeAt(folder)));
 
         QuelvoxProcess::Options options;
         options.wrapper = withoutFileOverride();
