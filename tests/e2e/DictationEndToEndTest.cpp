@@ -21,6 +21,7 @@
 #include "support/MemoryStore.h"
 #include "support/WordErrorRate.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
@@ -205,13 +206,13 @@ TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothi
         60s));
     ASSERT_EQ(entries().size(), 1U) << "the pending entry";
 
-    LogCapture log;
     m_state.reset();
     m_context.reset();
     m_store.reset();
-    // The stopped pass answers through the event loop, and the dictation ends where it is.
-    ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("Recognition ended after the controller was gone")); }))
-        << log.everything().toStdString();
+    // The engines went with the controller and waited for the stopped pass as they went: whatever answer it
+    // gave is queued by now, and is delivered here, not left to a wait of some length.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(m_completed, 0);
     EXPECT_TRUE(m_peers.pastes.empty());

@@ -66,7 +66,7 @@ TEST(UnusableFoldersStartEndToEndTest, TheAppComesUpSaysWhichFolderAndWhyAndAnsw
         const QuelvoxProcess::Command toggle =
             QuelvoxProcess::command(home, {QStringLiteral("--dictate"), QStringLiteral("toggle")});
         EXPECT_EQ(toggle.exitCode, 0) << toggle.errors.toStdString();
-        EXPECT_TRUE(quelvox.logged(QStringLiteral("Failed to start recording: the Recordings folder"), 20s, before))
+        EXPECT_TRUE(quelvox.logged(QStringLiteral("Recording failed to start: the Recordings folder"), 20s, before))
             << quelvox.output().toStdString();
         EXPECT_TRUE(quelvox.quit());
         UnreachableFolder::undoAt(folder);

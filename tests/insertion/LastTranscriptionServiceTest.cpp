@@ -92,10 +92,11 @@ TEST_F(LastTranscriptionServiceTest, ThePasteTakesTheNewestTextAsItWasAsked) {
 TEST_F(LastTranscriptionServiceTest, ADictationTheStoreNeverTookIsTheOnePastedAgain) {
     addEntry(QStringLiteral("Buy oat milk."), 60);
     SqliteDatabase& database = m_store->database();
-    ASSERT_TRUE(holdStoreAtItsSize(database));
+    // The padding's table takes a page of its own: made before the store is held at its size.
     ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE padding(b BLOB)")));
     ASSERT_TRUE(database.execute(QStringLiteral(
         "CREATE TRIGGER pad AFTER INSERT ON Transcription BEGIN INSERT INTO padding VALUES (zeroblob(400000)); END")));
+    ASSERT_TRUE(holdStoreAtItsSize(database));
     engine().answers.push_back(TranscriptionResult(QStringLiteral("call the garage about the brakes")));
     trigger();
     advance(1);

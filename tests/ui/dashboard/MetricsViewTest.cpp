@@ -470,11 +470,12 @@ TEST_F(MetricsViewTest, TheNewestEntryTheStoreNeverTookShowsMarkedUntilStored) {
     add(QStringLiteral("Call the garage"), 3.0, now().addSecs(-60));
     LastTranscriptionCard* last = page().lastTranscriptionCard();
     SqliteDatabase& database = m_store->database();
-    ASSERT_TRUE(holdStoreAtItsSize(database));
     // Even a pending entry without text needs more room than is left.
+    // The padding's table takes a page of its own: made before the store is held at its size.
     ASSERT_TRUE(database.execute(QStringLiteral("CREATE TABLE padding(b BLOB)")));
     ASSERT_TRUE(database.execute(QStringLiteral(
         "CREATE TRIGGER pad AFTER INSERT ON Transcription BEGIN INSERT INTO padding VALUES (zeroblob(400000)); END")));
+    ASSERT_TRUE(holdStoreAtItsSize(database));
     auto* kept = context().insert(
         std::make_unique<Transcription>(QString(), 4.0, std::nullopt, TranscriptionStatus::pending, m_env.clock()));
     kept->setTimestamp(now().addSecs(-2));

@@ -1,4 +1,5 @@
 #include "ui/common/TextStyle.h"
+#include "core/TranscriptionStatus.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QFontMetrics>
@@ -57,7 +58,7 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
 }
 
 // An entry without a text says what it is doing after its date, where a blank row would say nothing: one
-// being transcribed. A failed entry keeps its reason as its text.
+// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text.
 TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     struct Case {
         const char* name;
@@ -68,7 +69,7 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     const Case cases[] = {
         {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
         {"pending with text", QStringLiteral("early words"), QStringLiteral("pending"), std::nullopt},
-        {"complete, empty", QString(), QStringLiteral("complete"), std::nullopt},
+        {"complete, empty", QString(), QStringLiteral("complete"), kNothingHeardText},
         {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
     };
     for (const Case& c : cases) {

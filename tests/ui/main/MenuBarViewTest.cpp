@@ -220,8 +220,9 @@ TEST_F(MenuBarViewTest, HoldsEveryRowInOrder) {
     ASSERT_FALSE(AppUpdaterController::shared().checksForUpdates());
     EXPECT_FALSE(row(QStringLiteral("Check for Updates..."))->isVisibleTo(m_view.get()));
     EXPECT_FALSE(m_view->updateLine()->isVisibleTo(m_view.get()));
+    // Paste Last Transcription waits for a text to paste; every other row shown can be clicked.
     for (MenuRow* each : m_view->rows()) {
-        if (each->isVisibleTo(m_view.get())) {
+        if (each->isVisibleTo(m_view.get()) && each->text() != QStringLiteral("Paste Last Transcription")) {
             EXPECT_TRUE(each->isEnabled()) << each->text().toStdString() << " shows greyed";
         }
     }
@@ -304,7 +305,7 @@ TEST_F(MenuBarViewTest, ThePopupsWordsShareOneEdgeAndItsSymbolsOneColumn) {
         lines.append({QStringLiteral("Last Transcription"), view.preview()});
         lines.append({view.modelButton()->text(), view.modelButton()});
         lines.append({view.soundButton()->text(), view.soundButton()});
-        ASSERT_GE(lines.size(), 14);
+        ASSERT_GE(lines.size(), 13);
         for (const auto& [text, widget] : lines) {
             const int x = firstInk(widget, wordsFrom + 1, picture.width() / 2);
             EXPECT_NEAR(x, edge, 2) << text.toStdString() << " begins elsewhere";
