@@ -161,6 +161,12 @@ std::vector<ReplacementListModel::Row> ReplacementListModel::buildRows() const {
         }
         return rows;
     }
+    // Sized once: growing a list of tens of thousands of rows step by step copies it over and over.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        count += 2 + (showsRules(static_cast<int>(i)) ? m_sections[i].rules.size() : 0);
+    }
+    rows.reserve(count);
     for (std::size_t i = 0; i < m_sections.size(); ++i) {
         const int section = static_cast<int>(i);
         rows.push_back(Row{Kind::sectionHeader, section, nullptr});

@@ -245,7 +245,8 @@ void WordReplacementView::reload() {
             // Not "no replacements yet" while they are on their way: the list, empty for the moment.
             m_contentStack->setCurrentWidget(m_list);
         }
-        readNextPiece(generation);
+        // The first piece on a turn of its own too: the page that is being opened shows meanwhile.
+        QTimer::singleShot(0, this, [this, generation] { readNextPiece(generation); });
         return;
     }
     auto fetched = m_services.context.fetch<WordReplacement>(
@@ -278,13 +279,9 @@ void WordReplacementView::readNextPiece(quint64 generation) {
     std::inplace_merge(m_reading->begin(), m_reading->begin() + middle, m_reading->end(),
                        &WordReplacementView::inTriggerOrder);
     if (static_cast<qint64>(piece.value().size()) < kReadPieceRules) {
-        std::vector<WordReplacement*> rules;
-        rules.reserve(m_reading->size());
-        for (const TriggerOrdered& entry : *m_reading) {
-            rules.push_back(entry.rule);
-        }
-        m_reading.reset();
-        showRead(std::move(rules), QString());
+        // The sections on the next turn and the list on the one after: over tens of thousands of rules
+        // each is a turn's worth of work on its own.
+        QTimer::singleShot(0, this, [this, generation] { groupRead(generation); });
         return;
     }
     // The next piece on the next turn of the event loop: the page answers the user in between.
@@ -298,14 +295,40 @@ bool WordReplacementView::inTriggerOrder(const TriggerOrdered& lhs, const Trigge
     return lhs.rule->id().toString(QUuid::WithoutBraces) < rhs.rule->id().toString(QUuid::WithoutBraces);
 }
 
+void WordReplacementView::groupRead(quint64 generation) {
+    if (generation != m_readGeneration || !m_reading) {
+        return;
+    }
+    std::vector<WordReplacement*> rules;
+    rules.reserve(m_reading->size());
+    for (const TriggerOrdered& entry : *m_reading) {
+        rules.push_back(entry.rule);
+    }
+    takeRules(std::move(rules));
+    // Still reading until the list shows them: a change saved meanwhile starts a reading of its own, and
+    // this one then shows nothing.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_readGeneration || !m_reading) {
+            return;
+        }
+        m_reading.reset();
+        m_readFailure->setVisible(false);
+        refreshContent(true);
+    });
+}
+
+void WordReplacementView::takeRules(std::vector<WordReplacement*> rules) {
+    m_rules = std::move(rules);
+    // Worked out once per reading, not at every keystroke of a search: a search lists its results with
+    // the sections they come from.
+    m_sections = DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
+                                             DictionarySections::Expansion::read(m_services.defaults));
+    m_groups.reset();
+}
+
 void WordReplacementView::showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure) {
     if (rules) {
-        m_rules = std::move(*rules);
-        // Worked out once per reading, not at every keystroke of a search: a search lists its results with
-        // the sections they come from.
-        m_sections = DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
-                                                 DictionarySections::Expansion::read(m_services.defaults));
-        m_groups.reset();
+        takeRules(std::move(*rules));
     } else {
         // The page shows what it could read before rather than an empty dictionary it is not sure of.
         qCWarning(lcDictionaryView) << "Could not read the dictionary:" << failure;

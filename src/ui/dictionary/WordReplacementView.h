@@ -128,7 +128,7 @@ public:
     // Rules read in one go; a larger dictionary is read kReadPieceRules at a time, one piece a turn of
     // the event loop, so that the page stays live while it fills (its rules show once all are in).
     static constexpr qint64 kReadAtOnceRules = 10000;
-    static constexpr qint64 kReadPieceRules = 4000;
+    static constexpr qint64 kReadPieceRules = 2000;
 
     // Reads the rules again and redraws, keeping search, folding and scroll position.
     void reload();
@@ -150,6 +150,10 @@ private:
     // The order of a whole read: trigger text as the store sorts it, then id.
     static bool inTriggerOrder(const TriggerOrdered& lhs, const TriggerOrdered& rhs);
     void readNextPiece(quint64 generation);
+    // A reading in pieces is complete: its rules and their sections are taken, and shown on the next turn.
+    void groupRead(quint64 generation);
+    // The rules of a reading, with their sections worked out.
+    void takeRules(std::vector<WordReplacement*> rules);
     // What a reading found, or (nothing) why it failed.
     void showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure);
     void handleSetting(const QString& key);

@@ -983,6 +983,27 @@ TEST_F(WordReplacementViewTest, ChangesDuringAReadInPiecesShowOnceItEnds) {
     EXPECT_TRUE(ids(view->replacements()) == wholeRead());
 }
 
+// A reading in pieces ends over turns of its own: the rules and their sections taken on one, the list
+// filled on the next. A rule saved in between is listed once, under its section, with every other rule.
+TEST_F(WordReplacementViewTest, ARuleSavedAsAReadInPiecesEndsIsListedOnce) {
+    addMoreThanAReadAtOnce();
+    auto view = page();
+    // One pass of the event loop at a time, until the page has taken what it read.
+    for (int turn = 0; turn < 1000 && view->replacements().empty(); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    ASSERT_FALSE(view->replacements().empty());
+    ASSERT_TRUE(view->isReading()) << "the list was filled on the turn the rules were taken";
+    EXPECT_TRUE(listedTriggers(*view).isEmpty());
+
+    add(QStringLiteral("added meanwhile"), QStringLiteral("x"));
+    ASSERT_TRUE(readsToTheEnd(*view));
+    EXPECT_TRUE(ids(view->replacements()) == wholeRead());
+    EXPECT_EQ(sectionTriggers(*view, QStringLiteral("manual")).count(QStringLiteral("added meanwhile")), 1);
+    EXPECT_EQ(listedTriggers(*view).count(QStringLiteral("added meanwhile")), 1);
+    EXPECT_EQ(listedTriggers(*view).size(), storedCount());
+}
+
 TEST_F(WordReplacementViewTest, APieceThatCannotBeReadKeepsWhatWasShownWithTheNote) {
     addMoreThanAReadAtOnce();
     auto view = page();
