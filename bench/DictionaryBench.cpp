@@ -23,7 +23,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QVersionNumber>
 
 #include <benchmark/benchmark.h>
@@ -80,6 +83,24 @@ void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
     }
+}
+
+// The main window is up before the Dictionary page can be opened: the process's first window, which finds
+// the fonts and loads the style once, is not the page's cost.
+void showFirstWindow() {
+    static bool shown = false;
+    if (shown) {
+        return;
+    }
+    shown = true;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLabel(QStringLiteral("Dictionary")));
+    column->addWidget(new QLineEdit);
+    window.resize(730, 690);
+    window.show();
+    window.grab();
+    settle();
 }
 
 // All packs, then manual, learned and shortcut rules up to `rules`; false when the store refused them.
@@ -169,6 +190,7 @@ void BM_DictionaryPageFirstPaint(benchmark::State& state) {
         state.SkipWithError("no store");
         return;
     }
+    showFirstWindow();
     int rows = 0;
     Turns longest;
     for (auto _ : state) {
