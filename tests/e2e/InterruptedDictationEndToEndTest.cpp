@@ -332,16 +332,23 @@ TEST_F(InterruptedDictationEndToEndTest, ATermWithADictationKeptInMemoryStoresIt
     EXPECT_LT(WordErrorRate::of(kSentence, entries[0].text), 0.3) << entries[0].text.toStdString();
 }
 
+// Whether the test session's speaker is muted, and a guard that leaves it unmuted whatever a case did.
+bool speakerMuted() {
+    return PulseCommands::pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) ==
+           QLatin1String("Mute: yes");
+}
+
+struct SpeakerUnmutedAtEnd {
+    ~SpeakerUnmutedAtEnd() {
+        PulseCommands::pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")});
+    }
+};
+
 // With "Mute System Audio While Recording" on, a kill while the key is held leaves the session's speaker
 // muted, and nothing of the killed run can unmute it. The next start gives it back before anything else.
 TEST_F(InterruptedDictationEndToEndTest, AKillWhileTheOutputIsMutedGivesItBackAtTheNextStart) {
     using PulseCommands::pactl;
-    const auto speakerMuted = [] {
-        return pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) == QLatin1String("Mute: yes");
-    };
-    struct Unmute {
-        ~Unmute() { pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")}); }
-    } unmuteAtEnd;
+    const SpeakerUnmutedAtEnd unmuteAtEnd;
     pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")});
     ASSERT_TRUE(QuelvoxProcess::writeSettings(m_home, {{QStringLiteral("isSystemMuteEnabled"), true}}));
     const auto spoken = fliteSpeech(kSentence, m_home.path());
@@ -371,12 +378,7 @@ TEST_F(InterruptedDictationEndToEndTest, AKillWhileTheOutputIsMutedGivesItBackAt
 // later, and nothing is left written down for the next start.
 TEST_F(InterruptedDictationEndToEndTest, AQuitGivesBackTheOutputItMuted) {
     using PulseCommands::pactl;
-    const auto speakerMuted = [] {
-        return pactl({QStringLiteral("get-sink-mute"), QStringLiteral("spk")}) == QLatin1String("Mute: yes");
-    };
-    struct Unmute {
-        ~Unmute() { pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("0")}); }
-    } unmuteAtEnd;
+    const SpeakerUnmutedAtEnd unmuteAtEnd;
     const auto spoken = fliteSpeech(kSentence, m_home.path());
     const QString note = m_home.filePath(QStringLiteral("data/com.quelvox.app/.outputs-muted-while-recording"));
     struct Case {
