@@ -90,6 +90,8 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
 
     auto* card = new Card(this);
     m_card = card;
+    // The card is the field the dictation lands in: its edge is a control's, found at a glance on the glow.
+    card->setControlEdge(true);
     card->setFixedWidth(TextStyles::scaled(kCardWidth));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
@@ -103,9 +105,10 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     m_placeholder->setFont(TextStyles::systemFont(kEditorPixels));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     OnboardingColors::followPalette(m_placeholder, [this] {
-        // The editor's field sits on a card and is lighter than other fields in the dark: the placeholder grey
-        // moves toward the text's colour until it reads there as text.
-        m_placeholder->setColour(QVColors::deepened(palette().color(QPalette::PlaceholderText),
+        // The editor's field sits on a see-through card over the step's glow, lighter in places than any
+        // surface the colours know: the placeholder starts from the secondary text's grey, not the fields'
+        // fainter one, and moves toward the text's colour until it reads there as text.
+        m_placeholder->setColour(QVColors::deepened(QVColors::tone(QVColors::Tone::secondary, palette()),
                                                     QVColors::cardSurfaces(palette()) << palette().color(QPalette::Base),
                                                     palette().color(QPalette::WindowText)));
     });
