@@ -112,14 +112,19 @@ QString LastTranscriptionPreview::elided(int width) const {
     // The newest entry without text is the dictation being transcribed, one in which nothing was heard, or
     // one that failed: a blank under "Click to Copy" would offer nothing.
     QString text = m_entry->text();
+    // A dictation's own words are clamped to their lines; the app's note in their place is advice, and shows
+    // whole even where a larger font wraps it further.
+    int lines = kMaximumLines;
     if (isNothingHeard(m_entry->transcriptionStatus(), text)) {
         text = kNothingHeardText;
+        lines = kNoteLines;
     } else if (text.isEmpty()) {
         text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
                    ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");
+        lines = kNoteLines;
     }
-    return LineClamp::clamp(text, textFont(), width, kMaximumLines);
+    return LineClamp::clamp(text, textFont(), width, lines);
 }
 
 QString LastTranscriptionPreview::shownText() const {

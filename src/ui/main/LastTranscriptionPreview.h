@@ -20,6 +20,8 @@ class LastTranscriptionPreview : public QAbstractButton {
 public:
     static constexpr double kCopiedSeconds = 1.5;
     static constexpr int kMaximumLines = 3;
+    // For the app's own note where a dictation has no words of its own.
+    static constexpr int kNoteLines = 6;
 
     LastTranscriptionPreview(ModelContext& context, Clock& clock, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/AppNotifications.h"
 #include "core/NotificationManager.h"
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "hotkeys/HotkeyOption.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/desktop/DesktopRoutes.h"
@@ -696,6 +697,23 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
         };
         EXPECT_FALSE(inkIn(picture.height() - 4, picture.height())) << "nothing drawn on the bottom margin";
         EXPECT_TRUE(inkIn(picture.height() / 2, picture.height() - 4)) << "the last line is there";
+    }
+}
+
+// Where a dictation heard nothing, the preview's advice in its place shows whole at a larger font too: cut
+// at three lines it lost what to check.
+TEST_F(MenuBarViewTest, ThePreviewsNoteForADictationWithoutWordsShowsWhole) {
+    addEntry(QString(), 1);
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        m_view->layout()->invalidate();
+        m_view->adjustSize();
+        QCoreApplication::processEvents();
+        const QString shown = m_view->preview()->shownText();
+        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), kNothingHeardText.simplified());
     }
 }
 
