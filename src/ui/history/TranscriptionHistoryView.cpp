@@ -274,8 +274,6 @@ QWidget* TranscriptionHistoryView::buildLeftPane() {
 
 QWidget* TranscriptionHistoryView::buildRightPane() {
     m_rightStack = new QStackedWidget;
-    m_blank = new QWidget;
-    m_rightStack->addWidget(m_blank);
     m_placeholder = centredColumn(kPaneSpacing, [](QVBoxLayout* column) {
         auto* symbol = new SymbolView(QStringLiteral("text.bubble"), kLargeSymbol);
         symbol->setTone(QVColors::Tone::secondary);
@@ -449,10 +447,8 @@ void TranscriptionHistoryView::refreshPanes() {
     if (single != nullptr) {
         m_rightStack->setCurrentWidget(m_detail);
         m_rightPane = RightPane::detail;
-    } else if (empty) {
-        m_rightStack->setCurrentWidget(m_blank);
-        m_rightPane = RightPane::blank;
     } else {
+        // Also beside an empty list: the pane says what it is for rather than standing blank.
         m_rightStack->setCurrentWidget(m_placeholder);
         m_rightPane = RightPane::placeholder;
     }

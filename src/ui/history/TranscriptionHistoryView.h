@@ -58,9 +58,9 @@ public:
         static Services standard(const ViewEnvironment& environment);
     };
 
-    // `blank` while the list shows nothing to select (no entries, or none found): no "Select a
-    // transcription" beside an empty list.
-    enum class RightPane { blank, placeholder, detail, multipleSelection };
+    // `placeholder` ("Select a transcription") whenever no single entry or several are chosen, beside an
+    // empty list too.
+    enum class RightPane { placeholder, detail, multipleSelection };
 
     static constexpr int kListMinimumWidth = 250;
     static constexpr int kListIdealWidth = 300;
@@ -155,7 +155,6 @@ private:
     TextLabel* m_emptySubtitle = nullptr;
 
     QStackedWidget* m_rightStack = nullptr;
-    QWidget* m_blank = nullptr;
     QWidget* m_placeholder = nullptr;
     QWidget* m_multiple = nullptr;
     TextLabel* m_multipleText = nullptr;

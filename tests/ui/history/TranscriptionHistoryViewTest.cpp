@@ -148,7 +148,7 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_EQ(view->emptyStateSymbol(), QStringLiteral("waveform.badge.mic"));
     EXPECT_EQ(view->emptyStateTitle(), QStringLiteral("No Transcriptions Yet"));
     EXPECT_EQ(view->emptyStateSubtitle(), QStringLiteral("Your transcriptions will appear here"));
-    EXPECT_EQ(view->rightPane(), RightPane::blank);
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
     EXPECT_EQ(openActions(*view, false), (QStringList{"Export as TXT", "Export as CSV", "-", "Clear All History"}));
     EXPECT_TRUE(openActions(*view, true).filter(QStringLiteral("Export")).isEmpty());
     EXPECT_FALSE(openActions(*view, true).contains(QStringLiteral("Clear All History")));
@@ -167,9 +167,9 @@ TEST_F(TranscriptionHistoryViewTest, AnEmptyHistorySaysSoAndOffersNothingToExpor
     EXPECT_TRUE(view->actionsButton()->isEnabled()) << "the export holds everything, found or not";
 }
 
-// Beside an empty history, or a search that finds nothing, the right pane asks for no selection: nothing
-// is listed to select. "Select a transcription" comes back with the rows, at the empty list's height.
-TEST_F(TranscriptionHistoryViewTest, TheRightPaneAsksForASelectionOnlyBesideRows) {
+// Beside an empty history, a search that finds nothing and rows alike, the right pane says what it is for,
+// "Select a transcription", at the empty list's height: a blank half of the window says nothing.
+TEST_F(TranscriptionHistoryViewTest, TheRightPaneSaysWhatItIsForBesideAnEmptyListToo) {
     auto view = page();
     ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
     const auto placeholderShown = [&] {
@@ -193,15 +193,15 @@ TEST_F(TranscriptionHistoryViewTest, TheRightPaneAsksForASelectionOnlyBesideRows
         ADD_FAILURE() << "no " << text.toStdString();
         return 0.0;
     };
-    EXPECT_EQ(view->rightPane(), RightPane::blank);
-    EXPECT_FALSE(placeholderShown());
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_TRUE(placeholderShown());
     const double emptyList = inkMiddleOf(view->emptyStateTitle());
 
     seedThree();
     view->searchField()->field()->setText(QStringLiteral("zebra"));
     ASSERT_TRUE(view->showsEmptyState());
-    EXPECT_EQ(view->rightPane(), RightPane::blank);
-    EXPECT_FALSE(placeholderShown());
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
+    EXPECT_TRUE(placeholderShown());
     EXPECT_NEAR(inkMiddleOf(view->emptyStateTitle()), emptyList, 2.0) << "both empty states in one place";
 
     view->searchField()->field()->setText(QString());
@@ -450,7 +450,7 @@ TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelect
     EXPECT_EQ(context().count<Transcription>().value(), 0);
     EXPECT_TRUE(view->selectedIds().isEmpty());
     EXPECT_TRUE(QDir(recordings()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(view->rightPane(), RightPane::blank);
+    EXPECT_EQ(view->rightPane(), RightPane::placeholder);
 }
 
 // A chosen row keeps every word readable on its accent plate: the length in its badge and the model and
