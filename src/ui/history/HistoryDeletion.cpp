@@ -12,7 +12,7 @@ HistoryDeletion::HistoryDeletion(ModelContext& context, QString recordingsDirect
     : m_context(context), m_recordingsDirectory(std::move(recordingsDirectory)) {}
 
 ModelResult<qint64> HistoryDeletion::deleteEntries(const QList<QUuid>& ids) {
-    qint64 deleted = dropNeverSaved([&ids](const Transcription& entry) { return ids.contains(entry.id()); });
+    qint64 deleted = 0;
     for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
         QVariantList chunk;
         for (const QUuid& id : ids.mid(start, kIdsPerStatement)) {
@@ -24,16 +24,17 @@ ModelResult<qint64> HistoryDeletion::deleteEntries(const QList<QUuid>& ids) {
         }
         deleted += result.value();
     }
-    return deleted;
+    // Only once the stored ones are gone: a deletion that fails part-way leaves the unsaved ones and their
+    // recordings as they were.
+    return deleted + dropNeverSaved([&ids](const Transcription& entry) { return ids.contains(entry.id()); });
 }
 
 ModelResult<qint64> HistoryDeletion::deleteAll() {
-    const qint64 dropped = dropNeverSaved([](const Transcription&) { return true; });
     auto deleted = deleteMatching(Predicate());
     if (!deleted) {
-        return deleted.error();
+        return deleted.error();  // the unsaved entries and their recordings stay, as the stored ones do
     }
-    return dropped + deleted.value();
+    return deleted.value() + dropNeverSaved([](const Transcription&) { return true; });
 }
 
 qint64 HistoryDeletion::dropNeverSaved(const std::function<bool(const Transcription&)>& chosen) {
