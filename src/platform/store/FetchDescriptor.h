@@ -17,4 +17,8 @@ struct FetchDescriptor {
     std::vector<SortDescriptor> sortBy = {};
     std::optional<qint64> limit = std::nullopt;
     qint64 offset = 0;
+    // Without sort keys only: the records saved after the one with this persistent id. A long read in
+    // pieces goes on from its last record instead of stepping over all it has read (as an offset does,
+    // ever more slowly).
+    std::optional<qint64> afterPersistentId = std::nullopt;
 };

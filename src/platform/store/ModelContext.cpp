@@ -498,8 +498,16 @@ ModelResult<SqliteStatement> ModelContext::selectStatement(const EntitySchema& e
                         (sort.order == SortDescriptor::Order::descending ? QStringLiteral(" DESC") : QString()));
     }
     order.push_back(QStringLiteral("\"Z_PK\""));
+    QString where = condition.value().sql;
+    if (descriptor.afterPersistentId) {
+        // Save order is the only order in which "after a record" names a place.
+        if (!descriptor.sortBy.empty()) {
+            return invalidRequest(QStringLiteral("A fetch after a record cannot be sorted"));
+        }
+        where = QStringLiteral("(%1) AND \"Z_PK\" > ?").arg(where);
+    }
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-                            .arg(columns.join(QStringLiteral(", ")), quoted(entity.name()), condition.value().sql,
+                            .arg(columns.join(QStringLiteral(", ")), quoted(entity.name()), where,
                                  order.join(QStringLiteral(", ")));
     auto statement = m_store.database().prepare(sql);
     if (!statement) {
@@ -508,6 +516,9 @@ ModelResult<SqliteStatement> ModelContext::selectStatement(const EntitySchema& e
     int parameter = 1;
     for (const auto& [type, value] : condition.value().parameters) {
         statement.value().bindField(parameter++, type, value);
+    }
+    if (descriptor.afterPersistentId) {
+        statement.value().bindInteger(parameter++, *descriptor.afterPersistentId);
     }
     statement.value().bindInteger(parameter++, descriptor.limit ? std::max<qint64>(*descriptor.limit, 0) : -1);
     statement.value().bindInteger(parameter, std::max<qint64>(descriptor.offset, 0));

@@ -248,7 +248,7 @@ TEST_P(ModelContextFetch, ReturnsTheMatchingRowsInOrder) {
     auto fetched = context().fetch<NoteRecord>(descriptor);
     ASSERT_TRUE(fetched) << fetched.error().description.toStdString();
     EXPECT_EQ(titles(fetched.value()), GetParam().expected);
-    if (!descriptor.limit && descriptor.offset == 0) {
+    if (!descriptor.limit && descriptor.offset == 0 && !descriptor.afterPersistentId) {
         EXPECT_EQ(context().count<NoteRecord>(descriptor.predicate).value(), GetParam().expected.size());
     }
 }
@@ -345,6 +345,17 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"OffsetWithoutLimit",
                   [] { return FetchDescriptor{.sortBy = {{qs("created")}}, .offset = 4}; },
                   {qs("it's quoted"), qs("ÄPFEL und Birnen")}},
+        // A read in pieces goes on from the last record it had, in save order (records are numbered from 1
+        // as saved); what else it asks for applies too.
+        FetchCase{"AfterARecordInSaveOrder",
+                  [] { return FetchDescriptor{.afterPersistentId = 2}; },
+                  {qs("a_b literal"), qs("axb no underscore"), qs("it's quoted"), qs("ÄPFEL und Birnen")}},
+        FetchCase{"AfterARecordWithAConditionAndALimit",
+                  [] {
+                      return FetchDescriptor{
+                          .predicate = Predicate::equal(qs("pinned"), false), .limit = 2, .afterPersistentId = 2};
+                  },
+                  {qs("axb no underscore"), qs("it's quoted")}},
         FetchCase{"TiesKeepSaveOrder",
                   [] {
                       return FetchDescriptor{
@@ -367,6 +378,7 @@ TEST_F(ModelContextTest, MalformedRequestsFailWithoutReachingSqlite) {
         {.predicate = Predicate::equal(QStringLiteral("id"), QStringLiteral("not-a-uuid"))},
         {.predicate = Predicate::isIn(QStringLiteral("id"), {QStringLiteral("not-a-uuid")})},
         {.predicate = Predicate::isIn(QStringLiteral("rank"), {qint64{1}, QVariant()})},
+        {.sortBy = {{QStringLiteral("rank")}}, .afterPersistentId = 1},
     };
     for (const FetchDescriptor& descriptor : bad) {
         auto fetched = context().fetch<NoteRecord>(descriptor);
