@@ -52,8 +52,13 @@ bool isExpansionSetting(const QString& key) {
 std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rules,
                                        const QHash<QString, QList<DictionaryPack>>& packLookup,
                                        const Expansion& expansion) {
+    return grouped(DictionaryListOrdering::byKind(rules), packLookup, expansion);
+}
+
+std::vector<DictionarySection> grouped(DictionaryListOrdering::Kinds kinds,
+                                       const QHash<QString, QList<DictionaryPack>>& packLookup,
+                                       const Expansion& expansion) {
     std::vector<DictionarySection> sections;
-    DictionaryListOrdering::Kinds kinds = DictionaryListOrdering::byKind(rules);
     if (!kinds.recent.empty()) {
         sections.push_back(section(recentKey, QStringLiteral("Recently Auto-Learned"), QStringLiteral("sparkles"),
                                    QVColors::Hue::orange, expansion, std::move(kinds.recent)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/DictionaryListOrdering.h"
 #include "cleanup/DictionaryPack.h"
 #include "ui/dictionary/DictionarySection.h"
 
@@ -43,6 +44,10 @@ bool isExpansionSetting(const QString& key);
 // "Recently Auto-Learned", "Manual Entries" and "Older Auto-Learned" when they hold rules, then one
 // section per pack that has a stored rule, by the pack's name.
 std::vector<DictionarySection> grouped(const std::vector<WordReplacement*>& rules,
+                                       const QHash<QString, QList<DictionaryPack>>& packLookup,
+                                       const Expansion& expansion);
+// The same from the rules already sorted by kind (DictionaryListOrdering::byKind).
+std::vector<DictionarySection> grouped(DictionaryListOrdering::Kinds kinds,
                                        const QHash<QString, QList<DictionaryPack>>& packLookup,
                                        const Expansion& expansion);
 

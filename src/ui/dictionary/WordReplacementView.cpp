@@ -237,6 +237,7 @@ void WordReplacementView::reload() {
     // no two readings take turns of the event loop at once.
     const quint64 generation = ++m_readGeneration;
     m_reading.reset();
+    m_readAfter.reset();
     const auto stored = m_services.context.count<WordReplacement>();
     if (stored && stored.value() > kReadAtOnceRules) {
         m_reading.emplace();
@@ -259,14 +260,16 @@ void WordReplacementView::readNextPiece(quint64 generation) {
     if (generation != m_readGeneration || !m_reading) {
         return;
     }
-    // In the store's own order, which costs it nothing to go on from; put in trigger order here, the
-    // order a whole read is sorted in, piece by piece.
-    auto piece = m_services.context.fetch<WordReplacement>(
-        {.limit = kReadPieceRules, .offset = static_cast<qint64>(m_reading->size())});
+    // In the store's own order, from the last rule read, which costs it nothing to go on from; put in
+    // trigger order here, the order a whole read is sorted in, piece by piece.
+    auto piece = m_services.context.fetch<WordReplacement>({.limit = kReadPieceRules, .afterPersistentId = m_readAfter});
     if (!piece) {
         m_reading.reset();
         showRead(std::nullopt, piece.error().description);
         return;
+    }
+    if (!piece.value().empty()) {
+        m_readAfter = piece.value().back()->persistentId();
     }
     std::vector<TriggerOrdered> sorted;
     sorted.reserve(piece.value().size());
@@ -299,29 +302,50 @@ void WordReplacementView::groupRead(quint64 generation) {
     if (generation != m_readGeneration || !m_reading) {
         return;
     }
-    std::vector<WordReplacement*> rules;
-    rules.reserve(m_reading->size());
+    // Over tens of thousands of rules each step below is a turn's worth of work on its own: the rules by
+    // kind, then their sections, then the list. The reading stays under way until the list shows them: a
+    // change saved meanwhile starts a reading of its own, and this one then shows nothing.
+    auto read = std::make_shared<std::vector<WordReplacement*>>();
+    read->reserve(m_reading->size());
     for (const TriggerOrdered& entry : *m_reading) {
-        rules.push_back(entry.rule);
+        read->push_back(entry.rule);
     }
-    takeRules(std::move(rules));
-    // Still reading until the list shows them: a change saved meanwhile starts a reading of its own, and
-    // this one then shows nothing.
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_readGeneration || !m_reading) {
+    m_reading->clear();
+    // Made once per process from the packs' files; a turn of its own the first time.
+    DictionaryPackService::originalTextToPackLookup();
+    const auto stillReading = [this, generation] { return generation == m_readGeneration && m_reading; };
+    QTimer::singleShot(0, this, [this, read, stillReading] {
+        if (!stillReading()) {
             return;
         }
-        m_reading.reset();
-        m_readFailure->setVisible(false);
-        refreshContent(true);
+        auto kinds = std::make_shared<DictionaryListOrdering::Kinds>(DictionaryListOrdering::byKind(*read));
+        QTimer::singleShot(0, this, [this, read, kinds, stillReading] {
+            if (!stillReading()) {
+                return;
+            }
+            takeRules(std::move(*read), std::move(*kinds));
+            QTimer::singleShot(0, this, [this, stillReading] {
+                if (!stillReading()) {
+                    return;
+                }
+                m_reading.reset();
+                m_readFailure->setVisible(false);
+                refreshContent(true);
+            });
+        });
     });
 }
 
 void WordReplacementView::takeRules(std::vector<WordReplacement*> rules) {
+    DictionaryListOrdering::Kinds kinds = DictionaryListOrdering::byKind(rules);
+    takeRules(std::move(rules), std::move(kinds));
+}
+
+void WordReplacementView::takeRules(std::vector<WordReplacement*> rules, DictionaryListOrdering::Kinds kinds) {
     m_rules = std::move(rules);
     // Worked out once per reading, not at every keystroke of a search: a search lists its results with
     // the sections they come from.
-    m_sections = DictionarySections::grouped(m_rules, DictionaryPackService::originalTextToPackLookup(),
+    m_sections = DictionarySections::grouped(std::move(kinds), DictionaryPackService::originalTextToPackLookup(),
                                              DictionarySections::Expansion::read(m_services.defaults));
     m_groups.reset();
 }

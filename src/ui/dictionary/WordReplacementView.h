@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/DictionaryListOrdering.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/ViewEnvironment.h"
 #include "ui/dictionary/AddReplacementSheet.h"
@@ -125,9 +126,11 @@ public:
     // How many rules a search found ("5 matches"), above its list; empty while no search lists any.
     QString matchCountText() const;
 
-    // Rules read in one go; a larger dictionary is read kReadPieceRules at a time, one piece a turn of
-    // the event loop, so that the page stays live while it fills (its rules show once all are in).
-    static constexpr qint64 kReadAtOnceRules = 10000;
+    // Rules read in one go (every pack and a few hundred rules of the user's own); a larger dictionary
+    // is read kReadPieceRules at a time, one piece a turn of the event loop, so that the page stays live
+    // while it fills (its rules show once all are in). Read at once, 5,000 rules held the page up for
+    // more than a frame's work.
+    static constexpr qint64 kReadAtOnceRules = 3000;
     static constexpr qint64 kReadPieceRules = 2000;
 
     // Reads the rules again and redraws, keeping search, folding and scroll position.
@@ -152,8 +155,9 @@ private:
     void readNextPiece(quint64 generation);
     // A reading in pieces is complete: its rules and their sections are taken, and shown on the next turn.
     void groupRead(quint64 generation);
-    // The rules of a reading, with their sections worked out.
+    // The rules of a reading, with their sections worked out (from `kinds`, made of them, when given).
     void takeRules(std::vector<WordReplacement*> rules);
+    void takeRules(std::vector<WordReplacement*> rules, DictionaryListOrdering::Kinds kinds);
     // What a reading found, or (nothing) why it failed.
     void showRead(std::optional<std::vector<WordReplacement*>> rules, const QString& failure);
     void handleSetting(const QString& key);
@@ -172,6 +176,8 @@ private:
     std::shared_ptr<const ReplacementListModel::Groups> m_groups;
     // The rules of a reading in pieces so far, in trigger order; the generation tells a reading left behind.
     std::optional<std::vector<TriggerOrdered>> m_reading;
+    // The last rule a reading in pieces has read, in the store's order: the next piece starts after it.
+    std::optional<qint64> m_readAfter;
     quint64 m_readGeneration = 0;
     DictionaryTab m_selectedTab = DictionaryTab::corrections;
 

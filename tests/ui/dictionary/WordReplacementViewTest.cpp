@@ -964,6 +964,25 @@ TEST_F(WordReplacementViewTest, ALargeDictionaryIsReadInPiecesIntoExactlyTheOrde
     EXPECT_TRUE(view->readFailureNote()->isHidden());
 }
 
+// Another program deleting a rule the page has already read, while it reads on: the page is not told (no
+// save of its own), so it may still list that rule, but each later piece must start right after the last
+// rule it read, not a count of rules further on, which would now step over one that is still stored.
+TEST_F(WordReplacementViewTest, ARuleDeletedBehindAReadInPiecesMakesItSkipNoOther) {
+    addMoreThanAReadAtOnce();
+    auto view = page();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(view->isReading());
+    ASSERT_TRUE(m_probe->execute(QStringLiteral("DELETE FROM WordReplacement WHERE Z_PK = 1")));
+    ASSERT_TRUE(readsToTheEnd(*view));
+    const std::vector<QUuid> listed = ids(view->replacements());
+    const QSet<QUuid> shown(listed.cbegin(), listed.cend());
+    int missing = 0;
+    for (const QUuid& stored : wholeRead()) {
+        missing += shown.contains(stored) ? 0 : 1;
+    }
+    EXPECT_EQ(missing, 0) << "stored rules the page never read";
+}
+
 TEST_F(WordReplacementViewTest, ChangesDuringAReadInPiecesShowOnceItEnds) {
     addMoreThanAReadAtOnce();
     auto view = page();
