@@ -195,16 +195,24 @@ TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
 // pass. The pass is stopped, and its late answer reaches neither the gone controller nor the gone store.
 TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothing) {
     ASSERT_NO_FATAL_FAILURE(useWhisperTestModel());
+    LogCapture log;
     speakAndStop(speech(kSentence));
+    // The dictation's own pass has heard speech and goes on to decode it: the weightless model would
+    // decode for minutes.
+    const auto decoding = [&] {
+        return log.contains(QStringLiteral("Silence gate: passed")) ||
+               log.contains(QStringLiteral("Silence gate: VAD unavailable"));
+    };
     ASSERT_TRUE(eventually(
         [&] {
             TranscriptionServiceRegistry* registry = m_state->serviceRegistry();
             return m_state->recordingState() == RecordingState::transcribing && registry &&
                    registry->hasLocalTranscriptionService() &&
-                   registry->localTranscriptionService().loadedModelName().has_value();
+                   registry->localTranscriptionService().loadedModelName().has_value() && decoding();
         },
         60s));
     ASSERT_EQ(entries().size(), 1U) << "the pending entry";
+    ASSERT_FALSE(log.contains(QStringLiteral("Failed to run whisper_full")));
 
     m_state.reset();
     m_context.reset();
@@ -214,6 +222,7 @@ TEST_F(DictationEndToEndTest, QuittingMidRecognitionStopsTheDecodeAndStoresNothi
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed to run whisper_full"))) << "the decode was left running";
     EXPECT_EQ(m_completed, 0);
     EXPECT_TRUE(m_peers.pastes.empty());
 }
