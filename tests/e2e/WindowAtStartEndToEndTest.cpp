@@ -1,10 +1,12 @@
 // The real Quelvox started as an autostart at login starts it: on a fresh desktop whose window manager
 // comes up at about the same moment. Its window must appear, managed and on the screen, whichever of the
-// two is first; and a window lost from the screen must come back when the user asks for it again.
+// two is first; and a window lost from the screen must come back when the user asks for it again. And on
+// an X display, each page of the window is opened by a click without a painter's complaint.
 #include "support/DisplayProgram.h"
 #include "support/PrivateXServer.h"
 #include "support/QuelvoxProcess.h"
 #include "support/X11Windows.h"
+#include "support/XTestInput.h"
 
 #include <QDeadlineTimer>
 #include <QJsonObject>
@@ -94,6 +96,58 @@ TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtThe
         EXPECT_NE(managedAndShown(*quelvox, display, 20s), 0U) << quelvox->output().toStdString();
         EXPECT_TRUE(quelvox->quit());
     }
+}
+
+// Each page opened from the sidebar by a user's click, twice over, on an X display (not offscreen): Qt
+// complains of a widget painted by two painters at once only where windows are really exposed.
+TEST(WindowAtStartEndToEndTest, EveryPageOpensByAClickWithoutAPainterComplaint) {
+    PrivateXServer desktop(false);
+    ASSERT_TRUE(desktop.isRunning());
+    const QByteArray display = desktop.display();
+    QTemporaryDir home;
+    ASSERT_TRUE(QuelvoxProcess::writeSettings(
+        home, {{QStringLiteral("hasCompletedOnboarding"), true}, {QStringLiteral("hasSetInitialDefaults"), true}}));
+    QuelvoxProcess::Options options;
+    options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QuelvoxProcess quelvox(home, options);
+    ASSERT_TRUE(quelvox.logged(QStringLiteral("showing the main content"))) << quelvox.output().toStdString();
+
+    // The main window: the one of its size; with no window manager it lies where it asked to.
+    std::optional<X11Windows::Placement> window;
+    const QDeadlineTimer shown(20s);
+    while (!window && !shown.hasExpired()) {
+        for (const unsigned long id : X11Windows::everyShownWindow(quelvox.processId(), display.constData())) {
+            const auto placed = X11Windows::placement(id, display.constData());
+            if (placed && !placed->overrideRedirect && placed->width >= 700 && placed->height >= 500) {
+                window = placed;
+            }
+        }
+        quelvox.pump(50ms);
+    }
+    ASSERT_TRUE(window.has_value()) << quelvox.output().toStdString();
+
+    XTestInput input(display.constData());
+    ASSERT_TRUE(input.isOpen());
+    // The sidebar's rows, from the top of the window: its items are laid out at fixed heights.
+    const struct {
+        const char* page;
+        int y;
+    } rows[] = {{"History", 107}, {"Models", 136}, {"Dictionary", 165}, {"Settings", 208}, {"Dashboard", 78}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.page);
+            const qsizetype before = quelvox.output().size();
+            input.movePointer(window->x + 60, window->y + row.y);
+            input.pressButton(1);
+            input.releaseButton(1);
+            ASSERT_TRUE(quelvox.logged(QStringLiteral("showing the page %1").arg(QLatin1String(row.page)), 10s, before))
+                << quelvox.output().toStdString();
+            // Painted: the page's first frame is drawn before the next click is taken.
+            quelvox.pump(300ms);
+        }
+    }
+    EXPECT_TRUE(quelvox.quit());
+    EXPECT_FALSE(quelvox.output().contains("QPainter")) << quelvox.output().toStdString();
 }
 
 }  // namespace
