@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <optional>
+
 namespace ButtonStyle {
 
 namespace {
@@ -36,13 +38,14 @@ QString padding(Size size, int edge = 1) {
     return QStringLiteral("padding: %1px %2px;").arg(down).arg(across);
 }
 
-// The ring of the keyboard's focus, as the style draws it around every other control. A button styled
-// here takes the focus from the keyboard only (a click does not leave a ring behind).
-QString focusRing(QAbstractButton* button, const QPalette& palette, Size size) {
+// The ring of the keyboard's focus, as the style draws it around every other control (`ring`: in its
+// place, where that colour would not show). A button styled here takes the focus from the keyboard only
+// (a click does not leave a ring behind).
+QString focusRing(QAbstractButton* button, const QPalette& palette, Size size, std::optional<QColor> ring = {}) {
     button->setFocusPolicy(Qt::TabFocus);
     return QStringLiteral("QAbstractButton:focus { border: %1px solid %2; %3 }")
         .arg(static_cast<int>(QuelvoxStyle::kFocusRingWidth))
-        .arg(css(QuelvoxStyle::focusRingColor(palette)))
+        .arg(css(ring.value_or(QuelvoxStyle::focusRingColor(palette))))
         .arg(padding(size, static_cast<int>(QuelvoxStyle::kFocusRingWidth)));
 }
 
@@ -90,16 +93,16 @@ void bordered(QAbstractButton* button, const QPalette& palette, Size size, bool 
     const QColor disabled = disabledText(palette);
     const QColor hovered = QVColors::mixed(fill, text, 0.06);
     const QColor pressed = QVColors::mixed(fill, text, 0.14);
-    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
-                                         "border-radius: 5px; font-size: %4px; %5 }"
-                                         "QAbstractButton:hover { background: %6; }"
-                                         "QAbstractButton:pressed { background: %7; }"
-                                         "QAbstractButton:disabled { color: %8; border-color: %9; }")
-                              .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
-                              .arg(fontPixels(size))
-                              .arg(padding(size), css(hovered), css(pressed), css(disabled),
-                                   css(disabledEdge(palette))) +
-                          focusRing(button, palette, size));
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 5px; font-size: %4px; %5 }"
+                       "QAbstractButton:hover { background: %6; }"
+                       "QAbstractButton:pressed { background: %7; }"
+                       "QAbstractButton:disabled { color: %8; border-color: %9; }")
+            .arg(css(fill), css(text), css(QVColors::controlEdge(palette)))
+            .arg(fontPixels(size))
+            .arg(padding(size), css(hovered), css(pressed), css(disabled), css(disabledEdge(palette))) +
+        focusRing(button, palette, size));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size) {
@@ -108,17 +111,18 @@ void prominent(QAbstractButton* button, const QColor& tint, Size size) {
 
 void prominent(QAbstractButton* button, const QPalette& palette, const QColor& tint, Size size) {
     // A border in the plate's own colour, which the focus ring takes over: the words do not move.
-    button->setStyleSheet(
-        QStringLiteral("QAbstractButton { background: %1; color: white; border: 1px solid %1; "
-                       "border-radius: 5px; font-size: %2px; %3 }"
-                       "QAbstractButton:hover { background: %4; border-color: %4; }"
-                       "QAbstractButton:pressed { background: %5; border-color: %5; }"
-                       "QAbstractButton:disabled { background: %6; border-color: %7; color: %8; }")
-            .arg(css(tint))
-            .arg(fontPixels(size))
-            .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)), css(disabledFill(palette)),
-                 css(disabledEdge(palette)), css(disabledText(palette))) +
-        focusRing(button, palette, size));
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: white; border: 1px solid %1; "
+                                         "border-radius: 5px; font-size: %2px; %3 }"
+                                         "QAbstractButton:hover { background: %4; border-color: %4; }"
+                                         "QAbstractButton:pressed { background: %5; border-color: %5; }"
+                                         "QAbstractButton:disabled { background: %6; border-color: %7; color: %8; }")
+                              .arg(css(tint))
+                              .arg(fontPixels(size))
+                              .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)),
+                                   css(disabledFill(palette)), css(disabledEdge(palette)), css(disabledText(palette))) +
+                          // The accent ring would vanish into an accent fill: the page's text colour rings the focused
+                          // one, which stands out from the fill and from the window alike.
+                          focusRing(button, palette, size, QVColors::tone(QVColors::Tone::primary, palette)));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {

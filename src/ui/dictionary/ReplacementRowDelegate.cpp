@@ -9,10 +9,10 @@
 #include "ui/common/TextStyle.h"
 #include "ui/common/ToggleSwitch.h"
 #include "ui/dictionary/CommonPhraseWarning.h"
-#include "ui/dictionary/RuleFields.h"
 #include "ui/dictionary/ReplacementListModel.h"
 #include "ui/dictionary/ReplacementListView.h"
 #include "ui/dictionary/RowFocusRing.h"
+#include "ui/dictionary/RuleFields.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -178,7 +178,8 @@ void paintButton(QPainter& painter, const QRect& rect, const QString& symbol, co
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius, kButtonRadius);
     painter.fillPath(plate, palette.color(QPalette::Button));
-    painter.setPen(QPen(Appearance::separatorColor(palette), 1));
+    // A control's edge at 3:1 in full; at rest the whole plate fades to half, as the row's buttons do.
+    painter.setPen(QPen(QVColors::controlEdge(palette), 1));
     painter.drawPath(plate);
     painter.setOpacity(opacity * inkOpacity);
     const int padding = TextStyles::scaled(kButtonPaddingX);
@@ -375,9 +376,8 @@ ReplacementRowDelegate::RowGeometry ReplacementRowDelegate::rowGeometry(const QR
         // the text beside it, so a long full text loses less to the ellipsis.
         // A search result's section, under its date, keeps the room it needs.
         const QString group = index.data(ReplacementListModel::GroupRole).toString();
-        const int dateWidth =
-            std::max(QFontMetrics(dateFont()).horizontalAdvance(formattedDate(rule->dateAdded())),
-                     group.isEmpty() ? 0 : QFontMetrics(labelFont()).horizontalAdvance(group));
+        const int dateWidth = std::max(QFontMetrics(dateFont()).horizontalAdvance(formattedDate(rule->dateAdded())),
+                                       group.isEmpty() ? 0 : QFontMetrics(labelFont()).horizontalAdvance(group));
         const int spare = geometry.date.width() - dateWidth;
         if (spare > 0) {
             geometry.replacement.setRight(geometry.replacement.right() + spare);

@@ -3,6 +3,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ControlMetrics.h"
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/Symbol.h"
 #include "ui/common/TextStyle.h"
 #include "ui/models/ModelPageColors.h"
@@ -86,7 +87,8 @@ void ModelButton::paintEvent(QPaintEvent*) {
         const QColor base = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         const qreal plateAlpha = isDown() ? 0.16 : (m_hovered ? 0.10 : 0.06);
         painter.fillPath(plate, QVColors::withAlpha(base, plateAlpha));
-        painter.setPen(QPen(QVColors::withAlpha(base, dark ? 0.18 : 0.14), 1.0));
+        // The edge of a control at 3:1, as every bordered button's; the soft plate is only its face.
+        painter.setPen(QPen(QVColors::controlEdge(palette()), 1.0));
         painter.drawPath(plate);
         ink = m_tint ? tintColour() : QVColors::tone(QVColors::Tone::primary, palette());
     }
@@ -94,7 +96,10 @@ void ModelButton::paintEvent(QPaintEvent*) {
         ink = QVColors::faded(ink, 0.5);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(QVColors::withAlpha(QVColors::accent(palette()), 0.6), 2.0));
+        // On a filled button the accent would vanish into the fill: the page's text colour rings it instead.
+        const QColor ring = m_style == Style::prominent ? QVColors::tone(QVColors::Tone::primary, palette())
+                                                        : QuelvoxStyle::focusRingColor(palette());
+        painter.setPen(QPen(ring, 2.0));
         painter.drawPath(plate);
     }
 

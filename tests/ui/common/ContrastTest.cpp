@@ -3,6 +3,7 @@
 // text sits on (the window, a field or list, a card, the sidebar). The card is rendered, not assumed.
 #include "support/ContrastRatio.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/ButtonStyle.h"
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/QuelvoxStyle.h"
@@ -519,6 +520,38 @@ TEST(ContrastTest, ASlidersGrooveAndHandleShowInEveryState) {
 }
 
 // The ring that marks the keyboard's focus (buttons, fields, pickers, sliders) reads at 3:1 everywhere.
+// A button filled with the accent takes the focus ring too: the ring must stand out from the fill it
+// lies on as well as from the surface around the button, or the focus cannot be seen (the accent ring
+// of the other controls on an accent fill measured 1.06:1).
+TEST(ContrastTest, AFilledButtonsFocusRingStandsOutFromItsFillAndTheSurface) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            const QColor fill = QVColors::accent(look.palette);
+            QPushButton button(QStringLiteral("Done"));
+            ButtonStyle::prominent(&button, look.palette, fill);
+            button.resize(100, 28);
+            button.setAttribute(Qt::WA_KeyboardFocusChange);
+            button.show();
+            button.activateWindow();
+            button.setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(button.hasFocus());
+            QImage image(button.size(), QImage::Format_ARGB32);
+            image.fill(surface.colour);
+            button.render(&image, {}, {}, QWidget::DrawChildren);
+            // Midway down the left edge, in the ring's inner pixel (the outer one is smoothed into the
+            // surface), and well inside, away from the words.
+            const QColor ring = image.pixelColor(1, button.height() / 2);
+            const QColor inside = image.pixelColor(6, button.height() / 2);
+            EXPECT_GE(contrastRatio(ring, inside), kControl)
+                << look.name << " " << surface.name << ": against the fill";
+            EXPECT_GE(contrastRatio(ring, surface.colour), kControl)
+                << look.name << " " << surface.name << ": against the surface";
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 TEST(ContrastTest, TheFocusRingShowsOnEverySurface) {
     for (const Look& look : kLooks) {
         const QColor ring = QuelvoxStyle::focusRingColor(look.palette);

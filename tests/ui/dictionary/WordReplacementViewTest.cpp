@@ -391,7 +391,7 @@ TEST_F(WordReplacementViewTest, ASearchListsEveryMatchAsTypedAndClearingItBrings
     struct Step {
         const char* typed;
         QStringList listed;
-        const char* count;  // said above the list; a search that finds nothing says nothing
+        const char* count;   // said above the list; a search that finds nothing says nothing
         QStringList groups;  // the section each result comes from, said beside it
     };
     const Step steps[] = {
@@ -473,7 +473,8 @@ TEST_F(WordReplacementViewTest, RowControlsToggleEditAndDeleteTheirRule) {
 // rows around it, whether the replacement beside it is short or long.
 TEST_F(WordReplacementViewTest, LongOriginalsAreCutInsideTheOneOriginalColumn) {
     WordReplacement* plain = add(QStringLiteral("gonna"), QStringLiteral("going to"));
-    WordReplacement* roomy = add(QStringLiteral("kubernetes cluster, kube cluster, the cluster"), QStringLiteral("k8s"));
+    WordReplacement* roomy =
+        add(QStringLiteral("kubernetes cluster, kube cluster, the cluster"), QStringLiteral("k8s"));
     WordReplacement* crowded = add(QStringLiteral("kubernetes clusters, kube clusters, the clusters"),
                                    QStringLiteral("a Kubernetes cluster in production"));
     auto view = page();
@@ -649,6 +650,15 @@ TEST_F(WordReplacementViewTest, RestingRowButtonsAreQuieterYetStandOutFromTheirC
                 }
             }
             EXPECT_EQ(reddest > 20, button.part == &Geometry::remove) << where << ", hovered label";
+            // Under the pointer the plate shows in full, with a control's edge: 3:1 on the card.
+            const QPoint top = scaled(QRect(plate.center().x(), plate.top(), 1, 1)).topLeft();
+            const QColor hoveredCard =
+                hovered.pixelColor(scaled(QRect(plate.left() - 4, plate.center().y(), 1, 1)).topLeft());
+            double edge = 1;
+            for (int dy = -1; dy <= 1; ++dy) {
+                edge = std::max(edge, contrastRatio(hovered.pixelColor(top + QPoint(0, dy)), hoveredCard));
+            }
+            EXPECT_GE(edge, 3.0) << where << ", hovered edge";
         }
     }
     Appearance::apply(QStringLiteral("light"));
@@ -730,8 +740,7 @@ TEST_F(WordReplacementViewTest, RemoveAllAsksWithTheCountOfEveryRuleShortcutsInc
     ConfirmationSheet* ask = view->removeAllConfirmation();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->title(), QStringLiteral("Remove All Entries?"));
-    EXPECT_EQ(ask->message(),
-              QStringLiteral("This will delete all 3 dictionary entries. This cannot be undone."));
+    EXPECT_EQ(ask->message(), QStringLiteral("This will delete all 3 dictionary entries. This cannot be undone."));
     ASSERT_NE(ask->cancelButton(), nullptr);
     ASSERT_NE(ask->button(QStringLiteral("Remove All")), nullptr);
 
