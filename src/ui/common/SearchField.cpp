@@ -91,7 +91,11 @@ void SearchField::setFocused(bool focused) {
 }
 
 void SearchField::restyle() {
-    if (m_focused) {
+    // A field that cannot be used (nothing to search yet) looks it throughout: glass, edge and
+    // placeholder alike, not a live edge around greyed words.
+    if (!isEnabled()) {
+        m_symbol->setColour(ButtonStyle::disabledText(palette()));
+    } else if (m_focused) {
         m_symbol->setColour(QVColors::accentForeground(palette()));
     } else {
         m_symbol->setTone(QVColors::Tone::secondary);
@@ -102,8 +106,9 @@ void SearchField::restyle() {
 
 void SearchField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
         restyle();
+        update();
     }
 }
 
@@ -114,7 +119,9 @@ void SearchField::paintEvent(QPaintEvent* /*event*/) {
     plate.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(plate, palette().color(QPalette::Base));
     // The edge of a field at rest, turning to the accent's text shade (3:1 as well) with the focus.
-    const QColor rest = QVColors::over(QVColors::controlEdge(palette()), palette().color(QPalette::Base));
+    const QColor rest =
+        QVColors::over(isEnabled() ? QVColors::controlEdge(palette()) : ButtonStyle::disabledEdge(palette()),
+                       palette().color(QPalette::Base));
     const QColor focus = QVColors::accentForeground(palette());
     const QColor border = QVColors::mixed(rest, focus, m_borderStrength);
     const qreal width = 1.0 + (kBorderWidth - 1.0) * m_borderStrength;

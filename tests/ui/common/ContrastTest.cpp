@@ -318,6 +318,41 @@ TEST(ContrastTest, FieldsTextBoxesAndButtonsShowTheirEdge) {
     Appearance::apply(QStringLiteral("light"));
 }
 
+// A search field with nothing to search (an empty history) is disabled: its edge and its glass fade with
+// its placeholder, so that no part of it looks live.
+TEST(ContrastTest, ADisabledSearchFieldLooksDisabledThroughout) {
+    for (const Look& look : kLooks) {
+        Appearance::apply(QString::fromLatin1(look.name));
+        const QColor window = look.palette.color(QPalette::Window);
+        const auto drawn = [&](bool enabled) {
+            SearchField field(QStringLiteral("Search transcriptions..."));
+            field.setEnabled(enabled);
+            field.resize(240, 36);
+            QImage image(field.size(), QImage::Format_ARGB32);
+            image.fill(window);
+            field.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QImage live = drawn(true);
+        const QImage idle = drawn(false);
+        const auto strongest = [&](const QImage& image, const QRect& area) {
+            double best = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    best = std::max(best, contrastRatio(image.pixelColor(x, y), look.palette.color(QPalette::Base)));
+                }
+            }
+            return best;
+        };
+        const QRect edge(live.width() / 2, 0, 1, 2);
+        const QRect glass(4, 4, 28, live.height() - 8);
+        EXPECT_GE(weakestSide(live, live.rect(), window), kControl) << look.name << ": the live edge";
+        EXPECT_LT(strongest(idle, edge), strongest(live, edge) - 0.5) << look.name << ": the edge fades";
+        EXPECT_LT(strongest(idle, glass), strongest(live, glass) - 0.5) << look.name << ": the glass fades";
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // A segmented picker (the settings' tabs, the theme, the microphone choice, the dictionary's tabs) sits
 // on the window and on cards: the chosen choice's words read on its raised plate, the others on the track.
 TEST(ContrastTest, SegmentedPickersReadOnEverySurface) {
