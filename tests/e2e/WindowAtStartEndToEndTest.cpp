@@ -37,6 +37,25 @@ unsigned long managedAndShown(QuelvoxProcess& quelvox, const QByteArray& display
     return 0;
 }
 
+// A desktop of the test's own (an X server, with no window manager yet) and the home of a user who went
+// through the setup guide, so that a start shows the main window.
+struct FreshDesktop {
+    PrivateXServer server{false};
+    QTemporaryDir home;
+
+    bool ready() {
+        return server.isRunning() &&
+               QuelvoxProcess::writeSettings(home, {{QStringLiteral("hasCompletedOnboarding"), true},
+                                                    {QStringLiteral("hasSetInitialDefaults"), true}});
+    }
+    // The app started on its display.
+    QuelvoxProcess::Options options() const {
+        QuelvoxProcess::Options options;
+        options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+        return options;
+    }
+};
+
 // The window manager of that display.
 std::unique_ptr<DisplayProgram> windowManager(const QByteArray& display) {
     return std::make_unique<DisplayProgram>(display, QStringLiteral("openbox"),
@@ -48,14 +67,11 @@ TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtThe
     // after (as login starts both).
     for (const std::chrono::milliseconds managerFirstBy : {-300ms, 0ms, 300ms, 1000ms}) {
         SCOPED_TRACE(managerFirstBy.count());
-        PrivateXServer desktop(false);
-        ASSERT_TRUE(desktop.isRunning());
-        const QByteArray display = desktop.display();
-        QTemporaryDir home;
-        ASSERT_TRUE(QuelvoxProcess::writeSettings(
-            home, {{QStringLiteral("hasCompletedOnboarding"), true}, {QStringLiteral("hasSetInitialDefaults"), true}}));
-        QuelvoxProcess::Options options;
-        options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        FreshDesktop desktop;
+        ASSERT_TRUE(desktop.ready());
+        const QByteArray display = desktop.server.display();
+        const QTemporaryDir& home = desktop.home;
+        const QuelvoxProcess::Options options = desktop.options();
 
         std::unique_ptr<DisplayProgram> manager;
         std::unique_ptr<QuelvoxProcess> quelvox;
@@ -101,15 +117,10 @@ TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtThe
 // Each page opened from the sidebar by a user's click, twice over, on an X display (not offscreen): Qt
 // complains of a widget painted by two painters at once only where windows are really exposed.
 TEST(WindowAtStartEndToEndTest, EveryPageOpensByAClickWithoutAPainterComplaint) {
-    PrivateXServer desktop(false);
-    ASSERT_TRUE(desktop.isRunning());
-    const QByteArray display = desktop.display();
-    QTemporaryDir home;
-    ASSERT_TRUE(QuelvoxProcess::writeSettings(
-        home, {{QStringLiteral("hasCompletedOnboarding"), true}, {QStringLiteral("hasSetInitialDefaults"), true}}));
-    QuelvoxProcess::Options options;
-    options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    QuelvoxProcess quelvox(home, options);
+    FreshDesktop desktop;
+    ASSERT_TRUE(desktop.ready());
+    const QByteArray display = desktop.server.display();
+    QuelvoxProcess quelvox(desktop.home, desktop.options());
     ASSERT_TRUE(quelvox.logged(QStringLiteral("showing the main content"))) << quelvox.output().toStdString();
 
     // The main window: the one of its size; with no window manager it lies where it asked to.
