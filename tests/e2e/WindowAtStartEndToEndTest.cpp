@@ -2,6 +2,10 @@
 // comes up at about the same moment. Its window must appear, managed and on the screen, whichever of the
 // two is first; and a window lost from the screen must come back when the user asks for it again. And on
 // an X display, each page of the window is opened by a click without a painter's complaint.
+#include "app/QuelvoxApp.h"
+#include "core/Transcription.h"
+#include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
 #include "support/DisplayProgram.h"
 #include "support/PrivateXServer.h"
 #include "support/QuelvoxProcess.h"
@@ -9,6 +13,8 @@
 #include "support/XTestInput.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
@@ -115,10 +121,23 @@ TEST(WindowAtStartEndToEndTest, TheWindowAppearsWhenTheWindowManagerComesUpAtThe
 }
 
 // Each page opened from the sidebar by a user's click, twice over, on an X display (not offscreen): Qt
-// complains of a widget painted by two painters at once only where windows are really exposed.
+// complains of a widget painted by two painters at once only where windows are really exposed. The
+// history holds thirty dictations of today, so that History and the Dashboard draw their rows and chart.
 TEST(WindowAtStartEndToEndTest, EveryPageOpensByAClickWithoutAPainterComplaint) {
     FreshDesktop desktop;
     ASSERT_TRUE(desktop.ready());
+    {
+        QDir().mkpath(QFileInfo(QuelvoxProcess::storeOf(desktop.home)).path());
+        auto store = ModelStore::open(QuelvoxProcess::storeOf(desktop.home), QuelvoxApp::storeSchema());
+        ASSERT_TRUE(store.ok());
+        ModelContext context(*store.value());
+        for (int i = 0; i < 30; ++i) {
+            context.insert(
+                std::make_unique<Transcription>(QStringLiteral("Dictation number %1, said and typed.").arg(i), 4.0 + i,
+                                                std::nullopt, TranscriptionStatus::complete));
+        }
+        ASSERT_TRUE(context.save().ok());
+    }
     const QByteArray display = desktop.server.display();
     QuelvoxProcess quelvox(desktop.home, desktop.options());
     ASSERT_TRUE(quelvox.logged(QStringLiteral("showing the main content"))) << quelvox.output().toStdString();

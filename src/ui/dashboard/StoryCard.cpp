@@ -148,8 +148,8 @@ QWidget* StoryCard::buildNarrative() {
     rows->setContentsMargins(20, 12, 20, 12);
     rows->setSpacing(4);
     m_typing = new MathRow(std::nullopt, QStringLiteral("Typing would have taken you"), orange, 0.6, boxSurfaces, box);
-    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"), QVColors::accentForeground, 0.6,
-                             boxSurfaces, box);
+    m_dictated = new MathRow(QString(QChar(0x2212)), QStringLiteral("but instead you dictated for"),
+                             QVColors::accentForeground, 0.6, boxSurfaces, box);
     rows->addWidget(spaced(m_typing, 4, 4));
     rows->addWidget(spaced(m_dictated, 4, 4));
     rows->addWidget(spaced(rule(box), 6, 6));
@@ -185,8 +185,9 @@ QWidget* StoryCard::buildNarrative() {
     factor->addWidget(m_factorTail, 0, Qt::AlignBaseline);
     rows->addWidget(m_factorRow);
 
-    m_effect = new ScaleFadeEffect(box);
-    box->setGraphicsEffect(m_effect);
+    QSizePolicy keepsRoom = box->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    box->setSizePolicy(keepsRoom);
     column->addWidget(box, 0);
     return page;
 }
@@ -274,6 +275,23 @@ double StoryCard::revealProgress() const {
 
 void StoryCard::applyReveal() {
     const double progress = m_reveal->value();
+    // Shown and at rest, the box is drawn as it is. An effect left on it would lie inside the page's own
+    // cross-fade when the user goes to another page, and Qt cannot draw one effect inside another: it
+    // logs a painter already at work and drops the box from those frames.
+    // Gone and at rest, it is hidden the same way, keeping its room.
+    if (!m_reveal->isMoving() && (progress >= 1.0 || progress <= 0.0)) {
+        if (m_effect != nullptr) {
+            m_box->setGraphicsEffect(nullptr);
+            m_effect = nullptr;
+        }
+        m_box->setVisible(progress >= 1.0);
+        return;
+    }
+    m_box->setVisible(true);
+    if (m_effect == nullptr) {
+        m_effect = new ScaleFadeEffect(m_box);
+        m_box->setGraphicsEffect(m_effect);
+    }
     m_effect->setScaleAndOpacity(kHiddenScale + (1 - kHiddenScale) * progress, progress);
 }
 

@@ -4,6 +4,8 @@
 #include <QStackedLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 CrossFadeStack::CrossFadeStack(int fadeMilliseconds, QWidget* parent)
     : QWidget(parent), m_layout(new QStackedLayout(this)), m_animation(new QVariantAnimation(this)) {
     // Both views must be painted during a fade; the current one is kept on top and alone gets input.
@@ -37,7 +39,7 @@ void CrossFadeStack::setView(QWidget* view, bool animated) {
     if (previous == nullptr) {
         return;
     }
-    if (!animated) {
+    if (!animated || holdsAnEffect(previous) || holdsAnEffect(view)) {
         retire(previous);
         return;
     }
@@ -93,6 +95,15 @@ void CrossFadeStack::endFade() {
     m_enterEffect = nullptr;
     m_leaveEffect = nullptr;
     Q_EMIT fadeFinished();
+}
+
+bool CrossFadeStack::holdsAnEffect(const QWidget* view) {
+    // Qt cannot draw one graphics effect inside another (the inner one finds the painter taken, logs it
+    // and is left out of the frame): a view with a motion of its own under way, or a fade of its own,
+    // changes at once rather than through a fade that would drop part of it.
+    const auto children = view->findChildren<QWidget*>();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const QWidget* child) { return child->graphicsEffect() != nullptr; });
 }
 
 void CrossFadeStack::retire(QWidget* view) {

@@ -41,6 +41,8 @@ private:
     void applyProgress(qreal progress);
     void endFade();
     void retire(QWidget* view);
+    // Whether a widget inside `view` is drawn through a graphics effect of its own.
+    static bool holdsAnEffect(const QWidget* view);
 
     QStackedLayout* m_layout;
     QVariantAnimation* m_animation;
