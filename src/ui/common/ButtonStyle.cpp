@@ -120,9 +120,8 @@ void prominent(QAbstractButton* button, const QPalette& palette, const QColor& t
                               .arg(fontPixels(size))
                               .arg(padding(size), css(tint.lighter(110)), css(tint.darker(115)),
                                    css(disabledFill(palette)), css(disabledEdge(palette)), css(disabledText(palette))) +
-                          // The accent ring would vanish into an accent fill: the page's text colour rings the focused
-                          // one, which stands out from the fill and from the window alike.
-                          focusRing(button, palette, size, QVColors::tone(QVColors::Tone::primary, palette)));
+                          // The accent ring would vanish into an accent fill.
+                          focusRing(button, palette, size, QuelvoxStyle::focusRingOnFillColor(palette)));
 }
 
 void prominent(QAbstractButton* button, const QColor& tint, Size size, const QString& symbol) {

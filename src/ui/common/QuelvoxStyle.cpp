@@ -189,6 +189,10 @@ QColor QuelvoxStyle::focusRingColor(const QPalette& palette) {
     return QVColors::accentForeground(palette);
 }
 
+QColor QuelvoxStyle::focusRingOnFillColor(const QPalette& palette) {
+    return QVColors::tone(QVColors::Tone::primary, palette);
+}
+
 // Fusion's room above and below a button's words is a fixed few pixels. At a larger desktop font the
 // button is as tall as it is at the design's font with the room grown with the words, so they keep off
 // its edge.

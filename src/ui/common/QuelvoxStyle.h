@@ -54,6 +54,9 @@ public:
     static QColor fieldEdgeColor(const QStyleOption& option);
     // The ring around whatever has the keyboard focus, and its width.
     static QColor focusRingColor(const QPalette& palette);
+    // The ring around a control filled with the accent, where the accent ring would not show: the page's
+    // text colour, which stands out from the fill and from the window alike.
+    static QColor focusRingOnFillColor(const QPalette& palette);
     static constexpr qreal kFocusRingWidth = 2.0;
     // The plate of a window's default button (the accent) and the words on it.
     static QColor defaultButtonColor(const QPalette& palette);

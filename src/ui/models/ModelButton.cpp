@@ -96,8 +96,7 @@ void ModelButton::paintEvent(QPaintEvent*) {
         ink = QVColors::faded(ink, 0.5);
     }
     if (hasFocus()) {
-        // On a filled button the accent would vanish into the fill: the page's text colour rings it instead.
-        const QColor ring = m_style == Style::prominent ? QVColors::tone(QVColors::Tone::primary, palette())
+        const QColor ring = m_style == Style::prominent ? QuelvoxStyle::focusRingOnFillColor(palette())
                                                         : QuelvoxStyle::focusRingColor(palette());
         painter.setPen(QPen(ring, 2.0));
         painter.drawPath(plate);

@@ -172,6 +172,14 @@ protected:
         return raw;
     }
 
+    // The popup laid out again at a desktop font of `pixels`.
+    void relayoutAtFontPixels(int pixels) {
+        ApplicationFont::setPixels(pixels);
+        m_view->layout()->invalidate();
+        m_view->adjustSize();
+        QCoreApplication::processEvents();
+    }
+
     QString currentModelName() {
         const auto& model = m_env.state().currentTranscriptionModel();
         EXPECT_TRUE(model.has_value());
@@ -677,10 +685,7 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
     const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        ApplicationFont::setPixels(pixels);
-        m_view->layout()->invalidate();
-        m_view->adjustSize();
-        QCoreApplication::processEvents();
+        relayoutAtFontPixels(pixels);
         LastTranscriptionPreview* preview = m_view->preview();
         ASSERT_EQ(preview->shownText().count(QLatin1Char('\n')), 2) << "three lines";
         const QImage picture = preview->grab().toImage();
@@ -707,10 +712,7 @@ TEST_F(MenuBarViewTest, ThePreviewsNoteForADictationWithoutWordsShowsWhole) {
     const ApplicationFont restore;
     for (const int pixels : {13, 16}) {
         SCOPED_TRACE(pixels);
-        ApplicationFont::setPixels(pixels);
-        m_view->layout()->invalidate();
-        m_view->adjustSize();
-        QCoreApplication::processEvents();
+        relayoutAtFontPixels(pixels);
         const QString shown = m_view->preview()->shownText();
         EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
         EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), kNothingHeardText.simplified());
