@@ -32,12 +32,12 @@ set(QUELVOX_TEST_FLAGS -O0 -g0)
 # Test sources are compiled together in unity batches too, where GCC takes each included source for a
 # header and warns of every test class whose fixture sits in that source's anonymous namespace.
 list(APPEND QUELVOX_TEST_FLAGS -Wno-subobject-linkage)
-# A precompiled header spares the parse but not what GCC instantiates and emits again for every source:
-# sources are compiled in unity batches (one file including eight sources of a target), so each batch
-# pays that once. Names in a source's anonymous namespace are therefore unique within its target.
-set(QUELVOX_UNITY_BATCH 8 CACHE STRING "Sources compiled together as one unit")
-# Test sources, compiled without optimisation, cost little beyond that fixed part: twice as many a batch.
-set(QUELVOX_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together as one unit")
+# A precompiled header spares the parse but not what GCC instantiates, optimises and emits again for every
+# unit it compiles: the sources of a target are compiled as one unit (a file including them all), which
+# pays that once. In batches of eight sources, a fresh build of the libraries on two cores took a third
+# longer. Names in a source's anonymous namespace are therefore unique within its target. 0 is no limit.
+set(QUELVOX_UNITY_BATCH 0 CACHE STRING "Sources compiled together as one unit (0: all of a target)")
+set(QUELVOX_TEST_UNITY_BATCH 0 CACHE STRING "Test sources compiled together as one unit (0: all of a target)")
 # A precompiled header that GCC cannot use is otherwise skipped without a word.
 list(APPEND QUELVOX_WARNINGS -Winvalid-pch)
 
@@ -85,14 +85,43 @@ function(quelvox_skip_pch_where_qt_does_not_belong target)
     quelvox_compile_alone_where("^#include <(X11/|xcb/|atspi/|glib|gio/)" ${ARGN})
 endfunction()
 
-# Sources that define coroutines are compiled on their own too. GCC gives a coroutine's frame the
-# linkage of its function, and a source included into a unity file counts as a header, where a frame
-# with a local of a type from an unnamed namespace (such as the holder every qCWarning() declares, which
-# Qt 6.4 keeps in one) draws -Wsubobject-linkage: a false alarm, since the file is compiled once, but one
-# that would hide a true one. Their own unit costs these few sources little: they still read the shared
-# precompiled header.
+# Sources that define coroutines are compiled apart from the others' unit, in one unit of their own per
+# target. GCC gives a coroutine's frame the linkage of its function, and a source included into a unity
+# file counts as a header, where a frame with a local of a type from an unnamed namespace (such as the
+# holder every qCWarning() declares, which Qt 6.4 keeps in one) draws -Wsubobject-linkage: a false alarm,
+# since the file is compiled once. Their unit alone is compiled without that warning; the headers they
+# include are checked where the target's other sources include them. Compiled each on its own, as they
+# were, they took much of the libraries' build, most of it what every unit pays again.
 function(quelvox_compile_coroutines_alone target)
-    quelvox_compile_alone_where("(^|[^A-Za-z0-9_])co_(await|return|yield)[^A-Za-z0-9_]" ${ARGN})
+    set(coroutines "")
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path "${source}" ABSOLUTE)
+        get_source_file_property(alone "${source}" SKIP_UNITY_BUILD_INCLUSION)
+        if(path MATCHES "\\.(cpp|cc)$" AND EXISTS "${path}" AND NOT alone)
+            file(STRINGS "${path}" found REGEX "(^|[^A-Za-z0-9_])co_(await|return|yield)[^A-Za-z0-9_]" LIMIT_COUNT 1)
+            if(found)
+                list(APPEND coroutines "${path}")
+            endif()
+        endif()
+    endforeach()
+    list(LENGTH coroutines count)
+    if(count EQUAL 0)
+        return()
+    elseif(count EQUAL 1)
+        set_source_files_properties(${coroutines} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        return()
+    endif()
+    set(unit "${CMAKE_CURRENT_BINARY_DIR}/${target}_coroutines.cpp")
+    set(text "// The sources of ${target} that define coroutines (see QuelvoxTargets.cmake).\n")
+    string(APPEND text "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n")
+    foreach(path IN LISTS coroutines)
+        string(APPEND text "#include \"${path}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${unit}" CONTENT "${text}" @ONLY)
+    # Still the target's sources, for moc to find their headers, but compiled only through the unit.
+    set_source_files_properties(${coroutines} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties("${unit}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    target_sources(${target} PRIVATE "${unit}")
 endfunction()
 
 # Applies the project's compile settings to one of our own targets (never to third-party code).

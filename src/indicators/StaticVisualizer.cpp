@@ -13,7 +13,7 @@ namespace {
 constexpr double kBaseHeight = 4.5;
 constexpr double kSwing = 1.5;
 constexpr double kSpeed = 1.5;
-constexpr double kPhaseStep = 0.3;
+constexpr double kBarPhaseStep = 0.3;
 }  // namespace
 
 StaticVisualizer::StaticVisualizer(int barCount, double barWidth, double barSpacing, const QColor& color, Clock& clock,
@@ -52,7 +52,7 @@ double StaticVisualizer::secondsSince2001(const QDateTime& time) {
 }
 
 double StaticVisualizer::barHeight(int index, double seconds) {
-    return kBaseHeight + kSwing * std::sin(kSpeed * seconds + kPhaseStep * index);
+    return kBaseHeight + kSwing * std::sin(kSpeed * seconds + kBarPhaseStep * index);
 }
 
 std::vector<double> StaticVisualizer::targetsAt(const QDateTime& time) const {

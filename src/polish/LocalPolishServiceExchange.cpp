@@ -11,14 +11,14 @@
 #include "polish/ModelList.h"
 #include "polish/PortOwnerCheck.h"
 
-QUELVOX_LOGGING_CATEGORY(lcLocalPolish, "LocalPolish")
+QUELVOX_LOGGING_CATEGORY(lcPolishExchange, "LocalPolish")
 
 namespace {
 
 const QString kModelKey = QStringLiteral("LocalPolishModel");
 const QString kTimeoutKey = QStringLiteral("LocalPolishTimeoutSeconds");
 const QString kDisableThinkingKey = QStringLiteral("LocalPolishDisableThinking");
-const QString kBackendKey = QStringLiteral("LocalPolishBackend");
+const QString kExchangeBackendKey = QStringLiteral("LocalPolishBackend");
 
 // A cold model can take a minute or more to load; the exchange limit still ends the ping at 60 s.
 constexpr double kWarmUpTimeLimitSeconds = 90;
@@ -96,7 +96,7 @@ QCoro::Task<QStringList> LocalPolishService::fetchModels(QUrl base) {
     auto fetching = fetch(request, kProbeHardDeadlineSeconds);
     const LoopbackHttpClient::FetchResult result = co_await fetching;
     if (!result.ok()) {
-        qCCritical(lcLocalPolish).noquote() << "Model discovery failed:" << result.error().description();
+        qCCritical(lcPolishExchange).noquote() << "Model discovery failed:" << result.error().description();
         co_return QStringList{};
     }
     if (!isSuccess(result.value().status)) {
@@ -104,7 +104,7 @@ QCoro::Task<QStringList> LocalPolishService::fetchModels(QUrl base) {
     }
     const auto list = ModelList::decode(result.value().body);
     if (!list) {
-        qCCritical(lcLocalPolish).noquote() << "Model discovery failed:" << kUndecodable;
+        qCCritical(lcPolishExchange).noquote() << "Model discovery failed:" << kUndecodable;
         co_return QStringList{};
     }
     // Embedding models list themselves as models but cannot chat.
@@ -135,13 +135,13 @@ bool LocalPolishService::mayReceiveDictation(const ChatServer& server) const {
     case PortOwnerCheck::Verdict::trusted:
         return true;
     case PortOwnerCheck::Verdict::foreign:
-        qCWarning(lcLocalPolish).noquote()
+        qCWarning(lcPolishExchange).noquote()
             << QStringLiteral("Polish skipped: port %1 is served by another user's process - using original").arg(port);
         return false;
     case PortOwnerCheck::Verdict::noListener:
         break;
     }
-    qCWarning(lcLocalPolish).noquote()
+    qCWarning(lcPolishExchange).noquote()
         << QStringLiteral("Polish skipped: no listener of port %1 could be checked - using original").arg(port);
     return false;
 }
@@ -152,7 +152,7 @@ QCoro::Task<std::optional<LocalPolishService::ServerAnswer>> LocalPolishService:
     auto resolving = resolveBaseURL(false);
     const std::optional<ChatServer> server = co_await resolving;
     if (!server) {
-        qCInfo(lcLocalPolish) << "Polish skipped: no local LLM server found - using original";
+        qCInfo(lcPolishExchange) << "Polish skipped: no local LLM server found - using original";
         co_return std::nullopt;
     }
 
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<LocalPolishService::ServerAnswer>> LocalPolishService:
         model = chosenModel(listed).value_or(QString());
     }
     if (model.isEmpty()) {
-        qCInfo(lcLocalPolish) << "Polish skipped: no chat model available - using original";
+        qCInfo(lcPolishExchange) << "Polish skipped: no chat model available - using original";
         co_return std::nullopt;
     }
 
@@ -203,14 +203,14 @@ QCoro::Task<std::optional<LocalPolishService::ServerAnswer>> LocalPolishService:
         if (!noTimeLimit && result.error().isTimeout()) {
             recordPolishLatency(limit, budget, model);
         }
-        qCCritical(lcLocalPolish).noquote()
+        qCCritical(lcPolishExchange).noquote()
             << QStringLiteral("Polish failed: %1 - using original").arg(result.error().description());
         clearBaseCache();
         co_return std::nullopt;
     }
     const int status = result.value().status;
     if (!isSuccess(status)) {
-        qCCritical(lcLocalPolish).noquote() << QStringLiteral("Polish failed: HTTP %1 - using original").arg(status);
+        qCCritical(lcPolishExchange).noquote() << QStringLiteral("Polish failed: HTTP %1 - using original").arg(status);
         clearBaseCache();
         co_return std::nullopt;
     }
@@ -219,7 +219,8 @@ QCoro::Task<std::optional<LocalPolishService::ServerAnswer>> LocalPolishService:
     }
     const auto response = ChatResponse::decode(result.value().body);
     if (!response) {
-        qCCritical(lcLocalPolish).noquote() << QStringLiteral("Polish failed: %1 - using original").arg(kUndecodable);
+        qCCritical(lcPolishExchange).noquote()
+            << QStringLiteral("Polish failed: %1 - using original").arg(kUndecodable);
         clearBaseCache();
         co_return std::nullopt;
     }
@@ -242,7 +243,8 @@ QCoro::Task<LocalPolishService::PolishStatus> LocalPolishService::status() {
 }
 
 QCoro::Task<> LocalPolishService::warmUp() {
-    if (m_defaults.string(kBackendKey, SettingsKeys::stringDefault(kBackendKey)) != QLatin1String("server")) {
+    if (m_defaults.string(kExchangeBackendKey, SettingsKeys::stringDefault(kExchangeBackendKey)) !=
+        QLatin1String("server")) {
         co_return;
     }
     auto resolving = resolveBaseURL(false);
@@ -270,5 +272,5 @@ QCoro::Task<> LocalPolishService::warmUp() {
     body.chatTemplateKwargs = QList<std::pair<QString, bool>>{{QStringLiteral("enable_thinking"), false}};
     auto sending = fetch(chatRequest(server->base, body, kWarmUpTimeLimitSeconds), kWarmUpHardDeadlineSeconds);
     co_await sending;
-    qCInfo(lcLocalPolish).noquote() << "Warm-up ping sent to" << model;
+    qCInfo(lcPolishExchange).noquote() << "Warm-up ping sent to" << model;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Outcome = LoopbackHttpClient::FetchResult;
+using FetchOutcome = LoopbackHttpClient::FetchResult;
 
 // Qt's own errors below 200 and its protocol errors mean no usable HTTP answer arrived (refused, closed
 // half-way, not HTTP); content and server errors come with a status, which the caller judges.
@@ -61,7 +61,7 @@ QCoro::Task<LoopbackHttpClient::FetchResult> LoopbackHttpClient::fetch(Request r
 
     QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     QPointer<QNetworkReply> guard(reply);
-    auto first = FirstResult<Outcome>::make();
+    auto first = FirstResult<FetchOutcome>::make();
     auto body = std::make_shared<QByteArray>();
 
     // Deciding before aborting: abort() emits finished at once, and that handler must find it decided.
@@ -111,7 +111,7 @@ QCoro::Task<LoopbackHttpClient::FetchResult> LoopbackHttpClient::fetch(Request r
     });
     const std::uint64_t cancelId = cancel.onCancel([abortWith] { abortWith(FetchError::cancelled()); });
 
-    Outcome outcome = co_await FirstResult<Outcome>::wait(first);
+    FetchOutcome outcome = co_await FirstResult<FetchOutcome>::wait(first);
 
     deadlineCall.cancel();
     cancel.removeCallback(cancelId);

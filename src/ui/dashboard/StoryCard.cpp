@@ -39,7 +39,7 @@ QColor orange(const QPalette& palette) {
     return figure(QVColors::Hue::orange, palette);
 }
 
-QColor green(const QPalette& palette) {
+QColor storyGreen(const QPalette& palette) {
     return figure(QVColors::Hue::green, palette);
 }
 
@@ -333,8 +333,8 @@ void StoryCard::applyColours() {
     const QList<QColor> surfaces = boxSurfaces(colours);
     // The story's quieter words keep their fade where it reads and deepen where it would not.
     m_savedLabel->setColour(QVColors::legible(QVColors::withAlpha(text, 0.7), surfaces));
-    m_saved->setColour(green(colours));
-    m_sparkles->setColour(green(colours));
-    m_factor->setColour(green(colours));
-    m_factorTail->setColour(QVColors::legible(QVColors::withAlpha(green(colours), 0.7), surfaces));
+    m_saved->setColour(storyGreen(colours));
+    m_sparkles->setColour(storyGreen(colours));
+    m_factor->setColour(storyGreen(colours));
+    m_factorTail->setColour(QVColors::legible(QVColors::withAlpha(storyGreen(colours), 0.7), surfaces));
 }

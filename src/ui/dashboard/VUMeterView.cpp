@@ -67,7 +67,7 @@ QString shownLabel(const char* label) {
     return QString::fromLatin1(label).replace(u'-', QChar(0x2212));
 }
 
-QFont labelFont() {
+QFont meterLabelFont() {
     return dialFont(VUMeterView::kLabelPixels, QFont::DemiBold, FontDesign::monospaced);
 }
 
@@ -214,7 +214,7 @@ struct LabelInk {
 
 LabelInk labelInk(std::size_t index) {
     const QString text = shownLabel(VUMeterView::kScaleMarks.at(index).label);
-    const QSizeF box = QFontMetricsF(labelFont()).tightBoundingRect(text).size();
+    const QSizeF box = QFontMetricsF(meterLabelFont()).tightBoundingRect(text).size();
     const double angle = radians(VUMeterView::needleAngle(VUMeterView::kScaleMarks.at(index).position));
     return {box, box.width() / 2 * std::abs(std::sin(angle)) + box.height() / 2 * std::abs(std::cos(angle))};
 }
@@ -337,7 +337,7 @@ void VUMeterView::paintEvent(QPaintEvent*) {
     };
 
     // Major marks and their labels.
-    painter.setFont(labelFont());
+    painter.setFont(meterLabelFont());
     const QColor labels = labelColour(false, palette());
     const QColor redLabels = labelColour(true, palette());
     for (std::size_t index = 0; index < kScaleMarks.size(); ++index) {

@@ -18,9 +18,9 @@ QUELVOX_LOGGING_CATEGORY(lcPackBrowser, "DictionaryPackBrowser")
 
 namespace {
 
-constexpr int kSpacing = 20;
-constexpr int kHeaderSpacing = 4;
-constexpr int kHeaderSymbolPixels = 28;
+constexpr int kSheetSpacing = 20;
+constexpr int kTitleSpacing = 4;
+constexpr int kTitleSymbolPixels = 28;
 constexpr int kGridSpacing = 12;
 constexpr int kInstalledPixels = 13;
 constexpr int kInstalledSpacing = 4;
@@ -29,7 +29,7 @@ constexpr int kInstalledSpacing = 4;
 
 DictionaryPackBrowserSheet::DictionaryPackBrowserSheet(ModelContext& context, Clock& clock,
                                                        std::function<void(int)> onInstall, QWidget* parent)
-    : SheetDialog(QStringLiteral("Dictionary Packs"), kWidth, kInset, kSpacing, parent),
+    : SheetDialog(QStringLiteral("Dictionary Packs"), kWidth, kInset, kSheetSpacing, parent),
       m_context(context),
       m_clock(clock),
       m_onInstall(std::move(onInstall)),
@@ -37,8 +37,8 @@ DictionaryPackBrowserSheet::DictionaryPackBrowserSheet(ModelContext& context, Cl
       m_install(makeProminentButton(installTitle(0))),
       m_installedLabel(new QWidget) {
     auto* header = new QVBoxLayout;
-    header->setSpacing(kHeaderSpacing);
-    auto* symbol = new SymbolView(QStringLiteral("shippingbox.fill"), kHeaderSymbolPixels);
+    header->setSpacing(kTitleSpacing);
+    auto* symbol = new SymbolView(QStringLiteral("shippingbox.fill"), kTitleSymbolPixels);
     symbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
     header->addWidget(symbol, 0, Qt::AlignHCenter);
     header->addWidget(makeTitle(QStringLiteral("Dictionary Packs")), 0, Qt::AlignHCenter);

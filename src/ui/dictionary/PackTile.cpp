@@ -30,7 +30,7 @@ int padding() {
     return TextStyles::scaled(PackTile::kPadding);
 }
 
-int spacing() {
+int tileSpacing() {
     return TextStyles::scaled(PackTile::kSpacing);
 }
 
@@ -66,7 +66,7 @@ QString PackTile::termsText() const {
 }
 
 int PackTile::textWidth(int tileWidth) {
-    return std::max(1, tileWidth - 2 * padding() - iconFrame() - 2 * spacing() - markPixels());
+    return std::max(1, tileWidth - 2 * padding() - iconFrame() - 2 * tileSpacing() - markPixels());
 }
 
 int PackTile::heightForWidth(int width) const {
@@ -78,13 +78,13 @@ int PackTile::heightForWidth(int width) const {
 }
 
 QSize PackTile::sizeHint() const {
-    const int width = 2 * padding() + iconFrame() + 2 * spacing() + markPixels() +
+    const int width = 2 * padding() + iconFrame() + 2 * tileSpacing() + markPixels() +
                       QFontMetrics(nameFont()).horizontalAdvance(m_pack.name);
     return {width, heightForWidth(width)};
 }
 
 QSize PackTile::minimumSizeHint() const {
-    return {2 * padding() + iconFrame() + 2 * spacing() + markPixels(), sizeHint().height()};
+    return {2 * padding() + iconFrame() + 2 * tileSpacing() + markPixels(), sizeHint().height()};
 }
 
 void PackTile::paintEvent(QPaintEvent*) {
@@ -128,7 +128,7 @@ void PackTile::paintEvent(QPaintEvent*) {
     box.state |= ticked ? QStyle::State_On : QStyle::State_Off;
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
 
-    const int textLeft = content.left() + iconFrame() + spacing();
+    const int textLeft = content.left() + iconFrame() + tileSpacing();
     const int width = textWidth(this->width());
     const QFontMetrics termsMetrics(termsFont());
     const QRect name =

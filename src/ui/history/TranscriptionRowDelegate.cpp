@@ -25,7 +25,7 @@ constexpr int kPlateInset = 6;
 constexpr qreal kPlateRadius = 6;
 constexpr int kBadgePaddingHorizontal = 6;
 constexpr int kBadgePaddingVertical = 2;
-constexpr qreal kBadgeRadius = 4;
+constexpr qreal kRowBadgeRadius = 4;
 // The length badge on a chosen row: a shade of black over the selection.
 constexpr qreal kSelectedBadgeShade = 0.2;
 constexpr int kItemSpacing = 6;
@@ -288,7 +288,7 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
         const QRectF badge(inner.right() + 1 - badgeWidth, y + (firstHeight - badgeHeight) / 2.0, badgeWidth,
                            badgeHeight);
         QPainterPath path;
-        path.addRoundedRect(badge, kBadgeRadius, kBadgeRadius);
+        path.addRoundedRect(badge, kRowBadgeRadius, kRowBadgeRadius);
         QColor plate = palette.color(QPalette::Base);
         if (selected) {
             // Darker than the selection, never lighter: the length on it keeps the contrast it has there.

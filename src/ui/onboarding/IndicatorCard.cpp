@@ -18,8 +18,8 @@ constexpr int kIndicatorCardSpacing = 16;
 constexpr int kIndicatorCardTitleSpacing = 6;
 constexpr int kIndicatorCardTitlePixels = 14;
 // The badge's word at the caption's size, the smallest the wizard sets.
-constexpr int kBadgePadX = 6;
-constexpr int kBadgePadY = 2;
+constexpr int kCardBadgePadX = 6;
+constexpr int kCardBadgePadY = 2;
 constexpr double kIndicatorCardRadius = 10;
 constexpr double kOnFill = 0.06;
 constexpr double kOffFill = 0.5;
@@ -49,7 +49,7 @@ IndicatorCard::IndicatorCard(IndicatorPreview::Kind kind, const QString& title, 
     if (defaultOn) {
         m_badge = new CapsuleBadge(QStringLiteral("Default"), QColor(), QColor(), TextStyles::font(TextStyle::caption2),
                                    this);
-        m_badge->setPadding(TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY));
+        m_badge->setPadding(TextStyles::scaled(kCardBadgePadX), TextStyles::scaled(kCardBadgePadY));
         OnboardingColors::followPalette(m_badge, [this] {
             const QColor secondary = QVColors::tone(QVColors::Tone::secondary, palette());
             m_badge->setColours(QVColors::withAlpha(secondary, kBadgeFill), secondary);

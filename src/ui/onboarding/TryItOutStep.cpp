@@ -25,7 +25,7 @@ namespace {
 constexpr int kTryItOutStepSideMargin = 24;
 constexpr int kTryItOutStepSpacing = 12;  // the design's 20 does not leave the editor room in the frame
 constexpr int kTryItOutStepRowSpacing = 6;
-constexpr int kKeyPixels = 13;
+constexpr int kKeyLabelPixels = 13;
 constexpr int kEditorPixels = 15;
 // Room between the caret and the placeholder's first letter.
 constexpr int kPlaceholderInset = 3;
@@ -72,7 +72,7 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     row->addWidget(m_before);
     m_key = new TextLabel(QString(), TextStyle::body, QVColors::Tone::primary);
     m_key->setObjectName(QStringLiteral("tryItOutKey"));
-    m_key->setSystemFont(kKeyPixels, QFont::DemiBold);
+    m_key->setSystemFont(kKeyLabelPixels, QFont::DemiBold);
     m_key->setContentsMargins(TextStyles::scaled(10), TextStyles::scaled(5), TextStyles::scaled(10),
                               TextStyles::scaled(5));
     OnboardingColors::followPalette(m_key, [this] {

@@ -14,11 +14,12 @@
 
 namespace {
 
-struct Choice {
+struct CleanupChoice {
     const char* title;
     int days;  // -1: forever
 };
-constexpr Choice kChoices[] = {{"1 Day", 1}, {"1 Week", 7}, {"1 Month", 30}, {"3 Months", 90}, {"Forever", -1}};
+constexpr CleanupChoice kCleanupChoices[] = {
+    {"1 Day", 1}, {"1 Week", 7}, {"1 Month", 30}, {"3 Months", 90}, {"Forever", -1}};
 
 }  // namespace
 
@@ -37,7 +38,7 @@ HistoryCleanupSection::HistoryCleanupSection(UserDefaults& defaults, std::functi
     m_retention->setObjectName(QStringLiteral("retention"));
     m_retention->setFixedWidth(kPickerWidth);
     m_retention->setAccessibleName(QStringLiteral("Keep Transcriptions For"));
-    for (const Choice& choice : kChoices) {
+    for (const CleanupChoice& choice : kCleanupChoices) {
         m_retention->addItem(QString::fromLatin1(choice.title), choice.days);
     }
     retention->addWidget(m_retention, 0, Qt::AlignLeft);

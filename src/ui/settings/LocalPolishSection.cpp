@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kSectionSpacing = 16;
+constexpr int kPolishSectionSpacing = 16;
 constexpr int kCardPadding = 16;
 constexpr int kGroupInset = 20;
 constexpr int kLinksInset = 24;
@@ -124,13 +124,13 @@ std::pair<QString, QString> LocalPolishSection::systemModelStatus(const SystemLa
 void LocalPolishSection::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSectionSpacing);
+    layout->setSpacing(kPolishSectionSpacing);
     layout->addWidget(buildHeader());
 
     auto* card = new Card;
     auto* inCard = new QVBoxLayout(card);
     inCard->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    inCard->setSpacing(kSectionSpacing);
+    inCard->setSpacing(kPolishSectionSpacing);
 
     auto* enableGroup = new QVBoxLayout;
     enableGroup->setSpacing(4);
@@ -141,7 +141,7 @@ void LocalPolishSection::build() {
     TextStyles::apply(m_acknowledge, TextStyle::caption);
     connect(m_acknowledge, &QAbstractButton::clicked, this, [this](bool on) { m_state->setAcknowledgedRisk(on); });
     enableGroup->addWidget(m_acknowledge);
-    enableGroup->addSpacing(kSectionSpacing / 2);
+    enableGroup->addSpacing(kPolishSectionSpacing / 2);
     m_enable = new QCheckBox(QStringLiteral("Enable polish"));
     m_enable->setObjectName(QStringLiteral("enablePolish"));
     TextStyles::apply(m_enable, TextStyle::headline);

@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSectionSpacing = 24;
+constexpr int kTabSectionSpacing = 24;
 }  // namespace
 
 RecordingTab::RecordingTab(const ViewEnvironment& environment, AppProfileManager& appProfiles, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSectionSpacing);
+    column->setSpacing(kTabSectionSpacing);
     column->addWidget(new RecorderStyleSection(environment.transcriptionState, environment.defaults));
     if (environment.hotkeyManager != nullptr) {
         column->addWidget(new RecordingTriggerSection(*environment.hotkeyManager,

@@ -29,7 +29,7 @@ namespace {
 constexpr int kBlockSpacing = 8;
 constexpr int kPickerRowSpacing = 12;
 constexpr int kIndent = 20;
-constexpr int kSliderMaxWidth = 300;
+constexpr int kTriggerSliderMaxWidth = 300;
 constexpr int kDelayTextWidth = 60;
 
 // Under a key set to "Custom" whose shortcut is not recorded: that key starts nothing yet.
@@ -210,7 +210,7 @@ QWidget* RecordingTriggerSection::buildMiddleClick() {
     m_delaySlider->setObjectName(QStringLiteral("activationDelaySlider"));
     m_delaySlider->setRange(kMinimumDelay / kDelayStep, kMaximumDelay / kDelayStep);
     m_delaySlider->setPageStep(2);
-    m_delaySlider->setMaximumWidth(kSliderMaxWidth);
+    m_delaySlider->setMaximumWidth(kTriggerSliderMaxWidth);
     m_delaySlider->setAccessibleName(QStringLiteral("Activation Delay"));
     m_delayText = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary);
     m_delayText->setObjectName(QStringLiteral("activationDelayText"));

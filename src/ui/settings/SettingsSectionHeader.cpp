@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kSpacing = 4;
-constexpr int kSymbolGap = 6;
+constexpr int kHeaderSymbolGap = 6;
 }  // namespace
 
 SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString& symbol, const QString& subtitle,
@@ -22,7 +22,7 @@ SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString
     m_subtitle->setVisible(!subtitle.isEmpty());
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(kSymbolGap);
+    titleRow->setSpacing(kHeaderSymbolGap);
     titleRow->addWidget(m_symbol, 0, Qt::AlignVCenter);
     titleRow->addWidget(m_title, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);

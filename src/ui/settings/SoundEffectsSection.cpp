@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kThemeMenuWidth = 200;
 constexpr int kVolumeSliderMaxWidth = 250;
-constexpr int kFigureWidth = 36;
+constexpr int kVolumeFigureWidth = 36;
 constexpr int kChevronMs = 200;
 
 QVBoxLayout* part(QVBoxLayout* into, int spacing) {
@@ -144,7 +144,7 @@ SoundEffectsSection::SoundEffectsSection(AudioPaneServices& services, Clock& clo
     m_volumeText = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary);
     m_volumeText->setSystemFont(12, QFont::Medium, FontDesign::monospaced);
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_volumeText->setFixedWidth(kFigureWidth);
+    m_volumeText->setFixedWidth(kVolumeFigureWidth);
     volumeRow->addWidget(m_volumeText);
     volumeRow->addStretch();
     volume->addLayout(volumeRow);

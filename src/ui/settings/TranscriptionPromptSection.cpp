@@ -23,9 +23,9 @@ constexpr qreal kEditorRadius = 8;
 
 // The editor's frame: the control background in a rounded rectangle with the edge of a field, the text
 // inset 8 pixels.
-class PromptFrame : public QWidget {
+class PromptEditorFrame : public QWidget {
 public:
-    explicit PromptFrame(QPlainTextEdit* editor) {
+    explicit PromptEditorFrame(QPlainTextEdit* editor) {
         setMinimumHeight(TranscriptionPromptSection::kEditorMinHeight);
         setMaximumHeight(TranscriptionPromptSection::kEditorMaxHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -84,7 +84,7 @@ TranscriptionPromptSection::TranscriptionPromptSection(UserDefaults& defaults, Q
     // The frame behind it shows through.
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    content()->addWidget(new PromptFrame(m_editor));
+    content()->addWidget(new PromptEditorFrame(m_editor));
     // Every edit is stored as typed, spaces and all.
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { m_defaults.setString(SettingsKeys::transcriptionPrompt, m_editor->toPlainText()); });

@@ -15,8 +15,8 @@
 #include <cmath>
 
 namespace {
-constexpr int kSliderMaxWidth = 250;
-constexpr int kDelayTextWidth = 50;
+constexpr int kPauseSliderMaxWidth = 250;
+constexpr int kPauseDelayTextWidth = 50;
 }  // namespace
 
 WhileRecordingSection::WhileRecordingSection(MediaController& media, PlaybackController& playback, QWidget* parent)
@@ -56,12 +56,12 @@ WhileRecordingSection::WhileRecordingSection(MediaController& media, PlaybackCon
     m_delaySlider->setAccessibleName(QStringLiteral("Resumption Delay"));
     m_delaySlider->setRange(0, kDelaySteps);
     m_delaySlider->setPageStep(1);
-    m_delaySlider->setMaximumWidth(kSliderMaxWidth);
+    m_delaySlider->setMaximumWidth(kPauseSliderMaxWidth);
     row->addWidget(m_delaySlider, 1);
     m_delayText = new TextLabel(QString(), TextStyle::body, QVColors::Tone::secondary, m_delayBlock);
     m_delayText->setSystemFont(13, QFont::Normal, FontDesign::monospaced);
     m_delayText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_delayText->setFixedWidth(kDelayTextWidth);
+    m_delayText->setFixedWidth(kPauseDelayTextWidth);
     row->addWidget(m_delayText);
     row->addStretch();
     delay->addLayout(row);
