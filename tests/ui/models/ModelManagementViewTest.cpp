@@ -717,7 +717,9 @@ TEST_F(ModelManagementViewTest, AnImportedModelIsConfirmedOnItsCardInViewAndOffe
         ModelCard* card = page.cardFor(step.model);
         EXPECT_EQ(card->importNoteText(), QStringLiteral("Imported from \u201C") + QFileInfo(step.file).fileName() +
                                               QStringLiteral("\u201D. Select it to dictate with it."));
-        EXPECT_TRUE(seenWhole(card)) << "the card is scrolled into view";
+        // The page scrolls once the card's new note is laid out, which a loaded machine may do after the
+        // note shows.
+        EXPECT_TRUE(eventually([&] { return seenWhole(card); })) << "the card is scrolled into view";
         ASSERT_NE(card->selectButton(), nullptr);
         EXPECT_EQ(page.focusWidget(), card->selectButton());
         if (!step.others.isEmpty()) {
