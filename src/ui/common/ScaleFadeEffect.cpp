@@ -1,10 +1,20 @@
 #include "ui/common/ScaleFadeEffect.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
 ScaleFadeEffect::ScaleFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+bool ScaleFadeEffect::canDrawThrough(const QWidget* widget) {
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
+        if (ancestor->graphicsEffect() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void ScaleFadeEffect::setScaleAndOpacity(double scale, double opacity) {
     set(scale, m_offset, opacity);

@@ -2,6 +2,8 @@
 
 #include <QGraphicsEffect>
 
+class QWidget;
+
 // Draws a widget, children included, scaled about its centre (or a corner or edge), moved sideways and
 // faded: the reveal of a panel that grows into place as it appears, a page that slides in or out. At full
 // size, in its place and at full opacity it draws the widget as it is.
@@ -21,6 +23,11 @@ public:
     void setAnchor(Qt::Alignment anchor);
 
     QRectF boundingRectFor(const QRectF& rect) const override;
+
+    // Whether a widget can be drawn through an effect of its own now: not while one of its ancestors is
+    // drawn through one (a page's cross-fade). Qt cannot draw one effect inside another: the inner one
+    // finds the painter taken, logs it and is left out of the frame.
+    static bool canDrawThrough(const QWidget* widget);
 
 protected:
     void draw(QPainter* painter) override;

@@ -66,12 +66,12 @@ void ScaleFadeTransition::apply() {
         m_widget->update();
         return;
     }
-    if (!moving) {
-        // At rest: drawn directly, or not at all.
+    if (!moving || !ScaleFadeEffect::canDrawThrough(m_widget)) {
+        // At rest, or moving inside a window or page that fades as a whole: drawn directly, or not at all.
         if (qobject_cast<ScaleFadeEffect*>(m_widget->graphicsEffect()) != nullptr) {
             m_widget->setGraphicsEffect(nullptr);
         }
-        m_widget->setVisible(m_shown);
+        m_widget->setVisible(moving || m_shown);
         return;
     }
     auto* effect = qobject_cast<ScaleFadeEffect*>(m_widget->graphicsEffect());

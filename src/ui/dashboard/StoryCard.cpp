@@ -279,12 +279,15 @@ void StoryCard::applyReveal() {
     // cross-fade when the user goes to another page, and Qt cannot draw one effect inside another: it
     // logs a painter already at work and drops the box from those frames.
     // Gone and at rest, it is hidden the same way, keeping its room.
-    if (!m_reveal->isMoving() && (progress >= 1.0 || progress <= 0.0)) {
+    // Moving while the page itself fades in or out, it is drawn the same way, shown once it has begun to
+    // come: the page's fade is the motion the user sees.
+    const bool atRest = !m_reveal->isMoving() && (progress >= 1.0 || progress <= 0.0);
+    if (atRest || !ScaleFadeEffect::canDrawThrough(m_box)) {
         if (m_effect != nullptr) {
             m_box->setGraphicsEffect(nullptr);
             m_effect = nullptr;
         }
-        m_box->setVisible(progress >= 1.0);
+        m_box->setVisible(atRest ? progress >= 1.0 : progress > 0.0);
         return;
     }
     m_box->setVisible(true);

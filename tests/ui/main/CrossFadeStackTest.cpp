@@ -3,12 +3,17 @@
 // would drop out of the frames and a painter conflict be logged).
 #include "ui/main/CrossFadeStack.h"
 
+#include "support/FakeClock.h"
+#include "ui/dashboard/StoryCard.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +56,52 @@ TEST(CrossFadeStackTest, FadesUnlessAPageHoldsAnEffectOfItsOwn) {
         stack.finishFade();
         EXPECT_FALSE(leaving->isVisible());
         EXPECT_EQ(entering->graphicsEffect(), nullptr) << "no effect is left on the page";
+    }
+}
+
+// Whether a widget inside `view` is drawn through an effect of its own.
+bool effectInside(const QWidget* view) {
+    const auto children = view->findChildren<QWidget*>();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const QWidget* child) { return child->graphicsEffect() != nullptr; });
+}
+
+// The Dashboard's story card may start its reveal while its page fades in or out, its figures having come
+// in after the swap began. Drawn through an effect of its own inside the page's fade, it would be left out
+// of the frames with a painter conflict logged; it is drawn directly until the page is at rest, and still
+// reveals.
+TEST(CrossFadeStackTest, AStoryCardRevealedWhileItsPageFadesUsesNoEffectOfItsOwnUntilThePageIsAtRest) {
+    for (const bool leaving : {true, false}) {
+        SCOPED_TRACE(leaving ? "the card's page leaving" : "the card's page entering");
+        FakeClock clock;
+        CrossFadeStack stack(200);
+        stack.resize(500, 400);
+        stack.show();
+        auto* storyPage = new QWidget;
+        auto* card = new StoryCard(clock, true, storyPage);
+        (new QVBoxLayout(storyPage))->addWidget(card);
+        if (leaving) {
+            stack.setView(storyPage, false);
+            stack.setView(page(false), true);
+        } else {
+            stack.setView(page(false), false);
+            stack.setView(storyPage, true);
+        }
+        ASSERT_TRUE(stack.isFading());
+        card->setAchievementVisible(true, StoryCard::Reveal::spring);
+        clock.advanceSeconds(0.05);
+        EXPECT_GT(card->revealProgress(), 0.0);
+        EXPECT_LT(card->revealProgress(), 1.0);
+        EXPECT_FALSE(effectInside(storyPage)) << "no effect inside the page's fade";
+        if (!leaving) {
+            stack.finishFade();
+            clock.advanceSeconds(0.05);
+            ASSERT_LT(card->revealProgress(), 1.0);
+            EXPECT_TRUE(effectInside(storyPage)) << "the rest of the reveal is drawn once the page is at rest";
+        }
+        clock.advanceSeconds(2.0);
+        EXPECT_DOUBLE_EQ(card->revealProgress(), 1.0);
+        EXPECT_TRUE(card->isAchievementVisible());
     }
 }
 
