@@ -32,6 +32,8 @@ public:
 
     // The ease-in-out timing curve (slow start, slow end) of the fade.
     static QEasingCurve fadeCurve();
+    // Whether a widget inside `view` is drawn through a graphics effect of its own.
+    static bool holdsAnEffect(const QWidget* view);
 
 Q_SIGNALS:
     // After an animated swap ends, naturally or through finishFade().
@@ -41,9 +43,6 @@ private:
     void applyProgress(qreal progress);
     void endFade();
     void retire(QWidget* view);
-    // Whether a widget inside `view` is drawn through a graphics effect of its own.
-    static bool holdsAnEffect(const QWidget* view);
-
     QStackedLayout* m_layout;
     QVariantAnimation* m_animation;
     QPointer<QWidget> m_current;

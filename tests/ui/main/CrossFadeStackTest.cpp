@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
 QWidget* page(bool withEffect) {
@@ -59,13 +57,6 @@ TEST(CrossFadeStackTest, FadesUnlessAPageHoldsAnEffectOfItsOwn) {
     }
 }
 
-// Whether a widget inside `view` is drawn through an effect of its own.
-bool effectInside(const QWidget* view) {
-    const auto children = view->findChildren<QWidget*>();
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](const QWidget* child) { return child->graphicsEffect() != nullptr; });
-}
-
 // The Dashboard's story card may start its reveal while its page fades in or out, its figures having come
 // in after the swap began. Drawn through an effect of its own inside the page's fade, it would be left out
 // of the frames with a painter conflict logged; it is drawn directly until the page is at rest, and still
@@ -92,12 +83,13 @@ TEST(CrossFadeStackTest, AStoryCardRevealedWhileItsPageFadesUsesNoEffectOfItsOwn
         clock.advanceSeconds(0.05);
         EXPECT_GT(card->revealProgress(), 0.0);
         EXPECT_LT(card->revealProgress(), 1.0);
-        EXPECT_FALSE(effectInside(storyPage)) << "no effect inside the page's fade";
+        EXPECT_FALSE(CrossFadeStack::holdsAnEffect(storyPage)) << "no effect inside the page's fade";
         if (!leaving) {
             stack.finishFade();
             clock.advanceSeconds(0.05);
             ASSERT_LT(card->revealProgress(), 1.0);
-            EXPECT_TRUE(effectInside(storyPage)) << "the rest of the reveal is drawn once the page is at rest";
+            EXPECT_TRUE(CrossFadeStack::holdsAnEffect(storyPage))
+                << "the rest of the reveal is drawn once the page is at rest";
         }
         clock.advanceSeconds(2.0);
         EXPECT_DOUBLE_EQ(card->revealProgress(), 1.0);
