@@ -466,29 +466,40 @@ std::map<QString, QByteArray> setOf(const QString& path) {
 
 // A damaged store is kept aside as it was found, byte for byte, with the side files it had and no
 // others: SQLite's attempt to open it makes a journal and its index beside a store in WAL mode, and those
-// are not the user's to keep.
+// are not the user's to keep; and it rewrites the index (-shm) of a store that a run left with its
+// journal, which must be kept as it was.
 TEST(DataStoreStartup, AKeptAsideStoreIsTheSetAsItWasFound) {
     struct Case {
         const char* name;
-        bool journalBeside;
+        Journal journal;
+        bool strangeJournalBeside;
     };
-    for (const Case c : {Case{"alone", false}, Case{"with its journal", true}}) {
+    const Case cases[] = {
+        {"alone", Journal::folded, false},
+        {"with a journal of its own", Journal::folded, true},
+        {"with the journal and its index as a run left them", Journal::leftBeside, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("data"));
-        seedStore(folder);
+        seedStore(folder, c.journal);
         const QString store = QDir(folder).filePath(DataStoreOpener::kStoreFileName);
         {
             QFile file(store);
             ASSERT_TRUE(file.resize(file.size() / 2));
         }
-        if (c.journalBeside) {
+        if (c.strangeJournalBeside) {
             writeBytes(store + QStringLiteral("-wal"), "the damaged store's journal");
         }
         const std::map<QString, QByteArray> before = setOf(store);
+        if (c.journal == Journal::leftBeside) {
+            ASSERT_EQ(before.count(QStringLiteral("-wal")), 1U);
+            ASSERT_EQ(before.count(QStringLiteral("-shm")), 1U);
+        }
 
         DataStoreOpening opening = QuelvoxApp::openDataStore(folder);
-        ASSERT_EQ(opening.mode, Mode::rebuilt);
+        ASSERT_EQ(opening.mode, Mode::rebuilt) << opening.errorDescription.toStdString();
         opening.store->close();
         opening.store.reset();
 
@@ -502,7 +513,11 @@ TEST(DataStoreStartup, AKeptAsideStoreIsTheSetAsItWasFound) {
             beforeNames.push_back(suffix);
         }
         EXPECT_EQ(keptNames, beforeNames);
-        EXPECT_TRUE(kept == before) << "the kept set changed";
+        for (const auto& [suffix, bytes] : before) {
+            EXPECT_TRUE(kept.count(suffix) == 1 && kept.at(suffix) == bytes) << "changed: " << suffix.toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".found-*")}, QDir::AllEntries | QDir::Hidden), QStringList())
+            << "the copy as found is not left behind";
     }
 }
 

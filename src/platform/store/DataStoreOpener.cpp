@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,43 @@ int moveSetAside(const QString& path, const QString& kept) {
     }
     if (const int error = renameWithoutReplacing(path, kept); error != 0) {
         undo();
+        return error;
+    }
+    return 0;
+}
+
+// A copy of the store and its side files as they are found, in a private folder beside them, made
+// before SQLite opens them: opening a store left with its journal rebuilds the journal's index (-shm)
+// and may roll a journal back into the file, and a damaged store is kept aside as it was found. None when
+// nothing stands beside the store (the file alone is left as it was) or the copy cannot be made.
+std::unique_ptr<QTemporaryDir> copyAsFound(const QString& folder, const QString& path, const QStringList& sideFiles) {
+    if (sideFiles.isEmpty()) {
+        return nullptr;
+    }
+    auto found = std::make_unique<QTemporaryDir>(QDir(folder).filePath(QStringLiteral(".found-XXXXXX")));
+    const QString copy = found->filePath(DataStoreOpener::kStoreFileName);
+    bool copied = found->isValid() && QFile::copy(path, copy);
+    for (const QString& suffix : sideFiles) {
+        copied = copied && QFile::copy(path + suffix, copy + suffix);
+    }
+    if (!copied) {
+        qCWarning(lcDataStoreOpener) << "No copy of the store as found could be made: were it damaged, it would be "
+                                        "kept as SQLite leaves it";
+        return nullptr;
+    }
+    return found;
+}
+
+// Keeps the set as found (copied into `found` before SQLite opened it) under `kept`: what SQLite left at
+// `path` moves into `found` first, so that the name is free for the new store and goes with that folder.
+// Everything moved goes back when a step fails; the errno of that step, or 0.
+int keepFoundSet(const QString& path, const QString& kept, const QTemporaryDir& found) {
+    const QString opened = found.filePath(QStringLiteral("opened.store"));
+    if (const int error = moveSetAside(path, opened); error != 0) {
+        return error;
+    }
+    if (const int error = moveSetAside(found.filePath(DataStoreOpener::kStoreFileName), kept); error != 0) {
+        (void)moveSetAside(opened, path);
         return error;
     }
     return 0;
@@ -159,8 +197,8 @@ StoreSalvage::Counts readWithoutWriting(const QString& path, ModelStore& target)
     }
     const PrivateRuntimeFolder::Location folder = PrivateRuntimeFolder::locate();
     if (!folder.isUsable()) {
-        qCWarning(lcDataStoreOpener).noquote() << "The store could not be read, nor copied to be read:"
-                                               << QString::fromStdString(folder.problem);
+        qCWarning(lcDataStoreOpener).noquote()
+            << "The store could not be read, nor copied to be read:" << QString::fromStdString(folder.problem);
         return {};
     }
     QTemporaryDir scratch(QString::fromStdString(folder.path) + QStringLiteral("/store-copy-XXXXXX"));
@@ -217,12 +255,17 @@ void removeSideFilesMadeSince(const QString& path, const QStringList& before) {
 }
 
 DataStoreOpening rebuild(DataStoreOpening opening, const QString& folder, const QString& path,
-                         const QStringList& sideFilesBefore, const ModelSchema& schema,
+                         const QStringList& sideFilesBefore, const QTemporaryDir* found, const ModelSchema& schema,
                          const DataStoreOpener::Options& options) {
     removeSideFilesMadeSince(path, sideFilesBefore);
     int error = 0;
     const QString kept = DataStoreOpener::keptAsideName(path, utcNow(options), &error);
-    if (kept.isEmpty() || (error = moveSetAside(path, kept)) != 0) {
+    if (!kept.isEmpty() && found != nullptr && (error = keepFoundSet(path, kept, *found)) != 0) {
+        qCWarning(lcDataStoreOpener).noquote() << "The copy of the damaged store as found could not be kept:"
+                                               << QString::fromLocal8Bit(std::strerror(error));
+        found = nullptr;
+    }
+    if (kept.isEmpty() || (found == nullptr && (error = moveSetAside(path, kept)) != 0)) {
         qCWarning(lcDataStoreOpener).noquote()
             << "The damaged store could not be moved aside:" << QString::fromLocal8Bit(std::strerror(error));
         return keepInMemory(std::move(opening), schema, QString(), options);
@@ -290,6 +333,7 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
     }
 
     const QStringList sideFilesBefore = sideFilesOf(path);
+    const std::unique_ptr<QTemporaryDir> found = copyAsFound(folder, path, sideFilesBefore);
     auto opened = ModelStore::open(path, schema, options.lockWait);
     if (opened) {
         opening.mode = Mode::normal;
@@ -302,7 +346,7 @@ DataStoreOpening DataStoreOpener::open(const QString& folder, const ModelSchema&
         << "The store cannot be used as it is (" << causeName(opening.cause) << ", SQLite code "
         << opened.error().sqliteCode << "): " << opening.errorDescription;
     if (opening.cause == Cause::damaged) {
-        return rebuild(std::move(opening), folder, path, sideFilesBefore, schema, options);
+        return rebuild(std::move(opening), folder, path, sideFilesBefore, found.get(), schema, options);
     }
     return keepInMemory(std::move(opening), schema, path, options);
 }

@@ -15,8 +15,10 @@ class ModelStore;
 
 // Opens the app's store file, "default.store" in its folder, and never deletes it. When the file cannot
 // be used as it is, what happens follows from why (DataStoreOpening::Cause):
-// - damaged: the file and its side files move aside together under keptAsideName(), a new store takes
-//   the name, and every row that can still be read of the kept copy is copied into it;
+// - damaged: the file and its side files are kept aside together under keptAsideName() as they were
+//   found, byte for byte (when side files stand beside the file, a copy of the set is made before SQLite
+//   opens it, which rewrites them), a new store takes the name, and every row that can still be read of
+//   the kept copy is copied into it;
 // - anything else (locked, read-only, full disk, an I/O error, a newer layout, not a file at all): the
 //   file stays exactly as it is, this run keeps its history in a store in memory, and the rows that
 //   can be read of the file are copied there so the user still has them for the run;
