@@ -144,7 +144,7 @@ std::optional<QString> TranscriptionState::createDirectoryIfNeeded(const QString
     const std::optional<QString> problem = folderProblem(folder);
     if (problem) {
         qCCritical(lcTranscriptionState).noquote().nospace()
-            << "Error creating directory " << folder << ": the folder cannot be used (" << *problem << ")";
+            << "Error creating directory " << folder << ": the folder " << *problem;
     }
     return problem;
 }
@@ -155,30 +155,42 @@ std::optional<QString> TranscriptionState::folderProblem(const QString& folder) 
     int error = 0;
     if (::stat(path.constData(), &info) != 0) {
         error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            return QStringLiteral("is a link to something that is not there");
+        }
+    } else if (S_ISREG(info.st_mode)) {
+        return QStringLiteral("is a file");
     } else if (!S_ISDIR(info.st_mode)) {
-        error = ENOTDIR;
-    } else if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
-        error = errno;
+        return QStringLiteral("is not a folder");
+    } else if (::faccessat(AT_FDCWD, path.constData(), X_OK, AT_EACCESS) != 0) {
+        error = errno;  // nothing in it can be reached
+    } else if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
+        return errno == EROFS ? QStringLiteral("is on a disk that is read-only")
+                              : QStringLiteral("cannot be written to");
     }
     switch (error) {
     case 0:
         return std::nullopt;
+    case ENOENT:
+        return QStringLiteral("is missing and cannot be made");
     case ENOTDIR:
-        return QStringLiteral("something that is not a folder stands in its place");
-    case EACCES:
+        return QStringLiteral("lies inside something that is not a folder");
+    case EACCES:  // the folder, or one on the way to it, refuses the lookup
     case EPERM:
-        return QStringLiteral("permission denied");
+        return QStringLiteral("cannot be read");
     case ELOOP:
-        return QStringLiteral("its links lead round in a loop");
+        return QStringLiteral("lies behind links that lead round in a loop");
     default: {
         const QString words = QString::fromLocal8Bit(std::strerror(error));
-        return words.isEmpty() ? words : words.front().toLower() + words.mid(1);
+        return QStringLiteral("cannot be used (%1)")
+            .arg(words.isEmpty() ? words : words.front().toLower() + words.mid(1));
     }
     }
 }
 
 QString TranscriptionState::recordingsFolderText(const QString& folder, const QString& problem) {
-    return QStringLiteral("Quelvox cannot record: the Recordings folder (%1) cannot be used, %2.")
+    return QStringLiteral("Quelvox cannot record: the Recordings folder (%1) %2.")
         .arg(QDir::toNativeSeparators(folder), problem);
 }
 

@@ -101,12 +101,12 @@ public:
         "it to your history once there is room.";
     static constexpr double kDiskFullToastSeconds = 8.0;
     // What the user is told when the microphone does not start, in whole; `recordingsDirectory` is named
-    // when it is the cause.
+    // when it is the cause, with what is wrong with it now (folderProblem()), as the start said it.
     static QString startFailureText(Recorder::RecorderError error, const QString& recordingsDirectory);
     // Said at start when the Recordings folder cannot hold a recording: which folder, and why.
     static QString recordingsFolderText(const QString& folder, const QString& problem);
-    // Why `folder` cannot hold files (missing, not a folder, no permission, a loop of links), in words
-    // that follow a comma; nothing when it can.
+    // Why `folder` cannot hold files, said of the folder ("is a file", "cannot be written to"): one
+    // reason for each cause, in words that follow "the folder"; nothing when it can.
     static std::optional<QString> folderProblem(const QString& folder);
     // A dictation the store could not take is offered to it again this often until it is stored: soon
     // after room is made, without working the disk while there is none.

@@ -361,8 +361,11 @@ QString TranscriptionState::startFailureText(Recorder::RecorderError error, cons
     case Recorder::RecorderError::diskFull:
         return QStringLiteral("Recording failed to start: the disk is full.");
     case Recorder::RecorderError::recordingsFolderUnusable:
-        return QStringLiteral("Recording failed to start: the Recordings folder (%1) cannot be written to.")
-            .arg(QDir::toNativeSeparators(recordingsDirectory));
+        // The reason the start gave, asked again now: the folder may have changed since. A folder that
+        // looks usable and still refused the file was refused writing.
+        return QStringLiteral("Recording failed to start: the Recordings folder (%1) %2.")
+            .arg(QDir::toNativeSeparators(recordingsDirectory),
+                 folderProblem(recordingsDirectory).value_or(QStringLiteral("cannot be written to")));
     case Recorder::RecorderError::couldNotStartRecording:
         break;
     }
@@ -374,7 +377,8 @@ void TranscriptionState::reportStartFailure(Recorder::RecorderError error) {
     // The audio service's own failure asks for a restart, which takes longer to read and act on.
     const bool serviceStopped = error == Recorder::RecorderError::audioServiceStopped;
     qCCritical(lcRecording).noquote() << "Failed to start recording:"
-                                      << (serviceStopped ? QStringLiteral("the audio service is not responding") : text);
+                                      << (serviceStopped ? QStringLiteral("the audio service is not responding")
+                                                         : text);
     m_notes.showNotification(text, NotificationType::error,
                              serviceStopped ? kServiceStoppedNoteSeconds : kStartFailureNoteSeconds);
 }
@@ -500,11 +504,10 @@ void TranscriptionState::hideRecorderPanels() {
 }
 
 void TranscriptionState::showRecorderPanel() {
-    qCInfo(lcRecording).noquote()
-        << QStringLiteral("Showing enabled recorders — floating: %1, notch: %2, menuBar: %3")
-               .arg(int(m_isFloatingRecorderEnabled))
-               .arg(int(m_isNotchRecorderEnabled))
-               .arg(int(m_isMenuBarRecorderEnabled));
+    qCInfo(lcRecording).noquote() << QStringLiteral("Showing enabled recorders — floating: %1, notch: %2, menuBar: %3")
+                                         .arg(int(m_isFloatingRecorderEnabled))
+                                         .arg(int(m_isNotchRecorderEnabled))
+                                         .arg(int(m_isMenuBarRecorderEnabled));
     if (m_isFloatingRecorderEnabled) {
         if (!m_miniWindowManager) {
             m_miniWindowManager = m_peers.makeFloatingRecorder(*this, *m_recorder);

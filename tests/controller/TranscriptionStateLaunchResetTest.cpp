@@ -7,6 +7,7 @@
 #include "controller/RecordingJournal.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 #include "support/UnreachableFolder.h"
 #include "support/Watchdog.h"
 #include "support/WholeFile.h"
@@ -83,8 +84,7 @@ protected:
 
     // Runs the launch reset to its end, conversions of recordings left as WAV included; `eachTurn` before
     // every turn of the event loop.
-    void reset(const std::function<void()>& eachTurn = {},
-               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    void reset(const std::function<void()>& eachTurn = {}, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         auto done = std::make_shared<bool>(false);
         [](TranscriptionState& s, std::shared_ptr<bool> ended) -> QCoro::Task<> {
             co_await s.resetOnLaunch();
@@ -261,7 +261,8 @@ TEST_F(LaunchResetTest, AConversionKilledMidwayIsCleanedUpAndDoneAgain) {
 
     ModelContext reread(*m_store);
     const auto stored = reread.fetch<Transcription>(
-        {.predicate = Predicate::equal(QStringLiteral("audioFileURL"), QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded))});
+        {.predicate =
+             Predicate::equal(QStringLiteral("audioFileURL"), QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded))});
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value().size(), 1U);
 }
@@ -965,10 +966,10 @@ namespace {
 TEST_F(LaunchResetTest, ARecordingsFolderThatCannotBeUsedIsToldAndTheStartGoesOn) {
     using Kind = UnreachableFolder::Kind;
     const std::map<Kind, QString> told{
-        {Kind::notAFolder, QStringLiteral("something that is not a folder stands in its place")},
-        {Kind::permissionDenied, QStringLiteral("permission denied")},
-        {Kind::loopOfLinks, QStringLiteral("its links lead round in a loop")},
-        {Kind::nameTooLong, QStringLiteral("file name too long")},
+        {Kind::notAFolder, QStringLiteral("is a file")},
+        {Kind::permissionDenied, QStringLiteral("cannot be read")},
+        {Kind::loopOfLinks, QStringLiteral("lies behind links that lead round in a loop")},
+        {Kind::nameTooLong, QStringLiteral("cannot be used (file name too long)")},
     };
     for (const UnreachableFolder& fault : UnreachableFolder::all()) {
         SCOPED_TRACE(fault.name);
@@ -1006,6 +1007,55 @@ TEST_F(LaunchResetTest, ARecordingsFolderThatCannotBeUsedIsToldAndTheStartGoesOn
             ASSERT_TRUE(list.open(QIODevice::ReadOnly));
             EXPECT_EQ(list.readAll(), listed);
         }
+    }
+}
+
+// A dictation that cannot start for the Recordings folder says why in the words the start said it: one
+// reason for each cause (a file in its place is not a folder that refuses writing).
+TEST_F(LaunchResetTest, AFailedStartInTheRecordingsFolderGivesTheReasonTheStartGave) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& folder)> make;
+        const char* reason;
+    };
+    const auto folderWithMode = [](mode_t mode) {
+        return [mode](const QString& folder) {
+            return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), mode) == 0;
+        };
+    };
+    const Case cases[] = {
+        {"a file", [](const QString& folder) { return writeWholeFile(folder, "not a folder\n"); }, "is a file"},
+        {"a link to nothing",
+         [](const QString& folder) {
+             return ::symlink(QFile::encodeName(folder + QStringLiteral("-gone")).constData(),
+                              QFile::encodeName(folder).constData()) == 0;
+         },
+         "is a link to something that is not there"},
+        {"a folder that refuses writing", folderWithMode(0500), "cannot be written to"},
+        {"a folder that refuses its lookup", folderWithMode(0), "cannot be read"},
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("app/Recordings"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.reset();
+        m_shownNotes.clear();
+        UnreachableFolder::undoAt(folder);
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("app"))));
+        ASSERT_TRUE(c.make(folder));
+        {
+            const WithoutFileOverride asUser;
+            makeState();
+            recorder().startFailure = Recorder::RecorderError::recordingsFolderUnusable;
+            trigger();
+        }
+        const QString reason = QString::fromUtf8(c.reason);
+        ASSERT_EQ(noteTitles().size(), 2) << noteTitles().join(u'|').toStdString();
+        EXPECT_EQ(noteTitles().at(0), TranscriptionState::recordingsFolderText(folder, reason));
+        EXPECT_EQ(noteTitles().at(1),
+                  QStringLiteral("Recording failed to start: the Recordings folder (%1) %2.").arg(folder, reason));
+        UnreachableFolder::undoAt(folder);
     }
 }
 

@@ -33,15 +33,15 @@ TEST(UnusableFoldersStartEndToEndTest, TheAppComesUpSaysWhichFolderAndWhyAndAnsw
         const char* name;
         const char* folder;  // under the data home
         Kind kind;
-        const char* logged;  // what the start says of it
+        const char* logged;      // what the start says of it
+        const char* recordings;  // what is wrong with the Recordings folder, at start and at a dictation
     };
     const Case cases[] = {
-        {"Recordings a file", "com.quelvox.app/Recordings", Kind::notAFolder,
-         "something that is not a folder stands in its place"},
+        {"Recordings a file", "com.quelvox.app/Recordings", Kind::notAFolder, "Error creating directory", "is a file"},
         {"data folder unreadable", "com.quelvox.app", Kind::permissionDenied,
-         "History notice: Quelvox could not open your history"},
+         "History notice: Quelvox could not open your history", "cannot be read"},
         {"data folder a loop of links", "com.quelvox.app", Kind::loopOfLinks,
-         "History notice: Quelvox could not open your history"},
+         "History notice: Quelvox could not open your history", "lies behind links that lead round in a loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,16 +57,20 @@ TEST(UnusableFoldersStartEndToEndTest, TheAppComesUpSaysWhichFolderAndWhyAndAnsw
         QuelvoxProcess quelvox(home, options);
         EXPECT_NE(quelvox.mainWindow(20s), 0U) << quelvox.output().toStdString();
         EXPECT_TRUE(quelvox.logged(QString::fromLatin1(c.logged))) << quelvox.output().toStdString();
-        EXPECT_TRUE(quelvox.logged(QStringLiteral("Error creating directory ") +
-                                   home.filePath(QStringLiteral("data/com.quelvox.app/Recordings"))))
+        const QString recordings = home.filePath(QStringLiteral("data/com.quelvox.app/Recordings"));
+        const QString reason = QString::fromLatin1(c.recordings);
+        EXPECT_TRUE(
+            quelvox.logged(QStringLiteral("Error creating directory %1: the folder %2").arg(recordings, reason)))
             << quelvox.output().toStdString();
 
-        // The socket answers, and the dictation it starts says why nothing records.
+        // The socket answers, and the dictation it starts says why nothing records, as the start said it.
         const qsizetype before = quelvox.output().size();
         const QuelvoxProcess::Command toggle =
             QuelvoxProcess::command(home, {QStringLiteral("--dictate"), QStringLiteral("toggle")});
         EXPECT_EQ(toggle.exitCode, 0) << toggle.errors.toStdString();
-        EXPECT_TRUE(quelvox.logged(QStringLiteral("Recording failed to start: the Recordings folder"), 20s, before))
+        EXPECT_TRUE(quelvox.logged(
+            QStringLiteral("Recording failed to start: the Recordings folder (%1) %2.").arg(recordings, reason), 20s,
+            before))
             << quelvox.output().toStdString();
         EXPECT_TRUE(quelvox.quit());
         UnreachableFolder::undoAt(folder);
