@@ -1,6 +1,7 @@
 #include "ui/common/Card.h"
 
 #include "ui/common/QVColors.h"
+#include "ui/common/QuelvoxStyle.h"
 #include "ui/common/SoftShadow.h"
 
 #include <QEnterEvent>
@@ -9,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ namespace {
 constexpr Card::Look kRest{Card::kBorderWidth, 0.08, 6.0, 2.0, 0.0, false};
 constexpr Card::Look kHover{Card::kBorderWidth, 0.15, 12.0, 4.0, Card::kLift, false};
 constexpr int kShadowReach = Card::kShadowReach;
+// The focus ring stands this far off the plate, clear of its border.
+constexpr qreal kFocusRingOutset = 3.0;
 static_assert(kShadowReach == SoftShadow::kReach, "the card repaints as far as its shadow reaches");
 
 }  // namespace
@@ -165,6 +169,10 @@ bool Card::event(QEvent* event) {
             m_watchedParent->update();
         }
         break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        updateParent();  // the ring
+        break;
     case QEvent::Show:
     case QEvent::Hide:
         if (m_watchedParent) {
@@ -211,6 +219,16 @@ void Card::paintInParent(QWidget* parent, const QRegion& region) {
     painter.setClipRegion(region);
     paintPlate(painter, plate, m_progress, m_selected, palette(), parent->devicePixelRatioF(), isOnACard(parent),
                m_controlEdge && isEnabled());
+    // A card given the keyboard's focus (its own action took away the button that had it) shows where the
+    // focus is, as a control does: only when the keyboard moved it last.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QuelvoxStyle::focusRingColor(palette()), QuelvoxStyle::kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal middle = kFocusRingOutset - QuelvoxStyle::kFocusRingWidth / 2;
+        painter.drawRoundedRect(plate.adjusted(-middle, -middle, middle, middle), kCornerRadius + middle,
+                                kCornerRadius + middle);
+    }
 }
 
 void Card::setControlEdge(bool on) {
@@ -269,8 +287,8 @@ void Card::paintPlate(QPainter& painter, const QRectF& plate, qreal hoverProgres
     // The border, stroked inside the plate so that no part of the line falls outside it.
     const Look current = look(isSelected, hoverProgress >= 0.5);
     const QColor resting = controlEdge ? QVColors::controlEdge(colours) : QVColors::cardBorder(colours);
-    QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : resting, current.borderWidth,
-             Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(current.accentBorder ? QVColors::cardBorderSelected(colours) : resting, current.borderWidth, Qt::SolidLine,
+             Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

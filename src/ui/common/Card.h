@@ -15,7 +15,9 @@ class QVariantAnimation;
 // widget, under every sibling: leave a few pixels around cards and keep them in a plain container
 // (one that paints no opaque background of its own in paintEvent). The lift is a paint offset of the
 // plate and of the card's children; the page's layout never moves. At rest the card keeps the lift's
-// two pixels above its content (the layout's own margins come on top), so the content can rise.
+// two pixels above its content (the layout's own margins come on top), so the content can rise. A card
+// that holds the keyboard's focus itself (a card takes no focus by Tab or click; its owner may give it)
+// has a focus ring around its plate while the keyboard moved the focus last.
 class Card : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isSelected READ isSelected WRITE setSelected)

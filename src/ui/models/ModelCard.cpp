@@ -208,12 +208,12 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
     if (content.badge) {
         m_badge->setBadge(content.badge->text, content.badge->color);
     }
-    m_fileManager->setVisible(content.fileManagerButton);
-    m_select->setVisible(content.selectButton);
-    m_delete->setVisible(content.deleteButton);
-    m_download->setVisible(content.mainControl == ModelCardContent::MainControl::download);
+    showControl(m_fileManager, content.fileManagerButton);
+    showControl(m_select, content.selectButton);
+    showControl(m_delete, content.deleteButton);
+    showControl(m_download, content.mainControl == ModelCardContent::MainControl::download);
     m_download->setText(content.downloadLabel);
-    m_discard->setVisible(content.discardButton);
+    showControl(m_discard, content.discardButton);
     m_failure->setVisible(!content.failure.isEmpty());
     m_failure->setText(content.failure);
     m_partialNote->setVisible(!content.partialNote.isEmpty());
@@ -234,12 +234,24 @@ void ModelCard::apply(const QMap<QString, double>& downloadProgress) {
         m_warning->setNotice(content.warning->symbol, content.warning->text);
     }
     applyNoticeColours();
-    m_progress->setVisible(content.progressView);
+    showControl(m_progress, content.progressView);
     if (content.progressView) {
         m_progress->setDownloadProgress(downloadProgress);
     }
     m_strip->setVisible(content.currentStrip);
     m_strip->raise();
+}
+
+void ModelCard::showControl(QWidget* control, bool shown) {
+    // A control that goes with the keyboard's focus hands it on down the focus chain, to the next button
+    // of the card or of the card after it, often a Delete one key press from removing a model: the focus
+    // rests on the card instead, one Tab from its first action.
+    const QWidget* focused = window()->focusWidget();
+    if (!shown && control->isVisible() && focused != nullptr &&
+        (focused == control || control->isAncestorOf(focused))) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    control->setVisible(shown);
 }
 
 void ModelCard::enterEvent(QEnterEvent* event) {

@@ -18,7 +18,8 @@ class TextLabel;
 // The card of one model on the models page: its name and description, the "Active" pill or a
 // recommendation badge, the actions that fit its state, a local model's size, speed and accuracy,
 // its warnings, and the download progress while it downloads. It keeps no state: the page hands it
-// fresh inputs whenever they change and gets every click back through the callbacks.
+// fresh inputs whenever they change and gets every click back through the callbacks. An action that
+// takes away the button it was started from leaves the keyboard's focus on the card itself.
 class ModelCard : public Card {
     Q_OBJECT
 
@@ -77,6 +78,7 @@ private:
     void apply(const QMap<QString, double>& downloadProgress);
     // The notice rows take their hues from the palette: worked out again when the appearance changes.
     void applyNoticeColours();
+    void showControl(QWidget* control, bool shown);
     QWidget* statisticColumn(const QString& caption, StatisticBar* bar, TextLabel* percent);
 
     ModelCardContent::Inputs m_inputs;

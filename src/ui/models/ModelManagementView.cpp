@@ -3,10 +3,10 @@
 #include "controller/TranscriptionState.h"
 #include "core/NotificationManager.h"
 #include "platform/base/UserDefaults.h"
-#include "ui/common/Appearance.h"
-#include "ui/common/DesktopMotion.h"
 #include "recognition/SpeechAnalyzer.h"
 #include "recognition/TranscriptionPerformanceGuard.h"
+#include "ui/common/Appearance.h"
+#include "ui/common/DesktopMotion.h"
 #include "ui/common/Divider.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -23,10 +23,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QPointer>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -237,10 +239,9 @@ void ModelManagementView::refreshInfoBar() {
     const std::optional<TranscriptionModel>& current = state.currentTranscriptionModel();
     const QStringList locales = m_options.systemSpeechLocales();
     const QList<ModelPageFigures::Language> languages = ModelPageFigures::availableLanguages(current, locales);
-    m_infoBar->showState(current,
-                         ModelPageFigures::readiness(current, state.availableModels(),
-                                                     m_options.systemSpeechInstalled()),
-                         languages, ModelPageFigures::shownLanguage(m_selectedLanguage, languages, current, locales));
+    m_infoBar->showState(
+        current, ModelPageFigures::readiness(current, state.availableModels(), m_options.systemSpeechInstalled()),
+        languages, ModelPageFigures::shownLanguage(m_selectedLanguage, languages, current, locales));
     const QString note = ModelPageFigures::languageNote(current, languages);
     m_languageNote->setText(note);
     m_languageNote->setVisible(!note.isEmpty());
@@ -309,9 +310,43 @@ QString ModelManagementView::languageNoteText() const {
 }
 
 void ModelManagementView::rebuildSections() {
+    // The cards are made anew. One that goes with the keyboard's focus would hand it down the chain, card
+    // by card, and wherever it ended (another card's Delete) it would not be where the user was: the page
+    // holds it meanwhile, and then the new card of the same model takes it, or the one now in its place
+    // when the model is gone (a deleted import).
+    const QList<ModelCard*> before = allCards();
+    const QWidget* focused = window()->focusWidget();
+    const auto holder = std::find_if(before.cbegin(), before.cend(), [focused](const ModelCard* card) {
+        return focused != nullptr && (card == focused || card->isAncestorOf(focused));
+    });
+    const bool hadFocus = holder != before.cend();
+    if (hadFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    const QString focusedModel = hadFocus ? (*holder)->modelName() : QString();
+    const qsizetype focusedPlace = holder - before.cbegin();
     rebuildSystemSection();
     rebuildLocalSection();
     refreshCards();
+    if (!hadFocus) {
+        return;
+    }
+    const QList<ModelCard*> after = allCards();
+    ModelCard* card = cardFor(focusedModel);
+    if (card == nullptr && !after.isEmpty()) {
+        card = after.at(std::min(focusedPlace, after.size() - 1));
+    }
+    if (card != nullptr) {
+        card->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QList<ModelCard*> ModelManagementView::allCards() const {
+    QList<ModelCard*> cards = m_localCards;
+    if (m_systemCard != nullptr) {
+        cards.prepend(m_systemCard);
+    }
+    return cards;
 }
 
 void ModelManagementView::rebuildSystemSection() {
@@ -403,8 +438,8 @@ void ModelManagementView::addLocalCard(const TranscriptionModel& model) {
     actions.onShowInFileManager = [this, model] { ModelActions::reveal(m_environment.transcriptionState, model); };
     const QString name = model.name();
     actions.onHover = [this, name](bool hovered) { setHoveredModel(name, hovered); };
-    auto* card = new ModelCard(ModelCardContent::Inputs{.model = model}, std::move(actions),
-                               state.hasEncoderDownload(name));
+    auto* card =
+        new ModelCard(ModelCardContent::Inputs{.model = model}, std::move(actions), state.hasEncoderDownload(name));
     m_localSection->addWidget(card);
     card->show();
     m_localCards.append(card);

@@ -60,6 +60,8 @@ public:
     SectionHeader* localModelsHeader() const { return m_localHeader; }
     const QList<ModelCard*>& localModelCards() const { return m_localCards; }
     ModelCard* cardFor(const QString& name) const;
+    // The system speech card (when shown) and the local cards, in the page's order.
+    QList<ModelCard*> allCards() const;
     ModelButton* importButton() const { return m_importButton; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // Why the last import from this page failed, as shown under its button; "" when nothing failed.

@@ -27,6 +27,7 @@
 #include "ui/models/StatisticBar.h"
 #include "ui/models/SystemSpeechBanner.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -604,8 +605,9 @@ TEST_F(ModelManagementViewTest, LocalCardsSelectRevealAndDeleteTheirModels) {
     // Refused while a dictation runs: the note and the card say why, and the file stays.
     state().setRecordingState(RecordingState::transcribing);
     click(fast->deleteButton());
-    const QString refusal = QStringLiteral("Whisper Fast was not deleted: a dictation is using it. Delete it once "
-                                           "the dictation has finished.");
+    const QString refusal = QStringLiteral(
+        "Whisper Fast was not deleted: a dictation is using it. Delete it once "
+        "the dictation has finished.");
     ASSERT_TRUE(eventually([&] { return note() == refusal; })) << note().toStdString();
     EXPECT_EQ(page.cardFor(kFast)->failureText(), refusal);
     EXPECT_TRUE(QFile::exists(path));
@@ -761,6 +763,90 @@ TEST_F(ModelManagementViewTest, TheImportDialogOpensInTheHomeFolder) {
     EXPECT_EQ(page.importFailureText(), QString()) << "a cancelled dialog imports nothing and says nothing";
 }
 
+// An action that takes away the button it was taken from leaves the keyboard's focus on the card, not on
+// the button after it in the focus chain: a Delete, one key press from removing a model, or a button of
+// another card.
+TEST_F(ModelManagementViewTest, AnActionThatTakesAwayItsButtonLeavesTheFocusOnTheCard) {
+    LoopbackHttpServer server;
+    const QByteArray model = tinyModel();
+    m_env.defaults().setString(QString::fromLatin1(kModelDownloadBaseAddressKey),
+                               server.url(QStringLiteral("/models/")).toString());
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
+    state().realDownload = [digest](LocalModel catalogued) {
+        catalogued.sha1 = digest;
+        return catalogued;
+    };
+    LoopbackHttpServer::FileOptions stalling;
+    stalling.stallAfter = model.size() / 2;
+    server.serveBytes(QStringLiteral("/models/") + kLite + QStringLiteral(".bin"), model, stalling);
+    QTemporaryDir source;
+    const QString mine = source.filePath(QStringLiteral("dutch-tuned.bin"));
+    {
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tinyModel());
+    }
+    ModelManagementView& page = open();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const auto pressSpace = [&page] { QTest::keyClick(page.focusWidget(), Qt::Key_Space); };
+    // Where the focus is, as the user would name it.
+    const auto focused = [&page]() -> std::string {
+        const QWidget* widget = page.focusWidget();
+        if (widget == nullptr) {
+            return "nothing";
+        }
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        const QWidget* card = widget;
+        while (card != nullptr && qobject_cast<const ModelCard*>(card) == nullptr) {
+            card = card->parentWidget();
+        }
+        return (button != nullptr ? "the button " + button->text().toStdString() : widget->objectName().toStdString()) +
+               (card != nullptr ? " of the card of " + card->accessibleName().toStdString() : "");
+    };
+
+    {
+        SCOPED_TRACE("Select of an imported model, from the keyboard");
+        m_importResult = {{mine}, std::nullopt};
+        click(page.importButton());
+        ASSERT_TRUE(eventually([&] {
+            const ModelCard* card = page.cardFor(QStringLiteral("dutch-tuned"));
+            return card != nullptr && !card->importNoteText().isEmpty();
+        }));
+        ModelCard* card = page.cardFor(QStringLiteral("dutch-tuned"));
+        ASSERT_EQ(page.focusWidget(), card->selectButton());
+        pressSpace();
+        EXPECT_EQ(state().currentTranscriptionModel()->name(), QStringLiteral("dutch-tuned"));
+        EXPECT_EQ(card->selectButton(), nullptr);
+        ASSERT_NE(card->deleteButton(), nullptr);
+        EXPECT_EQ(page.focusWidget(), card) << focused();
+        // From the card, the keyboard goes on to the card's first action.
+        QTest::keyClick(page.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(page.focusWidget(), card->fileManagerButton()) << focused();
+    }
+    {
+        SCOPED_TRACE("a download that ends while its Cancel has the keyboard");
+        ModelCard* lite = page.cardFor(kLite);
+        click(lite->downloadButton());
+        ASSERT_NE(lite->progressView(), nullptr);
+        lite->progressView()->cancelButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return lite->progressView() && lite->progressView()->figures().percent > 0; }));
+        server.release();
+        ASSERT_TRUE(eventually([&] { return note() == QStringLiteral("Downloaded Whisper Lite"); }));
+        EXPECT_EQ(lite->progressView(), nullptr);
+        EXPECT_EQ(page.focusWidget(), lite) << focused();
+    }
+    {
+        SCOPED_TRACE("Delete of an imported model, from the keyboard: its card goes");
+        ModelCard* card = page.cardFor(QStringLiteral("dutch-tuned"));
+        card->deleteButton()->setFocus(Qt::TabFocusReason);
+        pressSpace();
+        ASSERT_TRUE(eventually([&] { return page.cardFor(QStringLiteral("dutch-tuned")) == nullptr; }));
+        EXPECT_EQ(page.focusWidget(), page.localModelCards().constLast())
+            << "the card now in its place, not " << focused();
+    }
+}
+
 // Only a model dictation can use now is marked as in use; one that is chosen but not on disk says what it
 // needs, on the bar and on its card.
 TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
@@ -799,7 +885,8 @@ TEST_F(ModelManagementViewTest, AChosenModelNotOnDiskIsNotMarkedInUse) {
     state().setDefaultTranscriptionModel(catalogueModel(kSystem));
     ModelManagementView& without = open(false);
     EXPECT_EQ(without.infoBar()->currentModelCaption()->text(), QStringLiteral("NOT INSTALLED"));
-    EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(), QVColors::hue(QVColors::Hue::green, without.palette()));
+    EXPECT_NE(without.infoBar()->currentModelSymbol()->colour(),
+              QVColors::hue(QVColors::Hue::green, without.palette()));
 }
 
 // A download that failed says why on its card; one that stopped with a part on disk offers to resume it
