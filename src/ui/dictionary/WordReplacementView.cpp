@@ -12,6 +12,7 @@
 #include "platform/store/ModelChanges.h"
 #include "platform/store/ModelContext.h"
 #include "ui/common/Divider.h"
+#include "ui/common/FileDialogFolder.h"
 #include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/SegmentedPicker.h"
@@ -41,7 +42,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,7 +66,7 @@ bool isOpen(const QWidget* window) {
 }
 
 std::optional<QString> chooseImportWithDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    QFileDialog dialog(parent, QString(), FileDialogFolder::startFor(FileDialogFolder::Purpose::dictionaryImport),
                        kJsonFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -74,11 +74,12 @@ std::optional<QString> chooseImportWithDialog(QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    FileDialogFolder::remember(FileDialogFolder::Purpose::dictionaryImport, dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> chooseExportWithDialog(QWidget* parent, const QString& fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileDialogFolder::startFor(FileDialogFolder::Purpose::dictionaryExport);
     QFileDialog dialog(parent, QString(), QDir(folder).filePath(fileName), kJsonFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("json"));
@@ -86,6 +87,7 @@ std::optional<QString> chooseExportWithDialog(QWidget* parent, const QString& fi
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    FileDialogFolder::remember(FileDialogFolder::Purpose::dictionaryExport, dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 
@@ -262,7 +264,8 @@ void WordReplacementView::readNextPiece(quint64 generation) {
     }
     // In the store's own order, from the last rule read, which costs it nothing to go on from; put in
     // trigger order here, the order a whole read is sorted in, piece by piece.
-    auto piece = m_services.context.fetch<WordReplacement>({.limit = kReadPieceRules, .afterPersistentId = m_readAfter});
+    auto piece =
+        m_services.context.fetch<WordReplacement>({.limit = kReadPieceRules, .afterPersistentId = m_readAfter});
     if (!piece) {
         m_reading.reset();
         showRead(std::nullopt, piece.error().description);
@@ -383,9 +386,10 @@ void WordReplacementView::refreshContent(bool keepScroll) {
     } else {
         std::vector<WordReplacement*> found = DictionarySections::filtered(m_rules, search);
         // A search that finds nothing leaves the list empty, without a word.
-        m_matchCount->setText(found.size() == 1 ? QStringLiteral("1 match")
-                                                : QStringLiteral("%1 matches").arg(QLocale().toString(
-                                                      static_cast<qlonglong>(found.size()))));
+        m_matchCount->setText(
+            found.size() == 1
+                ? QStringLiteral("1 match")
+                : QStringLiteral("%1 matches").arg(QLocale().toString(static_cast<qlonglong>(found.size()))));
         m_matchCount->setVisible(!found.empty());
         m_list->listModel()->setFlat(std::move(found), sectionTitles());
     }
@@ -589,8 +593,9 @@ void WordReplacementView::finishImport(const QString& path, const QString& messa
 QString WordReplacementView::importDetail(const QString& fileName, bool imported) {
     // The alert's own words say how many and call the skipped ones duplicates; these say from where, and
     // that the user's own entries were not touched.
-    return imported ? QStringLiteral("Read from \u201C%1\u201D. Entries your dictionary already had were left as "
-                                     "they were.")
+    return imported ? QStringLiteral(
+                          "Read from \u201C%1\u201D. Entries your dictionary already had were left as "
+                          "they were.")
                           .arg(fileName)
                     : QStringLiteral("Nothing was imported from \u201C%1\u201D.").arg(fileName);
 }

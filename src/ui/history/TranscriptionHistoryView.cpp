@@ -11,6 +11,7 @@
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/ConfirmationSheet.h"
 #include "ui/common/Divider.h"
+#include "ui/common/FileDialogFolder.h"
 #include "ui/common/HairlineSplitter.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ReadFailureNote.h"
@@ -37,7 +38,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -62,7 +62,7 @@ QString number(qint64 value) {
 }
 
 std::optional<QString> askForExportFile(QWidget* parent, ExportFormat format) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = FileDialogFolder::startFor(FileDialogFolder::Purpose::historyExport);
     const QString filter = format == ExportFormat::txt ? QStringLiteral("Plain text (*.txt)")
                                                        : QStringLiteral("Comma-separated values (*.csv)");
     QFileDialog dialog(parent, QString(), QDir(folder).filePath(HistoryExporter::suggestedFileName(format)), filter);
@@ -72,6 +72,7 @@ std::optional<QString> askForExportFile(QWidget* parent, ExportFormat format) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    FileDialogFolder::remember(FileDialogFolder::Purpose::historyExport, dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/DesktopMotion.h"
 #include "ui/common/Divider.h"
+#include "ui/common/FileDialogFolder.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -20,7 +21,6 @@
 #include "ui/models/SystemSpeechBanner.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -43,11 +43,13 @@ QStringList engineLocales() {
 }
 
 ModelActions::ImportResult chooseWithDialog(QWidget* parent) {
-    // In the home folder, not wherever the app happened to be started from.
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"), QDir::homePath());
+    using Purpose = FileDialogFolder::Purpose;
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"),
+                                                      FileDialogFolder::startFor(Purpose::modelImport));
     if (path.isEmpty()) {
         return {};
     }
+    FileDialogFolder::remember(Purpose::modelImport, path);
     return {{path}, std::nullopt};
 }
 

@@ -1,5 +1,6 @@
 #include "ui/onboarding/ModelChoices.h"
 
+#include "ui/common/FileDialogFolder.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
 #include "ui/onboarding/CapsuleActionButton.h"
@@ -24,8 +25,12 @@ ModelChoices::FileChooser& installedChooser() {
 }
 
 QString chooseWithDialog(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"), QString(),
-                                        QStringLiteral("Whisper models (*.bin)"));
+    using Purpose = FileDialogFolder::Purpose;
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Model"),
+                                                      FileDialogFolder::startFor(Purpose::modelImport),
+                                                      QStringLiteral("Whisper models (*.bin)"));
+    FileDialogFolder::remember(Purpose::modelImport, path);
+    return path;
 }
 
 }  // namespace

@@ -6,17 +6,21 @@
 #include "audio/SoundManager.h"
 #include "audio/ToastPresenter.h"
 #include "platform/desktop/Permissions.h"
+#include "ui/common/FileDialogFolder.h"
 
 #include <QFileDialog>
 
 namespace {
 
 QStringList chooseWithDialog(QWidget* parent) {
+    using Purpose = FileDialogFolder::Purpose;
     // The types the sound reader decodes; a file of another type is refused with its note on import.
-    return QFileDialog::getOpenFileNames(
-        parent, QStringLiteral("Import Custom Sound"), QString(),
+    const QStringList files = QFileDialog::getOpenFileNames(
+        parent, QStringLiteral("Import Custom Sound"), FileDialogFolder::startFor(Purpose::soundImport),
         QStringLiteral("Audio files (*.aiff *.aif *.wav *.mp3 *.flac *.ogg *.oga *.opus *.au *.snd *.caf);;"
                        "All files (*)"));
+    FileDialogFolder::remember(Purpose::soundImport, files.value(0));
+    return files;
 }
 
 }  // namespace

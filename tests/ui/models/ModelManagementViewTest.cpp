@@ -8,6 +8,7 @@
 #include "recognition/PredefinedModels.h"
 #include "support/Eventually.h"
 #include "support/FakeFileManager.h"
+#include "support/FileDialogAnswer.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/UnnamedIconButtons.h"
@@ -38,6 +39,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -739,28 +741,37 @@ TEST_F(ModelManagementViewTest, AnImportedModelIsConfirmedOnItsCardInViewAndOffe
               QStringLiteral("Imported from \u201C") + kFast + QStringLiteral(".bin\u201D. Dictation uses it now."));
 }
 
-// The file dialog of the import opens in the home folder, wherever the app was started from.
-TEST_F(ModelManagementViewTest, TheImportDialogOpensInTheHomeFolder) {
+// The file dialog of the import opens in the home folder, wherever the app was started from, and then in
+// the folder the last model came from.
+TEST_F(ModelManagementViewTest, TheImportDialogOpensInTheHomeFolderThenWhereTheLastModelCameFrom) {
     m_realPicker = true;
     ModelManagementView& page = open();
     QTemporaryDir startedIn;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
-    QString shownFolder;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            shownFolder = dialog->directory().absolutePath();
-            dialog->reject();
-            answer.stop();
-        }
-    });
-    answer.start();
-    click(page.importButton());
-    QDir::setCurrent(before);
-    EXPECT_EQ(shownFolder, QDir(QDir::homePath()).absolutePath());
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    {
+        const FileDialogAnswer cancel;
+        click(page.importButton());
+        EXPECT_EQ(cancel.shownFolder().value_or(QStringLiteral("none")), QDir(QDir::homePath()).absolutePath());
+    }
     EXPECT_EQ(page.importFailureText(), QString()) << "a cancelled dialog imports nothing and says nothing";
+
+    QTemporaryDir source;
+    const QString mine = source.filePath(QStringLiteral("dutch-tuned.bin"));
+    {
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tinyModel());
+    }
+    {
+        const FileDialogAnswer choose(mine);
+        click(page.importButton());
+        ASSERT_TRUE(eventually([&] { return page.cardFor(QStringLiteral("dutch-tuned")) != nullptr; }));
+    }
+    const FileDialogAnswer cancel;
+    click(page.importButton());
+    EXPECT_EQ(cancel.shownFolder().value_or(QStringLiteral("none")), QDir(source.path()).absolutePath());
 }
 
 // An action that takes away the button it was taken from leaves the keyboard's focus on the card, not on

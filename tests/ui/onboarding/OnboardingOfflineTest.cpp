@@ -10,7 +10,9 @@
 #include "platform/desktop/DesktopRoutes.h"
 #include "platform/desktop/InputRoute.h"
 #include "support/Eventually.h"
+#include "support/FileDialogAnswer.h"
 #include "support/Fixtures.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingToasts.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/SqliteProbe.h"
@@ -33,11 +35,14 @@
 #include "updates/VersionBadge.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,8 +200,8 @@ TEST_F(OnboardingOfflineTest, WarningsAndErrorsTakeTheShadeOfTheAppearanceSwitch
 }
 
 // The failed download's card stands in the bar's row, between Back and Continue, at either text size, and not
-// on the welcome; its Retry tries again (the try shows a moment even where it fails at once), and from a step after the model
-// step its Other Models goes back there, to Retry, System Speech and Import Model….
+// on the welcome; its Retry tries again (the try shows a moment even where it fails at once), and from a step after the
+// model step its Other Models goes back there, to Retry, System Speech and Import Model….
 TEST_F(OnboardingOfflineTest, TheFailedDownloadsCardStaysBesideBackAndLeadsToItsChoices) {
     std::optional<ApplicationFont> font(std::in_place);
     for (const int pixels : {13, 16}) {
@@ -324,6 +329,43 @@ TEST_F(OnboardingOfflineTest, AModelFileTheUserHasBecomesTheModel) {
     EXPECT_TRUE(m_env.state().hasUsableModel());
     EXPECT_EQ(page<ModelDownloadStep>()->view(), ModelDownloadStep::View::ready);
     EXPECT_FALSE(choices->importErrorLabel()->isVisible());
+}
+
+// The guide's own file dialog opens in the home folder, not in the folder the app was started from (the
+// source folder under `make run`), and then in the folder the last model came from.
+TEST_F(OnboardingOfflineTest, TheImportDialogOpensInTheHomeFolderThenWhereTheLastModelCameFrom) {
+    openAndFail();
+    goTo(Step::model);
+    ModelChoices* choices = page<ModelDownloadStep>()->choices();
+    ModelChoices::installFileChooser({});
+    QTemporaryDir startedIn;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    {
+        const FileDialogAnswer cancel;
+        click(choices->importButton());
+        EXPECT_EQ(cancel.shownFolder().value_or(QStringLiteral("none")), QDir(QDir::homePath()).absolutePath());
+    }
+    EXPECT_FALSE(model().isImporting());
+
+    // A file that turns out to be no model: the guide stays on its choices, and the user looks again.
+    QTemporaryDir source;
+    const QString notes = source.filePath(QStringLiteral("notes.bin"));
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("just some text");
+    }
+    {
+        const FileDialogAnswer choose(notes);
+        click(choices->importButton());
+        ASSERT_TRUE(eventually([&] { return !model().isImporting(); }));
+        EXPECT_TRUE(choices->importErrorLabel()->isVisible());
+    }
+    const FileDialogAnswer cancel;
+    click(choices->importButton());
+    EXPECT_EQ(cancel.shownFolder().value_or(QStringLiteral("none")), QDir(source.path()).absolutePath());
 }
 
 TEST_F(OnboardingOfflineTest, TheRecordingKeyWithoutAModelAlwaysShowsSomething) {
