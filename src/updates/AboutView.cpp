@@ -5,6 +5,7 @@
 #include "platform/update/UpdateFramework.h"
 #include "ui/common/Card.h"
 #include "ui/common/Divider.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -14,7 +15,6 @@
 #include "updates/FeedbackService.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -156,7 +156,7 @@ QWidget* AboutView::makeLinks() {
     };
     const auto addLink = [&](const QString& symbol, const QString& title, const QString& subtitle, const QUrl& url) {
         auto* row = new AboutLinkRow(symbol, title, subtitle, true, card);
-        connect(row, &QAbstractButton::clicked, row, [url] { QDesktopServices::openUrl(url); });
+        connect(row, &QAbstractButton::clicked, row, [url] { LinkOpener::open(url); });
         add(row);
     };
     if (!m_links.website.isEmpty()) {

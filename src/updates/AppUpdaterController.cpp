@@ -6,6 +6,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/update/FeedUpdateFramework.h"
 #include "platform/update/UpdateFramework.h"
+#include "ui/common/LinkOpener.h"
 #include "updates/UpdateDialogs.h"
 #include "updates/UpdateMonitor.h"
 
@@ -27,8 +28,10 @@ AppUpdaterController& AppUpdaterController::shared() {
         // The updater's own network manager, windows and framework, kept for the life of the process.
         auto* network = new QNetworkAccessManager;
         auto* dialogs = new UpdateDialogs;
-        auto* framework = new FeedUpdateFramework(UserDefaults::standard(),
-                                                  FeedUpdateFramework::Environment::standard(*network, *dialogs));
+        FeedUpdateFramework::Environment environment = FeedUpdateFramework::Environment::standard(*network, *dialogs);
+        // Told on screen when no browser opens it, as every link of the app.
+        environment.openPage = &LinkOpener::open;
+        auto* framework = new FeedUpdateFramework(UserDefaults::standard(), std::move(environment));
         return new AppUpdaterController(*framework, UpdateMonitor::shared(), Clock::system());
     }();
     return *controller;

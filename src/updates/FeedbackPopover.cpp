@@ -7,6 +7,7 @@
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
 #include "ui/common/DesktopMotion.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
@@ -97,8 +98,8 @@ FeedbackPopover::FeedbackPopover(QWidget* parent, Clock& clock)
     m_otherRoute->setWordWrap(true);
     // The address opens a new mail in the desktop's mail program, and can be selected to copy.
     m_otherRoute->setTextFormat(Qt::RichText);
-    m_otherRoute->setOpenExternalLinks(true);
     m_otherRoute->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    connect(m_otherRoute, &QLabel::linkActivated, this, [](const QString& link) { LinkOpener::open(QUrl(link)); });
     m_otherRoute->hide();
     formLayout->addWidget(m_otherRoute);
 
@@ -278,8 +279,9 @@ QCoro::Task<> FeedbackPopover::submit() {
         // failing is not the only way: the support address reaches us by mail.
         m_failure->show();
         const QString support = BundleInfo::main().supportEmail;
-        m_otherRoute->setText(QStringLiteral("You can also write to us at <a href=\"mailto:%1\">%2</a>.")
-                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(support, "@")), support.toHtmlEscaped()));
+        m_otherRoute->setText(
+            QStringLiteral("You can also write to us at <a href=\"mailto:%1\">%2</a>.")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(support, "@")), support.toHtmlEscaped()));
         m_otherRoute->setVisible(!support.isEmpty());
         adjustSize();
         co_return;

@@ -6,7 +6,8 @@
 #include <QUrl>
 
 // Takes the desktop's place for the schemes given while it lives: every address the code under test
-// opens through QDesktopServices is kept here instead of starting a browser or a mail program.
+// opens (through the platform layer or QDesktopServices) is kept here instead of starting a browser or a
+// mail program.
 class OpenedUrls : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include "platform/base/BundleInfo.h"
 #include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
+#include "support/OpenedUrls.h"
 #include "support/RecordingToasts.h"
 #include "ui/ApplicationFont.h"
 #include "ui/common/ActivityIndicator.h"
@@ -198,7 +199,10 @@ TEST_F(FeedbackPopoverTest, ARefusedSendOffersTheSupportAddressWhereThereIsOne) 
             // A link that writes to the address, not words to copy by hand.
             EXPECT_TRUE(form.otherRouteLabel()->text().contains(
                 QStringLiteral("<a href=\"mailto:help@quelvox.example\">help@quelvox.example</a>")));
-            EXPECT_TRUE(form.otherRouteLabel()->openExternalLinks());
+            // Opened as every link of the app is, which tells the user when nothing opens it.
+            OpenedUrls opened;
+            Q_EMIT form.otherRouteLabel()->linkActivated(QStringLiteral("mailto:help@quelvox.example"));
+            EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("mailto:help@quelvox.example"))});
         }
         m_held.answer.reset();
         form.sendButton()->click();

@@ -38,8 +38,8 @@ FeedUpdateFramework::Environment FeedUpdateFramework::Environment::standard(QNet
     environment.driver = &driver;
     environment.publicKey = UpdateSignature::publicKeyFromBase64(bundle.updatePublicKey);
     environment.currentVersion = bundle.buildNumber.value_or(QStringLiteral("0"));
-    environment.currentDisplayVersion =
-        UpdateItem::shownVersionOf(bundle.shortVersion.value_or(environment.currentVersion), environment.currentVersion);
+    environment.currentDisplayVersion = UpdateItem::shownVersionOf(
+        bundle.shortVersion.value_or(environment.currentVersion), environment.currentVersion);
     environment.architecture = UpdateFeed::machineArchitecture();
     environment.executablePath = QStringLiteral("/proc/self/exe");
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
@@ -385,7 +385,11 @@ void FeedUpdateFramework::openDownloadPage(const UpdateItem& item, const QUrl& f
         return;
     }
     qCInfo(lcFeedUpdater).noquote() << "opening the download page" << page.toString();
-    QDesktopServices::openUrl(page);
+    if (m_environment.openPage) {
+        m_environment.openPage(page);
+    } else {
+        QDesktopServices::openUrl(page);
+    }
 }
 
 bool FeedUpdateFramework::installPendingUpdate() {

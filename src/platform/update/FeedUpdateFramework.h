@@ -51,11 +51,14 @@ public:
         QString currentVersion;         // the build number
         QString currentDisplayVersion;  // "1.4.2 (58)", as the updater's windows name this copy
         QString architecture;
-        QString executablePath;                              // where the running program is (a managed copy's or not)
-        QString cacheFolder;                                 // where archives download to
-        QSslConfiguration tls;                               // the certificates trusted
+        QString executablePath;  // where the running program is (a managed copy's or not)
+        QString cacheFolder;     // where archives download to
+        QSslConfiguration tls;   // the certificates trusted
         std::function<Result<void, AppRelauncher::Error>(const QString& program)> launch;  // starts the new version
         std::function<void()> quit;
+        // Opens a release's page in the desktop's browser; empty: Qt's own opening, which tells no one
+        // when no browser opens it.
+        std::function<void(const QUrl& page)> openPage;
 
         // The running program's own, over `network` and the windows of `driver`.
         static Environment standard(QNetworkAccessManager& network, UpdateUserDriver& driver);

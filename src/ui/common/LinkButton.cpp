@@ -1,10 +1,10 @@
 #include "ui/common/LinkButton.h"
 
 #include "ui/common/ControlMetrics.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/Symbol.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ LinkButton::LinkButton(const QString& text, const QUrl& url, TextStyle style, QW
     m_colour = [](const QPalette& palette) { return QVColors::accentForeground(palette); };
     setText(text);
     setToolTip(url.toString());
-    connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
+    connect(this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(m_url); });
 }
 
 LinkButton::LinkButton(const QString& symbol, const QString& text, Colour colour, TextStyle style, QWidget* parent)

@@ -14,6 +14,7 @@
 #include "platform/store/ModelContext.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/ButtonStyle.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/Symbol.h"
@@ -32,7 +33,6 @@
 #include "ui/history/TranscriptionStatusStyle.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
@@ -259,7 +259,8 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     auto* section = new QVBoxLayout;
     section->setSpacing(kTranscriptSpacing);
     auto* heading = new QHBoxLayout;
-    m_transcriptHeading = new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
+    m_transcriptHeading =
+        new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
     heading->addWidget(m_transcriptHeading);
     heading->addStretch(1);
     m_counter = new TextLabel(QString(), TextStyle::caption2, QVColors::Tone::tertiary);
@@ -688,7 +689,7 @@ QUrl TranscriptionDetailView::shareUrl(const QString& text) {
 }
 
 void TranscriptionDetailView::share() {
-    QDesktopServices::openUrl(shareUrl(m_record->text()));
+    LinkOpener::open(shareUrl(m_record->text()));
 }
 
 void TranscriptionDetailView::retry() {

@@ -13,6 +13,7 @@
 #include "ui/common/Divider.h"
 #include "ui/common/FileDialogFolder.h"
 #include "ui/common/HairlineSplitter.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/ReadFailureNote.h"
 #include "ui/common/SearchField.h"
@@ -28,7 +29,6 @@
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -516,7 +516,7 @@ QMenu* TranscriptionHistoryView::contextMenuFor(const QUuid& id, QWidget* parent
     });
     menu->addAction(Symbol::icon(QStringLiteral("square.and.arrow.up"), QVColors::tone(QVColors::Tone::primary)),
                     QStringLiteral("Share"), menu,
-                    [text] { QDesktopServices::openUrl(TranscriptionDetailView::shareUrl(text)); });
+                    [text] { LinkOpener::open(TranscriptionDetailView::shareUrl(text)); });
     menu->addSeparator();
     menu->addAction(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red)), QStringLiteral("Delete"),
                     this, [this, id] { confirmDelete(id); });

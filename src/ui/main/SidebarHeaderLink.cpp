@@ -1,9 +1,9 @@
 #include "ui/main/SidebarHeaderLink.h"
 
+#include "ui/common/LinkOpener.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextStyle.h"
 
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +31,7 @@ SidebarHeaderLink::SidebarHeaderLink(const QImage& icon, const QString& website,
     setToolTip(QStringLiteral("Open ") + QUrl(website).host());
     setAccessibleName(kName);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(m_website)); });
+    connect(this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(QUrl(m_website)); });
 }
 
 QSize SidebarHeaderLink::sizeHint() const {

@@ -1,6 +1,6 @@
 #include "ui/models/SystemSpeechBanner.h"
 
-#include "platform/desktop/Workspace.h"
+#include "ui/common/LinkOpener.h"
 #include "ui/common/SymbolView.h"
 #include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
@@ -48,7 +48,7 @@ SystemSpeechBanner::SystemSpeechBanner(QWidget* parent)
     connect(m_learn, &QPushButton::clicked, this, [] {
         const QUrl address = packageAddress();
         if (address.isValid()) {
-            Workspace::openUrl(address);
+            LinkOpener::open(address);
         }
     });
 }

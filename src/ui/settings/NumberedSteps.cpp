@@ -1,5 +1,6 @@
 #include "ui/settings/NumberedSteps.h"
 
+#include "ui/common/LinkOpener.h"
 #include "ui/common/TextLabel.h"
 #include "ui/settings/CommandLine.h"
 
@@ -52,8 +53,9 @@ NumberedSteps::NumberedSteps(const QStringList& steps, TextStyle style, QWidget*
         if (const QString linked = linkedText(wordsOf(steps.at(i))); !linked.isEmpty()) {
             text->setTextFormat(Qt::RichText);
             text->setText(linked);
-            text->setOpenExternalLinks(true);
             text->setTextInteractionFlags(Qt::TextBrowserInteraction);
+            QObject::connect(text, &QLabel::linkActivated, text,
+                             [](const QString& link) { LinkOpener::open(QUrl(link)); });
         }
         text->setObjectName(QStringLiteral("step"));
         const QString command = commandOf(steps.at(i));

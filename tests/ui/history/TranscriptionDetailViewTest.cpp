@@ -1,6 +1,7 @@
 #include "HistoryStoreFixture.h"
 #include "core/NotificationManager.h"
 #include "support/Fixtures.h"
+#include "support/OpenedUrls.h"
 #include "support/SqliteProbe.h"
 #include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
@@ -30,17 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Catches what the desktop would open for a "mailto:" link.
-class MailCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TranscriptionDetailViewTest : public HistoryStoreFixture {
 protected:
@@ -303,8 +293,8 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
         ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->width() < c.width && scroll->widget()->width() > 0; }));
         // The three labelled actions keep their words or show their symbols alike, named by their tooltips.
         const std::pair<QPushButton*, QString> labelled[] = {{detail->editButton(), QStringLiteral("Edit")},
-                                                            {detail->copyButton(), QStringLiteral("Copy")},
-                                                            {detail->shareButton(), QStringLiteral("Share")}};
+                                                             {detail->copyButton(), QStringLiteral("Copy")},
+                                                             {detail->shareButton(), QStringLiteral("Share")}};
         for (const auto& [button, word] : labelled) {
             EXPECT_EQ(button->text(), c.words ? word : QString()) << word.toStdString();
             EXPECT_EQ(button->toolTip(), c.words ? QString() : word) << word.toStdString();
@@ -315,9 +305,10 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
         EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
             << scroll->widget()->width() << " under a viewport of " << scroll->viewport()->width();
         const int viewportRight = scroll->viewport()->mapTo(detail.get(), QPoint(scroll->viewport()->width(), 0)).x();
-        for (QWidget* action : {static_cast<QWidget*>(detail->editButton()), static_cast<QWidget*>(detail->copyButton()),
-                                static_cast<QWidget*>(detail->shareButton()), static_cast<QWidget*>(detail->deleteButton()),
-                                static_cast<QWidget*>(detail->thumbsDownButton())}) {
+        for (QWidget* action :
+             {static_cast<QWidget*>(detail->editButton()), static_cast<QWidget*>(detail->copyButton()),
+              static_cast<QWidget*>(detail->shareButton()), static_cast<QWidget*>(detail->deleteButton()),
+              static_cast<QWidget*>(detail->thumbsDownButton())}) {
             EXPECT_LE(action->mapTo(detail.get(), QPoint(action->width(), 0)).x(), viewportRight)
                 << action->accessibleName().toStdString();
         }
@@ -357,15 +348,16 @@ TEST_F(TranscriptionDetailViewTest, CopyPutsTheTextOnTheClipboardAndSaysSoForASe
 TEST_F(TranscriptionDetailViewTest, ShareOpensTheMailComposerWithTheText) {
     Transcription* entry = add(QStringLiteral("a & b = c?\nnext line"), now());
     save();
-    MailCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     auto detail = detailOf(entry);
-    detail->shareButton()->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(QUrlQuery(catcher.opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
-              QStringLiteral("a & b = c?\nnext line"));
+    {
+        // What the desktop would open for a "mailto:" link.
+        OpenedUrls catcher({QStringLiteral("mailto")});
+        detail->shareButton()->click();
+        ASSERT_EQ(catcher.urls.size(), 1);
+        EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(QUrlQuery(catcher.urls[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                  QStringLiteral("a & b = c?\nnext line"));
+    }
 }
 
 TEST_F(TranscriptionDetailViewTest, DeleteOnlyAsksTheHost) {
@@ -481,8 +473,7 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
     const Case cases[] = {
         {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word to dictionary"},
         {"please deploy the cubernetes clustr to the stagng server today",
-         "please deploy the kubernetes cluster to the staging server today", true, 3,
-         "Added 2 words to dictionary"},
+         "please deploy the kubernetes cluster to the staging server today", true, 3, "Added 2 words to dictionary"},
         {"send it to Jon now", "send it to John now", false, 1, nullptr},
         {"Please Call Now", "please call now", true, 0, nullptr},  // letter case only
     };
@@ -637,12 +628,11 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
          nullptr, false},
         {"failed, readable recording", TranscriptionStatus::failed, failedText, Audio::readable, "What Went Wrong",
          "The audio file could not be read.", true},
-        {"failed, unreadable recording", TranscriptionStatus::failed, failedText, Audio::unreadable,
-         "What Went Wrong", "The audio file could not be read.", false},
+        {"failed, unreadable recording", TranscriptionStatus::failed, failedText, Audio::unreadable, "What Went Wrong",
+         "The audio file could not be read.", false},
         {"failed, no recording", TranscriptionStatus::failed, failedText, Audio::none, "What Went Wrong",
          "The audio file could not be read.", false},
-        {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…",
-         false},
+        {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,10 +656,11 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
         }
 
         const bool transcript = c.note == nullptr;
-        const std::pair<const char*, QWidget*> actions[] = {
-            {"Copy", detail->copyButton()},           {"Edit", detail->editButton()},
-            {"Share", detail->shareButton()},         {"thumbs up", detail->thumbsUpButton()},
-            {"thumbs down", detail->thumbsDownButton()}};
+        const std::pair<const char*, QWidget*> actions[] = {{"Copy", detail->copyButton()},
+                                                            {"Edit", detail->editButton()},
+                                                            {"Share", detail->shareButton()},
+                                                            {"thumbs up", detail->thumbsUpButton()},
+                                                            {"thumbs down", detail->thumbsDownButton()}};
         for (const auto& [what, action] : actions) {
             EXPECT_EQ(action->isVisibleTo(detail.get()), transcript) << what;
         }
@@ -715,5 +706,3 @@ TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTh
 }
 
 }  // namespace
-
-#include "TranscriptionDetailViewTest.moc"

@@ -11,6 +11,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OpenedUrls.h"
 #include "support/UnnamedIconButtons.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/QVColors.h"
@@ -83,23 +84,6 @@ QByteArray tinyModel() {
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlRecorder(const QString& scheme) : m_scheme(scheme) {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-
-private:
-    QString m_scheme;
-};
 
 class ModelManagementViewTest : public ::testing::Test {
 protected:
@@ -567,9 +551,9 @@ TEST_F(ModelManagementViewTest, SystemSpeechSectionInItsTwoForms) {
         }
     }
     EXPECT_EQ(naming, QStringList{QStringLiteral("Requires the pocketsphinx-en-us package")});
-    UrlRecorder browser(QStringLiteral("https"));
+    OpenedUrls browser({QStringLiteral("https")});
     click(without.systemSpeechBanner()->learnButton());
-    EXPECT_EQ(browser.opened,
+    EXPECT_EQ(browser.urls,
               QList<QUrl>{QUrl(QStringLiteral("https://packages.debian.org/bookworm/pocketsphinx-en-us"))});
 }
 
@@ -1064,5 +1048,3 @@ TEST_F(ModelManagementViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
 }
 
 }  // namespace
-
-#include "ModelManagementViewTest.moc"

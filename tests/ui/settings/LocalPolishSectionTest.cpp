@@ -6,6 +6,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemLanguageModel.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OpenedUrls.h"
 #include "support/StdString.h"
 #include "ui/common/Appearance.h"
 #include "ui/common/SegmentedPicker.h"
@@ -24,9 +25,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -43,17 +44,6 @@ using Availability = SystemLanguageModel::Availability;
 const QString kModels = QStringLiteral("/v1/models");
 const QString kChat = QStringLiteral("/v1/chat/completions");
 
-// Catches the addresses the section asks the desktop to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class LocalPolishSectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,14 +53,12 @@ protected:
         m_ollama.answer(kModels, Answer::json("{}", 404));
         m_ollama.answer(QStringLiteral("/api/tags"),
                         Answer::json(R"({"models":[{"name":"llama-3.2-3b-instruct","size":2020000000}]})"));
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
     }
     void TearDown() override {
         m_section.reset();
         // Probes and queries the section left under way end at their deadlines on the fake clock: those
         // come now, so that no suspended task outlives the clock it waits on.
         m_clock.advance(Clock::seconds(LoopbackHttpClient::kExchangeLimitSeconds * 10));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     // The section over this test's servers; `lmStudioRuns` and `ollamaRuns` say whether the detector's
@@ -145,7 +133,8 @@ protected:
     SystemLanguageModel* m_systemModel = &SystemLanguageModel::system();
     LoopbackHttpServer m_lmStudio;
     LoopbackHttpServer m_ollama;
-    OpenedUrls m_urls;
+    // Catches the addresses the section asks the desktop to open.
+    OpenedUrls m_urls{{QStringLiteral("https")}};
     std::unique_ptr<LocalPolishService> m_service;
     std::unique_ptr<LocalPolishSection> m_section;
 };
@@ -246,7 +235,7 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
 
     click(find<QAbstractButton>("installLMStudio"));
     click(find<QAbstractButton>("installOllama"));
-    EXPECT_EQ(m_urls.opened,
+    EXPECT_EQ(m_urls.urls,
               (QList<QUrl>{QUrl(QStringLiteral("https://lmstudio.ai")), QUrl(QStringLiteral("https://ollama.com"))}));
 }
 
@@ -256,10 +245,10 @@ TEST_F(LocalPolishSectionTest, WithNeitherServerFoundTheServerRowOffersTheInstal
 TEST_F(LocalPolishSectionTest, ADisabledEngineRowKeepsItsReasonReadable) {
     turnOnWithServer();
     m_fakeModel.state = Availability::deviceNotEligible;
-    for (const auto& [look, model] : {std::pair{"light", &SystemLanguageModel::system()},
-                                      std::pair{"dark", &SystemLanguageModel::system()},
-                                      std::pair{"light", static_cast<SystemLanguageModel*>(&m_fakeModel)},
-                                      std::pair{"dark", static_cast<SystemLanguageModel*>(&m_fakeModel)}}) {
+    for (const auto& [look, model] :
+         {std::pair{"light", &SystemLanguageModel::system()}, std::pair{"dark", &SystemLanguageModel::system()},
+          std::pair{"light", static_cast<SystemLanguageModel*>(&m_fakeModel)},
+          std::pair{"dark", static_cast<SystemLanguageModel*>(&m_fakeModel)}}) {
         const bool noted = model == &m_fakeModel;
         SCOPED_TRACE(std::string(look) + (noted ? ", with a note" : ", the status alone"));
         Appearance::apply(QString::fromLatin1(look));
@@ -691,7 +680,7 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideIsStepsAndTheModesKeepTheirAir) {
     };
     const Case cases[] = {
         {0, "", false},  {1, "1.", true}, {2, "2.", true}, {3, "", true},  // a warning about step 2
-        {4, "3.", true}, {5, "4.", true}, {6, "", true},                    // a warning about step 4
+        {4, "3.", true}, {5, "4.", true}, {6, "", true},                   // a warning about step 4
         {7, "", false},  {8, "", false},
     };
     ASSERT_EQ(help->lines().size(), static_cast<qsizetype>(std::size(cases)));
@@ -731,5 +720,3 @@ TEST_F(LocalPolishSectionTest, TheSetupGuideIsStepsAndTheModesKeepTheirAir) {
     auto* modes = find<SegmentedPicker>("polishModes");
     EXPECT_GE(modes->width(), modes->sizeHint().width());
 }
-
-#include "LocalPolishSectionTest.moc"

@@ -6,6 +6,7 @@
 #include "support/Eventually.h"
 #include "support/FakeKeySynthesizer.h"
 #include "support/FakePortalBackend.h"
+#include "support/OpenedUrls.h"
 #include "support/PortalSession.h"
 #include "support/PrivateAccessibilityBus.h"
 #include "support/PulseCommands.h"
@@ -309,19 +310,38 @@ TEST_F(PermissionsViewTest, EachCardsStepsAndButtonAddressItsCause) {
     };
     const Case cases[] = {
         {PermissionType::microphone, {Reason::noSoundServer}, true, "Not Available", "", "start it yourself", true},
-        {PermissionType::microphone, {Reason::noMicrophone}, true, "Not Available", "Open Sound Settings",
-         "Plug in a microphone", true},
+        {PermissionType::microphone,
+         {Reason::noMicrophone},
+         true,
+         "Not Available",
+         "Open Sound Settings",
+         "Plug in a microphone",
+         true},
         {PermissionType::microphone, {Reason::noMicrophone}, false, "Not Available", "", "a switch or key", true},
-        {PermissionType::accessibility, {Reason::accessibilityOff}, true, "Access Required", "Turn On Accessibility",
-         "Restart apps", true},
-        {PermissionType::accessibility, {Reason::typingRefused}, true, "Access Required", "Allow Typing",
-         "dialog your desktop shows", true},
+        {PermissionType::accessibility,
+         {Reason::accessibilityOff},
+         true,
+         "Access Required",
+         "Turn On Accessibility",
+         "Restart apps",
+         true},
+        {PermissionType::accessibility,
+         {Reason::typingRefused},
+         true,
+         "Access Required",
+         "Allow Typing",
+         "dialog your desktop shows",
+         true},
         {PermissionType::accessibility, {Reason::noXTest}, true, "Not Available", "", "Ctrl+V", false},
         {PermissionType::accessibility, {Reason::waylandSession}, true, "Limited", "", "run under X11", false},
-        {PermissionType::accessibility, {Reason::noAccessibilityBus}, true, "Not Available", "", "at-spi2-core",
-         true},
-        {PermissionType::accessibility, {Reason::waylandSession, Reason::noXTest}, true, "Not Available", "",
-         "Ctrl+V", false},
+        {PermissionType::accessibility, {Reason::noAccessibilityBus}, true, "Not Available", "", "at-spi2-core", true},
+        {PermissionType::accessibility,
+         {Reason::waylandSession, Reason::noXTest},
+         true,
+         "Not Available",
+         "",
+         "Ctrl+V",
+         false},
     };
     const QStringList buttons{QStringLiteral("Open Sound Settings"), QStringLiteral("Turn On Accessibility"),
                               QStringLiteral("Allow Typing")};
@@ -665,7 +685,8 @@ TEST_F(PermissionsViewTest, HelpOnTheAdvancedTabShowsTheTroubleshooting) {
         const QScrollBar* bar = page.scrollArea()->verticalScrollBar();
         return bar->value() > 0 && top() >= 0 && (top() == 0 || bar->value() == bar->maximum()) &&
                top() < page.scrollArea()->viewport()->height();
-    })) << "at " << top();
+    })) << "at "
+        << top();
 }
 
 // A restart from "Check Permissions Again" asks first; "Restart" relaunches once, "Cancel" nothing; a copy
@@ -742,7 +763,12 @@ TEST_F(PermissionsViewTest, TroubleshootingSupportStepAndRerun) {
         }
     }
     ASSERT_NE(mail, nullptr) << "the support address is a link";
-    EXPECT_TRUE(mail->openExternalLinks());
+    {
+        // Opened as every link of the app is, which tells the user when nothing opens it.
+        OpenedUrls opened;
+        Q_EMIT const_cast<TextLabel*>(mail)->linkActivated(QStringLiteral("mailto:help@example.org"));
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("mailto:help@example.org"))});
+    }
     EXPECT_TRUE(mail->isVisible());
     click(view.troubleshooting()->rerunButton());
     EXPECT_FALSE(m_env->defaults().boolValue(QStringLiteral("hasCompletedOnboarding"), true));
