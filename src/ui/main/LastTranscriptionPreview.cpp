@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionPreview, "LastTranscriptionPreview")
 
 namespace {
@@ -27,6 +29,11 @@ int leftMargin() {
 }
 constexpr int kVerticalMargin = 8;
 constexpr int kRowSpacing = 4;
+// Between the title and the caption at the end of its line.
+constexpr int kCaptionGap = 8;
+const QString kPreviewTitle = QStringLiteral("Last Transcription");
+const QString kClickToCopy = QStringLiteral("Click to Copy");
+const QString kCopied = QStringLiteral("Copied!");
 // Text styles, so that both grow with the desktop's font as the rows under them do.
 QFont captionFont(QFont::Weight weight) {
     return TextStyles::font(TextStyle::caption, weight);
@@ -66,7 +73,7 @@ void LastTranscriptionPreview::refresh() {
     }
     setVisible(m_entry != nullptr || showsReadFailure());
     placeReadFailure();
-    setAccessibleName(QStringLiteral("Last Transcription"));
+    setAccessibleName(kPreviewTitle);
     updateGeometry();
     update();
 }
@@ -97,12 +104,41 @@ QString LastTranscriptionPreview::captionText() const {
     if (!hasText()) {
         return {};
     }
-    return m_copied ? QStringLiteral("Copied!") : QStringLiteral("Click to Copy");
+    return m_copied ? kCopied : kClickToCopy;
+}
+
+int LastTranscriptionPreview::captionRoom() const {
+    if (!hasText()) {
+        return 0;
+    }
+    // The wider of its two words: a click that turns one into the other leaves the title where it is.
+    const QFontMetrics metrics(captionFont(QFont::Medium));
+    return std::max(metrics.horizontalAdvance(kClickToCopy), metrics.horizontalAdvance(kCopied)) + kCaptionGap;
 }
 
 QString LastTranscriptionPreview::titleText() const {
-    const QString title = QStringLiteral("Last Transcription");
-    return m_entry && m_entry->isNotSavedYet() ? title + QStringLiteral(" · ") + kNotSavedYetWords : title;
+    return m_entry && m_entry->isNotSavedYet() ? kPreviewTitle + QStringLiteral(" · ") + kNotSavedYetWords
+                                               : kPreviewTitle;
+}
+
+QStringList LastTranscriptionPreview::titleLines() const {
+    return titleLines(width() - leftMargin() - kHorizontalMargin);
+}
+
+QStringList LastTranscriptionPreview::titleLines(int width) const {
+    const QFontMetrics metrics(captionFont(QFont::DemiBold));
+    const int beside = width - captionRoom();
+    const QString title = titleText();
+    if (metrics.horizontalAdvance(title) <= beside) {
+        return {title};
+    }
+    // The mark goes under the title rather than under the caption: cut short, it would no longer say that the
+    // dictation is not stored.
+    QStringList lines{metrics.elidedText(kPreviewTitle, Qt::ElideRight, beside)};
+    if (m_entry && m_entry->isNotSavedYet()) {
+        lines << metrics.elidedText(kNotSavedYetWords, Qt::ElideRight, width);
+    }
+    return lines;
 }
 
 QString LastTranscriptionPreview::elided(int width) const {
@@ -143,13 +179,14 @@ int LastTranscriptionPreview::heightForWidth(int width) const {
     const QFontMetrics caption(captionFont(QFont::DemiBold));
     const QFontMetrics text(textFont());
     const int textWidth = width - leftMargin() - kHorizontalMargin;
+    const int title = static_cast<int>(titleLines(textWidth).size()) * caption.height();
     const QString shown = elided(textWidth);
     // The height the painter takes for these lines: its line spacing is not a whole number of pixels, and
     // whole-pixel spacing times the lines came out a few pixels short at larger fonts.
     const int lines = text.boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop,
                                         shown.isEmpty() ? QStringLiteral(" ") : shown)
                           .height();
-    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines + (failure > 0 ? kRowSpacing + failure : 0);
+    return 2 * kVerticalMargin + title + kRowSpacing + lines + (failure > 0 ? kRowSpacing + failure : 0);
 }
 
 void LastTranscriptionPreview::resizeEvent(QResizeEvent* event) {
@@ -187,15 +224,20 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
 
     painter.setFont(captionFont(QFont::DemiBold));
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
-    painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, titleText());
+    const QStringList title = titleLines(area.width());
+    for (int line = 0; line < title.size(); ++line) {
+        painter.drawText(captionRow.translated(0, line * captionRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         title.at(line));
+    }
     painter.setFont(captionFont(QFont::Medium));
     painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours));
     painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
 
     painter.setFont(textFont());
     painter.setPen(QVColors::tone(hasText() ? QVColors::Tone::primary : QVColors::Tone::secondary, colours));
-    const QRect textArea(area.left(), captionRow.bottom() + 1 + kRowSpacing, area.width(),
-                         area.bottom() - captionRow.bottom() - kRowSpacing);
+    const int titleBottom = captionRow.top() + static_cast<int>(title.size()) * captionRow.height();
+    const QRect textArea(area.left(), titleBottom + kRowSpacing, area.width(),
+                         area.bottom() + 1 - titleBottom - kRowSpacing);
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignTop, elided(area.width()));
 }
 

@@ -30,6 +30,9 @@ public:
     bool isCopied() const { return m_copied; }
     // "Last Transcription", with "Not Saved Yet" after it while the store has not taken the entry.
     QString titleText() const;
+    // The title as drawn at the preview's width: on one line beside the caption where it fits there, else
+    // with "Not Saved Yet" on a line of its own under it.
+    QStringList titleLines() const;
     // Empty while the newest entry has no text to copy.
     QString captionText() const;
     // The text as drawn, cut to three lines.
@@ -52,6 +55,9 @@ private:
     // At the bottom, under the text.
     void placeReadFailure();
     QString elided(int width) const;
+    QStringList titleLines(int width) const;
+    // The room the caption keeps at the end of the first line, whichever of its words shows.
+    int captionRoom() const;
     bool hasText() const;
 
     ModelContext& m_context;

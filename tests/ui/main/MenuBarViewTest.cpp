@@ -23,6 +23,7 @@
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextLabel.h"
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuBarActions.h"
@@ -897,6 +898,41 @@ TEST_F(MenuBarViewTest, ADictationTheStoreNeverTookIsTheLastOneMarkedUntilStored
     m_env.context().remove(dropped);
     EXPECT_EQ(preview->entry(), kept);
     EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
+}
+
+// The mark of a dictation the store has not taken shares the header with "Click to Copy" (and "Copied!"
+// after a click): at the design size and at a 16 px desktop font neither is drawn over the other, and the
+// mark is never cut away. Where the line cannot hold both, the mark takes a line of its own under the title.
+TEST_F(MenuBarViewTest, TheNotSavedMarkStaysWholeAndApartFromTheCaptionAtEitherFontSize) {
+    SqliteDatabase& database = m_env.context().store().database();
+    ASSERT_TRUE(holdStoreAtItsSize(database));
+    // Longer than the room the store's pages have left.
+    const QString text = QStringLiteral("Call the garage about the brakes. ").repeated(300).trimmed();
+    m_env.context().insert(
+        std::make_unique<Transcription>(text, 3.0, std::nullopt, TranscriptionStatus::complete, m_env.clock()));
+    const auto saved = m_env.context().save();
+    ASSERT_TRUE(!saved.ok() && saved.error().isDiskFull());
+    ASSERT_TRUE(liftStoreSizeLimit(database));
+    LastTranscriptionPreview* preview = m_view->preview();
+    ASSERT_EQ(preview->titleText(), QStringLiteral("Last Transcription · Not Saved Yet"));
+
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, " << (copied ? "copied" : "at rest"));
+            relayoutAtFontPixels(pixels);
+            if (copied) {
+                preview->click();
+                ASSERT_EQ(preview->captionText(), QStringLiteral("Copied!"));
+            }
+            const QStringList problems = TextFit::problems(m_view.get());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            const QStringList title = preview->titleLines();
+            EXPECT_TRUE(title.last().endsWith(kNotSavedYetWords)) << title.join(QLatin1Char('|')).toStdString();
+            EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << "the title's lines fit";
+            m_env.clock().advanceSeconds(LastTranscriptionPreview::kCopiedSeconds);
+        }
+    }
 }
 
 TEST_F(MenuBarViewTest, FeedbackIsOfferedOnlyWhereTheBuildCanSendIt) {
