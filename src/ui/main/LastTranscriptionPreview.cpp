@@ -43,6 +43,18 @@ QFont textFont() {
     return TextStyles::font(TextStyle::callout);
 }
 
+QColor hoverTint(const QPalette& colours) {
+    return QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, colours), 0.05);
+}
+
+// The caption's hue, deepened for its size where it would read under the pointer's tint or the window.
+QColor captionInk(const QPalette& colours, bool copied) {
+    const QColor hue = copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours);
+    const QColor window = colours.color(QPalette::Window);
+    return QVColors::deepened(hue, {window, QVColors::over(hoverTint(colours), window)},
+                              colours.color(QPalette::WindowText), QVColors::kSmallTextContrast);
+}
+
 }  // namespace
 
 LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock& clock, QWidget* parent)
@@ -200,6 +212,17 @@ void LastTranscriptionPreview::placeReadFailure() {
                                width() - leftMargin() - kHorizontalMargin, height);
 }
 
+QRect LastTranscriptionPreview::titleRow() const {
+    const QRect area = rect().adjusted(leftMargin(), kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    return {area.left(), area.top(), area.width(), QFontMetrics(captionFont(QFont::DemiBold)).height()};
+}
+
+QRect LastTranscriptionPreview::captionRect() const {
+    const QRect row = titleRow();
+    const int width = std::min(QFontMetrics(captionFont(QFont::Medium)).horizontalAdvance(captionText()), row.width());
+    return {row.right() + 1 - width, row.top(), width, row.height()};
+}
+
 QSize LastTranscriptionPreview::sizeHint() const {
     // As wide as the popup it spans: the lines it needs are those of that width, not of whatever width
     // it has before the popup is laid out (a narrower guess cuts the last line off at a large font).
@@ -214,13 +237,10 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colours = palette();
     if (m_hovered) {
-        QColor hover = QVColors::tone(QVColors::Tone::primary, colours);
-        hover = QVColors::withAlpha(hover, 0.05);
-        painter.fillRect(rect(), hover);
+        painter.fillRect(rect(), hoverTint(colours));
     }
     const QRect area = rect().adjusted(leftMargin(), kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
-    const QFontMetrics captionMetrics(captionFont(QFont::DemiBold));
-    const QRect captionRow(area.left(), area.top(), area.width(), captionMetrics.height());
+    const QRect captionRow = titleRow();
 
     painter.setFont(captionFont(QFont::DemiBold));
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
@@ -230,8 +250,8 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
                          title.at(line));
     }
     painter.setFont(captionFont(QFont::Medium));
-    painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours));
-    painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
+    painter.setPen(captionInk(colours, m_copied));
+    painter.drawText(captionRect(), Qt::AlignRight | Qt::AlignVCenter, captionText());
 
     painter.setFont(textFont());
     painter.setPen(QVColors::tone(hasText() ? QVColors::Tone::primary : QVColors::Tone::secondary, colours));

@@ -35,6 +35,8 @@ public:
     QStringList titleLines() const;
     // Empty while the newest entry has no text to copy.
     QString captionText() const;
+    // Where the caption is drawn: at the end of the title's first line.
+    QRect captionRect() const;
     // The text as drawn, cut to three lines.
     QString shownText() const;
     bool showsReadFailure() const;
@@ -54,6 +56,8 @@ private:
     void copy();
     // At the bottom, under the text.
     void placeReadFailure();
+    // The title's first line, across the whole width: the caption ends it.
+    QRect titleRow() const;
     QString elided(int width) const;
     QStringList titleLines(int width) const;
     // The room the caption keeps at the end of the first line, whichever of its words shows.

@@ -13,6 +13,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
@@ -898,6 +899,35 @@ TEST_F(MenuBarViewTest, ADictationTheStoreNeverTookIsTheLastOneMarkedUntilStored
     m_env.context().remove(dropped);
     EXPECT_EQ(preview->entry(), kept);
     EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
+}
+
+// The popup's small print holds 4.5:1 in its strokes on a real picture of the popup, in either appearance: the
+// volume's percentage and the preview's caption, both at the smallest size the popup sets.
+TEST_F(MenuBarViewTest, ThePopupsSmallPrintReadsInEitherAppearance) {
+    addEntry(QStringLiteral("Buy oat milk."), 1);
+    m_env.sounds().setSoundVolume(1.0F);
+    LastTranscriptionPreview* preview = m_view->preview();
+    TextLabel* volume = m_view->volumeLabel();
+    ASSERT_EQ(volume->text(), QStringLiteral("100%"));
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        QCoreApplication::processEvents();
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(testing::Message() << look << (copied ? ", copied" : ", at rest"));
+            if (copied) {
+                preview->click();
+            }
+            const QImage shot = m_view->grab().toImage();
+            const auto strokes = [&](const QWidget* widget, const QRect& area) {
+                return strokeContrast(
+                    shot, imagePixels(shot, QRect(widget->mapTo(m_view.get(), area.topLeft()), area.size())));
+            };
+            EXPECT_GE(strokes(preview, preview->captionRect()), 4.5) << preview->captionText().toStdString();
+            EXPECT_GE(strokes(volume, volume->rect()), 4.5) << "the volume's percentage";
+            m_env.clock().advanceSeconds(LastTranscriptionPreview::kCopiedSeconds);
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // The mark of a dictation the store has not taken shares the header with "Click to Copy" (and "Copied!"
