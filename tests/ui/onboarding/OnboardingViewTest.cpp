@@ -1374,6 +1374,34 @@ TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
     EXPECT_FALSE(step->body()->text().contains(u'\'')) << step->body()->text().toStdString();
 }
 
+// The wizard's small print on tinted plates holds 4.5:1 in its strokes on a real picture, in either appearance:
+// the voice shortcuts' triggers on their green chips, and the corner badge's download percentage on its plate.
+TEST_F(OnboardingViewTest, SmallPrintOnItsPlatesReadsInEitherAppearance) {
+    LoopbackHttpServer server;
+    openWhileTheModelDownloads(server, m_probes);
+    goTo(Step::shortcuts);
+    advance(2.0);  // the rows faded in
+    QList<TextLabel*> triggers = page<VoiceShortcutsStep>()->findChildren<TextLabel*>(QStringLiteral("trigger"));
+    ASSERT_EQ(triggers.size(), 3);
+    TextLabel* percent = m_view->downloadBadge()->percentLabel();
+    ASSERT_TRUE(percent->isVisible());
+    ASSERT_TRUE(percent->text().endsWith(QLatin1Char('%')));
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        advance(1.0);
+        const QImage shot = m_view->grab().toImage();
+        const auto strokes = [&](const QWidget* label) {
+            return strokeContrast(shot, imagePixels(shot, QRect(label->mapTo(m_view.get(), QPoint()), label->size())));
+        };
+        for (const TextLabel* trigger : triggers) {
+            EXPECT_GE(strokes(trigger), 4.5) << trigger->text().toStdString();
+        }
+        EXPECT_GE(strokes(percent), 4.5) << "the download's percentage";
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // The wizard's shortcuts pass the check every other writer of rules does: a text past the replacement
 // limit is refused and said, as a blank one is skipped.
 TEST_F(OnboardingViewTest, AShortcutTextPastTheReplacementLimitIsRefusedAndSaid) {
