@@ -1374,30 +1374,40 @@ TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
     EXPECT_FALSE(step->body()->text().contains(u'\'')) << step->body()->text().toStdString();
 }
 
-// The wizard's small print on tinted plates holds 4.5:1 in its strokes on a real picture, in either appearance:
-// the voice shortcuts' triggers on their green chips, and the corner badge's download percentage on its plate.
-TEST_F(OnboardingViewTest, SmallPrintOnItsPlatesReadsInEitherAppearance) {
+// Every step's small print (its words at the caption's size or smaller, on the window, the step's orbs or a
+// plate of their own) holds 4.5:1 in its strokes on a real picture, in either appearance: the voice shortcuts'
+// triggers on their green chips, the corner badge's percentage while the model downloads, the notes under what
+// a step waits for. Each is named by its words where it falls short.
+TEST_F(OnboardingViewTest, EveryStepsSmallPrintReadsInEitherAppearance) {
+    const int small = TextStyles::pixelSize(TextStyle::caption);
+    const auto smallPrintReads = [&] {
+        for (const char* look : {"light", "dark"}) {
+            SCOPED_TRACE(testing::Message() << "step " << step() << ", " << look);
+            Appearance::apply(QString::fromLatin1(look));
+            advance(2.0);  // the page and its rows in place
+            const QImage shot = m_view->grab().toImage();
+            for (const TextLabel* label : m_view->findChildren<TextLabel*>()) {
+                if (label->isVisibleTo(m_view.get()) && label->isEnabled() && !label->text().trimmed().isEmpty() &&
+                    label->font().pixelSize() <= small) {
+                    const QRect area(label->mapTo(m_view.get(), QPoint()), label->size());
+                    EXPECT_GE(strokeContrast(shot, imagePixels(shot, area)), 4.5) << label->text().toStdString();
+                }
+            }
+        }
+    };
+    // What the microphone step waits for.
+    m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+    open();
+    goTo(Step::microphone);
+    smallPrintReads();
+
+    m_probes.mic = OnboardingProbes::Microphone::granted;
     LoopbackHttpServer server;
     openWhileTheModelDownloads(server, m_probes);
-    goTo(Step::shortcuts);
-    advance(2.0);  // the rows faded in
-    QList<TextLabel*> triggers = page<VoiceShortcutsStep>()->findChildren<TextLabel*>(QStringLiteral("trigger"));
-    ASSERT_EQ(triggers.size(), 3);
-    TextLabel* percent = m_view->downloadBadge()->percentLabel();
-    ASSERT_TRUE(percent->isVisible());
-    ASSERT_TRUE(percent->text().endsWith(QLatin1Char('%')));
-    for (const char* look : {"light", "dark"}) {
-        SCOPED_TRACE(look);
-        Appearance::apply(QString::fromLatin1(look));
-        advance(1.0);
-        const QImage shot = m_view->grab().toImage();
-        const auto strokes = [&](const QWidget* label) {
-            return strokeContrast(shot, imagePixels(shot, QRect(label->mapTo(m_view.get(), QPoint()), label->size())));
-        };
-        for (const TextLabel* trigger : triggers) {
-            EXPECT_GE(strokes(trigger), 4.5) << trigger->text().toStdString();
-        }
-        EXPECT_GE(strokes(percent), 4.5) << "the download's percentage";
+    ASSERT_TRUE(m_view->downloadBadge()->percentLabel()->text().endsWith(QLatin1Char('%')));
+    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+        goTo(s);
+        smallPrintReads();
     }
     Appearance::apply(QStringLiteral("light"));
 }
