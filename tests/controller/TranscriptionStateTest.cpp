@@ -311,6 +311,7 @@ TEST_F(TranscriptionStateTest, AWakeCountsAsIdleAndWarmsUpFiveSecondsLater) {
 
     // The next dictation is after idle, whatever the time, and recognition clears the mark.
     dictate(QStringLiteral("after the sleep"));
+    ASSERT_FALSE(state().warmUpReasons.isEmpty()) << "nothing warmed the model up for the dictation";
     EXPECT_EQ(state().warmUpReasons.last(), QStringLiteral("first recording after idle or wake"));
     EXPECT_FALSE(state().wokeSinceLastTranscription());
 }
@@ -695,13 +696,15 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         EXPECT_EQ(m_peers.toasts.size(), 1U);
         // Stored now, its recording is converted as that of a dictation stored at once is, not left a WAV
         // until the next start.
+        std::optional<QString> named;
         EXPECT_TRUE(eventually([&] {
             settle();
             const std::vector<Transcription*> stored = entries();
-            return stored.size() == 1 && stored[0]->audioFileURL().value_or(QString()).endsWith(QStringLiteral(".m4a"));
+            named = stored.size() == 1 ? stored[0]->audioFileURL() : std::nullopt;
+            return named.value_or(QString()).endsWith(QStringLiteral(".m4a"));
         })) << "the entry names "
-            << entries().at(0)->audioFileURL().value_or(QString()).toStdString();
-        EXPECT_TRUE(QFileInfo::exists(path(entries().at(0)->audioFileURL())));
+            << named.value_or(QStringLiteral("no recording")).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path(named)));
         EXPECT_FALSE(QFileInfo::exists(wav));
     }
 }
@@ -722,13 +725,15 @@ TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(m_peers.pastes.empty());
     EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
-    EXPECT_EQ(m_peers.dictations.at(0).first, 0);
+    ASSERT_EQ(m_peers.dictations.size(), 1U) << "the dictation was not counted";
+    EXPECT_EQ(m_peers.dictations[0].first, 0);
 }
 
 TEST_F(TranscriptionStateTest, PolishRunsOnlyWhenEnabled) {
     m_peers.polishSuffix = QStringLiteral(" (polished)");
     dictate(QStringLiteral("plain words"));
-    EXPECT_FALSE(entries().at(0)->text().endsWith(QStringLiteral("(polished)")));
+    ASSERT_EQ(entries().size(), 1U) << "the dictation stored no entry";
+    EXPECT_FALSE(entries()[0]->text().endsWith(QStringLiteral("(polished)")));
     m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
     dictate(QStringLiteral("plain words"));
     advance(1);
@@ -774,6 +779,7 @@ TEST_F(TranscriptionStateTest, EscapeOrDismissalDuringPolishKeepsTheTextUnpasted
         EXPECT_EQ(state().recordingState(), RecordingState::idle);
         EXPECT_TRUE(m_peers.pastes.empty());
         EXPECT_FALSE(state().shouldCancelRecording());
+        ASSERT_FALSE(entries().empty()) << "the polished dictation stored no entry";
         Transcription* newest = entries().back();
         for (Transcription* entry : entries()) {
             newest = entry->timestamp() > newest->timestamp() ? entry : newest;
@@ -801,11 +807,12 @@ TEST_F(TranscriptionStateTest, AFailedRecognitionMarksTheEntryAndShowsTheNote) {
     EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("failed"));
     EXPECT_EQ(entries()[0]->text(), QStringLiteral("Transcription Failed: Failed to transcribe the audio. Check the "
                                                    "default model and try again."));
-    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
+    ASSERT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
     EXPECT_EQ(m_shownNotes[0].type, NotificationType::error);
     EXPECT_TRUE(m_peers.pastes.empty());
     EXPECT_EQ(state().recordingState(), RecordingState::idle);
     EXPECT_FALSE(state().isMiniRecorderVisible());
+    ASSERT_FALSE(recorder().startedFiles.isEmpty()) << "no recording was started";
     EXPECT_TRUE(QFileInfo::exists(recorder().startedFiles.last())) << "a failed entry keeps its WAV for a retry";
 }
 
@@ -929,21 +936,24 @@ TEST_F(TranscriptionStateTest, PanelsFollowTheFlagsAndAreMadeOnce) {
 
 class RetryTest : public TranscriptionStateTest {
 protected:
+    // The entry of a whole dictation; null when it stored none.
     Transcription* storedEntry() {
         dictate(QStringLiteral("first text"));
         advance(1);
-        return entries().at(0);
+        const std::vector<Transcription*> stored = entries();
+        return stored.empty() ? nullptr : stored.front();
     }
 };
 
 TEST_F(RetryTest, RefusalsLeaveTheEntryAlone) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     const QString text = entry->text();
 
     trigger();  // recording now
     m_shownNotes.clear();
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
-    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Cannot retry while recording or transcribing")});
+    ASSERT_EQ(noteTitles(), QStringList{QStringLiteral("Cannot retry while recording or transcribing")});
     EXPECT_EQ(m_shownNotes[0].type, NotificationType::warning);
     state().handleDismissMiniRecorder();
     settle();
@@ -958,6 +968,7 @@ TEST_F(RetryTest, RefusalsLeaveTheEntryAlone) {
 
 TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     m_peers.calls.clear();
     m_peers.pastes.clear();
     m_shownNotes.clear();
@@ -981,6 +992,7 @@ TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
 // A retry whose result cannot be stored must not say it succeeded.
 TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
     ASSERT_TRUE(probe.execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
@@ -998,6 +1010,7 @@ TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
 
 TEST_F(RetryTest, AFailedRetryRecordsTheDescriptionOnly) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     m_shownNotes.clear();
     engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);

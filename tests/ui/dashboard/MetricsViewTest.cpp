@@ -679,19 +679,19 @@ TEST_F(MetricsViewTest, TheInvitationToDictateWaitsForTheSetupTheBannersAskFor) 
         m_page.reset();
         MetricsView& view = page();
         ASSERT_EQ(view.modelBanner()->isVisible() || view.permissionBanner()->isVisible(), &c.expected == &setupFirst);
-        EXPECT_EQ(view.storyCard()->emptyStateTexts().front(), c.expected);
+        EXPECT_EQ(view.storyCard()->emptyStateTexts().value(0), c.expected);
     }
 
     // The model arrives while the page is shown: the invitation stands again.
     chooseModel(true);
     settle();
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), setupFirst) << "permissions still missing";
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), setupFirst) << "permissions still missing";
     m_missing = {};
     page().hide();
     page().show();
     settle();
     ASSERT_FALSE(page().permissionBanner()->isVisible());
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), invitation);
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), invitation);
 
     // After a reset the story says when it was, banners or not.
     stats().record(2, 2.0);
@@ -701,7 +701,7 @@ TEST_F(MetricsViewTest, TheInvitationToDictateWaitsForTheSetupTheBannersAskFor) 
     chooseModel(false);
     settle();
     ASSERT_TRUE(page().modelBanner()->isVisible());
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), QStringLiteral("Statistics were reset today"));
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), QStringLiteral("Statistics were reset today"));
 }
 
 TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
@@ -1004,13 +1004,13 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
 
     advance(24 * 3600);
     view.refresh();
-    EXPECT_EQ(view.storyCard()->emptyStateTexts().front(),
+    EXPECT_EQ(view.storyCard()->emptyStateTexts().value(0),
               QStringLiteral("Statistics were reset on ") + DashboardFormat::day(now().date()));
 
     stats().record(2, 3.0);
     add(QStringLiteral("eight nine"), 3.0, m_env.clock().wallNow());
     ASSERT_TRUE(view.storyCard()->showsNarrative());
-    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_EQ(statValues().value(0), QStringLiteral("1"));
     EXPECT_TRUE(view.keystrokesCard()->resetButton()->isEnabled());
     // The counters start again with the first dictation after the reset.
     EXPECT_EQ(view.scopeNote(), QStringLiteral("Statistics count from %1, after a reset. The chart shows the last "
@@ -1122,7 +1122,7 @@ TEST_F(MetricsViewTest, ADictationsFiguresShowOnceItIsSaved) {
     MetricsView& view = page();
     stats().record(7, 2.0);
     add(QStringLiteral("one two three four five six seven"), 2.0, now());
-    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_EQ(statValues().value(0), QStringLiteral("1"));
     EXPECT_TRUE(view.storyCard()->showsNarrative());
     EXPECT_TRUE(view.chartCard()->showsPlot());
     EXPECT_EQ(view.lastTranscriptionCard()->wordCountText(), QStringLiteral("7 words"));
@@ -1156,6 +1156,7 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
             labels << DashboardFormat::chartMinutes(value);
         }
         EXPECT_EQ(labels, axis.labels) << axis.highest;
+        ASSERT_FALSE(values.empty()) << "no value on the axis for " << axis.highest;
         if (std::isfinite(axis.highest)) {
             EXPECT_GE(values.back(), axis.highest) << "the top value holds the highest day";
         }

@@ -417,7 +417,7 @@ TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
     auto entries = seedThree();
     auto view = page();
     std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
-    EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+    ASSERT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
     menu->actions()[0]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta two"));
 
@@ -439,6 +439,7 @@ TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelect
     view->setSelectedIds(ids({entries[0]}));
     view->setSearchText(QStringLiteral("beta"));
     Q_EMIT view->actionsMenu()->aboutToShow();
+    ASSERT_FALSE(view->actionsMenu()->actions().isEmpty()) << "the actions menu offers nothing";
     QAction* clear = view->actionsMenu()->actions().last();
     ASSERT_EQ(clear->text(), QStringLiteral("Clear All History"));
     clear->trigger();

@@ -434,7 +434,7 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     SoundManager& sounds = m_env.sounds();
     sounds.setSelectedTheme(SoundTheme::marimba);
     QStringList sound = entries(m_actions->soundMenu());
-    EXPECT_EQ(sound.size(), 14);
+    ASSERT_EQ(sound.size(), 14);
     EXPECT_TRUE(sound.contains(QStringLiteral("Marimba*")));
     EXPECT_EQ(sound.filter(QStringLiteral("*")).size(), 1);
     EXPECT_FALSE(sound.contains(QStringLiteral("Custom")));
