@@ -250,6 +250,9 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     // A long model name in a narrow pane ends in an ellipsis rather than pushing the pane under its scroll bar.
     m_model->setElideMode(Qt::ElideRight);
     second->addWidget(m_model, 1);
+    // The room the model's name takes when there is one: without it, the status stays under the date and a
+    // rating moved onto this line stays at its end.
+    second->addStretch();
     m_badgeRow = second;
     rows->addLayout(second);
     column->addWidget(header);
@@ -259,7 +262,8 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     auto* section = new QVBoxLayout;
     section->setSpacing(kTranscriptSpacing);
     auto* heading = new QHBoxLayout;
-    m_transcriptHeading = new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
+    m_transcriptHeading =
+        new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
     heading->addWidget(m_transcriptHeading);
     heading->addStretch(1);
     m_counter = new TextLabel(QString(), TextStyle::caption2, QVColors::Tone::tertiary);

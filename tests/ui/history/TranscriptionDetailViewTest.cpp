@@ -276,6 +276,34 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
     }
 }
 
+// The status line starts under the date, and the rating, where it moves onto that line, ends it, whether or
+// not a model's name stands between them (an interrupted dictation has none).
+TEST_F(TranscriptionDetailViewTest, TheStatusLineStartsUnderTheDateWithOrWithoutAModel) {
+    for (const std::optional<QString>& model :
+         {std::optional<QString>(QStringLiteral("Whisper Lite")), std::optional<QString>()}) {
+        SCOPED_TRACE(model.value_or(QStringLiteral("no model")).toStdString());
+        Transcription* entry = add(QStringLiteral("words"), now());
+        entry->setTranscriptionModelName(model);
+        save();
+        auto detail = detailOf(entry);
+        const auto box = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(detail.get(), QPoint()), widget->size());
+        };
+        for (const int width : {338, 700}) {
+            SCOPED_TRACE(width);
+            detail->resize(width, 900);
+            DateAndActionsRow* row = detail->dateAndActionsRow();
+            ASSERT_TRUE(waitUntil([&] { return box(row).right() < width && row->isWrapped() == (width == 338); }));
+            EXPECT_EQ(box(detail->statusBadge()).left(), box(detail->dateLabel()).left());
+            const QRect status = box(detail->statusBadge());
+            const QRect thumbs = box(detail->thumbsDownButton());
+            if (thumbs.center().y() > status.top() && thumbs.center().y() < status.bottom()) {
+                EXPECT_NEAR(thumbs.right(), box(row).right(), 1) << "at the end of the status line";
+            }
+        }
+    }
+}
+
 // With a larger desktop font, the narrowest pane has no room for every action's word: Edit, Copy and Share
 // show their symbols together (named by their tooltips), and every action, and every panel, stays clear of the scroll
 // bar. A wide pane shows every word.
@@ -303,8 +331,8 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
         ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->width() < c.width && scroll->widget()->width() > 0; }));
         // The three labelled actions keep their words or show their symbols alike, named by their tooltips.
         const std::pair<QPushButton*, QString> labelled[] = {{detail->editButton(), QStringLiteral("Edit")},
-                                                            {detail->copyButton(), QStringLiteral("Copy")},
-                                                            {detail->shareButton(), QStringLiteral("Share")}};
+                                                             {detail->copyButton(), QStringLiteral("Copy")},
+                                                             {detail->shareButton(), QStringLiteral("Share")}};
         for (const auto& [button, word] : labelled) {
             EXPECT_EQ(button->text(), c.words ? word : QString()) << word.toStdString();
             EXPECT_EQ(button->toolTip(), c.words ? QString() : word) << word.toStdString();
@@ -315,9 +343,10 @@ TEST_F(TranscriptionDetailViewTest, AtALargerFontTheActionsStayInsideTheNarrowes
         EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
             << scroll->widget()->width() << " under a viewport of " << scroll->viewport()->width();
         const int viewportRight = scroll->viewport()->mapTo(detail.get(), QPoint(scroll->viewport()->width(), 0)).x();
-        for (QWidget* action : {static_cast<QWidget*>(detail->editButton()), static_cast<QWidget*>(detail->copyButton()),
-                                static_cast<QWidget*>(detail->shareButton()), static_cast<QWidget*>(detail->deleteButton()),
-                                static_cast<QWidget*>(detail->thumbsDownButton())}) {
+        for (QWidget* action :
+             {static_cast<QWidget*>(detail->editButton()), static_cast<QWidget*>(detail->copyButton()),
+              static_cast<QWidget*>(detail->shareButton()), static_cast<QWidget*>(detail->deleteButton()),
+              static_cast<QWidget*>(detail->thumbsDownButton())}) {
             EXPECT_LE(action->mapTo(detail.get(), QPoint(action->width(), 0)).x(), viewportRight)
                 << action->accessibleName().toStdString();
         }
@@ -481,8 +510,7 @@ TEST_F(TranscriptionDetailViewTest, SubstitutionsAreOfferedAsRulesAndTheNoteCoun
     const Case cases[] = {
         {"deploy to cubernetes", "deploy to kubernetes", true, 1, "Added 1 word to dictionary"},
         {"please deploy the cubernetes clustr to the stagng server today",
-         "please deploy the kubernetes cluster to the staging server today", true, 3,
-         "Added 2 words to dictionary"},
+         "please deploy the kubernetes cluster to the staging server today", true, 3, "Added 2 words to dictionary"},
         {"send it to Jon now", "send it to John now", false, 1, nullptr},
         {"Please Call Now", "please call now", true, 0, nullptr},  // letter case only
     };
@@ -666,10 +694,11 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
         }
 
         const bool transcript = c.note == nullptr;
-        const std::pair<const char*, QWidget*> actions[] = {
-            {"Copy", detail->copyButton()},           {"Edit", detail->editButton()},
-            {"Share", detail->shareButton()},         {"thumbs up", detail->thumbsUpButton()},
-            {"thumbs down", detail->thumbsDownButton()}};
+        const std::pair<const char*, QWidget*> actions[] = {{"Copy", detail->copyButton()},
+                                                            {"Edit", detail->editButton()},
+                                                            {"Share", detail->shareButton()},
+                                                            {"thumbs up", detail->thumbsUpButton()},
+                                                            {"thumbs down", detail->thumbsDownButton()}};
         for (const auto& [what, action] : actions) {
             EXPECT_EQ(action->isVisibleTo(detail.get()), transcript) << what;
         }
