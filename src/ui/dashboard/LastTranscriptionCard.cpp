@@ -164,7 +164,8 @@ void LastTranscriptionCard::refresh() {
     m_text->setText(text);
     m_text->setVisible(shows);
     m_actions->setVisible(shows);
-    m_time->setVisible(shows);
+    // The mark of an entry the store has not taken yet goes with the age, which shows for it in any state.
+    m_time->setVisible(shows || (m_entry && m_entry->isNotSavedYet()));
     m_placeholder->setVisible(!shows);
     // The newest entry without text is, while pending, the dictation being transcribed: "Your
     // transcriptions will appear here" under a history of them would say there are none.

@@ -151,6 +151,10 @@ TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services
     scroll->setWidget(content);
 
     connect(m_record, &PersistentModel::changed, this, &TranscriptionDetailView::refresh);
+    // Whether the store has the entry changes with no change to the entry itself: its save succeeds at
+    // last, or fails.
+    connect(&m_services.context, &ModelContext::didSave, this, &TranscriptionDetailView::refreshBadge);
+    connect(&m_services.context, &ModelContext::saveFailed, this, &TranscriptionDetailView::refreshBadge);
     restyle();
     refresh();
 }
@@ -334,7 +338,7 @@ QList<MetadataCard*> TranscriptionDetailView::metricCards() const {
 
 void TranscriptionDetailView::refresh() {
     m_date->setText(formattedDate(m_record->timestamp()));
-    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text()));
+    refreshBadge();
     const std::optional<QString> model = m_record->transcriptionModelName();
     m_model->setVisible(model.has_value());
     m_model->setText(model ? QStringLiteral("· ") + *model : QString());
@@ -345,6 +349,11 @@ void TranscriptionDetailView::refresh() {
     refreshAudio();
     refreshState();
     fitActionLabels();
+}
+
+void TranscriptionDetailView::refreshBadge() {
+    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text(),
+                                                          m_record->isNotSavedYet()));
 }
 
 void TranscriptionDetailView::refreshMetrics() {

@@ -36,7 +36,9 @@ struct ViewEnvironment;
 // recording is on disk, a player. The pane follows its record live. Edits and ratings are saved at
 // once; when a save fails, a rating goes back to what it was and an edit stays open, and a note says so.
 // An entry without a transcript has nothing to copy, share, edit or rate: a failed one shows why it
-// failed, with Retry while its recording can be read, and one still being transcribed says so.
+// failed, with Retry while its recording can be read, and one still being transcribed says so. Until the
+// store has taken the entry (a full disk), its badge says "Not Saved Yet", and it follows the store's saves
+// to the stored state.
 class TranscriptionDetailView : public QWidget {
     Q_OBJECT
 
@@ -126,6 +128,8 @@ private:
     void buildHeader(class QVBoxLayout* column);
     void buildTranscript(QVBoxLayout* column);
     void refresh();
+    // The status badge, which also says whether the store has the entry yet.
+    void refreshBadge();
     void refreshMetrics();
     void refreshAudio();
     void refreshEditing();
@@ -157,7 +161,7 @@ private:
     QWidget* m_buttons = nullptr;
     QWidget* m_trailing = nullptr;
     QHBoxLayout* m_trailingRow = nullptr;
-    QWidget* m_rating = nullptr;     // the thumbs, beside the buttons or at the end of the status line
+    QWidget* m_rating = nullptr;  // the thumbs, beside the buttons or at the end of the status line
     QHBoxLayout* m_badgeRow = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;

@@ -100,7 +100,7 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
                                                                     HistoryGrouping::Group listedUnder) {
     Content content;
-    content.status = TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text);
+    content.status = TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text, entry.notSavedYet);
     const bool headerSaysTheDay =
         listedUnder == HistoryGrouping::Group::today || listedUnder == HistoryGrouping::Group::yesterday;
     content.date = headerSaysTheDay ? formattedTime(entry.timestamp) : formattedDate(entry.timestamp);

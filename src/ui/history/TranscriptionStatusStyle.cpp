@@ -22,7 +22,10 @@ TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional
 }
 
 TranscriptionStatusStyle TranscriptionStatusStyle::forEntry(const std::optional<QString>& statusText,
-                                                            const QString& text) {
+                                                            const QString& text, bool notSavedYet) {
+    if (notSavedYet) {
+        return {QStringLiteral("exclamationmark.triangle.fill"), Tone::orange, kNotSavedYetWords};
+    }
     if (isNothingHeard(statusText, text)) {
         return {QStringLiteral("mic.slash"), Tone::orange, QStringLiteral("Nothing Heard")};
     }

@@ -483,6 +483,7 @@ TEST_F(MetricsViewTest, TheNewestEntryTheStoreNeverTookShowsMarkedUntilStored) {
     settle();
     EXPECT_EQ(last->newestId(), kept->id());
     EXPECT_EQ(last->placeholderText(), QStringLiteral("Transcribing…"));
+    EXPECT_EQ(last->timeText(), QStringLiteral("2 sec. ago · Not Saved Yet")) << "also without a text yet";
 
     const QString text = QStringLiteral("Book two seats for the concert on Friday. ").repeated(200).trimmed();
     kept->setText(text);

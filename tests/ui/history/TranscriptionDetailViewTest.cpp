@@ -1,7 +1,9 @@
 #include "HistoryStoreFixture.h"
 #include "core/NotificationManager.h"
 #include "support/Fixtures.h"
+#include "support/QtPrinters.h"
 #include "support/SqliteProbe.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -728,6 +730,66 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
             detail->retryButton()->click();
             EXPECT_EQ(retried, QList<Transcription*>{entry});
         }
+    }
+}
+
+// The disk is full when an entry is saved: whether the store never had it or newer values of it wait, the
+// pane says "Not Saved Yet" rather than "Complete", and it shows the stored state as soon as a save takes
+// the entry, without being made again.
+TEST_F(TranscriptionDetailViewTest, AnEntryTheStoreHasNotTakenIsMarkedUntilItIsStored) {
+    const QString text = QStringLiteral("words the disk has no room for ").repeated(400).trimmed();
+    const struct {
+        const char* name;
+        std::function<Transcription*()> keepOutOfStore;
+        const char* storedBadge;
+    } cases[] = {
+        {"never stored",
+         [&] {
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             return add(text, now());
+         },
+         "Complete"},
+        {"its result not stored",
+         [&] {
+             Transcription* pending = add(QString(), now(), TranscriptionStatus::pending);
+             EXPECT_TRUE(context().save());
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             pending->setText(text);
+             pending->setTranscriptionStatus(TranscriptionStatus::complete);
+             return pending;
+         },
+         "Complete"},
+        {"failed, never stored",
+         [&] {
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             return add(QStringLiteral("Transcription Failed: ") + text, now(), TranscriptionStatus::failed);
+         },
+         "Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transcription* entry = c.keepOutOfStore();
+        auto detail = detailOf(entry);
+        const auto saved = context().save();
+        ASSERT_FALSE(saved.ok());
+        ASSERT_TRUE(saved.error().isDiskFull());
+        ASSERT_TRUE(entry->isNotSavedYet());
+
+        EXPECT_EQ(detail->statusBadge()->style().label, QStringLiteral("Not Saved Yet"));
+        EXPECT_EQ(detail->statusBadge()->style().symbol, QStringLiteral("exclamationmark.triangle.fill"));
+        EXPECT_TRUE(detail->statusBadge()->isVisibleTo(detail.get()));
+        // What the entry holds shows all the same, as its row does.
+        if (entry->transcriptionStatus() == QStringLiteral("complete")) {
+            EXPECT_TRUE(detail->transcript()->isVisibleTo(detail.get()));
+            EXPECT_EQ(detail->transcript()->text(), text);
+        } else {
+            EXPECT_EQ(detail->stateNote()->text(), text);
+        }
+
+        ASSERT_TRUE(liftStoreSizeLimit(m_store->database()));
+        save();
+        EXPECT_EQ(detail->statusBadge()->style().label, QString::fromUtf8(c.storedBadge)) << "once stored";
+        EXPECT_EQ(stored(entry->id(), QStringLiteral("text")).toString(), entry->text());
     }
 }
 

@@ -1,5 +1,5 @@
-#include "ui/common/TextStyle.h"
 #include "core/TranscriptionStatus.h"
+#include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QFontMetrics>
@@ -37,16 +37,26 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
          QStringLiteral("1:15"), QStringLiteral("Whisper Base"), QStringLiteral("· 2.3s"), "checkmark.circle.fill",
          "Whisper Base · 2.3s"},
         {"no length", entry(0, QStringLiteral("Whisper Base"), 1.0, QStringLiteral("failed")), std::nullopt,
-         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill", "Whisper Base · 1.0s"},
+         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill",
+         "Whisper Base · 1.0s"},
         {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("pending")), QStringLiteral("0:03"),
          std::nullopt, QStringLiteral("· 0.5s"), "clock.fill", "· 0.5s"},
         {"zero processing", entry(3, QStringLiteral("M"), 0.0, std::nullopt), QStringLiteral("0:03"),
          QStringLiteral("M"), std::nullopt, "circle", "M"},
         {"neither", entry(3, std::nullopt, std::nullopt, QStringLiteral("completed")), QStringLiteral("0:03"),
          std::nullopt, std::nullopt, "circle", ""},
+        // Complete, but not in the store yet (a full disk): no check mark until it is.
+        {"not saved yet",
+         [&] {
+             TranscriptionSummary waiting = entry(3, QStringLiteral("M"), std::nullopt, QStringLiteral("complete"));
+             waiting.notSavedYet = true;
+             return waiting;
+         }(),
+         QStringLiteral("0:03"), QStringLiteral("M"), std::nullopt, "exclamationmark.triangle.fill", "M"},
     };
     for (const Case& c : cases) {
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
         EXPECT_EQ(row.lengthBadge, c.badge) << c.name;
         EXPECT_EQ(row.modelName, c.model) << c.name;
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
@@ -77,7 +87,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
         summary.text = c.text;
         summary.timestamp = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
         summary.transcriptionStatus = c.status;
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
         EXPECT_EQ(row.stateWord, c.word) << c.name;
         EXPECT_EQ(row.text, c.text) << c.name;
     }
