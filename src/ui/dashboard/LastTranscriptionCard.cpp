@@ -160,10 +160,15 @@ void LastTranscriptionCard::refresh() {
     m_newestId = id;
 
     const QString text = m_entry ? m_entry->text() : QString();
-    const bool shows = !text.isEmpty();
+    // While a retry runs, the entry's text is what the retry is about to replace: it says so instead.
+    const bool again = m_entry && isBeingTranscribedAgain(m_entry->transcriptionStatus(), text);
+    // A failed entry's text is why it failed: shown, but neither counted nor offered to copy.
+    const bool words = !m_entry || textIsTranscript(m_entry->transcriptionStatus());
+    const bool shows = !text.isEmpty() && !again;
     m_text->setText(text);
     m_text->setVisible(shows);
     m_actions->setVisible(shows);
+    m_copy->setVisible(words);
     // The mark of an entry the store has not taken yet goes with the age, which shows for it in any state.
     m_time->setVisible(shows || (m_entry && m_entry->isNotSavedYet()));
     m_placeholder->setVisible(!shows);
@@ -173,13 +178,13 @@ void LastTranscriptionCard::refresh() {
     const bool transcribing = m_entry && isBeingTranscribed(m_entry->transcriptionStatus(), text);
     const bool nothingHeard = m_entry && isNothingHeard(m_entry->transcriptionStatus(), text);
     m_placeholder->setText(transcribing   ? kTranscribingWord
+                           : again        ? kTranscribingAgainWords
                            : nothingHeard ? kNothingHeardText
                                           : QStringLiteral("Your transcriptions will appear here"));
     // Advice is read, not skimmed past as a placeholder is.
     m_placeholder->setTone(nothingHeard ? QVColors::Tone::secondary : QVColors::Tone::tertiary);
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
-    m_words->setVisible(!nothingHeard && (!m_entry || m_entry->transcriptionStatus() !=
-                                                          transcriptionStatusText(TranscriptionStatus::failed)));
+    m_words->setVisible(!nothingHeard && words);
     updateTime();
 }
 
@@ -218,7 +223,7 @@ void LastTranscriptionCard::fadeBorder(double target) {
 }
 
 void LastTranscriptionCard::copy() {
-    if (!m_entry) {
+    if (!m_entry || !textIsTranscript(m_entry->transcriptionStatus())) {
         return;
     }
     const QString text = m_entry->text();

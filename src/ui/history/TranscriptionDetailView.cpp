@@ -68,15 +68,15 @@ constexpr int kStateSymbolPixels = 15;
 
 enum class Content { transcript, failure, pending, nothingHeard };
 
-// What the entry holds in place of its text: a transcript, the reason it failed, nothing yet, or nothing
-// at all because no words were heard.
+// What the entry holds in place of its text: a transcript, the reason it failed, nothing yet (or, while a
+// retry runs, the text the retry is about to replace), or nothing at all because no words were heard.
 Content contentOf(const Transcription& record) {
     const std::optional<TranscriptionStatus> status =
         transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
     if (status == TranscriptionStatus::failed) {
         return Content::failure;
     }
-    if (isBeingTranscribed(record.transcriptionStatus(), record.text())) {
+    if (status == TranscriptionStatus::pending) {
         return Content::pending;
     }
     if (isNothingHeard(record.transcriptionStatus(), record.text())) {
@@ -375,8 +375,8 @@ void TranscriptionDetailView::refreshMetrics() {
                            QStringLiteral("waveform")});
     }
     // A failed entry holds the reason it failed, not a transcript: its words are no words spoken; one still
-    // being transcribed has none yet, and "0 words" under one where nothing was heard would say less than
-    // its note does.
+    // being transcribed has none yet (and one transcribed again holds only what the retry replaces), and
+    // "0 words" under one where nothing was heard would say less than its note does.
     const bool transcript = contentOf(*m_record) == Content::transcript;
     if (transcript) {
         metrics.push_back({QStringLiteral("Words"), QString::number(editedWords), QStringLiteral("textformat")});
@@ -468,7 +468,9 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::red, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     } else if (content == Content::pending) {
-        m_stateNote->setText(kTranscribingWord);
+        m_stateNote->setText(isBeingTranscribedAgain(m_record->transcriptionStatus(), m_record->text())
+                                 ? kTranscribingAgainWords
+                                 : kTranscribingWord);
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);
@@ -607,6 +609,9 @@ void TranscriptionDetailView::showEvent(QShowEvent* event) {
 }
 
 void TranscriptionDetailView::enterEditMode() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;  // a failure's reason, or a text a retry is replacing, is no transcript to correct
+    }
     m_editor->setPlainText(m_record->text());
     m_isEditing = true;
     refreshEditing();
@@ -679,6 +684,9 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
 }
 
 void TranscriptionDetailView::copyText() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;  // the clipboard keeps what the user had rather than a sentence of ours
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(m_record->text());
@@ -701,6 +709,9 @@ QUrl TranscriptionDetailView::shareUrl(const QString& text) {
 }
 
 void TranscriptionDetailView::share() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;
+    }
     QDesktopServices::openUrl(shareUrl(m_record->text()));
 }
 

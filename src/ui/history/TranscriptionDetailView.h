@@ -36,9 +36,9 @@ struct ViewEnvironment;
 // recording is on disk, a player. The pane follows its record live. Edits and ratings are saved at
 // once; when a save fails, a rating goes back to what it was and an edit stays open, and a note says so.
 // An entry without a transcript has nothing to copy, share, edit or rate: a failed one shows why it
-// failed, with Retry while its recording can be read, and one still being transcribed says so. Until the
-// store has taken the entry (a full disk), its badge says "Not Saved Yet", and it follows the store's saves
-// to the stored state.
+// failed, with Retry while its recording can be read, and one still being transcribed (or transcribed
+// again by a retry) says so. Until the store has taken the entry (a full disk), its badge says "Not Saved
+// Yet", and it follows the store's saves to the stored state.
 class TranscriptionDetailView : public QWidget {
     Q_OBJECT
 

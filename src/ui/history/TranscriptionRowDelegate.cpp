@@ -66,10 +66,14 @@ const DateFormatter& timeFormatter() {
     return formatter;
 }
 
-// What an entry without text is doing, shown where its text would be.
+// What an entry without text is doing, shown where its text would be; and what one whose text a retry is
+// about to replace is doing, shown in place of that text.
 std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
         return kTranscribingWord;
+    }
+    if (isBeingTranscribedAgain(entry.transcriptionStatus, entry.text)) {
+        return kTranscribingAgainWords;
     }
     if (isNothingHeard(entry.transcriptionStatus, entry.text)) {
         return kNothingHeardText;

@@ -72,7 +72,8 @@ void LastTranscriptionPreview::refresh() {
 }
 
 bool LastTranscriptionPreview::hasText() const {
-    return m_entry && !m_entry->text().trimmed().isEmpty();
+    // A failure's reason, or the text a retry is about to replace, shows but is no dictation's words to copy.
+    return m_entry && textIsTranscript(m_entry->transcriptionStatus()) && !m_entry->text().trimmed().isEmpty();
 }
 
 void LastTranscriptionPreview::copy() {
@@ -118,11 +119,16 @@ QString LastTranscriptionPreview::elided(int width) const {
     if (isNothingHeard(m_entry->transcriptionStatus(), text)) {
         text = kNothingHeardText;
         lines = kNoteLines;
+    } else if (isBeingTranscribedAgain(m_entry->transcriptionStatus(), text)) {
+        text = kTranscribingAgainWords;
+        lines = kNoteLines;
     } else if (text.isEmpty()) {
         text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
                    ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");
         lines = kNoteLines;
+    } else if (!hasText()) {
+        lines = kNoteLines;  // a failure's reason is the app's sentence too
     }
     return LineClamp::clamp(text, textFont(), width, lines);
 }

@@ -11,7 +11,8 @@ class ReadFailureNote;
 
 // The tray popup's view of the newest history entry, whatever its status: "Last Transcription", its
 // text in up to three lines, and a click anywhere copies the whole text, confirmed by "Copied!" for
-// 1.5 s. Follows every save of the store, and a dictation the full disk keeps in memory, marked as not
+// 1.5 s. A failed entry shows why it failed, and one a retry transcribes again says so; neither offers
+// that sentence to copy. Follows every save of the store, and a dictation the full disk keeps in memory, marked as not
 // saved yet; takes no space while the history is empty. A history that
 // cannot be read keeps the entry shown, with "Could not read the newest transcription" under it.
 class LastTranscriptionPreview : public QAbstractButton {

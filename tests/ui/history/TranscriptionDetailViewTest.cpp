@@ -1,5 +1,8 @@
 #include "HistoryStoreFixture.h"
+#include "controller/DictationFixture.h"
 #include "core/NotificationManager.h"
+#include "core/TranscriptionError.h"
+#include "core/WordCount.h"
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
 #include "support/SqliteProbe.h"
@@ -18,6 +21,8 @@
 #include "ui/history/SelectableTextView.h"
 #include "ui/history/StatusBadge.h"
 #include "ui/history/TranscriptionDetailView.h"
+#include "ui/history/TranscriptionRowDelegate.h"
+#include "ui/history/TranscriptionSummary.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -148,6 +153,7 @@ TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
          "checkmark.circle.fill",
          nullptr,
          {"Duration 0:30", "Words 100", "WPM 200"}},
+        // Pending with a text: a retry runs, and the text is what it replaces, no words to count.
         {QStringLiteral("pending"),
          QStringLiteral("System Speech"),
          3725,
@@ -156,7 +162,7 @@ TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
          "Pending",
          "clock.fill",
          "· System Speech",
-         {"Duration 62:05", "Processing 0.0s", "Words 1"}},
+         {"Duration 62:05", "Processing 0.0s"}},
         {QStringLiteral("completed"),
          std::nullopt,
          59.9,
@@ -641,8 +647,8 @@ TEST_F(TranscriptionDetailViewTest, TheAudioSectionNeedsTheFileOnDisk) {
 
 // An entry without a transcript shows what it holds instead, and offers nothing that needs a text: a failed
 // one its reason, under a heading that says so, with Retry while its recording can be read; one still
-// being transcribed says so. Neither offers Copy, Edit, Share or a rating of a text that does not exist,
-// and an unreadable recording shows no waveform to play.
+// being transcribed, or transcribed again by a retry, says so. Neither offers Copy, Edit, Share or a rating of a text
+// that does not exist, and an unreadable recording shows no waveform to play.
 TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsInstead) {
     ASSERT_FIXTURE(jfk, "speech/jfk.wav");
     const QString broken = m_folder.filePath(QStringLiteral("broken.wav"));
@@ -667,12 +673,14 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
          nullptr, false},
         {"failed, readable recording", TranscriptionStatus::failed, failedText, Audio::readable, "What Went Wrong",
          "The audio file could not be read.", true},
-        {"failed, unreadable recording", TranscriptionStatus::failed, failedText, Audio::unreadable,
-         "What Went Wrong", "The audio file could not be read.", false},
+        {"failed, unreadable recording", TranscriptionStatus::failed, failedText, Audio::unreadable, "What Went Wrong",
+         "The audio file could not be read.", false},
         {"failed, no recording", TranscriptionStatus::failed, failedText, Audio::none, "What Went Wrong",
          "The audio file could not be read.", false},
-        {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…",
-         false},
+        {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…", false},
+        // A retry sets the failed entry pending again and leaves its text until the new one comes.
+        {"failed, being retried", TranscriptionStatus::pending, failedText, Audio::readable, "Transcription",
+         "Transcribing again…", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -803,6 +811,117 @@ TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTh
     auto* sheet = detail->findChild<AddToDictionarySheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->originalField()->text(), QStringLiteral("kube ctl"));
+}
+
+// A failed dictation retried from its pane, on the real controller, with recognition held until the test
+// lets it answer.
+class TranscriptionDetailRetryTest : public DictationFixture {
+protected:
+    TranscriptionDetailView::Services services() {
+        return TranscriptionDetailView::Services{
+            .context = *m_context,
+            .clock = m_clock,
+            .notes = m_notes,
+            .presentSuggestions = {},
+            .presentAddToDictionary = {},
+            .audioLoader = {},  // the real decoder: Retry waits to know the recording can be read
+            .retry = [this](Transcription* entry) { state().retryTranscription(entry, false); },
+        };
+    }
+
+    static QStringList cardTitles(const TranscriptionDetailView& detail) {
+        QStringList titles;
+        for (const MetadataCard* card : detail.metricCards()) {
+            titles << card->title();
+        }
+        return titles;
+    }
+};
+
+// While the retry runs, the entry still holds the failure sentence: the pane, and the entry's row, say the
+// recording is being transcribed again, count no words from that sentence and offer no Copy, Edit or Share of
+// it. When the retry ends, the pane shows what it came to: the new failure's reason, then a transcript.
+TEST_F(TranscriptionDetailRetryTest, WhileARetryRunsThePaneSaysSoAndThenShowsTheResult) {
+    engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
+    trigger();
+    advance(1);
+    trigger();
+    advance(1);
+    const std::vector<Transcription*> stored = entries();
+    ASSERT_EQ(stored.size(), 1U);
+    Transcription* entry = stored[0];
+    ASSERT_EQ(entry->transcriptionStatus(), QStringLiteral("failed"));
+
+    TranscriptionDetailView detail(entry, services(), [] {});
+    detail.resize(700, 900);
+    detail.show();
+    ASSERT_NE(detail.audioPlayer(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail.audioPlayer()->hasPlayer() || detail.audioPlayer()->isUnreadable(); }));
+
+    const struct {
+        const char* name;
+        TranscriptionResult answer;
+        const char* heading;
+    } retries[] = {
+        {"failing again", TranscriptionResult(TranscriptionError::modelLoadFailed), "What Went Wrong"},
+        {"recognising words", TranscriptionResult(QStringLiteral("the second take came through")), "Transcription"},
+    };
+    for (const auto& retry : retries) {
+        SCOPED_TRACE(retry.name);
+        ASSERT_TRUE(detail.retryButton()->isVisibleTo(&detail));
+        const QString failure = entry->text();
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        engine().gate.close();
+        engine().answers.push_back(retry.answer);
+        detail.retryButton()->click();
+        settle();
+
+        ASSERT_EQ(entry->transcriptionStatus(), QStringLiteral("pending")) << "the retry is under way";
+        ASSERT_EQ(entry->text(), failure);
+        EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Pending"));
+        EXPECT_TRUE(detail.stateNote()->isVisibleTo(&detail));
+        EXPECT_EQ(detail.stateNote()->text(), QStringLiteral("Transcribing again…"));
+        EXPECT_FALSE(detail.transcript()->isVisibleTo(&detail));
+        EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("Words")));
+        EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("WPM")));
+        for (QPushButton* action :
+             {detail.copyButton(), detail.editButton(), detail.shareButton(), detail.retryButton()}) {
+            EXPECT_FALSE(action->isVisibleTo(&detail)) << action->accessibleName().toStdString();
+        }
+        detail.copyText();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own"));
+        detail.enterEditMode();
+        EXPECT_FALSE(detail.isEditing());
+        MailCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+        detail.share();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        EXPECT_TRUE(catcher.opened.isEmpty()) << "nothing to share";
+        EXPECT_EQ(
+            TranscriptionRowDelegate::content(TranscriptionSummary::fromRecord(*entry), HistoryGrouping::Group::today)
+                .stateWord,
+            QStringLiteral("Transcribing again…"));
+
+        engine().gate.open();
+        settle();
+        ASSERT_NE(entry->transcriptionStatus(), QStringLiteral("pending")) << "the retry has ended";
+        EXPECT_EQ(detail.transcriptHeading()->text(), QString::fromUtf8(retry.heading));
+        if (entry->transcriptionStatus() == QStringLiteral("failed")) {
+            EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Failed"));
+            EXPECT_EQ(detail.stateNote()->text(), failureReasonOf(entry->text()));
+            EXPECT_NE(entry->text(), failure) << "the new reason, not the first";
+            EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("Words")));
+        } else {
+            EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Complete"));
+            EXPECT_TRUE(detail.transcript()->isVisibleTo(&detail));
+            EXPECT_FALSE(detail.stateNote()->isVisibleTo(&detail));
+            EXPECT_EQ(detail.transcript()->text(), entry->text());
+            EXPECT_TRUE(cardTitles(detail).contains(QStringLiteral("Words")));
+            EXPECT_TRUE(detail.copyButton()->isVisibleTo(&detail));
+            detail.copyText();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), entry->text());
+        }
+    }
 }
 
 }  // namespace

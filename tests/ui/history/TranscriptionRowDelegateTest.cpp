@@ -39,8 +39,8 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
         {"no length", entry(0, QStringLiteral("Whisper Base"), 1.0, QStringLiteral("failed")), std::nullopt,
          QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill",
          "Whisper Base · 1.0s"},
-        {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("pending")), QStringLiteral("0:03"),
-         std::nullopt, QStringLiteral("· 0.5s"), "clock.fill", "· 0.5s"},
+        {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("complete")), QStringLiteral("0:03"),
+         std::nullopt, QStringLiteral("· 0.5s"), "checkmark.circle.fill", "· 0.5s"},
         {"zero processing", entry(3, QStringLiteral("M"), 0.0, std::nullopt), QStringLiteral("0:03"),
          QStringLiteral("M"), std::nullopt, "circle", "M"},
         {"neither", entry(3, std::nullopt, std::nullopt, QStringLiteral("completed")), QStringLiteral("0:03"),
@@ -68,7 +68,8 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
 }
 
 // An entry without a text says what it is doing after its date, where a blank row would say nothing: one
-// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text.
+// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text,
+// and one whose recording a retry transcribes again says so in place of the text the retry replaces.
 TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     struct Case {
         const char* name;
@@ -78,7 +79,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     };
     const Case cases[] = {
         {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
-        {"pending with text", QStringLiteral("early words"), QStringLiteral("pending"), std::nullopt},
+        {"pending with text: a retry under way", QStringLiteral("Transcription Failed: interrupted"),
+         QStringLiteral("pending"), QStringLiteral("Transcribing again…")},
         {"complete, empty", QString(), QStringLiteral("complete"), kNothingHeardText},
         {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
     };

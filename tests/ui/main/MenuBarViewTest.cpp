@@ -676,6 +676,39 @@ TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
     EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("edited")));
 }
 
+// A failed dictation's text is why it failed: the preview shows it, but offers it as no words to copy; while
+// a retry transcribes its recording again, the preview says so instead; the retry's words are offered again.
+TEST_F(MenuBarViewTest, ThePreviewOffersNoFailureSentenceToCopy) {
+    LastTranscriptionPreview* preview = m_view->preview();
+    const QString failure =
+        QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+    Transcription* entry = addEntry(failure, 0, TranscriptionStatus::failed);
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        QString text;
+        QString shown;
+        QString caption;  // empty: nothing offered to copy
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, failure, failure, QString()},
+        {"being retried", TranscriptionStatus::pending, failure, QStringLiteral("Transcribing again…"), QString()},
+        {"retried", TranscriptionStatus::complete, QStringLiteral("Buy oat milk."), QStringLiteral("Buy oat milk."),
+         QStringLiteral("Click to Copy")},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entry->setText(state.text);
+        entry->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(m_env.context().save());
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        EXPECT_EQ(preview->shownText().simplified(), state.shown) << "whole, in as many lines as it takes";
+        EXPECT_EQ(preview->captionText(), state.caption);
+        preview->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  state.caption.isEmpty() ? QStringLiteral("the user's own") : state.text);
+    }
+}
+
 // Three lines of the newest entry show whole, with the margin under them, at the design size and at a
 // 16 px desktop font (where a height counted in whole-pixel line steps cut the third line off).
 TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
