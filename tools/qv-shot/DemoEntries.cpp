@@ -4,6 +4,8 @@
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +187,55 @@ bool nothingHeard(ModelContext& context, const QDateTime& now) {
     entry->setTimestamp(now);
     entry->setTranscriptionModelName(QString::fromUtf8(kBase));
     entry->setTranscriptionDuration(0.31);
+    context.insert(std::move(entry));
+    return static_cast<bool>(context.save());
+}
+
+QUuid notSavedId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-not-saved"));
+}
+
+QUuid retryingId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-retrying"));
+}
+
+bool notSaved(ModelStore& store, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    constexpr double kSeconds = 7.0;
+    const QString path = QDir(recordingsFolder).filePath(QStringLiteral("not-saved.wav"));
+    if (!writeWav(path, kSeconds, 41)) {
+        return false;
+    }
+    // A full disk for this connection alone, gone with it: every new entry is refused as SQLite refuses a
+    // write that finds no room.
+    if (!store.database().execute(QStringLiteral("CREATE TEMP TRIGGER demo_full_disk BEFORE INSERT ON Transcription "
+                                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))) {
+        return false;
+    }
+    auto entry = std::make_unique<Transcription>(
+        QStringLiteral("Send the slides to Marta before the stand-up, and ask whether the client signed off on "
+                       "the new logo."),
+        kSeconds, QUrl::fromLocalFile(path).toString(), TranscriptionStatus::complete);
+    entry->setId(notSavedId());
+    entry->setTimestamp(now);
+    entry->setTranscriptionModelName(QString::fromUtf8(kBase));
+    entry->setTranscriptionDuration(0.58);
+    store.mainContext().insert(std::move(entry));
+    return !store.mainContext().save();
+}
+
+bool retrying(ModelContext& context, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    constexpr double kSeconds = 9.0;
+    const QString path = QDir(recordingsFolder).filePath(QStringLiteral("retrying.wav"));
+    if (!writeWav(path, kSeconds, 57)) {
+        return false;
+    }
+    auto entry = std::make_unique<Transcription>(
+        QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed."), kSeconds,
+        QUrl::fromLocalFile(path).toString(), TranscriptionStatus::pending);
+    entry->setId(retryingId());
+    entry->setTimestamp(now.addSecs(-12 * 60));
     context.insert(std::move(entry));
     return static_cast<bool>(context.save());
 }

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 class ModelContext;
+class ModelStore;
 
 // The history a screenshot shows: fixed entries in our own words, newest first, spread over today,
 // yesterday, the last week and older days before `now`, every one finished (complete, failed, or from
@@ -18,5 +20,15 @@ bool seed(ModelContext& context, int count, const QDateTime& now, const QString&
 bool transcribing(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
 // Adds a dictation finished at `now` in which nothing was heard (complete, no text), and saves.
 bool nothingHeard(ModelContext& context, const QDateTime& now);
+// The disk fills up: from now on the store takes nothing, and the dictation finished at `now` (its recording
+// in `recordingsFolder`) waits in the store's main context, never saved. False when the store took it.
+bool notSaved(ModelStore& store, const QDateTime& now, const QString& recordingsFolder);
+// Adds a dictation that failed when its recording was cut off, a little before `now`, as a retry of it finds
+// it: pending again, with the failure still its text, its recording in `recordingsFolder`; and saves.
+bool retrying(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
+
+// The id of each entry the functions above add.
+QUuid notSavedId();
+QUuid retryingId();
 
 }  // namespace DemoEntries

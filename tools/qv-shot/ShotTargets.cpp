@@ -241,6 +241,30 @@ QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStr
     return ids;
 }
 
+// The History page with one entry selected, in a history whose newest dictations `arrange` adds.
+QWidget* historyWithSelected(ShotEnvironment& env, const std::function<void()>& arrange, const QUuid& selected) {
+    arrange();
+    auto* content = new ContentView(env.view());
+    content->setSelectedView(ViewType::history);
+    if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
+        page->setSelectedIds({selected});
+    }
+    return content;
+}
+
+// The disk full as the newest dictation ended: the store never took it, and it waits in memory.
+void aDictationNotSaved(ShotEnvironment& env) {
+    DemoEntries::notSaved(env.store(), env.clock().wallNow(), env.transcriptionState().recordingsDirectory());
+}
+
+// A failed dictation's recording transcribed again: the retry has begun and not ended.
+void aFailedDictationRetried(ShotEnvironment& env) {
+    if (DemoEntries::retrying(env.view().modelContext, env.clock().wallNow(),
+                              env.transcriptionState().recordingsDirectory())) {
+        env.setRecordingState(RecordingState::transcribing);
+    }
+}
+
 // The History page with the entry to Priya selected.
 QWidget* historyWithOneEntrySelected(ShotEnvironment& env) {
     return historyIn(env, [](TranscriptionHistoryView& page) {
@@ -285,11 +309,10 @@ QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
                 R"({"data":[{"id":"llama-3.2-3b-instruct"},{"id":"qwen2.5-vl-7b-instruct"},)"
                 R"({"id":"qwen2.5-32b-instruct"},{"id":"text-embedding-nomic-embed-text-v1.5"}]})");
     // The sizes these models really have, the recommended one's the guide's figure.
-    chat->serve(QStringLiteral("/api/tags"),
-                QStringLiteral(R"({"models":[{"name":"llama-3.2-3b-instruct","size":%1},)"
-                               R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})")
-                    .arg(PolishSetupHelp::kRecommendedDownloadBytes)
-                    .toUtf8());
+    chat->serve(QStringLiteral("/api/tags"), QStringLiteral(R"({"models":[{"name":"llama-3.2-3b-instruct","size":%1},)"
+                                                            R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})")
+                                                 .arg(PolishSetupHelp::kRecommendedDownloadBytes)
+                                                 .toUtf8());
     const bool serving = shot == PolishShot::serverWithModels;
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:1/v1"));
     LocalPolishService::Options options;
@@ -404,6 +427,21 @@ const std::vector<ShotTarget>& shotTargets() {
                  page->setSelectedIds({QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard"))});
              }
              return content;
+         },
+         std::nullopt, playersLoaded},
+        {QStringLiteral("history-not-saved"),
+         QStringLiteral("The History page with the newest dictation selected, which the full disk kept out of the "
+                        "store"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return historyWithSelected(env, [&env] { aDictationNotSaved(env); }, DemoEntries::notSavedId());
+         },
+         std::nullopt, playersLoaded},
+        {QStringLiteral("history-retrying"),
+         QStringLiteral("The History page with a failed entry selected while its recording is transcribed again"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             return historyWithSelected(env, [&env] { aFailedDictationRetried(env); }, DemoEntries::retryingId());
          },
          std::nullopt, playersLoaded},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
@@ -563,6 +601,13 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The tray popup after a dictation in which nothing was heard"), kNatural,
          [](ShotEnvironment& env) {
              DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow());
+             return trayPopupIn(env, RecordingState::idle);
+         }},
+        {QStringLiteral("tray-popup-not-saved"),
+         QStringLiteral("The tray popup with the newest dictation, which the full disk kept out of the store"),
+         kNatural,
+         [](ShotEnvironment& env) {
+             aDictationNotSaved(env);
              return trayPopupIn(env, RecordingState::idle);
          }},
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
