@@ -28,7 +28,7 @@ bool isBeingTranscribed(const std::optional<QString>& status, const QString& tex
     return text.isEmpty() && transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::pending;
 }
 
-bool isNothingHeard(const std::optional<QString>& status, const QString& text) {
+bool hasNoWords(const std::optional<QString>& status, const QString& text) {
     // Blanks alone are no words either.
     return text.trimmed().isEmpty() &&
            transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::complete;

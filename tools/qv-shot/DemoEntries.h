@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 class ModelContext;
 
@@ -16,7 +17,13 @@ namespace DemoEntries {
 bool seed(ModelContext& context, int count, const QDateTime& now, const QString& recordingsFolder);
 // Adds the dictation being transcribed at `now`, its recording in `recordingsFolder`, and saves.
 bool transcribing(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
-// Adds a dictation finished at `now` in which nothing was heard (complete, no text), and saves.
-bool nothingHeard(ModelContext& context, const QDateTime& now);
+// Adds a dictation finished at `now` that came to no words (complete, no text), its recording in
+// `recordingsFolder` silent as a muted microphone leaves it, and saves.
+bool nothingHeard(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
+// The same, its recording holding speech the model found no words in.
+bool noWords(ModelContext& context, const QDateTime& now, const QString& recordingsFolder);
+// The ids of those two entries.
+QUuid nothingHeardId();
+QUuid noWordsId();
 
 }  // namespace DemoEntries

@@ -1,8 +1,10 @@
 #include "ui/history/TranscriptionDetailView.h"
 
+#include "audio/RecordingSounds.h"
 #include "cleanup/DictionaryLearningService.h"
 #include "cleanup/TextDiffEngine.h"
 #include "controller/TranscriptionState.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
@@ -66,10 +68,10 @@ constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
 constexpr int kStateSymbolPixels = 15;
 
-enum class Content { transcript, failure, pending, nothingHeard };
+enum class Content { transcript, failure, pending, noWords };
 
 // What the entry holds in place of its text: a transcript, the reason it failed, nothing yet, or nothing
-// at all because no words were heard.
+// at all because the dictation came to no words.
 Content contentOf(const Transcription& record) {
     const std::optional<TranscriptionStatus> status =
         transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
@@ -79,8 +81,8 @@ Content contentOf(const Transcription& record) {
     if (isBeingTranscribed(record.transcriptionStatus(), record.text())) {
         return Content::pending;
     }
-    if (isNothingHeard(record.transcriptionStatus(), record.text())) {
-        return Content::nothingHeard;
+    if (hasNoWords(record.transcriptionStatus(), record.text())) {
+        return Content::noWords;
     }
     return Content::transcript;
 }
@@ -151,6 +153,12 @@ TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services
     scroll->setWidget(content);
 
     connect(m_record, &PersistentModel::changed, this, &TranscriptionDetailView::refresh);
+    // What an entry without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (id == m_record->id()) {
+            refresh();
+        }
+    });
     restyle();
     refresh();
 }
@@ -259,7 +267,8 @@ void TranscriptionDetailView::buildTranscript(QVBoxLayout* column) {
     auto* section = new QVBoxLayout;
     section->setSpacing(kTranscriptSpacing);
     auto* heading = new QHBoxLayout;
-    m_transcriptHeading = new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
+    m_transcriptHeading =
+        new TextLabel(QStringLiteral("Transcription"), TextStyle::headline, QVColors::Tone::secondary);
     heading->addWidget(m_transcriptHeading);
     heading->addStretch(1);
     m_counter = new TextLabel(QString(), TextStyle::caption2, QVColors::Tone::tertiary);
@@ -330,7 +339,8 @@ QList<MetadataCard*> TranscriptionDetailView::metricCards() const {
 
 void TranscriptionDetailView::refresh() {
     m_date->setText(formattedDate(m_record->timestamp()));
-    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text()));
+    m_badge->setStatus(
+        TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text(), recordingSound()));
     const std::optional<QString> model = m_record->transcriptionModelName();
     m_model->setVisible(model.has_value());
     m_model->setText(model ? QStringLiteral("· ") + *model : QString());
@@ -459,12 +469,20 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);
-    } else if (content == Content::nothingHeard) {
-        m_stateNote->setText(kNothingHeardText);
-        m_stateSymbol->setName(QStringLiteral("mic.slash"));
+    } else if (content == Content::noWords) {
+        const NoWordsStory story = NoWordsStory::of(recordingSound());
+        m_stateNote->setText(story.text());
+        m_stateSymbol->setName(story.nothingHeard ? QStringLiteral("mic.slash") : QStringLiteral("waveform"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     }
+}
+
+RecordingSound TranscriptionDetailView::recordingSound() const {
+    if (contentOf(*m_record) != Content::noWords) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(m_record->id(), m_record->audioFileURL());
 }
 
 void TranscriptionDetailView::refreshCopyButton() {

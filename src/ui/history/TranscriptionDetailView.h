@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/ReplacementSuggestion.h"
+#include "core/RecordingSound.h"
 #include "ui/dictionary/SuggestionSheetItem.h"
 #include "ui/history/AudioPlayerView.h"
 
@@ -130,6 +131,8 @@ private:
     void refreshAudio();
     void refreshEditing();
     void refreshState();
+    // What the recording of an entry without words held, as far as it is known; unknown for any other.
+    RecordingSound recordingSound() const;
     void fitActionLabels();
     void placeRating(int room);
     // Copy's word, or none while the actions show their symbols alone.
@@ -157,7 +160,7 @@ private:
     QWidget* m_buttons = nullptr;
     QWidget* m_trailing = nullptr;
     QHBoxLayout* m_trailingRow = nullptr;
-    QWidget* m_rating = nullptr;     // the thumbs, beside the buttons or at the end of the status line
+    QWidget* m_rating = nullptr;  // the thumbs, beside the buttons or at the end of the status line
     QHBoxLayout* m_badgeRow = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;

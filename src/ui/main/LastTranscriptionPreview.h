@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+
+#include <optional>
 
 class Clock;
 class ModelContext;
@@ -48,6 +51,8 @@ protected:
 
 private:
     void refresh();
+    // What the newest entry came to, when it came to no words (its recording may be measured only later).
+    void refreshNoWordsStory();
     void copy();
     // At the bottom, under the text.
     void placeReadFailure();
@@ -60,4 +65,5 @@ private:
     ReadFailureNote* m_readFailure;
     bool m_copied = false;
     bool m_hovered = false;
+    std::optional<NoWordsStory> m_noWordsStory;
 };

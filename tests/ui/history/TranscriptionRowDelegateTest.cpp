@@ -1,5 +1,6 @@
-#include "ui/common/TextStyle.h"
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
+#include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QFontMetrics>
@@ -37,7 +38,8 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
          QStringLiteral("1:15"), QStringLiteral("Whisper Base"), QStringLiteral("· 2.3s"), "checkmark.circle.fill",
          "Whisper Base · 2.3s"},
         {"no length", entry(0, QStringLiteral("Whisper Base"), 1.0, QStringLiteral("failed")), std::nullopt,
-         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill", "Whisper Base · 1.0s"},
+         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill",
+         "Whisper Base · 1.0s"},
         {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("pending")), QStringLiteral("0:03"),
          std::nullopt, QStringLiteral("· 0.5s"), "clock.fill", "· 0.5s"},
         {"zero processing", entry(3, QStringLiteral("M"), 0.0, std::nullopt), QStringLiteral("0:03"),
@@ -46,7 +48,8 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
          std::nullopt, std::nullopt, "circle", ""},
     };
     for (const Case& c : cases) {
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
         EXPECT_EQ(row.lengthBadge, c.badge) << c.name;
         EXPECT_EQ(row.modelName, c.model) << c.name;
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
@@ -58,7 +61,8 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
 }
 
 // An entry without a text says what it is doing after its date, where a blank row would say nothing: one
-// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text.
+// being transcribed, or one finished without words (with no recording to tell of, the story that claims
+// nothing about the microphone). A failed entry keeps its reason as its text.
 TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     struct Case {
         const char* name;
@@ -69,7 +73,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     const Case cases[] = {
         {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
         {"pending with text", QStringLiteral("early words"), QStringLiteral("pending"), std::nullopt},
-        {"complete, empty", QString(), QStringLiteral("complete"), kNothingHeardText},
+        {"complete, empty", QString(), QStringLiteral("complete"),
+         kNoWordsTitle + QStringLiteral(". ") + kNoWordsAdvice},
         {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -77,7 +82,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
         summary.text = c.text;
         summary.timestamp = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
         summary.transcriptionStatus = c.status;
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
         EXPECT_EQ(row.stateWord, c.word) << c.name;
         EXPECT_EQ(row.text, c.text) << c.name;
     }
