@@ -37,7 +37,7 @@ bool textIsTranscript(const std::optional<QString>& status) {
     return known != TranscriptionStatus::failed && known != TranscriptionStatus::pending;
 }
 
-bool isNothingHeard(const std::optional<QString>& status, const QString& text) {
+bool hasNoWords(const std::optional<QString>& status, const QString& text) {
     // Blanks alone are no words either.
     return text.trimmed().isEmpty() &&
            transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::complete;

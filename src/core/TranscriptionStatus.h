@@ -31,16 +31,10 @@ bool isBeingTranscribedAgain(const std::optional<QString>& status, const QString
 // copied, shared or edited as what the user said.
 bool textIsTranscript(const std::optional<QString>& status);
 
-// A dictation in which the recogniser heard no words (a silent or muted microphone, or nothing but noise
-// the cleanup removed) is stored complete with an empty text. Every place that shows it tells the same
-// story: what happened, and what to check.
-inline const QString kNothingHeardTitle = QStringLiteral("Nothing was heard");
-inline const QString kNothingHeardAdvice =
-    QStringLiteral("Check that the microphone is not muted and that its input level moves as you speak.");
-// The two as one text, where one line of text says it.
-inline const QString kNothingHeardText = kNothingHeardTitle + QStringLiteral(". ") + kNothingHeardAdvice;
-// Whether an entry with this stored status and text is a finished dictation in which no words were heard.
-bool isNothingHeard(const std::optional<QString>& status, const QString& text);
+// A dictation that came to no words (the recogniser found none, or the cleanup removed what it found) is
+// stored complete with an empty text; NoWordsStory says what it is told as. Whether an entry with this stored
+// status and text is such a dictation.
+bool hasNoWords(const std::optional<QString>& status, const QString& text);
 
 // A failed entry keeps, as its text, "Transcription Failed: " and the reason. The history shows that
 // reason as the failure it is, not as a transcript.

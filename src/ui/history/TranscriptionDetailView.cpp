@@ -1,8 +1,10 @@
 #include "ui/history/TranscriptionDetailView.h"
 
+#include "audio/RecordingSounds.h"
 #include "cleanup/DictionaryLearningService.h"
 #include "cleanup/TextDiffEngine.h"
 #include "controller/TranscriptionState.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
@@ -66,10 +68,11 @@ constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
 constexpr int kStateSymbolPixels = 15;
 
-enum class Content { transcript, failure, pending, nothingHeard };
+enum class Content { transcript, failure, pending, noWords };
 
 // What the entry holds in place of its text: a transcript, the reason it failed, nothing yet (or, while a
-// retry runs, the text the retry is about to replace), or nothing at all because no words were heard.
+// retry runs, the text the retry is about to replace), or nothing at all because the dictation came to no
+// words.
 Content contentOf(const Transcription& record) {
     const std::optional<TranscriptionStatus> status =
         transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
@@ -79,8 +82,8 @@ Content contentOf(const Transcription& record) {
     if (status == TranscriptionStatus::pending) {
         return Content::pending;
     }
-    if (isNothingHeard(record.transcriptionStatus(), record.text())) {
-        return Content::nothingHeard;
+    if (hasNoWords(record.transcriptionStatus(), record.text())) {
+        return Content::noWords;
     }
     return Content::transcript;
 }
@@ -155,6 +158,12 @@ TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services
     // last, or fails.
     connect(&m_services.context, &ModelContext::didSave, this, &TranscriptionDetailView::refreshBadge);
     connect(&m_services.context, &ModelContext::saveFailed, this, &TranscriptionDetailView::refreshBadge);
+    // What an entry without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (id == m_record->id()) {
+            refresh();
+        }
+    });
     restyle();
     refresh();
 }
@@ -353,7 +362,7 @@ void TranscriptionDetailView::refresh() {
 
 void TranscriptionDetailView::refreshBadge() {
     m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text(),
-                                                          m_record->isNotSavedYet()));
+                                                          recordingSound(), m_record->isNotSavedYet()));
 }
 
 void TranscriptionDetailView::refreshMetrics() {
@@ -474,12 +483,20 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);
-    } else if (content == Content::nothingHeard) {
-        m_stateNote->setText(kNothingHeardText);
-        m_stateSymbol->setName(QStringLiteral("mic.slash"));
+    } else if (content == Content::noWords) {
+        const NoWordsStory story = NoWordsStory::of(recordingSound());
+        m_stateNote->setText(story.text());
+        m_stateSymbol->setName(story.nothingHeard ? QStringLiteral("mic.slash") : QStringLiteral("waveform"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     }
+}
+
+RecordingSound TranscriptionDetailView::recordingSound() const {
+    if (contentOf(*m_record) != Content::noWords) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(m_record->id(), m_record->audioFileURL());
 }
 
 void TranscriptionDetailView::refreshCopyButton() {

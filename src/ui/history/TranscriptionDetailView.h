@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/ReplacementSuggestion.h"
+#include "core/RecordingSound.h"
 #include "ui/dictionary/SuggestionSheetItem.h"
 #include "ui/history/AudioPlayerView.h"
 
@@ -134,6 +135,8 @@ private:
     void refreshAudio();
     void refreshEditing();
     void refreshState();
+    // What the recording of an entry without words held, as far as it is known; unknown for any other.
+    RecordingSound recordingSound() const;
     void fitActionLabels();
     void placeRating(int room);
     // Copy's word, or none while the actions show their symbols alone.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+
+#include <optional>
 
 class Clock;
 class ModelContext;
@@ -49,6 +52,8 @@ protected:
 
 private:
     void refresh();
+    // What the newest entry came to, when it came to no words (its recording may be measured only later).
+    void refreshNoWordsStory();
     void copy();
     // At the bottom, under the text.
     void placeReadFailure();
@@ -61,4 +66,5 @@ private:
     ReadFailureNote* m_readFailure;
     bool m_copied = false;
     bool m_hovered = false;
+    std::optional<NoWordsStory> m_noWordsStory;
 };

@@ -1,3 +1,4 @@
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
 #include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionRowDelegate.h"
@@ -68,8 +69,9 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
 }
 
 // An entry without a text says what it is doing after its date, where a blank row would say nothing: one
-// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text,
-// and one whose recording a retry transcribes again says so in place of the text the retry replaces.
+// being transcribed, or one finished without words (with no recording to tell of, the story that claims
+// nothing about the microphone). A failed entry keeps its reason as its text, and one whose recording a retry
+// transcribes again says so in place of the text the retry replaces.
 TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     struct Case {
         const char* name;
@@ -81,7 +83,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
         {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
         {"pending with text: a retry under way", QStringLiteral("Transcription Failed: interrupted"),
          QStringLiteral("pending"), QStringLiteral("Transcribing again…")},
-        {"complete, empty", QString(), QStringLiteral("complete"), kNothingHeardText},
+        {"complete, empty", QString(), QStringLiteral("complete"),
+         kNoWordsTitle + QStringLiteral(". ") + kNoWordsAdvice},
         {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
     };
     for (const Case& c : cases) {

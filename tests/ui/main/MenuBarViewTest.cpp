@@ -1,6 +1,8 @@
+#include "audio/RecordingSounds.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
@@ -738,17 +740,21 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
     }
 }
 
-// Where a dictation heard nothing, the preview's advice in its place shows whole at a larger font too: cut
-// at three lines it lost what to check.
+// Where a dictation came to no words, the preview's advice in its place shows whole at a larger font too: cut
+// at three lines it lost what to check. Either story, told once the entry is shown.
 TEST_F(MenuBarViewTest, ThePreviewsNoteForADictationWithoutWordsShowsWhole) {
-    addEntry(QString(), 1);
     const ApplicationFont restore;
-    for (const int pixels : {13, 16}) {
-        SCOPED_TRACE(pixels);
-        relayoutAtFontPixels(pixels);
-        const QString shown = m_view->preview()->shownText();
-        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
-        EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), kNothingHeardText.simplified());
+    int minutesAgo = 3;
+    for (const RecordingSound sound : {RecordingSound::silent, RecordingSound::audible}) {
+        Transcription* entry = addEntry(QString(), --minutesAgo);
+        RecordingSounds::shared().remember(entry->id(), sound);
+        for (const int pixels : {13, 16}) {
+            SCOPED_TRACE(pixels);
+            relayoutAtFontPixels(pixels);
+            const QString shown = m_view->preview()->shownText();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), NoWordsStory::of(sound).text());
+        }
     }
 }
 
