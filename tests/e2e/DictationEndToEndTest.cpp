@@ -1,11 +1,12 @@
 #include "../audio/PulseSession.h"
 #include "../controller/RecordingDictationPeers.h"
 #include "audio/Recorder.h"
-#include "platform/audio/AudioHal.h"
+#include "audio/RecordingSounds.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/Transcription.h"
+#include "platform/audio/AudioHal.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/store/ModelContext.h"
@@ -19,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MemoryStore.h"
+#include "support/RecordingSoundPrinter.h"
 #include "support/WordErrorRate.h"
 
 #include <QCoreApplication>
@@ -185,8 +187,11 @@ TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
     ASSERT_TRUE(finished(kWeightlessDecodeLimit));
     const auto all = entries();
     ASSERT_EQ(all.size(), 1U);
-    // A model without weights hears nothing sensible; the road is what counts here.
+    // A model without weights finds no words in real speech: the dictation tells the views that its recording
+    // held sound, so that they blame the recogniser and not the microphone.
     EXPECT_EQ(all[0]->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_TRUE(all[0]->text().isEmpty());
+    EXPECT_EQ(RecordingSounds::shared().soundOf(all[0]->id(), std::nullopt), RecordingSound::audible);
     expectStoredAsM4A(all[0], wav);
     EXPECT_EQ(m_completed, 1);
 }
