@@ -200,7 +200,7 @@ TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
         for (const AboutLinkRow* row : about.linkRows()) {
             titles << row->title();
         }
-        EXPECT_EQ(titles, c.titles);
+        ASSERT_EQ(titles, c.titles);
         const QWidget* card = about.linkRows().front()->parentWidget();
         EXPECT_EQ(card->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size(), c.titles.size() - 1);
     }
@@ -210,6 +210,7 @@ TEST_F(AboutViewTest, TheFeedbackRowOpensAFreshFormBesideItThatClosesAfterTheTha
     FeedbackPopover::installSubmitter([](QString, QString) -> QCoro::Task<bool> { co_return true; });
     AboutView about(kAllLinks, m_clock);
     about.show();
+    ASSERT_FALSE(about.linkRows().isEmpty()) << "the About pane shows no links";
     AboutLinkRow* row = about.linkRows().back();
     row->click();
     ASSERT_TRUE(about.showFeedback());

@@ -1,5 +1,7 @@
 #include "ui/history/TranscriptionRowDelegate.h"
 
+#include "audio/RecordingSounds.h"
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/base/DateFormatter.h"
 #include "ui/common/Appearance.h"
@@ -66,13 +68,25 @@ const DateFormatter& timeFormatter() {
     return formatter;
 }
 
-// What an entry without text is doing, shown where its text would be.
+// What the recording of an entry without words held, as far as it is known (asking starts its measurement).
+RecordingSound soundOf(const TranscriptionSummary& entry) {
+    if (!hasNoWords(entry.transcriptionStatus, entry.text)) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(entry.id, entry.audioFileURL);
+}
+
+// What an entry without text is doing, shown where its text would be; and what one whose text a retry is
+// about to replace is doing, shown in place of that text.
 std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
         return kTranscribingWord;
     }
-    if (isNothingHeard(entry.transcriptionStatus, entry.text)) {
-        return kNothingHeardText;
+    if (isBeingTranscribedAgain(entry.transcriptionStatus, entry.text)) {
+        return kTranscribingAgainWords;
+    }
+    if (hasNoWords(entry.transcriptionStatus, entry.text)) {
+        return NoWordsStory::of(soundOf(entry)).text();
     }
     return std::nullopt;
 }
@@ -100,7 +114,8 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
                                                                     HistoryGrouping::Group listedUnder) {
     Content content;
-    content.status = TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text);
+    content.status =
+        TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text, soundOf(entry), entry.notSavedYet);
     const bool headerSaysTheDay =
         listedUnder == HistoryGrouping::Group::today || listedUnder == HistoryGrouping::Group::yesterday;
     content.date = headerSaysTheDay ? formattedTime(entry.timestamp) : formattedDate(entry.timestamp);

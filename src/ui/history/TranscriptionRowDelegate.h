@@ -32,7 +32,7 @@ public:
         TranscriptionStatusStyle status;
         QString date;
         // In place of the text, quieter, what an entry without text is doing or what became of it:
-        // "Transcribing…" while pending, what was not heard and what to check once finished without words.
+        // "Transcribing…" while pending, and once finished without words, its NoWordsStory.
         std::optional<QString> stateWord;
         // "m:ss", only for a recording longer than 0 s.
         std::optional<QString> lengthBadge;

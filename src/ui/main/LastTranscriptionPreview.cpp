@@ -1,5 +1,7 @@
 #include "ui/main/LastTranscriptionPreview.h"
 
+#include "audio/RecordingSounds.h"
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/base/Clock.h"
@@ -70,6 +72,14 @@ LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock&
     connect(&m_context, &ModelContext::saveFailed, this, &LastTranscriptionPreview::refresh);
     connect(&m_context, &ModelContext::unsavedInsertionDropped, this, &LastTranscriptionPreview::refresh);
     connect(this, &QAbstractButton::clicked, this, &LastTranscriptionPreview::copy);
+    // What a dictation without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (m_entry && m_entry->id() == id) {
+            refreshNoWordsStory();
+            updateGeometry();
+            update();
+        }
+    });
     refresh();
 }
 
@@ -83,6 +93,7 @@ void LastTranscriptionPreview::refresh() {
         qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << newest.error().description;
         m_readFailure->show();
     }
+    refreshNoWordsStory();
     setVisible(m_entry != nullptr || showsReadFailure());
     placeReadFailure();
     setAccessibleName(kPreviewTitle);
@@ -90,8 +101,16 @@ void LastTranscriptionPreview::refresh() {
     update();
 }
 
+void LastTranscriptionPreview::refreshNoWordsStory() {
+    m_noWordsStory.reset();
+    if (m_entry && hasNoWords(m_entry->transcriptionStatus(), m_entry->text())) {
+        m_noWordsStory = NoWordsStory::of(RecordingSounds::shared().soundOf(m_entry->id(), m_entry->audioFileURL()));
+    }
+}
+
 bool LastTranscriptionPreview::hasText() const {
-    return m_entry && !m_entry->text().trimmed().isEmpty();
+    // A failure's reason, or the text a retry is about to replace, shows but is no dictation's words to copy.
+    return m_entry && textIsTranscript(m_entry->transcriptionStatus()) && !m_entry->text().trimmed().isEmpty();
 }
 
 void LastTranscriptionPreview::copy() {
@@ -157,20 +176,25 @@ QString LastTranscriptionPreview::elided(int width) const {
     if (!m_entry) {
         return {};
     }
-    // The newest entry without text is the dictation being transcribed, one in which nothing was heard, or
-    // one that failed: a blank under "Click to Copy" would offer nothing.
+    // The newest entry without text is the dictation being transcribed, one that came to no words, or one
+    // that failed: a blank under "Click to Copy" would offer nothing.
     QString text = m_entry->text();
     // A dictation's own words are clamped to their lines; the app's note in their place is advice, and shows
     // whole even where a larger font wraps it further.
     int lines = kMaximumLines;
-    if (isNothingHeard(m_entry->transcriptionStatus(), text)) {
-        text = kNothingHeardText;
+    if (m_noWordsStory) {
+        text = m_noWordsStory->text();
+        lines = kNoteLines;
+    } else if (isBeingTranscribedAgain(m_entry->transcriptionStatus(), text)) {
+        text = kTranscribingAgainWords;
         lines = kNoteLines;
     } else if (text.isEmpty()) {
         text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
                    ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");
         lines = kNoteLines;
+    } else if (!hasText()) {
+        lines = kNoteLines;  // a failure's reason is the app's sentence too
     }
     return LineClamp::clamp(text, textFont(), width, lines);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+
+#include <optional>
 
 class Clock;
 class ModelContext;
@@ -11,7 +14,8 @@ class ReadFailureNote;
 
 // The tray popup's view of the newest history entry, whatever its status: "Last Transcription", its
 // text in up to three lines, and a click anywhere copies the whole text, confirmed by "Copied!" for
-// 1.5 s. Follows every save of the store, and a dictation the full disk keeps in memory, marked as not
+// 1.5 s. A failed entry shows why it failed, and one a retry transcribes again says so; neither offers
+// that sentence to copy. Follows every save of the store, and a dictation the full disk keeps in memory, marked as not
 // saved yet; takes no space while the history is empty. A history that
 // cannot be read keeps the entry shown, with "Could not read the newest transcription" under it.
 class LastTranscriptionPreview : public QAbstractButton {
@@ -53,6 +57,8 @@ protected:
 
 private:
     void refresh();
+    // What the newest entry came to, when it came to no words (its recording may be measured only later).
+    void refreshNoWordsStory();
     void copy();
     // At the bottom, under the text.
     void placeReadFailure();
@@ -70,4 +76,5 @@ private:
     ReadFailureNote* m_readFailure;
     bool m_copied = false;
     bool m_hovered = false;
+    std::optional<NoWordsStory> m_noWordsStory;
 };

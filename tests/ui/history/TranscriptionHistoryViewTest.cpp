@@ -417,7 +417,7 @@ TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
     auto entries = seedThree();
     auto view = page();
     std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
-    EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+    ASSERT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
     menu->actions()[0]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta two"));
 
@@ -433,12 +433,41 @@ TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
     EXPECT_EQ(view->listModel()->rowOf(entries[1]->id()), -1);
 }
 
+// A failed entry's text is why it failed, and one being transcribed again holds what the retry replaces: the
+// row menu offers neither as words to copy or share.
+TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesNoFailureSentence) {
+    auto entries = seedThree();
+    auto view = page();
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        bool offered;
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, false},
+        {"being retried", TranscriptionStatus::pending, false},
+        {"retried", TranscriptionStatus::complete, true},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entries[1]->setText(state.offered ? QStringLiteral("beta two")
+                                          : QStringLiteral("Transcription Failed: The audio file could not be read."));
+        entries[1]->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(context().save());
+        std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
+        ASSERT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+        EXPECT_EQ(menu->actions()[0]->isEnabled(), state.offered);
+        EXPECT_EQ(menu->actions()[1]->isEnabled(), state.offered);
+        EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    }
+}
+
 TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelection) {
     auto entries = seedThree();
     auto view = page();
     view->setSelectedIds(ids({entries[0]}));
     view->setSearchText(QStringLiteral("beta"));
     Q_EMIT view->actionsMenu()->aboutToShow();
+    ASSERT_FALSE(view->actionsMenu()->actions().isEmpty()) << "the actions menu offers nothing";
     QAction* clear = view->actionsMenu()->actions().last();
     ASSERT_EQ(clear->text(), QStringLiteral("Clear All History"));
     clear->trigger();
@@ -661,7 +690,10 @@ TEST_F(TranscriptionHistoryViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
         std::function<void()> arrange;
     } cases[] = {
         {"one entry selected", [&] { view->setSelectedIds(ids({entries[1]})); }},
-        {"two selected", [&] { view->setSelectedIds(ids({entries[0], entries[2]})); }},
+        {"two selected",
+         [&] {
+             view->setSelectedIds(ids({entries[0], entries[2]}));
+         }},
         {"searching, one found and selected",
          [&] {
              view->setSearchText(QStringLiteral("alpha"));

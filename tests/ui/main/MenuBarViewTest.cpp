@@ -1,6 +1,8 @@
+#include "audio/RecordingSounds.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
@@ -436,7 +438,7 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     SoundManager& sounds = m_env.sounds();
     sounds.setSelectedTheme(SoundTheme::marimba);
     QStringList sound = entries(m_actions->soundMenu());
-    EXPECT_EQ(sound.size(), 14);
+    ASSERT_EQ(sound.size(), 14);
     EXPECT_TRUE(sound.contains(QStringLiteral("Marimba*")));
     EXPECT_EQ(sound.filter(QStringLiteral("*")).size(), 1);
     EXPECT_FALSE(sound.contains(QStringLiteral("Custom")));
@@ -678,6 +680,39 @@ TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
     EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("edited")));
 }
 
+// A failed dictation's text is why it failed: the preview shows it, but offers it as no words to copy; while
+// a retry transcribes its recording again, the preview says so instead; the retry's words are offered again.
+TEST_F(MenuBarViewTest, ThePreviewOffersNoFailureSentenceToCopy) {
+    LastTranscriptionPreview* preview = m_view->preview();
+    const QString failure =
+        QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+    Transcription* entry = addEntry(failure, 0, TranscriptionStatus::failed);
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        QString text;
+        QString shown;
+        QString caption;  // empty: nothing offered to copy
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, failure, failure, QString()},
+        {"being retried", TranscriptionStatus::pending, failure, QStringLiteral("Transcribing again…"), QString()},
+        {"retried", TranscriptionStatus::complete, QStringLiteral("Buy oat milk."), QStringLiteral("Buy oat milk."),
+         QStringLiteral("Click to Copy")},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entry->setText(state.text);
+        entry->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(m_env.context().save());
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        EXPECT_EQ(preview->shownText().simplified(), state.shown) << "whole, in as many lines as it takes";
+        EXPECT_EQ(preview->captionText(), state.caption);
+        preview->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  state.caption.isEmpty() ? QStringLiteral("the user's own") : state.text);
+    }
+}
+
 // Three lines of the newest entry show whole, with the margin under them, at the design size and at a
 // 16 px desktop font (where a height counted in whole-pixel line steps cut the third line off).
 TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
@@ -707,17 +742,21 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
     }
 }
 
-// Where a dictation heard nothing, the preview's advice in its place shows whole at a larger font too: cut
-// at three lines it lost what to check.
+// Where a dictation came to no words, the preview's advice in its place shows whole at a larger font too: cut
+// at three lines it lost what to check. Either story, told once the entry is shown.
 TEST_F(MenuBarViewTest, ThePreviewsNoteForADictationWithoutWordsShowsWhole) {
-    addEntry(QString(), 1);
     const ApplicationFont restore;
-    for (const int pixels : {13, 16}) {
-        SCOPED_TRACE(pixels);
-        relayoutAtFontPixels(pixels);
-        const QString shown = m_view->preview()->shownText();
-        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
-        EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), kNothingHeardText.simplified());
+    int minutesAgo = 3;
+    for (const RecordingSound sound : {RecordingSound::silent, RecordingSound::audible}) {
+        Transcription* entry = addEntry(QString(), --minutesAgo);
+        RecordingSounds::shared().remember(entry->id(), sound);
+        for (const int pixels : {13, 16}) {
+            SCOPED_TRACE(pixels);
+            relayoutAtFontPixels(pixels);
+            const QString shown = m_view->preview()->shownText();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), NoWordsStory::of(sound).text());
+        }
     }
 }
 
