@@ -91,9 +91,24 @@ std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     return std::nullopt;
 }
 
-// The text line as shown: the text, or the state word of an entry without one.
-QString shownText(const TranscriptionSummary& entry) {
-    return stateWordOf(entry).value_or(entry.text);
+// The lines a note takes at `width`, wrapped as the row draws it.
+int noteLines(const QString& note, int width) {
+    QTextLayout layout(note, TextStyles::font(TextStyle::body));
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    int lines = 0;
+    while (lines < TranscriptionRowDelegate::kNoteLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(std::max(width, 1));
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -208,13 +223,14 @@ QSize TranscriptionRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
 int TranscriptionRowDelegate::cachedTextLines(const TranscriptionSummary& entry, int width) const {
     // The list asks for every row's height whenever it lays itself out again (a dictation arriving at the
     // top of a long list): measuring text is far too slow for that, looking it up is not.
-    const QString text = shownText(entry);
+    const std::optional<QString> note = stateWordOf(entry);
+    const QString text = note.value_or(entry.text);
     const std::size_t textHash = qHash(text);
     const auto found = m_lineCache.constFind(entry.id);
     if (found != m_lineCache.constEnd() && found->width == width && found->textHash == textHash) {
         return found->lines;
     }
-    const int lines = textLines(text, width);
+    const int lines = note ? noteLines(*note, width) : textLines(text, width);
     m_lineCache.insert(entry.id, LineCount{width, textHash, lines});
     return lines;
 }
@@ -322,7 +338,8 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
                       QFontMetrics(caption).elidedText(row.dateLine(), Qt::ElideRight, dateArea.width()));
     y += firstHeight + kLineSpacing;
 
-    // Second line: up to two lines of the text, the rest cut off; never more than the row was made tall
+    // Second line: up to two lines of the text, the rest cut off (a note in its place whole); never more than
+    // the row was made tall
     // for, so that the small print below stays inside it whatever width the row was measured at.
     const int fixedHeight = firstHeight + kLineSpacing + lineHeight(TextStyle::caption2);
     const int room = (inner.height() - fixedHeight - kLineSpacing) / std::max(lineHeight(TextStyle::body), 1);

@@ -25,6 +25,8 @@ public:
     static constexpr int kPaddingVertical = 8;
     static constexpr int kLineSpacing = 6;
     static constexpr int kTextLines = 2;
+    // A note in place of the text is the app's advice, not a preview of words: it shows whole, up to this.
+    static constexpr int kNoteLines = 5;
     static constexpr int kHeaderHeight = 30;
 
     // What one entry row shows, as text.

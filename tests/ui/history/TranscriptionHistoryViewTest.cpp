@@ -1,5 +1,6 @@
 #include "HistoryStoreFixture.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "support/ColourDistance.h"
@@ -7,8 +8,10 @@
 #include "support/SqliteProbe.h"
 #include "support/UnnamedIconButtons.h"
 #include "ui/AppearanceSwitch.h"
+#include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/PaintedTextRecorder.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionHistoryView.h"
@@ -294,6 +297,38 @@ TEST_F(TranscriptionHistoryViewTest, RowsAreMeasuredAgainWhenTheListNarrows) {
     const int narrow = rowsAsMeasured();
     EXPECT_EQ(wide, 1) << "the text fits one line of the widest list";
     EXPECT_EQ(narrow, 2) << "and takes two in the narrowest";
+}
+
+// The app's note in place of an entry's text (a dictation that came to no words) is advice, not a preview
+// of words: its row grows to show it whole in the narrowest list, at the design size and a larger font, where
+// a transcript of its length is cut at two lines.
+TEST_F(TranscriptionHistoryViewTest, ARowShowsItsNoteWholeWhereATranscriptWouldBeCut) {
+    // No recording to measure: the story that claims nothing of the microphone.
+    add(QString(), now().addSecs(-60));
+    save();
+    const QString story = NoWordsStory::of(RecordingSound::unknown).text();
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        auto view = page();
+        auto* splitter = view->findChild<QSplitter*>();
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({250, 700});
+        QCoreApplication::processEvents();
+        const int width = view->list()->viewport()->width() - 2 * TranscriptionRowDelegate::kRowInsetHorizontal;
+        ASSERT_GT(TranscriptionRowDelegate::textLines(story, width), 1) << "a transcript this long is cut";
+
+        QStringList painted;
+        for (const PaintedTextRecorder::Run& run : PaintedTextRecorder::record(view.get())) {
+            if (run.widget == view->list()->viewport()) {
+                painted << run.text.trimmed();
+            }
+        }
+        const QString shown = painted.join(QLatin1Char(' '));
+        EXPECT_TRUE(shown.contains(story)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    }
 }
 
 // A history that cannot be read (here its table is out of reach for a while) is not an empty one: the list
