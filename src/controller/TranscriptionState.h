@@ -3,6 +3,7 @@
 #include "audio/Recorder.h"
 #include "controller/RecordingJournal.h"
 #include "core/RecordingController.h"
+#include "core/RecordingSound.h"
 #include "core/RecordingState.h"
 #include "core/Transcription.h"
 #include "platform/base/CancellationToken.h"
@@ -112,6 +113,10 @@ public:
     // after room is made, without working the disk while there is none.
     static constexpr double kUnsavedRetrySeconds = 15.0;
     static constexpr const char* kRecordingTooLongText = "Cannot retry: the recording is longer than an hour";
+    // A recording without words up to this long is judged for sound at once (a few milliseconds of reading,
+    // and the dictation's views are right from the start); a longer one on a worker while the dictation waits,
+    // so that a long silent one never stalls the main thread.
+    static constexpr double kMeasureAtOnceSeconds = 60.0;
     static constexpr const char* kFirstRecordingReason = "first recording after idle or wake";
     static constexpr const char* kSystemWakeReason = "system wake";
 
@@ -369,6 +374,9 @@ private:
     std::optional<double> recordedSeconds(const QString& path) const;
     // Above RecordingFiles::kLongestRecordingSeconds.
     bool isTooLongToTakeIn(const QString& path) const;
+    // What the recording of a dictation that came to no words held: silent when the silence gate stopped the
+    // pass over it, otherwise as its level says. The views tell such a dictation by it.
+    QCoro::Task<RecordingSound> soundOfRecording(QString audioPath, TranscriptionModel model);
     // Writes the result into the entry (when it still exists) and counts the dictation.
     void completeEntry(Transcription* entry, const QString& text, double audioSeconds, const TranscriptionModel& model,
                        double elapsed);

@@ -2,6 +2,8 @@
 // the history entry, the paste and the M4A copy.
 #include "audio/AudioFileConverter.h"
 #include "audio/Recorder.h"
+#include "audio/RecordingLoudness.h"
+#include "audio/RecordingSounds.h"
 #include "audio/WavFileRepair.h"
 #include "cleanup/CleanupChain.h"
 #include "controller/DictationPeers.h"
@@ -22,6 +24,7 @@
 #include "polish/LocalPolishMode.h"
 #include "recognition/TranscriptionServiceRegistry.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -97,6 +100,28 @@ std::optional<QString> TranscriptionState::runCleanupChain(const QString& raw, c
     options.isRetry = isRetry;
     options.isCancelled = isCancelled;
     return CleanupChain::run(raw, options);
+}
+
+QCoro::Task<RecordingSound> TranscriptionState::soundOfRecording(QString audioPath, TranscriptionModel model) {
+    TranscriptionServiceRegistry* registry = m_serviceRegistry.get();
+    if (model.provider() == ModelProvider::local && registry != nullptr && registry->hasLocalTranscriptionService() &&
+        registry->localTranscriptionService().silenceGateStopped(audioPath)) {
+        qCInfo(lcPipeline) << "No words: the silence gate found no speech in the recording";
+        co_return RecordingSound::silent;
+    }
+    RecordingSound sound = RecordingSound::unknown;
+    if (const std::optional<double> seconds = recordedSeconds(audioPath);
+        seconds && *seconds <= kMeasureAtOnceSeconds) {
+        sound = RecordingLoudness::ofFile(audioPath);
+    } else {
+        auto measuring = RecordingSounds::shared().measure(audioPath);
+        sound = co_await measuring;
+    }
+    qCInfo(lcPipeline).noquote() << "No words: the recording"
+                                 << (sound == RecordingSound::silent    ? "held no audio"
+                                     : sound == RecordingSound::audible ? "held sound"
+                                                                        : "could not be read");
+    co_return sound;
 }
 
 void TranscriptionState::cleanUpAfterPipeline(quint64 dictation) {
@@ -257,6 +282,18 @@ QCoro::Task<> TranscriptionState::transcribeAudio(Transcription* entryPointer, q
                     co_return;
                 }
                 polishDismissed = polishCancel.isCancelled();
+            }
+
+            if (entry && text.trimmed().isEmpty()) {
+                // Told before the entry is complete, so that every view shows the right story from the start.
+                auto hearing = soundOfRecording(*audioPath, *model);
+                const RecordingSound sound = co_await hearing;
+                if (!alive) {
+                    co_return;
+                }
+                if (entry) {
+                    RecordingSounds::shared().remember(entry->id(), sound);
+                }
             }
 
             stepsEnded << sinceStop();
@@ -463,6 +500,17 @@ QCoro::Task<> TranscriptionState::retryTranscription(Transcription* entryPointer
                              elapsed = std::chrono::duration<double>(m_clock.monotonicNow() - started).count();
                              return false;
                          }).value_or(QString());
+    if (entry && text.trimmed().isEmpty()) {
+        const QPointer<TranscriptionState> alive(this);
+        auto hearing = soundOfRecording(*audioPath, *model);
+        const RecordingSound sound = co_await hearing;
+        if (!alive) {
+            co_return;
+        }
+        if (entry) {
+            RecordingSounds::shared().remember(entry->id(), sound);
+        }
+    }
     const double audioSeconds = audioLengthSeconds(*audioPath);
     completeEntry(entry.data(), text, audioSeconds, *model, elapsed);
 

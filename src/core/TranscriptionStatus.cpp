@@ -28,7 +28,16 @@ bool isBeingTranscribed(const std::optional<QString>& status, const QString& tex
     return text.isEmpty() && transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::pending;
 }
 
-bool isNothingHeard(const std::optional<QString>& status, const QString& text) {
+bool isBeingTranscribedAgain(const std::optional<QString>& status, const QString& text) {
+    return !text.isEmpty() && transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::pending;
+}
+
+bool textIsTranscript(const std::optional<QString>& status) {
+    const std::optional<TranscriptionStatus> known = transcriptionStatusFromText(status.value_or(QString()));
+    return known != TranscriptionStatus::failed && known != TranscriptionStatus::pending;
+}
+
+bool hasNoWords(const std::optional<QString>& status, const QString& text) {
     // Blanks alone are no words either.
     return text.trimmed().isEmpty() &&
            transcriptionStatusFromText(status.value_or(QString())) == TranscriptionStatus::complete;

@@ -20,17 +20,21 @@ inline const QString kTranscribingWord = QStringLiteral("Transcribing…");
 inline const QString kNotSavedYetWords = QStringLiteral("Not Saved Yet");
 // Whether an entry with this stored status and text is the dictation still being transcribed.
 bool isBeingTranscribed(const std::optional<QString>& status, const QString& text);
+// What an entry shows in place of its text while a retry transcribes its recording again: the text it holds
+// meanwhile (why it failed, or the transcript before) is what the retry is about to replace.
+inline const QString kTranscribingAgainWords = QStringLiteral("Transcribing again…");
+// Whether an entry with this stored status and text is a stored dictation whose recording is being
+// transcribed again.
+bool isBeingTranscribedAgain(const std::optional<QString>& status, const QString& text);
+// Whether an entry's text, under this stored status, is the words of its dictation (none, perhaps): not
+// the reason it failed, nor the text a retry under way is about to replace. Only such a text is counted,
+// copied, shared or edited as what the user said.
+bool textIsTranscript(const std::optional<QString>& status);
 
-// A dictation in which the recogniser heard no words (a silent or muted microphone, or nothing but noise
-// the cleanup removed) is stored complete with an empty text. Every place that shows it tells the same
-// story: what happened, and what to check.
-inline const QString kNothingHeardTitle = QStringLiteral("Nothing was heard");
-inline const QString kNothingHeardAdvice =
-    QStringLiteral("Check that the microphone is not muted and that its input level moves as you speak.");
-// The two as one text, where one line of text says it.
-inline const QString kNothingHeardText = kNothingHeardTitle + QStringLiteral(". ") + kNothingHeardAdvice;
-// Whether an entry with this stored status and text is a finished dictation in which no words were heard.
-bool isNothingHeard(const std::optional<QString>& status, const QString& text);
+// A dictation that came to no words (the recogniser found none, or the cleanup removed what it found) is
+// stored complete with an empty text; NoWordsStory says what it is told as. Whether an entry with this stored
+// status and text is such a dictation.
+bool hasNoWords(const std::optional<QString>& status, const QString& text);
 
 // A failed entry keeps, as its text, "Transcription Failed: " and the reason. The history shows that
 // reason as the failure it is, not as a transcript.

@@ -189,6 +189,7 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
         co_return TranscriptionFailure(TranscriptionError::modelLoadFailed);
     }
     qCInfo(lcLocalTranscription).noquote() << "Initiating local transcription for model:" << model.displayName();
+    m_lastPass.reset();
 
     const std::weak_ptr<const bool> alive = m_lifetime;
     LoadResult acquired = co_await acquire(model);
@@ -226,6 +227,10 @@ QCoro::Task<TranscriptionResult> LocalTranscriptionService::transcribe(QString a
         co_return TranscriptionFailure(TranscriptionError::whisperCoreFailed);
     }
     const QString text = co_await context->getTranscription();
+    const bool stoppedAtGate = co_await context->lastRunWasSilence();
+    if (!alive.expired()) {
+        m_lastPass = LastPass{audioURL, stoppedAtGate};
+    }
     qCInfo(lcLocalTranscription).noquote() << "Local transcription completed successfully:" << privateText(text);
     co_return text;
 }

@@ -43,6 +43,12 @@ public:
     // Loads the model, then runs one warm-up decode on it.
     QCoro::Task<> warmUp(TranscriptionModel model);
 
+    // Whether the silence gate stopped the latest pass, when that pass read `audioURL`: such a recording
+    // held no speech, whatever its level. False for any other file.
+    bool silenceGateStopped(const QString& audioURL) const {
+        return m_lastPass && m_lastPass->audioURL == audioURL && m_lastPass->stoppedAtGate;
+    }
+
     // The name of the loaded model: tells a cold start from a warm one.
     const std::optional<QString>& loadedModelName() const { return m_loadedModelName; }
     const QString& modelsDirectory() const { return m_modelsDirectory; }
@@ -71,6 +77,11 @@ private:
     Options m_options;
     std::shared_ptr<WhisperContext> m_whisperContext;
     std::optional<QString> m_loadedModelName;
+    struct LastPass {
+        QString audioURL;
+        bool stoppedAtGate = false;
+    };
+    std::optional<LastPass> m_lastPass;
     // Loads under way by model name: whoever needs the same model waits for them instead of loading a
     // second copy.
     QHash<QString, std::shared_ptr<PendingLoad>> m_pendingLoads;

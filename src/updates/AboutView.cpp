@@ -210,8 +210,9 @@ QWidget* AboutView::makeAcknowledgments() {
         name->setTextStyle(TextStyle::body, QFont::Medium);
         row->addWidget(name);
         // A dash between a name and what it does: an em dash, as everywhere in our words (a hyphen between
-        // spaces reads as a typing slip).
-        row->addWidget(new TextLabel(QStringLiteral("—"), TextStyle::body, QVColors::Tone::tertiary, card));
+        // spaces reads as a typing slip), in the tone of what follows it: one thin stroke in the tertiary tone
+        // read under 4.5:1.
+        row->addWidget(new TextLabel(QStringLiteral("—"), TextStyle::body, QVColors::Tone::secondary, card));
         row->addWidget(new TextLabel(QString::fromUtf8(acknowledgment.description), TextStyle::body,
                                      QVColors::Tone::secondary, card));
         row->addStretch();

@@ -120,7 +120,9 @@ TEST(CrashRelaunchGuard, AYoungSentinelMeansTheNextCrashIsNotRelaunched) {
     writeSentinelAged(dir.filePath(QStringLiteral("sentinel")), 2);
     const ProbeRun run = runProbe(dir, QStringLiteral("abort"));
     EXPECT_EQ(run.exitStatus, QProcess::CrashExit);
-    QThread::msleep(700);  // longer than the handler's settle delay, had it run
+    // The start saw the young sentinel and left no handler behind to relaunch it when it crashed.
+    EXPECT_TRUE(run.log.contains(QStringLiteral("recent crash detected"))) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("CrashRelaunchGuard installed"))) << run.log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("relaunched"))));
 }
 

@@ -64,9 +64,11 @@ public:
         trigger();
         advance(1);
     }
+    // The entry of a whole dictation; null when it stored none.
     Transcription* storedEntry() {
         dictate(TranscriptionResult(QStringLiteral("first text")));
-        return entries().at(0);
+        const std::vector<Transcription*> stored = entries();
+        return stored.empty() ? nullptr : stored.front();
     }
     // Waits for the note a case's failure raises, made off the main thread.
     bool noted() {
@@ -133,6 +135,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         {"a retry while recording",
          [](FailureToastsTest& f) {
              Transcription* entry = f.storedEntry();
+             ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
              f.trigger();
              f.retry(entry);
          },
@@ -140,6 +143,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         {"a retry without its audio",
          [](FailureToastsTest& f) {
              Transcription* entry = f.storedEntry();
+             ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
              QFile::remove(QUrl(entry->audioFileURL().value_or(QString())).toLocalFile());
              f.retry(entry);
          },
@@ -147,6 +151,7 @@ TEST_F(FailureToastsTest, EveryFailureThatLeavesTheUserWithoutAResultIsShown) {
         {"a failed retry",
          [](FailureToastsTest& f) {
              Transcription* entry = f.storedEntry();
+             ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
              f.engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
              f.retry(entry);
          },
@@ -351,6 +356,7 @@ TEST_F(FailureToastsTest, AFailureItsPageShowsOnScreenIsNotToastedOverIt) {
 
 TEST_F(FailureToastsTest, WhatWentRightStaysInTheLog) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     settle();
     AppToast::dismiss();
     std::optional<QString> note;

@@ -93,10 +93,15 @@ protected:
           m_recorder(std::make_unique<Recorder>(Recorder::Services{m_hal, *m_devices, m_clock, m_defaults, m_center,
                                                                    m_notes, m_toasts, m_media, m_media})) {
         QObject::connect(&m_notes, &NotificationManager::currentTitleChanged, [this] {
-            m_shownNotes.push_back({*m_notes.currentTitle(), NotificationType::info, m_clock.monotonicNow()});
+            if (m_notes.currentTitle()) {
+                m_shownNotes.push_back({*m_notes.currentTitle(), NotificationType::info, m_clock.monotonicNow()});
+            }
         });
-        QObject::connect(&m_notes, &NotificationManager::currentTypeChanged,
-                         [this] { m_shownNotes.back().type = *m_notes.currentType(); });
+        QObject::connect(&m_notes, &NotificationManager::currentTypeChanged, [this] {
+            if (!m_shownNotes.empty() && m_notes.currentType()) {
+                m_shownNotes.back().type = *m_notes.currentType();
+            }
+        });
         m_center.addObserver(AppNotifications::toggleMiniRecorder, nullptr,
                              [this](const Notification&) { ++m_toggles; });
     }

@@ -1,5 +1,7 @@
 #include "AudioTestFiles.h"
+#include "SyncWatch.h"
 #include "audio/WavFileWriter.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -236,4 +239,48 @@ TEST(WavFileWriter, HeaderUpdatesBesideAppendsNeverOverstate) {
     ASSERT_FALSE(writer.close());
     EXPECT_GT(checks, 0);
     EXPECT_EQ(soxInfo(path, "-s"), QString::number(3000 * 170));
+}
+
+// close() puts the finished recording on the disk before it returns, as it stands at its end: final sizes,
+// nothing past the last whole sample. Recognition and the history take the file from there, and a power cut
+// after the dictation must not leave them one the cache never wrote. A disk that cannot write the data back
+// says so only at that sync, and close() reports it; a file system that cannot sync at all is no failure.
+TEST(WavFileWriter, CloseSyncsTheFinishedFileAndReportsWhatOnlyTheSyncSees) {
+    struct Case {
+        const char* name;
+        int syncError;
+        std::optional<WavFileError> expected;
+    };
+    const Case cases[] = {
+        {"synced", 0, std::nullopt},
+        {"the disk could not write it back", EIO, WavFileError{WavFileError::Step::close, EIO}},
+        {"no room for the blocks the file system had put off", ENOSPC, WavFileError{WavFileError::Step::close, ENOSPC}},
+        {"a file system that cannot sync", EINVAL, std::nullopt},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("synced.wav"));
+    const auto samples = tone(3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavFileWriter writer;
+        ASSERT_FALSE(writer.open(path));
+        {
+            // The last block is cut short one byte into a sample: a torn half sample ends the file until close.
+            const FileSizeLimit limit(44 + 6000 + 1);
+            appendInBlocks(writer, samples);
+            EXPECT_FALSE(writer.append(samples.data(), 10));
+        }
+        ASSERT_EQ(QFileInfo(path).size(), 44 + 6000 + 1);
+
+        SyncWatch watch;
+        watch.failWith(c.syncError);
+        EXPECT_EQ(writer.close(), c.expected);
+        const std::vector<SyncWatch::Sync> syncs = watch.syncs();
+        ASSERT_EQ(syncs.size(), 1U) << "the finished recording was never synced";
+        EXPECT_EQ(syncs[0].path, QFileInfo(path).canonicalFilePath().toStdString());
+        const QByteArray finished = readAll(path);
+        EXPECT_EQ(QByteArray::fromStdString(syncs[0].content), finished) << "synced before its last change";
+        EXPECT_EQ(finished.size(), 44 + 6000);
+        EXPECT_EQ(le32At(finished, 40), 6000U) << "a complete file whatever the sync said";
+    }
 }

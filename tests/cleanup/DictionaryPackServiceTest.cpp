@@ -271,7 +271,7 @@ TEST_F(DictionaryPackServiceTest, LookupMapsEachTriggerToEveryPackHoldingIt) {
         {u8("kern ing"), u8("creative")},          {u8("kerning"), u8("creative")},
         {u8("kern ing, kerning"), u8("creative")},
     };
-    EXPECT_EQ(packsOf, expected);
+    ASSERT_EQ(packsOf, expected);
     EXPECT_EQ(lookup.value(u8("hippa")).constFirst(), DictionaryPackService::availablePacks().at(0));
 }
 

@@ -160,6 +160,7 @@ TEST_F(FillerWordManagerTest, AddAndRemoveWordIgnoreCaseAndSurroundingSpace) {
     EXPECT_TRUE(manager->addWord(QStringLiteral("  Like ")));
     EXPECT_FALSE(manager->addWord(QStringLiteral("UM")));
     EXPECT_FALSE(manager->addWord(QStringLiteral("   ")));
+    ASSERT_FALSE(manager->fillerWords().isEmpty()) << "the word was not added";
     EXPECT_EQ(manager->fillerWords().last(), QStringLiteral("Like"));
     EXPECT_EQ(manager->fillerWordRegexes().size(), 13);
 

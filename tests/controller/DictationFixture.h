@@ -140,7 +140,8 @@ public:
             .makeRegistry =
                 [this](TranscriptionState* state, const QString& models) {
                     return std::make_unique<TranscriptionServiceRegistry>(
-                        state->modelFileLookup(), models, [this]() -> std::unique_ptr<TranscriptionService> {
+                        state->modelFileLookup(), models,
+                        [this]() -> std::unique_ptr<TranscriptionService> {
                             if (m_realSystemSpeech) {
                                 return std::make_unique<NativeAppleTranscriptionService>(
                                     std::make_unique<SpeechAnalyzer>(SpeechAnalyzer::defaultModelDirectory(),
@@ -150,7 +151,8 @@ public:
                             auto engine = std::make_unique<ScriptedEngine>();
                             m_engine = engine.get();
                             return engine;
-                        });
+                        },
+                        m_localOptions);
                 },
             .paragraphFormatter = [](const QString& text) { return text; },
             .storeMode = m_storeMode,
@@ -208,6 +210,8 @@ public:
     ScriptedEngine* m_engine = nullptr;
     // The real system speech engine instead of the scripted one (set before the controller is made).
     bool m_realSystemSpeech = false;
+    // For the real whisper engine, which local models use (where it finds the silence gate's model).
+    LocalTranscriptionService::Options m_localOptions;
     // Runs on the real engine's worker before its preparation loads the recogniser: a test holds it there.
     std::function<void()> m_holdSystemSpeechPreparation;
     std::vector<Note> m_shownNotes;

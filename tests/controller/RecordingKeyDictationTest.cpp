@@ -161,7 +161,7 @@ TEST_F(RecordingKeyDictationTest, AHoldRecordsFromThePressOn) {
     settle();
     EXPECT_TRUE(recorder().announced);
     EXPECT_EQ(state().recordingState(), RecordingState::recording);
-    EXPECT_EQ(recorder().startedFiles.size(), 1) << "the same recording goes on";
+    ASSERT_EQ(recorder().startedFiles.size(), 1) << "the same recording goes on";
     rightControl(false, 3.0);
     advance(1);
     EXPECT_NEAR(measured, 2.0, 0.01);

@@ -466,6 +466,7 @@ TEST_F(LaunchResetTest, InterruptedRecordingsWithoutEntriesComeBackAsFailures) {
 
     // Retry reads the repaired file whole.
     Transcription* first = entryNaming(files[0]);
+    ASSERT_NE(first, nullptr) << "the second launch lost the entry of " << files[0].toStdString();
     engine().answers.push_back(TranscriptionResult(QStringLiteral("what was said")));
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), first);
     settle();
@@ -998,10 +999,11 @@ TEST_F(LaunchResetTest, ARecordingsFolderThatCannotBeUsedIsToldAndTheStartGoesOn
             makeState();
             reset();
         }
-        EXPECT_EQ(noteTitles().value(0), TranscriptionState::recordingsFolderText(folder, told.at(fault.kind)));
-        EXPECT_EQ(m_shownNotes.front().type, NotificationType::error);
         EXPECT_EQ(pending->transcriptionStatus(), QStringLiteral("failed")) << "the history is seen to all the same";
         UnreachableFolder::undoAt(folder);
+        ASSERT_FALSE(m_shownNotes.empty()) << "no note told that the Recordings folder cannot be used";
+        EXPECT_EQ(m_shownNotes.front().title, TranscriptionState::recordingsFolderText(folder, told.at(fault.kind)));
+        EXPECT_EQ(m_shownNotes.front().type, NotificationType::error);
         if (fault.kind == Kind::permissionDenied) {
             QFile list(folder + u'/' + QString::fromLatin1(RecordingJournal::kFileName));
             ASSERT_TRUE(list.open(QIODevice::ReadOnly));

@@ -1,10 +1,15 @@
 #include "DictationFixture.h"
 
+#include "audio/RecordingLoudness.h"
+#include "audio/RecordingSounds.h"
 #include "core/AppNotifications.h"
 #include "core/TranscriptionError.h"
 #include "core/TranscriptionStatus.h"
+#include "platform/audio/AudioFiles.h"
 #include "platform/store/SqliteDatabase.h"
 #include "support/Eventually.h"
+#include "support/Fixtures.h"
+#include "support/RecordingSoundPrinter.h"
 #include "support/SqliteProbe.h"
 #include "support/StoreSizeLimit.h"
 
@@ -311,6 +316,7 @@ TEST_F(TranscriptionStateTest, AWakeCountsAsIdleAndWarmsUpFiveSecondsLater) {
 
     // The next dictation is after idle, whatever the time, and recognition clears the mark.
     dictate(QStringLiteral("after the sleep"));
+    ASSERT_FALSE(state().warmUpReasons.isEmpty()) << "nothing warmed the model up for the dictation";
     EXPECT_EQ(state().warmUpReasons.last(), QStringLiteral("first recording after idle or wake"));
     EXPECT_FALSE(state().wokeSinceLastTranscription());
 }
@@ -695,13 +701,15 @@ TEST_F(TranscriptionStateTest, AFullDiskKeepsTheTextAndStoresItOnceThereIsRoom) 
         EXPECT_EQ(m_peers.toasts.size(), 1U);
         // Stored now, its recording is converted as that of a dictation stored at once is, not left a WAV
         // until the next start.
+        std::optional<QString> named;
         EXPECT_TRUE(eventually([&] {
             settle();
             const std::vector<Transcription*> stored = entries();
-            return stored.size() == 1 && stored[0]->audioFileURL().value_or(QString()).endsWith(QStringLiteral(".m4a"));
+            named = stored.size() == 1 ? stored[0]->audioFileURL() : std::nullopt;
+            return named.value_or(QString()).endsWith(QStringLiteral(".m4a"));
         })) << "the entry names "
-            << entries().at(0)->audioFileURL().value_or(QString()).toStdString();
-        EXPECT_TRUE(QFileInfo::exists(path(entries().at(0)->audioFileURL())));
+            << named.value_or(QStringLiteral("no recording")).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path(named)));
         EXPECT_FALSE(QFileInfo::exists(wav));
     }
 }
@@ -716,19 +724,98 @@ TEST_F(TranscriptionStateTest, EmptyRecognitionCompletesWithoutPasteOrPolish) {
     ASSERT_EQ(entries().size(), 1U);
     EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("complete"));
     EXPECT_TRUE(entries()[0]->text().isEmpty());
-    // What every view then reads as a dictation in which nothing was heard; the setup guide's try-it
-    // step learns of it from the announcement.
-    EXPECT_TRUE(isNothingHeard(entries()[0]->transcriptionStatus(), entries()[0]->text()));
+    // What every view then reads as a dictation without words; the setup guide's try-it step learns of it
+    // from the announcement.
+    EXPECT_TRUE(hasNoWords(entries()[0]->transcriptionStatus(), entries()[0]->text()));
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(m_peers.pastes.empty());
     EXPECT_FALSE(m_peers.calls.contains(QStringLiteral("polish")));
-    EXPECT_EQ(m_peers.dictations.at(0).first, 0);
+    ASSERT_EQ(m_peers.dictations.size(), 1U) << "the dictation was not counted";
+    EXPECT_EQ(m_peers.dictations[0].first, 0);
+}
+
+// A dictation that comes to no words tells the views what its recording held before it is announced, so
+// that they tell the right story from the start: speech the engine found no words in, against the zeros of
+// a muted microphone, by the level the recorder takes for audio. One with words tells nothing.
+TEST_F(TranscriptionStateTest, ADictationWithoutWordsTellsWhatItsRecordingHeld) {
+    ASSERT_FIXTURE(jfk, "speech/jfk.wav");
+    const auto decoded = AudioFiles::decodeToMono16k(jfk);
+    ASSERT_TRUE(decoded.ok());
+    std::vector<std::int16_t> speech;
+    for (const float sample : decoded.value()) {
+        speech.push_back(static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0F, 1.0F) * 32767.0F)));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> recorded;  // empty: a second of zeros
+        QString recognized;
+        RecordingSound told;
+    };
+    const Case cases[] = {
+        {"speech, no words", speech, QString(), RecordingSound::audible},
+        {"a muted microphone", {}, QString(), RecordingSound::silent},
+        {"speech with words", speech, QStringLiteral("And so, my fellow Americans"), RecordingSound::unknown},
+    };
+    std::optional<RecordingSound> atAnnouncement;
+    m_center.addObserver(AppNotifications::transcriptionCompleted, nullptr, [&](const Notification& notification) {
+        const auto* entry = qobject_cast<const Transcription*>(notification.object.value<QObject*>());
+        // Without a recording to measure, only what the dictation told is known.
+        atAnnouncement = RecordingSounds::shared().soundOf(entry->id(), std::nullopt);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        atAnnouncement.reset();
+        recorder().samples = c.recorded;
+        dictate(c.recognized);
+        ASSERT_TRUE(atAnnouncement.has_value()) << "announced";
+        EXPECT_EQ(*atAnnouncement, c.told);
+    }
+}
+
+// Sound with no speech in it (a fan, a hum) lifts the level, but the whisper engine's silence gate finds no
+// speech and stops the pass: such a recording is one in which nothing was heard, as a muted microphone's.
+TEST_F(TranscriptionStateTest, TheSilenceGateTellsARecordingWithoutSpeechAsSilent) {
+    ASSERT_FIXTURE(model, "speech/for-tests-ggml-tiny.en.bin");
+    const QString models = m_dir.filePath(QStringLiteral("app/WhisperModels"));
+    ASSERT_TRUE(QDir().mkpath(models));
+    ASSERT_TRUE(QFile::copy(model, models + QStringLiteral("/for-tests-ggml-tiny.en.bin")));
+    m_defaults.setString(QStringLiteral("SelectedTranscriptionModel"), QStringLiteral("for-tests-ggml-tiny.en"));
+    m_localOptions.context.resources = BundleResources({Fixtures::sileroFolder()});
+    m_localOptions.defaults = &m_defaults;
+    // A second of white noise about 30 dB below full scale: far above the level taken for audio.
+    std::vector<std::int16_t> noise(16000);
+    std::uint32_t seed = 1;
+    for (std::int16_t& sample : noise) {
+        seed = seed * 1664525U + 1013904223U;
+        sample = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 16) % 1800 - 900);
+    }
+    recorder().samples = noise;
+    ASSERT_EQ(state().currentTranscriptionModel()->name(), QStringLiteral("for-tests-ggml-tiny.en"));
+
+    trigger();
+    advance(1);
+    trigger();
+    // The model loads and the gate runs on the engine's worker, which a loaded machine slows a great deal
+    // (half a minute seen); below the case's limit.
+    ASSERT_TRUE(eventually(
+        [&] {
+            settle();
+            return state().recordingState() == RecordingState::idle && entries().size() == 1 &&
+                   entries()[0]->transcriptionStatus() == QStringLiteral("complete");
+        },
+        std::chrono::seconds(100)));
+    const Transcription* entry = entries()[0];
+    EXPECT_TRUE(entry->text().isEmpty());
+    EXPECT_EQ(RecordingSounds::shared().soundOf(entry->id(), std::nullopt), RecordingSound::silent);
+    // The file alone, as after a restart, holds sound.
+    EXPECT_EQ(RecordingLoudness::ofFile(path(entry->audioFileURL())), RecordingSound::audible);
 }
 
 TEST_F(TranscriptionStateTest, PolishRunsOnlyWhenEnabled) {
     m_peers.polishSuffix = QStringLiteral(" (polished)");
     dictate(QStringLiteral("plain words"));
-    EXPECT_FALSE(entries().at(0)->text().endsWith(QStringLiteral("(polished)")));
+    ASSERT_EQ(entries().size(), 1U) << "the dictation stored no entry";
+    EXPECT_FALSE(entries()[0]->text().endsWith(QStringLiteral("(polished)")));
     m_defaults.setBool(QStringLiteral("LocalPolishEnabled"), true);
     dictate(QStringLiteral("plain words"));
     advance(1);
@@ -774,6 +861,7 @@ TEST_F(TranscriptionStateTest, EscapeOrDismissalDuringPolishKeepsTheTextUnpasted
         EXPECT_EQ(state().recordingState(), RecordingState::idle);
         EXPECT_TRUE(m_peers.pastes.empty());
         EXPECT_FALSE(state().shouldCancelRecording());
+        ASSERT_FALSE(entries().empty()) << "the polished dictation stored no entry";
         Transcription* newest = entries().back();
         for (Transcription* entry : entries()) {
             newest = entry->timestamp() > newest->timestamp() ? entry : newest;
@@ -801,11 +889,12 @@ TEST_F(TranscriptionStateTest, AFailedRecognitionMarksTheEntryAndShowsTheNote) {
     EXPECT_EQ(entries()[0]->transcriptionStatus(), QStringLiteral("failed"));
     EXPECT_EQ(entries()[0]->text(), QStringLiteral("Transcription Failed: Failed to transcribe the audio. Check the "
                                                    "default model and try again."));
-    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
+    ASSERT_EQ(noteTitles(), QStringList{QStringLiteral("Transcription failed")});
     EXPECT_EQ(m_shownNotes[0].type, NotificationType::error);
     EXPECT_TRUE(m_peers.pastes.empty());
     EXPECT_EQ(state().recordingState(), RecordingState::idle);
     EXPECT_FALSE(state().isMiniRecorderVisible());
+    ASSERT_FALSE(recorder().startedFiles.isEmpty()) << "no recording was started";
     EXPECT_TRUE(QFileInfo::exists(recorder().startedFiles.last())) << "a failed entry keeps its WAV for a retry";
 }
 
@@ -929,21 +1018,24 @@ TEST_F(TranscriptionStateTest, PanelsFollowTheFlagsAndAreMadeOnce) {
 
 class RetryTest : public TranscriptionStateTest {
 protected:
+    // The entry of a whole dictation; null when it stored none.
     Transcription* storedEntry() {
         dictate(QStringLiteral("first text"));
         advance(1);
-        return entries().at(0);
+        const std::vector<Transcription*> stored = entries();
+        return stored.empty() ? nullptr : stored.front();
     }
 };
 
 TEST_F(RetryTest, RefusalsLeaveTheEntryAlone) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     const QString text = entry->text();
 
     trigger();  // recording now
     m_shownNotes.clear();
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);
-    EXPECT_EQ(noteTitles(), QStringList{QStringLiteral("Cannot retry while recording or transcribing")});
+    ASSERT_EQ(noteTitles(), QStringList{QStringLiteral("Cannot retry while recording or transcribing")});
     EXPECT_EQ(m_shownNotes[0].type, NotificationType::warning);
     state().handleDismissMiniRecorder();
     settle();
@@ -958,6 +1050,7 @@ TEST_F(RetryTest, RefusalsLeaveTheEntryAlone) {
 
 TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     m_peers.calls.clear();
     m_peers.pastes.clear();
     m_shownNotes.clear();
@@ -981,6 +1074,7 @@ TEST_F(RetryTest, ASuccessfulRetryOverwritesAndPastesWithoutAnApp) {
 // A retry whose result cannot be stored must not say it succeeded.
 TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     SqliteProbe probe(m_dir.filePath(QStringLiteral("default.store")));
     ASSERT_TRUE(probe.execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Transcription WHEN NEW.text = 'second text' "
@@ -998,6 +1092,7 @@ TEST_F(RetryTest, AnUnsavedRetryIsNeverReportedAsSuccessful) {
 
 TEST_F(RetryTest, AFailedRetryRecordsTheDescriptionOnly) {
     Transcription* entry = storedEntry();
+    ASSERT_NE(entry, nullptr) << "the dictation stored no entry";
     m_shownNotes.clear();
     engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
     [](TranscriptionState& s, Transcription* e) -> QCoro::Task<> { co_await s.retryTranscription(e); }(state(), entry);

@@ -1,11 +1,12 @@
 #include "../audio/PulseSession.h"
 #include "../controller/RecordingDictationPeers.h"
 #include "audio/Recorder.h"
-#include "platform/audio/AudioHal.h"
+#include "audio/RecordingSounds.h"
 #include "cleanup/WordReplacement.h"
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/Transcription.h"
+#include "platform/audio/AudioHal.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/store/ModelContext.h"
@@ -19,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MemoryStore.h"
+#include "support/RecordingSoundPrinter.h"
 #include "support/WordErrorRate.h"
 
 #include <QCoreApplication>
@@ -185,8 +187,11 @@ TEST_F(DictationEndToEndTest, WhisperDictationCompletesTheSameRoad) {
     ASSERT_TRUE(finished(kWeightlessDecodeLimit));
     const auto all = entries();
     ASSERT_EQ(all.size(), 1U);
-    // A model without weights hears nothing sensible; the road is what counts here.
+    // A model without weights finds no words in real speech: the dictation tells the views that its recording
+    // held sound, so that they blame the recogniser and not the microphone.
     EXPECT_EQ(all[0]->transcriptionStatus(), QStringLiteral("complete"));
+    EXPECT_TRUE(all[0]->text().isEmpty());
+    EXPECT_EQ(RecordingSounds::shared().soundOf(all[0]->id(), std::nullopt), RecordingSound::audible);
     expectStoredAsM4A(all[0], wav);
     EXPECT_EQ(m_completed, 1);
 }
@@ -234,6 +239,18 @@ TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictat
     const auto first = speech(cancelled);
     const auto second = speech(kept);
 
+    LogCapture log;
+    // The cancelled dictation's pipeline says how it ended, whenever its recognition came back.
+    const auto cancelledPipelineEnded = [&] {
+        for (const char* ending :
+             {"Cancelled before transcription", "Cancelled during transcription", "Cancelled after transcription"}) {
+            if (log.contains(QString::fromLatin1(ending))) {
+                return true;
+            }
+        }
+        return false;
+    };
+
     speakAndStop(first);
     ASSERT_TRUE(eventually([&] { return m_state->recordingState() == RecordingState::transcribing; }));
     [](TranscriptionState& state) -> QCoro::Task<> { co_await state.cancelRecording(); }(*m_state);
@@ -243,7 +260,9 @@ TEST_F(DictationEndToEndTest, ACancelledRecognitionIsNeverPastedAndTheNextDictat
     ASSERT_TRUE(finished());
     ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); }));
     // Whatever the first recognition did meanwhile, only the second dictation reached insertion.
-    ASSERT_FALSE(eventually([&] { return m_peers.pastes.size() > 1; }, 2s));
+    ASSERT_TRUE(eventually([&] { return cancelledPipelineEnded() || m_peers.pastes.size() > 1; }))
+        << "the cancelled dictation did not end as cancelled";
+    ASSERT_EQ(m_peers.pastes.size(), 1U) << "the cancelled dictation was pasted too";
     EXPECT_LT(WordErrorRate::of(kept, m_peers.pastes[0].text), 0.15) << m_peers.pastes[0].text.toStdString();
     // A cancel that comes once the words are already recognised (the system engine decodes while the user
     // speaks) keeps the first entry in the history, unpasted; the newest entry is the second dictation.
@@ -291,6 +310,7 @@ TEST_F(DictationEndToEndTest, PolishedDictationHoldsTheRewriteAndAFailedOneTheOr
         speakAndStop(samples);
         ASSERT_TRUE(finished()) << c.name;
         ASSERT_TRUE(eventually([&] { return !m_peers.pastes.empty(); })) << c.name;
+        ASSERT_FALSE(entries().empty()) << c.name << ": the dictation stored no entry";
         Transcription* entry = entries().back();
         EXPECT_EQ(entry->transcriptionStatus(), QStringLiteral("complete")) << c.name;
         EXPECT_EQ(m_peers.pastes[0].text, entry->text()) << c.name;

@@ -5,6 +5,7 @@
 // the text goes to a native Wayland program through Quelvox's own virtual keyboard.
 #include "DesktopUserProgram.h"
 #include "HeldKeyDictation.h"
+#include "platform/desktop/wayland/WaylandPasteboard.h"
 #include "support/Eventually.h"
 #include "support/FliteSpeech.h"
 #include "support/PacedMicrophone.h"
@@ -167,11 +168,16 @@ TEST_F(SwayDictationEndToEndTest, AToastShowsWhereQuelvoxPutsItAndSqueezesNoWind
 // With "UseClipboardPaste" the words go by the compositor's own clipboard and Ctrl+V, and what the user
 // had copied is back on the clipboard afterwards.
 TEST_F(SwayDictationEndToEndTest, ByTheClipboardTheWordsArriveAndTheUsersClipboardComesBack) {
-    session.runAsUser(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("text/plain")},
-                      "what the user copied");
-    // A loaded machine can keep wl-copy from answering within the paster's short bound for the user's
-    // clipboard; the paster then rightly types the words and leaves the clipboard alone, which shows
-    // nothing of the clipboard's road. Only then the dictation goes again, from a fresh start, a few times.
+    // What the user copied is served from the memory of a program that runs, as an editor or a browser serves
+    // it: wl-copy forks a process for each read of each of its five names of the text, 35-60 ms apiece on two
+    // busy cores, past the paster's bound for saving the user's clipboard.
+    WaylandPasteboard usersProgram(session.environment().value(QStringLiteral("WAYLAND_DISPLAY")).toUtf8());
+    ASSERT_TRUE(usersProgram.isAvailable());
+    usersProgram.own({PasteboardText::item(QStringLiteral("text/plain;charset=utf-8"), "what the user copied"),
+                      PasteboardText::item(QStringLiteral("text/plain"), "what the user copied")});
+    // A loaded machine can still keep the user's program from answering within the paster's short bound for
+    // the user's clipboard; the paster then rightly types the words and leaves the clipboard alone, which
+    // shows nothing of the clipboard's road. Only then the dictation goes again, from a fresh start, a few times.
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         QTemporaryDir userHome;

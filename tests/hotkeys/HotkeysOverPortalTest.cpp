@@ -244,7 +244,8 @@ TEST_F(HotkeysOverPortalTest, APlasmaLikeDesktopIsAskedForACombinationWithTheSes
     ASSERT_TRUE(togglesReach(2));
     EXPECT_EQ(controller.state, RecordingState::idle);
     EXPECT_EQ(input->heldModifiers(), GlobalInput::Modifiers::unknown);
-    EXPECT_FALSE(eventually([&] { return controller.toggles > 2; }, 300ms)) << "repeats are no presses";
+    // The portal passes the signals on in order: the repeats came before the release that made the second.
+    EXPECT_EQ(controller.toggles, 2) << "repeats are no presses";
 }
 
 // A desktop that binds no key for the dictation shortcut (it binds nothing, or lists it without a key)

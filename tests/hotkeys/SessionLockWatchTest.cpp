@@ -1,6 +1,7 @@
 #include "platform/desktop/SessionLockWatch.h"
 #include "support/Eventually.h"
 #include "support/FakeLogind.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,11 @@ TEST(SessionLockWatchTest, FindsTheSessionByItsIdWhenThePidIsNotInOne) {
     EXPECT_TRUE(eventually([&] { return found.isWatching(); }));
 
     session.set("99");
+    const LogCapture log;
     SessionLockWatch lost(QDBusConnection::sessionBus());
-    EXPECT_FALSE(eventually([&] { return lost.isWatching(); }, 500ms));
+    ASSERT_TRUE(eventually([&] { return log.contains(QStringLiteral("no logind session found")); }))
+        << "the search for the session never ended";
+    EXPECT_FALSE(lost.isWatching());
     EXPECT_FALSE(lost.isLocked());
 }
 

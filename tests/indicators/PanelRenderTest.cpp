@@ -260,6 +260,7 @@ TEST(PanelRender, AToastShowsItsWholeMessageAtEveryFontSize) {
     cut.render(&drawn);  // laid out at its size as it is drawn
     EXPECT_EQ(cut.placeRect().size(), QSizeF(small));
     EXPECT_FALSE(cut.showsWholeMessage());
+    ASSERT_FALSE(cut.lines().isEmpty()) << "the cut toast shows no line";
     EXPECT_TRUE(cut.lines().last().endsWith(QChar(0x2026)));
     EXPECT_FALSE(cut.property(TextFit::kFitsProperty).toBool());
 }
@@ -347,7 +348,7 @@ TEST(PanelRender, TheCorrectionQuestionShowsItsWordsWholeAndKeepsItsButtons) {
         EXPECT_GE(question.width(), CorrectionToastView::kSize.width());
         EXPECT_LE(question.width(), CorrectionToastView::kMaxWidth);
         const QStringList lines = question.shownLines();
-        EXPECT_EQ(lines.size(), c.lines);
+        ASSERT_EQ(lines.size(), c.lines);
         if (c.whole) {
             // Every word, and the question mark right after the last replacement, with no space before it
             // (one, even a narrow one, read as a typo).

@@ -140,7 +140,7 @@ TEST_F(AppProfileManagerTest, KnownAppsComeFromInstalledProfilesAndRecordingStar
     install(QStringLiteral("org.example.Alpha"), QStringLiteral("Alpha"));
     AppProfileManager manager(defaults, workspace, clock);
     // Not installed: not listed, but its profile still applies.
-    EXPECT_EQ(knownNames(manager), (QStringList{QStringLiteral("Alpha"), QStringLiteral("zed")}));
+    ASSERT_EQ(knownNames(manager), (QStringList{QStringLiteral("Alpha"), QStringLiteral("zed")}));
     EXPECT_TRUE(manager.profile(QStringLiteral("org.example.Gone")));
     EXPECT_EQ(manager.knownApps().first().lastUsed.date().year(), 1);
 
@@ -157,7 +157,7 @@ TEST_F(AppProfileManagerTest, KnownAppsComeFromInstalledProfilesAndRecordingStar
     clock.advanceSeconds(60);
     workspace.frontmost = FakeApplicationWorkspace::app(QStringLiteral("org.example.Alpha"), QStringLiteral("Zulu"));
     manager.captureCurrentApp();
-    EXPECT_EQ(knownNames(manager), (QStringList{QStringLiteral("Zulu"), QStringLiteral("mid"), QStringLiteral("zed")}));
+    ASSERT_EQ(knownNames(manager), (QStringList{QStringLiteral("Zulu"), QStringLiteral("mid"), QStringLiteral("zed")}));
     EXPECT_EQ(manager.knownApps().first().lastUsed, clock.wallNow());
 }
 

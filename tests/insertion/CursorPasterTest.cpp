@@ -247,7 +247,8 @@ TEST_F(CursorPasterTest, APasteAfterAPasteReadsTheFieldAsItIsThen) {
     CursorPaster::pasteAtCursor(QStringLiteral("x"), std::nullopt, CursorPaster::Context::readNow);
     FakeClock::flushQueuedWork();
     EXPECT_EQ(accessibility.reads, reads);
-    EXPECT_EQ(keys.typed.last(), QStringLiteral("x "));
+    EXPECT_EQ(keys.typed, (QStringList{QStringLiteral(" please call. "), QStringLiteral("Thanks. "),
+                                       QStringLiteral(" more "), QStringLiteral("x ")}));
 }
 
 // Quelvox's own window in front at the paste (it opened at a start, or the user clicked it while the text

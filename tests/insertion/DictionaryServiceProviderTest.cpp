@@ -168,13 +168,14 @@ TEST_F(DictionaryServiceProviderTest, TheLauncherActionTakesTheCurrentSelection)
     }
     {
         XclipOwner blank("   ", QStringLiteral("UTF8_STRING"), QStringLiteral("primary"));
+        const LogCapture refusals;
         activateAction();
-        EXPECT_FALSE(eventually(
-            [&] {
-                settle();
-                return sheets.size() > 1;
-            },
-            std::chrono::milliseconds(500)));
+        ASSERT_TRUE(eventually([&] {
+            settle();
+            return refusals.contains(QStringLiteral("Launcher action without a usable selection")) || sheets.size() > 1;
+        })) << "the blank selection was never read";
+        settle();
+        EXPECT_EQ(sheets, QStringList{QStringLiteral("selected words")}) << "a sheet for a blank selection";
     }
     windowShown = 0;
     call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"), {QVariantMap()});

@@ -205,9 +205,11 @@ TEST_F(PortalTypingTest, ModifiersTheUserHoldsAreWaitedForOrLetGoOfBeforeTheText
         pasteboard.owned.clear();
         notes.dismiss();
         heldKeys.setHeldModifiers(c.before);
+        const int listeners = heldKeys.modifierListeners();
         CursorPaster::pasteAtCursor(QStringLiteral("Hello"), workspace.frontmost->bundleID);
         if (c.after) {
-            QTest::qWait(200);
+            ASSERT_TRUE(eventually([&] { return heldKeys.modifierListeners() > listeners; }))
+                << "the typing never waited for the keys to come up";
             EXPECT_TRUE(portal.backend().keys.isEmpty()) << "nothing goes out while the modifiers are held";
             heldKeys.setHeldModifiers(*c.after);
         }

@@ -78,12 +78,14 @@ TEST_F(WaylandGtkPasteTest, TypedEveryCharacterLandsExactlyAndTheClipboardStaysT
 // key arrives as "v" with Control held, nothing pastes), while Qt's do (see the sway end-to-end test).
 TEST_F(WaylandGtkPasteTest, ItPastesOurClipboardExactlyAndTheUsersClipboardComesBack) {
     copyAsTheUser();
-    Pasteboard::Read saved;
-    // wl-copy forks a process for each read, which a loaded machine may start too late for the deadline.
-    ASSERT_TRUE(eventually([&] {
-        saved = clipboard.readClipboard({}).result();
-        return saved.status == Pasteboard::Read::Status::ok;
-    }));
+    // Saved with time to spare, not within the paster's bounds: wl-copy serves each of the five names of its
+    // text from a process it forks for that one read, 35-60 ms apiece on two busy cores, so that on a loaded
+    // machine the paster's read ran out of time at every try.
+    Pasteboard::Limits patient;
+    patient.textDeadline = 10s;
+    patient.totalDeadline = 10s;
+    const Pasteboard::Read saved = clipboard.readClipboard(patient).result();
+    ASSERT_EQ(saved.status, Pasteboard::Read::Status::ok);
     clipboard.own(ClipboardManager::content(kDictation, true));
     field->paste();
     QString got;

@@ -454,6 +454,7 @@ TEST_F(PolishServerTest, AServerThatGoesAwayIsForgotten) {
         lmStudio.reset();  // gone, while the service still trusts its address
 
         EXPECT_EQ(polish(), kDictation) << c.name;
+        ASSERT_FALSE(m_log.messages().isEmpty()) << c.name << ": the skipped polish logged nothing";
         EXPECT_EQ(m_log.messages().last(), c.logged.contains(u'%') ? c.logged.arg(port) : c.logged) << c.name;
         EXPECT_EQ(polish(), kDictation) << c.name;
         EXPECT_EQ(m_log.messages().last(), QStringLiteral("Polish skipped: no local LLM server found - using original"))

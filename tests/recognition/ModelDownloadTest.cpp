@@ -82,6 +82,7 @@ TEST_F(ModelDownloadTest, WholeDownloadIsListedSelectedAndWarmedWithStepwiseProg
     QFile(QDir(m_harness.modelsDirectory()).filePath(QStringLiteral("x.bin"))).open(QIODevice::WriteOnly);
     m_harness.state().loadAvailableModels();
     m_harness.state().setDefaultTranscriptionModel(ImportedLocalModel::forFile(QStringLiteral("x")));
+    ASSERT_FALSE(m_harness.state().availableModels().isEmpty()) << "x.bin is not listed";
     ASSERT_TRUE(RecognitionTest::await(m_harness.state().deleteModel(m_harness.state().availableModels().front())));
     ASSERT_FALSE(m_harness.state().currentTranscriptionModel());
     Progress progress;
@@ -506,6 +507,7 @@ TEST_F(ModelDownloadTest, InconsistentPartialAnswerIsRefusedAndForgotten) {
 
     EXPECT_EQ(m_harness.lastNote(), kFailedLite);
     EXPECT_EQ(m_harness.folderEntries(), QStringList{});
+    ASSERT_FALSE(m_harness.server().requests().isEmpty()) << "the download asked the server nothing";
     EXPECT_EQ(m_harness.server().requests().front().header("Range"), "bytes=100-");
 }
 

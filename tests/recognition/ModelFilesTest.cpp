@@ -298,6 +298,7 @@ TEST_F(ModelFilesTest, DeleteRemovesTheEncoderFolderButNeverWhatALinkPointsTo) {
         }
         writeModelFile(modelPath(QStringLiteral("other.bin")), m_tiny);
         m_harness.state().loadAvailableModels();
+        ASSERT_FALSE(m_harness.state().availableModels().isEmpty()) << "other.bin is not listed";
 
         EXPECT_TRUE(RecognitionTest::await(m_harness.state().deleteModel(m_harness.state().availableModels().front())));
 

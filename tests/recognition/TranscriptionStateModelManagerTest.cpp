@@ -152,6 +152,7 @@ TEST_F(ModelManagerTest, SelectingStoresAnnouncesAndMarksTheSystemEngineLoaded) 
     touch(QStringLiteral("my-model.bin"));
     start();
 
+    ASSERT_FALSE(state().allAvailableModels().isEmpty()) << "no model is listed";
     state().setDefaultTranscriptionModel(state().allAvailableModels().last());
     EXPECT_EQ(UserDefaults::standard().string(kSelectedKey), QStringLiteral("my-model"));
     EXPECT_FALSE(state().isModelLoaded()) << "loading a whisper.cpp model is the engine's business";

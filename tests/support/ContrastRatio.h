@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 // WCAG colour measures for the tests of palettes and rendered pixels.
 
@@ -98,4 +100,43 @@ inline double strongestContrastOnSurroundings(const QImage& image, const QRect& 
         weakest = std::min(weakest, strongestContrastOn(image, area, QColor(it.key())));
     }
     return weakest;
+}
+
+// How well the strokes of a text drawn in `area` of `image` stand out from `surface`: the contrast that a
+// tenth of its inked pixels (those set apart from the surface at all) reach, not its one strongest pixel.
+// Small and thin letters reach their colour at a few pixels only, and a desktop that smooths letters in
+// another way (subpixel, slight hinting) draws those pixels fainter still: a colour that showed 4.9:1 at its
+// strongest pixel here measured 4.1:1 there. Strokes that keep 4.5:1 over a tenth of their pixels read there.
+inline double strokeContrastOn(const QImage& image, const QRect& area, const QColor& surface) {
+    constexpr double kInked = 1.1;
+    constexpr double kShare = 0.1;
+    std::vector<double> inked;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double contrast = contrastRatio(QColor(image.pixel(x, y) | 0xff000000), surface);
+            if (contrast > kInked) {
+                inked.push_back(contrast);
+            }
+        }
+    }
+    if (inked.empty()) {
+        return 1;
+    }
+    std::sort(inked.begin(), inked.end(), std::greater<>());
+    return inked[static_cast<std::size_t>(kShare * static_cast<double>(inked.size() - 1))];
+}
+
+// strokeContrastOn against the area's most common colour, the surface the text sits on.
+inline double strokeContrast(const QImage& image, const QRect& area) {
+    const QHash<QRgb, int> counts = colourCounts(image, area);
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    return strokeContrastOn(image, area, QColor(background));
 }

@@ -62,6 +62,8 @@ public:
         m_modifiers = modifiers;
         Q_EMIT heldModifiersChanged();
     }
+    // Who listens for the modifiers to change: a typer that waits for them to come up is one while it waits.
+    int modifierListeners() const { return receivers(SIGNAL(heldModifiersChanged())); }
 
     int grabCalls = 0;
     std::map<int, QString> grabNames;

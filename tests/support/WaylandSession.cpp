@@ -245,7 +245,19 @@ bool WaylandSession::startSway(const QStringList& config) {
             },
             15s);
     if (!up) {
-        return fail(QStringLiteral("sway did not start"));
+        QStringList missing;
+        if (wayland.isEmpty()) {
+            missing << QStringLiteral("no Wayland socket");
+        }
+        if (ipc.isEmpty()) {
+            missing << QStringLiteral("no IPC socket");
+        }
+        if (QFileInfo(displayFile).size() == 0) {
+            missing << QStringLiteral("no X display named");
+        }
+        const QString state =
+            sway.state() == QProcess::NotRunning ? QStringLiteral("it ended") : QStringLiteral("it still runs");
+        return fail(QStringLiteral("sway did not start (%1; %2)").arg(missing.join(QStringLiteral(", ")), state));
     }
     QFile display(displayFile);
     display.open(QIODevice::ReadOnly);

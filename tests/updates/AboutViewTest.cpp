@@ -1,14 +1,18 @@
 #include "platform/base/BundleInfo.h"
+#include "support/ContrastRatio.h"
 #include "support/FakeClock.h"
 #include "support/OpenedUrls.h"
+#include "ui/common/Appearance.h"
 #include "ui/common/Divider.h"
 #include "ui/common/SymbolView.h"
+#include "ui/common/TextLabel.h"
 #include "ui/common/TextStyle.h"
 #include "updates/AboutLinkRow.h"
 #include "updates/AboutView.h"
 #include "updates/FeedbackMessageEditor.h"
 #include "updates/FeedbackPopover.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
@@ -86,13 +90,36 @@ TEST_F(AboutViewTest, SaysWhatQuelvoxIsAndWhatItIsBuiltWith) {
     for (const char* text :
          {"Quelvox", "Local-only voice transcription for Linux.\nYour voice never leaves your device.", "Links",
           "Acknowledgments", "Built with:", "whisper.cpp", "Local speech recognition engine", "Xlib and XInput 2",
-          "Global hotkey handling", "XDG Autostart", "Open at Login", "OpenSSL",
-          "Automatic software updates"}) {
+          "Global hotkey handling", "XDG Autostart", "Open at Login", "OpenSSL", "Automatic software updates"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     }
     // Each name and its description are set apart by a dash, not a hyphen.
     EXPECT_EQ(texts.count(QStringLiteral("—")), 4);
     EXPECT_FALSE(texts.contains(QStringLiteral("-")));
+}
+
+// The dash between a name and what it does is a word of its line, and reads as one on the card in either
+// appearance: a single thin stroke, which in the tertiary tone came to 4.1:1.
+TEST_F(AboutViewTest, TheDashesBetweenNamesAndWhatTheyDoRead) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Appearance::apply(QString::fromLatin1(look));
+        AboutView about(kAllLinks, m_clock);
+        about.resize(640, 900);
+        about.show();  // a card paints its plate only while it shows
+        QCoreApplication::processEvents();
+        const QImage shot = about.grab().toImage();
+        int dashes = 0;
+        for (const TextLabel* label : about.findChildren<TextLabel*>()) {
+            if (label->text() == QStringLiteral("—")) {
+                ++dashes;
+                const QRect area(label->mapTo(&about, QPoint()), label->size());
+                EXPECT_GE(strongestContrast(shot, imagePixels(shot, area)), 4.5);
+            }
+        }
+        EXPECT_EQ(dashes, 4);
+    }
+    Appearance::apply(QStringLiteral("light"));
 }
 
 // Updates are credited only where this copy can check for them (one made without an update feed cannot).
@@ -173,7 +200,7 @@ TEST_F(AboutViewTest, ARowWithoutAnAddressIsLeftOutWithItsDivider) {
         for (const AboutLinkRow* row : about.linkRows()) {
             titles << row->title();
         }
-        EXPECT_EQ(titles, c.titles);
+        ASSERT_EQ(titles, c.titles);
         const QWidget* card = about.linkRows().front()->parentWidget();
         EXPECT_EQ(card->findChildren<Divider*>(Qt::FindDirectChildrenOnly).size(), c.titles.size() - 1);
     }
@@ -183,6 +210,7 @@ TEST_F(AboutViewTest, TheFeedbackRowOpensAFreshFormBesideItThatClosesAfterTheTha
     FeedbackPopover::installSubmitter([](QString, QString) -> QCoro::Task<bool> { co_return true; });
     AboutView about(kAllLinks, m_clock);
     about.show();
+    ASSERT_FALSE(about.linkRows().isEmpty()) << "the About pane shows no links";
     AboutLinkRow* row = about.linkRows().back();
     row->click();
     ASSERT_TRUE(about.showFeedback());

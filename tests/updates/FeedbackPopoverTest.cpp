@@ -1,6 +1,7 @@
 #include "core/NotificationManager.h"
 #include "platform/base/BundleInfo.h"
 #include "support/ContrastRatio.h"
+#include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/OpenedUrls.h"
 #include "support/RecordingToasts.h"
@@ -224,7 +225,9 @@ TEST_F(FeedbackPopoverTest, ARefusedSendLeavesThePopupOpen) {
     popup->messageEditor()->setPlainText(QStringLiteral("The wizard's Retry does nothing offline."));
     popup->sendButton()->click();
     answer(false);
-    QTest::qWait(100);
+    ASSERT_TRUE(eventually([&] { return !popup || !popup->isSubmitting(); })) << "the refused send never ended";
+    // A popup closed for good goes by a deferred delete, which runs here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->failureLabel()->isVisible());

@@ -1,5 +1,6 @@
 #include "DashboardShots.h"
 
+#include "DemoEntries.h"
 #include "ShotEnvironment.h"
 #include "controller/TranscriptionState.h"
 #include "core/Transcription.h"
@@ -120,6 +121,14 @@ QWidget* seeded(ShotEnvironment& env) {
     return page(env);
 }
 
+QWidget* newestWithoutWords(ShotEnvironment& env) {
+    fillCounters(env);
+    chooseSystemSpeech(env);
+    DemoEntries::noWords(env.view().modelContext, env.clock().wallNow(),
+                         env.transcriptionState().recordingsDirectory());
+    return page(env);
+}
+
 QWidget* banners(ShotEnvironment& env) {
     // Before the first dictation, which the banners' words speak of ("to start using Quelvox").
     return page(env, Missing{.microphone = false, .accessibility = true});
@@ -157,9 +166,9 @@ QWidget* afterReset(ShotEnvironment& env, bool counted) {
         if (newest && !newest.value().empty()) {
             const Transcription* entry = newest.value().front();
             stats.record(WordCount::of(entry->text()), entry->duration());
-            env.defaults().setDouble(CumulativeStats::Keys::trackingStartDate,
-                                     static_cast<double>(entry->timestamp().addSecs(-5 * 60).toMSecsSinceEpoch()) /
-                                         1000.0);
+            env.defaults().setDouble(
+                CumulativeStats::Keys::trackingStartDate,
+                static_cast<double>(entry->timestamp().addSecs(-5 * 60).toMSecsSinceEpoch()) / 1000.0);
         }
     }
     return page(env);

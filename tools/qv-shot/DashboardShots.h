@@ -16,6 +16,8 @@ bool lampLit(QWidget* page);
 QWidget* empty(ShotEnvironment& env);
 // Counters filled from the demo history, tracked for three weeks.
 QWidget* seeded(ShotEnvironment& env);
+// As seeded, the newest dictation one whose speech the model found no words in.
+QWidget* newestWithoutWords(ShotEnvironment& env);
 // A fresh installation with no model file and a permission missing: both banners.
 QWidget* banners(ShotEnvironment& env);
 // As seeded, while a dictation records: the needle up, the lamp on.

@@ -4,6 +4,8 @@
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/store/ModelContext.h"
+#include "platform/store/ModelStore.h"
+#include "platform/store/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,8 +109,7 @@ QByteArray speechLikeSamples(double seconds, int seed) {
     return bytes;
 }
 
-bool writeWav(const QString& path, double seconds, int seed) {
-    const QByteArray samples = speechLikeSamples(seconds, seed);
+bool writeWav(const QString& path, const QByteArray& samples) {
     const auto header = WavFileWriter::header(static_cast<std::uint32_t>(samples.size()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -136,7 +137,7 @@ bool seed(ModelContext& context, int count, const QDateTime& now, const QString&
                 QDir(recordingsFolder)
                     .filePath(QUuid::createUuidV5(QUuid(), QString::number(i)).toString(QUuid::WithoutBraces) +
                               QStringLiteral(".wav"));
-            if (demo.audio == Audio::file && !writeWav(path, demo.seconds, i)) {
+            if (demo.audio == Audio::file && !writeWav(path, speechLikeSamples(demo.seconds, i))) {
                 return false;
             }
             if (demo.audio == Audio::unreadable) {
@@ -167,7 +168,7 @@ bool transcribing(ModelContext& context, const QDateTime& now, const QString& re
     QDir().mkpath(recordingsFolder);
     constexpr double kSeconds = 6.1;
     const QString path = QDir(recordingsFolder).filePath(QStringLiteral("transcribing.wav"));
-    if (!writeWav(path, kSeconds, 99)) {
+    if (!writeWav(path, speechLikeSamples(kSeconds, 99))) {
         return false;
     }
     auto entry = std::make_unique<Transcription>(QString(), kSeconds, QUrl::fromLocalFile(path).toString(),
@@ -179,14 +180,94 @@ bool transcribing(ModelContext& context, const QDateTime& now, const QString& re
     return static_cast<bool>(context.save());
 }
 
-bool nothingHeard(ModelContext& context, const QDateTime& now) {
-    auto entry = std::make_unique<Transcription>(QString(), 3.0, std::nullopt, TranscriptionStatus::complete);
-    entry->setId(QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard")));
+namespace {
+
+// A dictation finished at `now` without words, its recording `samples` (16-bit mono).
+bool finishedWithoutWords(ModelContext& context, const QDateTime& now, const QString& recordingsFolder, const QUuid& id,
+                          const QByteArray& samples) {
+    QDir().mkpath(recordingsFolder);
+    const QString path = QDir(recordingsFolder).filePath(id.toString(QUuid::WithoutBraces) + QStringLiteral(".wav"));
+    if (!writeWav(path, samples)) {
+        return false;
+    }
+    const double seconds = static_cast<double>(samples.size() / 2) / WavFileWriter::kSampleRate;
+    auto entry = std::make_unique<Transcription>(QString(), seconds, QUrl::fromLocalFile(path).toString(),
+                                                 TranscriptionStatus::complete);
+    entry->setId(id);
     entry->setTimestamp(now);
     entry->setTranscriptionModelName(QString::fromUtf8(kBase));
     entry->setTranscriptionDuration(0.31);
     context.insert(std::move(entry));
     return static_cast<bool>(context.save());
+}
+
+}  // namespace
+
+QUuid notSavedId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-not-saved"));
+}
+
+QUuid retryingId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-retrying"));
+}
+
+bool notSaved(ModelStore& store, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    constexpr double kSeconds = 7.0;
+    const QString path = QDir(recordingsFolder).filePath(QStringLiteral("not-saved.wav"));
+    if (!writeWav(path, speechLikeSamples(kSeconds, 41))) {
+        return false;
+    }
+    // A full disk for this connection alone, gone with it: every new entry is refused as SQLite refuses a
+    // write that finds no room.
+    if (!store.database().execute(QStringLiteral("CREATE TEMP TRIGGER demo_full_disk BEFORE INSERT ON Transcription "
+                                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))) {
+        return false;
+    }
+    auto entry = std::make_unique<Transcription>(
+        QStringLiteral("Send the slides to Marta before the stand-up, and ask whether the client signed off on "
+                       "the new logo."),
+        kSeconds, QUrl::fromLocalFile(path).toString(), TranscriptionStatus::complete);
+    entry->setId(notSavedId());
+    entry->setTimestamp(now);
+    entry->setTranscriptionModelName(QString::fromUtf8(kBase));
+    entry->setTranscriptionDuration(0.58);
+    store.mainContext().insert(std::move(entry));
+    return !store.mainContext().save();
+}
+
+bool retrying(ModelContext& context, const QDateTime& now, const QString& recordingsFolder) {
+    QDir().mkpath(recordingsFolder);
+    constexpr double kSeconds = 9.0;
+    const QString path = QDir(recordingsFolder).filePath(QStringLiteral("retrying.wav"));
+    if (!writeWav(path, speechLikeSamples(kSeconds, 57))) {
+        return false;
+    }
+    auto entry = std::make_unique<Transcription>(
+        QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed."), kSeconds,
+        QUrl::fromLocalFile(path).toString(), TranscriptionStatus::pending);
+    entry->setId(retryingId());
+    entry->setTimestamp(now.addSecs(-12 * 60));
+    context.insert(std::move(entry));
+    return static_cast<bool>(context.save());
+}
+
+QUuid nothingHeardId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard"));
+}
+
+QUuid noWordsId() {
+    return QUuid::createUuidV5(QUuid(), QStringLiteral("demo-no-words"));
+}
+
+bool nothingHeard(ModelContext& context, const QDateTime& now, const QString& recordingsFolder) {
+    // A muted microphone records zeros.
+    return finishedWithoutWords(context, now, recordingsFolder, nothingHeardId(),
+                                QByteArray(3 * WavFileWriter::kSampleRate * 2, '\0'));
+}
+
+bool noWords(ModelContext& context, const QDateTime& now, const QString& recordingsFolder) {
+    return finishedWithoutWords(context, now, recordingsFolder, noWordsId(), speechLikeSamples(4.0, 7));
 }
 
 }  // namespace DemoEntries

@@ -20,8 +20,8 @@
 #include "ui/onboarding/RecordingKeyStep.h"
 
 #include <QDir>
-#include <QString>
 #include <QFile>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -159,10 +159,15 @@ QWidget* tryItWithoutModel(ShotEnvironment& env) {
     return view;
 }
 
-QWidget* tryItHeardNothing(ShotEnvironment& env) {
+QWidget* tryItWithoutWords(ShotEnvironment& env, bool speechInRecording) {
     QWidget* view = wizard(env, 8);
     ModelContext& context = env.view().modelContext;
-    DemoEntries::nothingHeard(context, env.clock().wallNow());
+    const QString recordings = env.transcriptionState().recordingsDirectory();
+    if (speechInRecording) {
+        DemoEntries::noWords(context, env.clock().wallNow(), recordings);
+    } else {
+        DemoEntries::nothingHeard(context, env.clock().wallNow(), recordings);
+    }
     // Announced as the controller announces a finished dictation.
     if (const auto newest = Transcription::newest(context); newest && newest.value() != nullptr) {
         NotificationCenter::defaultCenter().post(AppNotifications::transcriptionCompleted,

@@ -36,8 +36,8 @@ QWidget* keyStepOnWayland(ShotEnvironment& env, KeyRoute keyRoute);
 // The try-it step after the recording key found no model: the download failed, what is missing and the
 // ways to a model in place of the suggestions.
 QWidget* tryItWithoutModel(ShotEnvironment& env);
-// The last step after a dictation in which nothing was heard.
-QWidget* tryItHeardNothing(ShotEnvironment& env);
+// The last step after a dictation that came to no words: its recording silent, or holding speech.
+QWidget* tryItWithoutWords(ShotEnvironment& env, bool speechInRecording);
 // The recording key step just after Custom was chosen from its menu, the recorder listening.
 QWidget* customKeyChosen(ShotEnvironment& env);
 // The dictionary packs step with two packs ticked.

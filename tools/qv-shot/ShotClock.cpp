@@ -19,6 +19,10 @@ Clock::Instant ShotClock::monotonicNow() const {
 
 ScheduledCall ShotClock::schedule(Duration delay, QObject* context, std::function<void()> fn) {
     auto state = std::make_shared<ScheduledCall::State>();
+    if (delay >= kLaterMoment) {
+        state->cancelImpl = [] {};
+        return ScheduledCall(state);
+    }
     auto* timer = new QTimer;
     timer->setSingleShot(true);
     QPointer<QObject> guard(context);

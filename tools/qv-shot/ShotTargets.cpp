@@ -12,6 +12,7 @@
 #include "ShotEnvironment.h"
 #include "StoreNoticeShots.h"
 #include "UpdateShots.h"
+#include "audio/RecordingSounds.h"
 #include "controller/TranscriptionState.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
@@ -225,6 +226,25 @@ bool playersLoaded(QWidget* window) {
     return true;
 }
 
+// What the recordings of entries without words held is measured: their views tell the right story.
+bool soundsKnown(QWidget*) {
+    return !RecordingSounds::shared().isMeasuring();
+}
+
+bool playersLoadedAndSoundsKnown(QWidget* window) {
+    return playersLoaded(window) && soundsKnown(window);
+}
+
+// The window content on the History page with the entry `id` selected.
+QWidget* historyWithSelected(ShotEnvironment& env, const QUuid& id) {
+    auto* content = new ContentView(env.view());
+    content->setSelectedView(ViewType::history);
+    if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
+        page->setSelectedIds({id});
+    }
+    return content;
+}
+
 // The ids of the listed entries whose text starts with one of `starts`.
 QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStringList& starts) {
     QSet<QUuid> ids;
@@ -239,6 +259,19 @@ QSet<QUuid> entriesStartingWith(const TranscriptionHistoryView& page, const QStr
         }
     }
     return ids;
+}
+
+// The disk full as the newest dictation ended: the store never took it, and it waits in memory.
+void aDictationNotSaved(ShotEnvironment& env) {
+    DemoEntries::notSaved(env.store(), env.clock().wallNow(), env.transcriptionState().recordingsDirectory());
+}
+
+// A failed dictation's recording transcribed again: the retry has begun and not ended.
+void aFailedDictationRetried(ShotEnvironment& env) {
+    if (DemoEntries::retrying(env.view().modelContext, env.clock().wallNow(),
+                              env.transcriptionState().recordingsDirectory())) {
+        env.setRecordingState(RecordingState::transcribing);
+    }
 }
 
 // The History page with the entry to Priya selected.
@@ -285,11 +318,10 @@ QWidget* polishSectionIn(ShotEnvironment& env, PolishShot shot) {
                 R"({"data":[{"id":"llama-3.2-3b-instruct"},{"id":"qwen2.5-vl-7b-instruct"},)"
                 R"({"id":"qwen2.5-32b-instruct"},{"id":"text-embedding-nomic-embed-text-v1.5"}]})");
     // The sizes these models really have, the recommended one's the guide's figure.
-    chat->serve(QStringLiteral("/api/tags"),
-                QStringLiteral(R"({"models":[{"name":"llama-3.2-3b-instruct","size":%1},)"
-                               R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})")
-                    .arg(PolishSetupHelp::kRecommendedDownloadBytes)
-                    .toUtf8());
+    chat->serve(QStringLiteral("/api/tags"), QStringLiteral(R"({"models":[{"name":"llama-3.2-3b-instruct","size":%1},)"
+                                                            R"({"name":"qwen2.5-32b-instruct","size":19851336256}]})")
+                                                 .arg(PolishSetupHelp::kRecommendedDownloadBytes)
+                                                 .toUtf8());
     const bool serving = shot == PolishShot::serverWithModels;
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:1/v1"));
     LocalPolishService::Options options;
@@ -356,6 +388,10 @@ const std::vector<ShotTarget>& shotTargets() {
          QStringLiteral("The Dashboard page after three weeks of dictation: story, figures, chart, newest entry"),
          kPage, [](ShotEnvironment& env) { return DashboardShots::seeded(env); }, std::nullopt,
          DashboardShots::settled},
+        {QStringLiteral("dashboard-no-words"),
+         QStringLiteral("The Dashboard page whose newest dictation's speech the model found no words in"), kPage,
+         [](ShotEnvironment& env) { return DashboardShots::newestWithoutWords(env); }, std::nullopt,
+         [](QWidget* page) { return DashboardShots::settled(page) && soundsKnown(page); }},
         {QStringLiteral("dashboard-banners"),
          QStringLiteral("The Dashboard page of a fresh installation with no model on disk and a permission missing"),
          kPage, [](ShotEnvironment& env) { return DashboardShots::banners(env); }, 0, DashboardShots::settled},
@@ -397,13 +433,36 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("history-nothing-heard"),
          QStringLiteral("The History page with a dictation in which nothing was heard selected, newest"), kWindow,
          [](ShotEnvironment& env) {
-             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow());
-             auto* content = new ContentView(env.view());
-             content->setSelectedView(ViewType::history);
-             if (auto* page = content->findChild<TranscriptionHistoryView*>()) {
-                 page->setSelectedIds({QUuid::createUuidV5(QUuid(), QStringLiteral("demo-nothing-heard"))});
-             }
-             return content;
+             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow(),
+                                       env.transcriptionState().recordingsDirectory());
+             return historyWithSelected(env, DemoEntries::nothingHeardId());
+         },
+         std::nullopt, playersLoadedAndSoundsKnown},
+        {QStringLiteral("history-no-words"),
+         QStringLiteral("The History page with a dictation whose recording holds speech but no words were recognized "
+                        "selected, newest"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             DemoEntries::noWords(env.view().modelContext, env.clock().wallNow(),
+                                  env.transcriptionState().recordingsDirectory());
+             return historyWithSelected(env, DemoEntries::noWordsId());
+         },
+         std::nullopt, playersLoadedAndSoundsKnown},
+        {QStringLiteral("history-not-saved"),
+         QStringLiteral("The History page with the newest dictation selected, which the full disk kept out of the "
+                        "store"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             aDictationNotSaved(env);
+             return historyWithSelected(env, DemoEntries::notSavedId());
+         },
+         std::nullopt, playersLoaded},
+        {QStringLiteral("history-retrying"),
+         QStringLiteral("The History page with a failed entry selected while its recording is transcribed again"),
+         kWindow,
+         [](ShotEnvironment& env) {
+             aFailedDictationRetried(env);
+             return historyWithSelected(env, DemoEntries::retryingId());
          },
          std::nullopt, playersLoaded},
         {QStringLiteral("history-editing"), QStringLiteral("The History page editing an entry's text"), kWindow,
@@ -562,7 +621,24 @@ const std::vector<ShotTarget>& shotTargets() {
         {QStringLiteral("tray-popup-nothing-heard"),
          QStringLiteral("The tray popup after a dictation in which nothing was heard"), kNatural,
          [](ShotEnvironment& env) {
-             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow());
+             DemoEntries::nothingHeard(env.view().modelContext, env.clock().wallNow(),
+                                       env.transcriptionState().recordingsDirectory());
+             return trayPopupIn(env, RecordingState::idle);
+         },
+         std::nullopt, soundsKnown},
+        {QStringLiteral("tray-popup-no-words"),
+         QStringLiteral("The tray popup after a dictation whose speech the model found no words in"), kNatural,
+         [](ShotEnvironment& env) {
+             DemoEntries::noWords(env.view().modelContext, env.clock().wallNow(),
+                                  env.transcriptionState().recordingsDirectory());
+             return trayPopupIn(env, RecordingState::idle);
+         },
+         std::nullopt, soundsKnown},
+        {QStringLiteral("tray-popup-not-saved"),
+         QStringLiteral("The tray popup with the newest dictation, which the full disk kept out of the store"),
+         kNatural,
+         [](ShotEnvironment& env) {
+             aDictationNotSaved(env);
              return trayPopupIn(env, RecordingState::idle);
          }},
         {QStringLiteral("tray-popup-empty"), QStringLiteral("The tray popup with an empty history"), kNatural,
@@ -802,8 +878,13 @@ const std::vector<ShotTarget>& shotTargets() {
          [](ShotEnvironment& env) { return OnboardingShots::wizard(env, 8); }, std::nullopt, OnboardingShots::arrived},
         {QStringLiteral("onboarding-try-it-heard-nothing"),
          QStringLiteral("First-run wizard: the last step after a dictation in which nothing was heard"), kWindow,
-         [](ShotEnvironment& env) { return OnboardingShots::tryItHeardNothing(env); }, std::nullopt,
-         OnboardingShots::arrived},
-    };
-    return targets;
+         [](ShotEnvironment& env) { return OnboardingShots::tryItWithoutWords(env, false); }, std::nullopt,
+         [](QWidget* wizard) { return OnboardingShots::arrived(wizard) && soundsKnown(wizard); }},
+        {QStringLiteral("onboarding-try-it-no-words"),
+         QStringLiteral("First-run wizard: the last step after a dictation whose speech the model found no words in"),
+         kWindow, [](ShotEnvironment& env) { return OnboardingShots::tryItWithoutWords(env, true); }, std::nullopt,
+         [](QWidget* wizard) { return OnboardingShots::arrived(wizard) && soundsKnown(wizard); }},
+}
+;
+return targets;
 }

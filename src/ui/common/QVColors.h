@@ -15,6 +15,9 @@ namespace QVColors {
 // What text must keep against what it is drawn on; what the edge of a control and large text must keep.
 inline constexpr double kTextContrast = 4.5;
 inline constexpr double kControlContrast = 3.0;
+// What the ink of the smallest text (a caption, a figure of 11 px or less) keeps: antialiasing paints its thin
+// strokes lighter than their ink, and ink at the text minimum reads under it.
+inline constexpr double kSmallTextContrast = kTextContrast + 1.0;
 // A little over a ratio, so that drawing in whole 8-bit channels cannot take a colour under it.
 inline constexpr double kRoundingMargin = 0.1;
 

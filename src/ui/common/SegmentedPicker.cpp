@@ -36,6 +36,16 @@ QColor trackFill(const QPalette& colours, bool dark) {
     return QVColors::withAlpha(colours.color(QPalette::WindowText), dark ? kDarkTrackOpacity : kLightTrackOpacity);
 }
 
+// The words not chosen, in the secondary tone on the track: deepened as far as small words need on the track's
+// tint over the window and over a card, where the dark card's lighter plate took them under 4.5:1.
+QColor unchosenText(const QPalette& colours, bool dark) {
+    QList<QColor> tracks;
+    for (const QColor& surface : QList<QColor>{colours.color(QPalette::Window)} + QVColors::cardSurfaces(colours)) {
+        tracks << QVColors::over(trackFill(colours, dark), surface);
+    }
+    return QVColors::legible(QVColors::tone(QVColors::Tone::secondary, colours), tracks, QVColors::kSmallTextContrast);
+}
+
 }  // namespace
 
 SegmentedPicker::SegmentedPicker(const QStringList& choices, int width, QWidget* parent)
@@ -250,11 +260,11 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(font());
     const bool symbols = showsSymbols();
+    const QColor unchosen = unchosenText(colours, dark);
     for (int i = 0; i < m_choices.size(); ++i) {
-        QColor colour =
-            i == m_current && enabled
-                ? chosenText(colours)
-                : QVColors::tone(i == m_current ? QVColors::Tone::primary : QVColors::Tone::secondary, colours);
+        QColor colour = i == m_current && enabled
+                            ? chosenText(colours)
+                            : (i == m_current ? QVColors::tone(QVColors::Tone::primary, colours) : unchosen);
         if (!enabled) {
             // At rest, the choice still shows: its words stay readable on their plate, the others recede.
             colour = i == m_current ? QVColors::tone(QVColors::Tone::primary, colours)

@@ -1,5 +1,6 @@
 #include "ui/common/TextFit.h"
 
+#include "ui/common/PaintedTextRecorder.h"
 #include "ui/common/TextLabel.h"
 
 #include <QAbstractScrollArea>
@@ -14,9 +15,13 @@
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace TextFit {
@@ -39,8 +44,8 @@ QString quoted(const QString& text) {
 
 QString plainText(const QLabel* label) {
     const QString text = label->text();
-    const bool rich = label->textFormat() == Qt::RichText ||
-                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    const bool rich =
+        label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (!rich) {
         return text;
     }
@@ -147,8 +152,8 @@ std::optional<QString> comboProblem(const QComboBox* combo) {
     option.editable = combo->isEditable();
     option.currentText = text;
     option.frame = combo->hasFrame();
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                                       combo);
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     int needed = combo->fontMetrics().horizontalAdvance(text);
     if (!combo->itemIcon(combo->currentIndex()).isNull()) {
         needed += combo->iconSize().width() + kButtonPadding;
@@ -183,9 +188,8 @@ bool showsWords(const QWidget* widget) {
 }
 
 bool isScrolledContent(const QWidget* parent) {
-    const auto* area = parent->parentWidget() != nullptr
-                           ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
-                           : nullptr;
+    const auto* area =
+        parent->parentWidget() != nullptr ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
     return area != nullptr && area->viewport() == parent;
 }
 
@@ -193,6 +197,53 @@ struct Shown {
     QWidget* widget;
     QRect rect;  // in the root, as far as its parents let it show
 };
+
+using WidgetPair = std::pair<const QWidget*, const QWidget*>;
+
+WidgetPair pairOf(const QWidget* a, const QWidget* b) {
+    return a < b ? WidgetPair{a, b} : WidgetPair{b, a};
+}
+
+// The same words drawn twice in one place (a shadow under them, a second pass for weight) are one text.
+constexpr qreal kSamePlace = 2;
+
+bool sameText(const PaintedTextRecorder::Run& a, const PaintedTextRecorder::Run& b) {
+    return a.text == b.text && std::abs(a.box.left() - b.box.left()) <= kSamePlace &&
+           std::abs(a.box.top() - b.box.top()) <= kSamePlace;
+}
+
+// Runs of words drawn over each other, whichever widgets drew them: a widget that paints its own words can
+// place two of them in one spot, which no comparison of widgets sees. One line for each pair of widgets (or
+// for a widget with itself) that `named` does not name already.
+QStringList paintedOverlaps(QWidget* root, std::set<WidgetPair>& named) {
+    QStringList found;
+    const std::vector<PaintedTextRecorder::Run> runs = PaintedTextRecorder::record(root);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        for (std::size_t j = i + 1; j < runs.size(); ++j) {
+            const PaintedTextRecorder::Run& a = runs[i];
+            const PaintedTextRecorder::Run& b = runs[j];
+            const QRectF both = a.box.intersected(b.box);
+            if (both.width() <= kSlack || both.height() <= kSlack || sameText(a, b)) {
+                continue;
+            }
+            const QWidget* first = a.widget != nullptr ? a.widget : root;
+            const QWidget* second = b.widget != nullptr ? b.widget : root;
+            if (!named.insert(pairOf(first, second)).second) {
+                continue;
+            }
+            const QString overlap =
+                QStringLiteral(" are drawn over each other (%1x%2)").arg(qCeil(both.width())).arg(qCeil(both.height()));
+            if (first == second) {
+                found << pathOf(first, root) + QStringLiteral(": ") + quoted(a.text) + QStringLiteral(" and ") +
+                             quoted(b.text) + overlap;
+            } else {
+                found << pathOf(first, root) + QLatin1Char(' ') + quoted(a.text) + QStringLiteral(" and ") +
+                             pathOf(second, root) + QLatin1Char(' ') + quoted(b.text) + overlap;
+            }
+        }
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -271,6 +322,7 @@ QStringList problems(QWidget* root) {
         }
     }
 
+    std::set<WidgetPair> overlapping;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const Shown& a = shown[i];
@@ -282,9 +334,11 @@ QStringList problems(QWidget* root) {
             if (both.width() > kSlack && both.height() > kSlack) {
                 found << pathOf(a.widget, root) + QStringLiteral(" and ") + pathOf(b.widget, root) +
                              QStringLiteral(" overlap by %1x%2").arg(both.width()).arg(both.height());
+                overlapping.insert(pairOf(a.widget, b.widget));
             }
         }
     }
+    found << paintedOverlaps(root, overlapping);
     return found;
 }
 

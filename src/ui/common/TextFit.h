@@ -7,8 +7,10 @@ class QWidget;
 
 // Whether every text a window shows fits where it is drawn: a label given less width or height than its
 // words take (cut mid-word, a line lost, a wrapped paragraph squeezed into one line), a button or box too
-// narrow for its word, a combo box cutting its choice, two texts drawn over each other, a text pushed out
-// of its parent. A label set to elide (a one-line preview, a file name) is cut by design and not counted.
+// narrow for its word, a combo box cutting its choice, two texts drawn over each other (two widgets' words, or
+// two runs of words one widget paints itself, as a header with its title and an action at its end), a text
+// pushed out of its parent. A label set to elide (a one-line preview, a file name) is cut by design and not
+// counted.
 //
 // A widget that draws its own words tells whether they fit through the dynamic property kFitsProperty
 // (a bool): false is a problem, with kProblemProperty (a string) saying which words, when it has one.

@@ -1,6 +1,8 @@
 #include "ui/dashboard/LastTranscriptionCard.h"
 
+#include "audio/RecordingSounds.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
 #include "core/WordCount.h"
@@ -133,6 +135,12 @@ LastTranscriptionCard::LastTranscriptionCard(Services services, std::function<vo
     // stored or dropped.
     connect(&m_services.context, &ModelContext::saveFailed, this, [this] { m_refresh.request(); });
     connect(&m_services.context, &ModelContext::unsavedInsertionDropped, this, [this] { m_refresh.request(); });
+    // What a dictation without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (id == m_newestId) {
+            m_refresh.request();
+        }
+    });
     refresh();
 }
 
@@ -160,25 +168,32 @@ void LastTranscriptionCard::refresh() {
     m_newestId = id;
 
     const QString text = m_entry ? m_entry->text() : QString();
-    const bool shows = !text.isEmpty();
+    // While a retry runs, the entry's text is what the retry is about to replace: it says so instead.
+    const bool again = m_entry && isBeingTranscribedAgain(m_entry->transcriptionStatus(), text);
+    // A failed entry's text is why it failed: shown, but neither counted nor offered to copy.
+    const bool words = !m_entry || textIsTranscript(m_entry->transcriptionStatus());
+    const bool shows = !text.isEmpty() && !again;
     m_text->setText(text);
     m_text->setVisible(shows);
     m_actions->setVisible(shows);
-    m_time->setVisible(shows);
+    m_copy->setVisible(words);
+    // The mark of an entry the store has not taken yet goes with the age, which shows for it in any state.
+    m_time->setVisible(shows || (m_entry && m_entry->isNotSavedYet()));
     m_placeholder->setVisible(!shows);
     // The newest entry without text is, while pending, the dictation being transcribed: "Your
     // transcriptions will appear here" under a history of them would say there are none.
-    // A finished one without words says that nothing was heard, as the tray and the history do.
+    // A finished one without words tells what became of it, as the tray and the history do.
     const bool transcribing = m_entry && isBeingTranscribed(m_entry->transcriptionStatus(), text);
-    const bool nothingHeard = m_entry && isNothingHeard(m_entry->transcriptionStatus(), text);
-    m_placeholder->setText(transcribing   ? kTranscribingWord
-                           : nothingHeard ? kNothingHeardText
-                                          : QStringLiteral("Your transcriptions will appear here"));
+    const bool noWords = m_entry && hasNoWords(m_entry->transcriptionStatus(), text);
+    m_placeholder->setText(
+        transcribing ? kTranscribingWord
+        : again      ? kTranscribingAgainWords
+        : noWords ? NoWordsStory::of(RecordingSounds::shared().soundOf(m_entry->id(), m_entry->audioFileURL())).text()
+                  : QStringLiteral("Your transcriptions will appear here"));
     // Advice is read, not skimmed past as a placeholder is.
-    m_placeholder->setTone(nothingHeard ? QVColors::Tone::secondary : QVColors::Tone::tertiary);
+    m_placeholder->setTone(noWords ? QVColors::Tone::secondary : QVColors::Tone::tertiary);
     m_words->setText(QStringLiteral("%1 words").arg(shows ? WordCount::of(text) : 0));
-    m_words->setVisible(!nothingHeard && (!m_entry || m_entry->transcriptionStatus() !=
-                                                          transcriptionStatusText(TranscriptionStatus::failed)));
+    m_words->setVisible(!noWords && words);
     updateTime();
 }
 
@@ -217,7 +232,7 @@ void LastTranscriptionCard::fadeBorder(double target) {
 }
 
 void LastTranscriptionCard::copy() {
-    if (!m_entry) {
+    if (!m_entry || !textIsTranscript(m_entry->transcriptionStatus())) {
         return;
     }
     const QString text = m_entry->text();

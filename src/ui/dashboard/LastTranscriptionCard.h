@@ -29,8 +29,8 @@ class Transcription;
 // arrived entry with a green border that fades in and out. Its motions run only while it can be seen, and
 // so does the age it shows ("12 sec. ago"), which moves on each time its words would change: every second
 // for the first minute, then every minute, hour or day. A failed entry shows its message but no count of
-// words: the message is no transcript. When the history cannot be read it keeps what it showed and says
-// "Could not read the newest transcription".
+// words and no Copy: the message is no transcript; one a retry transcribes again says so in its place. When the history
+// cannot be read it keeps what it showed and says "Could not read the newest transcription".
 class LastTranscriptionCard : public Card {
     Q_OBJECT
 

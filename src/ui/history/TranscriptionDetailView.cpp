@@ -1,8 +1,10 @@
 #include "ui/history/TranscriptionDetailView.h"
 
+#include "audio/RecordingSounds.h"
 #include "cleanup/DictionaryLearningService.h"
 #include "cleanup/TextDiffEngine.h"
 #include "controller/TranscriptionState.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/RecordingFiles.h"
 #include "core/Transcription.h"
@@ -66,21 +68,22 @@ constexpr int kRatingSymbolPixels = 12;
 constexpr int kButtonSymbolPixels = 12;
 constexpr int kStateSymbolPixels = 15;
 
-enum class Content { transcript, failure, pending, nothingHeard };
+enum class Content { transcript, failure, pending, noWords };
 
-// What the entry holds in place of its text: a transcript, the reason it failed, nothing yet, or nothing
-// at all because no words were heard.
+// What the entry holds in place of its text: a transcript, the reason it failed, nothing yet (or, while a
+// retry runs, the text the retry is about to replace), or nothing at all because the dictation came to no
+// words.
 Content contentOf(const Transcription& record) {
     const std::optional<TranscriptionStatus> status =
         transcriptionStatusFromText(record.transcriptionStatus().value_or(QString()));
     if (status == TranscriptionStatus::failed) {
         return Content::failure;
     }
-    if (isBeingTranscribed(record.transcriptionStatus(), record.text())) {
+    if (status == TranscriptionStatus::pending) {
         return Content::pending;
     }
-    if (isNothingHeard(record.transcriptionStatus(), record.text())) {
-        return Content::nothingHeard;
+    if (hasNoWords(record.transcriptionStatus(), record.text())) {
+        return Content::noWords;
     }
     return Content::transcript;
 }
@@ -151,6 +154,16 @@ TranscriptionDetailView::TranscriptionDetailView(Transcription* record, Services
     scroll->setWidget(content);
 
     connect(m_record, &PersistentModel::changed, this, &TranscriptionDetailView::refresh);
+    // Whether the store has the entry changes with no change to the entry itself: its save succeeds at
+    // last, or fails.
+    connect(&m_services.context, &ModelContext::didSave, this, &TranscriptionDetailView::refreshBadge);
+    connect(&m_services.context, &ModelContext::saveFailed, this, &TranscriptionDetailView::refreshBadge);
+    // What an entry without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (id == m_record->id()) {
+            refresh();
+        }
+    });
     restyle();
     refresh();
 }
@@ -250,6 +263,9 @@ void TranscriptionDetailView::buildHeader(QVBoxLayout* column) {
     // A long model name in a narrow pane ends in an ellipsis rather than pushing the pane under its scroll bar.
     m_model->setElideMode(Qt::ElideRight);
     second->addWidget(m_model, 1);
+    // The room the model's name takes when there is one: without it, the status stays under the date and a
+    // rating moved onto this line stays at its end.
+    second->addStretch();
     m_badgeRow = second;
     rows->addLayout(second);
     column->addWidget(header);
@@ -331,7 +347,7 @@ QList<MetadataCard*> TranscriptionDetailView::metricCards() const {
 
 void TranscriptionDetailView::refresh() {
     m_date->setText(formattedDate(m_record->timestamp()));
-    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text()));
+    refreshBadge();
     const std::optional<QString> model = m_record->transcriptionModelName();
     m_model->setVisible(model.has_value());
     m_model->setText(model ? QStringLiteral("· ") + *model : QString());
@@ -342,6 +358,11 @@ void TranscriptionDetailView::refresh() {
     refreshAudio();
     refreshState();
     fitActionLabels();
+}
+
+void TranscriptionDetailView::refreshBadge() {
+    m_badge->setStatus(TranscriptionStatusStyle::forEntry(m_record->transcriptionStatus(), m_record->text(),
+                                                          recordingSound(), m_record->isNotSavedYet()));
 }
 
 void TranscriptionDetailView::refreshMetrics() {
@@ -363,8 +384,8 @@ void TranscriptionDetailView::refreshMetrics() {
                            QStringLiteral("waveform")});
     }
     // A failed entry holds the reason it failed, not a transcript: its words are no words spoken; one still
-    // being transcribed has none yet, and "0 words" under one where nothing was heard would say less than
-    // its note does.
+    // being transcribed has none yet (and one transcribed again holds only what the retry replaces), and
+    // "0 words" under one where nothing was heard would say less than its note does.
     const bool transcript = contentOf(*m_record) == Content::transcript;
     if (transcript) {
         metrics.push_back({QStringLiteral("Words"), QString::number(editedWords), QStringLiteral("textformat")});
@@ -456,16 +477,26 @@ void TranscriptionDetailView::refreshState() {
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::red, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     } else if (content == Content::pending) {
-        m_stateNote->setText(kTranscribingWord);
+        m_stateNote->setText(isBeingTranscribedAgain(m_record->transcriptionStatus(), m_record->text())
+                                 ? kTranscribingAgainWords
+                                 : kTranscribingWord);
         m_stateSymbol->setName(QStringLiteral("clock.fill"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::secondary);
-    } else if (content == Content::nothingHeard) {
-        m_stateNote->setText(kNothingHeardText);
-        m_stateSymbol->setName(QStringLiteral("mic.slash"));
+    } else if (content == Content::noWords) {
+        const NoWordsStory story = NoWordsStory::of(recordingSound());
+        m_stateNote->setText(story.text());
+        m_stateSymbol->setName(story.nothingHeard ? QStringLiteral("mic.slash") : QStringLiteral("waveform"));
         m_stateSymbol->setColour(QVColors::hue(QVColors::Hue::orange, palette()));
         m_stateNote->setTone(QVColors::Tone::primary);
     }
+}
+
+RecordingSound TranscriptionDetailView::recordingSound() const {
+    if (contentOf(*m_record) != Content::noWords) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(m_record->id(), m_record->audioFileURL());
 }
 
 void TranscriptionDetailView::refreshCopyButton() {
@@ -595,6 +626,9 @@ void TranscriptionDetailView::showEvent(QShowEvent* event) {
 }
 
 void TranscriptionDetailView::enterEditMode() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;  // a failure's reason, or a text a retry is replacing, is no transcript to correct
+    }
     m_editor->setPlainText(m_record->text());
     m_isEditing = true;
     refreshEditing();
@@ -667,6 +701,9 @@ void TranscriptionDetailView::learnFrom(const QString& previous, const QString& 
 }
 
 void TranscriptionDetailView::copyText() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;  // the clipboard keeps what the user had rather than a sentence of ours
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(m_record->text());
@@ -689,6 +726,9 @@ QUrl TranscriptionDetailView::shareUrl(const QString& text) {
 }
 
 void TranscriptionDetailView::share() {
+    if (contentOf(*m_record) != Content::transcript) {
+        return;
+    }
     LinkOpener::open(shareUrl(m_record->text()));
 }
 

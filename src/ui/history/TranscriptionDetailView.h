@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/ReplacementSuggestion.h"
+#include "core/RecordingSound.h"
 #include "ui/dictionary/SuggestionSheetItem.h"
 #include "ui/history/AudioPlayerView.h"
 
@@ -36,7 +37,9 @@ struct ViewEnvironment;
 // recording is on disk, a player. The pane follows its record live. Edits and ratings are saved at
 // once; when a save fails, a rating goes back to what it was and an edit stays open, and a note says so.
 // An entry without a transcript has nothing to copy, share, edit or rate: a failed one shows why it
-// failed, with Retry while its recording can be read, and one still being transcribed says so.
+// failed, with Retry while its recording can be read, and one still being transcribed (or transcribed
+// again by a retry) says so. Until the store has taken the entry (a full disk), its badge says "Not Saved
+// Yet", and it follows the store's saves to the stored state.
 class TranscriptionDetailView : public QWidget {
     Q_OBJECT
 
@@ -126,10 +129,14 @@ private:
     void buildHeader(class QVBoxLayout* column);
     void buildTranscript(QVBoxLayout* column);
     void refresh();
+    // The status badge, which also says whether the store has the entry yet.
+    void refreshBadge();
     void refreshMetrics();
     void refreshAudio();
     void refreshEditing();
     void refreshState();
+    // What the recording of an entry without words held, as far as it is known; unknown for any other.
+    RecordingSound recordingSound() const;
     void fitActionLabels();
     void placeRating(int room);
     // Copy's word, or none while the actions show their symbols alone.
@@ -157,7 +164,7 @@ private:
     QWidget* m_buttons = nullptr;
     QWidget* m_trailing = nullptr;
     QHBoxLayout* m_trailingRow = nullptr;
-    QWidget* m_rating = nullptr;     // the thumbs, beside the buttons or at the end of the status line
+    QWidget* m_rating = nullptr;  // the thumbs, beside the buttons or at the end of the status line
     QHBoxLayout* m_badgeRow = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;

@@ -3,6 +3,7 @@
 #include "controller/TranscriptionState.h"
 #include "core/AppNotifications.h"
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 #include "platform/base/DateFormatter.h"
 #include "platform/base/Logging.h"
 #include "platform/base/NotificationCenter.h"
@@ -509,14 +510,19 @@ QMenu* TranscriptionHistoryView::contextMenuFor(const QUuid& id, QWidget* parent
     const int row = m_model->rowOf(id);
     const TranscriptionSummary* entry = m_model->summaryAt(row);
     const QString text = entry != nullptr ? entry->text : QString();
-    menu->addAction(QStringLiteral("Copy Text"), menu, [text] {
+    QAction* copy = menu->addAction(QStringLiteral("Copy Text"), menu, [text] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
     });
-    menu->addAction(Symbol::icon(QStringLiteral("square.and.arrow.up"), QVColors::tone(QVColors::Tone::primary)),
-                    QStringLiteral("Share"), menu,
-                    [text] { LinkOpener::open(TranscriptionDetailView::shareUrl(text)); });
+    QAction* share = menu->addAction(
+        Symbol::icon(QStringLiteral("square.and.arrow.up"), QVColors::tone(QVColors::Tone::primary)),
+        QStringLiteral("Share"), menu, [text] { LinkOpener::open(TranscriptionDetailView::shareUrl(text)); });
+    // A failed entry's text is why it failed, and one being transcribed again holds what the retry replaces:
+    // neither is a dictation's words to pass on.
+    const bool words = entry != nullptr && textIsTranscript(entry->transcriptionStatus);
+    copy->setEnabled(words);
+    share->setEnabled(words);
     menu->addSeparator();
     menu->addAction(Symbol::icon(QStringLiteral("trash"), QVColors::hue(QVColors::Hue::red)), QStringLiteral("Delete"),
                     this, [this, id] { confirmDelete(id); });

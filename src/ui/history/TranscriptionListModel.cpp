@@ -1,5 +1,6 @@
 #include "ui/history/TranscriptionListModel.h"
 
+#include "audio/RecordingSounds.h"
 #include "core/Transcription.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
@@ -31,6 +32,13 @@ TranscriptionListModel::TranscriptionListModel(ModelContext& context, Clock& clo
         if (const int row = rowOf(static_cast<Transcription*>(record)->id()); row >= 0) {
             removeEntryAt(row);
             Q_EMIT contentChanged();
+        }
+    });
+    // What an entry without words says depends on its recording, measured after the row was first drawn.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (const int row = rowOf(id); row >= 0) {
+            const QModelIndex changed = index(row);
+            Q_EMIT dataChanged(changed, changed);
         }
     });
     reload();

@@ -1,5 +1,7 @@
 #include "ui/history/TranscriptionRowDelegate.h"
 
+#include "audio/RecordingSounds.h"
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/base/DateFormatter.h"
 #include "ui/common/Appearance.h"
@@ -66,20 +68,47 @@ const DateFormatter& timeFormatter() {
     return formatter;
 }
 
-// What an entry without text is doing, shown where its text would be.
+// What the recording of an entry without words held, as far as it is known (asking starts its measurement).
+RecordingSound soundOf(const TranscriptionSummary& entry) {
+    if (!hasNoWords(entry.transcriptionStatus, entry.text)) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(entry.id, entry.audioFileURL);
+}
+
+// What an entry without text is doing, shown where its text would be; and what one whose text a retry is
+// about to replace is doing, shown in place of that text.
 std::optional<QString> stateWordOf(const TranscriptionSummary& entry) {
     if (isBeingTranscribed(entry.transcriptionStatus, entry.text)) {
         return kTranscribingWord;
     }
-    if (isNothingHeard(entry.transcriptionStatus, entry.text)) {
-        return kNothingHeardText;
+    if (isBeingTranscribedAgain(entry.transcriptionStatus, entry.text)) {
+        return kTranscribingAgainWords;
+    }
+    if (hasNoWords(entry.transcriptionStatus, entry.text)) {
+        return NoWordsStory::of(soundOf(entry)).text();
     }
     return std::nullopt;
 }
 
-// The text line as shown: the text, or the state word of an entry without one.
-QString shownText(const TranscriptionSummary& entry) {
-    return stateWordOf(entry).value_or(entry.text);
+// The lines a note takes at `width`, wrapped as the row draws it.
+int noteLines(const QString& note, int width) {
+    QTextLayout layout(note, TextStyles::font(TextStyle::body));
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    int lines = 0;
+    while (lines < TranscriptionRowDelegate::kNoteLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(std::max(width, 1));
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -100,7 +129,8 @@ TranscriptionRowDelegate::TranscriptionRowDelegate(QObject* parent) : QStyledIte
 TranscriptionRowDelegate::Content TranscriptionRowDelegate::content(const TranscriptionSummary& entry,
                                                                     HistoryGrouping::Group listedUnder) {
     Content content;
-    content.status = TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text);
+    content.status =
+        TranscriptionStatusStyle::forEntry(entry.transcriptionStatus, entry.text, soundOf(entry), entry.notSavedYet);
     const bool headerSaysTheDay =
         listedUnder == HistoryGrouping::Group::today || listedUnder == HistoryGrouping::Group::yesterday;
     content.date = headerSaysTheDay ? formattedTime(entry.timestamp) : formattedDate(entry.timestamp);
@@ -193,13 +223,14 @@ QSize TranscriptionRowDelegate::sizeHint(const QStyleOptionViewItem& option, con
 int TranscriptionRowDelegate::cachedTextLines(const TranscriptionSummary& entry, int width) const {
     // The list asks for every row's height whenever it lays itself out again (a dictation arriving at the
     // top of a long list): measuring text is far too slow for that, looking it up is not.
-    const QString text = shownText(entry);
+    const std::optional<QString> note = stateWordOf(entry);
+    const QString text = note.value_or(entry.text);
     const std::size_t textHash = qHash(text);
     const auto found = m_lineCache.constFind(entry.id);
     if (found != m_lineCache.constEnd() && found->width == width && found->textHash == textHash) {
         return found->lines;
     }
-    const int lines = textLines(text, width);
+    const int lines = note ? noteLines(*note, width) : textLines(text, width);
     m_lineCache.insert(entry.id, LineCount{width, textHash, lines});
     return lines;
 }
@@ -307,7 +338,8 @@ void TranscriptionRowDelegate::paintEntry(QPainter* painter, const QStyleOptionV
                       QFontMetrics(caption).elidedText(row.dateLine(), Qt::ElideRight, dateArea.width()));
     y += firstHeight + kLineSpacing;
 
-    // Second line: up to two lines of the text, the rest cut off; never more than the row was made tall
+    // Second line: up to two lines of the text, the rest cut off (a note in its place whole); never more than
+    // the row was made tall
     // for, so that the small print below stays inside it whatever width the row was measured at.
     const int fixedHeight = firstHeight + kLineSpacing + lineHeight(TextStyle::caption2);
     const int room = (inner.height() - fixedHeight - kLineSpacing) / std::max(lineHeight(TextStyle::body), 1);

@@ -25,6 +25,8 @@ public:
     static constexpr int kPaddingVertical = 8;
     static constexpr int kLineSpacing = 6;
     static constexpr int kTextLines = 2;
+    // A note in place of the text is the app's advice, not a preview of words: it shows whole, up to this.
+    static constexpr int kNoteLines = 5;
     static constexpr int kHeaderHeight = 30;
 
     // What one entry row shows, as text.
@@ -32,7 +34,7 @@ public:
         TranscriptionStatusStyle status;
         QString date;
         // In place of the text, quieter, what an entry without text is doing or what became of it:
-        // "Transcribing…" while pending, what was not heard and what to check once finished without words.
+        // "Transcribing…" while pending, and once finished without words, its NoWordsStory.
         std::optional<QString> stateWord;
         // "m:ss", only for a recording longer than 0 s.
         std::optional<QString> lengthBadge;

@@ -1,5 +1,6 @@
 #include "ui/history/TranscriptionStatusStyle.h"
 
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
 
 TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional<QString>& statusText) {
@@ -22,9 +23,16 @@ TranscriptionStatusStyle TranscriptionStatusStyle::forStatus(const std::optional
 }
 
 TranscriptionStatusStyle TranscriptionStatusStyle::forEntry(const std::optional<QString>& statusText,
-                                                            const QString& text) {
-    if (isNothingHeard(statusText, text)) {
-        return {QStringLiteral("mic.slash"), Tone::orange, QStringLiteral("Nothing Heard")};
+                                                            const QString& text, RecordingSound sound,
+                                                            bool notSavedYet) {
+    if (notSavedYet) {
+        return {QStringLiteral("exclamationmark.triangle.fill"), Tone::orange, kNotSavedYetWords};
+    }
+    if (hasNoWords(statusText, text)) {
+        return NoWordsStory::of(sound).nothingHeard
+                   ? TranscriptionStatusStyle{QStringLiteral("mic.slash"), Tone::orange,
+                                              QStringLiteral("Nothing Heard")}
+                   : TranscriptionStatusStyle{QStringLiteral("waveform"), Tone::orange, QStringLiteral("No Words")};
     }
     return forStatus(statusText);
 }

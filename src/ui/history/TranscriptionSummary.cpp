@@ -1,6 +1,7 @@
 #include "ui/history/TranscriptionSummary.h"
 
 #include "core/Transcription.h"
+#include "core/TranscriptionStatus.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const QStringList& TranscriptionSummary::fields() {
         QStringLiteral("transcriptionModelName"),
         QStringLiteral("transcriptionDuration"),
         QStringLiteral("transcriptionStatus"),
+        QStringLiteral("audioFileURL"),
     };
     return names;
 }
@@ -39,6 +41,9 @@ TranscriptionSummary TranscriptionSummary::fromValues(const QVariantList& values
     summary.transcriptionModelName = optionalText(values[4]);
     summary.transcriptionDuration = optionalReal(values[5]);
     summary.transcriptionStatus = optionalText(values[6]);
+    if (hasNoWords(summary.transcriptionStatus, summary.text)) {
+        summary.audioFileURL = optionalText(values[7]);
+    }
     return summary;
 }
 
@@ -52,5 +57,8 @@ TranscriptionSummary TranscriptionSummary::fromRecord(const Transcription& recor
     summary.transcriptionDuration = record.transcriptionDuration();
     summary.transcriptionStatus = record.transcriptionStatus();
     summary.notSavedYet = record.isNotSavedYet();
+    if (hasNoWords(summary.transcriptionStatus, summary.text)) {
+        summary.audioFileURL = record.audioFileURL();
+    }
     return summary;
 }

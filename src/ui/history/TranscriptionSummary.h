@@ -21,6 +21,9 @@ struct TranscriptionSummary {
     std::optional<QString> transcriptionModelName;
     std::optional<double> transcriptionDuration;
     std::optional<QString> transcriptionStatus;
+    // The recording's URL text, kept only for an entry without words: what is told of it depends on
+    // what its recording held.
+    std::optional<QString> audioFileURL;
     // Read from a record whose values the store has not taken yet (the disk is full).
     bool notSavedYet = false;
 

@@ -1,5 +1,7 @@
 #include "ui/main/LastTranscriptionPreview.h"
 
+#include "audio/RecordingSounds.h"
+#include "core/NoWordsStory.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
 #include "platform/base/Clock.h"
@@ -16,6 +18,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 QUELVOX_LOGGING_CATEGORY(lcLastTranscriptionPreview, "LastTranscriptionPreview")
 
 namespace {
@@ -27,6 +31,11 @@ int leftMargin() {
 }
 constexpr int kVerticalMargin = 8;
 constexpr int kRowSpacing = 4;
+// Between the title and the caption at the end of its line.
+constexpr int kCaptionGap = 8;
+const QString kPreviewTitle = QStringLiteral("Last Transcription");
+const QString kClickToCopy = QStringLiteral("Click to Copy");
+const QString kCopied = QStringLiteral("Copied!");
 // Text styles, so that both grow with the desktop's font as the rows under them do.
 QFont captionFont(QFont::Weight weight) {
     return TextStyles::font(TextStyle::caption, weight);
@@ -34,6 +43,18 @@ QFont captionFont(QFont::Weight weight) {
 
 QFont textFont() {
     return TextStyles::font(TextStyle::callout);
+}
+
+QColor hoverTint(const QPalette& colours) {
+    return QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, colours), 0.05);
+}
+
+// The caption's hue, deepened for its size where it would read under the pointer's tint or the window.
+QColor captionInk(const QPalette& colours, bool copied) {
+    const QColor hue = copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours);
+    const QColor window = colours.color(QPalette::Window);
+    return QVColors::deepened(hue, {window, QVColors::over(hoverTint(colours), window)},
+                              colours.color(QPalette::WindowText), QVColors::kSmallTextContrast);
 }
 
 }  // namespace
@@ -51,6 +72,14 @@ LastTranscriptionPreview::LastTranscriptionPreview(ModelContext& context, Clock&
     connect(&m_context, &ModelContext::saveFailed, this, &LastTranscriptionPreview::refresh);
     connect(&m_context, &ModelContext::unsavedInsertionDropped, this, &LastTranscriptionPreview::refresh);
     connect(this, &QAbstractButton::clicked, this, &LastTranscriptionPreview::copy);
+    // What a dictation without words says depends on its recording, which may be measured only now.
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (m_entry && m_entry->id() == id) {
+            refreshNoWordsStory();
+            updateGeometry();
+            update();
+        }
+    });
     refresh();
 }
 
@@ -64,15 +93,24 @@ void LastTranscriptionPreview::refresh() {
         qCWarning(lcLastTranscriptionPreview) << "cannot read the newest entry:" << newest.error().description;
         m_readFailure->show();
     }
+    refreshNoWordsStory();
     setVisible(m_entry != nullptr || showsReadFailure());
     placeReadFailure();
-    setAccessibleName(QStringLiteral("Last Transcription"));
+    setAccessibleName(kPreviewTitle);
     updateGeometry();
     update();
 }
 
+void LastTranscriptionPreview::refreshNoWordsStory() {
+    m_noWordsStory.reset();
+    if (m_entry && hasNoWords(m_entry->transcriptionStatus(), m_entry->text())) {
+        m_noWordsStory = NoWordsStory::of(RecordingSounds::shared().soundOf(m_entry->id(), m_entry->audioFileURL()));
+    }
+}
+
 bool LastTranscriptionPreview::hasText() const {
-    return m_entry && !m_entry->text().trimmed().isEmpty();
+    // A failure's reason, or the text a retry is about to replace, shows but is no dictation's words to copy.
+    return m_entry && textIsTranscript(m_entry->transcriptionStatus()) && !m_entry->text().trimmed().isEmpty();
 }
 
 void LastTranscriptionPreview::copy() {
@@ -97,32 +135,66 @@ QString LastTranscriptionPreview::captionText() const {
     if (!hasText()) {
         return {};
     }
-    return m_copied ? QStringLiteral("Copied!") : QStringLiteral("Click to Copy");
+    return m_copied ? kCopied : kClickToCopy;
+}
+
+int LastTranscriptionPreview::captionRoom() const {
+    if (!hasText()) {
+        return 0;
+    }
+    // The wider of its two words: a click that turns one into the other leaves the title where it is.
+    const QFontMetrics metrics(captionFont(QFont::Medium));
+    return std::max(metrics.horizontalAdvance(kClickToCopy), metrics.horizontalAdvance(kCopied)) + kCaptionGap;
 }
 
 QString LastTranscriptionPreview::titleText() const {
-    const QString title = QStringLiteral("Last Transcription");
-    return m_entry && m_entry->isNotSavedYet() ? title + QStringLiteral(" · ") + kNotSavedYetWords : title;
+    return m_entry && m_entry->isNotSavedYet() ? kPreviewTitle + QStringLiteral(" · ") + kNotSavedYetWords
+                                               : kPreviewTitle;
+}
+
+QStringList LastTranscriptionPreview::titleLines() const {
+    return titleLines(width() - leftMargin() - kHorizontalMargin);
+}
+
+QStringList LastTranscriptionPreview::titleLines(int width) const {
+    const QFontMetrics metrics(captionFont(QFont::DemiBold));
+    const int beside = width - captionRoom();
+    const QString title = titleText();
+    if (metrics.horizontalAdvance(title) <= beside) {
+        return {title};
+    }
+    // The mark goes under the title rather than under the caption: cut short, it would no longer say that the
+    // dictation is not stored.
+    QStringList lines{metrics.elidedText(kPreviewTitle, Qt::ElideRight, beside)};
+    if (m_entry && m_entry->isNotSavedYet()) {
+        lines << metrics.elidedText(kNotSavedYetWords, Qt::ElideRight, width);
+    }
+    return lines;
 }
 
 QString LastTranscriptionPreview::elided(int width) const {
     if (!m_entry) {
         return {};
     }
-    // The newest entry without text is the dictation being transcribed, one in which nothing was heard, or
-    // one that failed: a blank under "Click to Copy" would offer nothing.
+    // The newest entry without text is the dictation being transcribed, one that came to no words, or one
+    // that failed: a blank under "Click to Copy" would offer nothing.
     QString text = m_entry->text();
     // A dictation's own words are clamped to their lines; the app's note in their place is advice, and shows
     // whole even where a larger font wraps it further.
     int lines = kMaximumLines;
-    if (isNothingHeard(m_entry->transcriptionStatus(), text)) {
-        text = kNothingHeardText;
+    if (m_noWordsStory) {
+        text = m_noWordsStory->text();
+        lines = kNoteLines;
+    } else if (isBeingTranscribedAgain(m_entry->transcriptionStatus(), text)) {
+        text = kTranscribingAgainWords;
         lines = kNoteLines;
     } else if (text.isEmpty()) {
         text = isBeingTranscribed(m_entry->transcriptionStatus(), text)
                    ? kTranscribingWord
                    : QStringLiteral("This dictation could not be transcribed. History has the details.");
         lines = kNoteLines;
+    } else if (!hasText()) {
+        lines = kNoteLines;  // a failure's reason is the app's sentence too
     }
     return LineClamp::clamp(text, textFont(), width, lines);
 }
@@ -143,13 +215,14 @@ int LastTranscriptionPreview::heightForWidth(int width) const {
     const QFontMetrics caption(captionFont(QFont::DemiBold));
     const QFontMetrics text(textFont());
     const int textWidth = width - leftMargin() - kHorizontalMargin;
+    const int title = static_cast<int>(titleLines(textWidth).size()) * caption.height();
     const QString shown = elided(textWidth);
     // The height the painter takes for these lines: its line spacing is not a whole number of pixels, and
     // whole-pixel spacing times the lines came out a few pixels short at larger fonts.
     const int lines = text.boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop,
                                         shown.isEmpty() ? QStringLiteral(" ") : shown)
                           .height();
-    return 2 * kVerticalMargin + caption.height() + kRowSpacing + lines + (failure > 0 ? kRowSpacing + failure : 0);
+    return 2 * kVerticalMargin + title + kRowSpacing + lines + (failure > 0 ? kRowSpacing + failure : 0);
 }
 
 void LastTranscriptionPreview::resizeEvent(QResizeEvent* event) {
@@ -161,6 +234,17 @@ void LastTranscriptionPreview::placeReadFailure() {
     const int height = m_readFailure->sizeHint().height();
     m_readFailure->setGeometry(leftMargin(), this->height() - kVerticalMargin - height,
                                width() - leftMargin() - kHorizontalMargin, height);
+}
+
+QRect LastTranscriptionPreview::titleRow() const {
+    const QRect area = rect().adjusted(leftMargin(), kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    return {area.left(), area.top(), area.width(), QFontMetrics(captionFont(QFont::DemiBold)).height()};
+}
+
+QRect LastTranscriptionPreview::captionRect() const {
+    const QRect row = titleRow();
+    const int width = std::min(QFontMetrics(captionFont(QFont::Medium)).horizontalAdvance(captionText()), row.width());
+    return {row.right() + 1 - width, row.top(), width, row.height()};
 }
 
 QSize LastTranscriptionPreview::sizeHint() const {
@@ -177,25 +261,27 @@ void LastTranscriptionPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colours = palette();
     if (m_hovered) {
-        QColor hover = QVColors::tone(QVColors::Tone::primary, colours);
-        hover = QVColors::withAlpha(hover, 0.05);
-        painter.fillRect(rect(), hover);
+        painter.fillRect(rect(), hoverTint(colours));
     }
     const QRect area = rect().adjusted(leftMargin(), kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
-    const QFontMetrics captionMetrics(captionFont(QFont::DemiBold));
-    const QRect captionRow(area.left(), area.top(), area.width(), captionMetrics.height());
+    const QRect captionRow = titleRow();
 
     painter.setFont(captionFont(QFont::DemiBold));
     painter.setPen(QVColors::tone(QVColors::Tone::secondary, colours));
-    painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter, titleText());
+    const QStringList title = titleLines(area.width());
+    for (int line = 0; line < title.size(); ++line) {
+        painter.drawText(captionRow.translated(0, line * captionRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         title.at(line));
+    }
     painter.setFont(captionFont(QFont::Medium));
-    painter.setPen(m_copied ? QVColors::hue(QVColors::Hue::green, colours) : QVColors::accentForeground(colours));
-    painter.drawText(captionRow, Qt::AlignRight | Qt::AlignVCenter, captionText());
+    painter.setPen(captionInk(colours, m_copied));
+    painter.drawText(captionRect(), Qt::AlignRight | Qt::AlignVCenter, captionText());
 
     painter.setFont(textFont());
     painter.setPen(QVColors::tone(hasText() ? QVColors::Tone::primary : QVColors::Tone::secondary, colours));
-    const QRect textArea(area.left(), captionRow.bottom() + 1 + kRowSpacing, area.width(),
-                         area.bottom() - captionRow.bottom() - kRowSpacing);
+    const int titleBottom = captionRow.top() + static_cast<int>(title.size()) * captionRow.height();
+    const QRect textArea(area.left(), titleBottom + kRowSpacing, area.width(),
+                         area.bottom() + 1 - titleBottom - kRowSpacing);
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignTop, elided(area.width()));
 }
 

@@ -85,7 +85,7 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
       m_sound(new MenuSelectorButton(actions.soundMenu(), this)),
       m_hotkey(new MenuSelectorButton(actions.hotkeyMenu(), this)),
       m_volume(new QSlider(Qt::Horizontal, this)),
-      m_volumeText(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::tertiary, this)),
+      m_volumeText(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary, this)),
       m_updateLine(new TextLabel(QString(), TextStyle::footnote, QVColors::Tone::secondary, this)) {
     setObjectName(QStringLiteral("trayPopup"));
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -117,7 +117,9 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     };
     // Under "Recording…" while a dictation records: the text it stops with goes to the program the popup
     // was opened over.
-    addRow(actions.stopRecording(), "stop.circle")->setClickHandler([this](QAction* action) { runOverReturnTo(action); });
+    addRow(actions.stopRecording(), "stop.circle")->setClickHandler([this](QAction* action) {
+        runOverReturnTo(action);
+    });
     addRow(actions.cancelRecording(), "xmark.circle");
     m_recordingEnd = new QWidget(this);
     m_recordingEnd->setFixedHeight(6);
@@ -183,6 +185,7 @@ MenuBarView::MenuBarView(MenuBarActions& actions, QWidget* parent)
     volumeTitle->setSystemFont(11);
     m_volume->setAccessibleName(volumeTitle->text());
     m_volume->setToolTip(QStringLiteral("How loud the start, stop and cancel sounds play"));
+    // In the secondary tone, not the tertiary: at this size a thin figure in the quieter tone read under 4.5:1.
     m_volumeText->setSystemFont(11, QFont::Normal, FontDesign::monospaced);
     m_volumeText->setFixedWidth(TextStyles::scaled(kVolumeTextWidth));
     m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -42,16 +42,15 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
     setObjectName(QStringLiteral("backgroundDownloadBadge"));
     auto* row = new QHBoxLayout(this);
     // No taller than Continue beside it, so that the bar keeps its height and the page its room.
-    row->setContentsMargins(TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY), TextStyles::scaled(kBadgePadX),
-                            TextStyles::scaled(kBadgePadY));
+    row->setContentsMargins(TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY),
+                            TextStyles::scaled(kBadgePadX), TextStyles::scaled(kBadgePadY));
     row->setSpacing(TextStyles::scaled(8));
-    m_ring = new DownloadRing(
-        DownloadRing::Look{.side = kRing,
-                           .stroke = kStroke,
-                           .numberPixels = kNumberPixels,
-                           .percentSign = false,
-                           .showsNumber = false},
-        model.services().clock, model.animates(), this);
+    m_ring = new DownloadRing(DownloadRing::Look{.side = kRing,
+                                                 .stroke = kStroke,
+                                                 .numberPixels = kNumberPixels,
+                                                 .percentSign = false,
+                                                 .showsNumber = false},
+                              model.services().clock, model.animates(), this);
     row->addWidget(m_ring);
     m_warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kWarningPixels, this);
     OnboardingColors::tint(m_warning, QVColors::Hue::orange);
@@ -61,7 +60,8 @@ BackgroundDownloadBadge::BackgroundDownloadBadge(OnboardingModel& model, QWidget
     m_title = new TextLabel(QStringLiteral("Preparing model…"), TextStyle::caption, QVColors::Tone::secondary, this);
     m_title->setSystemFont(kBackgroundDownloadBadgeTitlePixels, QFont::Medium);
     texts->addWidget(m_title);
-    m_percent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::tertiary, this);
+    m_percent = new TextLabel(QString(), TextStyle::caption, QVColors::Tone::secondary, this);
+    // In the secondary tone, not the tertiary: at this size a thin figure in the quieter tone read under 4.5:1.
     m_percent->setSystemFont(kPercentPixels, QFont::Normal, FontDesign::monospaced);
     texts->addWidget(m_percent);
     m_actions = new QWidget(this);
@@ -151,6 +151,9 @@ void BackgroundDownloadBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QVColors::withAlpha(palette().color(QPalette::Base), kPlateOpacity));
-    painter.setPen(QPen(QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kBackgroundDownloadBadgeEdgeOpacity), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBackgroundDownloadBadgeRadius, kBackgroundDownloadBadgeRadius);
+    painter.setPen(QPen(
+        QVColors::withAlpha(QVColors::tone(QVColors::Tone::primary, palette()), kBackgroundDownloadBadgeEdgeOpacity),
+        1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBackgroundDownloadBadgeRadius,
+                            kBackgroundDownloadBadgeRadius);
 }

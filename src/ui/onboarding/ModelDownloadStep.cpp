@@ -105,8 +105,9 @@ QWidget* ModelDownloadStep::buildProgress() {
     auto* column = centredColumn(view, kViewSpacing);
     m_ring = new DownloadRing(DownloadRing::Look{}, model().services().clock, model().animates(), view);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
+    // The secondary tone: at the caption's size the tertiary one's strokes read under 4.5:1 on the step's orbs.
     column->addWidget(
-        new TextLabel(QStringLiteral("Downloading model..."), TextStyle::caption, QVColors::Tone::tertiary, view), 0,
+        new TextLabel(QStringLiteral("Downloading model..."), TextStyle::caption, QVColors::Tone::secondary, view), 0,
         Qt::AlignHCenter);
     m_tip = new FadingText(model().services().clock, model().animates(), view);
     m_tip->setFont(TextStyles::systemFont(kTipPixels));

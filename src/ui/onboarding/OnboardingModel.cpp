@@ -1,5 +1,6 @@
 #include "ui/onboarding/OnboardingModel.h"
 
+#include "audio/RecordingSounds.h"
 #include "audio/ToastPresenter.h"
 #include "cleanup/DictionaryPackService.h"
 #include "cleanup/RuleChanges.h"
@@ -71,11 +72,16 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
     TranscriptionState& state = m_services.transcriptionState;
     connect(&state, &TranscriptionState::currentTranscriptionModelChanged, this, &OnboardingModel::changed);
     connect(&state, &TranscriptionState::availableModelsChanged, this, &OnboardingModel::changed);
-    // A dictation on the try-it step in which nothing was heard leaves the editor empty: the step says why.
+    // A dictation on the try-it step that came to no words leaves the editor empty: the step says why.
     NotificationCenter::defaultCenter().addObserver(
         AppNotifications::transcriptionCompleted, this,
         [this](const Notification& notification) { dictationCompleted(notification); });
     connect(&state, &TranscriptionState::recordingStateChanged, this, &OnboardingModel::dictationStateChanged);
+    connect(&RecordingSounds::shared(), &RecordingSounds::soundChanged, this, [this](const QUuid& id) {
+        if (m_tryItOutNoWords && m_tryItOutNoWords->entry == id) {
+            Q_EMIT changed();
+        }
+    });
     // The controller sends a recording key without a usable model to the models page, which the window
     // does not show while the wizard is its content: the wizard answers in its stead.
     NotificationCenter::defaultCenter().addObserver(
@@ -91,18 +97,25 @@ OnboardingModel::OnboardingModel(const Services& services, QObject* parent)
 void OnboardingModel::dictationCompleted(const Notification& notification) {
     const auto* entry = qobject_cast<const Transcription*>(notification.object.value<QObject*>());
     if (entry == nullptr || m_currentStep != tryItOut || m_hasTestedHotkey ||
-        !isNothingHeard(entry->transcriptionStatus(), entry->text())) {
+        !hasNoWords(entry->transcriptionStatus(), entry->text())) {
         return;
     }
-    qCInfo(lcOnboarding) << "a dictation on the try-it step heard nothing";
-    m_tryItOutHeardNothing = true;
+    qCInfo(lcOnboarding) << "a dictation on the try-it step came to no words";
+    m_tryItOutNoWords = NoWordsTry{entry->id(), entry->audioFileURL()};
     Q_EMIT changed();
+}
+
+RecordingSound OnboardingModel::tryItOutSound() const {
+    if (!m_tryItOutNoWords) {
+        return RecordingSound::unknown;
+    }
+    return RecordingSounds::shared().soundOf(m_tryItOutNoWords->entry, m_tryItOutNoWords->audioFileURL);
 }
 
 void OnboardingModel::dictationStateChanged() {
     // A new try starts afresh: the note was about the one before.
-    if (m_tryItOutHeardNothing && m_services.transcriptionState.recordingState() == RecordingState::recording) {
-        m_tryItOutHeardNothing = false;
+    if (m_tryItOutNoWords && m_services.transcriptionState.recordingState() == RecordingState::recording) {
+        m_tryItOutNoWords.reset();
         Q_EMIT changed();
     }
 }
@@ -738,7 +751,7 @@ void OnboardingModel::setTryItOutText(const QString& text) {
     m_tryItOutText = text;
     if (!m_hasTestedHotkey && !TextCharacters::trimmedWhiteSpace(text).isEmpty()) {
         m_hasTestedHotkey = true;
-        m_tryItOutHeardNothing = false;
+        m_tryItOutNoWords.reset();
         qCInfo(lcOnboarding) << "the try-it editor received its first words:" << text.size() << "characters";
     }
     Q_EMIT changed();

@@ -2,6 +2,7 @@
 
 #include "core/NoteSubject.h"
 #include "core/OnboardingProbes.h"
+#include "core/RecordingSound.h"
 #include "platform/base/Clock.h"
 #include "ui/onboarding/RecordingKeyUse.h"
 
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <array>
 #include <optional>
@@ -208,9 +210,11 @@ public:
     const QString& tryItOutText() const { return m_tryItOutText; }
     void setTryItOutText(const QString& text);
     bool hasTestedHotkey() const { return m_hasTestedHotkey; }
-    // The last dictation on the try-it step finished without a word heard: the step says so, and what to
-    // check, until words arrive or the next dictation starts.
-    bool tryItOutHeardNothing() const { return m_tryItOutHeardNothing; }
+    // The last dictation on the try-it step came to no words: the step says so, and what to try (its
+    // NoWordsStory, by tryItOutSound()), until words arrive or the next dictation starts.
+    bool tryItOutHadNoWords() const { return m_tryItOutNoWords.has_value(); }
+    // What that dictation's recording held, as far as it is known; unknown when there is none.
+    RecordingSound tryItOutSound() const;
 
     // The recording key as chosen: the choice's name, or the custom shortcut's text.
     QString shortcutDisplayName() const;
@@ -299,7 +303,11 @@ private:
 
     QString m_tryItOutText;
     bool m_hasTestedHotkey = false;
-    bool m_tryItOutHeardNothing = false;
+    struct NoWordsTry {
+        QUuid entry;
+        std::optional<QString> audioFileURL;
+    };
+    std::optional<NoWordsTry> m_tryItOutNoWords;
     // Whether a dictation could land in the try-it editor when the wizard last looked.
     bool m_editorTestable = false;
 };

@@ -139,7 +139,8 @@ RecordingKeyStep::RecordingKeyStep(OnboardingModel& model, QWidget* parent)
     m_routePanel =
         new KeyRoutePanel(DesktopRoutes::shared(), hotkeys != nullptr ? &hotkeys->input() : nullptr, m_action);
     action->addWidget(m_routePanel);
-    m_changeLater = new TextLabel(changeLaterText, TextStyle::caption, QVColors::Tone::tertiary, m_action);
+    // The secondary tone: at the caption's size the tertiary one's strokes read under 4.5:1.
+    m_changeLater = new TextLabel(changeLaterText, TextStyle::caption, QVColors::Tone::secondary, m_action);
     action->addWidget(m_changeLater, 0, Qt::AlignHCenter);
     column()->addWidget(m_action);
     addActionWidget(m_action);
@@ -205,7 +206,8 @@ void RecordingKeyStep::refresh() {
     // the panel says: the menu goes, and so does the pointer to Quelvox's settings.
     const bool desktopDecides = use.boundInstead || use.desktopChooses;
     m_form->setVisible(!desktopDecides);
-    m_changeLater->setVisible(!desktopDecides && (model().needsCustomShortcut() || !m_routePanel->showsDesktopBinding()));
+    m_changeLater->setVisible(!desktopDecides &&
+                              (model().needsCustomShortcut() || !m_routePanel->showsDesktopBinding()));
     m_changeLater->setText(model().needsCustomShortcut()   ? recordFirstText
                            : m_routePanel->showsCommands() ? changeInLinesText
                                                            : changeLaterText);

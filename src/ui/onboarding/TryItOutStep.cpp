@@ -1,6 +1,6 @@
 #include "ui/onboarding/TryItOutStep.h"
 
-#include "core/TranscriptionStatus.h"
+#include "core/NoWordsStory.h"
 #include "ui/common/Card.h"
 #include "ui/common/QVColors.h"
 #include "ui/common/TextLabel.h"
@@ -108,9 +108,10 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
         // The editor's field sits on a see-through card over the step's glow, lighter in places than any
         // surface the colours know: the placeholder starts from the secondary text's grey, not the fields'
         // fainter one, and moves toward the text's colour until it reads there as text.
-        m_placeholder->setColour(QVColors::deepened(QVColors::tone(QVColors::Tone::secondary, palette()),
-                                                    QVColors::cardSurfaces(palette()) << palette().color(QPalette::Base),
-                                                    palette().color(QPalette::WindowText)));
+        m_placeholder->setColour(
+            QVColors::deepened(QVColors::tone(QVColors::Tone::secondary, palette()),
+                               QVColors::cardSurfaces(palette()) << palette().color(QPalette::Base),
+                               palette().color(QPalette::WindowText)));
     });
     m_editor->setAccessibleDescription(placeholderText);
     m_editor->setFixedHeight(TextStyles::scaled(kEditorHeight));
@@ -134,13 +135,11 @@ TryItOutStep::TryItOutStep(OnboardingModel& model, QWidget* parent) : StepPage(m
     column()->addWidget(card, 0, Qt::AlignHCenter);
     addActionWidget(card);
 
-    // A dictation that heard nothing leaves the editor as empty as no dictation at all: the step says what
-    // happened and what to check, in the place of the phrases to say.
-    m_heardNothing = new CauseNote(this);
-    m_heardNothing->setObjectName(QStringLiteral("heardNothing"));
-    m_heardNothing->setCause(kNothingHeardTitle);
-    m_heardNothing->setRemedy(kNothingHeardAdvice);
-    column()->addWidget(m_heardNothing);
+    // A dictation that came to no words leaves the editor as empty as no dictation at all: the step says
+    // what happened and what to try, in the place of the phrases to say.
+    m_noWords = new CauseNote(this);
+    m_noWords->setObjectName(QStringLiteral("noWords"));
+    column()->addWidget(m_noWords);
 
     m_suggestions = new QWidget(this);
     auto* suggestions = new QVBoxLayout(m_suggestions);
@@ -274,9 +273,14 @@ void TryItOutStep::refresh() {
     m_micTrouble->setVisible(!model().micGranted() && !tested);
     m_micTrouble->refresh();
     m_missing->setVisible(missing);
-    const bool heardNothing = testable && !tested && model().tryItOutHeardNothing();
-    m_heardNothing->setVisible(heardNothing);
-    m_suggestions->setVisible(testable && !missing && !heardNothing);
+    const bool noWords = testable && !tested && model().tryItOutHadNoWords();
+    if (noWords) {
+        const NoWordsStory story = NoWordsStory::of(model().tryItOutSound());
+        m_noWords->setCause(story.title);
+        m_noWords->setRemedy(story.advice);
+    }
+    m_noWords->setVisible(noWords);
+    m_suggestions->setVisible(testable && !missing && !noWords);
     m_editor->setFixedHeight(TextStyles::scaled(missing ? kEditorHeightBesideChoices : kEditorHeight));
     if (missing) {
         m_missingNote->setRemedy(whyNoModel(model()));

@@ -45,7 +45,7 @@ public:
     TextLabel* missingModelReason() const;
     ModelChoices* choices() const { return m_choices; }
     // What the step says after a dictation in which nothing was heard.
-    CauseNote* heardNothingNote() const { return m_heardNothing; }
+    CauseNote* noWordsNote() const { return m_noWords; }
 
 protected:
     void refresh() override;
@@ -60,7 +60,7 @@ private:
     QWidget* m_card;
     QPlainTextEdit* m_editor;
     TextLabel* m_placeholder;
-    CauseNote* m_heardNothing;
+    CauseNote* m_noWords;
     QWidget* m_suggestions;
     MicrophoneTrouble* m_micTrouble;
     QWidget* m_missing;

@@ -30,13 +30,15 @@ constexpr int kChipPaddingY = 3;
 constexpr int kFieldPixels = 13;
 }  // namespace
 
-VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) : StepPage(model, kVoiceShortcutsStepSpacing, parent) {
+VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent)
+    : StepPage(model, kVoiceShortcutsStepSpacing, parent) {
     setObjectName(QStringLiteral("voiceShortcutsStep"));
     addHeader(QStringLiteral("text.badge.plus"), OnboardingModel::StepHue::green, QStringLiteral("Voice Shortcuts"));
     // Voice shortcuts live on the Dictionary page: the pointer names it.
-    addBody(QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you\u2019d like \u2014 you "
-                           "can always add more on the Dictionary page."),
-            kVoiceShortcutsStepBodyPixels)
+    addBody(
+        QStringLiteral("Say a keyword while recording to insert longer text. Fill in any you\u2019d like \u2014 you "
+                       "can always add more on the Dictionary page."),
+        kVoiceShortcutsStepBodyPixels)
         ->setBalancedWrap(true);
 
     auto* rows = new QWidget(this);
@@ -52,19 +54,6 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
             new TextLabel(QStringLiteral("Say \"%1\"").arg(trigger), TextStyle::caption, QVColors::Tone::primary, rows);
         label->setSystemFont(kTriggerPixels, QFont::Medium, FontDesign::monospaced);
         label->setObjectName(QStringLiteral("trigger"));
-        OnboardingColors::tint(label, QVColors::Hue::green);
-        OnboardingColors::followPalette(label, [label] {
-            const QColor green = QVColors::hue(QVColors::Hue::green, label->palette());
-            label->setStyleSheet(QStringLiteral("#trigger { background: rgba(%1, %2, %3, %4); border-radius: %5px; "
-                                                "padding: %6px %7px; }")
-                                     .arg(green.red())
-                                     .arg(green.green())
-                                     .arg(green.blue())
-                                     .arg(kChipAlpha)
-                                     .arg(TextStyles::scaled(kChipRadius))
-                                     .arg(TextStyles::scaled(kChipPaddingY))
-                                     .arg(TextStyles::scaled(kChipPaddingX)));
-        });
         labels.append(label);
         row->addWidget(label);
         // The arrow grows with the words beside it.
@@ -82,6 +71,33 @@ VoiceShortcutsStep::VoiceShortcutsStep(OnboardingModel& model, QWidget* parent) 
         m_fields.at(static_cast<size_t>(i)) = field;
         rowsColumn->addLayout(row);
     }
+    // Heard on the rows: a label with a style sheet of its own is not told that the appearance changed. Set
+    // before the column is measured, which takes the chips' padding.
+    OnboardingColors::followPalette(rows, [rows, labels] {
+        const QPalette& palette = rows->palette();
+        const QColor green = QVColors::hue(QVColors::Hue::green, palette);
+        const QColor chip(green.red(), green.green(), green.blue(), kChipAlpha);
+        // The chip's green dims the green words on it, and at this size their strokes show lighter than their
+        // ink: the words deepen until they read on the chip over the window and over the step's orbs.
+        QList<QColor> chips;
+        for (const QColor& surface : OnboardingColors::pageSurfaces(palette, green)) {
+            chips << QVColors::over(chip, surface);
+        }
+        const QColor ink = OnboardingColors::readableOn(green, chips, palette, QVColors::kSmallTextContrast);
+        for (TextLabel* label : labels) {
+            label->setStyleSheet(QStringLiteral("#trigger { background: rgba(%1, %2, %3, %4); border-radius: %5px; "
+                                                "padding: %6px %7px; }")
+                                     .arg(chip.red())
+                                     .arg(chip.green())
+                                     .arg(chip.blue())
+                                     .arg(chip.alpha())
+                                     .arg(TextStyles::scaled(kChipRadius))
+                                     .arg(TextStyles::scaled(kChipPaddingY))
+                                     .arg(TextStyles::scaled(kChipPaddingX)));
+            // After the style sheet, which gives the label a palette of its own again.
+            label->setColour(ink);
+        }
+    });
     // The three triggers share one size and one column, as wide as the longest needs: none is set smaller
     // than the others or cut.
     int triggerWidth = TextStyles::scaled(kTriggerWidth);

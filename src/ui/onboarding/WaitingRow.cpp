@@ -18,7 +18,8 @@ WaitingRow::WaitingRow(const QString& text, QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     // The indicator turns beside the words, as large as they are.
     row->addWidget(new ActivityIndicator(TextStyles::scaled(kIndicator), this));
-    m_label = new TextLabel(text, TextStyle::caption, QVColors::Tone::tertiary, this);
+    // The secondary tone: at the caption's size the tertiary one's strokes read under 4.5:1.
+    m_label = new TextLabel(text, TextStyle::caption, QVColors::Tone::secondary, this);
     row->addWidget(m_label);
     row->addStretch(1);
 }

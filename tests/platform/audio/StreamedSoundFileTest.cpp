@@ -114,7 +114,7 @@ TEST_F(StreamedSoundFileTest, AFileOfManyHoursIsReadAPieceAtATime) {
     for (const std::size_t place : {sound.frames() - 50'000, std::size_t(0), sound.frames() / 2}) {
         std::size_t count = StreamedSoundFile::kChunkFrames;
         const float* samples = sound.framesAt(place, count);
-        EXPECT_EQ(count, StreamedSoundFile::kChunkFrames);
+        ASSERT_EQ(count, StreamedSoundFile::kChunkFrames);
         EXPECT_EQ(samples[0], 0.0F);
     }
     EXPECT_LT(peakResidentBytes() - before, 64 * 1024 * 1024);

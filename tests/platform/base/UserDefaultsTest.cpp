@@ -402,7 +402,7 @@ TEST_F(UserDefaultsTest, ListsAreReadWithinTheirLimitsAndTheFileKeepsTheRest) {
         for (const QString& word : read) {
             EXPECT_LE(word.size(), UserDefaults::kMaxListValueLength);
         }
-        EXPECT_EQ(read.first(), stored.first().toString());
+        EXPECT_EQ(read.value(0), stored.first().toString());
         (void)defaults.stringList(QStringLiteral("FillerWords"));
         EXPECT_EQ(log.warnings().filter(QStringLiteral("The list FillerWords is read up to")).size(), c.logged ? 1 : 0);
         // Another setting's change writes the list back whole.

@@ -158,17 +158,21 @@ TEST_F(ModelContextTest, EachRowIsOneObjectAndUnsavedEditsWin) {
     auto twice = fetchAll();
     ASSERT_EQ(once.size(), 1u);
     EXPECT_EQ(once.front(), inserted);  // the inserted object itself, not a copy
-    EXPECT_EQ(twice.front(), once.front());
+    EXPECT_EQ(twice, once);
 
     once.front()->setTitle(QStringLiteral("edited, not saved"));
-    EXPECT_EQ(fetchAll().front()->title(), QStringLiteral("edited, not saved"));
+    const auto edited = fetchAll();
+    ASSERT_EQ(edited.size(), 1u) << "the edited row is not fetched";
+    EXPECT_EQ(edited.front()->title(), QStringLiteral("edited, not saved"));
 
     // A clean object follows a change another writer saved to its row.
     context().rollback();
     SqliteProbe probe(path());
     ASSERT_TRUE(probe.execute(QStringLiteral("UPDATE Note SET title = 'from outside'")));
     Emissions<> changed(inserted, &PersistentModel::changed);
-    EXPECT_EQ(fetchAll().front()->title(), QStringLiteral("from outside"));
+    const auto changedOutside = fetchAll();
+    ASSERT_EQ(changedOutside.size(), 1u) << "the row changed outside is not fetched";
+    EXPECT_EQ(changedOutside.front()->title(), QStringLiteral("from outside"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(context().hasChanges());
 }

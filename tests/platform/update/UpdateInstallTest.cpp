@@ -207,6 +207,7 @@ TEST(UpdateInstall, ABadDownloadStagesNothingAndLeavesNoPartialFile) {
         ASSERT_FALSE(harness.driver().events.isEmpty());
         EXPECT_TRUE(harness.driver().events.back().startsWith(QStringLiteral("failed: ") + QString::fromUtf8(c.why)))
             << harness.driver().events.back().toStdString();
+        ASSERT_FALSE(harness.delegate().events.isEmpty()) << "the updater never told its delegate";
         EXPECT_TRUE(harness.delegate().events.back().startsWith(QStringLiteral("aborted: ")));
         expectNothingStaged(harness);
         // The release is still on its page (its own, or the feed's): the failure offers it as the way on.
@@ -233,6 +234,7 @@ TEST_F(UpdateInstallTest, ADownloadThatGoesQuietForThirtySecondsEnds) {
     EXPECT_FALSE(h.framework().canCheckForUpdates());
     h.clock().advanceSeconds(1);
     ASSERT_TRUE(h.waitUntilIdle());
+    ASSERT_FALSE(h.driver().events.isEmpty()) << "the updater showed no window";
     EXPECT_EQ(h.driver().events.back(), QStringLiteral("failed: The update server sent nothing for 30 seconds."));
     expectNothingStaged(h);
 }
@@ -246,6 +248,8 @@ TEST_F(UpdateInstallTest, CancellingTheDownloadClosesItsWindowAndLeavesNothing) 
     h.driver().cancelAtFirstProgress = true;
     h.start();
     ASSERT_TRUE(h.checkAndWait());
+    ASSERT_FALSE(h.driver().events.isEmpty()) << "the updater showed no window";
+    ASSERT_FALSE(h.delegate().events.isEmpty()) << "the updater never told its delegate";
     EXPECT_EQ(h.driver().events.back(), QStringLiteral("dismissed"));
     EXPECT_EQ(h.delegate().events.back(), QStringLiteral("aborted: The update was canceled."));
     expectNothingStaged(h);

@@ -387,6 +387,28 @@ TEST(ContrastTest, SegmentedPickersReadOnEverySurface) {
     Appearance::apply(QStringLiteral("light"));
 }
 
+// A segmented picker's words are set small on its tinted track (the settings' theme, a row's Default / On /
+// Off): real words, whose thin strokes reach less of their colour than the wide letters above, each read at
+// 4.5:1 on every surface the picker sits on, chosen or not (on the dark card the others fell to 4.3:1).
+TEST(ContrastTest, ASegmentedPickersSmallWordsReadOnItsTrack) {
+    for (const Look& look : kLooks) {
+        for (const Surface& surface : surfaces(look)) {
+            SegmentedPicker picker({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Off")}, 300);
+            picker.setCurrentIndex(1);
+            picker.resize(picker.sizeHint());
+            QImage image(picker.size(), QImage::Format_ARGB32);
+            image.fill(surface.colour);
+            picker.render(&image, {}, {}, QWidget::DrawChildren);
+            for (const int index : {0, 1, 2}) {
+                const QRect words = picker.segmentRect(index).adjusted(4, 3, -4, -3);
+                EXPECT_GE(strongestContrast(image, imagePixels(image, words)), kText)
+                    << "segment " << index << " on the " << look.name << " " << surface.name;
+            }
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // A button tinted through its palette (the chosen preset of a row) is drawn flat in that tint, so its
 // words keep the contrast the tint has with them.
 TEST(ContrastTest, AButtonTintedWithTheAccentCarriesReadableWords) {

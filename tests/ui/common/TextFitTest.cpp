@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,10 +18,40 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
-const QString kSentence = QStringLiteral("Polish normally gets about six seconds per dictation, more for long recordings.");
+const QString kSentence =
+    QStringLiteral("Polish normally gets about six seconds per dictation, more for long recordings.");
+
+// A row that paints its own title at its start and a caption at its end, as a header of a custom-painted
+// panel does, with neither cut to the room the other leaves: in a narrow row the two run into each other.
+class PaintedRow : public QWidget {
+public:
+    PaintedRow(QString title, QString caption, int captionAlignment = Qt::AlignRight)
+        : m_title(std::move(title)), m_caption(std::move(caption)), m_captionAlignment(captionAlignment) {}
+    void setSecondOpacity(qreal opacity) { m_secondOpacity = opacity; }
+    void setSecondClipped(bool clipped) { m_secondClipped = clipped; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        painter.setOpacity(m_secondOpacity);
+        if (m_secondClipped) {
+            painter.setClipRect(QRect(0, 0, 0, 0));
+        }
+        painter.drawText(rect(), m_captionAlignment | Qt::AlignVCenter, m_caption);
+    }
+
+private:
+    QString m_title;
+    QString m_caption;
+    int m_captionAlignment;
+    qreal m_secondOpacity = 1.0;
+    bool m_secondClipped = false;
+};
 
 // Places `child` in a plain page at a fixed rectangle, as a squeezed layout would.
 QWidget* placed(QWidget* page, QWidget* child, const QRect& rect) {
@@ -112,6 +144,65 @@ TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
              placed(page, second, QRect(QPoint(10, 14), second->sizeHint()));
          },
          "QWidget/first and QWidget/second overlap"},
+        {"a widget that paints two of its texts over each other",
+         [](QWidget* page) {
+             auto* row = placed(
+                 page,
+                 new PaintedRow(QStringLiteral("Last Transcription · Not Saved Yet"), QStringLiteral("Click to Copy")),
+                 QRect(10, 10, 200, 24));
+             row->setObjectName(QStringLiteral("header"));
+         },
+         "header: \"Last Transcription · Not Saved Yet\" and \"Click to Copy\" are drawn over each other"},
+        {"a widget that paints its texts apart",
+         [](QWidget* page) {
+             placed(page, new PaintedRow(QStringLiteral("Last Transcription"), QStringLiteral("Click to Copy")),
+                    QRect(10, 10, 300, 24));
+         },
+         nullptr},
+        {"a widget that paints a text over a label in it",
+         [](QWidget* page) {
+             auto* row =
+                 placed(page, new PaintedRow(QStringLiteral("Sound volume"), QString()), QRect(10, 10, 200, 24));
+             row->setObjectName(QStringLiteral("row"));
+             auto* label = new TextLabel(QStringLiteral("100%"));
+             label->setObjectName(QStringLiteral("level"));
+             placed(row, label, QRect(QPoint(30, 2), label->sizeHint()));
+         },
+         "row \"Sound volume\" and QWidget/row/level \"100%\" are drawn over each other"},
+        {"a text drawn twice in one place, as for a shadow",
+         [](QWidget* page) {
+             placed(page, new PaintedRow(QStringLiteral("Copied!"), QStringLiteral("Copied!"), Qt::AlignLeft),
+                    QRect(10, 10, 200, 24));
+         },
+         nullptr},
+        {"a text faded out over another",
+         [](QWidget* page) {
+             auto* row = new PaintedRow(QStringLiteral("Transcribing…"), QStringLiteral("Ready"), Qt::AlignLeft);
+             row->setSecondOpacity(0.0);
+             placed(page, row, QRect(10, 10, 200, 24));
+         },
+         nullptr},
+        {"a text clipped away under another",
+         [](QWidget* page) {
+             auto* row = new PaintedRow(QStringLiteral("Transcribing…"), QStringLiteral("Ready"), Qt::AlignLeft);
+             row->setSecondClipped(true);
+             placed(page, row, QRect(10, 10, 200, 24));
+         },
+         nullptr},
+        {"a label under a graphics effect, apart from the text below it",
+         [](QWidget* page) {
+             // Painted through the effect's own painter, which already stands at the box's place: counted from
+             // the device's transform, the label would land twice as far in, on the words below.
+             auto* row = placed(page, new QWidget, QRect(10, 40, 300, 120));
+             auto* box = placed(row, new QWidget, QRect(10, 40, 200, 40));
+             auto* effect = new QGraphicsOpacityEffect(box);
+             effect->setOpacity(1.0);  // at rest: the words are drawn through it, not as its picture
+             box->setGraphicsEffect(effect);
+             placed(box, new TextLabel(QStringLiteral("Add Space After Paste")), QRect(0, 0, 200, 20));
+             auto* below = new TextLabel(QStringLiteral("Custom: space after paste off"));
+             placed(page, below, QRect(QPoint(30, 158), below->sizeHint()));
+         },
+         nullptr},
         {"a label pushed out of its parent",
          [](QWidget* page) {
              auto* box = placed(page, new QWidget, QRect(10, 10, 100, 12));
@@ -148,8 +239,11 @@ TEST(TextFitTest, NamesWhatDoesNotFitAndPassesWhatDoes) {
             EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
             continue;
         }
-        ASSERT_EQ(found.size(), 1) << found.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(found.first().contains(QString::fromUtf8(test.named))) << found.first().toStdString();
+        // Each case has its say: one that names nothing does not hide the cases after it.
+        EXPECT_EQ(found.size(), 1) << found.join(QLatin1Char('\n')).toStdString();
+        if (!found.isEmpty()) {
+            EXPECT_TRUE(found.first().contains(QString::fromUtf8(test.named))) << found.first().toStdString();
+        }
     }
 }
 
@@ -170,7 +264,8 @@ TEST(TextFitTest, AColumnThatGrowsWithItsWordsPassesAtEitherFontSize) {
         column->addWidget(new QCheckBox(QStringLiteral("I understand")));
         page.resize(220, column->totalHeightForWidth(220));
         page.show();
-        EXPECT_TRUE(TextFit::problems(&page).isEmpty()) << TextFit::problems(&page).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TextFit::problems(&page).isEmpty())
+            << TextFit::problems(&page).join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -40,6 +40,7 @@
 #include "ui/onboarding/ConfettiView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QProcess>
 #include <QScrollArea>
@@ -437,14 +438,44 @@ TEST_F(MetricsViewTest, TheNewestEntrysAgeMovesOnOnlyWhileSeen) {
     EXPECT_TRUE(last->isTimeScheduled());
 }
 
-// A failed entry holds the reason it failed: the card shows it, but no count of its words.
-TEST_F(MetricsViewTest, AFailedNewestEntryShowsItsMessageButNoWordCount) {
-    add(QStringLiteral("Transcription Failed: The audio file could not be read."), 2.9, now().addSecs(-30),
-        TranscriptionStatus::failed);
+// A failed entry holds the reason it failed: the card shows it, but counts no words of it and offers no Copy
+// of it; while a retry transcribes its recording again, the card says so in its place. The retry's words are
+// the entry's words again.
+TEST_F(MetricsViewTest, AFailedNewestEntryShowsItsMessageButNoWordsToCountOrCopy) {
+    const QString failure = QStringLiteral("Transcription Failed: The audio file could not be read.");
+    Transcription* entry = add(failure, 2.9, now().addSecs(-30), TranscriptionStatus::failed);
     LastTranscriptionCard* last = page().lastTranscriptionCard();
-    EXPECT_FALSE(last->showsPlaceholder());
-    EXPECT_TRUE(last->wordCountText().isEmpty());
-    EXPECT_EQ(last->timeText(), QStringLiteral("30 sec. ago"));
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        QString text;
+        const char* placeholder;  // null: the text shows
+        const char* words;        // null: no count
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, failure, nullptr, nullptr},
+        {"being retried", TranscriptionStatus::pending, failure, "Transcribing again…", nullptr},
+        {"retried", TranscriptionStatus::complete, QStringLiteral("Add oat milk"), nullptr, "3 words"},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entry->setText(state.text);
+        entry->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(context().save());
+        settle();
+        EXPECT_EQ(last->showsPlaceholder(), state.placeholder != nullptr);
+        if (state.placeholder != nullptr) {
+            EXPECT_EQ(last->placeholderText(), QString::fromUtf8(state.placeholder));
+        } else {
+            EXPECT_EQ(last->textView()->text(), state.text);
+            EXPECT_EQ(last->timeText(), QStringLiteral("30 sec. ago"));
+        }
+        EXPECT_EQ(last->wordCountText(), state.words != nullptr ? QString::fromUtf8(state.words) : QString());
+        const bool words = state.words != nullptr;
+        EXPECT_EQ(last->copyButton()->isVisibleTo(last), words);
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        last->copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), words ? state.text : QStringLiteral("the user's own"));
+    }
 }
 
 // The newest entry still being transcribed has no text yet: the card says so, not that there are no
@@ -483,6 +514,7 @@ TEST_F(MetricsViewTest, TheNewestEntryTheStoreNeverTookShowsMarkedUntilStored) {
     settle();
     EXPECT_EQ(last->newestId(), kept->id());
     EXPECT_EQ(last->placeholderText(), QStringLiteral("Transcribing…"));
+    EXPECT_EQ(last->timeText(), QStringLiteral("2 sec. ago · Not Saved Yet")) << "also without a text yet";
 
     const QString text = QStringLiteral("Book two seats for the concert on Friday. ").repeated(200).trimmed();
     kept->setText(text);
@@ -679,19 +711,19 @@ TEST_F(MetricsViewTest, TheInvitationToDictateWaitsForTheSetupTheBannersAskFor) 
         m_page.reset();
         MetricsView& view = page();
         ASSERT_EQ(view.modelBanner()->isVisible() || view.permissionBanner()->isVisible(), &c.expected == &setupFirst);
-        EXPECT_EQ(view.storyCard()->emptyStateTexts().front(), c.expected);
+        EXPECT_EQ(view.storyCard()->emptyStateTexts().value(0), c.expected);
     }
 
     // The model arrives while the page is shown: the invitation stands again.
     chooseModel(true);
     settle();
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), setupFirst) << "permissions still missing";
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), setupFirst) << "permissions still missing";
     m_missing = {};
     page().hide();
     page().show();
     settle();
     ASSERT_FALSE(page().permissionBanner()->isVisible());
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), invitation);
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), invitation);
 
     // After a reset the story says when it was, banners or not.
     stats().record(2, 2.0);
@@ -701,7 +733,7 @@ TEST_F(MetricsViewTest, TheInvitationToDictateWaitsForTheSetupTheBannersAskFor) 
     chooseModel(false);
     settle();
     ASSERT_TRUE(page().modelBanner()->isVisible());
-    EXPECT_EQ(page().storyCard()->emptyStateTexts().front(), QStringLiteral("Statistics were reset today"));
+    EXPECT_EQ(page().storyCard()->emptyStateTexts().value(0), QStringLiteral("Statistics were reset today"));
 }
 
 TEST_F(MetricsViewTest, TheModelBannerLeadsToTheModelsAndItsDownload) {
@@ -1004,13 +1036,13 @@ TEST_F(MetricsViewTest, AfterAResetTheDashboardSaysSinceWhenItCounts) {
 
     advance(24 * 3600);
     view.refresh();
-    EXPECT_EQ(view.storyCard()->emptyStateTexts().front(),
+    EXPECT_EQ(view.storyCard()->emptyStateTexts().value(0),
               QStringLiteral("Statistics were reset on ") + DashboardFormat::day(now().date()));
 
     stats().record(2, 3.0);
     add(QStringLiteral("eight nine"), 3.0, m_env.clock().wallNow());
     ASSERT_TRUE(view.storyCard()->showsNarrative());
-    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_EQ(statValues().value(0), QStringLiteral("1"));
     EXPECT_TRUE(view.keystrokesCard()->resetButton()->isEnabled());
     // The counters start again with the first dictation after the reset.
     EXPECT_EQ(view.scopeNote(), QStringLiteral("Statistics count from %1, after a reset. The chart shows the last "
@@ -1122,7 +1154,7 @@ TEST_F(MetricsViewTest, ADictationsFiguresShowOnceItIsSaved) {
     MetricsView& view = page();
     stats().record(7, 2.0);
     add(QStringLiteral("one two three four five six seven"), 2.0, now());
-    EXPECT_EQ(statValues().first(), QStringLiteral("1"));
+    EXPECT_EQ(statValues().value(0), QStringLiteral("1"));
     EXPECT_TRUE(view.storyCard()->showsNarrative());
     EXPECT_TRUE(view.chartCard()->showsPlot());
     EXPECT_EQ(view.lastTranscriptionCard()->wordCountText(), QStringLiteral("7 words"));
@@ -1156,6 +1188,7 @@ TEST(ActivityChartAxes, MinutesStepsAndEverySecondDate) {
             labels << DashboardFormat::chartMinutes(value);
         }
         EXPECT_EQ(labels, axis.labels) << axis.highest;
+        ASSERT_FALSE(values.empty()) << "no value on the axis for " << axis.highest;
         if (std::isfinite(axis.highest)) {
             EXPECT_GE(values.back(), axis.highest) << "the top value holds the highest day";
         }

@@ -104,6 +104,7 @@ TEST_F(ReplacementSuggestionSheetTest, TheStruckWordReadsAndAKnownRuleShowsAsThe
         ASSERT_EQ(checks.size(), 1);
         EXPECT_TRUE(checks.front()->isVisible());
         EXPECT_LT(checks.front()->mapTo(sheet.get(), QPoint(0, 0)).x(), note->mapTo(sheet.get(), QPoint(0, 0)).x());
+        ASSERT_EQ(sheet->switches().size(), 2) << "a switch for each suggestion";
         EXPECT_EQ(sheet->switches()[0]->toolTip(), QStringLiteral("Already in dictionary"));
         EXPECT_EQ(sheet->switches()[1]->toolTip(), QString());
     }
@@ -113,6 +114,7 @@ TEST_F(ReplacementSuggestionSheetTest, TheStruckWordReadsAndAKnownRuleShowsAsThe
 TEST_F(ReplacementSuggestionSheetTest, TheSwitchesChooseAndTheCountAddedReachesTheCaller) {
     auto sheet = sheetFor(suggestions({{"cubernetes", "Kubernetes"}, {"clustr", "cluster"}, {"stagng", "staging"}}));
     EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add 3 to Dictionary"));
+    ASSERT_EQ(sheet->switches().size(), 3) << "a switch for each suggestion";
     sheet->switches()[1]->click();
     EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("Add 2 to Dictionary"));
     // A word that entered the dictionary while the sheet was open is not added twice.

@@ -122,7 +122,7 @@ TEST_F(ShortcutsViewTest, ShortcutsAreNewestFirstAndKeepTheirLinesShownOnOne) {
 
     addThroughTheSheet(*view, QStringLiteral("My Address"), address);
 
-    EXPECT_EQ(listed(*view), QStringList({"My Address", "disabled", "older"}));
+    ASSERT_EQ(listed(*view), QStringList({"My Address", "disabled", "older"}));
     EXPECT_EQ(view->shortcuts().front()->replacementText(), address) << "inner line breaks are kept";
     const ReplacementRowDelegate* rows = view->list()->rowDelegate();
     EXPECT_EQ(rows->shownReplacement(address),

@@ -88,7 +88,7 @@ TEST_F(HistoryExportStoreTest, ReadsEveryEntryNewestFirst) {
     for (const Entry& entry : entries.value()) {
         texts << entry.text;
     }
-    EXPECT_EQ(texts, (QStringList{"newest", "middle", "oldest"}));
+    ASSERT_EQ(texts, (QStringList{"newest", "middle", "oldest"}));
     EXPECT_EQ(entries.value()[0].timestamp, at(3, 0, 0));
 }
 

@@ -1,8 +1,13 @@
 #include "HistoryStoreFixture.h"
+#include "controller/DictationFixture.h"
 #include "core/NotificationManager.h"
+#include "core/TranscriptionError.h"
+#include "core/WordCount.h"
 #include "support/Fixtures.h"
 #include "support/OpenedUrls.h"
+#include "support/QtPrinters.h"
 #include "support/SqliteProbe.h"
+#include "support/StoreSizeLimit.h"
 #include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/TextLabel.h"
@@ -17,6 +22,8 @@
 #include "ui/history/SelectableTextView.h"
 #include "ui/history/StatusBadge.h"
 #include "ui/history/TranscriptionDetailView.h"
+#include "ui/history/TranscriptionRowDelegate.h"
+#include "ui/history/TranscriptionSummary.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -136,6 +143,7 @@ TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
          "checkmark.circle.fill",
          nullptr,
          {"Duration 0:30", "Words 100", "WPM 200"}},
+        // Pending with a text: a retry runs, and the text is what it replaces, no words to count.
         {QStringLiteral("pending"),
          QStringLiteral("System Speech"),
          3725,
@@ -144,7 +152,7 @@ TEST_F(TranscriptionDetailViewTest, ShowsStatusModelAndMetricsAsStored) {
          "Pending",
          "clock.fill",
          "· System Speech",
-         {"Duration 62:05", "Processing 0.0s", "Words 1"}},
+         {"Duration 62:05", "Processing 0.0s"}},
         {QStringLiteral("completed"),
          std::nullopt,
          59.9,
@@ -262,6 +270,34 @@ TEST_F(TranscriptionDetailViewTest, TheHeaderDateKeepsOneLineAndTheActionsStayIn
         EXPECT_EQ(onStatusLine, c.width == 338);
         if (onStatusLine) {
             EXPECT_GT(thumbs.left(), box(detail->modelLabel()).left()) << "after the model's name";
+        }
+    }
+}
+
+// The status line starts under the date, and the rating, where it moves onto that line, ends it, whether or
+// not a model's name stands between them (an interrupted dictation has none).
+TEST_F(TranscriptionDetailViewTest, TheStatusLineStartsUnderTheDateWithOrWithoutAModel) {
+    for (const std::optional<QString>& model :
+         {std::optional<QString>(QStringLiteral("Whisper Lite")), std::optional<QString>()}) {
+        SCOPED_TRACE(model.value_or(QStringLiteral("no model")).toStdString());
+        Transcription* entry = add(QStringLiteral("words"), now());
+        entry->setTranscriptionModelName(model);
+        save();
+        auto detail = detailOf(entry);
+        const auto box = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(detail.get(), QPoint()), widget->size());
+        };
+        for (const int width : {338, 700}) {
+            SCOPED_TRACE(width);
+            detail->resize(width, 900);
+            DateAndActionsRow* row = detail->dateAndActionsRow();
+            ASSERT_TRUE(waitUntil([&] { return box(row).right() < width && row->isWrapped() == (width == 338); }));
+            EXPECT_EQ(box(detail->statusBadge()).left(), box(detail->dateLabel()).left());
+            const QRect status = box(detail->statusBadge());
+            const QRect thumbs = box(detail->thumbsDownButton());
+            if (thumbs.center().y() > status.top() && thumbs.center().y() < status.bottom()) {
+                EXPECT_NEAR(thumbs.right(), box(row).right(), 1) << "at the end of the status line";
+            }
         }
     }
 }
@@ -602,8 +638,8 @@ TEST_F(TranscriptionDetailViewTest, TheAudioSectionNeedsTheFileOnDisk) {
 
 // An entry without a transcript shows what it holds instead, and offers nothing that needs a text: a failed
 // one its reason, under a heading that says so, with Retry while its recording can be read; one still
-// being transcribed says so. Neither offers Copy, Edit, Share or a rating of a text that does not exist,
-// and an unreadable recording shows no waveform to play.
+// being transcribed, or transcribed again by a retry, says so. Neither offers Copy, Edit, Share or a rating of a text
+// that does not exist, and an unreadable recording shows no waveform to play.
 TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsInstead) {
     ASSERT_FIXTURE(jfk, "speech/jfk.wav");
     const QString broken = m_folder.filePath(QStringLiteral("broken.wav"));
@@ -633,6 +669,9 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
         {"failed, no recording", TranscriptionStatus::failed, failedText, Audio::none, "What Went Wrong",
          "The audio file could not be read.", false},
         {"pending", TranscriptionStatus::pending, QString(), Audio::readable, "Transcription", "Transcribing…", false},
+        // A retry sets the failed entry pending again and leaves its text until the new one comes.
+        {"failed, being retried", TranscriptionStatus::pending, failedText, Audio::readable, "Transcription",
+         "Transcribing again…", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -693,6 +732,66 @@ TEST_F(TranscriptionDetailViewTest, AnEntryWithoutATranscriptShowsWhatItHoldsIns
     }
 }
 
+// The disk is full when an entry is saved: whether the store never had it or newer values of it wait, the
+// pane says "Not Saved Yet" rather than "Complete", and it shows the stored state as soon as a save takes
+// the entry, without being made again.
+TEST_F(TranscriptionDetailViewTest, AnEntryTheStoreHasNotTakenIsMarkedUntilItIsStored) {
+    const QString text = QStringLiteral("words the disk has no room for ").repeated(400).trimmed();
+    const struct {
+        const char* name;
+        std::function<Transcription*()> keepOutOfStore;
+        const char* storedBadge;
+    } cases[] = {
+        {"never stored",
+         [&] {
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             return add(text, now());
+         },
+         "Complete"},
+        {"its result not stored",
+         [&] {
+             Transcription* pending = add(QString(), now(), TranscriptionStatus::pending);
+             EXPECT_TRUE(context().save());
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             pending->setText(text);
+             pending->setTranscriptionStatus(TranscriptionStatus::complete);
+             return pending;
+         },
+         "Complete"},
+        {"failed, never stored",
+         [&] {
+             EXPECT_TRUE(holdStoreAtItsSize(m_store->database()));
+             return add(QStringLiteral("Transcription Failed: ") + text, now(), TranscriptionStatus::failed);
+         },
+         "Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transcription* entry = c.keepOutOfStore();
+        auto detail = detailOf(entry);
+        const auto saved = context().save();
+        ASSERT_FALSE(saved.ok());
+        ASSERT_TRUE(saved.error().isDiskFull());
+        ASSERT_TRUE(entry->isNotSavedYet());
+
+        EXPECT_EQ(detail->statusBadge()->style().label, QStringLiteral("Not Saved Yet"));
+        EXPECT_EQ(detail->statusBadge()->style().symbol, QStringLiteral("exclamationmark.triangle.fill"));
+        EXPECT_TRUE(detail->statusBadge()->isVisibleTo(detail.get()));
+        // What the entry holds shows all the same, as its row does.
+        if (entry->transcriptionStatus() == QStringLiteral("complete")) {
+            EXPECT_TRUE(detail->transcript()->isVisibleTo(detail.get()));
+            EXPECT_EQ(detail->transcript()->text(), text);
+        } else {
+            EXPECT_EQ(detail->stateNote()->text(), text);
+        }
+
+        ASSERT_TRUE(liftStoreSizeLimit(m_store->database()));
+        save();
+        EXPECT_EQ(detail->statusBadge()->style().label, QString::fromUtf8(c.storedBadge)) << "once stored";
+        EXPECT_EQ(stored(entry->id(), QStringLiteral("text")).toString(), entry->text());
+    }
+}
+
 TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTheWord) {
     Transcription* entry = add(QStringLiteral("ask kube ctl"), now());
     save();
@@ -703,6 +802,115 @@ TEST_F(TranscriptionDetailViewTest, AddToDictionaryFromTheTextOpensTheSheetForTh
     auto* sheet = detail->findChild<AddToDictionarySheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->originalField()->text(), QStringLiteral("kube ctl"));
+}
+
+// A failed dictation retried from its pane, on the real controller, with recognition held until the test
+// lets it answer.
+class TranscriptionDetailRetryTest : public DictationFixture {
+protected:
+    TranscriptionDetailView::Services services() {
+        return TranscriptionDetailView::Services{
+            .context = *m_context,
+            .clock = m_clock,
+            .notes = m_notes,
+            .presentSuggestions = {},
+            .presentAddToDictionary = {},
+            .audioLoader = {},  // the real decoder: Retry waits to know the recording can be read
+            .retry = [this](Transcription* entry) { state().retryTranscription(entry, false); },
+        };
+    }
+
+    static QStringList cardTitles(const TranscriptionDetailView& detail) {
+        QStringList titles;
+        for (const MetadataCard* card : detail.metricCards()) {
+            titles << card->title();
+        }
+        return titles;
+    }
+};
+
+// While the retry runs, the entry still holds the failure sentence: the pane, and the entry's row, say the
+// recording is being transcribed again, count no words from that sentence and offer no Copy, Edit or Share of
+// it. When the retry ends, the pane shows what it came to: the new failure's reason, then a transcript.
+TEST_F(TranscriptionDetailRetryTest, WhileARetryRunsThePaneSaysSoAndThenShowsTheResult) {
+    engine().answers.push_back(TranscriptionResult(TranscriptionError::transcriptionFailed));
+    trigger();
+    advance(1);
+    trigger();
+    advance(1);
+    const std::vector<Transcription*> stored = entries();
+    ASSERT_EQ(stored.size(), 1U);
+    Transcription* entry = stored[0];
+    ASSERT_EQ(entry->transcriptionStatus(), QStringLiteral("failed"));
+
+    TranscriptionDetailView detail(entry, services(), [] {});
+    detail.resize(700, 900);
+    detail.show();
+    ASSERT_NE(detail.audioPlayer(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail.audioPlayer()->hasPlayer() || detail.audioPlayer()->isUnreadable(); }));
+
+    const struct {
+        const char* name;
+        TranscriptionResult answer;
+        const char* heading;
+    } retries[] = {
+        {"failing again", TranscriptionResult(TranscriptionError::modelLoadFailed), "What Went Wrong"},
+        {"recognising words", TranscriptionResult(QStringLiteral("the second take came through")), "Transcription"},
+    };
+    for (const auto& retry : retries) {
+        SCOPED_TRACE(retry.name);
+        ASSERT_TRUE(detail.retryButton()->isVisibleTo(&detail));
+        const QString failure = entry->text();
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        engine().gate.close();
+        engine().answers.push_back(retry.answer);
+        detail.retryButton()->click();
+        settle();
+
+        ASSERT_EQ(entry->transcriptionStatus(), QStringLiteral("pending")) << "the retry is under way";
+        ASSERT_EQ(entry->text(), failure);
+        EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Pending"));
+        EXPECT_TRUE(detail.stateNote()->isVisibleTo(&detail));
+        EXPECT_EQ(detail.stateNote()->text(), QStringLiteral("Transcribing again…"));
+        EXPECT_FALSE(detail.transcript()->isVisibleTo(&detail));
+        EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("Words")));
+        EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("WPM")));
+        for (QPushButton* action :
+             {detail.copyButton(), detail.editButton(), detail.shareButton(), detail.retryButton()}) {
+            EXPECT_FALSE(action->isVisibleTo(&detail)) << action->accessibleName().toStdString();
+        }
+        detail.copyText();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own"));
+        detail.enterEditMode();
+        EXPECT_FALSE(detail.isEditing());
+        const OpenedUrls opened({QStringLiteral("mailto")});
+        detail.share();
+        EXPECT_TRUE(opened.urls.isEmpty()) << "nothing to share";
+        EXPECT_EQ(
+            TranscriptionRowDelegate::content(TranscriptionSummary::fromRecord(*entry), HistoryGrouping::Group::today)
+                .stateWord,
+            QStringLiteral("Transcribing again…"));
+
+        engine().gate.open();
+        settle();
+        ASSERT_NE(entry->transcriptionStatus(), QStringLiteral("pending")) << "the retry has ended";
+        EXPECT_EQ(detail.transcriptHeading()->text(), QString::fromUtf8(retry.heading));
+        if (entry->transcriptionStatus() == QStringLiteral("failed")) {
+            EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Failed"));
+            EXPECT_EQ(detail.stateNote()->text(), failureReasonOf(entry->text()));
+            EXPECT_NE(entry->text(), failure) << "the new reason, not the first";
+            EXPECT_FALSE(cardTitles(detail).contains(QStringLiteral("Words")));
+        } else {
+            EXPECT_EQ(detail.statusBadge()->style().label, QStringLiteral("Complete"));
+            EXPECT_TRUE(detail.transcript()->isVisibleTo(&detail));
+            EXPECT_FALSE(detail.stateNote()->isVisibleTo(&detail));
+            EXPECT_EQ(detail.transcript()->text(), entry->text());
+            EXPECT_TRUE(cardTitles(detail).contains(QStringLiteral("Words")));
+            EXPECT_TRUE(detail.copyButton()->isVisibleTo(&detail));
+            detail.copyText();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), entry->text());
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "HistoryStoreFixture.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "support/ColourDistance.h"
@@ -7,8 +8,10 @@
 #include "support/SqliteProbe.h"
 #include "support/UnnamedIconButtons.h"
 #include "ui/AppearanceSwitch.h"
+#include "ui/ApplicationFont.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/PaintedTextRecorder.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionHistoryView.h"
@@ -296,6 +299,38 @@ TEST_F(TranscriptionHistoryViewTest, RowsAreMeasuredAgainWhenTheListNarrows) {
     EXPECT_EQ(narrow, 2) << "and takes two in the narrowest";
 }
 
+// The app's note in place of an entry's text (a dictation that came to no words) is advice, not a preview
+// of words: its row grows to show it whole in the narrowest list, at the design size and a larger font, where
+// a transcript of its length is cut at two lines.
+TEST_F(TranscriptionHistoryViewTest, ARowShowsItsNoteWholeWhereATranscriptWouldBeCut) {
+    // No recording to measure: the story that claims nothing of the microphone.
+    add(QString(), now().addSecs(-60));
+    save();
+    const QString story = NoWordsStory::of(RecordingSound::unknown).text();
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        SCOPED_TRACE(pixels);
+        ApplicationFont::setPixels(pixels);
+        auto view = page();
+        auto* splitter = view->findChild<QSplitter*>();
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({250, 700});
+        QCoreApplication::processEvents();
+        const int width = view->list()->viewport()->width() - 2 * TranscriptionRowDelegate::kRowInsetHorizontal;
+        ASSERT_GT(TranscriptionRowDelegate::textLines(story, width), 1) << "a transcript this long is cut";
+
+        QStringList painted;
+        for (const PaintedTextRecorder::Run& run : PaintedTextRecorder::record(view.get())) {
+            if (run.widget == view->list()->viewport()) {
+                painted << run.text.trimmed();
+            }
+        }
+        const QString shown = painted.join(QLatin1Char(' '));
+        EXPECT_TRUE(shown.contains(story)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    }
+}
+
 // A history that cannot be read (here its table is out of reach for a while) is not an empty one: the list
 // keeps what it showed and says it could not read, a page opened meanwhile shows no "No Transcriptions
 // Yet", and once the history reads again the note goes and everything is listed.
@@ -417,7 +452,7 @@ TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
     auto entries = seedThree();
     auto view = page();
     std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
-    EXPECT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+    ASSERT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
     menu->actions()[0]->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta two"));
 
@@ -433,12 +468,41 @@ TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesAndDeletesAfterAsking) {
     EXPECT_EQ(view->listModel()->rowOf(entries[1]->id()), -1);
 }
 
+// A failed entry's text is why it failed, and one being transcribed again holds what the retry replaces: the
+// row menu offers neither as words to copy or share.
+TEST_F(TranscriptionHistoryViewTest, TheRowMenuCopiesNoFailureSentence) {
+    auto entries = seedThree();
+    auto view = page();
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        bool offered;
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, false},
+        {"being retried", TranscriptionStatus::pending, false},
+        {"retried", TranscriptionStatus::complete, true},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entries[1]->setText(state.offered ? QStringLiteral("beta two")
+                                          : QStringLiteral("Transcription Failed: The audio file could not be read."));
+        entries[1]->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(context().save());
+        std::unique_ptr<QMenu> menu(view->contextMenuFor(entries[1]->id(), nullptr));
+        ASSERT_EQ(menuTexts(menu.get()), (QStringList{"Copy Text", "Share", "-", "Delete"}));
+        EXPECT_EQ(menu->actions()[0]->isEnabled(), state.offered);
+        EXPECT_EQ(menu->actions()[1]->isEnabled(), state.offered);
+        EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    }
+}
+
 TEST_F(TranscriptionHistoryViewTest, ClearAllCountsEverythingAndEmptiesTheSelection) {
     auto entries = seedThree();
     auto view = page();
     view->setSelectedIds(ids({entries[0]}));
     view->setSearchText(QStringLiteral("beta"));
     Q_EMIT view->actionsMenu()->aboutToShow();
+    ASSERT_FALSE(view->actionsMenu()->actions().isEmpty()) << "the actions menu offers nothing";
     QAction* clear = view->actionsMenu()->actions().last();
     ASSERT_EQ(clear->text(), QStringLiteral("Clear All History"));
     clear->trigger();
@@ -661,7 +725,10 @@ TEST_F(TranscriptionHistoryViewTest, EveryButtonOfOnlyASymbolSaysWhatItDoes) {
         std::function<void()> arrange;
     } cases[] = {
         {"one entry selected", [&] { view->setSelectedIds(ids({entries[1]})); }},
-        {"two selected", [&] { view->setSelectedIds(ids({entries[0], entries[2]})); }},
+        {"two selected",
+         [&] {
+             view->setSelectedIds(ids({entries[0], entries[2]}));
+         }},
         {"searching, one found and selected",
          [&] {
              view->setSearchText(QStringLiteral("alpha"));

@@ -1,5 +1,6 @@
-#include "ui/common/TextStyle.h"
+#include "core/NoWordsStory.h"
 #include "core/TranscriptionStatus.h"
+#include "ui/common/TextStyle.h"
 #include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QFontMetrics>
@@ -37,16 +38,26 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
          QStringLiteral("1:15"), QStringLiteral("Whisper Base"), QStringLiteral("· 2.3s"), "checkmark.circle.fill",
          "Whisper Base · 2.3s"},
         {"no length", entry(0, QStringLiteral("Whisper Base"), 1.0, QStringLiteral("failed")), std::nullopt,
-         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill", "Whisper Base · 1.0s"},
-        {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("pending")), QStringLiteral("0:03"),
-         std::nullopt, QStringLiteral("· 0.5s"), "clock.fill", "· 0.5s"},
+         QStringLiteral("Whisper Base"), QStringLiteral("· 1.0s"), "exclamationmark.circle.fill",
+         "Whisper Base · 1.0s"},
+        {"processing without model", entry(3, std::nullopt, 0.5, QStringLiteral("complete")), QStringLiteral("0:03"),
+         std::nullopt, QStringLiteral("· 0.5s"), "checkmark.circle.fill", "· 0.5s"},
         {"zero processing", entry(3, QStringLiteral("M"), 0.0, std::nullopt), QStringLiteral("0:03"),
          QStringLiteral("M"), std::nullopt, "circle", "M"},
         {"neither", entry(3, std::nullopt, std::nullopt, QStringLiteral("completed")), QStringLiteral("0:03"),
          std::nullopt, std::nullopt, "circle", ""},
+        // Complete, but not in the store yet (a full disk): no check mark until it is.
+        {"not saved yet",
+         [&] {
+             TranscriptionSummary waiting = entry(3, QStringLiteral("M"), std::nullopt, QStringLiteral("complete"));
+             waiting.notSavedYet = true;
+             return waiting;
+         }(),
+         QStringLiteral("0:03"), QStringLiteral("M"), std::nullopt, "exclamationmark.triangle.fill", "M"},
     };
     for (const Case& c : cases) {
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(c.entry, HistoryGrouping::Group::older);
         EXPECT_EQ(row.lengthBadge, c.badge) << c.name;
         EXPECT_EQ(row.modelName, c.model) << c.name;
         EXPECT_EQ(row.processingTime, c.processing) << c.name;
@@ -58,7 +69,9 @@ TEST(TranscriptionRowDelegate, RowsShowWhatTheEntryHas) {
 }
 
 // An entry without a text says what it is doing after its date, where a blank row would say nothing: one
-// being transcribed, or one finished in which nothing was heard. A failed entry keeps its reason as its text.
+// being transcribed, or one finished without words (with no recording to tell of, the story that claims
+// nothing about the microphone). A failed entry keeps its reason as its text, and one whose recording a retry
+// transcribes again says so in place of the text the retry replaces.
 TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     struct Case {
         const char* name;
@@ -68,8 +81,10 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
     };
     const Case cases[] = {
         {"pending, no text", QString(), QStringLiteral("pending"), QStringLiteral("Transcribing…")},
-        {"pending with text", QStringLiteral("early words"), QStringLiteral("pending"), std::nullopt},
-        {"complete, empty", QString(), QStringLiteral("complete"), kNothingHeardText},
+        {"pending with text: a retry under way", QStringLiteral("Transcription Failed: interrupted"),
+         QStringLiteral("pending"), QStringLiteral("Transcribing again…")},
+        {"complete, empty", QString(), QStringLiteral("complete"),
+         kNoWordsTitle + QStringLiteral(". ") + kNoWordsAdvice},
         {"failed", QStringLiteral("Transcription Failed: no model"), QStringLiteral("failed"), std::nullopt},
     };
     for (const Case& c : cases) {
@@ -77,7 +92,8 @@ TEST(TranscriptionRowDelegate, AnEntryWithoutTextSaysItIsBeingTranscribed) {
         summary.text = c.text;
         summary.timestamp = QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::UTC);
         summary.transcriptionStatus = c.status;
-        const TranscriptionRowDelegate::Content row = TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
+        const TranscriptionRowDelegate::Content row =
+            TranscriptionRowDelegate::content(summary, HistoryGrouping::Group::older);
         EXPECT_EQ(row.stateWord, c.word) << c.name;
         EXPECT_EQ(row.text, c.text) << c.name;
     }

@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, TheWindowsCommandsAreBehindTheTopStripsMenuButton) {
         for (QAction* action : m_window->windowMenu()->actions()) {
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        EXPECT_EQ(texts, c.texts);
+        ASSERT_EQ(texts, c.texts);
         QAction* check = m_window->windowMenu()->actions().at(1);
         if (c.actions != nullptr) {
             EXPECT_EQ(check, c.actions->checkForUpdates()) << "one update action for the tray and the window";

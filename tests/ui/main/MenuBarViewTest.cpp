@@ -1,6 +1,8 @@
+#include "audio/RecordingSounds.h"
 #include "audio/SoundManager.h"
 #include "cleanup/WordReplacement.h"
 #include "core/AppNotifications.h"
+#include "core/NoWordsStory.h"
 #include "core/NotificationManager.h"
 #include "core/Transcription.h"
 #include "core/TranscriptionStatus.h"
@@ -13,6 +15,7 @@
 #include "platform/store/ModelContext.h"
 #include "platform/store/ModelStore.h"
 #include "platform/store/SqliteDatabase.h"
+#include "support/ContrastRatio.h"
 #include "support/Eventually.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
@@ -23,6 +26,7 @@
 #include "ui/TestViewEnvironment.h"
 #include "ui/UiTestHelpers.h"
 #include "ui/common/Appearance.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/TextLabel.h"
 #include "ui/main/LastTranscriptionPreview.h"
 #include "ui/main/MenuBarActions.h"
@@ -434,7 +438,7 @@ TEST_F(MenuBarViewTest, SelectorMenusMarkTheCurrentChoiceAndOfferNoCustomOne) {
     SoundManager& sounds = m_env.sounds();
     sounds.setSelectedTheme(SoundTheme::marimba);
     QStringList sound = entries(m_actions->soundMenu());
-    EXPECT_EQ(sound.size(), 14);
+    ASSERT_EQ(sound.size(), 14);
     EXPECT_TRUE(sound.contains(QStringLiteral("Marimba*")));
     EXPECT_EQ(sound.filter(QStringLiteral("*")).size(), 1);
     EXPECT_FALSE(sound.contains(QStringLiteral("Custom")));
@@ -676,6 +680,39 @@ TEST_F(MenuBarViewTest, ThePreviewShowsTheNewestEntryAndCopiesAllOfIt) {
     EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("edited")));
 }
 
+// A failed dictation's text is why it failed: the preview shows it, but offers it as no words to copy; while
+// a retry transcribes its recording again, the preview says so instead; the retry's words are offered again.
+TEST_F(MenuBarViewTest, ThePreviewOffersNoFailureSentenceToCopy) {
+    LastTranscriptionPreview* preview = m_view->preview();
+    const QString failure =
+        QStringLiteral("Transcription Failed: The recording was interrupted before it could be transcribed.");
+    Transcription* entry = addEntry(failure, 0, TranscriptionStatus::failed);
+    const struct {
+        const char* name;
+        TranscriptionStatus status;
+        QString text;
+        QString shown;
+        QString caption;  // empty: nothing offered to copy
+    } states[] = {
+        {"failed", TranscriptionStatus::failed, failure, failure, QString()},
+        {"being retried", TranscriptionStatus::pending, failure, QStringLiteral("Transcribing again…"), QString()},
+        {"retried", TranscriptionStatus::complete, QStringLiteral("Buy oat milk."), QStringLiteral("Buy oat milk."),
+         QStringLiteral("Click to Copy")},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        entry->setText(state.text);
+        entry->setTranscriptionStatus(state.status);
+        ASSERT_TRUE(m_env.context().save());
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+        EXPECT_EQ(preview->shownText().simplified(), state.shown) << "whole, in as many lines as it takes";
+        EXPECT_EQ(preview->captionText(), state.caption);
+        preview->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  state.caption.isEmpty() ? QStringLiteral("the user's own") : state.text);
+    }
+}
+
 // Three lines of the newest entry show whole, with the margin under them, at the design size and at a
 // 16 px desktop font (where a height counted in whole-pixel line steps cut the third line off).
 TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
@@ -705,17 +742,21 @@ TEST_F(MenuBarViewTest, ThePreviewsThreeLinesShowWholeAtEitherFontSize) {
     }
 }
 
-// Where a dictation heard nothing, the preview's advice in its place shows whole at a larger font too: cut
-// at three lines it lost what to check.
+// Where a dictation came to no words, the preview's advice in its place shows whole at a larger font too: cut
+// at three lines it lost what to check. Either story, told once the entry is shown.
 TEST_F(MenuBarViewTest, ThePreviewsNoteForADictationWithoutWordsShowsWhole) {
-    addEntry(QString(), 1);
     const ApplicationFont restore;
-    for (const int pixels : {13, 16}) {
-        SCOPED_TRACE(pixels);
-        relayoutAtFontPixels(pixels);
-        const QString shown = m_view->preview()->shownText();
-        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
-        EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), kNothingHeardText.simplified());
+    int minutesAgo = 3;
+    for (const RecordingSound sound : {RecordingSound::silent, RecordingSound::audible}) {
+        Transcription* entry = addEntry(QString(), --minutesAgo);
+        RecordingSounds::shared().remember(entry->id(), sound);
+        for (const int pixels : {13, 16}) {
+            SCOPED_TRACE(pixels);
+            relayoutAtFontPixels(pixels);
+            const QString shown = m_view->preview()->shownText();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_EQ(QString(shown).replace(u'\n', u' ').simplified(), NoWordsStory::of(sound).text());
+        }
     }
 }
 
@@ -897,6 +938,70 @@ TEST_F(MenuBarViewTest, ADictationTheStoreNeverTookIsTheLastOneMarkedUntilStored
     m_env.context().remove(dropped);
     EXPECT_EQ(preview->entry(), kept);
     EXPECT_EQ(preview->titleText(), QStringLiteral("Last Transcription"));
+}
+
+// The popup's small print holds 4.5:1 in its strokes on a real picture of the popup, in either appearance: the
+// volume's percentage and the preview's caption, both at the smallest size the popup sets.
+TEST_F(MenuBarViewTest, ThePopupsSmallPrintReadsInEitherAppearance) {
+    addEntry(QStringLiteral("Buy oat milk."), 1);
+    m_env.sounds().setSoundVolume(1.0F);
+    LastTranscriptionPreview* preview = m_view->preview();
+    TextLabel* volume = m_view->volumeLabel();
+    ASSERT_EQ(volume->text(), QStringLiteral("100%"));
+    for (const char* look : {"light", "dark"}) {
+        Appearance::apply(QString::fromLatin1(look));
+        QCoreApplication::processEvents();
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(testing::Message() << look << (copied ? ", copied" : ", at rest"));
+            if (copied) {
+                preview->click();
+            }
+            const QImage shot = m_view->grab().toImage();
+            const auto strokes = [&](const QWidget* widget, const QRect& area) {
+                return strokeContrast(
+                    shot, imagePixels(shot, QRect(widget->mapTo(m_view.get(), area.topLeft()), area.size())));
+            };
+            EXPECT_GE(strokes(preview, preview->captionRect()), 4.5) << preview->captionText().toStdString();
+            EXPECT_GE(strokes(volume, volume->rect()), 4.5) << "the volume's percentage";
+            m_env.clock().advanceSeconds(LastTranscriptionPreview::kCopiedSeconds);
+        }
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
+// The mark of a dictation the store has not taken shares the header with "Click to Copy" (and "Copied!"
+// after a click): at the design size and at a 16 px desktop font neither is drawn over the other, and the
+// mark is never cut away. Where the line cannot hold both, the mark takes a line of its own under the title.
+TEST_F(MenuBarViewTest, TheNotSavedMarkStaysWholeAndApartFromTheCaptionAtEitherFontSize) {
+    SqliteDatabase& database = m_env.context().store().database();
+    ASSERT_TRUE(holdStoreAtItsSize(database));
+    // Longer than the room the store's pages have left.
+    const QString text = QStringLiteral("Call the garage about the brakes. ").repeated(300).trimmed();
+    m_env.context().insert(
+        std::make_unique<Transcription>(text, 3.0, std::nullopt, TranscriptionStatus::complete, m_env.clock()));
+    const auto saved = m_env.context().save();
+    ASSERT_TRUE(!saved.ok() && saved.error().isDiskFull());
+    ASSERT_TRUE(liftStoreSizeLimit(database));
+    LastTranscriptionPreview* preview = m_view->preview();
+    ASSERT_EQ(preview->titleText(), QStringLiteral("Last Transcription · Not Saved Yet"));
+
+    const ApplicationFont restore;
+    for (const int pixels : {13, 16}) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, " << (copied ? "copied" : "at rest"));
+            relayoutAtFontPixels(pixels);
+            if (copied) {
+                preview->click();
+                ASSERT_EQ(preview->captionText(), QStringLiteral("Copied!"));
+            }
+            const QStringList problems = TextFit::problems(m_view.get());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            const QStringList title = preview->titleLines();
+            EXPECT_TRUE(title.last().endsWith(kNotSavedYetWords)) << title.join(QLatin1Char('|')).toStdString();
+            EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << "the title's lines fit";
+            m_env.clock().advanceSeconds(LastTranscriptionPreview::kCopiedSeconds);
+        }
+    }
 }
 
 TEST_F(MenuBarViewTest, FeedbackIsOfferedOnlyWhereTheBuildCanSendIt) {

@@ -34,6 +34,7 @@ TEST(ConfettiView, PiecesAreDrawnFromTheirRangesInOrder) {
     FakeClock clock;
     ConfettiView first(clock);
     ConfettiView second(clock);
+    ASSERT_FALSE(first.particles().empty() || second.particles().empty()) << "a celebration without confetti";
     EXPECT_NE(first.particles()[0].startX, second.particles()[0].startX);
     std::set<QRgb> colours;
     for (const ConfettiView* view : {&first, &second}) {

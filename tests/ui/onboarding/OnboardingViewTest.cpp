@@ -1374,6 +1374,44 @@ TEST_F(OnboardingViewTest, VoiceShortcutTriggersShareOneSizeAndShowWhole) {
     EXPECT_FALSE(step->body()->text().contains(u'\'')) << step->body()->text().toStdString();
 }
 
+// Every step's small print (its words at the caption's size or smaller, on the window, the step's orbs or a
+// plate of their own) holds 4.5:1 in its strokes on a real picture, in either appearance: the voice shortcuts'
+// triggers on their green chips, the corner badge's percentage while the model downloads, the notes under what
+// a step waits for. Each is named by its words where it falls short.
+TEST_F(OnboardingViewTest, EveryStepsSmallPrintReadsInEitherAppearance) {
+    const int small = TextStyles::pixelSize(TextStyle::caption);
+    const auto smallPrintReads = [&] {
+        for (const char* look : {"light", "dark"}) {
+            SCOPED_TRACE(testing::Message() << "step " << step() << ", " << look);
+            Appearance::apply(QString::fromLatin1(look));
+            advance(2.0);  // the page and its rows in place
+            const QImage shot = m_view->grab().toImage();
+            for (const TextLabel* label : m_view->findChildren<TextLabel*>()) {
+                if (label->isVisibleTo(m_view.get()) && label->isEnabled() && !label->text().trimmed().isEmpty() &&
+                    label->font().pixelSize() <= small) {
+                    const QRect area(label->mapTo(m_view.get(), QPoint()), label->size());
+                    EXPECT_GE(strokeContrast(shot, imagePixels(shot, area)), 4.5) << label->text().toStdString();
+                }
+            }
+        }
+    };
+    // What the microphone step waits for.
+    m_probes.mic = OnboardingProbes::Microphone::noMicrophone;
+    open();
+    goTo(Step::microphone);
+    smallPrintReads();
+
+    m_probes.mic = OnboardingProbes::Microphone::granted;
+    LoopbackHttpServer server;
+    openWhileTheModelDownloads(server, m_probes);
+    ASSERT_TRUE(m_view->downloadBadge()->percentLabel()->text().endsWith(QLatin1Char('%')));
+    for (int s = Step::welcome; s <= Step::tryItOut; ++s) {
+        goTo(s);
+        smallPrintReads();
+    }
+    Appearance::apply(QStringLiteral("light"));
+}
+
 // The wizard's shortcuts pass the check every other writer of rules does: a text past the replacement
 // limit is refused and said, as a blank one is skipped.
 TEST_F(OnboardingViewTest, AShortcutTextPastTheReplacementLimitIsRefusedAndSaid) {

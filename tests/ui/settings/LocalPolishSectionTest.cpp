@@ -388,7 +388,8 @@ TEST_F(LocalPolishSectionTest, AServerChosenButGoneFallsBackToAUsableBuiltInMode
         ASSERT_TRUE(eventually([&] {
             return m_defaults.string(QStringLiteral("LocalPolishBackend")) == QString::fromLatin1(c.engineAfter);
         }));
-        QTest::qWait(100);
+        // The setup that chose it has ended, and with it every choice of an engine.
+        ASSERT_TRUE(eventually([&] { return !m_section->state().isSettingUp(); }));
         EXPECT_EQ(str(m_defaults.string(QStringLiteral("LocalPolishBackend"))), c.engineAfter);
     }
 }
@@ -427,8 +428,8 @@ TEST_F(LocalPolishSectionTest, ACancelledSetupDropsTheAnswerOfItsStatusQuery) {
     EXPECT_TRUE(m_section->state().isLoadingModels());
     m_lmStudio.answer(kModels, Answer::json(R"({"data":[{"id":"llama-3.2-3b-instruct"}]})"));
     m_lmStudio.release();
+    // Loading ends as the old query's answer is taken in, and dropped.
     ASSERT_TRUE(eventually([&] { return !m_section->state().isLoadingModels(); }));
-    QTest::qWait(50);
     EXPECT_FALSE(m_section->state().isStatusChecked());
     EXPECT_TRUE(m_section->state().models().isEmpty());
     EXPECT_TRUE(m_defaults.string(QStringLiteral("LocalPolishModel")).isEmpty());

@@ -43,8 +43,13 @@ protected:
         return process.readAllStandardOutput();
     }
 
+    // Everything the clipboard holds, with time to spare: wl-copy serves each of the five names of its text
+    // from a process it forks for that one read, 35-60 ms apiece on two busy cores, past the paster's bounds.
     Pasteboard::Read read() {
-        QFuture<Pasteboard::Read> future = pasteboard.readClipboard({});
+        Pasteboard::Limits patient;
+        patient.textDeadline = std::chrono::seconds(10);
+        patient.totalDeadline = std::chrono::seconds(10);
+        QFuture<Pasteboard::Read> future = pasteboard.readClipboard(patient);
         future.waitForFinished();
         return future.result();
     }
