@@ -5,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Logging.h"
 #include "platform/store/ModelContext.h"
+#include "ui/history/TranscriptionRowDelegate.h"
 
 #include <QHash>
 #include <QScopedValueRollback>
@@ -88,8 +89,13 @@ QVariant TranscriptionListModel::data(const QModelIndex& index, int role) const 
         if (row.header) {
             return HistoryGrouping::label(*row.header);
         }
-        return row.entry.notSavedYet ? row.entry.text.left(200) + QStringLiteral(" (") + kNotSavedYetWords + u')'
-                                     : row.entry.text.left(200);
+        {
+            // What the row shows: a note in place of a text that is no dictation's words (being transcribed, again
+            // after a failure, or without words), read as the sighted user reads it.
+            const QString shown = TranscriptionRowDelegate::content(row.entry, HistoryGrouping::Group::older)
+                                      .stateWord.value_or(row.entry.text.left(200));
+            return row.entry.notSavedYet ? shown + QStringLiteral(" (") + kNotSavedYetWords + u')' : shown;
+        }
     case SummaryRole:
         return row.header ? QVariant() : QVariant::fromValue(row.entry);
     case IsHeaderRole:

@@ -1,4 +1,5 @@
 #include "HistoryStoreFixture.h"
+#include "core/NoWordsStory.h"
 #include "platform/store/SqliteDatabase.h"
 #include "support/StoreSizeLimit.h"
 #include "ui/history/HistoryDeletion.h"
@@ -303,6 +304,37 @@ TEST_F(TranscriptionListModelTest, AnEntryTheStoreNeverTookIsListedMarkedUntilSt
 
 // The list reads plain values, so the context holds no record of most rows; a deletion by condition
 // still takes them out of the list, headers included.
+// A screen reader hears a row as it is seen: the note in place of a text that is no dictation's words, not
+// the failure sentence a retry is about to replace, and not silence for an entry without text.
+TEST_F(TranscriptionListModelTest, ARowIsReadOutAsItIsShown) {
+    const QString failure = QStringLiteral("Transcription Failed: The recording was interrupted.");
+    struct Case {
+        const char* name;
+        QString text;
+        TranscriptionStatus status;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"a transcript", QStringLiteral("Call the garage."), TranscriptionStatus::complete,
+         QStringLiteral("Call the garage.")},
+        {"being transcribed", QString(), TranscriptionStatus::pending, QStringLiteral("Transcribing…")},
+        {"a retry under way", failure, TranscriptionStatus::pending, QStringLiteral("Transcribing again…")},
+        {"no words, nothing known of its recording", QString(), TranscriptionStatus::complete,
+         NoWordsStory::of(RecordingSound::unknown).text()},
+        {"failed", failure, TranscriptionStatus::failed, failure},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        add(cases[i].text, hoursAgo(static_cast<double>(i + 1)), cases[i].status);
+    }
+    save();
+    TranscriptionListModel model(context(), m_clock, QTimeZone::utc());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Row 0 is the day's header.
+        EXPECT_EQ(model.index(static_cast<int>(i) + 1).data(Qt::AccessibleTextRole).toString(), cases[i].heard)
+            << cases[i].name;
+    }
+}
+
 TEST_F(TranscriptionListModelTest, DeletionsOfRowsWithoutRecordsLeaveTheList) {
     ModelContext writer(*m_store);
     QList<QUuid> doomed;
